@@ -21,6 +21,7 @@
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
+#include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
@@ -333,7 +334,8 @@ AICONDGIZMOS_TEST(ItemBeenPickedUp) {
 }
 
 AICONDGIZMOS_TEST(PickupTurnedOn) {
-    return AICond_Flag(GizPickup_IsTurnedOn(prepared.pointer) != 0);
+    const auto* gizmo = static_cast<const GizmoBase*>(Gizmo(prepared));
+    return AICond_Flag(Pickup_IsSwitchedOn(GizmoPickup_From(gizmo)) != 0);
 }
 
 AICONDGIZMOS_TEST(IsVisible) {

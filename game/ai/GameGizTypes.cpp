@@ -12,6 +12,8 @@
 #include "game/gizmokinds/flow/GizmoSpecial.h"
 #include "game/gizmokinds/flow/GizmoTimer.h"
 #include "game/gizmokinds/flow/ShadowEditor.h"
+#include "game/gizmokinds/pickups/GizmoPickup.h"
+#include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/progress/BoltAssist.h"
@@ -32,7 +34,7 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizPlatform_Describe, nullptr},
     {GizLadder_Describe, nullptr},
     {GizLift_Describe, nullptr},
-    {GizPickup_Describe, nullptr},
+    {GizmoPickup_Describe, nullptr},
     {GizLightBeam_Describe, nullptr},
     {GizPainting_Describe, nullptr},
     {GizCutscene_Describe, nullptr},
@@ -106,6 +108,9 @@ void RegisterGizmoTypes_GAME(uintptr_t* cursor, uintptr_t* end) {
     const GizmoTypeEntry* list =
         GameVariant == kGameVariantArcade ? GameGizTypes_Variant3() : GameGizTypes_Variant2;
     GizmoTypes_Register(cursor, end, list, kGameGizTypesWord);
+    // The pickup types of the variant come with its kinds.
+    PickupTypes_Select(GameVariant);
+    Pickups_RegisterBalloons(GameVariant);
 }
 
 int32_t Gizmos_FindRayTarget(GizmoSet* set, WorldInfo* world, GameObject* character,

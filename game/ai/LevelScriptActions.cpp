@@ -20,9 +20,11 @@
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/DoorLookupSeams.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
 #include "game/gizmokinds/flow/GizmoSpecial.h"
+#include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizmoLookup.h"
@@ -94,16 +96,25 @@ LEVELSCRIPT_ACTION(SetGizmoVisibility) {
 }
 
 LEVELSCRIPT_ACTION(SetPickupVisibility) {
-    (void)graph;
     (void)box;
     const bool on = LSA_onUnlessFalse(args, count, true);
+    auto* manager = dynamic_cast<GizmoPickupManager*>(
+        Gizmos_GetManager(LevelScript_GizmoSet(graph), GizKind_Pickup));
+    if (!manager)
+        manager = GizmoPickupManager_Of(WorldInfo_Current);
+    if (!manager)
+        return;
     auto apply = [on](GizmoPickup* p) {
-        p->active = on ? 1 : 0;
-        p->visible = on ? 1 : 0;
-        p->flagByte =
-            uint8_t(on ? (p->flagByte | kPickupScriptShown) : (p->flagByte & ~kPickupScriptShown));
+        if (on) {
+            p->flags |= kGizmoActive | kGizmoVisible;
+            p->state |= kPickupSwitchedOn;
+        } else {
+            p->flags &= uint16_t(~(kGizmoActive | kGizmoVisible));
+            p->state &= uint16_t(~kPickupSwitchedOn);
+        }
     };
-    if (GizmoPickup* named = GizmoPickup_FindByName(LevelScriptArgs_Find(args, count, "name="))) {
+    if (GizmoPickup* named =
+            Pickup_FindByName(manager, LevelScriptArgs_Find(args, count, "name="))) {
         apply(named);
         return;
     }
@@ -111,9 +122,12 @@ LEVELSCRIPT_ACTION(SetPickupVisibility) {
     const int32_t id = idText ? QoAToI(idText) : -1;
     if (id < 0)
         return;
-    for (int32_t i = 0; i < LAPickupCount && i < kLAPickupsMax; ++i)
-        if (LAPickups[i].group == id && !(LAPickups[i].flagByte & kPickupNoScript))
-            apply(&LAPickups[i]);
+    // Collected pickups of the group stay as they are.
+    for (GizmoBase* g = manager->gizmos.Head(); g; g = g->Next()) {
+        auto* p = static_cast<GizmoPickup*>(g);
+        if (p->group == id && !(p->state & kPickupCollected))
+            apply(p);
+    }
 }
 
 LEVELSCRIPT_ACTION(ActivateGizmo) {

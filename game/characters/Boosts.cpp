@@ -16,6 +16,8 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/PickupSet.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
+#include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/PartLife.h"
@@ -241,7 +243,7 @@ FlyPart* PowerUp_SpawnPart(const QoVec* position, const QoVec* velocity, float s
         request.velocity = *velocity;
     request.special = special;
     request.specialIndex = index;
-    request.gravity = Part_Gravity;
+    request.gravity = Pickups_Level.gravity;
     request.behaviour = uint32_t(flag);
     request.time = time;
     request.scale = scale;

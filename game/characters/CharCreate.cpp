@@ -1,4 +1,5 @@
 #include "game/characters/CharCreate.h"
+#include "game/gizmokinds/pickups/PickupCollect.h"
 
 #include "game/characters/CharAIFrame.h"
 #include "game/characters/CharSpawn.h"
@@ -293,6 +294,7 @@ void CreateSetUpPlayerCharacter(GameObject* ch, const LevelData* level) {
     PlayerPads_BindPlayer(ch, slot);
     ch->playerRecord = Players_Get(slot);
     ch->torpedoStock = TorpedoPacket_Take();
+    ch->purse = Purse_ForPlayer(slot);
     ++Players_Count;
 
     ch->ai.flags |= kCharAIFlagSetUp;

@@ -61,7 +61,6 @@ constexpr float kKOChainDelayRandom = 0.3f;
 // Death drops.
 constexpr int32_t kKOPegsValue = 350;
 constexpr int32_t kKOSplitLimit = 2499;
-constexpr int32_t kKODropScatter = 2;
 constexpr float kKODropLifetime = 2e6f;
 constexpr const char* kKOPegsExtra = "CHEAT_CHARACTER_PEGS";
 constexpr const char* kKOHitWordsExtra = "CHEAT_HITBUBBLES";
@@ -117,7 +116,8 @@ void KnockOut_deathDrops(GameObject* ch) {
     if (value == 0 && hearts == 0)
         return;
     const int32_t split = !bonus && value <= kKOSplitLimit ? 1 : 0;
-    Pickups_SpawnCoins(value, hearts, kKODropScatter, 0, 0, &ch->centre, nullptr, 1.0f, -1, 1.0f,
+    // The amount's two words (it is never above 32 bits here), then the hearts.
+    Pickups_SpawnCoins(value, 0, hearts, 0, 0, &ch->centre, nullptr, 1.0f, -1, 1.0f,
                        kKODropLifetime, 0, split, bonus ? 1 : 0);
 }
 

@@ -427,7 +427,7 @@ void TickCreatureMove(GameObject* c, WorldInfo* world, float dt) {
     TickSupportAndKill(c);
     TickFadeAndSize(c);
     if ((c->creatureFlags & kCharCreatureCollects) && TickMayCollect(c))
-        Pickups_CollectNear(world, c, 1);
+        Pickups_CollectFor(world, c);
     Char_AbilityFrame(c);
     TickCountersAndProjection(c);
 }
@@ -494,12 +494,12 @@ void TickPartyMove(GameObject* c, WorldInfo* world, bool first) {
     if (controlled && slot >= 0 && slot < 32 && GameFaderValue() >= 1.0f && Char_IsOnScreen(c))
         GameCam_SeenPlayers |= 1u << slot;
     if (c->purse)
-        Purse_Update(c->purse, controlled ? 1 : 0, slot);
+        CoinCombo_Update(c->purse, controlled ? 1 : 0, slot);
     if ((controlled || (Arcade_On && (c->creatureFlags & kCharCreatureCollects))) &&
         TickMayCollect(c))
-        Pickups_CollectNear(world, c, 1);
+        Pickups_CollectFor(world, c);
     else if (c->purse)
-        Purse_Idle(c->purse);
+        CoinCombo_Reset(c->purse);
     Char_AbilityFrame(c);
     Player_AbilityFrame(c);
     TickCountersAndProjection(c);

@@ -18,7 +18,8 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
-#include "game/gizmokinds/CoinComboSeams.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
+#include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/gizmos/ItemFlagSeams.h"
 #include "game/gizmos/WareToss.h"
 #include "game/hud/HintSystem.h"
@@ -459,9 +460,9 @@ void SpecialMove_KillVictim(GameObject* v, GameObject* a) {
         SpecialMove_BreakUp = 1;
     if (a && Char_IsPlayers(a))
         GameCam_JudderRandom(nullptr);
-    if (const CharHitCombo* combo = Char_GetHitCombo(a); combo && combo->count >= 2) {
-        Combo_Extend(a);
-        Combo_ShowCount(a, v);
+    if (a && a->purse && a->purse->combo >= 2) {
+        CoinCombo_Raise(a, 1, 10, 2.0f);
+        CoinCombo_ShowMultiplier(a, v);
     }
     Char_TakeHit(a, v, 0.0f, kSpecialMoveKillHit, 0, 0);
     const int32_t coins = m && m->phase != -1 ? kSpecialMovePhasedCoins : kSpecialMoveCoins;

@@ -8,6 +8,8 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/PickupSet.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
+#include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/hud/PartLife.h"
 #include "game/maths/gamemaths.h"
 
@@ -30,7 +32,7 @@ void CoinPart_Spawn(const QoVec* position, const QoVec* velocity, float scale, f
     request.touchRadius = coin.sizes[1] * kCoinPartSizeScale;
     request.special = &world->specials[coin.specialIndex];
     request.specialIndex = coin.specialIndex;
-    request.gravity = Part_Gravity;
+    request.gravity = Pickups_Level.gravity;
     request.behaviour = kCoinPartBehaviour;
     request.time = time;
     request.scale = scale;
@@ -39,7 +41,7 @@ void CoinPart_Spawn(const QoVec* position, const QoVec* velocity, float scale, f
     request.draw = CoinPart_Draw;
     if (request.gravity == 0.0f) {
         request.life = kCoinPartFloatLife;
-        request.move = Part_FloatMove;
+        request.move = CoinPart_Float;
     } else {
         request.land = Part_ResetLife;
     }

@@ -233,8 +233,9 @@ struct alignas(16) GameObject {
     float specialRecovery;  // the special-move recovery and struggle values
     float specialStruggle;
     float startSpeed;
-    float powerUpTime;  // seconds of power-up left
-    float hitRecovery;  // seconds of hit recovery
+    float powerUpTime;     // seconds of power-up left
+    float coinMagnetTime;  // seconds of the coin magnet left
+    float hitRecovery;     // seconds of hit recovery
     // ---- Transient: abilities (subsystem 19) ----
     // ---- Transient: interactions and combat (subsystem 20) ----
     // ---- Transient: gizmo kinds (subsystems 21 to 24) ----

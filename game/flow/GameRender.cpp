@@ -22,6 +22,8 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/pickups/GizmoPickup.h"
+#include "game/gizmokinds/pickups/SpecialCurios.h"
 #include "game/gizmos/KindSet.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
@@ -249,10 +251,11 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoSeamCall("Detonators_Draw");
         QoSeamCall("CharReactions_Draw");
         QoSeamCall("LevelFx_SectionsDrawII");
+        Pickups_ClearDrawnFlags(GizmoPickupManager_Of(world));
         Gizmos_Draw(world->gizmos, world, QoFrameTime);
         IceShells_Draw(world->iceShells);
         QoSeamCall("AbilityFx_Draw");
-        QoSeamCall("SpecialPickups_Draw");
+        SpecialCurios_Draw(world);
         QoSeamCall("FrontEnd_BoxSceneDraw");
         QoSeamCall("Builder_Draw");
         QoSeamCall("Hud_FootprintsDraw");

@@ -37,6 +37,8 @@
 #include "game/flow/levelstate.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameThing.h"
+#include "game/gizmokinds/pickups/GizmoPickup.h"
+#include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizmoStartSeams.h"
 #include "game/gizmos/KindSet.h"
@@ -303,7 +305,7 @@ void Level_startFinish(WorldInfo* world, LevelData* level) {
     Cutscene_PlayPending();
     if (LevelMusic_ClearsParty())
         Party_Count = 0;
-    PickupState_Refresh(world);
+    Pickups_ClearDrawnFlags(GizmoPickupManager_Of(world));
     g_restartFlags = 0;
     w.graceFlag = 0;
     w.worldMapWords[0] = 0;
@@ -408,7 +410,7 @@ void Level_StartPlay() {
     Level_startPlayers(world, flags);  // 10
 
     // 11
-    Pickups_Refresh(world);
+    Pickups_UpdateTypeEnables(world);
     SuperCounters_Resolve(world);
     SuperCounter_Refresh(world);
     CharLinks_Refresh();

@@ -45,6 +45,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/KindSet.h"
@@ -372,7 +373,10 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
         TakeOver_Step(world);
     g_gameFlow.gameFloats[0] = g_gameFlow.gameFloats[1] = 0.0f;
     g_gameFlow.doorIndex = -1;
-    SpecialPickups_Step(world);
+    // The pickups: the types enabled for this frame, and the coins of the
+    // frame leave for the counter from no delay again.
+    Pickups_UpdateTypeEnables(world);
+    Pickups_Level.flyDelay[0] = Pickups_Level.flyDelay[1] = 0.0f;
     Doors_LevelStep(world);
     *frameworkPause = Game_Paused;
     g_gameFlow.fading = Game_FadeWord ? 1 : 0;

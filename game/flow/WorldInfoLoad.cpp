@@ -42,6 +42,7 @@
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmokinds/flow/GizmoSocket.h"
+#include "game/gizmokinds/pickups/SpecialCurios.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizDisk.h"
@@ -920,7 +921,7 @@ void WorldInfo_Load(WorldInfo* world) {
             WorldLoad_text(s, section);
         Pulses_Load(w, s.buffer);
         Backdrop_Load(w, s.buffer);
-        WorldLoad_text(s, "specialcurios");
+        SpecialCurios_Load(w, s.buffer);
         Lightning_Load(w, s.buffer);
         for (const char* section : {"builderTerrain", "FOGEXCLUSION", "unnamed section"})
             WorldLoad_text(s, section);

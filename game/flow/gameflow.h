@@ -104,6 +104,7 @@ struct WorldInfo {
     WorldIntro* intro = nullptr;              // the level's intro record; null for none
     ThingManager* thingManager = nullptr;     // the level's thing manager
     void* specialPickups = nullptr;           // the special-pickup list; null for none
+    GizmoManager* pickupManager = nullptr;    // the level's pickup manager; null for none
     void* levelEffectRecord = nullptr;        // null for none
     void* messageRecord = nullptr;            // the message shown over the HUD; null for none
     int32_t particleSlot = -1;                // the particle library's slot, -1 none

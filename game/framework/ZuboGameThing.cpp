@@ -63,6 +63,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/PartySourceSeams.h"
+#include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
@@ -677,17 +678,20 @@ void ZuboGameThing::PlayStart() {
         if (ai && ai->initialised)
             for (ConvexGraph* g = ai->graphs.Head(); g; g = g->Next())
                 aiNodes += g->NodeCount();
+        // Pickups: those the level's gizmo file placed.
+        const GizmoPickupManager* pickups = GizmoPickupManager_Of(world);
+        const int32_t pickupCount = pickups ? pickups->gizmos.GetCount() : 0;
         char line[384];
-        std::snprintf(line, sizeof line,
-                      "level play starts: %s: scene %s, camera scene %s, key light %s, "
-                      "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
-                      "flow boxes %d, ai areas %d, ai graph nodes %d, coins %lld\n",
-                      world->levelPath, world->levelScene ? "loaded" : "none",
-                      world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
-                      physics ? "on" : "off", int(bodies), int(models),
-                      int(Players_CountControlled()),
-                      world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
-                      int(aiAreas), int(aiNodes), static_cast<long long>(SaveGame_Coins()));
+        std::snprintf(
+            line, sizeof line,
+            "level play starts: %s: scene %s, camera scene %s, key light %s, "
+            "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
+            "flow boxes %d, ai areas %d, ai graph nodes %d, coins %lld, pickups %d\n",
+            world->levelPath, world->levelScene ? "loaded" : "none",
+            world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
+            physics ? "on" : "off", int(bodies), int(models), int(Players_CountControlled()),
+            world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
+            int(aiAreas), int(aiNodes), static_cast<long long>(SaveGame_Coins()), int(pickupCount));
         QoDebugPrint(line);
     }
 }

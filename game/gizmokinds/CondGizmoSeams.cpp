@@ -53,8 +53,4 @@ int32_t GizLocomote_IsUsedBy(const GIZMO* piece, const GameObject* character) {
     return piece && character && GizmoKinds_CondAnswers.locomoteUser == character ? 1 : 0;
 }
 
-int32_t GizPickup_IsTurnedOn(const void* pickup) {
-    return pickup ? GizmoKinds_CondAnswers.pickupOn : 0;
-}
-
 void CondGizmoSeamsResetForTests() { GizmoKinds_CondAnswers = {}; }

@@ -31,7 +31,6 @@ struct GizmoKindsCondAnswers {
     int32_t platformBody = -1;  // the physics body the platform carries, -1 none
     float platformBase = 0.0f;  // that body's base height
     GameObject* locomoteUser = nullptr;
-    int32_t pickupOn = 0;
 };
 extern GizmoKindsCondAnswers GizmoKinds_CondAnswers;
 
@@ -57,6 +56,5 @@ int32_t GizmoMagic_IsFinished(const GIZMO* magic);
 int32_t GizmoMagic_PlatformCarries(const GIZMO* magic, int32_t body, float height);
 
 int32_t GizLocomote_IsUsedBy(const GIZMO* piece, const GameObject* character);
-int32_t GizPickup_IsTurnedOn(const void* pickup);
 
 void CondGizmoSeamsResetForTests();

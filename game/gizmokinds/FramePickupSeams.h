@@ -1,27 +1,11 @@
 // What the characters' frame asks of the gizmo kinds before they exist: the
-// pick-up of pickups near a character, the coin purse's frame step and idle,
-// and the door system's frame step. Each call notes itself in the seam log
-// (davade/qocore/qoseams.h); the last collector is kept in FramePickup_Record.
+// door system's frame step. The call notes itself in the seam log
+// (davade/qocore/qoseams.h). (The pick-up of pickups near a character and
+// the coin purse's steps are the pickups' own,
+// game/gizmokinds/pickups/PickupCollect.h.)
 #pragma once
 
-#include <cstdint>
+#include "game/gizmokinds/pickups/PickupCollect.h"
 
-struct GameObject;
-struct Purse;
-struct WorldInfo;
-
-// Collects the pickups near the character (mode 1).
-void Pickups_CollectNear(WorldInfo* world, GameObject* character, int32_t mode);
-// The purse's frame step for a player-controlled character or not, of the
-// slot; its idle step.
-void Purse_Update(Purse* purse, int32_t playerControlled, int32_t slot);
-void Purse_Idle(Purse* purse);
 // The door system's frame step of dt seconds.
 void Doors_Update(float dt);
-
-struct FramePickupRecord {
-    GameObject* collector = nullptr;
-};
-extern FramePickupRecord FramePickup_Record;
-
-void FramePickupSeamsResetForTests();

@@ -56,7 +56,6 @@ void GizSwitch_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPlatform_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizLadder_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizLift_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizPickup_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizLightBeam_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPainting_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizCutscene_Describe(int32_t kind, GizmoTypeDesc* desc);

@@ -17,12 +17,6 @@ void Grapple_Release(GameObject* character) {
     HitGizmoSeams_Record.last = character;
 }
 
-int32_t Pickups_RollHeartDrop() {
-    QoSeamCall("Pickups_RollHeartDrop");
-    ++HitGizmoSeams_Record.heartRolls;
-    return HitGizmoSeams_Record.heartAnswer;
-}
-
 bool GizmoMagic_IsPair(const GameObject*, const GameObject*) {
     QoSeamCall("GizmoMagic_IsPair");
     ++HitGizmoSeams_Record.pairQueries;

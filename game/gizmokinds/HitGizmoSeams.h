@@ -1,9 +1,12 @@
 // What hits and deaths ask of the gizmo kinds before they exist: the magic
-// push's character step and pair test, letting go of a grapple rope, the heart drop roll
-// and ending a running build. Each call notes itself in the seam log (davade/qocore/qoseams.h)
-// and is counted in HitGizmoSeams_Record; answers come from the record,
+// push's character step and pair test, letting go of a grapple rope and
+// ending a running build (the heart drop roll is the pickups' own,
+// game/gizmokinds/pickups/CoinSpawn.h). Each call notes itself in the seam log
+// (davade/qocore/qoseams.h) and is counted in HitGizmoSeams_Record; answers come from the record,
 // which tests may script.
 #pragma once
+
+#include "game/gizmokinds/pickups/CoinSpawn.h"
 
 #include <cstdint>
 
@@ -14,8 +17,6 @@ struct GameObject;
 void GizmoMagic_UpdateCharacter(GameObject* character, int32_t mode);
 // The character lets go of its grapple rope. Recorded.
 void Grapple_Release(GameObject* character);
-// 1 when a heart should drop (the record's heartAnswer, 0 at start).
-int32_t Pickups_RollHeartDrop();
 // Whether the two form a magic-push pair: the record's pairAnswer (false
 // at start). Recorded.
 bool GizmoMagic_IsPair(const GameObject* a, const GameObject* b);
@@ -26,8 +27,6 @@ struct HitGizmoSeamsRecord {
     int32_t magicUpdates = 0;
     int32_t magicMode = -1;
     int32_t grappleReleases = 0;
-    int32_t heartAnswer = 0;
-    int32_t heartRolls = 0;
     int32_t buildAborts = 0;
     bool pairAnswer = false;
     int32_t pairQueries = 0;

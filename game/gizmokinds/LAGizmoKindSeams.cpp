@@ -120,16 +120,6 @@ void TechnoTarget_Release(TechnoGizmo* techno, int32_t word, GameObject** contro
         *controlled = LATechno_ReleaseAnswer;
 }
 
-GizmoPickup LAPickups[kLAPickupsMax] = {};
-int32_t LAPickupCount = 0;
-
-GizmoPickup* GizmoPickup_FindByName(const char* name) {
-    for (int32_t i = 0; name && i < LAPickupCount && i < kLAPickupsMax; ++i)
-        if (QoStrICmp(LAPickups[i].name, name) == 0)
-            return &LAPickups[i];
-    return nullptr;
-}
-
 LevelGrabber* Level_Grabber = nullptr;
 
 void LAGizmoKindSeamsResetForTests() {
@@ -141,8 +131,5 @@ void LAGizmoKindSeamsResetForTests() {
     for (TechnoBinding& b : LATechno_bindings)
         b = TechnoBinding{};
     LATechno_ReleaseAnswer = nullptr;
-    for (GizmoPickup& p : LAPickups)
-        p = GizmoPickup{};
-    LAPickupCount = 0;
     Level_Grabber = nullptr;
 }

@@ -73,22 +73,6 @@ void TechnoGizmo_SetMoveStyle(TechnoGizmo* techno, int32_t style);
 void TechnoTarget_Release(TechnoGizmo* techno, int32_t word, GameObject** controlled);
 extern GameObject* LATechno_ReleaseAnswer;
 
-// ---- Pickups ----
-struct GizmoPickup {
-    char name[32];
-    int32_t group;
-    uint8_t flagByte;  // bit 1: not script-driven; bit 5: shown by script
-    uint8_t active;
-    uint8_t visible;
-};
-constexpr uint8_t kPickupNoScript = 0x2;
-constexpr uint8_t kPickupScriptShown = 0x20;
-// The level's pickups (tests fill them; none at start).
-constexpr int32_t kLAPickupsMax = 16;
-extern GizmoPickup LAPickups[kLAPickupsMax];
-extern int32_t LAPickupCount;
-GizmoPickup* GizmoPickup_FindByName(const char* name);
-
 // ---- The level's grabber ----
 struct LevelGrabber {
     uint8_t active;

@@ -1,11 +1,9 @@
-// What the parts and the coins ask of the pickup gizmos before they exist:
-// the game's pickup set (its type table and the coin type), the part
-// gravity and the zero-gravity part movement.
+// A view of the game's pickup types for the parts and the coins: each
+// type's model and sizes, and the coin type (filled from the pickup-type
+// table, game/gizmokinds/pickups/PickupTypes.h, when it is selected).
 #pragma once
 
 #include <cstdint>
-
-struct FlyPart;
 
 struct PickupType {
     int16_t specialIndex;  // the level special it shows, -1 none
@@ -18,13 +16,5 @@ struct PickupSet {
     int8_t coinType;  // the coin's index in types, -1 none
 };
 extern PickupSet Pickups_GameSet;
-
-// The parts' fall acceleration (-10.0 at start; the pickups set it per level).
-extern float Part_Gravity;
-constexpr float kPartGravityStart = -10.0f;
-
-// Zero-gravity movement of a part. Recorded: the seam log notes
-// "Part_FloatMove".
-void Part_FloatMove(FlyPart* part, float frameTime);
 
 void PickupSetResetForTests();

@@ -47,6 +47,14 @@ constinit bool gizDiskDamagedName = false;
 
 void gizDiskStartRead() { gizDiskDamagedName = false; }
 
+}  // namespace
+
+void GizLoad_StartRecords() { gizDiskStartRead(); }
+
+bool GizLoad_DamagedName() { return gizDiskDamagedName; }
+
+namespace {
+
 // A name field of the file (GizRead_String); a damaged one is noted.
 int32_t gizDiskReadName(char* buffer) {
     const int32_t named = GizRead_String(buffer);

@@ -66,6 +66,12 @@ int64_t GizLoad_BytesLeft();
 // the text's size, otherwise not at all and the set's overflow flag is set.
 void GizLoad_ReportMissing(GizmoSet* set, const char* name);
 
+// For a kind that reads its section's records itself: clears the damaged-
+// name mark before its first record, and tells whether the last record's
+// name was damaged (nothing after it can be found).
+void GizLoad_StartRecords();
+bool GizLoad_DamagedName();
+
 // Forgets the last result and the backup limit.
 void GizDiskResetForTests();
 // The highest backup number tried (normally 9999).

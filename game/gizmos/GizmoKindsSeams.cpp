@@ -12,7 +12,6 @@ void DoorWebPointer_Reset() { QoSeamCall("DoorWebPointer_Reset"); }
 void Locomote_Step() { QoSeamCall("Locomote_Step"); }
 void Ladders_Update(WorldInfo*) { QoSeamCall("Ladders_Update"); }
 void Ladders_Reset(WorldInfo*) { QoSeamCall("Ladders_Reset"); }
-void SpecialPickups_Step(WorldInfo*) { QoSeamCall("SpecialPickups_Step"); }
 void SpecialPickups_Update(WorldInfo*) { QoSeamCall("SpecialPickups_Update"); }
 
 constinit int32_t GizBlowup_Variant1 = 0;

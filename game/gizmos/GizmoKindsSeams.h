@@ -18,7 +18,6 @@ void DoorWebPointer_Reset();
 void Locomote_Step();
 void Ladders_Update(WorldInfo* world);
 void Ladders_Reset(WorldInfo* world);
-void SpecialPickups_Step(WorldInfo* world);
 void SpecialPickups_Update(WorldInfo* world);
 
 // ---- The permanent data load's steps (arena words given; nothing carved) ----

@@ -6,8 +6,6 @@
 #include "game/gizmos/GizCompound.h"
 #include "game/progress/LevelProgressRecords.h"
 
-void Pickups_LevelStart(WorldInfo*) { QoSeamCall("Pickups_LevelStart"); }
-
 void GizFlow_LevelSetUp(WorldInfo* world) {
     if (!world)
         return;

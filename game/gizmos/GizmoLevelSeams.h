@@ -1,6 +1,5 @@
 // The gizmos' per-level steps before their per-level parts exist: the
-// pickup gizmos' (special curios') level set-up and the character objects'
-// gizmo flag clear when a gizmo set goes
+// character objects' gizmo flag clear when a gizmo set goes
 // (the gizmo set's own steps are in KindSet.h). Each seam notes itself in
 // the seam log (davade/qocore/qoseams.h); null worlds are accepted.
 //
@@ -13,7 +12,6 @@
 
 struct WorldInfo;
 
-void Pickups_LevelStart(WorldInfo* world);
 // Resets the world's flow graph (GizFlow_Reset from index 0), restoring it
 // from the flow record of the world's level in the level progress when that
 // record has been stored; then the complex gizmos' graphs from the same

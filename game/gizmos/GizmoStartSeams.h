@@ -1,5 +1,5 @@
 // What the level start asks of the gizmo subsystems before they exist: the
-// locomote refresh, the spell-it, magic and pickup resets, the area's entry
+// locomote refresh, the spell-it and magic resets, the area's entry
 // door sequence, the level's pending message and its controller object.
 // Each call notes itself in the seam log (davade/qocore/qoseams.h); null
 // worlds are accepted.
@@ -11,8 +11,6 @@ struct WorldInfo;
 void Locomote_Refresh();
 void SpellGizmos_ResetLists();
 void MagicGizmos_Reset();
-void Pickups_Refresh(WorldInfo* world);
-void PickupState_Refresh(WorldInfo* world);
 void Doors_StartAreaEntry(WorldInfo* world);
 // The level's pending message posted again.
 void Messages_RepostPending(WorldInfo* world);

@@ -53,6 +53,8 @@
 #include "game/frontend/DisplayLevelSeams.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/GizmoKindLevelSeams.h"
+#include "game/gizmokinds/pickups/PickupTypes.h"
+#include "game/gizmokinds/pickups/SpecialCurios.h"
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizQuarry.h"
@@ -177,7 +179,8 @@ void WorldInfo_StartLevel(WorldInfo* world) {
 
     // 4: lights and pickups, then the game's start hook.
     Lights_LevelStart();
-    Pickups_LevelStart(world);
+    Pickups_ApplyLevelSettings(world);
+    SpecialCurios_Resolve(world);
     if (LevelStart_Hooks.start)
         LevelStart_Hooks.start(world);
 

@@ -158,5 +158,18 @@ void SuperCounter_UpdateFor(int32_t area, int32_t level, int32_t count);
 // The same for the world's area and level; run every frame of level play.
 void SuperCounter_Refresh(WorldInfo* world);
 
+// ---- What the pickups ask ----------------------------------------------------------
+// The current world's set with an entry of that name (SuperCounters_FindByName).
+SuperCounterSet* SuperCounter_FindByName(const char* name);
+// 1 when an item of the set is already collected: its collected count is not
+// 0 or an entry is in its level's list of collected pickups.
+int32_t SuperCounter_AnyCollected(const SuperCounterSet* set);
+// Prepares the current world's sets for a frame of the pickups: their
+// display bits cleared (the pickups set them again).
+void SuperCounter_BeginFrame();
+// A pickup gizmo of the current world was switched on (collected 0) or a
+// counted pickup was collected (collected 1: SuperCounter_CollectPickup).
+void SuperCounter_Notify(GIZMO* gizmo, int32_t collected);
+
 // Clears the game's saved states.
 void SuperCounterResetForTests();

@@ -416,3 +416,22 @@ void SuperCounterResetForTests() {
     for (SuperCounterSaved& saved : SuperCounters_GameSaved)
         saved = {};
 }
+
+// ---- What the pickups ask ----------------------------------------------------------
+
+SuperCounterSet* SuperCounter_FindByName(const char* name) {
+    return name ? SuperCounters_FindByName(name, WorldInfo_Current, nullptr) : nullptr;
+}
+
+int32_t SuperCounter_AnyCollected(const SuperCounterSet* set) {
+    if (!set)
+        return 0;
+    return set->collectedCount > 0 || SuperCounter_IsListed(set, WorldInfo_Current) ? 1 : 0;
+}
+
+void SuperCounter_BeginFrame() { SuperCounters_ClearDisplayBits(WorldInfo_Current); }
+
+void SuperCounter_Notify(GIZMO* gizmo, int32_t collected) {
+    if (gizmo && collected)
+        SuperCounter_CollectPickup(WorldInfo_Current, gizmo, nullptr);
+}

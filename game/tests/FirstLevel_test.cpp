@@ -331,7 +331,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // one player steers; its terrain section gave it its own surface rows;
     // its flow-box file gave it its boxes; its AI data its three AI areas;
     // its "_ai_graph" layer file the five nodes of its AI graph, which the
-    // AI manager finalised on entering the level.
+    // AI manager finalised on entering the level; its gizmo file its seven pickups.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
         EXPECT_NE(started.find(", physics on, bodies 7, character models 2, party 1,"),
@@ -340,6 +340,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
         EXPECT_NE(started.find(", flow boxes 5, ai areas 3, ai graph nodes 5,"), std::string::npos)
             << started;
+        EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
     }
 
     // The boot read the game's sound table (the audio configuration first,
@@ -726,9 +727,11 @@ TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
         const size_t party = line.find(", party ");
         const size_t rows = line.find(", terrain rows");
         const size_t coins = line.find(", coins ");
-        return party == std::string::npos || rows == std::string::npos || coins == std::string::npos
+        const size_t pickups = line.find(", pickups ");
+        return party == std::string::npos || rows == std::string::npos ||
+                       coins == std::string::npos || pickups == std::string::npos
                    ? std::string()
-                   : line.substr(party, rows - party) + line.substr(coins);
+                   : line.substr(party, rows - party) + line.substr(coins, pickups - coins);
     };
 
     YardRunSetup first;

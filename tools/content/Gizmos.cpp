@@ -13,6 +13,9 @@
 // The fields of "GizItem": "type <item type>" (required; 1 to 23
 // characters) and "special <name>" (the level special the item shows, 1 to
 // 31 characters), "plug_id <1-16>" (repeatable).
+// The fields of "GizmoPickup": "key <letter>" (required: the pickup type's
+// key letter, e.g. s for a silver coin), "options <0-255>", "group
+// <0-255>" and "respawn <seconds>" (0 never).
 #include "tools/content/Builders.h"
 
 #include "davade/qocore/qolisttemplate.h"
@@ -23,6 +26,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/ai/GameGizTypes.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
@@ -38,6 +42,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace content {
 
@@ -177,6 +183,33 @@ bool GizmosItemField(GizmosItem& i, const Line& line, Error* error) {
     return GizmosFail(line.at, "unknown GizItem field \"" + line.keyword + "\"", error);
 }
 
+// A field line of a GizmoPickup.
+bool GizmosPickupField(GizmoPickup* p, const Line& line, Error* error) {
+    if (line.keyword == "key") {
+        if (line.words.size() != 1 || line.words[0].size() != 1)
+            return GizmosFail(line.at, "\"key\" takes a pickup type's key letter", error);
+        p->key = uint8_t(line.words[0][0]);
+        return true;
+    }
+    double n = 0;
+    const bool one = line.words.size() == 1 && ParseNumber(line.words[0], &n);
+    if (line.keyword == "options" || line.keyword == "group") {
+        if (!one || n < 0 || n > 255 || n != std::floor(n))
+            return GizmosFail(line.at, "\"" + line.keyword + "\" takes a number from 0 to 255",
+                              error);
+        (line.keyword == "options" ? p->options : p->group) = uint8_t(n);
+        return true;
+    }
+    if (line.keyword == "respawn") {
+        if (!one || !(n >= 0) || n > 1e6)
+            return GizmosFail(line.at, "\"respawn\" takes the seconds to come back, 0 or more",
+                              error);
+        p->respawnTime = float(n);
+        return true;
+    }
+    return GizmosFail(line.at, "unknown GizmoPickup field \"" + line.keyword + "\"", error);
+}
+
 }  // namespace
 
 bool BuildGizmos(const Block& block, Files& files, Error* error) {
@@ -184,7 +217,9 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
     if (!session.Ok())
         return GizmosFail(block.at, "the gizmo kinds could not be set up", error);
     const int32_t itemKind = GizmoTypes_FindByName("GizItem");
+    const int32_t pickupKind = GizmoTypes_FindByName("GizmoPickup");
     GizmoBase* last = nullptr;
+    std::vector<std::pair<GizmoPickup*, Where>> pickups;
     for (const Line& line : block.lines) {
         const int32_t kind = GizmoTypes_FindByName(line.keyword.c_str());
         if (kind < 0) {
@@ -198,6 +233,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (!pickups.empty() && pickups.back().first == last) {
+                if (!GizmosPickupField(pickups.back().first, line, error))
+                    return false;
+                continue;
+            }
             return GizmosFail(line.at, "unknown field \"" + line.keyword + "\"", error);
         }
         if (line.words.size() != 5)
@@ -208,7 +248,7 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
         if (!ReadNumbers(line, 1, 4, numbers, error))
             return false;
         GizmoManager* manager = session.Manager(kind);
-        if (kind != itemKind || !manager)
+        if ((kind != itemKind && kind != pickupKind) || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);
         const QoVec at = {numbers[0], numbers[1], numbers[2]};
@@ -219,6 +259,10 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             return GizmosFail(line.at, "no room for the gizmo", error);
         std::snprintf(last->name, sizeof last->name, "%s", line.words[0].c_str());
         last->angleY = yaw;
+        if (kind == pickupKind) {
+            pickups.emplace_back(static_cast<GizmoPickup*>(last), line.at);
+            continue;
+        }
         GizmosItem entry;
         entry.item = GizItem_From(last);
         entry.at = line.at;
@@ -227,6 +271,9 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
     for (const GizmosItem& i : session.items)
         if (i.item && !i.type)
             return GizmosFail(i.at, "the item has no \"type\"", error);
+    for (const auto& [pickup, at] : pickups)
+        if (!pickup->key)
+            return GizmosFail(at, "the pickup has no \"key\"", error);
     std::vector<uint8_t> bytes = session.Write();
     if (bytes.empty())
         return GizmosFail(block.at, "the gizmo file could not be written", error);

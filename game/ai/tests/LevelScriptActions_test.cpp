@@ -25,6 +25,7 @@
 #include "game/gizmokinds/DoorLookupSeams.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
+#include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizmoLookup.h"
 #include "game/gizmos/LevelProp.h"
@@ -305,16 +306,29 @@ TEST_F(LevelScriptActionsTest, GrabberAndBelt) {
 }
 
 TEST_F(LevelScriptActionsTest, PickupsByNameOrGroup) {
-    LAPickups[0] = {"a", 2, 0, 1, 1};
-    LAPickups[1] = {"b", 2, kPickupNoScript, 1, 1};
-    LAPickups[2] = {"c", 3, 0, 1, 1};
-    LAPickupCount = 3;
+    GizTestSet kinds({{"TestGiz", "tst_"}}, &world_);  // brings the records' pool
+    GizmoPickupManager manager(&world_, 0);
+    world_.pickupManager = &manager;
+    const struct {
+        const char* name;
+        uint8_t group;
+        uint16_t state;
+    } made[] = {{"a", 2, 0}, {"b", 2, kPickupCollected}, {"c", 3, 0}};
+    GizmoPickup* p[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        p[i] = static_cast<GizmoPickup*>(manager.AddGizmo(&world_, nullptr, 0, 0));
+        ASSERT_NE(p[i], nullptr);
+        std::snprintf(p[i]->name, sizeof p[i]->name, "%s", made[i].name);
+        p[i]->group = made[i].group;
+        p[i]->state = made[i].state;
+    }
     Run("SetPickupVisibility", {"id=2", "FALSE"});
-    EXPECT_EQ(LAPickups[0].visible, 0);
-    EXPECT_EQ(LAPickups[1].visible, 1);
-    EXPECT_EQ(LAPickups[2].visible, 1);
+    EXPECT_EQ(p[0]->flags & kGizmoVisible, 0);
+    EXPECT_NE(p[1]->flags & kGizmoVisible, 0) << "a collected pickup stays";
+    EXPECT_NE(p[2]->flags & kGizmoVisible, 0);
     Run("SetPickupVisibility", {"name=C"});
-    EXPECT_EQ(LAPickups[2].flagByte & kPickupScriptShown, kPickupScriptShown);
+    EXPECT_NE(p[2]->state & kPickupSwitchedOn, 0);
+    world_.pickupManager = nullptr;
 }
 
 TEST_F(LevelScriptActionsTest, TurnOnFlowBoxBits) {

@@ -1,4 +1,5 @@
 #include "game/characters/CharAsk.h"
+#include "game/gizmokinds/pickups/PickupCollect.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/ItemFlagSeams.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/PlayerPads.h"
@@ -418,7 +420,8 @@ TEST_F(CharAskTest, DeadlySurfacesKillOnlyWhomTheyDoom) {
         SCOPED_TRACE(c.name);
         SetUp();
         SurfaceTypeTable[kCharAskTestSurface].flags = c.surfaceFlags;
-        CoinDrop_Record.loseAnswer = 30;
+        Purse purse = {30, 1.0f, 0, 1, 0.0f};  // it holds 30 coins: it loses them all
+        ch.purse = &purse;
         if (c.arrange)
             c.arrange(*this);
         const CharSurfaceContact contact = {c.contactSpeed};
@@ -427,9 +430,9 @@ TEST_F(CharAskTest, DeadlySurfacesKillOnlyWhomTheyDoom) {
             c.killed);
         EXPECT_EQ(ch.deadKind, c.killed ? 2 : 0) << "killed outright";
         if (c.killed) {
-            EXPECT_EQ(CoinDrop_Record.spawnCoins, ch.charFlags ? 30 : 0);
+            EXPECT_EQ(CoinSpawn_Record.spawnCoins, ch.charFlags ? 30 : 0);
         } else {
-            EXPECT_EQ(CoinDrop_Record.loseCalls, 0);
+            EXPECT_EQ(CoinSpawn_Record.loseCalls, 0);
         }
     }
 }

@@ -26,6 +26,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gameplay/SwapRecords.h"
 #include "game/gizmokinds/HitGizmoSeams.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/hud/HudHitSeams.h"
 #include "game/interactions/CombatSeams.h"
 #include "game/interactions/GameSfx.h"
@@ -347,7 +348,7 @@ TEST_F(CharHitsTest, FrozenEnemiesShatteredByAPlayerDropFiftyToEightyCoinsInTens
         Player(A(), 0);
         In(V(), CharContextId_Frozen);
         ASSERT_EQ(Hit(1.0f, 0x40), 2);
-        const int32_t coins = CoinDrop_Record.spawnCoins;
+        const int32_t coins = CoinSpawn_Record.spawnCoins;
         ASSERT_GE(coins, 50);
         ASSERT_LE(coins, 80);
         ASSERT_EQ(coins % 10, 0);

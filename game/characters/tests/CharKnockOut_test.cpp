@@ -20,6 +20,7 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/gizmokinds/HitGizmoSeams.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/GameConfig.h"
@@ -282,7 +283,13 @@ TEST_F(CharKnockOutTest, ACreatureKilledInAStunDropsItsMoneyOnlyWhenThereIsSome)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         CoinDropSeamsResetForTests();
-        HitGizmoSeams_Record.heartAnswer = k.heart;
+        // A player missing all its hearts makes the heart roll certain;
+        // none in play makes it fail.
+        GameObject* hurt = kit.Creature(1, 5.0f, 5.0f);
+        hurt->playerIndex = int8_t(k.heart ? 0 : -1);
+        hurt->maxHealth = 4;
+        hurt->health = 0;
+        hurt->deadKind = 0;
         KnockOutTestExtras[0] = {&pegs, 0, "", -1, nullptr, nullptr, uint8_t(k.pegs ? 1 : 0), -1};
         KnockOutTestExtras[1] = {nullptr, 0, "", -1, nullptr, nullptr, 0, -1};
         Cheats_SetList(KnockOutTestExtras);
@@ -296,11 +303,11 @@ TEST_F(CharKnockOutTest, ACreatureKilledInAStunDropsItsMoneyOnlyWhenThereIsSome)
         Put(ch, CharContextId_Stunned, kAnimStunDie1, 0.01f);
         HitStates_Update(ch);
         EXPECT_NE(ch->deadKind, 0);
-        EXPECT_EQ(CoinDrop_Record.itemSpawns, k.spawns);
+        EXPECT_EQ(CoinSpawn_Record.itemSpawns, k.spawns);
         if (k.spawns) {
-            EXPECT_EQ(CoinDrop_Record.itemAmount, k.amount);
-            EXPECT_EQ(CoinDrop_Record.itemHearts, k.heart);
-            EXPECT_EQ(CoinDrop_Record.itemAt[0].x, ch->centre.x);
+            EXPECT_EQ(CoinSpawn_Record.itemAmount, k.amount);
+            EXPECT_EQ(CoinSpawn_Record.itemHearts, k.heart);
+            EXPECT_EQ(CoinSpawn_Record.itemAt[0].x, ch->centre.x);
         }
     }
     CheatsResetForTests();

@@ -3,6 +3,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/characters/CharSafeGround.h"
 #include "game/characters/CharStun.h"
+#include "game/gizmokinds/pickups/PickupCollect.h"
 
 #include "dovidaz/Effects/ParticleEmitSeams.h"
 #include "game/characters/BlastApplySeams.h"
@@ -20,6 +21,7 @@
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/ThrownParts.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/hud/HintSystem.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -526,17 +528,18 @@ TEST_F(DoomTest, ADoomedPlayerDropsItsCoinsAtTheLayersTop) {
         CoinDropSeamsResetForTests();
         CharMotion_State.singledOutPlayer = k.singledOut;
         CharMotion_State.coinTimer = 0.0f;
-        CoinDrop_Record.loseAnswer = 5;
         GameObject* c = InLayer(kRowKill, 0.5f);
         Player(c);
+        Purse purse = {5, 1.0f, 0, 1, 0.0f};  // it holds 5 coins: it loses them all
+        c->purse = &purse;
         Char_UpdateMovement(c);
         ASSERT_TRUE(Char_InContext(c->ctx.contextId, CharContextId_Doomed));
-        EXPECT_EQ(CoinDrop_Record.spawnCalls, k.spawns);
+        EXPECT_EQ(CoinSpawn_Record.spawnCalls, k.spawns);
         if (k.spawns) {
-            EXPECT_EQ(CoinDrop_Record.loseKind, 2);
-            EXPECT_EQ(CoinDrop_Record.spawnCoins, 5);
-            EXPECT_FLOAT_EQ(CoinDrop_Record.spawnSpread, 2.0f);
-            EXPECT_FLOAT_EQ(CoinDrop_Record.spawnHeight, 0.5f);
+            EXPECT_EQ(CoinSpawn_Record.loseKind, 2);
+            EXPECT_EQ(CoinSpawn_Record.spawnCoins, 5);
+            EXPECT_FLOAT_EQ(CoinSpawn_Record.spawnSpread, 2.0f);
+            EXPECT_FLOAT_EQ(CoinSpawn_Record.spawnHeight, 0.5f);
             EXPECT_FLOAT_EQ(CharMotion_State.coinTimer, 1.5f);
         }
     }

@@ -70,16 +70,16 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     kit.world.aiSys = nullptr;
     ExpectOrder({"CharGrid_Build", "Chars_RefreshLinkedObjects", "Char_ControlStep",
                  "Party_PlayerFrame", "Char_CycleCharacter", "GameConfig_CharacterStep",
-                 "Char_UpdateSupport", "Pickups_CollectNear", "Char_AbilityFrame",
-                 "Player_AbilityFrame", "FightGroups_Update", "Doors_Update", "Footprints_Update",
-                 "Players_EndFrame", "Mission_Update"});
+                 "Char_UpdateSupport", "Char_AbilityFrame", "Player_AbilityFrame",
+                 "FightGroups_Update", "Doors_Update", "Footprints_Update", "Players_EndFrame",
+                 "Mission_Update"});
     EXPECT_EQ(QoSeamCalls("CharGrid_Build"), 1);
     EXPECT_EQ(QoSeamCalls("Char_ControlStep"), 3);  // two creatures, one party character
     EXPECT_EQ(QoSeamCalls("Party_PlayerFrame"), 1);
     EXPECT_EQ(QoSeamCalls("Mission_Update"), 1);
     // The collecting creature and the player-controlled character collect.
-    EXPECT_EQ(QoSeamCalls("Pickups_CollectNear"), 2);
-    EXPECT_EQ(FramePickup_Record.collector, hero);
+    EXPECT_EQ(PickupCollect_Record.calls, 2);
+    EXPECT_EQ(PickupCollect_Record.lastCollector, hero);
     // The party character's camera is chosen again: the main camera.
     EXPECT_EQ(hero->gameCamera, &GameCam_Main);
     // Stepped creatures run no skipped-frame steps: their beam slots (on

@@ -16,7 +16,8 @@
 #include "game/flow/DrinkEffects.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/CoinComboSeams.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
+#include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/leveldata.h"
@@ -65,7 +66,8 @@ protected:
         IceShellsResetForTests();
         EmitterCallsResetForTests();
         HintSystemResetForTests();
-        CoinComboSeamsResetForTests();
+        CoinSpawnResetForTests();
+        PickupCollectResetForTests();
         TakeOverSeamsResetForTests();
         CharTickSeamsResetForTests();
         Game_HubLevel = nullptr;
@@ -101,7 +103,7 @@ TEST_F(FreezeTest, AShotFreezesForTenSecondsAndStopsTheCharacter) {
     EXPECT_EQ(TakeOverSeams_Record.releases, 1) << "any take-over ends";
     EXPECT_EQ(TakeOverSeams_Record.released, ch);
     EXPECT_EQ(Hint_ShowRecord.hint, kFreezeHintId);
-    EXPECT_EQ(CoinCombo_Record.coinSpawns, 0);
+    EXPECT_EQ(CoinSpawn_Record.coinSpawns, 0);
 }
 
 TEST_F(FreezeTest, ImmuneCharactersAreStoppedButNotFrozen) {
@@ -173,15 +175,15 @@ TEST_F(FreezeTest, ASecondShotShattersOnlyOnceThreeQuartersOfASecondHavePassed) 
     EXPECT_EQ(Freeze_Hit(ch, 0, nullptr), 1) << "the hint still shows";
     EXPECT_TRUE(Frozen(ch));
     EXPECT_EQ(ch->deadKind, 0);
-    EXPECT_EQ(CoinCombo_Record.coinSpawns, 0);
+    EXPECT_EQ(CoinSpawn_Record.coinSpawns, 0);
     EXPECT_EQ(TakeOverSeams_Record.releases, 1) << "not frozen again";
 
     Frozen_Update(ch, 0.1f);
     EXPECT_EQ(Freeze_Hit(ch, 0, nullptr), 1);
     EXPECT_NE(ch->deadKind, 0) << "shattered";
-    EXPECT_EQ(CoinCombo_Record.coinSpawns, 1);
-    EXPECT_EQ(CoinCombo_Record.coinPosition.x, 2.0f);
-    EXPECT_EQ(CoinCombo_Record.coinPosition.z, 3.0f);
+    EXPECT_EQ(CoinSpawn_Record.coinSpawns, 1);
+    EXPECT_EQ(CoinSpawn_Record.coinPosition.x, 2.0f);
+    EXPECT_EQ(CoinSpawn_Record.coinPosition.z, 3.0f);
 }
 
 TEST_F(FreezeTest, AProtectedOrMaskImmuneFrozenCharacterIsHitNotShattered) {
@@ -202,14 +204,14 @@ TEST_F(FreezeTest, AProtectedOrMaskImmuneFrozenCharacterIsHitNotShattered) {
         q->statusFlags = c.status;
         q->frameFlags = 0;
         ch->frameFlags |= kHitsFrameDealsDamage;
-        const int32_t coins = CoinCombo_Record.coinSpawns;
+        const int32_t coins = CoinSpawn_Record.coinSpawns;
         EXPECT_EQ(Freeze_Hit(q, 0, ch), 1);
         // The hit was tried: it marks the victim hurt before the hit rules
         // refuse it.
         EXPECT_TRUE(q->frameFlags & kHitsFrameHurt);
         EXPECT_EQ(q->deadKind, 0);
         EXPECT_TRUE(Frozen(q)) << "still in the ice";
-        EXPECT_EQ(CoinCombo_Record.coinSpawns, coins + 1) << "coins all the same";
+        EXPECT_EQ(CoinSpawn_Record.coinSpawns, coins + 1) << "coins all the same";
         kit.Fresh(2);
     }
 }
@@ -227,10 +229,10 @@ TEST_F(FreezeTest, AShatteredCreatureLeavesFiftySixtyOrSeventyCoinsAndEightyOnly
         ASSERT_EQ(Freeze_Hit(q, 0, nullptr), 1);
         Frozen_Update(q, 1.0f);
         NextRandomIs(c.random);
-        const int32_t spawns = CoinCombo_Record.coinSpawns;
+        const int32_t spawns = CoinSpawn_Record.coinSpawns;
         Freeze_Hit(q, 0, nullptr);
-        EXPECT_EQ(CoinCombo_Record.coinSpawns, spawns + 1);
-        EXPECT_EQ(CoinCombo_Record.coinAmount, c.coins);
+        EXPECT_EQ(CoinSpawn_Record.coinSpawns, spawns + 1);
+        EXPECT_EQ(CoinSpawn_Record.coinAmount, c.coins);
         kit.Fresh(2);
     }
 }
@@ -241,8 +243,8 @@ TEST_F(FreezeTest, AShatteredPlayerLeavesNoCoins) {
     Frozen_Update(p, 1.0f);
     Freeze_Hit(p, 0, nullptr);
     EXPECT_NE(p->deadKind, 0);
-    EXPECT_EQ(CoinCombo_Record.coinSpawns, 1);
-    EXPECT_EQ(CoinCombo_Record.coinAmount, 0);
+    EXPECT_EQ(CoinSpawn_Record.coinSpawns, 1);
+    EXPECT_EQ(CoinSpawn_Record.coinAmount, 0);
 }
 
 TEST_F(FreezeTest, APlayerStrugglesFreeTwentyTimesFaster) {

@@ -19,7 +19,8 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/GameCamera.h"
-#include "game/gizmokinds/CoinComboSeams.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
+#include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/gizmos/ItemFlagSeams.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/tests/warekit_support.h"
@@ -115,7 +116,8 @@ protected:
         PlayerSlotsResetForTests();
         CharCombatSeamsResetForTests();
         GameSfxResetForTests();
-        CoinComboSeamsResetForTests();
+        CoinSpawnResetForTests();
+        PickupCollectResetForTests();
         ItemFlagSeamsResetForTests();
         WareKitResetForTests();
         CharActionSeamsResetForTests();
@@ -598,8 +600,8 @@ TEST_F(SpecialMoveChoiceTest, EndDecidesTheVictimsFate) {
 
 TEST_F(SpecialMoveChoiceTest, KillsHitTheVictimAndSpawnCoins) {
     ASSERT_NO_FATAL_FAILURE(Moves({"", "phase 2\nthrow_kill_parts_up"}));
-    CharHitCombo combo{2, 0.0f};
-    A().hitCombo = &combo;
+    Purse purse = {0, 1.0f, 0, 2, 0.0f};  // a combo of 2 runs
+    A().purse = &purse;
     A().charFlags |= kCharFlagPlayerControlled;
     struct Case {
         int32_t move;
@@ -613,13 +615,13 @@ TEST_F(SpecialMoveChoiceTest, KillsHitTheVictimAndSpawnCoins) {
         A().ctx.contextId = V().ctx.contextId = -1;
         ASSERT_EQ(SpecialMove_Start(&A(), &V(), c.move, 1), 1);
         SpecialMove_KillVictim(&V(), &A());
-        EXPECT_EQ(CoinCombo_Record.coinAmount, c.coins);
+        EXPECT_EQ(CoinSpawn_Record.coinAmount, c.coins);
         EXPECT_EQ(SpecialMove_BreakUp, c.breakUp);
         EXPECT_EQ(V().lastAttacker, &A());  // the kill's hit reached the victim
     }
-    EXPECT_EQ(CoinCombo_Record.coinSpawns, 2);
-    EXPECT_EQ(combo.count, 4);  // extended at each kill
-    EXPECT_EQ(CoinCombo_Record.shownCount, 4);
+    EXPECT_EQ(CoinSpawn_Record.coinSpawns, 2);
+    EXPECT_EQ(purse.combo, 4);  // extended at each kill
+    EXPECT_FLOAT_EQ(purse.comboTimer, 2.0f);
     EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, 0.2f);  // a random judder
     EXPECT_EQ(GameCam_Main.judderKind, 2);
 }

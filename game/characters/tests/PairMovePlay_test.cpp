@@ -22,7 +22,8 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/pairmove_fixture.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/CoinComboSeams.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
+#include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/gizmos/TargetGizmoSeams.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/ScreenPointSeams.h"
@@ -123,7 +124,8 @@ protected:
         CharCombatSeamsResetForTests();
         GameSfxResetForTests();
         CharInteractionsResetForTests();
-        CoinComboSeamsResetForTests();
+        CoinSpawnResetForTests();
+        PickupCollectResetForTests();
         GameRandom_Reset();
         CharAnimFixture::TearDown();
     }
@@ -396,7 +398,8 @@ TEST_F(SpecialMovePlayTest, TheVictimsPartEndsWithItsOutcome) {
         SCOPED_TRACE(c.what);
         CharChangeSeamsResetForTests();
         CharCombatSeamsResetForTests();
-        CoinComboSeamsResetForTests();
+        CoinSpawnResetForTests();
+        PickupCollectResetForTests();
         moves_[0].flags = c.flags;
         UseTable();
         GameRules.specialMovesForceStun = c.forceStun;
@@ -419,8 +422,8 @@ TEST_F(SpecialMovePlayTest, TheVictimsPartEndsWithItsOutcome) {
         if (c.flags & kSpecialMoveStunVictimAtEnd) {
             EXPECT_EQ(v_->pushVelocity.x, 0.0f);
         }
-        EXPECT_EQ(CoinCombo_Record.coinSpawns, c.coins ? 1 : 0);
-        EXPECT_EQ(CoinCombo_Record.coinAmount, c.coins);
+        EXPECT_EQ(CoinSpawn_Record.coinSpawns, c.coins ? 1 : 0);
+        EXPECT_EQ(CoinSpawn_Record.coinAmount, c.coins);
         EXPECT_EQ(InState(v_, CharContextId_Deactivated), c.deactivated);
         if (c.deactivated) {
             // Knocked out for 30 s; a tie holds for its own second.

@@ -27,7 +27,8 @@
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/pairmove_fixture.h"
-#include "game/gizmokinds/CoinComboSeams.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
+#include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/interactions/GameSfx.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
@@ -111,7 +112,8 @@ protected:
         CharCombatSeamsResetForTests();
         GameSfxResetForTests();
         CharInteractionsResetForTests();
-        CoinComboSeamsResetForTests();
+        CoinSpawnResetForTests();
+        PickupCollectResetForTests();
         CharAnimNames_Set(nullptr, nullptr);
         QoFileResetForTests();
         GameRandom_Reset();
@@ -172,15 +174,15 @@ protected:
         // The resident's part ended with the hold: a kill frame kills it, with
         // coins at the resident; the player keeps its pose, marked as done.
         EXPECT_NEAR(float(frames), 240.0f, 1.0f);
-        EXPECT_EQ(CoinCombo_Record.coinSpawns, 1);
-        EXPECT_EQ(CoinCombo_Record.coinAmount, 10);
+        EXPECT_EQ(CoinSpawn_Record.coinSpawns, 1);
+        EXPECT_EQ(CoinSpawn_Record.coinAmount, 10);
         EXPECT_EQ(resident_->ctx.contextId, -1);
         EXPECT_TRUE(SpecialMove_InState(player_, CharContextId_SpecialMoveAttacker));
         EXPECT_NE(player_->specialFlags & kSpecialStateVictimDone, 0u);
         // The next attack press lets go.
         SpecialMove_UpdateAttacker(nullptr, player_, 1, 0, 0.0f);
         EXPECT_EQ(player_->ctx.contextId, -1);
-        EXPECT_EQ(CoinCombo_Record.coinSpawns, 1);  // nothing more befell the resident
+        EXPECT_EQ(CoinSpawn_Record.coinSpawns, 1);  // nothing more befell the resident
     }
 
     std::vector<unsigned char> arena_ = std::vector<unsigned char>(0x40000);
@@ -230,7 +232,7 @@ TEST_F(SpecialMoveRunTest, AnAttackPressDuringTheHoldReleasesTheResident) {
     SpecialMove_UpdateAttacker(nullptr, player_, 1, 0, 0.0f);
     EXPECT_EQ(player_->ctx.contextId, -1);
     EXPECT_EQ(resident_->ctx.contextId, -1);  // released: no outcome flag asked for, no stun
-    EXPECT_EQ(CoinCombo_Record.coinSpawns, 0);
+    EXPECT_EQ(CoinSpawn_Record.coinSpawns, 0);
 }
 
 TEST_F(SpecialMoveRunTest, UnderForceStunTheResidentIsStunnedInstead) {
@@ -238,7 +240,7 @@ TEST_F(SpecialMoveRunTest, UnderForceStunTheResidentIsStunnedInstead) {
     ASSERT_EQ(SpecialMove_TryStart(player_, resident_, 1, 0), 1);
     for (int32_t i = 0; i < 260; ++i)
         Frame();
-    EXPECT_EQ(CoinCombo_Record.coinSpawns, 0);
+    EXPECT_EQ(CoinSpawn_Record.coinSpawns, 0);
     // Stunned for the moves' stun strength, playing its own part of the move
     // (an anim the model has): held for the game's stun time.
     EXPECT_EQ(resident_->ctx.contextId, CharContextId_Stunned);

@@ -15,6 +15,7 @@
 #include "game/characters/tests/ZapExtras.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/CoinDropSeams.h"
 
@@ -60,7 +61,7 @@ public:
         pad.pressed = pad.held = 0;
     }
     bool InPoo() const { return ch->ctx.contextId == CharContextId_Poo; }
-    int32_t Drops() const { return Parts_FlySpawnRecord.calls + CoinDrop_Record.itemSpawns; }
+    int32_t Drops() const { return Parts_FlySpawnRecord.calls + CoinSpawn_Record.itemSpawns; }
 
     TickKit kit;
     ZapExtras extras{"CHEAT_POO", "CHEAT_POOMONEY"};
@@ -134,7 +135,7 @@ TEST_F(PooTest, TheDropComesOnceInTheFrameTheTimePassesHalfTheSquat) {
     }
     EXPECT_GT(dropFrame, 0);
     EXPECT_EQ(Parts_FlySpawnRecord.calls, 1);
-    EXPECT_EQ(CoinDrop_Record.itemSpawns, 1);
+    EXPECT_EQ(CoinSpawn_Record.itemSpawns, 1);
     EXPECT_FALSE(InPoo());
     EXPECT_NEAR(float(frames) * TickKit::kDt, 0.6f, TickKit::kDt + 1e-4f);
 }
@@ -158,9 +159,9 @@ TEST_F(PooTest, ThePartAndTheCoinsAreThrownTogetherFromBehindTheCharacter) {
     EXPECT_LE(std::fabs(r.velocity.x), 0.5f);
     QoVec along;
     QoVecNorm(&along, &r.velocity);
-    EXPECT_NEAR(CoinDrop_Record.itemUp.x, along.x, 1e-5f);
-    EXPECT_NEAR(CoinDrop_Record.itemUp.z, along.z, 1e-5f);
-    EXPECT_FLOAT_EQ(CoinDrop_Record.itemAt[0].z, behind.z);
+    EXPECT_NEAR(CoinSpawn_Record.itemUp.x, along.x, 1e-5f);
+    EXPECT_NEAR(CoinSpawn_Record.itemUp.z, along.z, 1e-5f);
+    EXPECT_FLOAT_EQ(CoinSpawn_Record.itemAt[0].z, behind.z);
     // The part sits at the drop point, turned (its axes stay unit length).
     EXPECT_FLOAT_EQ(part.matrix.m[3][0], behind.x);
     EXPECT_FLOAT_EQ(part.matrix.m[3][2], behind.z);
@@ -185,7 +186,7 @@ TEST_F(PooTest, EachExtraGivesItsOwnDrop) {
         for (int32_t i = 0; i < 20; ++i)
             Poo_Update(ch);
         EXPECT_EQ(Parts_FlySpawnRecord.calls, c.parts);
-        EXPECT_EQ(CoinDrop_Record.itemSpawns, c.coins);
+        EXPECT_EQ(CoinSpawn_Record.itemSpawns, c.coins);
     }
 }
 
@@ -214,7 +215,7 @@ TEST_F(PooTest, TheCoinsAreWorth1000100Or10AtOneFifthThreeFifthsAndTheRest) {
         Press();
         while (InPoo())
             Poo_Update(ch);
-        EXPECT_EQ(CoinDrop_Record.itemAmount, c.coins);
+        EXPECT_EQ(CoinSpawn_Record.itemAmount, c.coins);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "game/flow/PartTouch.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/PickupSet.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
+#include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/hud/PartLife.h"
 #include "game/maths/gamemaths.h"
 
@@ -23,6 +25,8 @@ struct CoinPartTest : ::testing::Test {
 
     void SetUp() override {
         FlyPartsResetForTests();
+        PickupSetResetForTests();
+        PickupTypesResetForTests();
         PickupSetResetForTests();
         PartTouchResetForTests();
         QoSeamsResetForTests();
@@ -84,11 +88,11 @@ TEST_F(CoinPartTest, ACoinFliesWithItsTypesSizesTimesFour) {
 }
 
 TEST_F(CoinPartTest, WithoutGravityACoinFloatsForFiveSeconds) {
-    Part_Gravity = 0.0f;
+    Pickups_Level.gravity = 0.0f;
     Spawn();
     const FlyPartRequest& r = Parts_FlySpawnRecord.last;
     EXPECT_FLOAT_EQ(r.life, 5.0f);
-    EXPECT_EQ(r.move, Part_FloatMove);
+    EXPECT_EQ(r.move, CoinPart_Float);
     EXPECT_EQ(r.land, nullptr);
 }
 

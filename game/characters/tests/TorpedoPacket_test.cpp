@@ -8,6 +8,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/CoinDropSeams.h"
 #include "game/progress/Darts.h"
@@ -72,15 +73,15 @@ TEST_F(TorpedoPacketTest, DroppedItemsSpawnMostRecentFirst) {
             packet.positions[i] = {float(i), 10.0f, -float(i)};
         CoinDropSeamsResetForTests();
         TorpedoPacket_DropItems(&packet, c.drop);
-        EXPECT_EQ(CoinDrop_Record.itemSpawns, c.spawned) << c.stored << " " << c.drop;
+        EXPECT_EQ(CoinSpawn_Record.itemSpawns, c.spawned) << c.stored << " " << c.drop;
         EXPECT_EQ(packet.count, c.left) << c.stored << " " << c.drop;
         for (int32_t i = 0; i < c.spawned; ++i)
-            EXPECT_EQ(CoinDrop_Record.itemAt[i].x, float(c.stored - 1 - i)) << i;
+            EXPECT_EQ(CoinSpawn_Record.itemAt[i].x, float(c.stored - 1 - i)) << i;
         EXPECT_EQ(packet.positions[0].x, 0.0f);  // the positions stay
         if (c.spawned) {
-            EXPECT_EQ(CoinDrop_Record.itemUp.y, 1.0f);
-            EXPECT_EQ(CoinDrop_Record.itemSpread, 5.0f);
-            EXPECT_EQ(CoinDrop_Record.itemHeight, 2000000.0f);
+            EXPECT_EQ(CoinSpawn_Record.itemUp.y, 1.0f);
+            EXPECT_EQ(CoinSpawn_Record.itemSpeed, 5.0f);  // the throw speed
+            EXPECT_EQ(CoinSpawn_Record.itemHeight, 2000000.0f);
         }
     }
 
@@ -90,10 +91,10 @@ TEST_F(TorpedoPacketTest, DroppedItemsSpawnMostRecentFirst) {
     packet.count = 9;
     CoinDropSeamsResetForTests();
     TorpedoPacket_DropItems(&packet, 9);
-    EXPECT_EQ(CoinDrop_Record.itemSpawns, kTorpedoSlots);
+    EXPECT_EQ(CoinSpawn_Record.itemSpawns, kTorpedoSlots);
     EXPECT_EQ(packet.count, 0);
     TorpedoPacket_DropItems(nullptr, 3);
-    EXPECT_EQ(CoinDrop_Record.itemSpawns, kTorpedoSlots);
+    EXPECT_EQ(CoinSpawn_Record.itemSpawns, kTorpedoSlots);
 }
 
 TEST_F(TorpedoPacketTest, CapacityAndTheShootersPacket) {
@@ -141,7 +142,7 @@ TEST_F(TorpedoPacketTest, AHitTakenDropsThePacketUnlessTheLevelKeepsItems) {
         victim->flickerTime = 0.0f;
         CoinDropSeamsResetForTests();
         EXPECT_EQ(Char_TakeHit(nullptr, victim.get(), 1.0f, 0, 0, 1), c.answer);
-        EXPECT_EQ(CoinDrop_Record.itemSpawns, c.spawned) << c.levelFlags << " " << c.answer;
+        EXPECT_EQ(CoinSpawn_Record.itemSpawns, c.spawned) << c.levelFlags << " " << c.answer;
         EXPECT_EQ(packet->count, c.left) << c.levelFlags << " " << c.answer;
     }
 }

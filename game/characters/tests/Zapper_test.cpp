@@ -25,7 +25,8 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/ZapExtras.h"
 #include "game/characters/tests/charanim_fixture.h"
-#include "game/gizmokinds/CoinComboSeams.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
+#include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/hud/HintSystem.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/tests/drawrecorder.h"
@@ -116,7 +117,8 @@ protected:
         DynLightSeamsResetForTests();
         BlastApplySeamsResetForTests();
         CharInteractionsResetForTests();
-        CoinComboSeamsResetForTests();
+        CoinSpawnResetForTests();
+        PickupCollectResetForTests();
         HintSystemResetForTests();
         QoLightningResetForTests();
         GameDrawResetForTests();
@@ -544,8 +546,8 @@ TEST_F(ZapperTest, AfterTheHoldANonPlayerDiesAndLeavesCoinsByItsComboCount) {
         ElectricHand_Update(&Z(), 0, 0);
     EXPECT_EQ(Z().ctx.contextId, kCharContextNone);
     EXPECT_NE(p.deadKind, 0) << "killed";
-    EXPECT_EQ(CoinCombo_Record.coinSpawns, 1);
-    EXPECT_EQ(CoinCombo_Record.coinAmount, 300);
+    EXPECT_EQ(CoinSpawn_Record.coinSpawns, 1);
+    EXPECT_EQ(CoinSpawn_Record.coinAmount, 300);
     EXPECT_EQ(Sfx_PlayRecord.byId[kElectricHandEndSound], 1);
 }
 
@@ -563,7 +565,7 @@ TEST_F(ZapperTest, AHeldVictimIsNotGrabbedAgain) {
     for (int32_t frame = 0; frame < 60 && In(Z(), CharContextId_ElectricZap); ++frame)
         ElectricHand_Update(&Z(), 0, 0);
     EXPECT_NE(p.deadKind, 0);
-    EXPECT_EQ(CoinCombo_Record.coinSpawns, 1);
+    EXPECT_EQ(CoinSpawn_Record.coinSpawns, 1);
     EXPECT_EQ(Sfx_PlayRecord.byId[kElectricHandEndSound], 1);
 }
 
@@ -576,7 +578,7 @@ TEST_F(ZapperTest, APlayerVictimIsHitNotKilled) {
     EXPECT_EQ(Z().ctx.contextId, kCharContextNone);
     EXPECT_EQ(p.deadKind, 0);
     EXPECT_EQ(p.lastAttacker, &Z()) << "hit by the hand";
-    EXPECT_EQ(CoinCombo_Record.coinSpawns, 0);
+    EXPECT_EQ(CoinSpawn_Record.coinSpawns, 0);
     EXPECT_EQ(Sfx_PlayRecord.byId[kElectricHandEndSound], 1);
 }
 

@@ -46,7 +46,7 @@ void TickKitResetAll() {
     CharTickResetForTests();
     CharTickSeamsResetForTests();
     InteractionSeamsResetForTests();
-    FramePickupSeamsResetForTests();
+    PickupCollectResetForTests();
     CharFrameCamSeamsResetForTests();
     CharViewSeamsResetForTests();
     CharChangeSeamsResetForTests();

@@ -31,6 +31,8 @@
 #include "game/levels/ObjectSfx.h"
 #include "game/levels/leveldata.h"
 
+#include "game/gizmokinds/pickups/PickupTypes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,8 +45,7 @@ using Calls = std::vector<std::string>;
 
 const Calls kLevelUpdateRunning = {
     // 1-5
-    "LevelConfig_Step", "Game_HandEngineThreads", "TakeOver_Step", "SpecialPickups_Step",
-    "Doors_LevelStep",
+    "LevelConfig_Step", "Game_HandEngineThreads", "TakeOver_Step", "Doors_LevelStep",
     // 7
     "SoundPlayers_Step", "AudioConfig_FrameStep",
     // 10 a-c
@@ -79,8 +80,8 @@ const Calls kLevelUpdateRunning = {
 constexpr const char* kLifeStepMark = "Effects_FireNamed";
 
 const Calls kLevelUpdateFrozen = {
-    "LevelConfig_Step", "Game_HandEngineThreads", "SpecialPickups_Step", "Doors_LevelStep",
-    "SoundPlayers_Step", "AudioConfig_FrameStep",
+    "LevelConfig_Step", "Game_HandEngineThreads", "Doors_LevelStep", "SoundPlayers_Step",
+    "AudioConfig_FrameStep",
     // 9
     "GUI_RefreshVisitors", "FrontEnd_RefreshScreens", "CurioPlatforms_Refresh",
     // 11-16
@@ -150,7 +151,14 @@ public:
 TEST_F(LevelUpdateTest, RunningFrameOrder) {
     ItemHooksResetForTests();
     const int32_t envMaps = QoRndrTextureMatrixChanges();
+    // The pickups' frame: the coins of this frame leave for the counter
+    // from no delay again, and the types are enabled for the mode.
+    Pickups_Level.flyDelay[0] = Pickups_Level.flyDelay[1] = 0.4f;
+    Pickups_Row(10)->disabled = 0;
     EXPECT_EQ(Run(), kLevelUpdateRunning);
+    EXPECT_EQ(Pickups_Level.flyDelay[0], 0.0f);
+    EXPECT_EQ(Pickups_Level.flyDelay[1], 0.0f);
+    EXPECT_EQ(Pickups_Row(10)->disabled, 1) << "the charkit outside a challenge run";
     EXPECT_EQ(QoRndrTextureMatrixChanges(), envMaps + 1) << "the view's sphere map, once a frame";
     EXPECT_GT(FireFlicker_Channels[0].current, 0.0f);  // the item lights' flicker moved
     EXPECT_EQ(timer, 0);

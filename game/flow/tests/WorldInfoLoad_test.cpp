@@ -768,8 +768,8 @@ TEST_F(WorldInfoLoadTest, LevelTextSections) {
     // and ripple effects.
     for (const char* own : {"backdrop", "lightning", "faders", "gateraces", "rippleeffects"})
         EXPECT_EQ(QoSeamCalls(own), 0) << own;
-    const Names order = {"flock_extras",   "CharPlatforms", "grabbers",        "specialcurios",
-                         "builderTerrain", "FOGEXCLUSION",  "unnamed section", "unnamed section"};
+    const Names order = {"flock_extras", "CharPlatforms",   "grabbers",       "builderTerrain",
+                         "FOGEXCLUSION", "unnamed section", "unnamed section"};
     Names seen;
     for (const std::string& name : all)
         if (std::find(order.begin(), order.end(), name) != order.end())

@@ -44,14 +44,9 @@ struct YardFlowTest : levelload_test::LevelLoadTest {
             return;
         ResetRecords();
         // The yard and its flow-box file, as the build writes them.
-        std::vector<content::Block> blocks;
-        content::Error error;
-        for (const char* description : {"yard.txt", "yardflow.txt"})
-            ASSERT_TRUE(content::ParseFile(
-                std::string(QO_SOURCE_ROOT) + "/tools/content/data/" + description, &blocks,
-                &error))
-                << error.Text();
-        Write(blocks);
+        WriteDataFiles({"yard.txt", "yardflow.txt"});
+        if (HasFatalFailure())
+            return;
         PrepareLevel("yard", "Yard");
 
         // What the game's start-up gives every level: the gizmo kinds, the

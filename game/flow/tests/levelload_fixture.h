@@ -33,10 +33,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/testsupport/qo_test_paths.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +115,17 @@ struct LevelLoadTest : devlayer_test::DevLayerTest {
         std::vector<content::Block> blocks;
         content::Error error;
         ASSERT_TRUE(content::ParseText(name, text, &blocks, &error)) << error.Text();
+        Write(blocks);
+    }
+    // Reads the content tool's description files of tools/content/data (as
+    // the build does) and writes their files below the folder.
+    void WriteDataFiles(std::initializer_list<const char*> names) {
+        std::vector<content::Block> blocks;
+        content::Error error;
+        for (const char* name : names)
+            ASSERT_TRUE(content::ParseFile(
+                std::string(QO_SOURCE_ROOT) + "/tools/content/data/" + name, &blocks, &error))
+                << error.Text();
         Write(blocks);
     }
     // Builds the blocks and writes their files below the folder.

@@ -1,6 +1,7 @@
 // Carry records of scripted characters: picking up, holding, choosing,
 // putting away, letting go and the per-frame update.
 #include "game/gizmos/WareTote.h"
+#include "game/gizmokinds/pickups/PickupCollect.h"
 
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharChangeSeams.h"
@@ -9,6 +10,7 @@
 #include "game/characters/ItemFlight.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/giz_test_double.h"
@@ -481,7 +483,8 @@ TEST_F(WareToteTest, AnExplodingItemKillsAPlayerAfterTheCoinLoss) {
     GizItemType* bomb = Type(kGizItemFlagExplode);
     bomb->lifetime = 10.0f;
     ch()->playerIndex = 0;
-    CoinDrop_Record.loseAnswer = 12;
+    Purse purse = {12, 1.0f, 0, 1, 0.0f};  // it holds 12 coins: it loses them all
+    ch()->purse = &purse;
     CarriedItem* r = Take(bomb, 1);
     ASSERT_NE(r, nullptr);
     GameFrameTime = 1.0f;
@@ -491,9 +494,9 @@ TEST_F(WareToteTest, AnExplodingItemKillsAPlayerAfterTheCoinLoss) {
     EXPECT_EQ(Carried(), 1);
     Char_UpdateCarriedItems(ch());
     EXPECT_EQ(Carried(), 0) << "the record is given up";
-    EXPECT_EQ(CoinDrop_Record.loseCalls, 1);
-    EXPECT_EQ(CoinDrop_Record.loseKind, 1);
-    EXPECT_EQ(CoinDrop_Record.spawnCoins, 12);
+    EXPECT_EQ(CoinSpawn_Record.loseCalls, 1);
+    EXPECT_EQ(CoinSpawn_Record.loseKind, 1);
+    EXPECT_EQ(CoinSpawn_Record.spawnCoins, 12);
     EXPECT_EQ(ch()->deadKind, 2);  // killed outright
 
     // Without explode the item is put down with 1 s left.

@@ -52,6 +52,8 @@
 #include "physics/pholmprealloc.h"
 #include "platform/os.h"
 
+#include "game/gizmokinds/pickups/PickupTypes.h"
+
 #include <gtest/gtest.h>
 
 #include <new>
@@ -157,7 +159,6 @@ protected:
 const std::vector<std::string> kStartSteps = {
     "DoorWeb_TakeWorld",
     "Lights_LevelStart",
-    "Pickups_LevelStart",
     "hook start",
     "CoopCamera_LevelStart",
     "SoundInterface_SaveState",
@@ -243,9 +244,14 @@ TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
     world.levelLayer = 3;
     AISys ai;  // the level's AI starts with the characters
     world.aiSys = &ai;
+    // The pickups take the level's settings: without a pickup manager, the
+    // area rules (-6 outside vehicle areas).
+    Pickups_Level.gravity = -10.0f;
 
     WorldInfo_StartLevel(&world);
     world.aiSys = nullptr;
+    EXPECT_FLOAT_EQ(Pickups_Level.gravity, -6.0f);
+    Pickups_Level.gravity = -10.0f;
 
     EXPECT_EQ(Logged(kStartSteps), kStartSteps);
     // The level's own start callback is left to the play start that follows
