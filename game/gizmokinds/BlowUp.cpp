@@ -832,7 +832,7 @@ void BlowUpManager::ResetForLoad(WorldInfo* w) {
 
 void BlowUpManager::PostLoad(WorldInfo* world) {
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
-        BlowUp* b = BlowUp_From(g);
+        BlowUp* b = BlowUp_OfManaged(g);
         if (!b)
             continue;
         ProxRemove(b);
@@ -851,7 +851,7 @@ void BlowUpManager::PostLoad(WorldInfo* world) {
 
 void BlowUpManager::CollectSounds(WorldInfo*, int32_t* list, int32_t* count, int max) {
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
-        if (const BlowUp* b = BlowUp_From(g))
+        if (const BlowUp* b = BlowUp_OfManaged(g))
             if (b->data && b->data->soundSample != -1)
                 IdList_AddUnique(list, count, max, b->data->soundSample);
 }
@@ -863,7 +863,7 @@ void BlowUpManager::OnGizmoRemoved(GizmoBase* gizmo) {
     for (;;) {
         GizmoBase* victim = nullptr;
         for (GizmoBase* g = gizmos.Head(); g && !victim; g = g->Next()) {
-            const BlowUp* b = BlowUp_From(g);
+            const BlowUp* b = BlowUp_OfManaged(g);
             if (b && b != source && b->templateGizmo && b->data == source->data)
                 victim = g;
         }
@@ -882,7 +882,7 @@ int BlowUpManager::OnObjectHit(WorldInfo* w, void* hit, void*) {
     if (!hit)
         return 0;
     for (auto* n = activeList.Head(); n; n = BlowUp_NextTarget(n)) {
-        BlowUp* b = BlowUp_From(n->value);
+        BlowUp* b = BlowUp_OfManaged(n->value);
         if (!b || !b->special || !(b->flags & kGizmoVisible) || !(b->flags & kGizmoActive) ||
             !(b->Flags() & kBlowUpShootable))
             continue;
@@ -917,14 +917,14 @@ int BlowUpManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* at, int ax, int ay,
 void BlowUpManager::Update(WorldInfo* world, float dt) {
     if (managerFlags & 1) {
         for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
-            if (BlowUp* b = BlowUp_From(g))
+            if (BlowUp* b = BlowUp_OfManaged(g))
                 b->PlaceDecal(1);
         managerFlags &= ~1u;
     } else if (BlowUp_InBuilderLevel(world)) {
         int32_t eligible = 0;
         BlowUp* chosen = nullptr;
         for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
-            BlowUp* b = BlowUp_From(g);
+            BlowUp* b = BlowUp_OfManaged(g);
             if (!b || !b->IsBlownUp() || (b->Flags() & kBlowUpNoDecal) || !b->data ||
                 !b->data->decal.instance)
                 continue;
@@ -940,7 +940,7 @@ void BlowUpManager::Update(WorldInfo* world, float dt) {
     }
     const int32_t frame = world ? world->frameCounter : 0;
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
-        BlowUp* b = BlowUp_From(g);
+        BlowUp* b = BlowUp_OfManaged(g);
         if (!b)
             continue;
         if (b->state & kBlowUpStateDecalGrowing) {
@@ -1015,7 +1015,7 @@ void BlowUpManager::PostUpdate(WorldInfo* world, float dt) {
     int32_t n = 0;
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         g->flags = uint16_t(g->flags & ~kGizmoWantsActive);
-        BlowUp* b = BlowUp_From(g);
+        BlowUp* b = BlowUp_OfManaged(g);
         if (!b || !(b->flags & kGizmoActive))
             continue;
         if (n < kBlowUpSparkleCandidates && (b->Flags() & kBlowUpShiny) && b->special &&
@@ -1032,7 +1032,7 @@ void BlowUpManager::PostUpdate(WorldInfo* world, float dt) {
     SyncActiveList();
     // The proximity list: the armed standing objects.
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
-        if (BlowUp* b = BlowUp_From(g)) {
+        if (BlowUp* b = BlowUp_OfManaged(g)) {
             const bool wanted = (b->state & kBlowUpStateProxArmed) &&
                                 (b->flags & kGizmoInActiveList) &&
                                 (b->Flags() & kBlowUpProximityKinds);
@@ -1053,7 +1053,7 @@ void BlowUpManager::PostUpdate(WorldInfo* world, float dt) {
 
 void BlowUpManager::Draw(WorldInfo*, float) {
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
-        BlowUp* b = BlowUp_From(g);
+        BlowUp* b = BlowUp_OfManaged(g);
         if (!b)
             continue;
         if (b->special && b->IsAttachmentActive()) {
@@ -1111,7 +1111,7 @@ void BlowUpManager::StoreProgress(WorldInfo* world, void* progress) {
     BlowUps_ResetProgress(world, record);
     int32_t i = 0;
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i) {
-        const BlowUp* b = BlowUp_From(g);
+        const BlowUp* b = BlowUp_OfManaged(g);
         const uint16_t st = b ? b->state : 0;
         const int32_t bits[kBlowUpProgressArrays] = {
             (g->flags & kGizmoActive) ? 1 : 0, (g->flags & kGizmoVisible) ? 1 : 0,
@@ -1127,7 +1127,7 @@ void BlowUpManager::RestoreProgress(WorldInfo* world, void* progress) {
     int32_t i = 0;
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i) {
         g->Init(world);
-        BlowUp* b = BlowUp_From(g);
+        BlowUp* b = BlowUp_OfManaged(g);
         if (!record || !b)
             continue;
         GizmoProgressItem* items[kBlowUpProgressArrays];
@@ -1191,7 +1191,7 @@ BlowUp* BlowUps_FindNearest(WorldInfo* world, const QoVec* point, float reach) {
     BlowUp* best = nullptr;
     float bestSq = reach * reach;
     for (GizmoBase* g = m->gizmos.Head(); g; g = g->Next()) {
-        BlowUp* b = BlowUp_From(g);
+        BlowUp* b = BlowUp_OfManaged(g);
         if (!b || b->IsBlownUp() || !(b->flags & kGizmoActive))
             continue;
         const float dx = b->position.x - point->x, dy = b->position.y - point->y,

@@ -211,6 +211,9 @@ inline BlowUpTargetNode* BlowUp_NextTarget(const BlowUpTargetNode* node) {
 // The blow-up of a gizmo of the kind; null for anything else.
 BlowUp* BlowUp_From(GizmoBase* gizmo);
 const BlowUp* BlowUp_From(const GizmoBase* gizmo);
+// A gizmo of a BlowUpManager's lists (its gizmos and target list), all made
+// by its CreateGizmo: a blow-up without a type test.
+inline BlowUp* BlowUp_OfManaged(GizmoBase* gizmo) { return static_cast<BlowUp*>(gizmo); }
 
 class BlowUpManager : public GizmoManager {
 public:

@@ -91,7 +91,7 @@ BlowUp* BlowUpSenseNearestInVolume(BlowUpManager* m, GameObject* c, const QoVec*
                                    void* ctx) {
     BlowUp* chosen = nullptr;
     for (auto* n = m->activeList.Head(); n; n = BlowUp_NextTarget(n)) {
-        BlowUp* b = BlowUp_From(n->value);
+        BlowUp* b = BlowUp_OfManaged(n->value);
         if (!b || !b->data || !accept(b, ctx))
             continue;
         if (!BlowUpSenseSphereInBox(&b->midpoint, b->data->radius, boxMin, boxMax))
@@ -212,7 +212,7 @@ void BlowUps_UpdateLineOfSight(WorldInfo* world, GameObject* c) {
     uint16_t oldest = 0xFFFF;
     int32_t i = 0;
     for (GizmoBase* g = m->gizmos.Head(); g && i < kBlowUpSightObjects; g = g->Next(), ++i) {
-        BlowUp* b = BlowUp_From(g);
+        BlowUp* b = BlowUp_OfManaged(g);
         if (!b)
             continue;
         b->losIndex = uint16_t(i);
@@ -327,7 +327,7 @@ BlowUp* BlowUpManager::FindRayBlowUp(float* outDistSq, QoVec* outPoint, QoVec* o
     BlowUp* fallback = nullptr;
     const void* excluded = c ? c->aimTargetObject : nullptr;
     for (auto* n = activeList.Head(); n; n = BlowUp_NextTarget(n)) {
-        BlowUp* b = BlowUp_From(n->value);
+        BlowUp* b = BlowUp_OfManaged(n->value);
         if (!b || !BlowUpSenseSees(c, b) || !BlowUpSenseStanding(b) ||
             !(b->Flags() & kBlowUpShootable))
             continue;
@@ -492,7 +492,7 @@ BlowUp* BlowUps_FindActionTarget(GameObject* c, float range, float innerReach, f
         } else {
             if (!node)
                 break;
-            b = BlowUp_From(node->value);
+            b = BlowUp_OfManaged(node->value);
             node = BlowUp_NextTarget(node);
             if (!b)
                 continue;
