@@ -15,6 +15,18 @@ int32_t Parts_FindByName(const char* name) {
     return -1;
 }
 
+int32_t Parts_FindForLevel(const void*, const char* name) { return Parts_FindByName(name); }
+
+const char* Parts_NameOf(int32_t index) {
+    if (index < 0 || index >= kPartDefCapacity)
+        return "";
+    // The record's name may fill its field: hand out a terminated copy.
+    static char name[kPartDefNameSize + 1];
+    std::memcpy(name, g_partDefs[index].name, kPartDefNameSize);
+    name[kPartDefNameSize] = 0;
+    return name;
+}
+
 void PartDefsResetForTests() {
     for (PartDef& def : g_partDefs)
         def = PartDef{};

@@ -17,4 +17,12 @@ extern PartDef g_partDefs[kPartDefCapacity];
 // characters; -1 for a null or empty name or none.
 int32_t Parts_FindByName(const char* name);
 
+// The definition of a name for a level's part library (null: the table
+// above; a library is looked up through the same table until levels carry
+// their own): Parts_FindByName. -1 for none.
+int32_t Parts_FindForLevel(const void* partLibrary, const char* name);
+// The name of a definition (at most 15 characters and a terminator, cut to
+// the field); "" for -1, an index outside the table or an empty record.
+const char* Parts_NameOf(int32_t index);
+
 void PartDefsResetForTests();

@@ -5,6 +5,7 @@
 #include "game/characters/gameobject.h"
 #include "game/creatures/AttackFlags.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/flow/GizmoGroups.h"
 #include "game/gizmokinds/flow/GizmoRandom.h"

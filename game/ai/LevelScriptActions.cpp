@@ -1,4 +1,5 @@
 #include "game/ai/LevelScriptActions.h"
+#include "game/gizmokinds/BlowUp.h"
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
@@ -620,7 +621,8 @@ LEVELSCRIPT_ACTION(HitBlowup) {
         if (GizmoBase* g = LevelScript_FindGizmo(graph, "GizTurret", name))
             GizTurret_TakeDamage(g, damage);
     } else if (GizmoBase* g = LevelScript_FindGizmo(graph, "Blowup", name)) {
-        BlowUpGizmo_Hit(g);
+        if (BlowUp* b = BlowUp_From(g))
+            b->Hit(WorldInfo_Current);
     }
 }
 

@@ -1,23 +1,13 @@
-// What the level's blasts and pulses ask of the character interactions
-// before they exist: the applying step of one blast (recorded). The call notes
-// itself in the seam log.
+// The blasts' applying step (game/interactions/BlastApply.h) and the sound
+// and rumble records the code around it reads. The tests' reset of those
+// records.
 #pragma once
 
+#include "game/interactions/BlastApply.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 
 #include <cstdint>
 
-struct BlastRecord;
-
-// Applies one blast to characters and objects. Recorded: "Blast_Apply", the
-// calls and the last blast.
-void Blast_Apply(BlastRecord* blast);
-
-struct BlastApplyRecord {
-    int32_t applyCalls;
-    BlastRecord* lastBlast;
-};
-extern BlastApplyRecord BlastApply_Record;
-
+// The raw sound record and the weak rumble record back to their start.
 void BlastApplySeamsResetForTests();

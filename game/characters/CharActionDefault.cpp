@@ -46,6 +46,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
@@ -199,7 +200,8 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
         Grapple_CharacterStep(ch, 0);
     Detonators_CharacterHook(ch);
     Carry_Hook(ch);
-    BlowUps_CheckCharacter(ch);
+    BlowUps_UpdateLineOfSight(WorldInfo_Current, ch);
+    BlowUps_CheckProximity(WorldInfo_Current, ch);
     Hold_Update(ch);
     if (CharDef_whips(ch)) {
         Whip_Aim(ch, 2);

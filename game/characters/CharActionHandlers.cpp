@@ -1,4 +1,6 @@
 #include "game/characters/CharActionHandlers.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/BlowUp.h"
 
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/BlastApplySeams.h"
@@ -245,7 +247,8 @@ void CharAction_Vehicle(GameObject* ch) {
     if (ch->playerIndex < 0 && (d.abilities & kCharActAbilityCanTakeOver) &&
         (d.flagWords[1] & kCharActF2HasGrapple))
         Grapple_CharacterStep(ch, 0);
-    BlowUps_CheckCharacter(ch);
+    BlowUps_UpdateLineOfSight(WorldInfo_Current, ch);
+    BlowUps_CheckProximity(WorldInfo_Current, ch);
     Char_UpdateAttachments(ch);
     Char_RideBody(ch);
 }
@@ -285,7 +288,8 @@ void CharAction_Beast(GameObject* ch) {
     const bool noJump = leap::TypeFlag(ch, 1, leap::kF1NoJump);
     Char_UpdateJump(ch, in.jumpPressed, noJump ? 0u : in.jumpHeld, noJump ? 0x80u : 0u,
                     in.actionPressed, in.actionPressed, 0);
-    BlowUps_CheckCharacter(ch);
+    BlowUps_UpdateLineOfSight(WorldInfo_Current, ch);
+    BlowUps_CheckProximity(WorldInfo_Current, ch);
     GameRules_CharacterHook(ch, 3, in.specialPressed | in.specialHeld);
 }
 
@@ -332,7 +336,8 @@ void CharAction_Kind7(GameObject* ch) {
     Frozen_Update(ch, dt);
     Ledges_CharacterHook(ch);
     Char_CheckFallLanding(ch);
-    BlowUps_CheckCharacter(ch);
+    BlowUps_UpdateLineOfSight(WorldInfo_Current, ch);
+    BlowUps_CheckProximity(WorldInfo_Current, ch);
     if (Char_HasTypeSwap(ch))
         TypeSwap_Update(ch);
 }

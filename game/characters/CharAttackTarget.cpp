@@ -9,8 +9,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpTargetSeams.h"
-#include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/interactions/FightZoneSeams.h"
 #include "game/levels/LevelSeams.h"
@@ -279,16 +278,13 @@ GameObject* Char_FindNearestInFront(GameObject* a, float range, int32_t halfAngl
 
 namespace {
 
-// The destructible-object search of the level's blow-up manager (null none).
-void* AttackTarget_findGizmo(GameObject* ch, float range, int32_t noCharacterSearch,
-                             const uint32_t (&masks)[3]) {
-    auto* manager = BlowUps_CurrentManager();
-    if (!manager)
-        return nullptr;
+// The destructible-object search of the level's blow-ups (null none): the
+// masks are the any, exact and exclude masks of the action search.
+void* AttackTarget_findGizmo(GameObject* ch, float range, int32_t, const uint32_t (&masks)[3]) {
     void* found =
-        manager->FindTarget(ch, range, float(noCharacterSearch), masks[0], masks[1], masks[2]);
+        BlowUps_FindActionTarget(ch, range, 0.0f, 0.0f, 0, masks[0], masks[1], masks[2], nullptr);
     if (found)
-        lastTargetDistance = BlowUpManager_TargetDistance;
+        lastTargetDistance = std::sqrt(BlowUps_ActionDistSq);
     return found;
 }
 

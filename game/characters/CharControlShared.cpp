@@ -39,6 +39,4 @@ bool Char_TakeImpulse(GameObject* ch) {
     return true;
 }
 
-void BlowUps_CheckCharacter(GameObject*) { QoSeamCall("BlowUps_CheckCharacter"); }
-
 void CharControlSharedResetForTests() { CharControlShared_Record = CharControlSharedRecord{}; }

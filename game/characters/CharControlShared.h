@@ -26,10 +26,6 @@ bool Char_TakeImpulse(GameObject* character);
 // looks from the other side), its up runs up.
 QoVec Char_SideViewWanted(const GameObject* character, const PadInput* pad, float speed);
 
-// ---- Ability steps shared by the control and the action handlers ----
-// The level's blow-up checks of a character: its punches, then its contact.
-void BlowUps_CheckCharacter(GameObject* character);
-
 struct CharControlSharedRecord {
     bool sideViewAnswer = false;  // what Char_InSideViewSection answers
 };

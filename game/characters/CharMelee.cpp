@@ -13,7 +13,7 @@
 #include "game/characters/PairMoveChoice.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/WareTote.h"
 #include "game/interactions/GameSfx.h"
 #include "game/levels/CharWorldHookSeams.h"
@@ -94,9 +94,8 @@ void MlStrike(GameObject* ch) {
 // punches off, then none) or else the gizmo.
 void* MlObjectTarget(const CharActionTargets& t) {
     if (t.destructible)
-        return t.destructible->kind && (t.destructible->kind->flags & kMlUnpunchableKind)
-                   ? nullptr
-                   : static_cast<void*>(t.destructible);
+        return (t.destructible->Flags() & kMlUnpunchableKind) ? nullptr
+                                                              : static_cast<void*>(t.destructible);
     return t.gizmo;
 }
 

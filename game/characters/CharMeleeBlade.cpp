@@ -24,8 +24,7 @@
 #include "game/creatures/AttackFlags.h"
 #include "game/cutscenes/CutsceneHoldSeams.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -234,14 +233,13 @@ bool MlObjects(GameObject* ch, const QoVec* p, float radius, const QoVec& boxMin
     WorldInfo* world = WorldInfo_Current;
     if (!IsPlayer(ch) && !ch->onScreen && ch->actionGizmo) {
         // Off screen an AI's chosen object takes the blow without a test.
-        static_cast<BlowUp*>(ch->actionGizmo)->Hit(world, 1);
+        static_cast<BlowUp*>(ch->actionGizmo)->Hit(world);
         MlItemSound(ch);
         Char_RaiseAlert(ch, &p[1], 1);
         return true;
     }
-    auto* manager = BlowUps_CurrentManager();
-    if (!manager || manager->HitArea(ch, p, 3, radius, &boxMin, &boxMax, nullptr, kMbObjectHitKind,
-                                     nullptr) <= 0)
+    if (!BlowUps_HitInVolume(ch, p, 3, radius, &boxMin, &boxMax, nullptr, kMbObjectHitKind,
+                             nullptr))
         return false;
     for (int32_t k = 0; k < 3; ++k)
         Particles_FireEffect(spark, &p[k], 1.0f);

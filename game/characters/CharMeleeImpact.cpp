@@ -23,8 +23,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
 #include "game/gameplay/ArcadeSeams.h"
-#include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/GameCamExtras.h"
@@ -128,12 +127,12 @@ void Push(GameObject* attacker, GameObject* victim) {
 // The blow on the destructible the attacker aims at; its position or null.
 const QoVec* HitDestructible(GameObject* attacker) {
     auto* target = static_cast<BlowUp*>(attacker->actionGizmo);
-    if (!target || !target->active || !target->shown || target->blownUp ||
-        !SpansOverlap(attacker->pos.y, attacker->height, target->position.y, target->height))
+    if (!target || !target->IsStanding() ||
+        !SpansOverlap(attacker->pos.y, attacker->height, target->Base(), target->Height()))
         return nullptr;
     Char_RaiseAlert(attacker, &attacker->centre, 0);
-    target->struck |= kBlowUpStruckByWhip;
-    target->Hit(WorldInfo_Current, 1);
+    target->state |= kBlowUpStatePunched;
+    target->Hit(WorldInfo_Current);
     if (attacker->input) {
         Rumble_PadForTicks(Char_RumblePad(attacker), kBlowUpRumbleTicks);
         Rumble_Pad(Char_RumblePad(attacker), kBlowUpRumble);
@@ -221,8 +220,8 @@ int32_t Char_FindActionTarget(GameObject* ch, float range, float height, int32_t
         if ((flags & 0x10) && (leap::IsPlayer(ch) || keepPrevious)) {
             auto* manager = BlowUps_CurrentManager();
             if (manager)
-                found.destructible = manager->FindTarget(ch, range, height, 0.0f, kind == 2 ? 3 : 4,
-                                                         0x1840, 0x110100);
+                found.destructible = BlowUps_FindActionTarget(
+                    ch, range, 0.0f, 0.0f, kind == 2 ? 3 : 4, 0x1840, 0, 0x110100, nullptr);
         }
         if (!arcade && (flags & 0x3) == 1 && !keepPrevious && !found.destructible)
             found.character = Char_FindAttackTarget(ch, range, height, kind, 2, options);

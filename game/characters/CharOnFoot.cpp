@@ -1,4 +1,5 @@
 #include "game/characters/CharOnFoot.h"
+#include "game/gizmokinds/BlowUp.h"
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
@@ -833,5 +834,6 @@ void CharControl_OnFoot(GameObject* ch) {
     else
         OnFoot_velocity(f);
     OnFoot_lean(f);
-    BlowUps_CheckCharacter(ch);
+    BlowUps_UpdateLineOfSight(WorldInfo_Current, ch);
+    BlowUps_CheckProximity(WorldInfo_Current, ch);
 }

@@ -17,7 +17,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
@@ -272,16 +272,10 @@ void DieTargeted_Land(GameObject* ch) {
         return;
     GameObject* attacker = Player_GetCharacter(ch->lastHitBySlot);
     if (ch->contactValid && attacker) {
-        const WorldInfo* world = WorldInfo_Current;
-        const int32_t kind = Gizmo_LinkedKindIndex[2];
-        auto* manager =
-            dynamic_cast<BlowUpManager*>(Gizmos_GetManager(world ? world->gizmos : nullptr, kind));
-        if (manager) {
-            const float half = kStateCtlLandBoxScale * ch->collisionRadius;
-            const QoVec boxMin = {ch->centre.x - half, ch->centre.y - half, ch->centre.z - half};
-            const QoVec boxMax = {ch->centre.x + half, ch->centre.y + half, ch->centre.z + half};
-            manager->HitArea(attacker, &ch->centre, 1, half, &boxMin, &boxMax, nullptr, 1, nullptr);
-        }
+        const float half = kStateCtlLandBoxScale * ch->collisionRadius;
+        const QoVec boxMin = {ch->centre.x - half, ch->centre.y - half, ch->centre.z - half};
+        const QoVec boxMax = {ch->centre.x + half, ch->centre.y + half, ch->centre.z + half};
+        BlowUps_HitInVolume(attacker, &ch->centre, 1, half, &boxMin, &boxMax, nullptr, 1, nullptr);
     }
     Char_BreakApart(ch, -1, -1, 1, 0.0f, 0, -1, 0.0f);
     Char_Die(ch, 2, attacker, 0, 1, 0, 0);

@@ -1,4 +1,6 @@
 #include "game/characters/DragBomb.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/BlowUp.h"
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
@@ -72,5 +74,6 @@ void DragBomb_Control(GameObject* ch) {
     ch->vel.x = LerpFrameScaled(ch->vel.x, 0.0f, accel);
     ch->vel.z = LerpFrameScaled(ch->vel.z, 0.0f, accel);
     DragBomb_roll(ch, dt);
-    BlowUps_CheckCharacter(ch);
+    BlowUps_UpdateLineOfSight(WorldInfo_Current, ch);
+    BlowUps_CheckProximity(WorldInfo_Current, ch);
 }

@@ -1,4 +1,5 @@
 #include "game/characters/VehicleControl.h"
+#include "game/gizmokinds/BlowUp.h"
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qomath/qoangle.h"
@@ -667,7 +668,8 @@ void CharControl_Vehicle(GameObject* ch) {
         Veh_velocity(f);
     }
     Veh_lean(f);
-    BlowUps_CheckCharacter(ch);
+    BlowUps_UpdateLineOfSight(WorldInfo_Current, ch);
+    BlowUps_CheckProximity(WorldInfo_Current, ch);
     if ((Areas_CurrentFlags() & kAreaFlagVehicle) ||
         (ch->type && (ch->type->kindFlags & leap::kKindVehicle)))
         Vehicle_WallScrape(ch);

@@ -12,8 +12,7 @@
 #include "game/characters/padinput.h"
 #include "game/creatures/AttackFlags.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/controlyaw.h"
@@ -96,11 +95,12 @@ bool SpinLashDestructible(GameObject* ch, QoVec* point) {
     auto* manager = BlowUps_CurrentManager();
     if (!manager)
         return false;
-    BlowUp* b = manager->FindTarget(ch, kSpinLashReach, kSpinLashHeight, 0.0f, 5, 0x800, 0x110100);
+    BlowUp* b =
+        BlowUps_FindActionTarget(ch, kSpinLashReach, 0.0f, 0.0f, 5, 0x800, 0, 0x110100, nullptr);
     if (!b)
         return false;
-    b->struck |= kBlowUpStruckByWhip;
-    b->Hit(world, 1);
+    b->state |= kBlowUpStatePunched;
+    b->Hit(world);
     SpinRecoil(ch, YawOfDirection(ch->pos.x - b->position.x, ch->pos.z - b->position.z));
     *point = b->position;
     return true;

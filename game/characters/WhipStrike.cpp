@@ -19,7 +19,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameRules.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/WareGizmo.h"
@@ -157,15 +157,15 @@ void StrikeBeginCrack(GameObject* ch, const QoVec* point, int32_t fallback) {
     StrikeBeginWith(ch, ch->ctx.ctxAnim);
 }
 
-bool StrikeDestroyed(const BlowUp* b) { return b->blownUp != 0; }
+bool StrikeDestroyed(const BlowUp* b) { return b->IsBlownUp(); }
 
 // One hit on a destructible: 1 when it broke.
 bool StrikeHitDestructible(GameObject* ch, BlowUp* b, bool markWhipped) {
-    b->Hit(WorldInfo_Current, 1);
+    b->Hit(WorldInfo_Current);
     const bool broke = StrikeDestroyed(b);
     if (broke) {
         if (markWhipped)
-            b->struck |= kBlowUpStruckByWhip;
+            b->state |= kBlowUpStatePunched;
         if (PlayerPad(ch) >= 0)
             Rumble_PadWeak(Char_RumblePad(ch), 0.1f);
     }
@@ -392,7 +392,7 @@ void Whip_BeginStrike(GameObject* ch, GameObject* targetChar, void* targetObject
             return;
         case kWhipModeDestructibleHit: {
             auto* b = static_cast<BlowUp*>(object);
-            if (!b || !b->active || !b->shown)
+            if (!b || !b->IsActive() || !b->IsShown())
                 break;
             ch->ctx.ctxObject = b;
             if (near && Whip_HasAnim(ch, kWhipAnimBash))

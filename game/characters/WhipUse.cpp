@@ -15,8 +15,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/GizFind.h"
@@ -309,12 +308,12 @@ bool WhipUse_destructibleTargets(const WhipFrame& f, WhipChoice& c) {
         if (r.running && !running)
             continue;
         if (WhipUse_mayOffer(ch, r.kind)) {
-            if (BlowUpManager* manager = BlowUps_CurrentManager()) {
+            if (BlowUps_CurrentManager()) {
                 ++WhipUse_Searches;
                 Character_SetInteractTarget(
                     ch,
-                    manager->FindTarget(ch, kBlowUpRange, r.height, r.margin, kItemSearchKind,
-                                        kBlowUpMask1, kBlowUpMask2),
+                    BlowUps_FindActionTarget(ch, kBlowUpRange, r.margin, 0.0f, kItemSearchKind,
+                                             kBlowUpMask1, 0, kBlowUpMask2, nullptr),
                     r.kind);
             }
         }

@@ -13,9 +13,10 @@
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/PushBlockSeams.h"
 #include "game/gizmos/GizmoReachSeams.h"
+#include "game/gizmos/LevelProp.h"
 
 constinit CharRuleIds CharRule_Ids;
 
@@ -25,7 +26,8 @@ constexpr float kLandingLength = 2.0f;
 constexpr float kFlashOnTime = 0.5f;
 constexpr float kFlashCycle = 1.5f;
 constexpr int32_t kSwingState = 5;
-constexpr uint32_t kBlowUpKindSwingHit = 0x840;
+// Shootable or Punch: objects a held item's swing strikes.
+constexpr uint64_t kBlowUpKindSwingHit = kBlowUpShootable | kBlowUpPunch;
 constexpr uint32_t kGizmoSwingHit = 0x1800;
 constexpr uint32_t kGizmoSwingStruck = 0x10;
 constexpr uint8_t kStickSpeedMode = 4;
@@ -155,9 +157,14 @@ void Char_HitObjectsInState5(GameObject* c) {
     CharAnim_GetSpeeds(c->model, CharAnimPlayer_GetAnim(&c->anim), &swing.x, &swing.z);
     const float reach = CharRule_Ids.reach;
     BlowUp* object = BlowUps_FindNearest(WorldInfo_Current, &c->pos, reach);
-    if (object && object->kind && (object->kind->flags & kBlowUpKindSwingHit)) {
-        SwingAgainst(c, swing, object->axis);
-        object->Hit(WorldInfo_Current, 1);
+    if (object && (object->Flags() & kBlowUpKindSwingHit)) {
+        // The object's up axis: its special's, else straight up.
+        QoVec axis = {0.0f, 1.0f, 0.0f};
+        if (object->special)
+            if (const QoMtx* m = object->special->GetWorldMatrix())
+                axis = {m->m[1][0], m->m[1][1], m->m[1][2]};
+        SwingAgainst(c, swing, axis);
+        object->Hit(WorldInfo_Current);
     }
     ReachGizmo* gizmo = Gizmos_FindNearest(WorldInfo_Current, &c->pos, reach);
     if (gizmo && (gizmo->flags & kGizmoSwingHit)) {

@@ -65,6 +65,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/InteractiveDisplayClasses.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/WareStash.h"
 #include "game/hud/GameMessages.h"

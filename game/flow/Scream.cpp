@@ -22,7 +22,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/ItemHookSlots.h"
 #include "game/hud/HintSystem.h"
 #include "game/maths/controlyaw.h"
@@ -172,20 +172,22 @@ void Scream_knockCharacters(GameObject* c, const QoVec& facing, bool aimed) {
 
 // Breakable objects in reach break at random moments.
 void Scream_breakObjects(WorldInfo* world, GameObject* c, const QoVec& facing, bool aimed) {
-    if (!BlowUps_List)
+    BlowUpManager* manager = BlowUps_GetManager(world ? world : WorldInfo_Current);
+    if (!manager)
         return;
     BlowUp* candidates[kScreamMaxObjectCandidates];
     int32_t n = 0;
-    for (int32_t i = 0; i < BlowUps_Count && n < kScreamMaxObjectCandidates; ++i) {
-        BlowUp* o = &BlowUps_List[i];
-        if (o->active && o->shown && !o->disabled && o->kind &&
-            (o->kind->flags & kBlowUpKindScreamBreakable) &&
+    for (auto* node = manager->activeList.Head(); node && n < kScreamMaxObjectCandidates;
+         node = BlowUp_NextTarget(node)) {
+        BlowUp* o = BlowUp_From(node->value);
+        // Sonar objects break to a scream.
+        if (o && o->IsStanding() && (o->Flags() & kBlowUpSonar) &&
             Scream_inReach(c, facing, o->position, kScreamObjectReach, kScreamObjectReachSq, aimed))
             candidates[n++] = o;
     }
     if (n == 0 || RandomEventCount(kScreamHitRate, GameFrameTime) < 1)
         return;
-    candidates[Scream_pick(n)]->Hit(world, 1);
+    candidates[Scream_pick(n)]->Hit(world);
     Rumble_PadForTicks(Char_RumblePad(c), kScreamBreakRumbleTicks);
     if (c->charFlags & kCharFlagPlayerControlled)
         Hint_Show(Scream_Settings.brokenHint);

@@ -1,4 +1,5 @@
 #include "game/framework/ZuboGameThing.h"
+#include "game/gizmos/gizmomanager.h"
 
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/NavKeeper.h"
@@ -692,6 +693,24 @@ void ZuboGameThing::PlayStart() {
             physics ? "on" : "off", int(bodies), int(models), int(Players_CountControlled()),
             world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
             int(aiAreas), int(aiNodes), static_cast<long long>(SaveGame_Coins()), int(pickupCount));
+        QoDebugPrint(line);
+        // The kinds that have gizmos, in registry order, with their counts.
+        int32_t used = std::snprintf(line, sizeof line, "gizmos:");
+        int32_t listed = 0;
+        const GizmoSet* set = world->gizmos;
+        for (int32_t k = 0; set && set->kinds && k < set->kindCount; ++k) {
+            const GizmoManager* m = set->kinds[k].manager;
+            const int32_t n = m ? m->gizmos.GetCount() : 0;
+            if (n <= 0 || used < 0 || used >= int32_t(sizeof line) - 2)
+                continue;
+            used += std::snprintf(line + used, sizeof line - size_t(used), "%s %s %d",
+                                  listed ? "," : "", m->GetTypeName(), int(n));
+            ++listed;
+        }
+        if (used >= 0 && used < int32_t(sizeof line) - 1)
+            std::snprintf(line + used, sizeof line - size_t(used), "\n");
+        else
+            line[sizeof line - 2] = '\n', line[sizeof line - 1] = 0;
         QoDebugPrint(line);
     }
 }

@@ -100,7 +100,6 @@ void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc) {
                     ComplexGizmo_CreateManager);
     desc->callbacks.progressDefaults = GizmoProgress_SetAllDefaults;
 }
-GIZDESCRIBE_LINKED(GizBlowUp_Describe, 2, "Blowup", "", 0x49C0)
 // Items: their manager and their progress defaults (every entry of both
 // arrays set).
 void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc) {

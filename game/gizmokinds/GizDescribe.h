@@ -74,7 +74,6 @@ void GizHack_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTechno_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTeleport_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizBlowUp_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPuzzle_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizFlock_Describe(int32_t kind, GizmoTypeDesc* desc);

@@ -87,7 +87,6 @@ void ObstacleGizmo_SetTriggerType(GizmoBase* g, int32_t type) {
 
 void MagicGizmo_Play(GizmoBase* g, int32_t forward) { LASeam_Note("MagicGizmo_Play", g, forward); }
 void MagicGizmo_Snap(GizmoBase* g, int32_t toEnd) { LASeam_Note("MagicGizmo_Snap", g, toEnd); }
-void BlowUpGizmo_Hit(GizmoBase* g) { LASeam_Note("BlowUpGizmo_Hit", g); }
 void GizTurret_TakeDamage(GizmoBase* g, int32_t damage) {
     LASeam_Note("GizTurret_TakeDamage", g, damage);
 }

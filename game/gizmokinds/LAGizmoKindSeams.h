@@ -57,7 +57,6 @@ void ObstacleGizmo_SetTriggerType(GizmoBase* gizmo, int32_t type);
 void MagicGizmo_Play(GizmoBase* gizmo, int32_t forward);
 // Snapping to the end also sets the magic object's snapped bit.
 void MagicGizmo_Snap(GizmoBase* gizmo, int32_t toEnd);
-void BlowUpGizmo_Hit(GizmoBase* gizmo);
 void GizTurret_TakeDamage(GizmoBase* gizmo, int32_t damage);
 // The build-it's pieces burst into part debris.
 void BuildItGizmo_Burst(GizmoBase* gizmo);

@@ -11,7 +11,7 @@
 #include "game/builder/BuilderEditor.h"
 #include "game/builder/BuilderGizmoTaps.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizFind.h"

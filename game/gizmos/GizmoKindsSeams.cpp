@@ -20,4 +20,3 @@ void InitGrappleMtls(uintptr_t*, uintptr_t*) { QoSeamCall("InitGrappleMtls"); }
 void GizmoMagicManager_InitializePerm(uintptr_t*, uintptr_t*) {
     QoSeamCall("GizmoMagicManager::InitializePerm");
 }
-void GizBlowup_InitLOS(uintptr_t*, uintptr_t*) { QoSeamCall("GizBlowup_InitLOS"); }

@@ -2,7 +2,7 @@
 
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/gizmomanager.h"
@@ -141,7 +141,7 @@ BlowUp* Char_GetTargetDestructible(GameObject* character) {
         return nullptr;
     if (GlowTargets_shownType(character) == kGlowTargetDestructible) {
         auto* d = static_cast<BlowUp*>(character->interaction);
-        if (d->shown && d->active && !d->disabled && !d->blownUp)
+        if (d && d->IsStanding())
             return d;
     }
     Character_ClearInteractTarget(character);

@@ -15,7 +15,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/WareGates.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareDeeds.h"
@@ -408,8 +408,7 @@ void WareButtonsStrike(GameObject* ch, WareButtonsInput* in) {
         record = WareButtonsChooseByMaskB(ch, kGizItemFlagBashWhenBehind);
     if (!record)
         return;
-    if (found.destructible && found.destructible->kind &&
-        (found.destructible->kind->flags & kBlowUpKindFire) &&
+    if (found.destructible && (found.destructible->Flags() & kBlowUpFire) &&
         !(record->item && (record->item->TypeFlags() & kGizItemFlagCanDestroyFire)))
         return;
     WareButtonsStartStrike(ch, record, found, in);

@@ -16,7 +16,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/MixerSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
@@ -170,7 +170,7 @@ void WareDeeds_throw(GameObject* c, bool atPoint) {
 }
 
 bool WareDeeds_spansOverlap(const GameObject* c, const BlowUp* d) {
-    const float low = d->position.y, high = d->position.y + d->height;
+    const float low = d->Base(), high = d->Base() + d->Height();
     return low <= c->pos.y + c->height && high >= c->pos.y;
 }
 
@@ -188,7 +188,7 @@ bool WareDeeds_strike(GameObject* c, bool atPoint) {
     const uint64_t flags = WareDeeds_typeFlags(item);
     bool struck = false;
     if (auto* d = static_cast<BlowUp*>(c->itemTargetBlowUp)) {
-        if (d->shown && d->active && WareDeeds_spansOverlap(c, d)) {
+        if (d->IsShown() && d->IsActive() && WareDeeds_spansOverlap(c, d)) {
             BlowUp_HitByItem(d, c, r, nullptr, 1);
             struck = true;
         }
@@ -644,19 +644,19 @@ void Char_ForgetItemTargets(GameObject* character) {
 int32_t BlowUp_AcceptsItem(BlowUp* destructible, GizItem* item, uint32_t flags) {
     if (!destructible || !item)
         return 0;
-    const uint32_t kind = destructible->kind ? destructible->kind->flags : 0;
+    const uint64_t kind = destructible->Flags();
     if (flags & 0x1) {
-        if (!(kind & kBlowUpKindStrikeable))
+        if (!(kind & kBlowUpPunch))
             return 0;
     } else if (flags & 0x2) {
-        if (!(kind & kBlowUpKindThrowable) || (kind & kBlowUpKindNoThrow))
+        if (!(kind & (kBlowUpShootable | kBlowUpPunch)) || (kind & kBlowUpCannotThrowAt))
             return 0;
     }
     if (ItemDeed_Hooks.destructibleItem)
         ItemDeed_Hooks.destructibleItem(destructible, item, flags);
     const uint64_t type = item->TypeFlags();
-    const bool shiny = !(kind & kBlowUpKindShiny) || (type & kGizItemFlagCanDestroyShiny);
-    const bool fire = !(kind & kBlowUpKindFire) || (type & kGizItemFlagCanDestroyFire);
+    const bool shiny = !(kind & kBlowUpShiny) || (type & kGizItemFlagCanDestroyShiny);
+    const bool fire = !(kind & kBlowUpFire) || (type & kGizItemFlagCanDestroyFire);
     return shiny && fire ? 1 : 0;
 }
 
@@ -666,9 +666,9 @@ int32_t BlowUp_HitByItem(BlowUp* destructible, GameObject* character, CarriedIte
         item = record->item;
     if (!destructible || !item || !BlowUp_AcceptsItem(destructible, item, flags))
         return 0;
-    destructible->Hit(WorldInfo_Current, 1);
+    destructible->Hit(WorldInfo_Current);
     if (flags & 0x1) {
-        destructible->struck = 1;
+        destructible->state |= kBlowUpStatePunched;
         if (character) {
             WareDeeds_playTypeSound(character, item, kGizItemSfxBash);
             if (WareDeeds_player(character)) {

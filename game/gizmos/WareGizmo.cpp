@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qonamedinst.h"
+#include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qoangle.h"
@@ -14,7 +15,7 @@
 #include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizFind.h"
@@ -909,19 +910,27 @@ void Gizmo_ShowPulsingPrompt(const char* text, float alphaScale) {
     GameMessages_Add(&request);
 }
 
+constinit GizItemBurstRecord GizItem_BurstRecord = {};
+
+void GizItem_DefaultBurst(const QoVec* position) {
+    QoSeamCall("GizItem_DefaultBurst");
+    ++GizItem_BurstRecord.calls;
+    GizItem_BurstRecord.position = position ? *position : QoVec{};
+}
+
 void GizItem_PlayDestroyEffects(GizItem* item, const GizItemType* t, const QoVec* at) {
     if (!t || !at)
         return;
     WorldInfo* world = item ? Gizmo_GetWorld(item) : nullptr;
     if (GizmoBase* blowUp = item ? WareGizmoFindBlowUp(world, item->destructible) : nullptr) {
-        BlowUp_PlayBreakEffect(blowUp, at);
+        BlowUps_BlowUpAt(world, blowUp, at);
         return;
     }
     bool any = false;
     for (int32_t i = 0; i < kGizItemShatterCount; ++i)
         any = any || t->shatterParticles[i] >= 0 || t->shatterParts[i] >= 0;
     if (!any) {
-        BlowUp_PlayBreakEffect(nullptr, at);
+        GizItem_DefaultBurst(at);
         return;
     }
     for (int32_t i = 0; i < kGizItemShatterCount; ++i)
@@ -936,4 +945,5 @@ void WareGizmoResetForTests() {
     for (float& v : GizItems_Pulse)
         v = 0.0f;
     g_wareGizmoInstanceName[0] = 0;
+    GizItem_BurstRecord = {};
 }

@@ -220,7 +220,18 @@ extern float GizItems_Pulse[4];
 void Gizmo_ShowPulsingPrompt(const char* text, float alphaScale);
 // The prompt's alpha byte at the game clock (80 + 48 sin) x scale.
 uint8_t Gizmo_PulsingPromptAlpha(float alphaScale);
+// The break of an item: its linked blow-up destroyed in passing there
+// (BlowUps_BlowUpAt), else its type's shatter effects and parts, else the
+// default burst.
 void GizItem_PlayDestroyEffects(GizItem* item, const GizItemType* type, const QoVec* position);
+// The default burst of a breaking item, until the particle effects run:
+// recorded ("GizItem_DefaultBurst"), the calls and the last position.
+void GizItem_DefaultBurst(const QoVec* position);
+struct GizItemBurstRecord {
+    int32_t calls;
+    QoVec position;
+};
+extern GizItemBurstRecord GizItem_BurstRecord;
 void GizItem_SetHome(GizItem* item, const QoVec* point);
 
 void WareGizmoResetForTests();

@@ -21,7 +21,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/AimRuleSeams.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
@@ -530,19 +530,21 @@ int32_t Char_FindAimTarget(WorldInfo* world, GameObject* character, uint32_t mas
 
     // Destructibles.
     const uint64_t maskWord = special ? character->capabilityMask2 : character->capabilityMask;
-    for (int32_t i = 0; BlowUps_List && i < BlowUps_Count; ++i) {
-        BlowUp* b = &BlowUps_List[i];
-        if (!b->kind || !b->shown || !b->active || b->disabled || b->blownUp)
+    BlowUpManager* blowUps = BlowUps_GetManager(WorldInfo_Current);
+    for (auto* node = blowUps ? blowUps->activeList.Head() : nullptr; node;
+         node = BlowUp_NextTarget(node)) {
+        BlowUp* b = BlowUp_From(node->value);
+        if (!b || !b->data || !b->IsStanding())
             continue;
-        const uint32_t f = b->kind->flags;
-        if (f & kBlowUpKindNoThrow)
+        const uint64_t f = b->Flags();
+        if (f & kBlowUpCannotThrowAt)
             continue;
         bool allowed;
-        if (f & (kBlowUpKindScreamBreakable | kBlowUpKindShiny))
+        if (f & (kBlowUpSonar | kBlowUpShiny))
             allowed = (maskWord & kGizItemFlagCanDestroyShiny) != 0;
-        else if (f & kBlowUpKindFire)
+        else if (f & kBlowUpFire)
             allowed = (maskWord & kGizItemFlagCanDestroyFire) != 0;
-        else if (f & kBlowUpKindThrowable)
+        else if (f & (kBlowUpShootable | kBlowUpPunch))
             allowed = other;
         else
             allowed = false;

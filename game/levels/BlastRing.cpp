@@ -90,8 +90,12 @@ void Blasts_Update(float frameTime) {
         if (!(b.age < b.duration))
             continue;
         b.age += frameTime;
-        if (b.age > b.duration)
+        // The frame the blast reaches its duration it is over: nothing more
+        // is applied.
+        if (!(b.age < b.duration)) {
             b.age = b.duration;
+            continue;
+        }
         if (b.owner && !(b.owner->charFlags & 0x1))
             b.owner = nullptr;
         Blast_Apply(&b);

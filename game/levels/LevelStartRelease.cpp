@@ -51,7 +51,7 @@
 #include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/DisplayLevelSeams.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizmoKindLevelSeams.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/gizmokinds/pickups/SpecialCurios.h"

@@ -13,8 +13,8 @@ constexpr float kBlowUpDecalReach = 2.0f;
 constexpr float kBlowUpDecalDrop = 1.0f;
 
 // Places the decal of the object (see the .cpp for the steps); with
-// newRandom also draws its spin and size offset. Sets bits 3 and 4 of the
-// kind's decal word. Nothing for a null object or one without a kind.
+// newRandom also draws its turn and size jitter. Sets both placed bits of
+// the object's data. Nothing for a null object or one without data.
 void BlowUp_PlaceDecal(BlowUp* object, int32_t newRandom);
 // Whether the world's level was built by the level builder.
 bool BlowUp_InBuilderLevel(const WorldInfo* world);

@@ -342,6 +342,14 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
     }
+    // After it the level start counts the level's gizmos by kind: the gizmo
+    // file's two blow-ups (the barrel and the urn) among them.
+    if (at != std::string::npos) {
+        const size_t gizmos = log.find("gizmos: ", at);
+        ASSERT_NE(gizmos, std::string::npos) << log.substr(at, 400);
+        const std::string counts = log.substr(gizmos, log.find('\n', gizmos) - gizmos);
+        EXPECT_NE(counts.find(" Blowup 2"), std::string::npos) << counts;
+    }
 
     // The boot read the game's sound table (the audio configuration first,
     // also without sound).

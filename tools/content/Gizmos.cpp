@@ -16,6 +16,14 @@
 // The fields of "GizmoPickup": "key <letter>" (required: the pickup type's
 // key letter, e.g. s for a silver coin), "options <0-255>", "group
 // <0-255>" and "respawn <seconds>" (0 never).
+//
+// The fields of "Blowup": "special <name>" (the level special the object
+// stands on, 1 to 31 characters; the gizmo's x y z is that special's place),
+// "hits <1-127>" (hits it takes before it breaks), "coins <n>" (coins it
+// pays out), "respawn <seconds>" (0: it stays broken), "blast <radius>" (the
+// blast it pushes out), "proximity <metres>" (how near a proximity kind
+// triggers; 0 any distance) and any of its editor flag names as a line of
+// its own ("Player Proximity", "No Decal", ...).
 #include "tools/content/Builders.h"
 
 #include "davade/qocore/qolisttemplate.h"
@@ -26,6 +34,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/ai/GameGizTypes.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizTypes.h"
@@ -63,6 +72,13 @@ struct GizmosItem {
     std::unique_ptr<ZuboSpecial> shown;
 };
 
+// What a Blowup line's fields give.
+struct GizmosBlowUp {
+    BlowUp* blowUp = nullptr;
+    Where at;
+    std::unique_ptr<ZuboSpecial> shown;
+};
+
 // The game's gizmo code for one block: a framework pool for the managers and
 // gizmos, the kind registry and a gizmo set for an empty level. Everything
 // is let go of again at the end through the modules' own reset functions.
@@ -90,6 +106,9 @@ public:
                 i.item->object = nullptr;
                 i.item->type = nullptr;
             }
+        for (GizmosBlowUp& b : blowUps)
+            if (b.blowUp && b.blowUp->data)
+                b.blowUp->data->special = nullptr;
         if (set_)
             Gizmos_DestroySet(set_);
         GizmoTypes_ResetForTests();
@@ -132,6 +151,7 @@ public:
     }
 
     std::vector<GizmosItem> items;
+    std::vector<GizmosBlowUp> blowUps;
 
 private:
     static constexpr uint32_t kRegion = 0x100000;
@@ -210,6 +230,55 @@ bool GizmosPickupField(GizmoPickup* p, const Line& line, Error* error) {
     return GizmosFail(line.at, "unknown GizmoPickup field \"" + line.keyword + "\"", error);
 }
 
+// A field line of a Blowup.
+bool GizmosBlowUpField(GizmosBlowUp& b, const Line& line, Error* error) {
+    BlowUpData* d = b.blowUp->data;
+    std::string whole = line.keyword;
+    for (const std::string& w : line.words)
+        whole += " " + w;
+    if (const uint64_t flag = BlowUp_FlagByName(whole.c_str())) {
+        d->flags |= flag;
+        return true;
+    }
+    if (line.keyword == "special") {
+        if (line.words.size() != 1 || !GizmosWordFits(line.words[0], kGizmoNameSize - 1))
+            return GizmosFail(line.at, "\"special\" takes a special's name of 1 to 31 characters",
+                              error);
+        if (b.shown)
+            return GizmosFail(line.at, "the blow-up stands on a special already", error);
+        b.shown = std::make_unique<ZuboSpecial>();
+        std::snprintf(b.shown->name, sizeof b.shown->name, "%s", line.words[0].c_str());
+        d->special = b.shown.get();
+        return true;
+    }
+    double n = 0;
+    const bool number = line.words.size() == 1 && ParseNumber(line.words[0], &n);
+    if (line.keyword == "hits") {
+        if (!number || n < 1 || n > 127 || n != std::floor(n))
+            return GizmosFail(line.at, "\"hits\" takes a whole number from 1 to 127", error);
+        d->hits = int8_t(n);
+        return true;
+    }
+    if (line.keyword == "coins") {
+        if (!number || n < 0 || n > 1000000 || n != std::floor(n))
+            return GizmosFail(line.at, "\"coins\" takes a whole number from 0 to 1000000", error);
+        d->coinValue = uint32_t(n);
+        d->coinCount = 1;
+        return true;
+    }
+    if (line.keyword == "respawn" || line.keyword == "blast" || line.keyword == "proximity") {
+        if (!number || n < 0 || n > 3600)
+            return GizmosFail(line.at, "\"" + line.keyword + "\" takes a number from 0 to 3600",
+                              error);
+        float* field = line.keyword == "respawn" ? &d->respawnTime
+                       : line.keyword == "blast" ? &d->blastRadius
+                                                 : &d->proximityRadius;
+        *field = float(n);
+        return true;
+    }
+    return GizmosFail(line.at, "unknown Blowup field \"" + whole + "\"", error);
+}
+
 }  // namespace
 
 bool BuildGizmos(const Block& block, Files& files, Error* error) {
@@ -218,6 +287,7 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
         return GizmosFail(block.at, "the gizmo kinds could not be set up", error);
     const int32_t itemKind = GizmoTypes_FindByName("GizItem");
     const int32_t pickupKind = GizmoTypes_FindByName("GizmoPickup");
+    const int32_t blowUpKind = GizmoTypes_FindByName("Blowup");
     GizmoBase* last = nullptr;
     std::vector<std::pair<GizmoPickup*, Where>> pickups;
     for (const Line& line : block.lines) {
@@ -238,6 +308,12 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (BlowUp_From(last) && !session.blowUps.empty() &&
+                session.blowUps.back().blowUp == BlowUp_From(last)) {
+                if (!GizmosBlowUpField(session.blowUps.back(), line, error))
+                    return false;
+                continue;
+            }
             return GizmosFail(line.at, "unknown field \"" + line.keyword + "\"", error);
         }
         if (line.words.size() != 5)
@@ -248,7 +324,7 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
         if (!ReadNumbers(line, 1, 4, numbers, error))
             return false;
         GizmoManager* manager = session.Manager(kind);
-        if ((kind != itemKind && kind != pickupKind) || !manager)
+        if ((kind != itemKind && kind != pickupKind && kind != blowUpKind) || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);
         const QoVec at = {numbers[0], numbers[1], numbers[2]};
@@ -263,6 +339,16 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             pickups.emplace_back(static_cast<GizmoPickup*>(last), line.at);
             continue;
         }
+        if (kind == blowUpKind) {
+            GizmosBlowUp entry;
+            entry.blowUp = BlowUp_From(last);
+            entry.at = line.at;
+            if (!entry.blowUp || !(entry.blowUp->data = BlowUpData_New()))
+                return GizmosFail(line.at, "no room for the gizmo", error);
+            entry.blowUp->ownsData = 1;
+            session.blowUps.push_back(std::move(entry));
+            continue;
+        }
         GizmosItem entry;
         entry.item = GizItem_From(last);
         entry.at = line.at;
@@ -274,6 +360,9 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
     for (const auto& [pickup, at] : pickups)
         if (!pickup->key)
             return GizmosFail(at, "the pickup has no \"key\"", error);
+    for (const GizmosBlowUp& b : session.blowUps)
+        if (b.blowUp && !b.shown)
+            return GizmosFail(b.at, "the blow-up has no \"special\"", error);
     std::vector<uint8_t> bytes = session.Write();
     if (bytes.empty())
         return GizmosFail(block.at, "the gizmo file could not be written", error);

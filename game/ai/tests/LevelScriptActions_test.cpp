@@ -22,6 +22,7 @@
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/DoorLookupSeams.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
@@ -165,7 +166,8 @@ TEST_F(LevelScriptActionsTest, EffectSwitchesKeepTheirBounds) {
 TEST_F(LevelScriptActionsTest, ObstacleRows) {
     GizTestSet kinds({{"GizObstacle", "obs_"}, {"Blowup", "blw_"}, {"GizTurret", "tur_"}}, &world_);
     GizmoBase* door = kinds.Add(0, "Door");
-    GizmoBase* barrel = kinds.Add(1, "Barrel");
+    BlowUp* barrel = BlowUp_From(kinds.Add(1, "Barrel", new BlowUp));
+    ASSERT_NE(barrel, nullptr);
     GizmoBase* gun = kinds.Add(2, "Barrel");
     const struct {
         const char* action;
@@ -211,7 +213,7 @@ TEST_F(LevelScriptActionsTest, ObstacleRows) {
          0.0f},
         {"ChangeObstTriggerType", {"name=door"}, {}, nullptr, 0, 0.0f},
         {"HitBlowup", {"name=Barrel", "BLOWUP"}, {}, nullptr, 0, 0.0f},
-        {"HitBlowup", {"name=Barrel", "damage=3"}, {"BlowUpGizmo_Hit"}, barrel, 0, 0.0f},
+        {"HitBlowup", {"name=Barrel", "damage=3"}, {}, nullptr, 0, 0.0f},  // breaks it (below)
         {"HitBlowup",
          {"name=Barrel", "TURRET", "damage=3"},
          {"GizTurret_TakeDamage"},
@@ -232,6 +234,8 @@ TEST_F(LevelScriptActionsTest, ObstacleRows) {
         EXPECT_EQ(last->a, c.a) << c.action;
         EXPECT_FLOAT_EQ(last->value, c.value) << c.action;
     }
+    // The blow-up took one hit, whatever the damage: it had none left.
+    EXPECT_TRUE(barrel->IsBlownUp());
     // A stopped obstacle that is playing picks the new speed up.
     LAGizmoKindSeamsResetForTests();
     LAObstacle_SetState(door, 0.0f, 3);

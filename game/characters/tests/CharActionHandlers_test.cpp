@@ -89,7 +89,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // Movement input (the jumps are built and note nothing), then the
         // objects.
         "HatMachines_CharacterHook", "Barrels_CharacterHook", "Grapple_CharacterStep",
-        "Detonators_CharacterHook", "Carry_Hook", "BlowUps_CheckCharacter",
+        "Detonators_CharacterHook", "Carry_Hook",
+        // The blow-ups' sight and proximity steps are built and note nothing.
         // The whip's pass 0: the grapple search (the only one the bare model allows).
         "Grapple_FindNearest", "SecurityDoors_CharacterHook", "PushBlocks_CharacterHook",
         "TechnoGizmos_CharacterHook", "BuildIts_CharacterHook", "SpellIts_CharacterHook",
@@ -116,20 +117,19 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                                 // So is the smart bomb.
                                 // The engine sound is built and notes nothing.
                                 "Glide_Hook", "TakeOver_Hook", "ActionList_Step",
-                                "Grapple_CharacterStep", "BlowUps_CheckCharacter"};
+                                "Grapple_CharacterStep"};
     const Names beastOrder = {"Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
                               "GizmoMagic_CharacterHooks", "Tag_Hook", "SpecialMove_StartHook",
                               // The poo is built and notes nothing.
                               "ActionList_Step", "Char_MovementSound", "Carry_Hook",
-                              "Digging_CharacterHook", "BlowUps_CheckCharacter",
-                              "GameRules_CharacterHook"};
+                              "Digging_CharacterHook", "GameRules_CharacterHook"};
     const Names cannonOrder = {"Bolt_Fire", "ActionList_Step"};
-    const Names kind7Order = {
-        "Push_EndStep",        "TagLock_Hook",         "GizmoMagic_CharacterHooks",
-        "Tubes_CharacterHook", "Ledges_CharacterHook", "BlowUps_CheckCharacter"};
+    const Names kind7Order = {"Push_EndStep", "TagLock_Hook", "GizmoMagic_CharacterHooks",
+                              "Tubes_CharacterHook", "Ledges_CharacterHook"};
     const Names specialOrder = {"Hints_CharacterStep"};
-    // The rolling-bomb control ends with the blow-up checks.
-    const Names draggedOrder = {"BlowUps_CheckCharacter"};
+    // The rolling-bomb control ends with the blow-up checks (built: they
+    // note nothing).
+    const Names draggedOrder = {};
     const Names fallOrder = {};
 
     // Every conditional step on: the flags, switches and answers that let

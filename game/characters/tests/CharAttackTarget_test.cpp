@@ -2,7 +2,7 @@
 // protection, facing and reach rules, the nearest character ahead, and the
 // choice an attack writes into the action block.
 #include "game/characters/tests/charfight_fixture.h"
-#include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/gizmos/tests/blowup_world.h"
 #include "game/levels/leveldata.h"
@@ -149,7 +149,6 @@ TEST_F(CharAttackTargetTest, SidesStatesAndProtectionDecideWhoIsATarget) {
 
 TEST_F(CharAttackTargetTest, NoFightingZoneLeavesOnlyDestructiblesAndTheCharacterAhead) {
     BlowUpTestWorld blowUps;
-    int gizmo = 0;
 
     GameObject& player = PlacePlayer(0, 0, 0.0f, 0.0f);
     player.modeFlags = 0;
@@ -162,33 +161,33 @@ TEST_F(CharAttackTargetTest, NoFightingZoneLeavesOnlyDestructiblesAndTheCharacte
     EXPECT_EQ(Char_SelectAttackTarget(&player, 5.0f, 0, 0), kAttackChoseCharacter);
     EXPECT_EQ(player.ctx.ctxTarget, &enemy);
 
+    // A shiny object ahead of the player (the player's search takes shiny,
+    // sonar and fire objects that cannot be punched), and a punchable one
+    // ahead of the AI below.
+    BlowUp* shiny = blowUps.Add({0.0f, 0.0f, 1.5f}, kBlowUpShiny);
+    BlowUp* punchable = blowUps.Add({0.0f, 0.0f, -4.0f}, kBlowUpPunch);
+    ASSERT_TRUE(shiny && punchable);
     FightZone_NoFighting = 1;
     EXPECT_EQ(Char_FindAttackTarget(&player, 5.0f, 0.0f, 0, 0, 0), nullptr);
-    BlowUp_FindTargetRecord.answer = &gizmo;
-    BlowUp_FindTargetRecord.answerDistance = 1.5f;
     EXPECT_EQ(Char_SelectAttackTarget(&player, 5.0f, 0, 0), kAttackChoseGizmo);
-    EXPECT_EQ(player.actionGizmo, &gizmo);
+    EXPECT_EQ(player.actionGizmo, shiny);
     EXPECT_EQ(player.ctx.ctxTarget, nullptr);
     EXPECT_FLOAT_EQ(lastTargetDistance, 1.5f);
-    const uint32_t masks[3] = {0x110100, 0, 0x800};
-    for (int32_t i = 0; i < 3; ++i)
-        EXPECT_EQ(BlowUp_FindTargetRecord.masks[i], masks[i]);
 
-    BlowUp_FindTargetRecord.answer = nullptr;
+    shiny->state |= kBlowUpStateBlown;
     EXPECT_EQ(Char_SelectAttackTarget(&player, 5.0f, 0, 0), kAttackChoseInFront);
     EXPECT_EQ(player.ctx.ctxTarget, &bystander);
     EXPECT_EQ(player.actionGizmo, nullptr);
     EXPECT_FLOAT_EQ(lastTargetDistance, 10.0f);
 
     // An AI character searches destructibles only with its frame flag, the
-    // masks swapped.
+    // masks swapped: the punchable object.
+    shiny->state = 0;
     GameObject& ai = Place(3, 0.0f, -5.0f);
-    BlowUp_FindTargetRecord.answer = &gizmo;
     EXPECT_EQ(Char_SelectAttackTarget(&ai, 5.0f, 0, 0), kAttackChoseNothing);
     ai.frameFlags = 0x1000;
     EXPECT_EQ(Char_SelectAttackTarget(&ai, 5.0f, 0, 0), kAttackChoseGizmo);
-    EXPECT_EQ(BlowUp_FindTargetRecord.masks[0], 0x800u);
-    EXPECT_EQ(BlowUp_FindTargetRecord.masks[2], 0x110100u);
+    EXPECT_EQ(ai.actionGizmo, punchable);
 }
 
 TEST_F(CharAttackTargetTest, AnAIOpponentCountsOnlyWithinRange) {

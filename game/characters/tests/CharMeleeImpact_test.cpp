@@ -256,7 +256,6 @@ TEST_F(CharMeleeImpactTest, AHoldStartsWithOrWithoutTheGamesHook) {
         g_holdCalls = 0;
         In(V(), kCharContextNone);
         V().whipHoldTimeAlt = 0.7f;
-        BlastApply_Record = {};
         data[1].sounds[kCharSoundPunch] = 42;
         Char_StartHold(&V());
         EXPECT_EQ(g_holdCalls, c.hook ? 1 : 0);
@@ -312,7 +311,9 @@ TEST_F(CharMeleeImpactTest, ARegisteredHitIsStoredDoubledForAPoweredPlayer) {
 
 TEST_F(CharMeleeImpactTest, AnActionTargetSearchTriesCharactersThenDestructibles) {
     BlowUpTestWorld blowUps(&world);
-    BlowUp crate;
+    // A punchable crate just ahead of the attacker; a case without an
+    // object has it broken already.
+    BlowUp& crate = *blowUps.Add({0.0f, 0.5f, 1.2f}, kBlowUpPunch, 5);
     // Who stands ahead of the attacker: the first character pass finds an
     // enemy (no player slot, on the other side), only the second finds a
     // character with a player slot.
@@ -339,7 +340,7 @@ TEST_F(CharMeleeImpactTest, AnActionTargetSearchTriesCharactersThenDestructibles
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        BlowUpFindTargetResetForTests();
+        crate.state = c.object ? 0 : kBlowUpStateBlown;
         A().charFlags = kCharFlagInUse | kCharFlagActive |
                         (c.player ? uint32_t(kCharFlagPlayerControlled) : 0u);
         A().playerIndex = c.player ? 0 : -1;
@@ -347,10 +348,8 @@ TEST_F(CharMeleeImpactTest, AnActionTargetSearchTriesCharactersThenDestructibles
         V().charFlags = c.ahead == kNobody ? 0u : uint32_t(kCharFlagInUse | kCharFlagActive);
         V().playerIndex = c.ahead == kPlayerSlot ? 1 : -1;
         V().modeFlags = c.ahead == kEnemy ? 0x4 : 0;
-        BlowUp_FindTargetRecord.answer = c.object;
         CharActionTargets found = {&B(), nullptr, nullptr, nullptr};
         const int32_t result = Char_FindActionTarget(&A(), 2.0f, 0.6f, 1, c.keep, &found, c.flags);
-        EXPECT_EQ(BlowUp_FindTargetRecord.calls, c.objectSearches);
         EXPECT_EQ(found.character, c.foundCharacter ? &V() : nullptr);
         EXPECT_EQ(found.destructible != nullptr, c.foundObject);
         EXPECT_EQ(result, c.foundCharacter || c.foundObject ? 1 : 0);
@@ -445,7 +444,6 @@ TEST_F(CharMeleeImpactTest, AComboBlowOnAGuardingVictimClashesInsteadOfHurting) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Sfx_PlayRecord = {};
-        BlastApply_Record = {};
         V().controlFlags2 = c.guarding ? kCharControl2AlwaysBlocks : 0u;
         weapon.sounds[kGizItemSfxBlock] = int16_t(c.weaponClash);
         V().carryCurrent = &held;
@@ -612,7 +610,6 @@ TEST_F(CharMeleeImpactTest, APunchHurtsParriesOrMisses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CharStrikeSeamsResetForTests();
-        BlastApply_Record = {};
         MeleeImpact_Hooks.damage = c.damageHook ? DamageHook : nullptr;
         g_damageCalls = 0;
         V().pos = c.at;
@@ -653,9 +650,8 @@ TEST_F(CharMeleeImpactTest, APunchHurtsParriesOrMisses) {
 }
 
 TEST_F(CharMeleeImpactTest, ABlowWithoutAVictimBreaksTheDestructibleAimedAt) {
-    BlowUp crate;
-    crate.active = crate.shown = 1;
-    crate.height = 1.0f;
+    BlowUpTestWorld blowUps(&world);
+    BlowUp& crate = *blowUps.Add({0.0f, 0.5f, 1.0f}, kBlowUpPunch, 5, 0.5f);
     const struct {
         const char* what;
         float y;
@@ -669,13 +665,14 @@ TEST_F(CharMeleeImpactTest, ABlowWithoutAVictimBreaksTheDestructibleAimedAt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         crate.position = {0.0f, c.y, 1.0f};
-        crate.blownUp = c.blownUp;
-        crate.hits = 0;
-        crate.struck = 0;
+        crate.boundsMin = {-0.5f, c.y, 0.5f};
+        crate.boundsMax = {0.5f, c.y + 1.0f, 1.5f};
+        crate.state = c.blownUp ? kBlowUpStateBlown : 0;
+        crate.hitsLeft = 5;
         A().actionGizmo = &crate;
         EXPECT_EQ(Char_MeleeHit(&A(), nullptr, 0.0f, 0.0f), c.hit ? &crate.position : nullptr);
-        EXPECT_EQ(crate.hits, c.hit ? 1 : 0);
-        EXPECT_EQ(crate.struck, c.hit ? 0x4 : 0);
+        EXPECT_EQ(crate.hitsLeft, c.hit ? 4 : 5);
+        EXPECT_EQ(crate.state & kBlowUpStatePunched, c.hit ? kBlowUpStatePunched : 0);
         EXPECT_TRUE(A().ctx.ctxBits & kMeleeImpactStruck);
     }
 }

@@ -11,9 +11,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/tests/charleap_fixture.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/BlowUpTargetSeams.h"
-#include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/CharWorldHookSeams.h"
 #include "game/maths/gamemaths.h"
@@ -642,25 +640,22 @@ TEST_F(CharBladeTest, AFlyingPartTheBladeMeetsEndsUnlessItHurtsOrStays) {
 
 TEST_F(CharMeleeTest, APunchDropsAnObjectTargetWhoseKindKeepsPunchesOff) {
     Give({kAnimPunch1_1});
-    // The level's destructibles answer the player's search with the object.
-    BlowUpTestWorld blowUps;
+    // The level's destructibles answer the player's search with the object
+    // just ahead of it; a fire object keeps punches off.
     const struct {
-        uint32_t kindFlags;
+        uint64_t kindFlags;
         bool kept;
-    } cases[] = {{0, true}, {kBlowUpKindFire, false}};
+    } cases[] = {{kBlowUpPunch, true}, {kBlowUpPunch | kBlowUpFire, false}};
     for (const auto& c : cases) {
-        BlowUpKind kind{};
-        kind.flags = c.kindFlags;
-        BlowUp object{};
-        object.kind = &kind;
-        BlowUp_FindTargetRecord.answer = &object;
+        BlowUpTestWorld level;
+        BlowUp* object = level.Add({ch.pos.x, ch.pos.y + 0.5f, ch.pos.z + 0.8f}, c.kindFlags);
+        ASSERT_NE(object, nullptr);
         ch.ctx.contextId = -1;
         ch.ctx.ctxObject = nullptr;
         Punch(1);
         EXPECT_TRUE(InCtx(CharContextId_Punch)) << c.kindFlags;
-        EXPECT_EQ(ch.ctx.ctxObject, c.kept ? &object : nullptr) << c.kindFlags;
+        EXPECT_EQ(ch.ctx.ctxObject, c.kept ? object : nullptr) << c.kindFlags;
     }
-    BlowUpFindTargetResetForTests();
 }
 
 TEST_F(CharBladeTest, AnAIOffScreenHitsItsChosenObjectAtOnce) {
@@ -681,15 +676,18 @@ TEST_F(CharBladeTest, AnAIOffScreenHitsItsChosenObjectAtOnce) {
         TearDown();
         SetUp();
         Place(victims[0], 20.0f);  // no victim in reach
-        BlowUp object{};
-        object.hitsToBreak = 5;
+        BlowUp object;
+        BlowUpData data = {};
+        data.soundSample = -1;
+        object.data = &data;
+        object.hitsLeft = 5;
         if (c.player)
             Player(ch, 0);
         ch.onScreen = c.onScreen;
         ch.frameFlags = c.frameFlags;
         ch.actionGizmo = &object;
         Step(ch, kGlowArmed);
-        EXPECT_EQ(object.hits, c.hits);
+        EXPECT_EQ(5 - object.hitsLeft, c.hits);
         ch.actionGizmo = nullptr;
     }
 }

@@ -28,6 +28,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/tests/blowup_world.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/controlyaw.h"
@@ -812,10 +813,15 @@ TEST_F(CharOnFootTest, SideViewMovesAlongTheAxisAsTheScreenShowsIt) {
 
 TEST_F(CharOnFootTest, AbilityHooksRunOnlyForAFixedCharacter) {
     static int ledge = 0;
+    // A blow-up that any player anywhere triggers shows the proximity step.
+    BlowUpTestWorld blowUps;
+    BlowUp* sensor = blowUps.Add({0.0f, 0.0f, 50.0f}, kBlowUpPlayerProximity);
+    ASSERT_NE(sensor, nullptr);
     for (bool fixed : {false, true}) {
         for (int32_t state : {-1, int32_t(CharContextId_Ledge)}) {
             SCOPED_TRACE(testing::Message() << fixed << " " << state);
             QoSeamsResetForTests();
+            sensor->state = uint16_t(sensor->state & ~kBlowUpStateProxTriggered);
             ch.modeFlags = fixed ? kModeFlagHeadingLocked : 0u;
             ch.ctx.contextId = int16_t(state);
             ch.ctx.ctxObject = &ledge;
@@ -827,7 +833,7 @@ TEST_F(CharOnFootTest, AbilityHooksRunOnlyForAFixedCharacter) {
                  {"SpecialMove_Step", "TakeOver_Step", "GizmoMagic_Step", "Terrain_Step"})
                 EXPECT_EQ(QoSeamCalls(hook), n) << hook;
             EXPECT_EQ(QoSeamCalls("GizmoLedge_FindNearest"), state >= 0 ? n : 0);
-            EXPECT_EQ(QoSeamCalls("BlowUps_CheckCharacter"), 1);
+            EXPECT_TRUE(sensor->state & kBlowUpStateProxTriggered);
         }
     }
 }
@@ -859,12 +865,16 @@ TEST_F(CharOnFootTest, ATypeWithoutRunSpeedGivesNoNaN) {
 }
 
 TEST_F(CharOnFootTest, FollowModeCopiesTheLeaderOrStopsWithoutOne) {
+    BlowUpTestWorld blowUps;
+    BlowUp* sensor = blowUps.Add({0.0f, 0.0f, 50.0f}, kBlowUpPlayerProximity);
+    ASSERT_NE(sensor, nullptr);
+    ch.playerIndex = 0;
     ch.followFlags = kCharFollowPlayer;
     ch.vel = {1.0f, 2.0f, 3.0f};
     Stick(0x4000);
     Frame();
     EXPECT_FLOAT_EQ(ch.vel.x, 0.0f);  // no leader: it stops where it is
-    EXPECT_EQ(QoSeamCalls("BlowUps_CheckCharacter"), 0);
+    EXPECT_FALSE(sensor->state & kBlowUpStateProxTriggered) << "the frame ends before the checks";
     GameObject leader = {};
     leader.charFlags = kCharFlagPlayerControlled;
     leader.heading2 = 0x2222;

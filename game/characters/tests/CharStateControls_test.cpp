@@ -18,8 +18,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
-#include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/tests/blowup_world.h"
 #include "game/hud/HudHitSeams.h"
 #include "game/levels/GameConfig.h"
@@ -83,7 +82,7 @@ protected:
         CharLeapSeamsResetForTests();
         CharChangeSeamsResetForTests();
         HudHitSeamsResetForTests();
-        BlowUpSeamsResetForTests();
+        BlowUpResetForTests();
         PlayerSlotsResetForTests();
         GameConfigResetForTests();
         QoSeamsResetForTests();
@@ -496,24 +495,19 @@ TEST_F(CharStateControlsTest, LandingHitsTheBlowUpsAroundOnlyWithContactAndAnAtt
     ch->charFlags = kCharFlagInUse | kCharFlagActive;  // present: its model breaks apart
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        BlowUpSeamsResetForTests();
         HudHitSeamsResetForTests();
         ch->deadKind = 0;
         ch->contactValid = c.contact;
         ch->lastHitBySlot = c.slot;
+        // An object at the body's centre, and one beyond the box (0.6
+        // round the centre) whose sphere would reach the centre's sphere.
+        BlowUp* near = blowUps.Add(ch->centre);
+        BlowUp* beyond = blowUps.Add({1.0f, 2.0f, 4.7f}, 0, 0, 1.0f);
+        ASSERT_NE(near, nullptr);
+        ASSERT_NE(beyond, nullptr);
         DieTargeted_Land(ch.get());
-        const BlowUpHitAreaRecord& hit = BlowUp_HitAreaRecord;
-        EXPECT_EQ(hit.calls, c.hits ? 1 : 0);
-        if (c.hits) {
-            EXPECT_EQ(hit.manager, &blowUps.manager);
-            EXPECT_EQ(hit.attacker, attacker.get());
-            EXPECT_EQ(hit.count, 1);
-            EXPECT_FLOAT_EQ(hit.radius, 0.6f);
-            EXPECT_FLOAT_EQ(hit.boxMin.x, 0.4f);
-            EXPECT_FLOAT_EQ(hit.boxMax.z, 3.6f);
-            EXPECT_EQ(hit.hitKind, 1);
-            EXPECT_EQ(hit.item, nullptr);
-        }
+        EXPECT_EQ(near->IsBlownUp(), c.hits);
+        EXPECT_FALSE(beyond->IsBlownUp());
         // One break (the death adds none of its own) with the light part
         // flags, no layer choice, no lift and no push.
         const HudHitSeamsRecord& parts = HudHitSeams_Record;
@@ -528,13 +522,13 @@ TEST_F(CharStateControlsTest, LandingHitsTheBlowUpsAroundOnlyWithContactAndAnAtt
     // It broke apart and died with its death sound.
     EXPECT_GE(QoSeamFirstCall("ThrownParts_Throw"), 0);
     EXPECT_GT(CharSfx_Record.deathSounds, 0);
+    BlowUp* left = blowUps.Add(ch->centre);
     Gizmo_LinkedKindIndex[2] = -1;
     // Without a blow-up manager in the level the landing still kills.
     ch->deadKind = 0;
-    BlowUpSeamsResetForTests();
     ch->lastHitBySlot = 3;
     DieTargeted_Land(ch.get());
-    EXPECT_EQ(BlowUp_HitAreaRecord.calls, 0);
+    EXPECT_FALSE(left->IsBlownUp());
     EXPECT_EQ(ch->deadKind, 2);
 }
 

@@ -19,7 +19,7 @@
 #include "game/characters/tests/charfight_fixture.h"
 #include "game/creatures/AttackFlags.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/LevelProp.h"
@@ -433,8 +433,7 @@ TEST_F(WhipStrikeTest, ImpactsOnObjectsByMode) {
         BlastApplySeamsResetForTests();
         WhipItem_Record.grabAnswer = c.grabAnswer;
         BlowUp b;
-        b.active = b.shown = 1;
-        b.hitsToBreak = c.hitsToBreak;
+        b.hitsLeft = int8_t(c.hitsToBreak);
         GizItem item;
         void* object = c.hitsToBreak ? static_cast<void*>(&b) : static_cast<void*>(&item);
         GameObject& w = Whipper();
@@ -443,8 +442,8 @@ TEST_F(WhipStrikeTest, ImpactsOnObjectsByMode) {
         ASSERT_EQ(w.actionKind, c.mode) << c.what;
         Run(w, 20);
         EXPECT_FALSE(In(w, CharContextId_Whip)) << c.what;
-        EXPECT_EQ(b.blownUp != 0, c.broken) << c.what;
-        EXPECT_EQ((b.struck & 0x4) != 0, c.whippedMark) << c.what;
+        EXPECT_EQ(b.IsBlownUp(), c.broken) << c.what;
+        EXPECT_EQ((b.state & kBlowUpStatePunched) != 0, c.whippedMark) << c.what;
         EXPECT_EQ(Rumble_Record.weakCalls, c.weakRumbles) << c.what;
         EXPECT_EQ(Sfx_PlayRecord.byId[kWhipSfxHit], c.hitSounds) << c.what;
         EXPECT_EQ(Sfx_PlayRecord.byId[kWhipSfxMiss], c.missSounds) << c.what;
@@ -513,7 +512,7 @@ TEST_F(WhipStrikeTest, FailedTargetsTurnIntoAnAirCrack) {
     pulled->active = pulled->visible = 1;
     pulled->pullFlags = kObstaclePulled;
     BlowUp hidden;
-    hidden.active = 1;
+    hidden.SetVisible(0);
     WhipGizmoSearch_Record.grappleUsable = 0;
     const struct {
         const char* what;

@@ -18,8 +18,7 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/BlowUpTargetSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/GlowTargets.h"
@@ -98,7 +97,7 @@ protected:
         SpecialMoveWhipResetForTests();
         HintFilterResetForTests();
         HintSystemResetForTests();
-        BlowUpFindTargetResetForTests();
+        BlowUpResetForTests();
         WhipTieSeamsResetForTests();
         GlowTargetsResetForTests();
         GameRules = GameRulesRecord{};
@@ -217,25 +216,25 @@ TEST_F(WhipUseTest, ACharacterThatLeftTheConeIsNotStruckAndLosesTheGlow) {
 TEST_F(WhipUseTest, ADestructibleIsStruckOnlyWhileItStaysInReach) {
     Give({kWhipStart, kWhipCrack, kWhipBash});
     BlowUpTestWorld level;
-    BlowUp d;
-    d.active = d.shown = 1;
+    BlowUp& d = *level.Add({0.0f, 0.0f, 1.5f}, kBlowUpWhip, 0, 0.3f);
     const struct {
         const char* name;
         float z;
+        float y;
         bool struck;
     } cases[] = {
-        {"1.5 ahead", 1.5f, true},
-        {"2.5 ahead: beyond the reach", 2.5f, false},
+        {"1.5 ahead", 1.5f, 0.0f, true},
+        {"1.5 ahead, 0.5 up: beyond the press height", 1.5f, 0.5f, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Reset();
         Whipper();
-        BlowUp_FindTargetRecord.answer = &d;
-        d.position = {0.0f, 0.0f, c.z};
+        d.position = d.midpoint = {0.0f, c.y, c.z};
+        d.boundsMin = {-0.3f, -0.1f, c.z - 0.3f};  // reaching below the whipper's top
+        d.boundsMax = {0.3f, c.y + 0.3f, c.z + 0.3f};
         Frame(false);
         EXPECT_EQ(W().interactionKind, kGlowWhipBlowUpNear);
-        EXPECT_FLOAT_EQ(BlowUp_FindTargetRecord.height, 0.34f);
         Frame(true);
         ASSERT_EQ(In(CharContextId_Whip), c.struck);
         if (c.struck) {

@@ -11,7 +11,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/PairMoves.h"
 #include "game/characters/tests/charleap_fixture.h"
-#include "game/gizmokinds/BlowUpTargetSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/interactions/FightZoneSeams.h"
 #include "game/progress/ArcadeDuelSeams.h"
 #include "game/progress/Darts.h"
@@ -44,7 +44,7 @@ protected:
         GameObjectsResetForTests();
         FightZoneSeamsResetForTests();
         ArcadeDuelSeamsResetForTests();
-        BlowUpFindTargetResetForTests();
+        BlowUpResetForTests();
         CharAttackTargetResetForTests();
         CharTypeAssignResetForTests();
         SpecialMovesResetForTests();

@@ -26,9 +26,7 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/gameflow.h"
 #include "game/gameplay/ArcadeSeams.h"
-#include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/BlowUpTargetSeams.h"
-#include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -115,8 +113,7 @@ protected:
         QoSeamsResetForTests();
         ArcadeSeamsResetForTests();
         BlastApplySeamsResetForTests();
-        BlowUpFindTargetResetForTests();
-        BlowUpSeamsResetForTests();
+        BlowUpResetForTests();
         CharDeathsResetForTests();
         CharGrabResetForTests();
         CharHitsResetForTests();

@@ -5,6 +5,7 @@
 #include "game/flow/CharRuleHelpers.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EffectDrawSeams.h"
 #include "game/characters/CharReactionSeams.h"
 #include "game/characters/CharTypeData.h"
@@ -14,9 +15,11 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/PushBlockSeams.h"
 #include "game/gizmos/GizmoReachSeams.h"
+#include "game/gizmos/LevelProp.h"
+#include "game/gizmos/tests/blowup_world.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +37,7 @@ void ResetRules() {
     CharRuleHelpersResetForTests();
     CharReactionSeamsResetForTests();
     EffectDrawSeamsResetForTests();
-    BlowUpSeamsResetForTests();
+    BlowUpResetForTests();
     GizmoReachSeamsResetForTests();
     Players_ClearSlots();
     QoSeamsResetForTests();
@@ -186,47 +189,58 @@ protected:
         ch.heldObject = &held;
         ch.carryFlags = kCarryFlagSwingHits;
         ch.vel = {0.0f, 2.0f, 0.0f};  // no model: the swing is (0, 2, 0)
-        objects[0] = {{0.0f, 0.0f, 1.5f}, {1.0f, 0.0f, 0.0f}, &hittable, 0};
-        objects[1] = {{0.0f, 0.0f, 5.0f}, {1.0f, 0.0f, 0.0f}, &hittable, 0};  // out of reach
-        BlowUps_List = objects;
-        BlowUps_Count = 2;
+        // The objects' specials stand turned: their up axis is (1, 0, 0).
+        QoMtxSetIdentity(&turned.worldMatrix);
+        turned.worldMatrix.m[1][0] = 1.0f;
+        turned.worldMatrix.m[1][1] = 0.0f;
+        objects[0] = blowUps.Add({0.0f, 0.0f, 1.5f}, kBlowUpShootable);
+        objects[1] = blowUps.Add({0.0f, 0.0f, 5.0f}, kBlowUpShootable);  // out of reach
+        for (BlowUp* b : objects)
+            b->special = &turned;
+    }
+    void TearDown() override {
+        for (BlowUp* b : objects)
+            if (b)
+                b->special = nullptr;
+        CharRuleHelpersTest::TearDown();
     }
     int held = 0;
-    BlowUpKind hittable = {0x40};
-    BlowUp objects[2] = {};
+    ZuboSpecial turned;
+    BlowUpTestWorld blowUps;
+    BlowUp* objects[2] = {};
     GameObject ch{};
 };
 
 TEST_F(SwingTest, ASwingHitsTheNearestObjectInReachWhoseKindIsFlagged) {
     Char_HitObjectsInState5(&ch);
     ExpectVec(ch.vel, 0.0f, 0.0f, -2.0f, "(0, 2, 0) x (1, 0, 0)");
-    EXPECT_EQ(objects[0].hits, 1);
-    EXPECT_EQ(objects[1].hits, 0);
-    EXPECT_EQ(QoSeamCalls("BlowUp::Hit"), 1);
+    EXPECT_TRUE(objects[0]->IsBlownUp());
+    EXPECT_FALSE(objects[1]->IsBlownUp());
 }
 
 TEST_F(SwingTest, OnlyTheNearestObjectCountsAndItsKindMustBeFlagged) {
     struct Case {
         const char* what;
-        bool nearHasKind;
-        uint32_t nearFlags;
-        int32_t nearHits;
+        uint64_t nearFlags;
+        bool nearBreaks;
     };
     const Case cases[] = {
-        {"flag 0x800", true, 0x800, 1},
-        {"unflagged nearest", true, 0x1, 0},
-        {"nearest without a kind", false, 0, 0},
+        {"Punch", kBlowUpPunch, true},
+        {"Shootable", kBlowUpShootable, true},
+        {"neither", kBlowUpNoDecal, false},
     };
     for (const Case& c : cases) {
-        const BlowUpKind nearKind = {c.nearFlags}, farKind = {0x840};
-        objects[0] = {
-            {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, c.nearHasKind ? &nearKind : nullptr, 0};
-        objects[1] = {{0.0f, 0.0f, 1.2f}, {1.0f, 0.0f, 0.0f}, &farKind, 0};
+        for (BlowUp* b : objects)
+            b->Init(blowUps.world());
+        objects[0]->position = {0.0f, 0.0f, 1.0f};
+        objects[0]->data->flags = c.nearFlags;
+        objects[1]->position = {0.0f, 0.0f, 1.2f};
+        objects[1]->data->flags = kBlowUpShootable | kBlowUpPunch;
         ch.vel = {0.0f, 2.0f, 0.0f};
         Char_HitObjectsInState5(&ch);
-        EXPECT_EQ(objects[0].hits, c.nearHits) << c.what;
-        EXPECT_EQ(objects[1].hits, 0) << c.what;
-        if (c.nearHits)
+        EXPECT_EQ(objects[0]->IsBlownUp(), c.nearBreaks) << c.what;
+        EXPECT_FALSE(objects[1]->IsBlownUp()) << c.what;
+        if (c.nearBreaks)
             ExpectVec(ch.vel, 0.0f, 0.0f, -2.0f, c.what);
         else
             ExpectVec(ch.vel, 0.0f, 2.0f, 0.0f, c.what);
@@ -250,7 +264,7 @@ TEST_F(SwingTest, ASwingThatIsNotInState5WithAHeldObjectAndTheFlagHitsNothing) {
         ch.heldObject = c.holds ? &held : nullptr;
         ch.carryFlags = c.carryFlags;
         Char_HitObjectsInState5(&ch);
-        EXPECT_EQ(objects[0].hits, 0) << c.what;
+        EXPECT_FALSE(objects[0]->IsBlownUp()) << c.what;
         ExpectVec(ch.vel, 0.0f, 2.0f, 0.0f, c.what);
     }
 }
@@ -265,13 +279,12 @@ TEST_F(SwingTest, AFlaggedGizmoInReachIsStruckAfterTheObject) {
     Char_HitObjectsInState5(&ch);
     // The object's swing first, then the same swing against the gizmo's
     // axis: (0, 2, 0) x (0, 0, 1).
-    EXPECT_EQ(objects[0].hits, 1);
+    EXPECT_TRUE(objects[0]->IsBlownUp());
     ExpectVec(ch.vel, 2.0f, 0.0f, 0.0f, "after both");
     EXPECT_EQ(gizmos[0].flags, 0x1010u);
     EXPECT_EQ(gizmos[1].flags, 0x1800u);
 
-    // Without the object: the gizmo alone sets the velocity.
-    BlowUps_Count = 0;
+    // Without a standing object: the gizmo alone sets the velocity.
     ch.vel = {0.0f, 2.0f, 0.0f};
     gizmos[0].axis = {1.0f, 0.0f, 0.0f};
     Char_HitObjectsInState5(&ch);
@@ -459,18 +472,17 @@ TEST_F(CharRuleAnimTest, TheTimedStateStartsOnlyForAnIdleAllowedPlayerOfAFlagged
 TEST_F(CharRuleAnimTest, TheSwingTakesTheAnimationsSpeeds) {
     CharRule_Ids.reach = 2.0f;
     int held = 0;
-    BlowUpKind kind = {0x800};
-    BlowUp object = {{0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, &kind, 0};
-    BlowUps_List = &object;
-    BlowUps_Count = 1;
+    BlowUpTestWorld blowUps;
+    BlowUp* object = blowUps.Add({0.0f, 0.0f, 1.0f}, kBlowUpPunch);
+    ASSERT_NE(object, nullptr);
     ch.ctx.contextId = 5;
     ch.heldObject = &held;
     ch.carryFlags = kCarryFlagSwingHits;
     ch.vel = {7.0f, 2.0f, 7.0f};
     ch.anim.currentAnim = kSwingAnim;
     Char_HitObjectsInState5(&ch);
-    ExpectVec(ch.vel, -3.0f, 0.0f, 1.0f, "(1, 2, 3) x (0, 1, 0)");
-    EXPECT_EQ(object.hits, 1);
+    ExpectVec(ch.vel, -3.0f, 0.0f, 1.0f, "(1, 2, 3) x (0, 1, 0): an object without a special");
+    EXPECT_TRUE(object->IsBlownUp());
 }
 
 }  // namespace

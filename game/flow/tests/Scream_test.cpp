@@ -29,8 +29,9 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/ItemHookSlots.h"
+#include "game/gizmos/tests/blowup_world.h"
 #include "game/hud/HintSystem.h"
 #include "game/maths/gamemaths.h"
 #include "physics/dynamics/tests/world_support.h"
@@ -67,7 +68,7 @@ void ResetScream() {
     CharActionSeamsResetForTests();
     CharInteractionsResetForTests();
     HintSystemResetForTests();
-    BlowUpSeamsResetForTests();
+    BlowUpResetForTests();
     BuilderCameraSeamsResetForTests();
     CheatsResetForTests();
     GameHooksResetForTests();
@@ -379,27 +380,23 @@ TEST_F(ScreamTest, OnlyCharactersThatPassTheScreamTestAreKnocked) {
 }
 
 TEST_F(ScreamTest, WithoutTheSonarExtraNoCharacterIsHitButObjectsBreak) {
-    BlowUpKind breakable = {kBlowUpKindScreamBreakable};
-    BlowUp object{};
-    object.position = {0.0f, 0.0f, 0.5f};
-    object.kind = &breakable;
-    object.active = object.shown = 1;
-    BlowUps_List = &object;
-    BlowUps_Count = 1;
+    // A sonar object that takes five hits: each hit takes one away.
+    BlowUpTestWorld blowUps;
+    BlowUp& object = *blowUps.Add({0.0f, 0.0f, 0.5f}, kBlowUpSonar, 5);
     Scream_Settings.brokenHint = 12;
     MakeTarget(&chars[1], {0.0f, 0.0f, 1.0f});
     Forced();
     Extras(false, true, false);
     Scream_Update(nullptr, me);
     EXPECT_EQ(g_screamStuns.stuns, 0);
-    EXPECT_EQ(object.hits, 1);
+    EXPECT_EQ(object.hitsLeft, 4);
     EXPECT_EQ(Rumble_Record.tickPad, Player_RumblePad(1));
     EXPECT_EQ(Rumble_Record.ticks, 2);
     EXPECT_EQ(Hint_ShowRecord.hint, 12);
     // A screamer that no player controls shows no hint.
     me->charFlags &= ~kCharFlagPlayerControlled;
     Scream_Update(nullptr, me);
-    EXPECT_EQ(object.hits, 2);
+    EXPECT_EQ(object.hitsLeft, 3);
     EXPECT_EQ(Hint_ShowRecord.calls, 1);
 }
 
@@ -407,41 +404,36 @@ TEST_F(ScreamTest, BreakableObjectsWithinReachBreak) {
     struct Case {
         const char* what;
         QoVec at;
-        uint32_t kindFlags;
-        uint8_t active, shown, disabled;
+        uint64_t kindFlags;
+        uint8_t active, shown, blown;
         bool aimedHits, areaHits;
     };
-    constexpr uint32_t kB = kBlowUpKindScreamBreakable;
+    constexpr uint64_t kB = kBlowUpSonar;
     const Case cases[] = {
         {"ahead", {0.0f, 0.0f, 0.5f}, kB, 1, 1, 0, true, true},
         {"behind", {0.0f, 0.0f, -0.5f}, kB, 1, 1, 0, false, true},
         {"in the box, past 0.6", {0.45f, 0.0f, 0.45f}, kB, 1, 1, 0, false, true},
         {"outside the box", {0.0f, 0.0f, 0.7f}, kB, 1, 1, 0, false, false},
-        {"a kind screams do not break", {0.0f, 0.0f, 0.5f}, 0x8000, 1, 1, 0, false, false},
+        {"a kind screams do not break", {0.0f, 0.0f, 0.5f}, kBlowUpShiny, 1, 1, 0, false, false},
         {"not active", {0.0f, 0.0f, 0.5f}, kB, 0, 1, 0, false, false},
         {"not shown", {0.0f, 0.0f, 0.5f}, kB, 1, 0, 0, false, false},
-        {"switched off", {0.0f, 0.0f, 0.5f}, kB, 1, 1, 1, false, false},
+        {"blown up", {0.0f, 0.0f, 0.5f}, kB, 1, 1, 1, false, false},
     };
     Forced();
     for (const Case& c : cases) {
-        const BlowUpKind kind = {c.kindFlags};
-        BlowUp object{};
-        object.position = c.at;
-        object.kind = &kind;
-        object.active = c.active;
-        object.shown = c.shown;
-        object.disabled = c.disabled;
-        BlowUps_List = &object;
-        BlowUps_Count = 1;
+        BlowUpTestWorld blowUps;
+        BlowUp& object = *blowUps.Add(c.at, c.kindFlags, 5);
+        object.flags = uint16_t((c.active ? kGizmoActive : 0) | (c.shown ? kGizmoVisible : 0) |
+                                (object.flags & ~(kGizmoActive | kGizmoVisible)));
+        if (c.blown)
+            object.state |= kBlowUpStateBlown;
         Extras(false, false, false);
         Scream_Update(nullptr, me);
-        EXPECT_EQ(object.hits, c.aimedHits ? 1 : 0) << c.what;
+        EXPECT_EQ(5 - object.hitsLeft, c.aimedHits ? 1 : 0) << c.what;
         Extras(false, true, false);
         Scream_Update(nullptr, me);
-        EXPECT_EQ(object.hits, (c.aimedHits ? 1 : 0) + (c.areaHits ? 1 : 0)) << c.what;
+        EXPECT_EQ(5 - object.hitsLeft, (c.aimedHits ? 1 : 0) + (c.areaHits ? 1 : 0)) << c.what;
     }
-    BlowUps_List = nullptr;
-    BlowUps_Count = 0;
 }
 
 TEST_F(ScreamTest, TheScreamerNeverKnocksItself) {

@@ -5,7 +5,7 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
 #include "davade/qomath/qomtx.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizDisk.h"
@@ -112,7 +112,7 @@ protected:
         GizDiskResetForTests();
         GizStreamResetForTests();
         BinFileResetForTests();
-        BlowUpSeamsResetForTests();
+        BlowUpResetForTests();
         QoSetWarningHook([](const char*) {});
         std::string pattern = (fs::temp_directory_path() / "qo-gizcompound-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -127,7 +127,7 @@ protected:
         GizDiskResetForTests();
         GizStreamResetForTests();
         BinFileResetForTests();
-        BlowUpSeamsResetForTests();
+        BlowUpResetForTests();
         QoFileResetForTests();
         QoSetWarningHook(nullptr);
         QoReportResetForTests();

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/characters/gameobject.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
@@ -162,24 +162,23 @@ TEST_F(GlowTargetsTest, ThePlugAndDestructibleQueriesDropInvalidTargets) {
     EXPECT_EQ(ch->interaction, nullptr);
 
     const struct {
-        uint8_t shown, active, disabled, blownUp;
+        uint8_t shown, active, blownUp;
         bool valid;
     } cases[] = {
-        {1, 1, 0, 0, true},  {0, 1, 0, 0, false}, {1, 0, 0, 0, false},
-        {1, 1, 1, 0, false}, {1, 1, 0, 1, false},
+        {1, 1, 0, true},
+        {0, 1, 0, false},
+        {1, 0, 0, false},
+        {1, 1, 1, false},
     };
     for (const auto& c : cases) {
         BlowUp d;
-        d.shown = c.shown;
-        d.active = c.active;
-        d.disabled = c.disabled;
-        d.blownUp = c.blownUp;
+        d.flags = uint16_t((c.shown ? kGizmoVisible : 0) | (c.active ? kGizmoActive : 0));
+        d.state = c.blownUp ? kBlowUpStateBlown : 0;
         Show(&d, kGlowThrowBlowUp);
         EXPECT_EQ(Char_GetTargetDestructible(ch.get()), c.valid ? &d : nullptr);
         EXPECT_EQ(ch->interaction, c.valid ? &d : nullptr);
     }
     BlowUp d;
-    d.shown = d.active = 1;
     Show(&d, kGlowThrowObj);
     EXPECT_EQ(Char_GetTargetDestructible(ch.get()), nullptr);
 }

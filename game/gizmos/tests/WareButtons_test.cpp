@@ -18,9 +18,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/WareGates.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/BlowUpTargetSeams.h"
-#include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareDeeds.h"
@@ -190,7 +188,7 @@ protected:
         GameConfigResetForTests();
         CharStateSeamsResetForTests();
         CharStrikeSeamsResetForTests();
-        BlowUpFindTargetResetForTests();
+        BlowUpResetForTests();
         GameObjects = nullptr;
         NumGameObjects = 0;
         WorldInfo_Current = nullptr;
@@ -697,23 +695,23 @@ TEST_F(WareButtonsTest, CyclingRulesSkipTheComboBehindATargetAndNeedFireForFireO
         }
     }
 
-    // A fire-only destructible needs a fire-proof type.
-    BlowUpKind fireOnly = {};
-    fireOnly.flags = 0x100000;
-    BlowUp target;
-    target.kind = &fireOnly;
-    // The destructible comes from the level's destructibles for a player.
+    // A fire-only destructible needs a fire-proof type; the strike search
+    // never offers one (it leaves fire objects out), so a fire-only object
+    // in reach is no target and the strike goes on without it, and a
+    // punchable one is struck whatever the type.
     Victim(false);
-    BlowUpTestWorld blowUps;
-    BlowUp_FindTargetRecord.answer = &target;
     ch->charFlags |= kCharFlagPlayerControlled;
     ch->capabilityMask2 = kGizItemFlagBashWhenBehind;
-    for (uint64_t fire : {uint64_t(0), kGizItemFlagCanDestroyFire}) {
-        log = {};
-        types[1].flags = kGizItemFlagBashWhenBehind | fire;
-        ch->ctx.contextId = kCharStateNone;
-        Phase(0, kUse, kUse);
-        EXPECT_EQ(log.enters, fire ? 1 : 0);
+    for (uint64_t kind : {kBlowUpFire, kBlowUpPunch}) {
+        BlowUpTestWorld blowUps;
+        blowUps.Add({ch->pos.x, ch->pos.y + 0.5f, ch->pos.z + 0.8f}, kind);
+        for (uint64_t fire : {uint64_t(0), kGizItemFlagCanDestroyFire}) {
+            log = {};
+            types[1].flags = kGizItemFlagBashWhenBehind | fire;
+            ch->ctx.contextId = kCharStateNone;
+            Phase(0, kUse, kUse);
+            EXPECT_EQ(log.enters, 1) << kind << " " << fire;
+        }
     }
 }
 

@@ -19,7 +19,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/MixerSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
@@ -84,7 +84,7 @@ protected:
         DeedSeamsResetForTests();
         WareDeedsResetForTests();
         GlowTargetsResetForTests();
-        BlowUpSeamsResetForTests();
+        BlowUpResetForTests();
         CharActionSeamsResetForTests();
         CharStateSeamsResetForTests();
         CharContextsResetForTests();
@@ -452,8 +452,20 @@ TEST_F(WareDeedsRecordTest, ASmashStrikeTellsTheGameWhereTheItemIs) {
     EXPECT_EQ(ch->itemTargetChar, nullptr);
 }
 
+// A blow-up's data with its flags and no effects.
+BlowUpData WareDeedsTestData(uint64_t flags) {
+    BlowUpData d = {};
+    d.flags = flags;
+    d.soundSample = -1;
+    for (int16_t& t : d.hitEffects)
+        t = -1;
+    for (int16_t& t : d.debrisParts)
+        t = -1;
+    return d;
+}
+
 TEST_F(WareDeedsRecordTest, AStrikeAtADestructibleNeedsItToBeLevelWithTheStriker) {
-    BlowUpKind kind{kWareDeedsTestStrikeable};
+    BlowUpData kind = WareDeedsTestData(kWareDeedsTestStrikeable);
     const struct {
         float y, height;
         uint8_t shown;
@@ -467,17 +479,19 @@ TEST_F(WareDeedsRecordTest, AStrikeAtADestructibleNeedsItToBeLevelWithTheStriker
     };
     for (const auto& c : cases) {
         BlowUp d;
-        d.kind = &kind;
+        d.data = &kind;
+        d.hitsLeft = 5;
         d.position = {0.0f, c.y, 1.0f};
-        d.height = c.height;
-        d.shown = c.shown;
-        d.active = 1;
+        d.boundsMin = d.position;
+        d.boundsMax = {0.0f, c.y + c.height, 1.0f};
+        if (!c.shown)
+            d.SetVisible(0);
         Strike();
         ch->itemTargetChar = nullptr;
         ch->itemTargetBlowUp = &d;
         RunOut();
-        EXPECT_EQ(d.hits, c.hits) << c.y;
-        EXPECT_EQ(d.struck, c.hits) << c.y;
+        EXPECT_EQ(5 - d.hitsLeft, c.hits) << c.y;
+        EXPECT_EQ((d.state & kBlowUpStatePunched) != 0, c.hits != 0) << c.y;
     }
     EXPECT_EQ(victim->lastAttacker, nullptr);
 }
@@ -830,9 +844,9 @@ TEST_F(WareDeedsTest, ADestructibleAcceptsItemsByTheHitsKindAndItsSpecialFlags) 
         {0x100100, 0, kGizItemFlagCanDestroyFire | kGizItemFlagCanDestroyShiny, 1},
     };
     for (const auto& c : cases) {
-        BlowUpKind kind{c.kind};
+        BlowUpData kind = WareDeedsTestData(c.kind);
         BlowUp d;
-        d.kind = &kind;
+        d.data = &kind;
         sword.flags = c.type;
         EXPECT_EQ(BlowUp_AcceptsItem(&d, item, c.flags), c.accepts)
             << std::hex << c.kind << " " << c.flags << " " << c.type;
@@ -843,28 +857,30 @@ TEST_F(WareDeedsTest, ADestructibleAcceptsItemsByTheHitsKindAndItsSpecialFlags) 
 }
 
 TEST_F(WareDeedsTest, AnItemStrikeOnADestructibleMarksItStruckAndShakesThePlayer) {
-    BlowUpKind kind{0x800};
+    BlowUpData kind = WareDeedsTestData(kBlowUpPunch);
     BlowUp d;
-    d.kind = &kind;
+    d.data = &kind;
+    d.hitsLeft = 5;
     CarriedItem record{};
     record.item = item;
     ch->playerIndex = 1;
     EXPECT_EQ(BlowUp_HitByItem(&d, ch.get(), &record, nullptr, 1), 1);
-    EXPECT_EQ(d.hits, 1);
-    EXPECT_EQ(d.struck, 1);
+    EXPECT_EQ(d.hitsLeft, 4);
+    EXPECT_TRUE(d.state & kBlowUpStatePunched);
     EXPECT_EQ(Sfx_RawRecord.sound, 77);
     EXPECT_EQ(Rumble_Record.weakPad, Player_RumblePad(1));
     EXPECT_FLOAT_EQ(Rumble_Record.weakSeconds, 0.1f);
     EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.5f);
     // A throw hit (flags 2) counts without marking; a refusal hits nothing.
     BlowUp t;
-    BlowUpKind throwable{0x40};
-    t.kind = &throwable;
+    BlowUpData throwable = WareDeedsTestData(kBlowUpShootable);
+    t.data = &throwable;
+    t.hitsLeft = 5;
     EXPECT_EQ(BlowUp_HitByItem(&t, ch.get(), nullptr, item, 2), 1);
-    EXPECT_EQ(t.hits, 1);
-    EXPECT_EQ(t.struck, 0);
+    EXPECT_EQ(t.hitsLeft, 4);
+    EXPECT_FALSE(t.state & kBlowUpStatePunched);
     EXPECT_EQ(BlowUp_HitByItem(&t, ch.get(), nullptr, item, 1), 0);
-    EXPECT_EQ(t.hits, 1);
+    EXPECT_EQ(t.hitsLeft, 4);
     EXPECT_EQ(BlowUp_HitByItem(&t, ch.get(), nullptr, nullptr, 2), 0);
 }
 

@@ -12,7 +12,7 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "game/characters/CharInteractions.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizDisk.h"
@@ -76,7 +76,7 @@ protected:
         GizDiskResetForTests();
         GizStreamResetForTests();
         BinFileResetForTests();
-        BlowUpSeamsResetForTests();
+        BlowUpResetForTests();
         EmitterCallsResetForTests();
         CharInteractionsResetForTests();
         QoSeamsResetForTests();
@@ -99,7 +99,7 @@ protected:
         GizDiskResetForTests();
         GizStreamResetForTests();
         BinFileResetForTests();
-        BlowUpSeamsResetForTests();
+        BlowUpResetForTests();
         EmitterCallsResetForTests();
         CharInteractionsResetForTests();
         ItemHookSlotsResetForTests();
@@ -703,20 +703,22 @@ TEST_F(WareGizmoTest, DestroyEffectsComeFromTheDestructibleOrTheType) {
         GizItem* item;
         const GizItemType* type;
         const QoVec* at;
-        int32_t breaks, particles, debris;
-        const GizmoBase* broken;
+        int32_t bursts, particles, debris;
     } cases[] = {
-        {linked, &shattering, &at, 1, 0, 0, boom},     {nullptr, &plain, &at, 1, 0, 0, nullptr},
-        {nullptr, &shattering, &at, 0, 1, 2, nullptr}, {linked, nullptr, &at, 0, 0, 0, nullptr},
-        {linked, &plain, nullptr, 0, 0, 0, nullptr},
+        // The linked gizmo (no blow-up here: nothing breaks in its place)
+        // takes the type's effects' place.
+        {linked, &shattering, &at, 0, 0, 0},  {nullptr, &plain, &at, 1, 0, 0},
+        {nullptr, &shattering, &at, 0, 1, 2}, {linked, nullptr, &at, 0, 0, 0},
+        {linked, &plain, nullptr, 0, 0, 0},
     };
+    ASSERT_NE(boom, nullptr);
     for (const Case& c : cases) {
         QoSeamsResetForTests();
         EmitterCallsResetForTests();
-        BlowUpSeamsResetForTests();
+        BlowUpResetForTests();
+        GizItem_BurstRecord = {};
         GizItem_PlayDestroyEffects(c.item, c.type, c.at);
-        EXPECT_EQ(BlowUp_BreakRecord.calls, c.breaks) << &c - cases;
-        EXPECT_EQ(BlowUp_BreakRecord.gizmo, c.broken) << &c - cases;
+        EXPECT_EQ(GizItem_BurstRecord.calls, c.bursts) << &c - cases;
         EXPECT_EQ(Emitter_LastCall.effects, c.particles) << &c - cases;
         EXPECT_EQ(QoSeamCalls("Parts_SpawnDebris"), c.debris) << &c - cases;
     }

@@ -22,7 +22,7 @@
 #include "game/characters/tests/charmodel_fixture.h"
 #include "game/flow/AimRuleSeams.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/ItemFlagSeams.h"
@@ -31,6 +31,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
+#include "game/gizmos/tests/blowup_world.h"
 #include "game/gizmos/tests/giz_test_double.h"
 #include "game/gizmos/tests/ware_spawn_fixture.h"
 #include "game/gizmos/tests/warekit_support.h"
@@ -90,7 +91,7 @@ protected:
         CharInteractionsResetForTests();
         GameConfigResetForTests();
         AimRuleSeamsResetForTests();
-        BlowUpSeamsResetForTests();
+        BlowUpResetForTests();
         GizmoPlugSeamsResetForTests();
         ScreenPointSeamsResetForTests();
         CharContextIdsResetForTests();
@@ -757,14 +758,11 @@ TEST_F(WareTossTest, APlugAheadIsTakenFirstAndACharacterReplacesItOnlyCloserAndS
 }
 
 TEST_F(WareTossTest, ADestructibleIsATargetOnlyForTheItemItNeeds) {
-    BlowUpKind kind;
-    BlowUp b;
-    b.kind = &kind;
-    b.active = b.shown = 1;
-    BlowUps_List = &b;
-    BlowUps_Count = 1;
+    BlowUpTestWorld blowUps;
+    BlowUp& b = *blowUps.Add({0.0f, 0.0f, 2.0f});
+    BlowUpData& kind = *b.data;
     const struct {
-        uint32_t flags;
+        uint64_t flags;
         int32_t type;
         uint64_t mask;
         float y;

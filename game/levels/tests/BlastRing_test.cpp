@@ -175,25 +175,26 @@ TEST_F(BlastRingTest, TheRingWalkAgesDropsOwnersAndApplies) {
     EXPECT_FLOAT_EQ(Blasts_Ring[0].age, 0.2f);
     EXPECT_EQ(Blasts_Ring[0].owner, &active);
     EXPECT_EQ(Blasts_Ring[1].owner, nullptr);
-    EXPECT_EQ(BlastApply_Record.applyCalls, 2);
-    // The age reaches the duration: capped and applied that frame, then
-    // never again.
+    // The age reaches the duration: capped, and the blast is over: the owner
+    // check (part of applying) does not run that frame, nor ever again.
+    active.charFlags = 0;
     Blasts_Update(0.2f);
     EXPECT_EQ(Blasts_Ring[0].age, 0.3f);
-    EXPECT_EQ(BlastApply_Record.applyCalls, 4);
+    EXPECT_EQ(Blasts_Ring[0].owner, &active);
     Blasts_Update(0.2f);
-    EXPECT_EQ(BlastApply_Record.applyCalls, 4);
+    EXPECT_EQ(Blasts_Ring[0].owner, &active);
 }
 
-TEST_F(BlastRingTest, ABlastShorterThanAFrameIsAppliedOnce) {
+TEST_F(BlastRingTest, ABlastNoLongerThanAFrameIsNeverApplied) {
+    // An owner that has left play would be forgotten by an application.
     const QoVec at = {};
-    BlastRecord* b = Blasts_Add(&at, 1.0f, 0.01f, nullptr, 0, 0, 0);
-    Blasts_Update(1.0f / 30.0f);
-    EXPECT_EQ(b->age, 0.01f);
-    EXPECT_EQ(BlastApply_Record.applyCalls, 1);
-    EXPECT_EQ(BlastApply_Record.lastBlast, b);
-    Blasts_Update(1.0f / 30.0f);
-    EXPECT_EQ(BlastApply_Record.applyCalls, 1);
+    GameObject gone{};
+    for (float duration : {0.01f, 1.0f / 30.0f}) {
+        BlastRecord* b = Blasts_Add(&at, 1.0f, duration, &gone, 0, 0, 0);
+        Blasts_Update(1.0f / 30.0f);
+        EXPECT_EQ(b->age, duration);
+        EXPECT_EQ(b->owner, &gone) << duration;
+    }
 }
 
 TEST_F(BlastRingTest, ANonPlayerOwnerGivesNoPadRumble) {

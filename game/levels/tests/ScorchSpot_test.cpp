@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmokinds/BlowUp.h"
+#include "game/gizmos/tests/blowup_world.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "physics/dynamics/tests/world_support.h"
@@ -19,7 +21,7 @@ struct ScorchSpotTest : WorldTest {
         WorldTest::SetUp();
         WorldQueryResetForTests();
         GameRandom_Reset();
-        BlowUpSeamsResetForTests();
+        BlowUpResetForTests();
         world = NewWorld();
         ASSERT_TRUE(world->AddEntity(Floor()));
         ASSERT_TRUE(world->AddEntity(StaticBox({0.25f, 1.0f, 2.0f, 0.0f}, Pose(1.25f, 1, 0))));
@@ -32,26 +34,26 @@ struct ScorchSpotTest : WorldTest {
     void TearDown() override {
         World_SetPhysicsWorld(nullptr);
         WorldQueryResetForTests();
-        BlowUpSeamsResetForTests();
+        BlowUpResetForTests();
         GameRandom_Reset();
         WorldTest::TearDown();
     }
-    BlowUp Object(const QoVec& middle, uint32_t code, float lift = 0.1f) {
-        kind.decalWord = code;
-        kind.decalLift = lift;
-        BlowUp b{};
-        b.kind = &kind;
-        b.middle = middle;
-        return b;
+    // The object at the middle point with the shared data's decal direction
+    // and offset.
+    void Object(BlowUp* b, const QoVec& middle, uint8_t code, float lift = 0.1f) {
+        kind.decalDirection = code;
+        kind.decalOffset = lift;
+        b->data = &kind;
+        b->midpoint = middle;
     }
     static void ExpectAnglesOf(const BlowUp& b, QoVec normal) {
         uint16_t tilt = 0, heading = 0;
         DirToAnglesYX(&normal, &tilt, &heading);
-        EXPECT_EQ(b.decalTilt, tilt);
-        EXPECT_EQ(b.decalHeading, heading);
+        EXPECT_EQ(b.decalTiltA, tilt);
+        EXPECT_EQ(b.decalTiltB, heading);
     }
     PholmWorld* world = nullptr;
-    BlowUpKind kind = {0};
+    BlowUpData kind = {};
     LevelData level{};
     WorldInfo info{};
 };
@@ -66,7 +68,7 @@ void ScorchSpotExpectNear(const QoVec& a, const QoVec& b) {
 
 TEST_F(ScorchSpotTest, TheDirectionCodeChoosesTheSurfaceAndTheDecalKeepsItsLift) {
     const struct {
-        uint32_t code;
+        uint8_t code;
         QoVec decal;
         QoVec normal;
     } cases[] = {
@@ -79,95 +81,109 @@ TEST_F(ScorchSpotTest, TheDirectionCodeChoosesTheSurfaceAndTheDecalKeepsItsLift)
         {7, {0.0f, 0.1f, 0.0f}, {0.0f, 1.0f, 0.0f}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        BlowUp b = Object({0.0f, 1.0f, 0.0f}, c.code);
+        SCOPED_TRACE(int(c.code));
+        BlowUp b;
+        Object(&b, {0.0f, 1.0f, 0.0f}, c.code);
+        kind.decalPlacedA = kind.decalPlacedB = 0;
         BlowUp_PlaceDecal(&b, 0);
-        ScorchSpotExpectNear(b.decalPosition, c.decal);
+        ScorchSpotExpectNear(b.decalPos, c.decal);
         ExpectAnglesOf(b, c.normal);
-        EXPECT_EQ(kind.decalWord, c.code | 0x18) << "bits 3 and 4 set, the code kept";
+        EXPECT_EQ(kind.decalDirection, c.code) << "the code kept";
+        EXPECT_EQ(kind.decalPlacedA, 1) << "both placed bits set";
+        EXPECT_EQ(kind.decalPlacedB, 1);
     }
 }
 
 TEST_F(ScorchSpotTest, WhenTheFirstRayMissesAShortDropFindsTheGround) {
     // +y finds nothing; the floor is 0.8 below.
-    BlowUp b = Object({0.0f, 0.8f, 0.0f}, 2, 0.05f);
+    BlowUp b;
+    Object(&b, {0.0f, 0.8f, 0.0f}, 2, 0.05f);
     BlowUp_PlaceDecal(&b, 0);
-    ScorchSpotExpectNear(b.decalPosition, {0.0f, 0.05f, 0.0f});
+    ScorchSpotExpectNear(b.decalPos, {0.0f, 0.05f, 0.0f});
     ExpectAnglesOf(b, {0.0f, 1.0f, 0.0f});
     // From 1.5 up the drop of 1.0 misses too: the decal stands at the middle.
-    BlowUp high = Object({0.0f, 1.5f, 0.0f}, 2);
-    high.decalTilt = 77;
-    high.decalHeading = 99;
+    BlowUp high;
+    Object(&high, {0.0f, 1.5f, 0.0f}, 2);
+    high.decalTiltA = 77;
+    high.decalTiltB = 99;
     BlowUp_PlaceDecal(&high, 0);
-    ScorchSpotExpectNear(high.decalPosition, {0.0f, 1.5f, 0.0f});
-    EXPECT_EQ(high.decalTilt, 0u);
-    EXPECT_EQ(high.decalHeading, 0u);
+    ScorchSpotExpectNear(high.decalPos, {0.0f, 1.5f, 0.0f});
+    EXPECT_EQ(high.decalTiltA, 0u);
+    EXPECT_EQ(high.decalTiltB, 0u);
 }
 
 TEST_F(ScorchSpotTest, NewRandomValuesDrawSpinThenSizeAndOtherwiseStay) {
     const int first = Rand16();
     const int second = Rand16();
     GameRandom_Reset();
-    BlowUp b = Object({0.0f, 1.0f, 0.0f}, 3);
+    BlowUp b;
+    Object(&b, {0.0f, 1.0f, 0.0f}, 3);
     BlowUp_PlaceDecal(&b, 1);
-    EXPECT_EQ(b.decalSpin, uint32_t(first));
-    EXPECT_FLOAT_EQ(b.decalSizeOffset, float(second) * (0.8f / 65535.0f) - 0.4f);
-    EXPECT_GE(b.decalSizeOffset, -0.4f);
-    EXPECT_LE(b.decalSizeOffset, 0.4f);
+    EXPECT_EQ(b.decalYaw, uint32_t(first));
+    EXPECT_FLOAT_EQ(b.decalJitter, float(second) * (0.8f / 65535.0f) - 0.4f);
+    EXPECT_GE(b.decalJitter, -0.4f);
+    EXPECT_LE(b.decalJitter, 0.4f);
     BlowUp_PlaceDecal(&b, 0);
-    EXPECT_EQ(b.decalSpin, uint32_t(first));
-    EXPECT_FLOAT_EQ(b.decalSizeOffset, float(second) * (0.8f / 65535.0f) - 0.4f);
+    EXPECT_EQ(b.decalYaw, uint32_t(first));
+    EXPECT_FLOAT_EQ(b.decalJitter, float(second) * (0.8f / 65535.0f) - 0.4f);
 }
 
 TEST_F(ScorchSpotTest, TheManagerPlacesEveryDecalAfterALoadOnce) {
-    BlowUpKind noDecal = {kBlowUpKindNoDecal};
-    noDecal.decalWord = 3;
-    noDecal.decalLift = 0.1f;
-    BlowUp objects[3] = {Object({0.0f, 1.0f, 0.0f}, 3), Object({0.0f, 1.0f, 0.0f}, 3),
-                         Object({0.0f, 1.0f, 0.0f}, 3)};
-    objects[1].kind = &noDecal;  // placed all the same, and not blown up either
-    BlowUps_List = objects;
-    BlowUps_Count = 3;
-    BlowUpManager manager(&info, 0);
-    manager.PostLoad(&info);
-    manager.Update(&info, 0.016f);
-    for (const BlowUp& b : objects)
-        ScorchSpotExpectNear(b.decalPosition, {0.0f, 0.1f, 0.0f});
-    EXPECT_EQ(manager.placeRequest, 0);
-    EXPECT_NE(objects[0].decalSpin, objects[2].decalSpin) << "new random values for each";
-    objects[0].decalPosition = {};
-    manager.Update(&info, 0.016f);
+    BlowUpTestWorld blowUps(&info);
+    BlowUp* objects[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        objects[i] = blowUps.Add({0.0f, 1.0f, 0.0f}, i == 1 ? kBlowUpNoDecal : 0);
+        ASSERT_NE(objects[i], nullptr);
+        objects[i]->data->decalDirection = 3;
+        objects[i]->data->decalOffset = 0.1f;
+    }
+    // Placed all the same (the one with "No Decal" too, though none is
+    // blown up).
+    blowUps.manager.PostLoad(&info);
+    for (BlowUp* b : objects)
+        b->midpoint = {0.0f, 1.0f, 0.0f};  // the load recomputes it from the gizmo position
+    blowUps.manager.Update(&info, 0.016f);
+    for (const BlowUp* b : objects)
+        ScorchSpotExpectNear(b->decalPos, {0.0f, 0.1f, 0.0f});
+    EXPECT_EQ(blowUps.manager.managerFlags & 1u, 0u);
+    EXPECT_NE(objects[0]->decalYaw, objects[2]->decalYaw) << "new random values for each";
+    objects[0]->decalPos = {};
+    blowUps.manager.Update(&info, 0.016f);
     SCOPED_TRACE("not a builder level: nothing more");
-    ScorchSpotExpectNear(objects[0].decalPosition, {});
+    ScorchSpotExpectNear(objects[0]->decalPos, {});
 }
 
 TEST_F(ScorchSpotTest, InABuilderLevelEachUpdatePlacesTheNextEligibleDecal) {
     level.flags2 |= kLevelFlag2BuiltByBuilder;
-    kind.decalSpecial.instance = &kind;  // the decal special exists
-    BlowUpKind noDecal = kind;
-    noDecal.flags = kBlowUpKindNoDecal;
-    BlowUpKind noSpecial = kind;
-    noSpecial.decalSpecial = {};
-    BlowUp objects[8];
-    for (BlowUp& b : objects) {
-        b = Object({0.0f, 1.0f, 0.0f}, 3);
-        b.blownUp = 1;
+    BlowUpTestWorld blowUps(&info);
+    BlowUp* objects[8];
+    for (int32_t i = 0; i < 8; ++i) {
+        objects[i] = blowUps.Add({0.0f, 1.0f, 0.0f}, i == 5 ? kBlowUpNoDecal : 0);
+        ASSERT_NE(objects[i], nullptr);
+        BlowUpData* d = objects[i]->data;
+        d->decalDirection = 3;
+        d->decalOffset = 0.1f;
+        d->decal.instance = i == 7 ? nullptr : d;  // 7: no decal special
+        objects[i]->state |= kBlowUpStateBlown;
     }
-    objects[2].blownUp = 0;        // not eligible
-    objects[5].kind = &noDecal;    // not eligible
-    objects[7].kind = &noSpecial;  // not eligible: no decal special
-    BlowUps_List = objects;
-    BlowUps_Count = 8;
-    BlowUpManager manager(&info, 0);
-    const int32_t order[5] = {0, 1, 3, 4, 6};
+    objects[2]->state = 0;  // not blown up: not eligible
+    // The gizmo list runs newest first; the turns follow the list.
+    std::vector<BlowUp*> listed;
+    for (GizmoBase* g = blowUps.manager.gizmos.Head(); g; g = g->Next())
+        listed.push_back(BlowUp_From(g));
+    std::vector<BlowUp*> order;
+    for (BlowUp* b : listed)
+        if (b != objects[2] && b != objects[5] && b != objects[7])
+            order.push_back(b);
+    ASSERT_EQ(order.size(), 5u);
     for (int32_t round = 0; round < 2; ++round) {
-        for (int32_t turn = 0; turn < 5; ++turn) {
-            for (BlowUp& b : objects)
-                b.decalPosition = {9.0f, 9.0f, 9.0f};
-            manager.Update(&info, 0.016f);
-            for (int32_t i = 0; i < 8; ++i) {
-                const bool placed = objects[i].decalPosition.x == 0.0f;
-                EXPECT_EQ(placed, i == order[turn]) << "round " << round << " turn " << turn;
+        for (size_t turn = 0; turn < order.size(); ++turn) {
+            for (BlowUp* b : objects)
+                b->decalPos = {9.0f, 9.0f, 9.0f};
+            blowUps.manager.Update(&info, 0.016f);
+            for (BlowUp* b : objects) {
+                const bool placed = b->decalPos.x == 0.0f;
+                EXPECT_EQ(placed, b == order[turn]) << "round " << round << " turn " << turn;
             }
         }
     }
@@ -176,19 +192,20 @@ TEST_F(ScorchSpotTest, InABuilderLevelEachUpdatePlacesTheNextEligibleDecal) {
 TEST_F(ScorchSpotTest, TheLastHitPlacesTheDecalAtOnceOnlyInABuilderLevel) {
     const struct {
         bool builder;
-        uint32_t flags;
+        uint64_t flags;
         bool placed;
-    } cases[] = {{true, 0, true}, {true, kBlowUpKindNoDecal, false}, {false, 0, false}};
+    } cases[] = {{true, 0, true}, {true, kBlowUpNoDecal, false}, {false, 0, false}};
     for (const auto& c : cases) {
         level.flags2 = c.builder ? uint32_t(kLevelFlag2BuiltByBuilder) : 0u;
-        BlowUp b = Object({0.0f, 1.0f, 0.0f}, 3);
+        BlowUp b;
+        Object(&b, {0.0f, 1.0f, 0.0f}, 3);
         kind.flags = c.flags;
-        b.hitsToBreak = 2;
-        b.decalPosition = {9.0f, 9.0f, 9.0f};
-        b.Hit(&info, 1);
-        EXPECT_EQ(b.decalPosition.x, 9.0f) << "not blown up yet";
-        b.Hit(&info, 1);
-        EXPECT_EQ(b.blownUp, 1);
-        EXPECT_EQ(b.decalPosition.x == 0.0f, c.placed) << c.builder << " " << c.flags;
+        b.hitsLeft = 2;
+        b.decalPos = {9.0f, 9.0f, 9.0f};
+        EXPECT_EQ(b.Hit(&info), 0);
+        EXPECT_EQ(b.decalPos.x, 9.0f) << "not blown up yet";
+        EXPECT_EQ(b.Hit(&info), 1);
+        EXPECT_TRUE(b.IsBlownUp());
+        EXPECT_EQ(b.decalPos.x == 0.0f, c.placed) << c.builder << " " << c.flags;
     }
 }

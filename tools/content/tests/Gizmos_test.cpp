@@ -72,6 +72,40 @@ TEST(GizmosTest, TheItemIsWrittenInTheGameGizmoFile) {
     EXPECT_FALSE(GizmosHas(empty, "GizItem", 7));
 }
 
+TEST(GizmosTest, ABlowUpIsWrittenWithItsFieldsAndFlagNames) {
+    content::Files files;
+    content::Error error;
+    ASSERT_TRUE(
+        GizmosBuild("begin gizmos levels/y/Y.giz\n"
+                    "  Blowup yard_barrel 3.5 0 4 0\n"
+                    "  special barrel_obj\n"
+                    "  Player Proximity\n"
+                    "  No Decal\n"
+                    "  hits 3\n"
+                    "  coins 50\n"
+                    "  blast 2\n"
+                    "  respawn 5\n"
+                    "  proximity 1.5\n"
+                    "end\n",
+                    &files, &error))
+        << error.Text();
+    const std::vector<uint8_t>& b = files.files.at("levels/y/Y.giz");
+    ASSERT_EQ(GizmosInt(b, 4), 6);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 8), 6), "Blowup");
+    EXPECT_EQ(GizmosInt(b, 14 + 4), 12);  // the section version
+    EXPECT_EQ(GizmosInt(b, 14 + 8), 1);   // one blow-up
+    for (const char* text : {"yard_barrel", "barrel_obj"})
+        EXPECT_TRUE(GizmosHasText(b, text)) << text;
+    const float place[3] = {3.5f, 0.0f, 4.0f};
+    EXPECT_TRUE(GizmosHas(b, place, sizeof place)) << "the place with the special's name";
+    const uint32_t flags[2] = {0, uint32_t(0x2 | 0x1)};  // high, then low
+    EXPECT_TRUE(GizmosHas(b, flags, sizeof flags));
+    const float tail[3] = {5.0f, 2.0f, 0.0f};  // respawn, blast, then the hits byte
+    EXPECT_TRUE(GizmosHas(b, tail, 8));
+    const uint8_t hits = 3;
+    EXPECT_TRUE(GizmosHas(b, &hits, 1));
+}
+
 TEST(GizmosTest, BadLinesAreRefusedAtTheirLineAndNothingIsWritten) {
     const std::string cases[] = {
         "begin gizmos a.giz\n  type crate\nend\n",                       // no gizmo yet
@@ -84,7 +118,13 @@ TEST(GizmosTest, BadLinesAreRefusedAtTheirLineAndNothingIsWritten) {
         "begin gizmos a.giz\n  GizItem g 0 0 0 0\n  type a\n  plug_id 17\nend\n",
         "begin gizmos a.giz\n  GizItem g 0 0 0 0\n  type a\n  colour red\nend\n",
         "begin gizmos a.giz\n  GizItem g 0 0 0 0\n  special s\nend\n",  // no type
-        "begin gizmos a.giz\n  Blowup b 0 0 0 0\nend\n",  // a kind the tool cannot write yet
+        "begin gizmos a.giz\n  Blowup b 0 0 0 0\nend\n",                // no special
+        "begin gizmos a.giz\n  Blowup b 0 0 0 0\n  special s\n  hits 0\nend\n",
+        "begin gizmos a.giz\n  Blowup b 0 0 0 0\n  special s\n  coins -1\nend\n",
+        "begin gizmos a.giz\n  Blowup b 0 0 0 0\n  special s\n  respawn x\nend\n",
+        "begin gizmos a.giz\n  Blowup b 0 0 0 0\n  special s\n  Player Proximty\nend\n",
+        "begin gizmos a.giz\n  Blowup b 0 0 0 0\n  special s\n  special t\nend\n",
+        "begin gizmos a.giz\n  GizTurret t 0 0 0 0\nend\n",  // a kind the tool cannot write yet
     };
     for (const std::string& text : cases) {
         content::Files files;

@@ -22,9 +22,16 @@
 #include "davade/qofile/qofiledevice.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qomath/qorand.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "game/ai/GameGizTypes.h"
 #include "game/characters/CharTypes.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/BlowUp.h"
+#include "game/gizmos/GizDisk.h"
+#include "game/gizmos/GizTypes.h"
+#include "game/gizmos/KindSet.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/PulseHazards.h"
@@ -134,10 +141,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     ASSERT_NE(scene, nullptr);
     // One instance per texture of the fixed geometry, one per loose box,
     // one for the pulse's beam; one for each "special" line.
-    // The gate race's nine pieces, the fader post, the exit pad and the
-    // carryable crate's model are specials too.
-    ASSERT_EQ(scene->draw->instanceCount, 25);
-    ASSERT_EQ(scene->draw->meshCount, 25);
+    // The gate race's nine pieces, the fader post, the exit pad, the
+    // carryable crate's model and the two blow-ups' objects are specials too.
+    ASSERT_EQ(scene->draw->instanceCount, 27);
+    ASSERT_EQ(scene->draw->meshCount, 27);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
@@ -157,9 +164,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     EXPECT_EQ(scene->draw->lightACount, 2);
     // Each loose box's special names its instance: the physics moves it; the
     // beam's names the pulse's.
-    EXPECT_EQ(scene->specialCount, 22);
-    for (const char* crate : {"crate1", "crate2", "crate3", "zapbeam", "bolt1", "cloud3",
-                              "rail_track", "race_prox_1", "fadepost", "yard_exit", "itemcrate"}) {
+    EXPECT_EQ(scene->specialCount, 24);
+    for (const char* crate :
+         {"crate1", "crate2", "crate3", "zapbeam", "bolt1", "cloud3", "rail_track", "race_prox_1",
+          "fadepost", "yard_exit", "itemcrate", "yard_barrel", "yard_urn"}) {
         QoHSpecial handle;
         ASSERT_EQ(QoSpecialFind(scene, &handle, crate), 1) << crate;
         ASSERT_NE(handle.instance, nullptr) << crate;
@@ -491,4 +499,77 @@ TEST_F(ContentRoundTrip, TheYardsLightningAndCloudsDrawSixtyFrames) {
     GameFrameTime = 0.0f;
     QoRandResetForTests();
     QoSceneFree(scene);
+}
+
+// The yard's gizmo file (yarditems.txt) read back by the game's gizmo file
+// reader into a level gizmo set of the game's kinds: its two blow-ups with
+// their settings.
+TEST(ContentGizmoRoundTrip, TheYardsGizmoFileLoadsItsBlowUps) {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    ASSERT_TRUE(content::ParseFile(
+        std::string(QO_SOURCE_ROOT) + "/tools/content/data/yarditems.txt", &blocks, &error))
+        << error.Text();
+    content::Files files;
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    std::string root = (fs::temp_directory_path() / "qo-roundtrip-giz-XXXXXX").string();
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    ASSERT_TRUE(content::WriteAll(files, root, &error)) << error.Text();
+    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", root.c_str());
+
+    constexpr uint32_t kRegion = 0x100000;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kRegion]);
+    MemoryManager pool("round trip: gizmos");
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+    uintptr_t end = cursor + kRegion;
+    ASSERT_TRUE(pool.CarveRegion(&cursor, &end, kRegion - 16));
+    pool.Init();
+    g_frameworkPool = &pool;
+    CMListBase::SetDefaultNodePool(&pool);
+    std::unique_ptr<uint8_t[]> arena(new uint8_t[0x100000]());
+    uintptr_t a = (reinterpret_cast<uintptr_t>(arena.get()) + 15) & ~uintptr_t(15);
+    uintptr_t aEnd = reinterpret_cast<uintptr_t>(arena.get()) + 0x100000;
+    RegisterGizmoTypes_GAME(&a, &aEnd);
+    WorldInfo world{};
+    GizmoSet* set = CreateGizmoSys(&world, &a, &aEnd);
+    ASSERT_NE(set, nullptr);
+    LoadGizmoSys(set, &world, "levels\\yard\\Yard");
+    EXPECT_EQ(GizLoad_LastResult(), kGizLoadOk);
+    auto* manager =
+        dynamic_cast<BlowUpManager*>(Gizmos_GetManager(set, GizmoTypes_FindByName("Blowup")));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->gizmos.GetCount(), 2);
+    const BlowUp* barrel = nullptr;
+    const BlowUp* urn = nullptr;
+    for (GizmoBase* g = manager->gizmos.Head(); g; g = g->Next()) {
+        const BlowUp* b = BlowUp_From(g);
+        if (!b || !b->data)
+            continue;
+        if (std::strcmp(b->name, "yard_barrel") == 0)
+            barrel = b;
+        else if (std::strcmp(b->name, "yard_urn") == 0)
+            urn = b;
+    }
+    ASSERT_TRUE(barrel && urn);
+    EXPECT_EQ(barrel->data->flags, kBlowUpPlayerProximity);
+    EXPECT_EQ(barrel->data->coinValue * uint32_t(barrel->data->coinCount), 50u);
+    EXPECT_FLOAT_EQ(barrel->data->blastRadius, 2.0f);
+    EXPECT_FLOAT_EQ(barrel->data->respawnTime, 5.0f);
+    EXPECT_FLOAT_EQ(barrel->data->proximityRadius, 1.0f);
+    EXPECT_FLOAT_EQ(barrel->position.x, 3.5f);
+    EXPECT_FLOAT_EQ(barrel->position.z, 4.0f);
+    EXPECT_FLOAT_EQ(urn->data->respawnTime, 0.0f);
+    EXPECT_EQ(urn->data->flags, 0u);
+    // The specials are named in the file; a world without a scene finds
+    // neither, and both objects work without.
+    EXPECT_EQ(barrel->data->special, nullptr);
+
+    Gizmos_DestroySet(set);
+    GizmoTypes_ResetForTests();
+    GizmoManagerResetForTests();
+    QoFileResetForTests();
+    FrameworkMemoryResetForTests();
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
