@@ -426,10 +426,8 @@ void BlowUp::PlayEffects(WorldInfo* world, int32_t mask) {
     BlowUpData* d = data;
     if (d && (mask & 1))
         for (int16_t t : d->hitEffects)
-            if (t != -1) {
-                int32_t handle = -1;
-                Particles_StartEffectAt(&handle, t, &at, nullptr, nullptr);
-            }
+            if (t != -1)
+                Particles_StartEffect(nullptr, t, &at);  // one shot: it releases itself
     if (d && (mask & 2))
         for (int16_t p : d->debrisParts)
             if (p != -1)
@@ -479,10 +477,8 @@ void BlowUp::Respawn() {
         return;
     const QoVec at = midpoint;
     for (int16_t t : data->respawnEffects)
-        if (t != -1) {
-            int32_t handle = -1;
-            Particles_StartEffectAt(&handle, t, &at, nullptr, nullptr);
-        }
+        if (t != -1)
+            Particles_StartEffect(nullptr, t, &at);  // one shot: it releases itself
 }
 
 int32_t BlowUp::IsPointInside(const QoVec* point, const void* context, const QoVec* offset,
