@@ -39,7 +39,7 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizGrapple_Describe, nullptr},
     {GizLedge_Describe, nullptr},
     {GizSecurityDoor_Describe, nullptr},
-    {GizMiniCut_Describe, nullptr},
+    {GizmoMiniCut_Describe, nullptr},
     {GizTube_Describe, nullptr},
     {GizTurret_Describe, nullptr},
     {GizmoTimer_Describe, nullptr},

@@ -29,6 +29,7 @@
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/LBGizmoKindSeams.h"
 #include "game/gizmokinds/flow/GizmoTimer.h"
+#include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/HintSystem.h"
@@ -372,7 +373,9 @@ void LevelScript_ResetGizmoTimer(GIZFLOW* graph, FLOWBOX*, char** args, int32_t 
 }
 
 void LevelScript_SetGizHintComplete(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
-    if (GizmoBase* hint =
-            LevelScript_FindGizmo(graph, "GizHint", LevelScriptArgs_Find(args, count, "name=")))
-        GizmoHint_SetComplete(hint, LevelScriptArgs_HasSubstring(args, count, "FALSE") ? 0 : 1);
+    auto* hints = dynamic_cast<GizmoHintManager*>(
+        Gizmos_GetManager(LevelScript_GizmoSet(graph), GizKind_Hint));
+    if (GizmoHint* hint =
+            hints ? hints->FindByName(LevelScriptArgs_Find(args, count, "name=")) : nullptr)
+        hint->SetComplete(LevelScriptArgs_HasSubstring(args, count, "FALSE") ? 0 : 1);
 }

@@ -63,7 +63,7 @@ void GizCutscene_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizGrapple_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizLedge_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizMiniCut_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizmoMiniCut_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTube_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTurret_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizDoor_Describe(int32_t kind, GizmoTypeDesc* desc);

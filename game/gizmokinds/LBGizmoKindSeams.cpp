@@ -23,12 +23,6 @@ void Painting_ShootBolt(GizmoBase* painting, const char* source, const QoVec* ta
     ++LBGizmoKind_Record.bolts;
 }
 
-void GizmoHint_SetComplete(GizmoBase* hint, int32_t complete) {
-    QoSeamCall("GizmoHint_SetComplete");
-    LBGizmoKind_Record.hint = hint;
-    LBGizmoKind_Record.hintComplete = complete;
-}
-
 const QoVec* Teleport_PadPosition(GizmoBase* teleport, int32_t pad) {
     QoSeamCall("Teleport_PadPosition");
     LBGizmoKind_Record.padAsked = pad;

@@ -1,6 +1,6 @@
 // What the level-script actions ask of gizmo kinds whose own code is not
 // built yet: obstacle looping, painting bolts, the cutscene gizmos' clips,
-// hint gizmos, teleport pads, signal suits and the switch
+// teleport pads, signal suits and the switch
 // between animation and physics. Each call notes itself in the seam log and
 // is recorded with its arguments; the look-ups by name find nothing unless a
 // test hands them a record.
@@ -18,8 +18,6 @@ void GizmoObstacle_SetLooping(GizmoBase* obstacle, int32_t on);
 // toward the target point.
 void Painting_ShootBolt(GizmoBase* painting, const char* source, const QoVec* target,
                         int32_t boltType);
-// Marks the hint gizmo complete or not.
-void GizmoHint_SetComplete(GizmoBase* hint, int32_t complete);
 // The position of the teleport's first (0) or second (1) pad: its own
 // position until the kind exists.
 const QoVec* Teleport_PadPosition(GizmoBase* teleport, int32_t pad);
@@ -50,8 +48,6 @@ struct LBGizmoKindRecord {
     QoVec boltTarget = {};
     int32_t boltType = -1;
     int32_t bolts = 0;
-    GizmoBase* hint = nullptr;
-    int32_t hintComplete = -1;
     GizmoBase* dynamicGizmo = nullptr;
     int32_t dynamicOn = -1;
     int32_t padAsked = -1;

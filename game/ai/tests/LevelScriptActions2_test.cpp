@@ -4,6 +4,7 @@
 #include "game/ai/LevelScriptActions2.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qocore/qostr.h"
 #include "game/ai/FlowActions.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharResetSeams.h"
@@ -20,6 +21,7 @@
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/LBGizmoKindSeams.h"
 #include "game/gizmokinds/flow/GizmoTimer.h"
+#include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/interactions/TakeOverSeams.h"
@@ -577,32 +579,47 @@ TEST_F(LevelScriptActions2Test, TimerAndHintGizmosOfTheirOwnKind) {
     timers.manager->SetGizmoSet(&gizmos->set);
     GizmoTimer* timer = GizmoTimer_Create(&gizmos->set, 4.0f, 1.0f, 1, "t1");
     ASSERT_NE(timer, nullptr);
-    GizmoBase* hint = gizmos->Add(kLbHint, "h1");
+    // The hint kind's own manager too.
+    GizKind_Hint = kLbHint;
+    GizmoKindEntry& hints = gizmos->set.kinds[kLbHint];
+    delete hints.manager;
+    hints.manager = GizmoHint_CreateManager(world.get());
+    hints.manager->SetGizmoSet(&gizmos->set);
+    auto* hint = static_cast<GizmoHint*>(hints.manager->AddGizmo(nullptr, nullptr, 0, 0));
+    ASSERT_NE(hint, nullptr);
+    QoStrNCpy(hint->name, "h1", kGizmoNameSize);
     gizmos->Add(kLbObstacle, "o1");
     struct Case {
         const char* action;
         LBWords words;
         bool timerReset;
-        GizmoBase* hint;
-        int32_t complete;
+        int32_t finished;  // the hint's finished bit after the action (-1: untouched)
     } cases[] = {
-        {"ResetGizmoTimer", {"name=T1"}, true, nullptr, -1},
-        {"ResetGizmoTimer", {"name=h1"}, false, nullptr, -1},
-        {"ResetGizmoTimer", {"name=o1"}, false, nullptr, -1},
-        {"ResetGizmoTimer", {}, false, nullptr, -1},
-        {"SetGizHintComplete", {"name=h1"}, false, hint, 1},
-        {"SetGizHintComplete", {"name=h1", "FALSE"}, false, hint, 0},
-        {"SetGizHintComplete", {"FALSE", "name=h1"}, false, hint, 0},
-        {"SetGizHintComplete", {"name=t1"}, false, nullptr, -1},
+        {"ResetGizmoTimer", {"name=T1"}, true, -1},
+        {"ResetGizmoTimer", {"name=h1"}, false, -1},
+        {"ResetGizmoTimer", {"name=o1"}, false, -1},
+        {"ResetGizmoTimer", {}, false, -1},
+        {"SetGizHintComplete", {"name=h1"}, false, 1},
+        {"SetGizHintComplete", {"name=h1", "FALSE"}, false, 0},
+        {"SetGizHintComplete", {"FALSE", "name=h1"}, false, 0},
+        {"SetGizHintComplete", {"name=t1"}, false, -1},
     };
     for (const Case& c : cases) {
         LBGizmoKindSeamsResetForTests();
-        // Time left becomes the maximum, whatever the random bit.
+        // Time left becomes the maximum, whatever the random bit. The hint
+        // starts with a marker bit the action never sets: finished and
+        // visible, so that each case shows what it changed.
         timer->timeLeft = -0.5f;
+        hint->stateFlags = 0x100 | kGizHintFinished;
+        hint->flags |= kGizmoVisible;
         Run(c.action, c.words);
         EXPECT_EQ(timer->timeLeft, c.timerReset ? 4.0f : -0.5f) << c.action << Show(c.words);
-        EXPECT_EQ(LBGizmoKind_Record.hint, c.hint) << c.action << " " << Show(c.words);
-        EXPECT_EQ(LBGizmoKind_Record.hintComplete, c.complete) << c.action << Show(c.words);
+        const bool touched = c.finished >= 0;
+        // Finishing hides the gizmo; re-opening clears only the finished bit.
+        EXPECT_EQ((hint->stateFlags & kGizHintFinished) != 0, touched ? c.finished == 1 : true)
+            << c.action << Show(c.words);
+        EXPECT_EQ((hint->flags & kGizmoVisible) != 0, !(touched && c.finished == 1))
+            << c.action << Show(c.words);
     }
 }
 

@@ -127,7 +127,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     const Names kind7Order = {
         "Push_EndStep",        "TagLock_Hook",         "GizmoMagic_CharacterHooks",
         "Tubes_CharacterHook", "Ledges_CharacterHook", "BlowUps_CheckCharacter"};
-    const Names specialOrder = {"Hints_CharacterStep"};
+    // The hint gizmos' step is built and notes nothing.
+    const Names specialOrder = {};
     // The rolling-bomb control ends with the blow-up checks.
     const Names draggedOrder = {"BlowUps_CheckCharacter"};
     const Names fallOrder = {};
