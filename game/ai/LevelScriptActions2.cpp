@@ -29,6 +29,7 @@
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/LBGizmoKindSeams.h"
 #include "game/gizmokinds/flow/GizmoTimer.h"
+#include "game/gizmokinds/scenes/GizmoCutscene.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/gizmomanager.h"
@@ -270,7 +271,7 @@ void LevelScript_SetArcadeFlagArea(GIZFLOW*, FLOWBOX*, char** args, int32_t coun
         ArcadeManager_SetFlagArea(area, ArcadeSide(args, count));
 }
 
-void LevelScript_GizCutSetNextClip(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+void LevelScript_GizCutSetNextClip(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
     const char* name = nullptr;
     const char* clip = nullptr;
     const char* transition = nullptr;
@@ -286,11 +287,10 @@ void LevelScript_GizCutSetNextClip(GIZFLOW*, FLOWBOX*, char** args, int32_t coun
     }
     if (!name || !clip)
         return;
-    GizCutsceneRecord* gizmo = GizCutscene_FindByName(nullptr, name);
-    const int32_t clipId = QoAToI(clip);
-    if (!gizmo || clipId < 0 || clipId >= gizmo->clipCount)
-        return;
-    GizCutscene_SetNextClip(gizmo, clipId, transition ? QoAToI(transition) : -1);
+    auto* cuts = dynamic_cast<GizmoCutsceneManager*>(
+        Gizmos_GetManager(LevelScript_GizmoSet(graph), GizKind_Cutscene));
+    if (GizmoCutscene* gizmo = cuts ? cuts->FindByName(name) : nullptr)
+        GizmoCutscene_QueueNext(gizmo, QoAToI(clip), transition ? QoAToI(transition) : -1);
 }
 
 void LevelScript_SetGizmoDynamic(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {

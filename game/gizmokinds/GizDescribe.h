@@ -59,7 +59,7 @@ void GizLift_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPickup_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizLightBeam_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPainting_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizCutscene_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizmoCutscene_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizGrapple_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizLedge_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc);

@@ -35,24 +35,6 @@ void Gizmo_SetDynamic(GizmoBase* gizmo, int32_t on) {
     LBGizmoKind_Record.dynamicOn = on;
 }
 
-GizCutsceneRecord* GizCutscene_FindByName(void*, const char* name) {
-    QoSeamCall("GizCutscene_FindByName");
-    for (int32_t i = 0; name && i < LBGizmoKind_Record.cutsceneCount; ++i) {
-        GizCutsceneRecord& r = LBGizmoKind_Record.cutscenes[i];
-        if (r.name && QoStrICmp(r.name, name) == 0)
-            return &r;
-    }
-    return nullptr;
-}
-
-void GizCutscene_SetNextClip(GizCutsceneRecord* gizmo, int32_t clip, int32_t transitionClip) {
-    QoSeamCall("GizCutscene_SetNextClip");
-    if (!gizmo)
-        return;
-    gizmo->nextClip = clip;
-    gizmo->transitionClip = transitionClip;
-}
-
 int32_t SignalGizmo_Suit(GizmoBase*) { return -1; }
 
 int32_t SignalGizmo_CharIndex(GizmoBase*) { return -1; }

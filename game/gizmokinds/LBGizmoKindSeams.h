@@ -1,9 +1,7 @@
 // What the level-script actions ask of gizmo kinds whose own code is not
-// built yet: obstacle looping, painting bolts, the cutscene gizmos' clips,
-// teleport pads, signal suits and the switch
+// built yet: obstacle looping, painting bolts, teleport pads, signal suits and the switch
 // between animation and physics. Each call notes itself in the seam log and
-// is recorded with its arguments; the look-ups by name find nothing unless a
-// test hands them a record.
+// is recorded with its arguments; the signal gizmos answer -1.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -24,17 +22,6 @@ const QoVec* Teleport_PadPosition(GizmoBase* teleport, int32_t pad);
 // The gizmo's animation set physics-driven (on) or animation-driven.
 void Gizmo_SetDynamic(GizmoBase* gizmo, int32_t on);
 
-// A cutscene gizmo as the clip actions read it.
-struct GizCutsceneRecord {
-    const char* name;
-    int32_t clipCount;
-    int32_t nextClip;
-    int32_t transitionClip;
-};
-// The record named name (any case) of those a test gave; null otherwise.
-GizCutsceneRecord* GizCutscene_FindByName(void* manager, const char* name);
-void GizCutscene_SetNextClip(GizCutsceneRecord* gizmo, int32_t clip, int32_t transitionClip);
-
 // A signal gizmo's suit and the index of its character.
 int32_t SignalGizmo_Suit(GizmoBase* signal);
 int32_t SignalGizmo_CharIndex(GizmoBase* signal);
@@ -53,9 +40,6 @@ struct LBGizmoKindRecord {
     int32_t padAsked = -1;
     GizmoBase* signal = nullptr;
     int32_t signalSuit = -1;
-    // Test input: the cutscene gizmos the look-up finds (null: none).
-    GizCutsceneRecord* cutscenes = nullptr;
-    int32_t cutsceneCount = 0;
 };
 extern LBGizmoKindRecord LBGizmoKind_Record;
 

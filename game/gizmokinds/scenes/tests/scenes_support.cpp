@@ -4,8 +4,10 @@
 #include "davade/qofile/qobinfile.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/cutscenes/CutsceneClips.h"
 #include "game/flow/CamShots.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/scenes/GizmoCutscene.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/scenes/GizmoMiniCut.h"
 #include "game/gizmos/GizStream.h"
@@ -22,6 +24,8 @@ constexpr uint32_t kScenesArenaBytes = 64 * 1024;
 const GizmoTypeEntry kScenesSupportList[] = {
     {GizHint_Describe, nullptr},
     {GizmoMiniCut_Describe, nullptr},
+    {GizPortal_Describe, nullptr},
+    {GizmoCutscene_Describe, nullptr},
     {nullptr, nullptr},
 };
 
@@ -39,6 +43,7 @@ void ScenesTest::SetUp() {
     GizmoHintResetForTests();
     HintSystemResetForTests();
     CamShotsResetForTests();
+    CutsceneClipsResetForTests();
     GameRandom_Reset();
     poolBlock_.reset(new uint8_t[kScenesPoolBytes]);
     uintptr_t cursor = reinterpret_cast<uintptr_t>(poolBlock_.get());
@@ -75,6 +80,7 @@ void ScenesTest::TearDown() {
     GizmoHintResetForTests();
     HintSystemResetForTests();
     CamShotsResetForTests();
+    CutsceneClipsResetForTests();
     CMListBase::SetDefaultNodePool(nullptr);
     g_frameworkPool = nullptr;
     GameRandom_Reset();

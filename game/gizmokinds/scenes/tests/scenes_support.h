@@ -1,6 +1,6 @@
 // A level world for the scene kinds' tests: a framework pool, a level arena
 // and a gizmo set made by CreateGizmoSys from a registry of the real hint
-// and mini-cutscene kinds. The hint system holds a small table with
+// mini-cutscene, portal and cutscene kinds. The hint system holds a small table with
 // "BUILDIT" as record 1. Everything is given back, and every kind index and
 // hook forgotten, at the end.
 #pragma once
@@ -21,6 +21,8 @@ class MemoryManager;
 enum : int32_t {
     kScenesHint = 0,
     kScenesMiniCut,
+    kScenesPortal,
+    kScenesCutscene,
     kScenesCount,
 };
 
