@@ -38,11 +38,11 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizmoPickup_Describe, nullptr},
     {GizLightBeam_Describe, nullptr},
     {GizPainting_Describe, nullptr},
-    {GizCutscene_Describe, nullptr},
+    {GizmoCutscene_Describe, nullptr},
     {GizGrapple_Describe, nullptr},
     {GizLedge_Describe, nullptr},
     {GizSecurityDoor_Describe, nullptr},
-    {GizMiniCut_Describe, nullptr},
+    {GizmoMiniCut_Describe, nullptr},
     {GizTube_Describe, nullptr},
     {GizTurret_Describe, nullptr},
     {GizmoTimer_Describe, nullptr},
@@ -71,7 +71,7 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
 namespace {
 
 // Variant 2's kinds that variant 3 has not.
-constexpr GizmoDescribeFn kGameGizNotInVariant3[] = {GizPainting_Describe, GizCutscene_Describe,
+constexpr GizmoDescribeFn kGameGizNotInVariant3[] = {GizPainting_Describe, GizmoCutscene_Describe,
                                                      GizItem_Describe, GizmoSocket_Describe,
                                                      GizPuzzle_Describe};
 

@@ -13,6 +13,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/HintGizmoSeams.h"
+#include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/UseMaskItemSeams.h"
 #include "game/gizmos/WareTote.h"
@@ -258,6 +259,7 @@ void InitGameHintSys(uintptr_t* cursor, uintptr_t* end, const GameHintDef* defau
         *v.variable = 0;
     HintMask_AllAbilities = 0;
     HintMask_Negate = 0;
+    GizmoHint_SetFilter(nullptr);
     if (GameVariant == kGameVariantTavi2 || GameVariant == kGameVariantArcade) {
         for (const HintIdValue& v : kVariant2HintIds)
             *v.variable = v.id;
@@ -266,7 +268,7 @@ void InitGameHintSys(uintptr_t* cursor, uintptr_t* end, const GameHintDef* defau
         table = Variant2_HintTable;
         count = kVariant2HintCount;
         if (GameVariant == kGameVariantTavi2) {
-            GizHint_SetAbilityTest(HintAbilityTest);
+            GizmoHint_SetFilter(HintAbilityTest);
             Hints_SetFrameHook(Hints_VehicleHook);
         }
     } else if (GameVariant == kGameVariantFenn) {

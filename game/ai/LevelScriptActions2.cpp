@@ -29,6 +29,8 @@
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/LBGizmoKindSeams.h"
 #include "game/gizmokinds/flow/GizmoTimer.h"
+#include "game/gizmokinds/scenes/GizmoCutscene.h"
+#include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/HintSystem.h"
@@ -269,7 +271,7 @@ void LevelScript_SetArcadeFlagArea(GIZFLOW*, FLOWBOX*, char** args, int32_t coun
         ArcadeManager_SetFlagArea(area, ArcadeSide(args, count));
 }
 
-void LevelScript_GizCutSetNextClip(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+void LevelScript_GizCutSetNextClip(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
     const char* name = nullptr;
     const char* clip = nullptr;
     const char* transition = nullptr;
@@ -285,11 +287,10 @@ void LevelScript_GizCutSetNextClip(GIZFLOW*, FLOWBOX*, char** args, int32_t coun
     }
     if (!name || !clip)
         return;
-    GizCutsceneRecord* gizmo = GizCutscene_FindByName(nullptr, name);
-    const int32_t clipId = QoAToI(clip);
-    if (!gizmo || clipId < 0 || clipId >= gizmo->clipCount)
-        return;
-    GizCutscene_SetNextClip(gizmo, clipId, transition ? QoAToI(transition) : -1);
+    auto* cuts = dynamic_cast<GizmoCutsceneManager*>(
+        Gizmos_GetManager(LevelScript_GizmoSet(graph), GizKind_Cutscene));
+    if (GizmoCutscene* gizmo = cuts ? cuts->FindByName(name) : nullptr)
+        GizmoCutscene_QueueNext(gizmo, QoAToI(clip), transition ? QoAToI(transition) : -1);
 }
 
 void LevelScript_SetGizmoDynamic(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
@@ -372,7 +373,9 @@ void LevelScript_ResetGizmoTimer(GIZFLOW* graph, FLOWBOX*, char** args, int32_t 
 }
 
 void LevelScript_SetGizHintComplete(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
-    if (GizmoBase* hint =
-            LevelScript_FindGizmo(graph, "GizHint", LevelScriptArgs_Find(args, count, "name=")))
-        GizmoHint_SetComplete(hint, LevelScriptArgs_HasSubstring(args, count, "FALSE") ? 0 : 1);
+    auto* hints = dynamic_cast<GizmoHintManager*>(
+        Gizmos_GetManager(LevelScript_GizmoSet(graph), GizKind_Hint));
+    if (GizmoHint* hint =
+            hints ? hints->FindByName(LevelScriptArgs_Find(args, count, "name=")) : nullptr)
+        hint->SetComplete(LevelScriptArgs_HasSubstring(args, count, "FALSE") ? 0 : 1);
 }

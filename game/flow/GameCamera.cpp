@@ -21,6 +21,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/CamShots.h"
 #include "game/flow/CameraFocus.h"
 #include "game/flow/CameraRecords.h"
 #include "game/flow/ExtrasShop.h"
@@ -691,6 +692,8 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     in.cutMode = -1;
     int32_t mode = GameCam_SelectMode(&in);
     if (mode != CAM_COOP && mode != CAM_HUBDISPLAY && mode != CAM_MENUSWAY && mode != CAM_SHOP) {
+        // A queued camera shot becomes the cut once the last one has ended.
+        CamShot_Update();
         const bool cutHere = !GameCam_CutRequest.camera || GameCam_CutRequest.camera == c;
         GameCamPad pads[kPlayerSlots];
         const int32_t padCount = GameCamera_pads(pads);

@@ -5,6 +5,7 @@
 
 #include "davade/pc/qogamepads.h"
 #include "davade/pc/qolanguage.h"
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qotexanimset.h"

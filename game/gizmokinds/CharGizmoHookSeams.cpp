@@ -1,6 +1,8 @@
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 
 #include "game/characters/CharAbilityStandIns.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/scenes/GizmoHint.h"
 
 #define CHARGIZMOHOOK(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
@@ -17,7 +19,6 @@ CHARGIZMOHOOK(LightBeams_CharacterHook)
 CHARGIZMOHOOK(Tubes_CharacterHook)
 CHARGIZMOHOOK(FlowBoxes_CharacterHook)
 CHARGIZMOHOOK(PullChains_CharacterHook)
-CHARGIZMOHOOK(Hints_CharacterStep)
 #undef CHARGIZMOHOOK
 
 #define CHARGIZMOHOOK_PRESS(name)                        \
@@ -26,7 +27,6 @@ CHARGIZMOHOOK(Hints_CharacterStep)
     }
 CHARGIZMOHOOK_PRESS(Ladders_CharacterHook)
 CHARGIZMOHOOK_PRESS(Teleports_CharacterHook)
-CHARGIZMOHOOK_PRESS(HintsPuzzles_CharacterHook)
 CHARGIZMOHOOK_PRESS(HatMachines_CharacterHook)
 #undef CHARGIZMOHOOK_PRESS
 
@@ -40,4 +40,15 @@ void Grapple_CharacterStep(GameObject* character, int32_t) {
 
 void Flocks_CharacterHook(GameObject* character, int32_t, uint32_t specialPressed) {
     CharStandIn_Note("Flocks_CharacterHook", character, specialPressed);
+}
+
+// The hint gizmos' step of a character.
+void Hints_CharacterStep(GameObject* character) {
+    GizmoHint_UpdateCharacter(WorldInfo_Current, character);
+}
+
+// The hint half is the hint gizmos' step; the puzzle half is still noted.
+void HintsPuzzles_CharacterHook(GameObject* character, uint32_t specialPressed) {
+    GizmoHint_UpdateCharacter(WorldInfo_Current, character);
+    CharStandIn_Note("HintsPuzzles_CharacterHook", character, specialPressed);
 }

@@ -83,14 +83,11 @@ GIZDESCRIBE_KIND(GizLadder_Describe, GizKind_Ladder, "Ladder", "", 0x61C2)
 GIZDESCRIBE_KIND(GizLift_Describe, GizKind_Lift, "Lift", "", 0x182)
 GIZDESCRIBE_KIND(GizLightBeam_Describe, GizKind_LightBeam, "LightBeam", "", 0x69C0)
 GIZDESCRIBE_KIND(GizPainting_Describe, GizKind_Painting, "Painting", "", 0xC0)
-GIZDESCRIBE_KIND(GizCutscene_Describe, GizKind_Cutscene, "GizCutscene", "", 0xC0)
 GIZDESCRIBE_KIND(GizGrapple_Describe, GizKind_Grapple, "Grapple", "", 0x1C2)
 GIZDESCRIBE_KIND(GizLedge_Describe, GizKind_Ledge, "Ledge", "", 0x81D0)
-GIZDESCRIBE_KIND(GizMiniCut_Describe, GizKind_MiniCut, "MiniCut", "", 0x80)
 GIZDESCRIBE_KIND(GizTube_Describe, GizKind_Tube, "Tube", "", 0x1C2)
 GIZDESCRIBE_KIND(GizTurret_Describe, GizKind_Turret, "GizTurret", "", 0x380)
 GIZDESCRIBE_KIND(GizDoor_Describe, GizKind_Door, "Door", "", 0x1C0)
-GIZDESCRIBE_KIND(GizPortal_Describe, GizKind_Portal, "Portal", "portal_", 0)
 GIZDESCRIBE_KIND(GizPlug_Describe, GizKind_Plug, "Plug", "", 0x69C2)
 GIZDESCRIBE_KIND(GizHack_Describe, GizKind_Hack, "GizHack", "", 0)
 GIZDESCRIBE_KIND(GizTechno_Describe, GizKind_Techno, "Techno", "", 0x61C0)
@@ -107,7 +104,6 @@ void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc) {
     desc->callbacks.progressDefaults = GizmoProgress_SetAllDefaults;
 }
 GIZDESCRIBE_KIND(GizPuzzle_Describe, GizKind_Puzzle, "GizPuzzle", "", 0x6180)
-GIZDESCRIBE_KIND(GizHint_Describe, GizKind_Hint, "GizHint", "", 0x280)
 GIZDESCRIBE_KIND(GizLocomote_Describe, GizKind_Locomote, "GizLocomote", "", 0)
 
 #undef GIZDESCRIBE_KIND

@@ -23,12 +23,6 @@ void Painting_ShootBolt(GizmoBase* painting, const char* source, const QoVec* ta
     ++LBGizmoKind_Record.bolts;
 }
 
-void GizmoHint_SetComplete(GizmoBase* hint, int32_t complete) {
-    QoSeamCall("GizmoHint_SetComplete");
-    LBGizmoKind_Record.hint = hint;
-    LBGizmoKind_Record.hintComplete = complete;
-}
-
 const QoVec* Teleport_PadPosition(GizmoBase* teleport, int32_t pad) {
     QoSeamCall("Teleport_PadPosition");
     LBGizmoKind_Record.padAsked = pad;
@@ -39,24 +33,6 @@ void Gizmo_SetDynamic(GizmoBase* gizmo, int32_t on) {
     QoSeamCall("Gizmo_SetDynamic");
     LBGizmoKind_Record.dynamicGizmo = gizmo;
     LBGizmoKind_Record.dynamicOn = on;
-}
-
-GizCutsceneRecord* GizCutscene_FindByName(void*, const char* name) {
-    QoSeamCall("GizCutscene_FindByName");
-    for (int32_t i = 0; name && i < LBGizmoKind_Record.cutsceneCount; ++i) {
-        GizCutsceneRecord& r = LBGizmoKind_Record.cutscenes[i];
-        if (r.name && QoStrICmp(r.name, name) == 0)
-            return &r;
-    }
-    return nullptr;
-}
-
-void GizCutscene_SetNextClip(GizCutsceneRecord* gizmo, int32_t clip, int32_t transitionClip) {
-    QoSeamCall("GizCutscene_SetNextClip");
-    if (!gizmo)
-        return;
-    gizmo->nextClip = clip;
-    gizmo->transitionClip = transitionClip;
 }
 
 int32_t SignalGizmo_Suit(GizmoBase*) { return -1; }

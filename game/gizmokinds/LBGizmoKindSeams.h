@@ -1,9 +1,7 @@
 // What the level-script actions ask of gizmo kinds whose own code is not
-// built yet: obstacle looping, painting bolts, the cutscene gizmos' clips,
-// hint gizmos, teleport pads, signal suits and the switch
+// built yet: obstacle looping, painting bolts, teleport pads, signal suits and the switch
 // between animation and physics. Each call notes itself in the seam log and
-// is recorded with its arguments; the look-ups by name find nothing unless a
-// test hands them a record.
+// is recorded with its arguments; the signal gizmos answer -1.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -18,24 +16,11 @@ void GizmoObstacle_SetLooping(GizmoBase* obstacle, int32_t on);
 // toward the target point.
 void Painting_ShootBolt(GizmoBase* painting, const char* source, const QoVec* target,
                         int32_t boltType);
-// Marks the hint gizmo complete or not.
-void GizmoHint_SetComplete(GizmoBase* hint, int32_t complete);
 // The position of the teleport's first (0) or second (1) pad: its own
 // position until the kind exists.
 const QoVec* Teleport_PadPosition(GizmoBase* teleport, int32_t pad);
 // The gizmo's animation set physics-driven (on) or animation-driven.
 void Gizmo_SetDynamic(GizmoBase* gizmo, int32_t on);
-
-// A cutscene gizmo as the clip actions read it.
-struct GizCutsceneRecord {
-    const char* name;
-    int32_t clipCount;
-    int32_t nextClip;
-    int32_t transitionClip;
-};
-// The record named name (any case) of those a test gave; null otherwise.
-GizCutsceneRecord* GizCutscene_FindByName(void* manager, const char* name);
-void GizCutscene_SetNextClip(GizCutsceneRecord* gizmo, int32_t clip, int32_t transitionClip);
 
 // A signal gizmo's suit and the index of its character.
 int32_t SignalGizmo_Suit(GizmoBase* signal);
@@ -50,16 +35,11 @@ struct LBGizmoKindRecord {
     QoVec boltTarget = {};
     int32_t boltType = -1;
     int32_t bolts = 0;
-    GizmoBase* hint = nullptr;
-    int32_t hintComplete = -1;
     GizmoBase* dynamicGizmo = nullptr;
     int32_t dynamicOn = -1;
     int32_t padAsked = -1;
     GizmoBase* signal = nullptr;
     int32_t signalSuit = -1;
-    // Test input: the cutscene gizmos the look-up finds (null: none).
-    GizCutsceneRecord* cutscenes = nullptr;
-    int32_t cutsceneCount = 0;
 };
 extern LBGizmoKindRecord LBGizmoKind_Record;
 

@@ -2,6 +2,8 @@
 
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qocore/qostr.h"
+#include "game/hud/HintBoxes.h"
 
 #include <cstring>
 
@@ -119,6 +121,17 @@ void Hint_Dismiss() {
     g_hints.current = nullptr;
 }
 
+HintRecord* Hints_FindByName(const char* name, bool ignoreCase) {
+    if (!name)
+        return nullptr;
+    for (int32_t i = 1; i < g_hints.count; ++i) {
+        HintRecord* r = &g_hints.records[i];
+        if (r->name && (ignoreCase ? QoStrICmp(r->name, name) : std::strcmp(r->name, name)) == 0)
+            return r;
+    }
+    return nullptr;
+}
+
 int32_t Hints_CurrentId() { return g_hints.current ? g_hints.current->id : 0; }
 
 void Hints_SetFrameHook(HintFrameHook hook) { g_hints.hook = hook; }
@@ -127,6 +140,7 @@ HintFrameHook Hints_GetFrameHook() { return g_hints.hook; }
 void Hints_Update(float frameTime, bool allowed) {
     if (g_hints.hook)
         g_hints.hook();
+    HintBoxes_Update(frameTime);
     if (g_hints.current) {
         g_hints.currentTime += frameTime;
         if (g_hints.currentTime >= g_hints.current->displayTime)
@@ -160,6 +174,7 @@ uint8_t* Hints_SaveBlock() { return g_hints.seen; }
 
 void HintSystemResetForTests() {
     g_hints = HintSystemState{};
+    HintBoxesResetForTests();
     Hint_ShowRecord = {};
     Hint_RequestRecord = {};
     Hint_DismissRecord = {};

@@ -47,6 +47,12 @@ struct HintRecord {
     float displayTime;
     float repeatTime;
     float countdown;
+    uint32_t gizmoOptions;  // a hint gizmo's options: 0x4, 0x8, 0x10 (kHintGizmoOption*)
+};
+enum : uint32_t {
+    kHintGizmoOption1 = 0x4,
+    kHintGizmoOption2 = 0x8,
+    kHintGizmoOption3 = 0x10,
 };
 
 // Builds one record per row (count rows; rows past a null table or a row id
@@ -57,6 +63,10 @@ void Hints_Init(uintptr_t* cursor, uintptr_t end, int32_t count, const GameHintD
 int32_t Hints_Count();
 // The record of a hint id; null when the table has none.
 HintRecord* Hints_FindById(int32_t id);
+
+// The record of records 1 to count - 1 whose name equals name (any case
+// when ignoreCase, else exactly); null none.
+HintRecord* Hints_FindByName(const char* name, bool ignoreCase);
 
 // Shows a ready hint at once and marks it seen; nothing for a hint that is
 // finished, shown or unknown.

@@ -24,6 +24,17 @@
 // blast it pushes out), "proximity <metres>" (how near a proximity kind
 // triggers; 0 any distance) and any of its editor flag names as a line of
 // its own ("Player Proximity", "No Decal", ...).
+//
+// The fields of "GizHint": "hint <name>" (the hint table's record, 1 to 31
+// characters) and "radius <metres>" (above 0); its trigger volume stands at
+// the gizmo's place.
+//
+// The fields of "MiniCut": "timing <v0> <v1> <v2> <v3> <v4>" (the values
+// every shot gets: its start, its length without a hold value, blend in,
+// blend out and a fifth), "restore" (the previous view back after the
+// shots) and "shot <target> <distance> <angle x> <angle y> <hold>"
+// (repeatable, at most 32; angles in degrees; the target a character,
+// special or AI locator name, or "-" for the gizmo's place).
 #include "tools/content/Builders.h"
 
 #include "davade/qocore/qolisttemplate.h"
@@ -35,7 +46,10 @@
 #include "game/ai/GameGizTypes.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
+#include "game/gizmokinds/scenes/GizmoHint.h"
+#include "game/gizmokinds/scenes/GizmoMiniCut.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
@@ -279,6 +293,66 @@ bool GizmosBlowUpField(GizmosBlowUp& b, const Line& line, Error* error) {
     return GizmosFail(line.at, "unknown Blowup field \"" + whole + "\"", error);
 }
 
+uint16_t GizmosAngle(float degrees) {
+    const double turns = double(degrees) / 360.0;
+    return uint16_t(int64_t(std::lround((turns - std::floor(turns)) * 65536.0)));
+}
+
+// A field line of a GizHint.
+bool GizmosHintField(GizmoHint* h, const Line& line, Error* error) {
+    if (line.keyword == "hint") {
+        if (line.words.size() != 1 || !GizmosWordFits(line.words[0], kGizHintNameSize - 1))
+            return GizmosFail(line.at, "\"hint\" takes a hint's name of 1 to 31 characters", error);
+        std::snprintf(h->hintName, sizeof h->hintName, "%s", line.words[0].c_str());
+        return true;
+    }
+    if (line.keyword == "radius") {
+        float r = 0.0f;
+        if (!ReadNumbers(line, 0, 1, &r, error))
+            return false;
+        if (!(r > 0.0f))
+            return GizmosFail(line.at, "\"radius\" takes a length above 0", error);
+        h->radius = r;
+        return true;
+    }
+    return GizmosFail(line.at, "unknown GizHint field \"" + line.keyword + "\"", error);
+}
+
+// A field line of a MiniCut.
+bool GizmosMiniCutField(GizmoMiniCut* m, const Line& line, Error* error) {
+    if (line.keyword == "timing")
+        return ReadNumbers(line, 0, kMiniCutTimingValues, m->timing, error);
+    if (line.keyword == "restore") {
+        if (!line.words.empty())
+            return GizmosFail(line.at, "\"restore\" takes nothing", error);
+        m->options |= 1;
+        return true;
+    }
+    if (line.keyword == "shot") {
+        if (line.words.size() != 5 || !GizmosWordFits(line.words[0], 31))
+            return GizmosFail(line.at,
+                              "\"shot\" takes a target of 1 to 31 characters, a distance, two "
+                              "angles and a hold time",
+                              error);
+        if (m->shotCount >= kMiniCutShotsMax)
+            return GizmosFail(line.at, "a mini-cut has at most 32 shots", error);
+        float v[4];
+        if (!ReadNumbers(line, 1, 4, v, error))
+            return false;
+        MiniCutShot& s = m->shots[m->shotCount++];
+        s = MiniCutShot{};
+        if (line.words[0] != "-")
+            std::snprintf(s.name, sizeof s.name, "%s", line.words[0].c_str());
+        s.fallback = m->position;
+        s.distance = v[0];
+        s.angleX = GizmosAngle(v[1]);
+        s.angleY = GizmosAngle(v[2]);
+        s.hold = v[3];
+        return true;
+    }
+    return GizmosFail(line.at, "unknown MiniCut field \"" + line.keyword + "\"", error);
+}
+
 }  // namespace
 
 bool BuildGizmos(const Block& block, Files& files, Error* error) {
@@ -297,6 +371,16 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                 return GizmosFail(line.at,
                                   "\"" + line.keyword + "\" is no gizmo kind, and no gizmo is open",
                                   error);
+            if (auto* hint = dynamic_cast<GizmoHint*>(last)) {
+                if (!GizmosHintField(hint, line, error))
+                    return false;
+                continue;
+            }
+            if (auto* cut = dynamic_cast<GizmoMiniCut*>(last)) {
+                if (!GizmosMiniCutField(cut, line, error))
+                    return false;
+                continue;
+            }
             if (GizItem_From(last) && !session.items.empty() &&
                 session.items.back().item == GizItem_From(last)) {
                 if (!GizmosItemField(session.items.back(), line, error))
@@ -324,7 +408,9 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
         if (!ReadNumbers(line, 1, 4, numbers, error))
             return false;
         GizmoManager* manager = session.Manager(kind);
-        if ((kind != itemKind && kind != pickupKind && kind != blowUpKind) || !manager)
+        const bool written = kind == itemKind || kind == pickupKind || kind == blowUpKind ||
+                             kind == GizKind_Hint || kind == GizKind_MiniCut;
+        if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);
         const QoVec at = {numbers[0], numbers[1], numbers[2]};
@@ -349,6 +435,8 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             session.blowUps.push_back(std::move(entry));
             continue;
         }
+        if (kind != itemKind)
+            continue;
         GizmosItem entry;
         entry.item = GizItem_From(last);
         entry.at = line.at;

@@ -115,7 +115,8 @@ TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
         EXPECT_STREQ(r.label, row.label);
         EXPECT_STREQ(r.prefix, row.prefix);
         EXPECT_EQ(r.callbacks.flags, row.flags);
-        EXPECT_EQ(r.word, 0);
+        // The hint kind (36) keeps the 16-bit value 0xFFFF.
+        EXPECT_EQ(r.word, i == 36 ? -1 : 0);
         if (row.index) {
             EXPECT_EQ(*row.index, i);
         }
@@ -139,7 +140,8 @@ TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
         // The class kinds of the flow graph answer their outputs through
         // their gizmos only; the others keep the defaults.
         const bool flowKind = i == 17 || i == 18 || i == 19 || i == 29 || i == 32;
-        if (flowKind) {
+        // The mini-cut kind (14) clears every callback but its manager's.
+        if (flowKind || i == 14) {
             EXPECT_EQ(r.callbacks.getOutputName, nullptr);
         } else if (i == 34) {
             EXPECT_STREQ(r.callbacks.getOutputName(nullptr, 0), "Dont Use Me!");

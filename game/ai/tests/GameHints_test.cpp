@@ -8,7 +8,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmokinds/HintGizmoSeams.h"
+#include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmos/UseMaskItemSeams.h"
 #include "game/levels/LevelStateFlags.h"
 
@@ -40,7 +40,7 @@ protected:
     void Clean() {
         HintSystemResetForTests();
         GameHintsResetForTests();
-        HintGizmoSeamsResetForTests();
+        GizmoHintResetForTests();
         UseMaskItemSeamsResetForTests();
         Players_ClearSlots();
         CurrentPlayerChar[0] = CurrentPlayerChar[1] = nullptr;
@@ -99,7 +99,7 @@ TEST_F(GameHintsTest, InitChoosesTheVariantsTableAndHooks) {
         Clean();
         Init(c.variant, own, 2);
         EXPECT_EQ(GameHints_Count, c.count) << c.variant;
-        EXPECT_EQ(GizHint_GetAbilityTest() == HintAbilityTest, c.abilityTest) << c.variant;
+        EXPECT_EQ(GizmoHint_GetFilter() == HintAbilityTest, c.abilityTest) << c.variant;
         EXPECT_EQ(Hints_GetFrameHook() == Hints_VehicleHook, c.hook) << c.variant;
         EXPECT_EQ(HintId_Paddle, c.paddle) << c.variant;
         EXPECT_EQ(HintId_ItemCanPickUp, c.pickUp) << c.variant;

@@ -4,6 +4,7 @@
 #include "game/ai/LevelScriptActions2.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qocore/qostr.h"
 #include "game/ai/FlowActions.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharResetSeams.h"
@@ -12,6 +13,7 @@
 #include "game/characters/Suits.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/namedchars.h"
+#include "game/cutscenes/CutsceneClips.h"
 #include "game/effects/LBLightSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/EpisodeNames.h"
@@ -20,6 +22,8 @@
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/LBGizmoKindSeams.h"
 #include "game/gizmokinds/flow/GizmoTimer.h"
+#include "game/gizmokinds/scenes/GizmoCutscene.h"
+#include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/interactions/TakeOverSeams.h"
@@ -32,6 +36,8 @@
 #include "dovidaz/ai/AISys.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <initializer_list>
 #include <memory>
@@ -385,28 +391,48 @@ TEST_F(LevelScriptActions2Test, ArcadeAreasTakeTheirSide) {
 }
 
 TEST_F(LevelScriptActions2Test, GizCutSetNextClipStaysWithinTheClips) {
-    GizCutsceneRecord cut[1] = {{"cut", 3, -5, -5}};
-    LBGizmoKind_Record.cutscenes = cut;
-    LBGizmoKind_Record.cutsceneCount = 1;
+    // A cutscene gizmo "cut" of three clips, its kind's own manager in the
+    // timer kind's place of the set.
+    static const CutsceneTableEntry table[3] = {{"a", "a2", 1.0f, {}, 0.0f, 0},
+                                                {"b", "b2", 1.0f, {}, 0.0f, 0},
+                                                {"c", "c2", 1.0f, {}, 0.0f, 0}};
+    CutsceneTableSetForTests(table, 3);
+    GizKind_Cutscene = kLbTimer;
+    GizmoKindEntry& cuts = gizmos->set.kinds[kLbTimer];
+    delete cuts.manager;
+    cuts.manager = GizmoCutscene_CreateManager(world.get());
+    cuts.manager->SetGizmoSet(&gizmos->set);
+    auto* cut = static_cast<GizmoCutscene*>(cuts.manager->AddGizmo(nullptr, nullptr, 0, 0));
+    ASSERT_NE(cut, nullptr);
+    std::strcpy(cut->name, "cut");
+    for (const CutsceneTableEntry& e : table)
+        GizmoCutscene_AddClip(cut, &e);
+    ASSERT_EQ(cut->clipCount, 3);
     struct Case {
         LBWords words;
-        int32_t next, transition;  // -5: unchanged
+        std::vector<std::pair<int32_t, int32_t>> queued;  // clip, loop
     } cases[] = {
-        {{"name=cut", "clipId=2", "transClipId=1"}, 2, 1},
-        {{"name=CUT", "transClipId=0", "clipid=1"}, 1, 0},
-        {{"name=cut", "clipId=0"}, 0, -1},
-        {{"name=cut", "clipId=3"}, -5, -5},
-        {{"name=cut", "clipId=-1"}, -5, -5},
-        {{"name=cut", "transClipId=1"}, -5, -5},  // the longer key alone: no clip id
-        {{"name=film", "clipId=1"}, -5, -5},
-        {{"clipId=1"}, -5, -5},
+        {{"name=cut", "clipId=2", "transClipId=1"}, {{1, 0}, {2, 1}}},
+        {{"name=CUT", "transClipId=0", "clipid=1"}, {{0, 0}, {1, 1}}},
+        {{"name=cut", "clipId=0"}, {{0, 1}}},
+        {{"name=cut", "clipId=1", "transClipId=3"}, {{1, 1}}},  // no such transition clip
+        {{"name=cut", "clipId=3"}, {}},
+        {{"name=cut", "clipId=-1"}, {}},
+        {{"name=cut", "transClipId=1"}, {}},  // the longer key alone: no clip id
+        {{"name=film", "clipId=1"}, {}},
+        {{"clipId=1"}, {}},
     };
     for (const Case& c : cases) {
-        cut[0].nextClip = cut[0].transitionClip = -5;
+        cut->queued = 0;
         Run("GizCutSetNextClip", c.words);
-        EXPECT_EQ(cut[0].nextClip, c.next) << Show(c.words);
-        EXPECT_EQ(cut[0].transitionClip, c.transition) << Show(c.words);
+        ASSERT_EQ(cut->queued, int32_t(c.queued.size())) << Show(c.words);
+        for (size_t i = 0; i < c.queued.size(); ++i) {
+            EXPECT_EQ(cut->queue[i].clip, c.queued[i].first) << Show(c.words);
+            EXPECT_EQ(cut->queue[i].loop, c.queued[i].second) << Show(c.words);
+        }
     }
+    cut->queued = 0;
+    CutsceneClipsResetForTests();
 }
 
 TEST_F(LevelScriptActions2Test, SetGizmoDynamicFindsByTypeOrAnyKind) {
@@ -577,32 +603,47 @@ TEST_F(LevelScriptActions2Test, TimerAndHintGizmosOfTheirOwnKind) {
     timers.manager->SetGizmoSet(&gizmos->set);
     GizmoTimer* timer = GizmoTimer_Create(&gizmos->set, 4.0f, 1.0f, 1, "t1");
     ASSERT_NE(timer, nullptr);
-    GizmoBase* hint = gizmos->Add(kLbHint, "h1");
+    // The hint kind's own manager too.
+    GizKind_Hint = kLbHint;
+    GizmoKindEntry& hints = gizmos->set.kinds[kLbHint];
+    delete hints.manager;
+    hints.manager = GizmoHint_CreateManager(world.get());
+    hints.manager->SetGizmoSet(&gizmos->set);
+    auto* hint = static_cast<GizmoHint*>(hints.manager->AddGizmo(nullptr, nullptr, 0, 0));
+    ASSERT_NE(hint, nullptr);
+    QoStrNCpy(hint->name, "h1", kGizmoNameSize);
     gizmos->Add(kLbObstacle, "o1");
     struct Case {
         const char* action;
         LBWords words;
         bool timerReset;
-        GizmoBase* hint;
-        int32_t complete;
+        int32_t finished;  // the hint's finished bit after the action (-1: untouched)
     } cases[] = {
-        {"ResetGizmoTimer", {"name=T1"}, true, nullptr, -1},
-        {"ResetGizmoTimer", {"name=h1"}, false, nullptr, -1},
-        {"ResetGizmoTimer", {"name=o1"}, false, nullptr, -1},
-        {"ResetGizmoTimer", {}, false, nullptr, -1},
-        {"SetGizHintComplete", {"name=h1"}, false, hint, 1},
-        {"SetGizHintComplete", {"name=h1", "FALSE"}, false, hint, 0},
-        {"SetGizHintComplete", {"FALSE", "name=h1"}, false, hint, 0},
-        {"SetGizHintComplete", {"name=t1"}, false, nullptr, -1},
+        {"ResetGizmoTimer", {"name=T1"}, true, -1},
+        {"ResetGizmoTimer", {"name=h1"}, false, -1},
+        {"ResetGizmoTimer", {"name=o1"}, false, -1},
+        {"ResetGizmoTimer", {}, false, -1},
+        {"SetGizHintComplete", {"name=h1"}, false, 1},
+        {"SetGizHintComplete", {"name=h1", "FALSE"}, false, 0},
+        {"SetGizHintComplete", {"FALSE", "name=h1"}, false, 0},
+        {"SetGizHintComplete", {"name=t1"}, false, -1},
     };
     for (const Case& c : cases) {
         LBGizmoKindSeamsResetForTests();
-        // Time left becomes the maximum, whatever the random bit.
+        // Time left becomes the maximum, whatever the random bit. The hint
+        // starts with a marker bit the action never sets: finished and
+        // visible, so that each case shows what it changed.
         timer->timeLeft = -0.5f;
+        hint->stateFlags = 0x100 | kGizHintFinished;
+        hint->flags |= kGizmoVisible;
         Run(c.action, c.words);
         EXPECT_EQ(timer->timeLeft, c.timerReset ? 4.0f : -0.5f) << c.action << Show(c.words);
-        EXPECT_EQ(LBGizmoKind_Record.hint, c.hint) << c.action << " " << Show(c.words);
-        EXPECT_EQ(LBGizmoKind_Record.hintComplete, c.complete) << c.action << Show(c.words);
+        const bool touched = c.finished >= 0;
+        // Finishing hides the gizmo; re-opening clears only the finished bit.
+        EXPECT_EQ((hint->stateFlags & kGizHintFinished) != 0, touched ? c.finished == 1 : true)
+            << c.action << Show(c.words);
+        EXPECT_EQ((hint->flags & kGizmoVisible) != 0, !(touched && c.finished == 1))
+            << c.action << Show(c.words);
     }
 }
 

@@ -126,7 +126,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     const Names cannonOrder = {"Bolt_Fire", "ActionList_Step"};
     const Names kind7Order = {"Push_EndStep", "TagLock_Hook", "GizmoMagic_CharacterHooks",
                               "Tubes_CharacterHook", "Ledges_CharacterHook"};
-    const Names specialOrder = {"Hints_CharacterStep"};
+    // The hint gizmos' step is built and notes nothing.
+    const Names specialOrder = {};
     // The rolling-bomb control ends with the blow-up checks (built: they
     // note nothing).
     const Names draggedOrder = {};

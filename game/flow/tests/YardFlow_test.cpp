@@ -11,16 +11,21 @@
 #include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/flow/CamShots.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/tests/levelload_fixture.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
+#include "game/gizmokinds/scenes/GizmoHint.h"
+#include "game/gizmokinds/scenes/GizmoMiniCut.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/hud/HintSystem.h"
 #include "game/levels/LevelSfx.h"
 #include "game/maths/gamemaths.h"
 #include "tools/testsupport/qo_test_paths.h"
@@ -34,19 +39,40 @@
 
 namespace {
 
+constexpr GameHintDef kYardFlowHints[] = {
+    {0, "NONE", nullptr, 1},
+    {1, "JUMP", nullptr, 1},
+    {2, "CARRY", nullptr, 1},
+    {3, "BUILDIT", nullptr, 1},
+};
+
 struct YardFlowTest : levelload_test::LevelLoadTest {
+    std::vector<unsigned char> hintArena = std::vector<unsigned char>(4096);
     std::vector<unsigned char> kindArena = std::vector<unsigned char>(64 * 1024);
     std::unique_ptr<SoundInterface> sounds;
 
     void SetUp() override {
+        // The yard, its flow-box file and its gizmo file, as the build writes
+        // them. They are built before the level layers are set up: the gizmo
+        // file's builder runs the game's gizmo code on pools of its own and
+        // lets go of them (and of the file layer) when it is done.
+        std::vector<content::Block> blocks;
+        content::Error error;
+        for (const char* description : {"yard.txt", "yardflow.txt", "yarditems.txt"})
+            ASSERT_TRUE(content::ParseFile(
+                std::string(QO_SOURCE_ROOT) + "/tools/content/data/" + description, &blocks,
+                &error))
+                << error.Text();
+        content::Files files;
+        ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
         LevelLoadTest::SetUp();
         if (HasFatalFailure())
             return;
         ResetRecords();
-        // The yard and its flow-box file, as the build writes them.
-        WriteDataFiles({"yard.txt", "yardflow.txt"});
-        if (HasFatalFailure())
-            return;
+        ASSERT_TRUE(content::WriteAll(files, root, &error)) << error.Text();
+        // The hint table the game's start-up makes, as far as the yard uses it.
+        uintptr_t hints = reinterpret_cast<uintptr_t>(hintArena.data());
+        Hints_Init(&hints, hints + hintArena.size(), 4, kYardFlowHints);
         PrepareLevel("yard", "Yard");
 
         // What the game's start-up gives every level: the gizmo kinds, the
@@ -101,6 +127,9 @@ struct YardFlowTest : levelload_test::LevelLoadTest {
         LAGizmoKindSeamsResetForTests();
         BlastApplySeamsResetForTests();
         LevelSfxResetForTests();
+        CamShotsResetForTests();
+        HintSystemResetForTests();
+        GameCam_CutRequest = GameCamCut{};
         GameRandom_Reset();
     }
 };
@@ -110,7 +139,7 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
     if (HasFatalFailure())
         return;
     GIZFLOW* graph = world.gizFlow;
-    ASSERT_EQ(graph->boxes.GetCount(), 5);
+    ASSERT_EQ(graph->boxes.GetCount(), 6);
     FLOWBOX* start = GizFlow_FindBoxByName(graph, "yard_start");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->kind, kFlowBoxAction);
@@ -165,6 +194,72 @@ TEST_F(YardFlowTest, TheClockChimesOnceAfterFiveSeconds) {
         if (GizFlow_FindBoxByName(world.gizFlow, name)->flags & kFlowDone)
             ++fired;
     EXPECT_EQ(fired, 1) << "the coin picks one of the two";
+}
+
+// With the chime the mini-cut of the yard's gizmo file looks at the crates:
+// its two shots go one after the other into the camera's cut request, its
+// "Playing" output turns on while the camera has them, and once the second
+// has ended (blending back to the previous view) the camera is free again
+// and the gizmo reports "Played". The hint volume at the pile asks for
+// "BUILDIT".
+TEST_F(YardFlowTest, TheChimeLooksAtTheCratesInTwoShotsAndTheCameraComesBack) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    auto* hint = dynamic_cast<GizmoHint*>(
+        Gizmos_FindObjectByName(world.gizmos, GizKind_Hint, "yard_pile_hint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_STREQ(hint->hintName, "BUILDIT");
+    ASSERT_NE(hint->hintEntry, nullptr);
+    EXPECT_EQ(hint->hintEntry->id, 3);
+    EXPECT_EQ(hint->radius, 1.5f);
+    auto* look = dynamic_cast<GizmoMiniCut*>(
+        Gizmos_FindObjectByName(world.gizmos, GizKind_MiniCut, "yard_look"));
+    ASSERT_NE(look, nullptr);
+    ASSERT_EQ(look->shotCount, 2);
+    EXPECT_EQ(look->state, kMiniCutIdle);
+
+    constexpr float kFrame = 1.0f / 30.0f;
+    int32_t fedFrame[2] = {-1, -1};
+    int32_t takenFrame = -1, playedFrame = -1;
+    QoVec eyes[2] = {};
+    for (int32_t frame = 1; frame <= 300; ++frame) {
+        Gizmos_Update(world.gizmos, &world, kFrame);
+        Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+        GizFlow_Update(world.gizFlow);
+        // The camera's part of the frame: the shot queue feeds the cut, whose
+        // phases run as the main camera's update runs them.
+        const int32_t fedBefore = CamShot_Fed();
+        CamShot_Update();
+        if (CamShot_Fed() > fedBefore && fedBefore < 2) {
+            fedFrame[fedBefore] = frame;
+            eyes[fedBefore] = GameCam_CutRequest.eye;
+        }
+        float blendOut = 0.0f;
+        GameCam_Main.mode = int8_t(GameCam_CutStep(&GameCam_CutRequest, &GameCam_Main, nullptr, 0,
+                                                   kFrame, &blendOut) == CAM_CUT
+                                       ? CAM_CUT
+                                       : CAM_DEFAULT);
+        if (look->GetOutput(1, 0) && takenFrame < 0)
+            takenFrame = frame;
+        if (look->GetOutput(0, 0) && playedFrame < 0)
+            playedFrame = frame;
+    }
+    EXPECT_EQ(CamShot_Fed(), 2) << "both shots reach the cut request";
+    EXPECT_NEAR(fedFrame[0], 151, 2) << "with the clock's ping";
+    EXPECT_GT(fedFrame[1], fedFrame[0]);
+    EXPECT_NE(eyes[0].x, eyes[1].x) << "each shot stands the eye elsewhere";
+    EXPECT_GE(takenFrame, fedFrame[0]);
+    EXPECT_GT(playedFrame, fedFrame[1]) << "played once the second shot has ended";
+    EXPECT_EQ(GameCam_Mode(), 0) << "the camera is free again";
+    EXPECT_FALSE(GameCam_CutRequest.active);
+    EXPECT_EQ(CamShot_Pending(), 0);
+    // The last shot blends back to the previous view; the first cuts on.
+    const CamShot* last = CamShot_Current();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->restore, 1);
+    EXPECT_TRUE(last->flags & kCamShotLast);
+    EXPECT_EQ(look->GetOutput(1, 0), 1) << "\"Playing\" stays on after the sequence";
 }
 
 }  // namespace
