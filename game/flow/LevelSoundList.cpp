@@ -14,6 +14,7 @@
 #include "game/frontend/DisplaySoundSeams.h"
 #include "game/gizmos/GizmoSoundSeams.h"
 #include "game/gizmos/KindSet.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/LevelSoundSeams.h"
 #include "game/levels/ObjectSfx.h"
 #include "game/levels/PulseHazards.h"
