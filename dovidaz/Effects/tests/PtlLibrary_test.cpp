@@ -430,11 +430,13 @@ TEST_F(PtlLibraryTest, ATextureSetBuildsItsMaterialsFromOneTexture) {
         const QoMaterial* m = set.materials[c.slot];
         ASSERT_NE(m, nullptr) << c.slot;
         EXPECT_EQ(QoMtlBlendMode(m), c.blend) << c.slot;
-        if (c.slot != 7)
+        if (c.slot != 7) {
             EXPECT_EQ(QoMtlDepthMode(m), c.depth) << c.slot;
+        }
         EXPECT_EQ(m->textureHandle != 0, c.textured) << c.slot;
-        if (c.sortLayer)
+        if (c.sortLayer) {
             EXPECT_EQ(m->sortLayer, c.sortLayer) << c.slot;
+        }
     }
     EXPECT_EQ(set.materials[1]->alphaRef, uint8_t(0.999f * 255.0f));
     EXPECT_EQ(set.materials[7]->alphaRef, uint8_t(0.25f * 255.0f));
@@ -455,7 +457,7 @@ TEST_F(PtlLibraryTest, AtMost512PlacedEmittersAreRead) {
     std::vector<PlacedEmitter> placed(600);
     for (size_t i = 0; i < placed.size(); ++i) {
         placed[i] = PlacedEmitter{};
-        std::snprintf(placed[i].typeName, 16, "p%zu", i);
+        std::snprintf(placed[i].typeName, 16, "p%u", unsigned(i % 1000));
         placed[i].scale = 1.0f;
     }
     Write("many.ptl", 50, {Type("p0")}, placed);
