@@ -12,7 +12,9 @@
 #include "davade/qo3d/qodynlight.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostchain.h"
+#include "davade/qo3d/qopostcontrol.h"
 #include "davade/qo3d/qopostdraw.h"
+#include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorndrviews.h"
@@ -180,6 +182,7 @@ void RenderThreadView(int32_t index) {
     QoViewMakeCurrent(index);
     QoViewSceneSetup(index);
     QoViewPassPrepare(index);
+    QoMainFilterViewExposure(index, &view.postEffectSettings, 1, 0.0f);
 
     if (slots[kQoViewSlotScene]) {
         RenderThreadSlot0(index, view, slots[kQoViewSlotScene]);
@@ -200,13 +203,17 @@ void RenderThreadView(int32_t index) {
         RenderThreadDrawSlot(index, kQoViewSlot3, slots[kQoViewSlot3], kRenderThreadPassSlot3);
 
     QoRndrTakeCapture(index, view.captureTargets[0]);
+    QoMainFilterViewExposure(index, &view.postEffectSettings, 0, 0.0f);
 
-    if (slots[kQoViewSlotEffects]) {
-        QoRndrPassPush(kRenderThreadPassPost);
-        if (QoPostEffectsApply(index))
-            RenderThreadChainPass(view);
-        QoRndrPassPop();
-    }
+    // The view's post effects: the settings masked and applied, then the
+    // chain when any effect is on.
+    QoRndrPassPush(kRenderThreadPassPost);
+    const bool effects =
+        QoPostEffectApplySettings(&view, 0, kQoTargetBackBuffer, &view.postEffectSettings, true);
+    QoRenderTraceAdd(kQoRopPostEffects, index, effects ? 1 : 0);
+    if (effects)
+        RenderThreadChainPass(view);
+    QoRndrPassPop();
 
     QoViewSceneFinish(index);
 

@@ -10,6 +10,7 @@
 // the order and the conditions of a rendered frame can be checked.
 #pragma once
 
+#include "davade/qo3d/qopostsettings.h"
 #include "davade/qo3d/qoview.h"
 #include "platform/ui_window.h"
 
@@ -43,23 +44,6 @@ using QoEngineViewCallback = void (*)(int32_t view, void* argument);
 constexpr int32_t kQoViewPhases = 7;
 constexpr int32_t kQoViewPhaseDone = 7;
 constexpr int32_t kQoViewBackgroundPoints = 8;
-
-// A view's post-effect settings, owned by the post-effect code; the view loop
-// switches off what would do nothing (QoRndrNormalisePostEffects).
-struct QoViewPostEffects {
-    uint8_t firstOn;
-    float firstParams[3];  // two scales, then a third parameter
-    uint8_t secondOn;
-    float secondParams[3];
-    uint8_t thirdOn;
-    float thirdParams[2];
-    uint8_t colourChanged;
-    uint8_t colourOn;
-    float colour[11];
-    uint8_t fourthOn;
-    float fourthAmount;
-    uint8_t pendingChange[2];
-};
 
 struct QoEngineView {
     uint8_t active;  // view 0 is always rendered; views 1 and 2 only while set
@@ -103,7 +87,7 @@ struct QoEngineView {
     int32_t passMarks[kQoViewPhases] = {-1, -1, -1, -1, -1, -1, -1};
     uint8_t phase1On;
     float rect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    QoViewPostEffects postEffects;
+    QoPostEffectSettings postEffectSettings;
     int32_t backgroundCount;
     float backgroundPoints[kQoViewBackgroundPoints][2];
     int32_t phase;
