@@ -87,7 +87,9 @@ bool QoRenderThreadRunning();
 
 // Draws one frame: the post-filter frame begins, views 0, 1 and 2 (1 and 2
 // only while active) draw their seven slots in order with their passes,
-// clears, captures and post-filter steps; the final overlay; each existing
+// clears, captures and post-filter steps (each view's post effects from the
+// settings of the frame handed over, QoRenderFrameHanded); the final
+// overlay; each existing
 // filter's end of frame (deferred, main, motion, motion accumulation) and
 // the end of the filter rendering (QoRndrFiltersEnd); then QoRndrEndFrame and
 // the post-present callback.

@@ -53,8 +53,10 @@ constexpr float kMainNoiseStepMs = 1000.0f / 24.0f;
 // its table is a block of the program's own.
 uint8_t g_mainFilterTable[kQoMainTableBytes];
 
+// The view the render frame draws (not the main thread's current view: the
+// view loop is already building the next frame's views).
 int32_t MainFilterView() {
-    const int32_t v = QoViewCurrentIndex;
+    const int32_t v = QoRenderViewIndex;
     return v >= 0 && v < kQoMainViews ? v : 0;
 }
 
@@ -618,7 +620,7 @@ void QoMainFilter::Render() {
     } else {
         if (colour && ReadLuminance())
             MeasureLuminance(colour, 0);
-        AdaptExposure(view, QoFrameTime);
+        AdaptExposure(view, QoRenderFrameHanded().frameTime);
         v.outputScale = QoMainSceneScale;
         luminanceConstant = v.luminance > 0.0f ? v.luminance : 0.0f;
         exposure = v.exposure;
@@ -679,10 +681,11 @@ void QoMainFilter::Render() {
         float fraction = 0.0f, amount = 0.0f;
         if (noise) {
             SetSamplerWrap(6);
-            const bool hold = QoTimePaused != 0;
-            if (!hold) {
-                noiseClockMs += QoFrameTime * 1000.0f;
-                noiseStepMs += QoFrameTime * 1000.0f;
+            // The frame's own time and pause, as it was handed over.
+            const QoRenderFrameRecord& frame = QoRenderFrameHanded();
+            if (!frame.timePaused) {
+                noiseClockMs += frame.frameTime * 1000.0f;
+                noiseStepMs += frame.frameTime * 1000.0f;
                 if (noiseStepMs >= kMainNoiseStepMs) {
                     noiseStepMs = std::fmod(noiseStepMs, kMainNoiseStepMs);
                     for (int32_t a = 0; a < 2; ++a) {
@@ -737,7 +740,9 @@ void QoMainFilterViewExposure(int32_t view, const QoPostEffectSettings* settings
     if (!m || view < 0 || view >= kQoMainViews || view >= kQoEngineViews)
         return;
     QoMainViewExposure& v = m->views[view];
-    QoEngineView& ev = QoEngineViews[view];
+    // The clear colour the render frame clears the view's scene with: the
+    // frame's copy (the view's own belongs to the main thread).
+    uint32_t& clearColour = QoRenderFrameHanded().clearColour[view];
     const bool on = settings && (settings->bloom.request || settings->exposure.request);
     float e = 1.0f, s = 1.0f;
     if (on && start) {
@@ -748,22 +753,22 @@ void QoMainFilterViewExposure(int32_t view, const QoPostEffectSettings* settings
     } else if (on) {
         // After the scene: what the set-up changed for it is given back.
         if (v.sceneScaled)
-            ev.clearColour = v.savedClearColour;
+            clearColour = v.savedClearColour;
         v.sceneScaled = 0;
         return;
     }
     if (start)
         v.exposure = e;
     if (s != 1.0f) {
-        v.savedClearColour = ev.clearColour;
+        v.savedClearColour = clearColour;
         v.sceneScaled = 1;
-        uint32_t c = ev.clearColour;
+        uint32_t c = clearColour;
         uint32_t out = c & 0xFF000000u;
         for (int32_t shift = 0; shift < 24; shift += 8) {
             float b = float((c >> shift) & 0xFF) / s;
             out |= uint32_t(b > 255.0f ? 255.0f : b) << shift;
         }
-        ev.clearColour = out;
+        clearColour = out;
     }
     v.outputScale = s;
     const float w = QoShaderLevel <= 2 ? s / e : 1.0f;

@@ -555,7 +555,9 @@ public:
 // drawn at e / 2 (constant 119 (e, e / s, 1 / s, w), the clear colour
 // divided by s = 2, the view's lights times e / s) and the composite's
 // output scale 2 restores it; after the scene the clear colour and the
-// lights are given back. Nothing without a main filter.
+// lights are given back (a frame drawn twice is divided once). The clear
+// colour is the handed frame's (QoRenderFrameRecord::clearColour), which the
+// render frame clears the scene with. Nothing without a main filter.
 void QoMainFilterViewExposure(int32_t view, const QoPostEffectSettings* settings, uint8_t start,
                               float value);
 // The scale the scene is drawn at below the composite (s above). The scene

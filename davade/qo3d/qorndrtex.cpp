@@ -1,9 +1,9 @@
 #include "davade/qo3d/qorndrtex.h"
 
-#include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qorndrtarget.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
@@ -140,7 +140,7 @@ void QoRndrTexResize(QoTexture* t, int32_t width, int32_t height, int32_t levels
 void QoRndrSetTargets(QoTexture* colour, QoTexture* depth, int32_t a, int32_t b) {
     const bool explicitPair = QoRndrTargets.mode == kQoRndrTargetModeTextures;
     if (colour) {
-        colour->lastUseFrame = QoFrameCount;
+        colour->lastUseFrame = QoRenderFrameNumber();
         RndrTexRefSet(QoRndrColourRef, colour, a, b);
         RndrTexBindColour(&QoRndrColourRef);
     } else {

@@ -2,6 +2,10 @@
 // bloom block, the sub-effect count, the noise, the view exposure set-up and
 // the composite drawn into a 64 x 64 back buffer with bloom and without.
 #include "davade/pc/pcsettings.h"
+#include "davade/pc/qoframe.h"
+#include "davade/pc/qoframetime.h"
+#include "davade/pc/qorenderthread.h"
+#include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostblur.h"
 #include "davade/qo3d/qopostchain.h"
@@ -11,6 +15,7 @@
 #include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qopostsettings.h"
+#include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qoscenetargets.h"
 #include "davade/qo3d/qoshaderpair.h"
 #include "davade/qo3d/qotex.h"
@@ -174,6 +179,11 @@ protected:
         QoMainExposureResetForTests();
         QoMainSceneScale = 1.0f;
         QoViewCurrentIndex = 0;
+        QoRenderBufferResetForTests();
+        QoRenderThreadResetForTests();
+        QoFrameCount = 0;
+        QoFrameTime = 0.0f;
+        QoTimePaused = 0;
     }
     // A 64 x 64 device with its scene targets (colour, normals, albedo,
     // depth), the full-screen meshes and the working targets, a scene open.
@@ -264,14 +274,19 @@ TEST_F(MainFilterDevice, TheViewExposureSetUpScalesTheSceneAndGivesItBack) {
     QoMainFilterViewExposure(0, &s, 1, 0.5f);  // a value above 0 is stored
     EXPECT_FLOAT_EQ(m.views[0].exposure, 0.5f);
 
+    // The clear colour scaled is the frame's copy, which the render frame
+    // clears the scene with; the view's own is the main thread's.
     QoMainSceneScale = 2.0f;
-    QoEngineViews[0].clearColour = 0xFF80FF40u;
+    uint32_t& clear = QoRenderFrameHanded().clearColour[0];
+    clear = 0xFF80FF40u;
+    QoEngineViews[0].clearColour = 0xFF123456u;
     QoMainFilterViewExposure(0, &s, 1, 0.0f);
-    EXPECT_EQ(QoEngineViews[0].clearColour, 0xFF407F20u);
+    EXPECT_EQ(clear, 0xFF407F20u);
     EXPECT_EQ(c119(), (std::vector<float>{0.5f, 0.25f, 0.5f, 1}));
     EXPECT_FLOAT_EQ(m.views[0].outputScale, 2.0f);
     QoMainFilterViewExposure(0, &s, 0, 0.0f);
-    EXPECT_EQ(QoEngineViews[0].clearColour, 0xFF80FF40u);
+    EXPECT_EQ(clear, 0xFF80FF40u);
+    EXPECT_EQ(QoEngineViews[0].clearColour, 0xFF123456u);
     QoPostFilters.main = nullptr;
 }
 
@@ -330,6 +345,66 @@ TEST_F(MainFilterDevice, AFrameWithBloomRequestedGlowsAndOneWithoutDoesNot) {
     frame(true);
     EXPECT_EQ(m->renders, 3u);
     EXPECT_EQ(BackBufferPixel(21, 32), nearOff);
+}
+
+// The render frame draws with what its frame handed over while the main
+// thread already builds the next: the frame's number stamps the scene target
+// the chain binds, the view it draws (not the view loop's current view)
+// meters and adapts its exposure by the frame's time, and the frame's
+// settings run the chain and are masked in the render side's copy; the
+// view's own settings, rewritten for the next frame, stay as written.
+TEST_F(MainFilterDevice, TheRenderFrameDrawsWithTheFrameHandedOver) {
+    Make();
+    g_pcSettings.ExposureControlEnabled = g_pcSettings.exposureControlAvailable = 1;
+    alignas(16) static uint8_t buffer[1 << 16];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(buffer);
+    uintptr_t end = cursor + sizeof buffer;
+    QoPostEffectInit(QO_POSTFX_BASE | QO_POSTFX_EXPOSURE, &cursor, &end);
+    QoMainFilter* m = QoPostFilters.main;
+    ASSERT_NE(m, nullptr);
+    QoTexture* scene = QoDeviceRecord.sceneTargets[0];
+    ASSERT_NE(scene, nullptr);
+    QoEngineView& view = QoEngineViews[0];
+    view.sceneTargetsWord = 1;
+    QoPostEffectSettings& s = view.postEffectSettings;
+    s.exposure.request = 1;
+    const float exposure[6] = {1.25f, 0.5f, 0.5f, 25.0f, 10.0f, 8.0f};
+    std::memcpy(s.exposure.word, exposure, sizeof exposure);
+    s.motion.request = 1;
+    m->views[0].luminance = 4.0f;  // a bright picture: the exposure darkens
+    view.clearColour = 0xFF204060u;
+    static QoDrawList s_scene{};  // an empty scene list: the view's scene is cleared
+    QoEngineViewBuildSlots(0)[kQoViewSlotScene] = &s_scene;
+    QoFrameCount = 5;
+    QoFrameTime = 0.1f;
+    QoRenderBufferFlip();  // the frame's hand-over
+
+    // The main thread moves on to the next frame.
+    QoFrameCount = 6;
+    QoFrameTime = 0.0f;
+    QoViewCurrentIndex = 2;
+    s = QoPostEffectSettings{};
+    s.motion.request = 1;
+    view.clearColour = 0xFFFFFFFFu;
+    scene->lastUseFrame = 0;
+    QoRenderFrame();
+
+    bool effects = false;
+    for (int32_t i = 0; i < QoRenderTrace.count && i < kQoRenderTraceMax; ++i)
+        if (QoRenderTrace.entries[i].op == kQoRopPostEffects && QoRenderTrace.entries[i].view == 0)
+            effects = QoRenderTrace.entries[i].arg == 1;
+    EXPECT_TRUE(effects) << "the frame's settings ask for exposure control";
+    EXPECT_EQ(m->renders, 1u);
+    EXPECT_EQ(scene->lastUseFrame, 5u);
+    EXPECT_NE(m->queries[0], nullptr) << "view 0 meters";
+    EXPECT_EQ(m->queries[2], nullptr);
+    // One step from 1.0 toward key / L = 0.125 at the darkening rate 25 over 0.1 s.
+    EXPECT_NEAR(m->views[0].exposure, 1.0f - 0.875f * (1.0f - std::pow(0.98f, 2.5f)), 1e-4f);
+    EXPECT_EQ(QoRenderFrameHanded().postEffectSettings[0].motion.request, 0) << "masked";
+    EXPECT_EQ(view.postEffectSettings.motion.request, 1) << "the main thread's record";
+    EXPECT_EQ(view.postEffectSettings.exposure.request, 0);
+    // The clear colour has red in its low byte; the pixel has it in the third.
+    EXPECT_EQ(BackBufferPixel(2, 2), 0xFF604020u) << "cleared with the frame's colour";
 }
 
 }  // namespace
