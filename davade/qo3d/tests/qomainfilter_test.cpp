@@ -169,6 +169,9 @@ protected:
         DevLayerTest::TearDown();
     }
     static void Reset() {
+        // The filters' device objects go while the device is there.
+        if (QoDeviceRecord.device)
+            QoPostFilterReleaseAll();
         QoPostBlurResetForTests();
         QoPostDrawResetForTests();
         QoShaderPairResetForTests();
@@ -405,6 +408,36 @@ TEST_F(MainFilterDevice, TheRenderFrameDrawsWithTheFrameHandedOver) {
     EXPECT_EQ(view.postEffectSettings.exposure.request, 0);
     // The clear colour has red in its low byte; the pixel has it in the third.
     EXPECT_EQ(BackBufferPixel(2, 2), 0xFF604020u) << "cleared with the frame's colour";
+}
+
+// At shut-down the filters give back what they hold of the device: the main
+// filter's occlusion query (made by its first metering), its bloom levels,
+// result, noise and extra textures; the device then holds only what it held
+// before the filters were made.
+TEST_F(MainFilterDevice, ReleasingTheFiltersGivesTheDeviceBackWhatTheyHeld) {
+    Make();
+    g_pcSettings.ExposureControlEnabled = g_pcSettings.exposureControlAvailable = 1;
+    gfx::Device* device = Dev();
+    const int32_t textures = devlayer_test::TexturesHeldBy(device);
+    alignas(16) static uint8_t buffer[1 << 16];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(buffer);
+    uintptr_t end = cursor + sizeof buffer;
+    QoPostEffectInit(QO_POSTFX_BASE | QO_POSTFX_BLOOM | QO_POSTFX_EXPOSURE, &cursor, &end);
+    QoMainFilter* m = QoPostFilters.main;
+    ASSERT_NE(m, nullptr);
+    m->MeasureLuminance(QoDeviceRecord.sceneTargets[0], 0);
+    ASSERT_NE(m->queries[0], nullptr);
+    EXPECT_EQ(devlayer_test::ChildrenHeldBy(device, gfx::kRtypeQuery), 1);
+    EXPECT_GT(devlayer_test::TexturesHeldBy(device), textures);
+
+    QoPostFilterReleaseAll();
+    EXPECT_EQ(devlayer_test::ChildrenHeldBy(device, gfx::kRtypeQuery), 0);
+    EXPECT_EQ(devlayer_test::TexturesHeldBy(device), textures);
+    EXPECT_EQ(m->queries[0], nullptr);
+    EXPECT_EQ(m->bloomResult, nullptr);
+    EXPECT_EQ(m->noiseTexture, nullptr);
+    QoPostFilterReleaseAll();  // a second release finds nothing more to give back
+    EXPECT_EQ(devlayer_test::TexturesHeldBy(device), textures);
 }
 
 }  // namespace
