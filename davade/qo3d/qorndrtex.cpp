@@ -99,15 +99,21 @@ QoTexture* QoRndrCreateRenderTexture(int32_t width, int32_t height, int32_t leve
     return t;
 }
 
+void QoRndrTargetRefsForget(const QoTexture* t) {
+    if (!t)
+        return;
+    for (QoSurfaceRef* ref : {&QoRndrColourRef, &QoRndrDepthRef})
+        if (ref->texture == t)
+            ref->Release();
+}
+
 void QoRndrTexResize(QoTexture* t, int32_t width, int32_t height, int32_t levels) {
     if (!t)
         return;
     QoRndrMemoryTotal -= t->memorySize;
     t->memorySize = 0;
     // References bound to the old objects let them go first.
-    for (QoSurfaceRef* ref : {&QoRndrColourRef, &QoRndrDepthRef})
-        if (ref->texture == t)
-            ref->Release();
+    QoRndrTargetRefsForget(t);
     const int32_t slot = QoRndrTargetPoolIndex(t);
     if (slot >= 0)
         QoRndrTargetDropSurface(slot, false);
