@@ -39,7 +39,7 @@ constinit std::atomic<float> QoRenderClock = 0.0f;
 constinit float QoRenderTimeIncrement = 0.0f;
 constinit float QoFrameConstant[4] = {};
 constinit uint8_t QoFlushInProgress = 0;
-constinit uint64_t QoRenderThreadWaitTicks = 0;
+constinit std::atomic<uint64_t> QoRenderThreadWaitTicks{0};
 constinit uint64_t QoRenderFrameTicks = 0;
 
 namespace {
@@ -280,7 +280,7 @@ uint32_t QoRenderThreadProc(void*) {
         plat::os::waitOne(r.wakeEvent, plat::os::kInfinite);
         if (r.stop.load())
             break;
-        QoRenderThreadWaitTicks = RenderThreadSinceStart() - t0;
+        QoRenderThreadWaitTicks.store(RenderThreadSinceStart() - t0, std::memory_order_relaxed);
 
         QoRndrDeviceLock();
         // Every frame handed over by now is complete (the hand-over runs
@@ -443,7 +443,7 @@ void QoRenderThreadResetForTests() {
     QoRenderTimeIncrement = 0.0f;
     std::memset(QoFrameConstant, 0, sizeof QoFrameConstant);
     QoFlushInProgress = 0;
-    QoRenderThreadWaitTicks = 0;
+    QoRenderThreadWaitTicks.store(0);
     QoRenderFrameTicks = 0;
     g_renderThreadHanded = 0;
     g_renderThreadDrawn = 0;

@@ -39,10 +39,11 @@ constexpr uint32_t kQoFrameConstantRegister = 57;
 extern float QoFrameConstant[4];
 // Set while QoFlushBlackFrames runs.
 extern uint8_t QoFlushInProgress;
-// Counter ticks the render thread last waited for its wake-up, and the last
-// rendered frame's counter ticks (also recorded in the frame time bar's
-// render section, kQoTimeBarRenderColumn, while the frame bar is on).
-extern uint64_t QoRenderThreadWaitTicks;
+// Counter ticks the render thread last waited for its wake-up (written by
+// it, readable from any thread), and the last rendered frame's counter ticks
+// (also recorded in the frame time bar's render section,
+// kQoTimeBarRenderColumn, while the frame bar is on).
+extern std::atomic<uint64_t> QoRenderThreadWaitTicks;
 extern uint64_t QoRenderFrameTicks;
 
 // Called by the render thread before each present and after it (none by

@@ -369,10 +369,9 @@ intptr_t RenderTestCloseHook(plat::ui::Window*, uint32_t message, uintptr_t, int
     if (message == plat::ui::kMsgClose) {
         // The render thread stores its wait once it is past its stop check,
         // just before it takes the device lock.
-        volatile uint64_t& waited = QoRenderThreadWaitTicks;
-        waited = UINT64_MAX;
+        QoRenderThreadWaitTicks.store(UINT64_MAX);
         QoRenderThreadWake();
-        for (int i = 0; i < 2000 && waited == UINT64_MAX; ++i)
+        for (int i = 0; i < 2000 && QoRenderThreadWaitTicks.load() == UINT64_MAX; ++i)
             plat::os::sleepMs(1);
         plat::os::sleepMs(1);
     }
