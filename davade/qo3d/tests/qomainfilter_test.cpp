@@ -188,6 +188,15 @@ protected:
         QoFrameTime = 0.0f;
         QoTimePaused = 0;
     }
+    // The filters of the option word made over a start-up buffer of the
+    // test's; the main filter (null when the word makes none).
+    static QoMainFilter* MakeFilters(int32_t options) {
+        alignas(16) static uint8_t buffer[1 << 16];
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(buffer);
+        uintptr_t end = cursor + sizeof buffer;
+        QoPostEffectInit(options, &cursor, &end);
+        return QoPostFilters.main;
+    }
     // A 64 x 64 device with its scene targets (colour, normals, albedo,
     // depth), the full-screen meshes and the working targets, a scene open.
     void Make(uint32_t w = 64, uint32_t h = 64) {
@@ -301,11 +310,7 @@ TEST_F(MainFilterDevice, AFrameWithBloomRequestedGlowsAndOneWithoutDoesNot) {
     Make();
     g_pcSettings.BloomEnabled = g_pcSettings.bloomAvailable = 1;
     g_pcSettings.ExposureControlEnabled = g_pcSettings.exposureControlAvailable = 1;
-    alignas(16) static uint8_t buffer[1 << 16];
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(buffer);
-    uintptr_t end = cursor + sizeof buffer;
-    QoPostEffectInit(QO_POSTFX_BASE | QO_POSTFX_BLOOM | QO_POSTFX_EXPOSURE, &cursor, &end);
-    QoMainFilter* m = QoPostFilters.main;
+    QoMainFilter* m = MakeFilters(QO_POSTFX_BASE | QO_POSTFX_BLOOM | QO_POSTFX_EXPOSURE);
     ASSERT_NE(m, nullptr);
     ASSERT_NE(m->bloomResult, nullptr);
     Dev()->beginScene();
@@ -359,11 +364,7 @@ TEST_F(MainFilterDevice, AFrameWithBloomRequestedGlowsAndOneWithoutDoesNot) {
 TEST_F(MainFilterDevice, TheRenderFrameDrawsWithTheFrameHandedOver) {
     Make();
     g_pcSettings.ExposureControlEnabled = g_pcSettings.exposureControlAvailable = 1;
-    alignas(16) static uint8_t buffer[1 << 16];
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(buffer);
-    uintptr_t end = cursor + sizeof buffer;
-    QoPostEffectInit(QO_POSTFX_BASE | QO_POSTFX_EXPOSURE, &cursor, &end);
-    QoMainFilter* m = QoPostFilters.main;
+    QoMainFilter* m = MakeFilters(QO_POSTFX_BASE | QO_POSTFX_EXPOSURE);
     ASSERT_NE(m, nullptr);
     QoTexture* scene = QoDeviceRecord.sceneTargets[0];
     ASSERT_NE(scene, nullptr);
@@ -419,11 +420,7 @@ TEST_F(MainFilterDevice, ReleasingTheFiltersGivesTheDeviceBackWhatTheyHeld) {
     g_pcSettings.ExposureControlEnabled = g_pcSettings.exposureControlAvailable = 1;
     gfx::Device* device = Dev();
     const int32_t textures = devlayer_test::TexturesHeldBy(device);
-    alignas(16) static uint8_t buffer[1 << 16];
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(buffer);
-    uintptr_t end = cursor + sizeof buffer;
-    QoPostEffectInit(QO_POSTFX_BASE | QO_POSTFX_BLOOM | QO_POSTFX_EXPOSURE, &cursor, &end);
-    QoMainFilter* m = QoPostFilters.main;
+    QoMainFilter* m = MakeFilters(QO_POSTFX_BASE | QO_POSTFX_BLOOM | QO_POSTFX_EXPOSURE);
     ASSERT_NE(m, nullptr);
     m->MeasureLuminance(QoDeviceRecord.sceneTargets[0], 0);
     ASSERT_NE(m->queries[0], nullptr);
