@@ -48,8 +48,14 @@ void QoFrameDebugPass() {
     QoMemTreeDraw(&g_qoMemTree);
     QoFileStatsDraw();
     QoOcclusionPanelDraw(&QoOcclusionMgr);
-    if (QoExposurePanelShown)
-        QoExposurePanelDraw(&QoMainExposure);
+    if (QoExposurePanelShown) {
+        // The render thread's main filter fills the record as it draws: the
+        // panel shows a copy taken between its frames.
+        QoRndrDeviceLock();
+        const QoMainFilterExposure exposure = QoMainExposure;
+        QoRndrDeviceUnlock();
+        QoExposurePanelDraw(&exposure);
+    }
     const int32_t pass = QoRndrPassOpen();
     if (pass >= 0)
         QoRndrPassPlace(pass, 0, kQoViewSlotOverlay);

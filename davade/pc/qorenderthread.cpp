@@ -12,7 +12,9 @@
 #include "davade/qo3d/qodynlight.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostchain.h"
+#include "davade/qo3d/qopostcontrol.h"
 #include "davade/qo3d/qopostdraw.h"
+#include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorndrviews.h"
@@ -37,7 +39,7 @@ constinit std::atomic<float> QoRenderClock = 0.0f;
 constinit float QoRenderTimeIncrement = 0.0f;
 constinit float QoFrameConstant[4] = {};
 constinit uint8_t QoFlushInProgress = 0;
-constinit uint64_t QoRenderThreadWaitTicks = 0;
+constinit std::atomic<uint64_t> QoRenderThreadWaitTicks{0};
 constinit uint64_t QoRenderFrameTicks = 0;
 
 namespace {
@@ -116,7 +118,8 @@ void RenderThreadChainPass(const QoEngineView& view) {
     QoRndrBindBackBufferTargets();
 }
 
-void RenderThreadSlot0(int32_t index, const QoEngineView& view, QoDrawList* list) {
+void RenderThreadSlot0(int32_t index, const QoEngineView& view, uint32_t clearColour,
+                       QoDrawList* list) {
     QoRndrPassPush(kRenderThreadPassDepth);
     if (QoPostFilters.deferred)
         QoDeferredFilterSetCameras(index);
@@ -124,7 +127,7 @@ void RenderThreadSlot0(int32_t index, const QoEngineView& view, QoDrawList* list
     if (index == 0)
         QoRndrSetViewport(0.0f, 0.0f, 1.0f, 1.0f, 0);
     QoViewBindTargets(index);
-    QoRndrClear(view.clearFlags | kQoClearColour, view.clearColour, 1.0f, view.clearRects,
+    QoRndrClear(view.clearFlags | kQoClearColour, clearColour, 1.0f, view.clearRects,
                 view.clearRectCount);
 
     if (view.depthPrePass && !QoDepthPrePassOverride && QoShaderLevel >= 6) {
@@ -172,17 +175,21 @@ void RenderThreadDrawSlot(int32_t index, int32_t slot, QoDrawList* list, int32_t
         QoRndrPassPop();
 }
 
-void RenderThreadView(int32_t index) {
+void RenderThreadView(int32_t index, QoRenderFrameRecord& frame) {
     QoEngineView& view = QoEngineViews[index];
     QoDrawList** slots = QoEngineViewRenderSlots(index);
+    // The view's settings as the frame handed them over (the render
+    // thread's own copy: the main thread writes the view's for the next).
+    QoPostEffectSettings& settings = frame.postEffectSettings[index];
 
     QoViewSelectLights(index);
     QoViewMakeCurrent(index);
     QoViewSceneSetup(index);
     QoViewPassPrepare(index);
+    QoMainFilterViewExposure(index, &settings, 1, 0.0f);
 
     if (slots[kQoViewSlotScene]) {
-        RenderThreadSlot0(index, view, slots[kQoViewSlotScene]);
+        RenderThreadSlot0(index, view, frame.clearColour[index], slots[kQoViewSlotScene]);
     } else {
         QoViewBindTargets(index);
         QoRndrClear(kQoClearColour, 0xFF000000u, 1.0f, nullptr, 0);
@@ -200,13 +207,16 @@ void RenderThreadView(int32_t index) {
         RenderThreadDrawSlot(index, kQoViewSlot3, slots[kQoViewSlot3], kRenderThreadPassSlot3);
 
     QoRndrTakeCapture(index, view.captureTargets[0]);
+    QoMainFilterViewExposure(index, &settings, 0, 0.0f);
 
-    if (slots[kQoViewSlotEffects]) {
-        QoRndrPassPush(kRenderThreadPassPost);
-        if (QoPostEffectsApply(index))
-            RenderThreadChainPass(view);
-        QoRndrPassPop();
-    }
+    // The view's post effects: the settings masked and applied, then the
+    // chain when any effect is on.
+    QoRndrPassPush(kRenderThreadPassPost);
+    const bool effects = QoPostEffectApplySettings(&view, 0, kQoTargetBackBuffer, &settings, true);
+    QoRenderTraceAdd(kQoRopPostEffects, index, effects ? 1 : 0);
+    if (effects)
+        RenderThreadChainPass(view);
+    QoRndrPassPop();
 
     QoViewSceneFinish(index);
 
@@ -270,7 +280,7 @@ uint32_t QoRenderThreadProc(void*) {
         plat::os::waitOne(r.wakeEvent, plat::os::kInfinite);
         if (r.stop.load())
             break;
-        QoRenderThreadWaitTicks = RenderThreadSinceStart() - t0;
+        QoRenderThreadWaitTicks.store(RenderThreadSinceStart() - t0, std::memory_order_relaxed);
 
         QoRndrDeviceLock();
         // Every frame handed over by now is complete (the hand-over runs
@@ -341,9 +351,10 @@ void QoRenderFrame() {
     // scene targets to it yet.
     QoPostPassBegin(kQoTargetBackBuffer);
     QoRndrSceneState = 2;
+    QoRenderFrameRecord& frame = QoRenderFrameBegin();
     for (int32_t view = 0; view < kQoEngineViews; ++view)
         if (view == 0 || QoEngineViews[view].active)
-            RenderThreadView(view);
+            RenderThreadView(view, frame);
 
     if (QoFinalOverlayList) {
         QoRndrSetViewport(0.0f, 0.0f, 1.0f, 1.0f, 0);
@@ -432,7 +443,7 @@ void QoRenderThreadResetForTests() {
     QoRenderTimeIncrement = 0.0f;
     std::memset(QoFrameConstant, 0, sizeof QoFrameConstant);
     QoFlushInProgress = 0;
-    QoRenderThreadWaitTicks = 0;
+    QoRenderThreadWaitTicks.store(0);
     QoRenderFrameTicks = 0;
     g_renderThreadHanded = 0;
     g_renderThreadDrawn = 0;

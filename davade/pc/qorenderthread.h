@@ -39,10 +39,11 @@ constexpr uint32_t kQoFrameConstantRegister = 57;
 extern float QoFrameConstant[4];
 // Set while QoFlushBlackFrames runs.
 extern uint8_t QoFlushInProgress;
-// Counter ticks the render thread last waited for its wake-up, and the last
-// rendered frame's counter ticks (also recorded in the frame time bar's
-// render section, kQoTimeBarRenderColumn, while the frame bar is on).
-extern uint64_t QoRenderThreadWaitTicks;
+// Counter ticks the render thread last waited for its wake-up (written by
+// it, readable from any thread), and the last rendered frame's counter ticks
+// (also recorded in the frame time bar's render section,
+// kQoTimeBarRenderColumn, while the frame bar is on).
+extern std::atomic<uint64_t> QoRenderThreadWaitTicks;
 extern uint64_t QoRenderFrameTicks;
 
 // Called by the render thread before each present and after it (none by
@@ -87,7 +88,9 @@ bool QoRenderThreadRunning();
 
 // Draws one frame: the post-filter frame begins, views 0, 1 and 2 (1 and 2
 // only while active) draw their seven slots in order with their passes,
-// clears, captures and post-filter steps; the final overlay; each existing
+// clears, captures and post-filter steps (each view's post effects from the
+// settings of the frame handed over, QoRenderFrameHanded); the final
+// overlay; each existing
 // filter's end of frame (deferred, main, motion, motion accumulation) and
 // the end of the filter rendering (QoRndrFiltersEnd); then QoRndrEndFrame and
 // the post-present callback.

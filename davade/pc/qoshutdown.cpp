@@ -8,6 +8,7 @@
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qopostchain.h"
 #include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qoshaderpair.h"
@@ -71,13 +72,15 @@ void QoShutdown() {
 
     if (g_shutdownSteps.inputRelease)
         g_shutdownSteps.inputRelease();
-    // What holds the device goes before it: the textures the loaders made,
+    // What holds the device goes before it: the post filters' device objects
+    // (the main filter's queries and targets), the textures the loaders made,
     // the default texture and what else the texture table lists (detached
     // loads, image-file fonts, render textures), the shader objects' device
     // shaders and the shader pairs made from code, then the post-processing
     // meshes, their buffers and declaration, the working targets and the
     // shared device object. The render targets of the target pool go with
     // the device's default pool (QoDeviceRelease).
+    QoPostFilterReleaseAll();
     QoTexReleaseAllDDS();
     QoMtlReleaseDefaultTexture();
     QoTexReleaseTableTextures();

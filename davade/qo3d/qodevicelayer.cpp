@@ -1,10 +1,10 @@
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qorndrtex.h"
 
-#include "davade/pc/qoframetime.h"
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrreset.h"
 #include "davade/qo3d/qorndrtarget.h"
@@ -222,7 +222,7 @@ void QoRndrSetColourTarget(const QoRenderTarget* target, int32_t index) {
         return;
     if (target) {
         if (target->texture)
-            target->texture->lastUseFrame = QoFrameCount;
+            target->texture->lastUseFrame = QoRenderFrameNumber();
         QoD3DSetRenderTarget(uint32_t(index), target->surface);
         if (index == 0) {
             QoRndrSetColourWrite(0);

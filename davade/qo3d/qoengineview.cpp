@@ -1,5 +1,7 @@
 #include "davade/qo3d/qoengineview.h"
 
+#include "davade/pc/qoframe.h"
+#include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qodrawlist.h"
@@ -17,6 +19,10 @@ constinit int32_t QoRenderPassId = -1;
 constinit QoCaptureRecord QoCaptureRecords[kQoCaptureRecords] = {};
 constinit QoRenderTraceRecord QoRenderTrace = {};
 constinit int32_t QoRndrViewportClamp = 0;
+constinit QoRenderFrameRecord QoRenderFrames[2] = {};
+constinit int32_t QoRenderViewIndex = 0;
+
+static_assert(sizeof QoRenderFrames / sizeof QoRenderFrames[0] == kQoRenderBufferHalves);
 
 namespace {
 
@@ -111,6 +117,46 @@ void QoEngineViewSetClear(int32_t view, uint32_t flags, uint32_t colour, float d
     v.clearRectCount = 0;
 }
 
+namespace {
+
+void EngineViewTakeFrame(QoRenderFrameRecord& r) {
+    r.frameNumber = QoFrameCount;
+    r.frameTime = QoFrameTime;
+    r.timePaused = QoTimePaused;
+    for (int32_t v = 0; v < kQoEngineViews; ++v) {
+        r.clearColour[v] = QoEngineViews[v].clearColour;
+        r.postEffectSettings[v] = QoEngineViews[v].postEffectSettings;
+    }
+}
+
+}  // namespace
+
+void QoEngineViewHandOver() {
+    const int32_t half = QoRenderBufferRecord.current.load(std::memory_order_relaxed) & 1;
+    EngineViewTakeFrame(QoRenderFrames[half]);
+}
+
+QoRenderFrameRecord& QoRenderFrameHanded() {
+    const int32_t handed = QoRenderBufferRecord.handed.load(std::memory_order_acquire);
+    return QoRenderFrames[handed < 0 ? 0 : handed & 1];
+}
+
+QoRenderFrameRecord& QoRenderFrameBegin() {
+    const int32_t handed = QoRenderBufferRecord.handed.load(std::memory_order_acquire);
+    if (handed >= 0)
+        return QoRenderFrames[handed & 1];
+    // Nothing handed over yet: no render thread draws (a hand-over wakes it),
+    // so the thread drawing is the one building, and the frame's values are
+    // its own as they are now.
+    EngineViewTakeFrame(QoRenderFrames[0]);
+    return QoRenderFrames[0];
+}
+
+uint32_t QoRenderFrameNumber() {
+    const int32_t handed = QoRenderBufferRecord.handed.load(std::memory_order_acquire);
+    return handed < 0 ? QoFrameCount : QoRenderFrames[handed & 1].frameNumber;
+}
+
 void QoDrawListFrameReset() {
     QoDrawListState& s = QoDrawListFrameState;
     s.currentMaterial = -1;
@@ -142,7 +188,10 @@ int32_t QoRndrPassDepth() { return g_engineViewPassDepth; }
 
 void QoViewSelectLights(int32_t view) { QoRenderTraceAdd(kQoRopViewLights, view, 0); }
 
-void QoViewMakeCurrent(int32_t view) { QoRenderTraceAdd(kQoRopViewCurrent, view, 0); }
+void QoViewMakeCurrent(int32_t view) {
+    QoRenderTraceAdd(kQoRopViewCurrent, view, 0);
+    QoRenderViewIndex = EngineViewValid(view) ? view : 0;
+}
 
 void QoViewSceneSetup(int32_t view) { QoRenderTraceAdd(kQoRopSceneSetup, view, 0); }
 
@@ -244,6 +293,9 @@ void QoEngineViewResetForTests() {
         c = QoCaptureRecord{};
     QoRenderTrace.count = 0;
     QoRndrViewportClamp = 0;
+    for (QoRenderFrameRecord& r : QoRenderFrames)
+        r = QoRenderFrameRecord{};
+    QoRenderViewIndex = 0;
     QoViewResetForTests();
     QoRndrViewLoopResetForTests();
 }

@@ -10,6 +10,7 @@
 // the order and the conditions of a rendered frame can be checked.
 #pragma once
 
+#include "davade/qo3d/qopostsettings.h"
 #include "davade/qo3d/qoview.h"
 #include "platform/ui_window.h"
 
@@ -43,23 +44,6 @@ using QoEngineViewCallback = void (*)(int32_t view, void* argument);
 constexpr int32_t kQoViewPhases = 7;
 constexpr int32_t kQoViewPhaseDone = 7;
 constexpr int32_t kQoViewBackgroundPoints = 8;
-
-// A view's post-effect settings, owned by the post-effect code; the view loop
-// switches off what would do nothing (QoRndrNormalisePostEffects).
-struct QoViewPostEffects {
-    uint8_t firstOn;
-    float firstParams[3];  // two scales, then a third parameter
-    uint8_t secondOn;
-    float secondParams[3];
-    uint8_t thirdOn;
-    float thirdParams[2];
-    uint8_t colourChanged;
-    uint8_t colourOn;
-    float colour[11];
-    uint8_t fourthOn;
-    float fourthAmount;
-    uint8_t pendingChange[2];
-};
 
 struct QoEngineView {
     uint8_t active;  // view 0 is always rendered; views 1 and 2 only while set
@@ -103,7 +87,7 @@ struct QoEngineView {
     int32_t passMarks[kQoViewPhases] = {-1, -1, -1, -1, -1, -1, -1};
     uint8_t phase1On;
     float rect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    QoViewPostEffects postEffects;
+    QoPostEffectSettings postEffectSettings;
     int32_t backgroundCount;
     float backgroundPoints[kQoViewBackgroundPoints][2];
     int32_t phase;
@@ -123,6 +107,48 @@ QoDrawList** QoEngineViewRenderSlots(int32_t view);
 // Sets the view active with its clear flags, colour and depth (and no clear
 // rectangles). Other view numbers change nothing.
 void QoEngineViewSetClear(int32_t view, uint32_t flags, uint32_t colour, float depth);
+
+// ---------------------------------------------------------------------------
+// The frame handed to the render thread
+
+// What the render thread draws a frame with besides the draw lists in the
+// views' slots: the main thread takes it at the frame's hand-over (under the
+// render-list and device locks, QoEngineViewHandOver) into the record of the
+// render-buffer half it hands over, beside that half's slots. The render
+// thread reads only the record of the half handed over, so it draws with the
+// values of the frame it draws while the main thread already moves the frame
+// count, the frame time, the pause and the views' settings on for the next.
+//
+// The post-effect settings are the render thread's own copy: the post-effect
+// control masks their requests in place, and the speed-blur and occlusion
+// filters keep addresses into them for the frame (the record stays until its
+// half is handed over again, two frames on).
+struct QoRenderFrameRecord {
+    uint32_t frameNumber;  // QoFrameCount of the frame
+    float frameTime;       // the last ended frame's time (QoFrameTime)
+    uint8_t timePaused;    // QoTimePaused
+    // The views' clear colours, which the render frame clears their scenes
+    // with (the view exposure set-up scales the copy for the scene).
+    uint32_t clearColour[kQoEngineViews];
+    QoPostEffectSettings postEffectSettings[kQoEngineViews];
+};
+// One record per render-buffer half.
+extern QoRenderFrameRecord QoRenderFrames[2];
+
+// Fills the record of the half being built from the frame's values and the
+// views' settings; the render buffer's flip calls it just before it hands
+// the half over.
+void QoEngineViewHandOver();
+// The record of the half handed over (half 0's before the first hand-over).
+QoRenderFrameRecord& QoRenderFrameHanded();
+// The record the render frame draws with, at its start: the handed one.
+// Before the first hand-over no render thread draws (a hand-over wakes it),
+// and half 0's record is taken then from the frame's values as they are.
+QoRenderFrameRecord& QoRenderFrameBegin();
+// The number of the frame the render side draws: the handed record's
+// (QoFrameCount before the first hand-over). The render side stamps the
+// targets it binds with it.
+uint32_t QoRenderFrameNumber();
 
 // ---------------------------------------------------------------------------
 // Draw-list building state, reset by the system tick once per frame.
@@ -148,11 +174,17 @@ void QoRndrPassPush(int32_t pass);
 void QoRndrPassPop();
 int32_t QoRndrPassDepth();
 
+// The view the render frame draws, made current by QoViewMakeCurrent: the
+// render side's current view. The main thread's view loop has its own
+// (QoViewCurrentIndex, qoview.h) for the frame it builds.
+extern int32_t QoRenderViewIndex;
+
 // The current viewport as fractions of the target: kept in
 // QoRndrViewportFraction (davade/qo3d/qodevicelayer.h), the clip switch in
 // QoRndrViewportClamp; QoRndrSetViewport is in davade/qo3d/qoview.h.
 extern int32_t QoRndrViewportClamp;
-// The view's selected lights; the view made current; its scene set-up
+// The view's selected lights; the view made current (QoRenderViewIndex; a
+// number outside the views makes view 0 current); its scene set-up
 // (camera, shadows) and pass preparation; its scene finished; its lights and
 // two per-frame words cleared; its end in the device layer.
 void QoViewSelectLights(int32_t view);

@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qopostblur.h"
 #include "davade/qo3d/qoview.h"
 
 constinit float QoGlowLevelWeights[kQoGlowLevels] = {};
@@ -38,24 +39,34 @@ void GlowDrawWithState(const QoGlowFilter& f, QoTexture* target) {
 }  // namespace
 
 void QoGlowDrawSource(QoTexture* source, QoTexture* target, int32_t taps) {
-    (void)source;
     GlowRecord(kQoGlowOpDrawSource, reinterpret_cast<intptr_t>(target), taps);
+    QoPostFilteredCopy(source, 0, target, 0, taps, 0, 1.0f, 1.0f, 1.0f);
 }
 
-void QoGlowDownsampleChain(QoTexture* const*, int32_t levelCount) {
+void QoGlowDownsampleChain(QoTexture* const* chain, int32_t levelCount) {
     GlowRecord(kQoGlowOpDownsample, levelCount, 0);
+    QoPostDownsampleChain(chain, levelCount, 0, nullptr, nullptr);
 }
 
-void QoGlowBlurChain(QoTexture* const*, int32_t levelCount, const float*) {
+void QoGlowBlurChain(QoTexture* const* chain, int32_t levelCount, const float* weights) {
     GlowRecord(kQoGlowOpBlurChain, levelCount, 0);
+    // Each level of a weight above 0 blurred in place (through the working
+    // target).
+    for (int32_t i = 0; chain && i < levelCount && i < kQoGlowLevels; ++i)
+        if (chain[i] && (!weights || weights[i] > 0.0f))
+            QoPostBlur5Wide(chain[i], 0, chain[i], 0, 1.0f);
 }
 
-void QoGlowAddLevel(QoTexture* const*, int32_t from, int32_t into) {
+void QoGlowAddLevel(QoTexture* const* chain, int32_t from, int32_t into) {
     GlowRecord(kQoGlowOpAddLevel, from, into);
+    if (chain && from >= 0 && into >= 0 && from < kQoGlowLevels && into < kQoGlowLevels)
+        QoPostAddTexture(chain[into], 0, chain[into], 0, chain[from], 0);
 }
 
-void QoGlowWriteLevel(QoTexture* const*, int32_t level, QoTexture* output) {
+void QoGlowWriteLevel(QoTexture* const* chain, int32_t level, QoTexture* output) {
     GlowRecord(kQoGlowOpWriteLevel, level, reinterpret_cast<intptr_t>(output));
+    if (chain && level >= 0 && level < kQoGlowLevels)
+        QoPostFilteredCopy(chain[level], 0, output, 0, 1, 0, 1.0f, 1.0f, 1.0f);
 }
 
 void QoPostEffectBegin(QoPostFilterGen* filter) {

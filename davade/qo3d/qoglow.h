@@ -3,10 +3,10 @@
 // draws the source into the stages, blurs the chain and adds the levels
 // together into the output target.
 //
-// The passes themselves (drawing a source with 4 or 2 taps, down-sampling,
-// blurring a chain, writing and adding levels) and the start of the
-// post-processing chain are not drawn here yet: each records its call in
-// QoGlowTrace so that the pass's order and arguments can be checked.
+// The passes (drawing a source with 4 or 2 taps, down-sampling, blurring a
+// chain, writing and adding levels) draw through the blur family
+// (qopostblur.h) and record their call in QoGlowTrace; the start of the
+// post-processing chain only records it.
 #pragma once
 
 #include <cstdint>

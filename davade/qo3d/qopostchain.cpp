@@ -73,6 +73,18 @@ void QoPostFilterResetAll() {
     QoRndrWorkingTargetsResize(w, h);
 }
 
+void QoPostFilterReleaseAll() {
+    const QoPostFilterRegistry& r = QoPostFilters;
+    QoPostFilterGen* const all[] = {
+        r.main,           r.deferred, r.motion, r.motionAccum, r.speedBlur,
+        r.postMotionBlur, r.ssao,     r.edgeAA, r.ringEffect,  r.lens};
+    for (QoPostFilterGen* f : all)
+        if (f) {
+            f->ReleaseShaders();
+            f->ReleaseTargets();
+        }
+}
+
 void QoPostFiltersClearFrameData() {
     const QoPostFilterRegistry& r = QoPostFilters;
     QoPostFilterGen* const order[] = {r.deferred, r.main, r.motion, r.motionAccum};

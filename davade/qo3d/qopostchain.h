@@ -28,6 +28,12 @@ void QoPostFilterChainRun(uint8_t toBackBuffer);
 // then the working targets made at the new size.
 void QoPostFilterResetAll();
 
+// At shut-down, before the device goes: ReleaseShaders and ReleaseTargets
+// on every filter that exists, so none of them holds a device object (the
+// main filter's occlusion queries, its bloom, noise and extra targets). The
+// filters themselves stay (they live in the start-up buffer).
+void QoPostFilterReleaseAll();
+
 // At the end of a frame: ClearFrameData on the deferred, main, motion and
 // motion-accumulation filters that exist, in that order.
 void QoPostFiltersClearFrameData();

@@ -1,6 +1,5 @@
 #include "davade/qo3d/qopostdraw.h"
 
-#include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
@@ -98,7 +97,7 @@ constinit PostDrawMeshes g_postDrawMeshes = {};
 QoTexture* PostDrawStamp(QoTexture* texture, QoTexture* last) {
     if (!texture)
         return last;
-    texture->lastUseFrame = QoFrameCount;
+    texture->lastUseFrame = QoRenderFrameNumber();
     return texture;
 }
 

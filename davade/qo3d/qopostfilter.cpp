@@ -196,8 +196,6 @@ void QoLensFilter::CreateShaders() {
 // ---------------------------------------------------------------------------
 // The main and the motion filter
 
-void QoMainFilter::Render() { ++renders; }
-
 void QoMainFilter::SetSamplerClamp(uint32_t sampler) {
     QoD3DSetSamplerState(sampler, plat::gfx::ss::kAddressU, plat::gfx::kAddressClamp);
     QoD3DSetSamplerState(sampler, plat::gfx::ss::kAddressV, plat::gfx::kAddressClamp);

@@ -19,6 +19,11 @@
 struct QoShaderObjectPC;
 struct QoShaderPair;
 struct QoTexture;
+struct QoPostEffectSettings;
+struct QoPostBloomBlock;
+namespace plat::gfx {
+class Query;
+}
 
 // The root of the filters. Its operations in slot order: the destructor
 // (slot 0, reached through Destroy), CreateShaders, ReleaseShaders,
@@ -195,6 +200,12 @@ public:
 class QoMotionAccumFilter : public QoMotionAccumFilterGen {
 public:
     void CreateShaders() override;
+    // The next frame's time step: the capture frame step over the samples
+    // per frame (QoMotionAccumCaptureStep, qopostcontrol.h); 0 with flagOut
+    // 1 when either is 0. Otherwise the shutter time is clamped into [0, 1]
+    // and flagOut says whether no output is pending.
+    float GetSubStep(int32_t* flagOut);
+    int32_t pendingOutput = 0;
 };
 
 // The post motion blur filter: its settings block (request and second flag
@@ -355,7 +366,7 @@ public:
 // root's, then the luminance measurement and the two sampler set-ups.
 class QoMainFilterGen : public QoPostFilter {
 public:
-    virtual void CreateExtraTargets() {}
+    virtual void CreateExtraTargets(uint32_t width, uint32_t height) { (void)width, (void)height; }
     virtual void ReleaseTargetsAll() {}
     virtual void DestroyExtra() {}
     virtual void MeasureLuminance(QoTexture* source, uint32_t sampler) = 0;
@@ -364,28 +375,203 @@ public:
     virtual void SetSamplerWrap(uint32_t) {}
 };
 
-// The main filter (its composite pass and luminance measurement belong to
-// the post-processing filters): what its small operations touch.
+// The main filter's sub-effects (feature indexes).
+enum : int32_t {
+    kQoMainDoF = 0,
+    kQoMainBloom = 1,
+    kQoMainCoC = 2,  // the further depth-of-field pass flag
+    kQoMainExposure = 3,
+    kQoMainColour = 4,
+    kQoMainFeatures = 5,
+};
+constexpr int32_t kQoBloomLevels = 10;
+constexpr int32_t kQoMainViews = 3;
+constexpr int32_t kQoExposureBandsMax = 16;
+constexpr uint32_t kQoMainTableBytes = 131072;
+
+// The bloom chain's ten level weights (0, 1.5, 0, 1.5, 1.5, 1.5, 0, 0, 0, 0 at
+// start); CreateTargets counts the levels from them.
+extern float QoBloomLevelWeights[kQoBloomLevels];
+// One more than the index of the last weight above 0, at least 1.
+int32_t QoBloomLevelCount(const float* weights);
+
+// A view's exposure record.
+struct QoMainViewExposure {
+    float exposure = 1.0f;
+    float luminance = 0.0f;
+    float bands[kQoExposureBandsMax] = {};
+    int32_t bandCounter = 0;
+    uint8_t queryInFlight = 0;
+    uint32_t pixelCount = 1;
+    float outputScale = 1.0f;
+    // The clear colour and light scale the exposure set-up changed for the
+    // view's scene, given back after it.
+    uint8_t sceneScaled = 0;
+    uint32_t savedClearColour = 0;
+};
+
+// The exposure parameters (the first five and the seventh are set from the
+// settings' exposure block).
+struct QoMainExposureParams {
+    float maximum = 1.25f;
+    float minimum = 0.5f;
+    float key = 0.5f;
+    float darkeningRate = 25.0f;
+    float brighteningRate = 10.0f;
+    float gamma = 1.0f;
+    int32_t bands = 8;
+};
+
+// The main filter: the composite of the scene colour with depth of field,
+// bloom, film noise and colour processing, and exposure control measured
+// with occlusion queries (qomainfilter.cpp).
 class QoMainFilter : public QoMainFilterGen {
 public:
+    // Clears the sub-effects, makes the pairs by shader level, clears the
+    // query slots; the noise register 28 and the sampler slots 0 to 3.
+    void CreateShaders() override;
+    // Releases the three queries.
+    void ReleaseShaders() override;
+    // The bloom levels (512 >> i, counted from the weights), the result
+    // (512 >> shift), the 256 x 256 noise, the extra targets; the working
+    // target held. Buffers of the noise come from the C heap: the cursor
+    // has no known end here.
+    void CreateTargets(uint32_t width, uint32_t height, uintptr_t* cursor) override;
+    void ReleaseTargets() override;
     // Raises the history-reset request.
     void Reset(uint32_t, uint32_t) override { historyReset = 1; }
-    // The composite pass.
+    // The composite pass for the current view (QoViewCurrentIndex).
     void Render() override;
-    void MeasureLuminance(QoTexture*, uint32_t) override {}
-    bool ReadLuminance() override { return false; }
+    // Clears the enabled byte, the five sub-effects and the count.
+    void Disable() override;
+    void ClearFrameData() override {}
+    uint8_t IsActive() override { return activeCount != 0; }
+    // With a shader level above 1: the 131,072-byte table of 255 (a block
+    // of the program: there is one main filter) and the 64 x 32 texture.
+    void CreateExtraTargets(uint32_t width, uint32_t height) override;
+    void ReleaseTargetsAll() override;
+    void DestroyExtra() override;
+    // One band's occlusion query over the middle 256 x 256 of the source (or
+    // the whole of it when smaller). A refused query switches exposure
+    // control off for the run.
+    void MeasureLuminance(QoTexture* source, uint32_t sampler) override;
+    // Collects the band's result: true when there is no query or the band
+    // was taken, false while the result is not ready.
+    bool ReadLuminance() override;
     // Address U, V and W clamped on the sampler and the first target texture
-    // bound there; address U and V wrapped and the second texture (the
-    // noise) bound there. Each state goes through the device-state cache
-    // and forgets the sampler's descriptor record.
+    // bound there; address U and V wrapped and the noise bound there. Each
+    // state goes through the device-state cache and forgets the sampler's
+    // descriptor record.
     void SetSamplerClamp(uint32_t sampler) override;
     void SetSamplerWrap(uint32_t sampler) override;
+
+    // A sub-effect on (counted once) or off (uncounted once).
+    void SetFeature(int32_t index, bool on);
+    uint8_t GetFeature(int32_t index) const;
+    // The 21 words; the ninth divided by 10, the eighth raised to 1.0.
+    void SetBloom(const QoPostBloomBlock* block);
+    void SetDoF(const float words[5], uint8_t flag);
+    void SetExposure(const float words[6]);
+    void SetMotion(const float* first, const float* second, const float values[3]);
+    void SetMotionAccum(int32_t samplesPerFrame, float shutterTime, float centreBias,
+                        int32_t jitterSamples);
+    void SetColourProcess(const float block[13]);
+    // The exposure adaptation of a view over dt seconds toward key / L.
+    void AdaptExposure(int32_t view, float dt);
 
     uint8_t historyReset = 0;
     const QoTexture* targetTexture = nullptr;
     const QoTexture* noiseTexture = nullptr;
     uint32_t renders = 0;  // composite passes entered
+
+    uint8_t features[kQoMainFeatures] = {};
+    int32_t activeCount = 0;
+    // Pairs: [noise][bloom][depth-of-field mode][colour mode]; the plain
+    // copy, the luminance threshold, the bright pass of the bloom
+    // preparation.
+    QoShaderPair* composites[2][2][3][3] = {};
+    QoShaderPair* copy = nullptr;
+    QoShaderPair* threshold = nullptr;
+    QoShaderPair* brightPass = nullptr;
+    uint32_t noiseRegister = 0;
+    uint32_t samplerSlots[4] = {};
+    // Targets.
+    QoTexture* bloomLevels[kQoBloomLevels] = {};
+    int32_t bloomLevelCount = 0;
+    QoTexture* bloomResult = nullptr;
+    QoTexture* dofTargets[3] = {};  // circle of confusion, mip-mapped colour, third
+    int32_t dofLevelCount = 0;
+    QoTexture* extraTexture = nullptr;  // 64 x 32
+    uint8_t* extraTable = nullptr;
+    QoTexture* heldWorking = nullptr;  // the shared working target
+    // This frame's colour, copied for the composite when there is no second
+    // scene target to compose into (made on first need).
+    QoTexture* sourceCopy = nullptr;
+    uint8_t extra = 0;
+    uint8_t optionBytes[4] = {1, 1, 1, 1};
+    uintptr_t* startupCursor = nullptr;
+    // Parameters.
+    float dofParams[3] = {5.6f, 1.0f, 1.0f};
+    int32_t dofMode = 0;
+    uint8_t dofByte = 0;
+    float dofScale = 3.0f;
+    int32_t dofLevel = 2;
+    int32_t bloomSize = 512;
+    int32_t bloomShift = 1;
+    float bloomBlock[21] = {};
+    QoMainExposureParams exposureParams;
+    float colourBlock[13] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0};
+    float motionFirst[16] = {};
+    float motionSecond[16] = {};
+    float motionValues[3] = {};
+    int32_t accumSamples = 1;
+    float accumShutter = 0.5f;
+    float accumBias = 0.0f;
+    int32_t accumJitter = 1;
+    // Per view.
+    QoMainViewExposure views[kQoMainViews];
+    plat::gfx::Query* queries[kQoMainViews] = {};
+    // The noise offsets: the previous and the new pair, the milliseconds of
+    // the current 1/24-second step, the amount and the scale.
+    float noisePrevious[2] = {0.5f, 0.5f};
+    float noiseNext[2] = {0.5f, 0.5f};
+    float noiseClockMs = 0.0f;
+    float noiseStepMs = 0.0f;
+    // The amount of film noise: it comes with the colour-processing settings
+    // of the colour-cube pass; 0 until then (the composite then reads no
+    // noise).
+    float noiseAmount = 0.0f;
+    float noiseScale = 1.0f;
+    // The measured-luminance constant of the last Render; set once the log
+    // has named the first composite with a sub-effect.
+    float luminanceConstant = 0.0f;
+    uint8_t loggedComposite = 0;
+    uint8_t loggedSkip = 0;  // the log has named a view with nothing to compose
 };
+
+// The view exposure set-up, called by the frame code before a view's scene
+// (start 1) and after it (start 0); `value` above 0 becomes the view's
+// stored exposure. With bloom or exposure control requested the scene is
+// drawn at e / 2 (constant 119 (e, e / s, 1 / s, w), the clear colour
+// divided by s = 2, the view's lights times e / s) and the composite's
+// output scale 2 restores it; after the scene the clear colour and the
+// lights are given back (a frame drawn twice is divided once). The clear
+// colour is the handed frame's (QoRenderFrameRecord::clearColour), which the
+// render frame clears the scene with. Nothing without a main filter.
+void QoMainFilterViewExposure(int32_t view, const QoPostEffectSettings* settings, uint8_t start,
+                              float value);
+// The scale the scene is drawn at below the composite (s above). The scene
+// programs do not read constant 119 and the view's lights carry no colour
+// yet, so the scene is drawn whole (1) and the view's exposure is applied by
+// the composite's output multiplier.
+extern float QoMainSceneScale;
+// The noise texels: 256 x 256 x 4 bytes from the C generator, and their
+// wrapping 3 x 3 smoothing (centre 1/4, edges 1/8, corners 1/16).
+constexpr int32_t kQoMainNoiseSide = 256;
+void QoMainNoiseFill(uint8_t* texels);
+void QoMainNoiseSmooth(const uint8_t* in, uint8_t* out);
+// A new noise offset in [0, 1], 0.15 to 0.85 away from the previous one.
+float QoMainNoiseNextOffset(float previous);
 
 // The motion filter: four shader-parameter handles, the pass's shader, the
 // two matrices and three floats of the motion settings (the last the tap

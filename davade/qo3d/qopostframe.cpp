@@ -6,7 +6,6 @@
 #include "davade/qo3d/qoscenetargets.h"
 
 constinit int32_t QoRndrSceneState = 0;
-constinit uint8_t QoPostEffectsActive = 0;
 constinit QoMotionAccumTime QoMotionAccumFrameTime = {};
 constinit uint8_t QoFilterTimeSwitch = 0;
 
@@ -17,12 +16,6 @@ void QoPostFilterGroupOpen(int32_t group) { QoRenderTraceAdd(kQoRopFilterGroup, 
 void QoDeferredFilterSetCameras(int32_t view) { QoRenderTraceAdd(kQoRopDeferredCameras, view, 0); }
 
 void QoDeferredFilterSetTarget(int32_t view) { QoRenderTraceAdd(kQoRopDeferredTarget, view, 0); }
-
-int32_t QoPostEffectsApply(int32_t view) {
-    int32_t ran = QoPostEffectsActive ? 1 : 0;
-    QoRenderTraceAdd(kQoRopPostEffects, view, ran);
-    return ran;
-}
 
 void QoRndrFrameFilters() { QoRndrBeginScene(); }
 
@@ -43,7 +36,6 @@ float QoMotionAccumFilterTime(uint8_t* grab) {
 
 void QoPostFrameResetForTests() {
     QoRndrSceneState = 0;
-    QoPostEffectsActive = 0;
     QoMotionAccumFrameTime = {};
     QoFilterTimeSwitch = 0;
 }

@@ -1,16 +1,15 @@
 // The parts of a rendered frame that belong to post-processing steps not
 // built yet: the begin-frame step, the filter groups, the deferred-lighting
-// filter's inputs, a view's post-effects, the motion-accumulation filter's
+// filter's inputs, the motion-accumulation filter's
 // frame time, and the frame's filter start and end. Each step records its
-// call in the render trace (davade/qo3d/qoengineview.h).
+// call in the render trace (davade/qo3d/qoengineview.h). A view's post
+// effects are applied by QoPostEffectApplySettings (qopostcontrol.h).
 #pragma once
 
 #include <cstdint>
 
 // The render state the frame's drawing is in; the render frame sets 2.
 extern int32_t QoRndrSceneState;
-// Set while the views have post-effects to apply (none exist yet).
-extern uint8_t QoPostEffectsActive;
 
 void QoPostFilterFrameBegin();
 void QoPostFilterGroupOpen(int32_t group);
@@ -18,9 +17,6 @@ void QoPostFilterGroupOpen(int32_t group);
 // the view's target.
 void QoDeferredFilterSetCameras(int32_t view);
 void QoDeferredFilterSetTarget(int32_t view);
-// Applies the view's post-effects; non-zero when the view's filters are to
-// run (none are enabled yet: QoPostEffectsActive).
-int32_t QoPostEffectsApply(int32_t view);
 
 // The motion-accumulation filter's frame time. The filter sets `request` when
 // it wants to give the next frame its time; the frame end then asks it.

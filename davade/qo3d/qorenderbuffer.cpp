@@ -106,6 +106,8 @@ void QoRenderBufferFlip() {
     b.lastUse = b.cursor;
     if (b.cursor > b.largestUse)
         b.largestUse = b.cursor;
+    // The frame's values go with its half (complete before the half is).
+    QoEngineViewHandOver();
     b.handed.store(filled, std::memory_order_release);
     b.current.store((filled + 1) & 1, std::memory_order_relaxed);
     QoRndrFrameBufBegin();

@@ -58,9 +58,9 @@ void QoRenderBufferStartArea();
 // started unless the tick has started it already.
 void QoRndrFrameBufBegin();
 // Measures the half just filled, keeps the largest use, hands it to the
-// render thread, makes the other half current and begins it
-// (QoRndrFrameBufBegin); then the material lists, render lists, primitive
-// batches and pass list turn over for the next frame.
+// render thread with the frame's record (QoEngineViewHandOver), makes the other half current and
+// begins it (QoRndrFrameBufBegin); then the material lists, render lists, primitive batches and
+// pass list turn over for the next frame.
 void QoRenderBufferFlip();
 // The frame's end as the system tick names it.
 inline void QoRndrFrameBufEnd() { QoRenderBufferFlip(); }

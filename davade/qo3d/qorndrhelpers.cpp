@@ -1,6 +1,5 @@
 #include "davade/qo3d/qorndrhelpers.h"
 
-#include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
@@ -119,7 +118,7 @@ void QoRndrClearAllTargets() {
 void QoRndrReadbackByState(QoTexture* texture, uint32_t mode) {
     if (!texture)
         return;
-    texture->lastUseFrame = QoFrameCount;
+    texture->lastUseFrame = QoRenderFrameNumber();
     if (QoRndrSceneState >= 1 && QoRndrSceneState <= 3) {
         QoSurfaceRef ref{};
         ref.Set(texture, false, 0, 0);
@@ -137,10 +136,10 @@ void QoRndrGrabScene(intptr_t source) {
     if (QoRndrGrabDisabled || QoRndrSceneState == 4)
         return;
     if (source != -1) {
-        if (source == QoRndrGrabLastSource && QoFrameCount == QoRndrGrabLastFrame)
+        if (source == QoRndrGrabLastSource && QoRenderFrameNumber() == QoRndrGrabLastFrame)
             return;
         QoRndrGrabLastSource = source;
-        QoRndrGrabLastFrame = QoFrameCount;
+        QoRndrGrabLastFrame = QoRenderFrameNumber();
     }
     QoRndrReadbackByState(QoRndrGrabTexture, gfx::kFilterPoint);
 }

@@ -8,7 +8,8 @@
 //
 // The render state is QoRndrSceneState (davade/qo3d/qopostframe.h): 1 to 3
 // while the scene targets are drawn, 4 while drawing straight to the back
-// buffer. The frame stamp is QoFrameCount.
+// buffer. The frame stamp is the number of the frame the render side draws
+// (QoRenderFrameNumber, davade/qo3d/qoengineview.h).
 #pragma once
 
 #include <cstdint>

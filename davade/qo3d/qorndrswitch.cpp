@@ -90,7 +90,7 @@ int32_t QoRndrGetCopyArg() { return QoRndrSwitches.copyArg; }
 int32_t QoRndrGetPostEffectFlag() {
     const int32_t view =
         QoViewCurrentIndex >= 0 && QoViewCurrentIndex < kQoEngineViews ? QoViewCurrentIndex : 0;
-    return QoEngineViews[view].postEffects.firstOn;
+    return QoEngineViews[view].postEffectSettings.bloom.request;
 }
 
 void QoRndrSetFogEnable(int32_t enable) {

@@ -1,9 +1,9 @@
 #include "davade/qo3d/qorndrtex.h"
 
-#include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qorndrtarget.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
@@ -99,15 +99,21 @@ QoTexture* QoRndrCreateRenderTexture(int32_t width, int32_t height, int32_t leve
     return t;
 }
 
+void QoRndrTargetRefsForget(const QoTexture* t) {
+    if (!t)
+        return;
+    for (QoSurfaceRef* ref : {&QoRndrColourRef, &QoRndrDepthRef})
+        if (ref->texture == t)
+            ref->Release();
+}
+
 void QoRndrTexResize(QoTexture* t, int32_t width, int32_t height, int32_t levels) {
     if (!t)
         return;
     QoRndrMemoryTotal -= t->memorySize;
     t->memorySize = 0;
     // References bound to the old objects let them go first.
-    for (QoSurfaceRef* ref : {&QoRndrColourRef, &QoRndrDepthRef})
-        if (ref->texture == t)
-            ref->Release();
+    QoRndrTargetRefsForget(t);
     const int32_t slot = QoRndrTargetPoolIndex(t);
     if (slot >= 0)
         QoRndrTargetDropSurface(slot, false);
@@ -140,7 +146,7 @@ void QoRndrTexResize(QoTexture* t, int32_t width, int32_t height, int32_t levels
 void QoRndrSetTargets(QoTexture* colour, QoTexture* depth, int32_t a, int32_t b) {
     const bool explicitPair = QoRndrTargets.mode == kQoRndrTargetModeTextures;
     if (colour) {
-        colour->lastUseFrame = QoFrameCount;
+        colour->lastUseFrame = QoRenderFrameNumber();
         RndrTexRefSet(QoRndrColourRef, colour, a, b);
         RndrTexBindColour(&QoRndrColourRef);
     } else {

@@ -35,6 +35,11 @@ extern QoRndrTargetState QoRndrTargets;
 // The references the binds of QoRndrSetTargets reuse.
 extern QoSurfaceRef QoRndrColourRef;
 extern QoSurfaceRef QoRndrDepthRef;
+// The two references let the record go when they hold it: its device objects
+// are about to go or be re-made, and a reference kept would bind the old
+// surface the next time the record (re-made, or given to a new target) is
+// bound at the same level.
+void QoRndrTargetRefsForget(const QoTexture* record);
 
 // A texture record of the format, size, slice count (volumes), level count,
 // kind (bit 0 of the cube and volume bytes) and usage, its frame stamps 0,

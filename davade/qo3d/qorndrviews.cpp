@@ -108,7 +108,7 @@ void RndrViewsDrawView(int32_t v, bool single) {
         RndrViewsMark(view, v, 3);
         view.phase = 4;
 
-        QoRndrNormalisePostEffects(&view.postEffects);
+        QoRndrNormalisePostEffects(&view.postEffectSettings);
         if (QoLightningPending()) {
             QoLightningDraw(l.repeat);
             QoLightningArcDraw(l.repeat);
@@ -149,25 +149,20 @@ float* RndrViewsCopyRec(const float* from, float* rect) {
 
 }  // namespace
 
-void QoRndrNormalisePostEffects(QoViewPostEffects* e) {
+void QoRndrNormalisePostEffects(QoPostEffectSettings* e) {
     if (!e)
         return;
     QoPostEffectGlobalsRecord& g = QoPostEffectGlobals;
-    if (e->firstParams[0] == 0.0f || e->firstParams[1] == 0.0f || e->firstParams[2] == 1.0f)
-        e->firstOn = 0;
-    if (e->secondParams[0] == 0.0f || e->secondParams[1] >= 20.0f || e->secondParams[2] == 0.0f ||
-        g.secondForbidden)
-        e->secondOn = 0;
-    if (g.thirdSwitch && e->thirdParams[0] == 1.0f && e->thirdParams[1] == 1.0f)
-        e->thirdOn = 0;
-    if (e->colourChanged) {
-        std::memcpy(g.colour, e->colour, sizeof g.colour);
-        if (std::memcmp(e->colour, kQoPostColourDefaults, sizeof e->colour) == 0)
-            e->colourOn = 0;
-    }
-    if (std::fabs(e->fourthAmount) < 0.005f)
-        e->fourthOn = 0;
-    e->pendingChange[0] = e->pendingChange[1] = 1;
+    const float* bloom = e->bloom.word;
+    if (bloom[0] == 0.0f || bloom[1] == 0.0f || bloom[2] == 1.0f)
+        e->bloom.request = 0;
+    const float* dof = e->dof.word;
+    if (dof[0] == 0.0f || dof[1] >= 20.0f || dof[2] == 0.0f || g.secondForbidden)
+        e->dof.request = 0;
+    if (g.thirdSwitch && e->exposure.word[0] == 1.0f && e->exposure.word[1] == 1.0f)
+        e->exposure.request = 0;
+    if (std::fabs(e->speedBlur.amount) < 0.005f)
+        e->speedBlur.request = 0;
     g.settingsChanged = 1;
 }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 struct QoMaterial;
-struct QoViewPostEffects;
+struct QoPostEffectSettings;
 
 constexpr int32_t kQoPostColourValues = 11;
 
@@ -32,8 +32,8 @@ extern QoRndrViewLoopRecord QoRndrViewLoop;
 
 // The post filters' side of the post-effect normalisation.
 struct QoPostEffectGlobalsRecord {
-    uint8_t secondForbidden;  // the second effect stays off while set
-    uint8_t thirdSwitch;      // the third block is normalised only while set
+    uint8_t secondForbidden;  // depth of field stays off while set
+    uint8_t thirdSwitch;      // the exposure block is normalised only while set
     float colour[kQoPostColourValues];
     uint8_t settingsChanged;
 };
@@ -51,8 +51,13 @@ int32_t QoRndrDrawViews();
 // The end-of-frame overlays (only while the overlay switch is set), in a
 // pass of their own.
 void QoRndrDrawOverlays();
-// Switches off the effects of a view's settings that would do nothing.
-void QoRndrNormalisePostEffects(QoViewPostEffects* effects);
+// Switches off the requests of a view's settings that would do nothing:
+// bloom when either of its first two words is 0 or its third is 1; depth of
+// field when its first word is 0, its second 20 or more or its third 0, and
+// while the global switch forbids it; exposure when its maximum and minimum
+// are both 1 (only while the global switch is set); speed blur when its
+// amount is below 0.005 in size. The global settings-changed flag is raised.
+void QoRndrNormalisePostEffects(QoPostEffectSettings* settings);
 
 // The viewport rectangle, the current view's rectangle and the third
 // rectangle: the out-float forms skip null outputs; the record forms copy

@@ -3,11 +3,11 @@
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qodeviceowners.h"
 #include "davade/pc/qoframe.h"
-#include "davade/pc/qoframetime.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomoviefile.h"
 #include "davade/qo3d/qopostchain.h"
 #include "davade/qo3d/qorndrowners.h"
@@ -54,7 +54,7 @@ gfx::Surface* SceneTargetsLevel0(const QoTexture* texture) {
 
 void SceneTargetsMarkUsed(QoTexture* texture) {
     if (texture)
-        texture->lastUseFrame = QoFrameCount;
+        texture->lastUseFrame = QoRenderFrameNumber();
 }
 
 void SceneTargetsSetScreenSize(int32_t width, int32_t height) {

@@ -1,9 +1,9 @@
 #include "davade/qo3d/qotexd3d.h"
 
-#include "davade/pc/qoframetime.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qo3d/qovtxbuffer.h"
@@ -346,7 +346,7 @@ void QoSurfaceRef::Set(QoTexture* t, bool own, int32_t l, int32_t f) {
     if (!t)
         return;
     Acquire();
-    t->lastUseFrame = QoFrameCount;
+    t->lastUseFrame = QoRenderFrameNumber();
 }
 
 void QoSurfaceRef::Acquire() {

@@ -3,6 +3,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qorndrtarget.h"
+#include "davade/qo3d/qorndrtex.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
 #include "davade/qo3d/qotextable.h"
@@ -95,6 +96,9 @@ void QoRndrTargetFree(QoTexture* texture) {
     const int32_t i = QoRndrTargetPoolIndex(texture);
     if (i < 0)
         return;
+    // A bind reference still holding the record would bind its old surface
+    // when the record is next taken for a new target.
+    QoRndrTargetRefsForget(texture);
     QoRndrTargetDropSurface(i, true);
     if (texture->handle == -1)
         TexPoolReleaseOwned(*texture);

@@ -1,7 +1,9 @@
 #include "dovidaz/Effects/ViewEffects.h"
 
 #include "davade/pc/pcsettings.h"
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostfx.h"
+#include "davade/qo3d/qopostsettings.h"
 
 #include <cstring>
 
@@ -98,6 +100,40 @@ void QoRndrSetViewVendorExtension(int32_t view, const uint8_t* flag) {
 void QoRndrSetViewRing(int32_t view, const ViewRingParams* block) {
     if (ViewEffectRecord* r = ViewEffectsAt(view))
         r->SetRing(block);
+}
+
+// Bloom: strength 1 (word 3), its neighbours 1 and 0 (the view loop keeps a
+// bloom whose words 2 and 3 are not 0 and whose word 4 is not 1), the
+// bright pass's gain 1.5 (word 8) above the threshold 0.7 (word 9, ten
+// times it).
+constexpr QoPostBloomBlock ViewEffectsDefaultBloomValue() {
+    QoPostBloomBlock b{};
+    b.request = 1;
+    b.word[0] = 1.0f;
+    b.word[1] = 1.0f;
+    b.word[6] = 1.5f;
+    b.word[7] = 7.0f;
+    return b;
+}
+constinit const QoPostBloomBlock ViewEffectsDefaultBloom = ViewEffectsDefaultBloomValue();
+// The main filter's own exposure defaults: maximum 1.25, minimum 0.5, key
+// 0.5, darkening 25, brightening 10, eight bands.
+constinit const QoPostExposureBlock ViewEffectsDefaultExposure = {
+    1, {}, {1.25f, 0.5f, 0.5f, 25.0f, 10.0f, 8.0f}};
+// The colours as they are (-1.0 first), requested.
+constinit const QoPostColourBlock ViewEffectsDefaultColour = {
+    {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, 1};
+
+void ViewEffects_WritePostSettings() {
+    for (int32_t v = 0; v < kQoEngineViews; ++v) {
+        QoEngineView& view = QoEngineViews[v];
+        if (v != 0 && !view.active)
+            continue;
+        QoPostEffectSettings& s = view.postEffectSettings;
+        s.bloom = ViewEffectsDefaultBloom;
+        s.exposure = ViewEffectsDefaultExposure;
+        s.colour = ViewEffectsDefaultColour;
+    }
 }
 
 void ViewEffectsResetForTests() {

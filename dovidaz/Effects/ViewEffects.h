@@ -90,5 +90,20 @@ void QoRndrSetViewEdgeAA(int32_t view, ViewEdgeAAParams* block);
 void QoRndrSetViewVendorExtension(int32_t view, const uint8_t* flag);
 void QoRndrSetViewRing(int32_t view, const ViewRingParams* block);
 
+// The effects manager's per-view post-effect settings for the frame, as far
+// as built: in every active engine view (view 0 always) bloom, exposure
+// control and colour processing are requested with their default values
+// (ViewEffectsDefaultBloom and the others); the other effects stay
+// unrequested. The switches of "pcconfig.txt" gate the requests later, on
+// the render thread (QoPostEffectApplySettings). Run by the global effects
+// thing's update each frame.
+void ViewEffects_WritePostSettings();
+struct QoPostBloomBlock;
+struct QoPostExposureBlock;
+struct QoPostColourBlock;
+extern const QoPostBloomBlock ViewEffectsDefaultBloom;
+extern const QoPostExposureBlock ViewEffectsDefaultExposure;
+extern const QoPostColourBlock ViewEffectsDefaultColour;
+
 // Every record cleared.
 void ViewEffectsResetForTests();

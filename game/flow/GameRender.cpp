@@ -78,16 +78,16 @@ int32_t RenderView_Current() { return QoViewCurrentIndex; }
 void RenderView_SetBloom(const LevelBloomRecord* record, int32_t view) {
     if (view < 0 || view >= kQoEngineViews)
         return;
-    QoViewPostEffects& block = QoEngineViews[view].postEffects;
+    QoPostBloomBlock& block = QoEngineViews[view].postEffectSettings.bloom;
     if (record) {
-        block.firstOn = record->enabled;
+        block.request = record->enabled;
         for (int32_t i = 0; i < 3; ++i)
-            block.firstParams[i] = record->values[i];
+            block.word[i] = record->values[i];
     } else {
-        block.firstOn = 0;
+        block.request = 0;
     }
     const bool allowed = g_pcSettings.BloomEnabled && g_pcSettings.bloomAvailable;
-    block.firstOn = allowed ? static_cast<uint8_t>(block.firstOn & 1u) : 0;
+    block.request = allowed ? static_cast<uint8_t>(block.request & 1u) : 0;
 }
 
 void Level_UpdateViewBloom() {

@@ -66,8 +66,8 @@ void Level_Render(int32_t phase, int32_t* levelTimer);
 void Level_DrawPass(WorldInfo* world, int32_t pauseValue);
 
 // The level bloom record: an enabled byte, then the values; values[1] is the
-// blended strength. The render view's bloom block is the engine view's first
-// post effect (QoViewPostEffects::firstOn and firstParams).
+// blended strength. The render view's bloom block is the bloom block of the
+// engine view's post-effect settings (its request and words 2 to 4).
 using LevelBloomRecord = BloomRecord;
 // The record into render view `view`'s bloom block (null: only the enabled
 // byte cleared); the enabled byte then keeps bit 0 alone while the

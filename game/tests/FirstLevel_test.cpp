@@ -381,6 +381,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         const std::string made = log.substr(post, log.find('\n', post) - post);
         EXPECT_NE(made.find(": main"), std::string::npos) << made;
     }
+    // The settings' defaults request bloom, exposure control and colour
+    // processing, and the main filter runs with them.
+    EXPECT_NE(log.find("main filter: bloom 1, exposure 1, colour 1"), std::string::npos) << log;
 
     // From the level start on, every camera record names where the player is
     // (her middle, half a metre above her feet) and the anim she shows.

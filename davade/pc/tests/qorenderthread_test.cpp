@@ -94,10 +94,11 @@ Lines Join(std::initializer_list<Lines> parts) {
 
 TEST_F(RenderTest, AnEmptyFrameClearsViewZeroAndPresents) {
     QoRenderFrame();
-    EXPECT_EQ(Trace(), Join({{"FilterFrameBegin", "PassBegin 4", "ViewLights@0", "ViewCurrent@0",
-                              "SceneSetup@0", "PassPrepare@0", "BindView@0", "Clear 0x100",
-                              "SceneFinish@0", "ClearLights@0", "ViewEnd@0"},
-                             kFrameEnd}));
+    EXPECT_EQ(Trace(),
+              Join({{"FilterFrameBegin", "PassBegin 4", "ViewLights@0", "ViewCurrent@0",
+                     "SceneSetup@0", "PassPrepare@0", "BindView@0", "Clear 0x100", "PassPush 5",
+                     "PostEffects@0", "PassPop", "SceneFinish@0", "ClearLights@0", "ViewEnd@0"},
+                    kFrameEnd}));
     EXPECT_EQ(QoRenderFrameCounter.load(), 2);
     EXPECT_EQ(QoRndrSceneState, 2);
     EXPECT_EQ(QoRndrPassDepth(), 0);
@@ -166,7 +167,9 @@ TEST_F(RenderTest, EverySlotOfViewZeroDrawsInOrderWithItsPasses) {
     QoPostFilters.main = &main;
     QoPostFilters.motionAccum = &accum;
     g_renderTestCleared.clear();
-    QoPostEffectsActive = 1;
+    // A ring-effect request alone asks for the chain (its filter is absent).
+    g_pcSettings.RingEffectEnabled = g_pcSettings.ringEffectAvailable = 1;
+    QoEngineViews[0].postEffectSettings.ring.request = 1;
     int capture = 0;
     QoCaptureRecords[2].capture = &capture;
     QoCaptureRecords[3].capture = &capture;
@@ -245,11 +248,12 @@ TEST_F(RenderTest, SecondaryViewsAndHighDetailTakeTheFilterChain) {
         {"SceneTargets", "PassPush 5", "FilterGroup 32", "DeferredTarget@0", "ForgetSamplers",
          "ForgetShader", "ChainRun 1", "ForgetShader", "BackBufferTargets", "ShaderPassClose",
          "PassPop"},
-        {"SceneFinish@0", "ClearLights@0", "ViewEnd@0"},
+        // Every view's settings are applied; a view that asks for nothing runs no chain.
+        {"PassPush 5", "PostEffects@0", "PassPop", "SceneFinish@0", "ClearLights@0", "ViewEnd@0"},
         {"ViewLights@1", "ViewCurrent@1", "SceneSetup@1", "PassPrepare@1", "PassPush 6", "PassPop",
          "BindView@1", "Clear 0xb00", "PassPush 2", "PassViewport", "DrawList@1", "Scissor",
          "BindView@1", "PassPop", "ColourWrites 15"},
-        {"SceneFinish@1", "ClearLights@1", "ViewEnd@1"},
+        {"PassPush 5", "PostEffects@1", "PassPop", "SceneFinish@1", "ClearLights@1", "ViewEnd@1"},
         kFrameEnd,
     });
     EXPECT_EQ(Trace(), expected);
@@ -365,10 +369,9 @@ intptr_t RenderTestCloseHook(plat::ui::Window*, uint32_t message, uintptr_t, int
     if (message == plat::ui::kMsgClose) {
         // The render thread stores its wait once it is past its stop check,
         // just before it takes the device lock.
-        volatile uint64_t& waited = QoRenderThreadWaitTicks;
-        waited = UINT64_MAX;
+        QoRenderThreadWaitTicks.store(UINT64_MAX);
         QoRenderThreadWake();
-        for (int i = 0; i < 2000 && waited == UINT64_MAX; ++i)
+        for (int i = 0; i < 2000 && QoRenderThreadWaitTicks.load() == UINT64_MAX; ++i)
             plat::os::sleepMs(1);
         plat::os::sleepMs(1);
     }

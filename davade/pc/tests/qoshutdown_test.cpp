@@ -7,6 +7,8 @@
 
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qopostdraw.h"
+#include "davade/qo3d/qopostfilter.h"
+#include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorndrtex.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
@@ -97,6 +99,24 @@ TEST_F(ShutdownTest, TheTexturesGoBeforeTheDevice) {
     EXPECT_EQ(made.d3dTexture, nullptr);
     QoRndrTargetFree(target);
     QoTexTableResetForTests();
+    device->release();
+}
+
+// The post filters' device objects go before the device too: the main
+// filter's occlusion query (the metering's) is released by the shut-down.
+TEST_F(ShutdownTest, ThePostFiltersQueriesGoBeforeTheDevice) {
+    MakeMtlDevice(8, 8, 6);
+    QoMainFilter main;
+    QoPostFilters.main = &main;
+    gfx::Device* device = Dev();
+    ASSERT_EQ(device->createQuery(gfx::kQueryTypeOcclusion, &main.queries[0]), plat::kOk);
+    device->addRef();
+    ASSERT_EQ(devlayer_test::ChildrenHeldBy(device, gfx::kRtypeQuery), 1);
+
+    QoShutdown();
+    EXPECT_EQ(main.queries[0], nullptr);
+    EXPECT_EQ(devlayer_test::ChildrenHeldBy(device, gfx::kRtypeQuery), 0);
+    QoPostFxResetForTests();
     device->release();
 }
 

@@ -637,7 +637,7 @@ TEST_F(CharModelTest, ViewQueriesFollowTheCurrentEngineView) {
     EXPECT_EQ(QoRndrGetReservedView(), -1);
     QoRndrSetReservedView(2);
     EXPECT_EQ(QoRndrGetReservedView(), 2);
-    QoEngineViews[1].postEffects.firstOn = 1;
+    QoEngineViews[1].postEffectSettings.bloom.request = 1;
     QoViewCurrentIndex = 0;
     EXPECT_EQ(QoRndrGetPostEffectFlag(), 0);
     EXPECT_EQ(QoRndrCurrentView(), 0);

@@ -70,6 +70,7 @@ protected:
         for (QoPostFilterGen* f : std::initializer_list<QoPostFilterGen*>{
                  &speed, &ssao, &deferred, &main, &motion, &ring, &blur, &lens, &accum, &edge})
             f->enabled = 1;
+        main.SetFeature(kQoMainBloom, true);  // the main filter runs while a sub-effect is on
     }
     PostChainFilter<QoSpeedBlurFilter> speed;
     PostChainFilter<QoSSAOFilter> ssao;
@@ -104,6 +105,7 @@ TEST_F(PostChain, ActiveFiltersRunInOrderTheLastIntoTheBackBuffer) {
     for (uint8_t toBack : {1, 0}) {
         g_postChainLog.clear();
         speed.enabled = main.enabled = lens.enabled = 1;
+        main.SetFeature(kQoMainBloom, true);
         QoPostFilters.lens = nullptr;
         QoPostFilterChainRun(toBack);
         EXPECT_EQ(g_postChainLog, (std::vector<std::string>{

@@ -112,6 +112,29 @@ TEST_F(RndrTex, ResizeWithZeroSizesKeepsTheSizeAndTheSamplerWords) {
     QoRndrTargetFree(t);
 }
 
+// A target freed while the bind reference holds it, and its record taken
+// again for a new target: binding the new one binds its own surface, not the
+// freed target's.
+TEST_F(RndrTex, ARecordFreedAndTakenAgainBindsTheNewSurface) {
+    QoTexture* first = Target(kQoTexFormatArgb);
+    ASSERT_NE(first, nullptr);
+    QoRndrSetTargets(first, nullptr, 0, 0);
+    ASSERT_EQ(QoRndrColourRef.texture, first);
+    QoRndrTargetFree(first);
+    EXPECT_EQ(QoRndrColourRef.texture, nullptr);
+
+    QoTexture* second = Target(kQoTexFormatArgb);
+    ASSERT_EQ(second, first) << "the pool gives the same record";
+    QoRndrSetTargets(second, nullptr, 0, 0);
+    gfx::Surface* now = nullptr;
+    ASSERT_EQ(static_cast<gfx::Texture*>(second->d3dTexture)->getSurfaceLevel(0, &now), plat::kOk);
+    // (A reference kept would also keep the old surface alive: the two
+    // cannot share an address.)
+    EXPECT_EQ(QoDeviceRecord.boundColour[0], now);
+    now->release();
+    QoRndrTargetFree(second);
+}
+
 TEST_F(RndrTex, TargetsBindThePairAndUnbindTheExtraTargetsOnce) {
     QoTexture* colour = Target(kQoTexFormatArgb);
     QoTexture* depth = Target(kQoTexFormatDepth);

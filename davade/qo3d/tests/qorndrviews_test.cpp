@@ -273,61 +273,54 @@ TEST_F(ViewLoop, APassEntersTheScreenListWithIdentityViewAndWorld) {
 TEST_F(ViewLoop, PostEffectsThatWouldDoNothingAreSwitchedOff) {
     struct Case {
         const char* name;
-        void (*set)(QoViewPostEffects&);
-        uint8_t QoViewPostEffects::*flag;
+        void (*set)(QoPostEffectSettings&);
+        uint8_t (*request)(const QoPostEffectSettings&);
         bool on;
     };
     auto base = [] {
-        QoViewPostEffects e{};
-        e.firstOn = e.secondOn = e.thirdOn = e.colourOn = e.fourthOn = 1;
-        e.firstParams[0] = e.firstParams[1] = 2.0f;
-        e.secondParams[0] = 1.0f, e.secondParams[1] = 19.0f, e.secondParams[2] = 1.0f;
-        e.thirdParams[0] = 1.0f, e.thirdParams[1] = 0.5f;
-        for (int i = 0; i < kQoPostColourValues; ++i)
-            e.colour[i] = kQoPostColourDefaults[i];
-        e.colour[3] = 0.75f;
-        e.colourChanged = 1;
-        e.fourthAmount = -0.005f;
+        QoPostEffectSettings e{};
+        e.bloom.request = e.dof.request = e.exposure.request = e.speedBlur.request = 1;
+        e.bloom.word[0] = e.bloom.word[1] = 2.0f;
+        e.dof.word[0] = 1.0f, e.dof.word[1] = 19.0f, e.dof.word[2] = 1.0f;
+        e.exposure.word[0] = 1.0f, e.exposure.word[1] = 0.5f;
+        e.speedBlur.amount = -0.005f;
         return e;
     };
+    auto bloom = [](const QoPostEffectSettings& e) { return e.bloom.request; };
+    auto dof = [](const QoPostEffectSettings& e) { return e.dof.request; };
+    auto exposure = [](const QoPostEffectSettings& e) { return e.exposure.request; };
+    auto speed = [](const QoPostEffectSettings& e) { return e.speedBlur.request; };
     const Case cases[] = {
-        {"nothing", [](QoViewPostEffects&) {}, &QoViewPostEffects::firstOn, true},
-        {"first scale 0", [](QoViewPostEffects& e) { e.firstParams[1] = 0.0f; },
-         &QoViewPostEffects::firstOn, false},
-        {"first third 1", [](QoViewPostEffects& e) { e.firstParams[2] = 1.0f; },
-         &QoViewPostEffects::firstOn, false},
-        {"second 20", [](QoViewPostEffects& e) { e.secondParams[1] = 20.0f; },
-         &QoViewPostEffects::secondOn, false},
-        {"second third 0", [](QoViewPostEffects& e) { e.secondParams[2] = 0.0f; },
-         &QoViewPostEffects::secondOn, false},
-        {"second kept", [](QoViewPostEffects&) {}, &QoViewPostEffects::secondOn, true},
-        {"third without switch", [](QoViewPostEffects& e) { e.thirdParams[1] = 1.0f; },
-         &QoViewPostEffects::thirdOn, true},
-        {"colour not default", [](QoViewPostEffects&) {}, &QoViewPostEffects::colourOn, true},
-        {"colour default", [](QoViewPostEffects& e) { e.colour[3] = 1.0f; },
-         &QoViewPostEffects::colourOn, false},
-        {"fourth at 0.005", [](QoViewPostEffects&) {}, &QoViewPostEffects::fourthOn, true},
-        {"fourth below", [](QoViewPostEffects& e) { e.fourthAmount = 0.0049f; },
-         &QoViewPostEffects::fourthOn, false},
+        {"nothing", [](QoPostEffectSettings&) {}, bloom, true},
+        {"bloom scale 0", [](QoPostEffectSettings& e) { e.bloom.word[1] = 0.0f; }, bloom, false},
+        {"bloom third 1", [](QoPostEffectSettings& e) { e.bloom.word[2] = 1.0f; }, bloom, false},
+        {"depth of field 20", [](QoPostEffectSettings& e) { e.dof.word[1] = 20.0f; }, dof, false},
+        {"depth of field third 0", [](QoPostEffectSettings& e) { e.dof.word[2] = 0.0f; }, dof,
+         false},
+        {"depth of field kept", [](QoPostEffectSettings&) {}, dof, true},
+        {"exposure without switch", [](QoPostEffectSettings& e) { e.exposure.word[1] = 1.0f; },
+         exposure, true},
+        {"speed at 0.005", [](QoPostEffectSettings&) {}, speed, true},
+        {"speed below", [](QoPostEffectSettings& e) { e.speedBlur.amount = 0.0049f; }, speed,
+         false},
     };
     for (const Case& c : cases) {
-        QoViewPostEffects e = base();
+        QoPostEffectSettings e = base();
         c.set(e);
         QoPostEffectGlobals.settingsChanged = 0;
         QoRndrNormalisePostEffects(&e);
-        EXPECT_EQ(e.*c.flag != 0, c.on) << c.name;
-        EXPECT_EQ(e.pendingChange[0] & e.pendingChange[1], 1) << c.name;
+        EXPECT_EQ(c.request(e) != 0, c.on) << c.name;
         EXPECT_EQ(QoPostEffectGlobals.settingsChanged, 1) << c.name;
     }
     // The global switches.
-    QoViewPostEffects e = base();
-    e.thirdParams[1] = 1.0f;
+    QoPostEffectSettings e = base();
+    e.exposure.word[1] = 1.0f;
     QoPostEffectGlobals.secondForbidden = 1;
     QoPostEffectGlobals.thirdSwitch = 1;
     QoRndrNormalisePostEffects(&e);
-    EXPECT_EQ(e.secondOn, 0);
-    EXPECT_EQ(e.thirdOn, 0);
-    EXPECT_EQ(QoPostEffectGlobals.colour[3], 0.75f) << "the changed colour reaches the filter";
+    EXPECT_EQ(e.dof.request, 0);
+    EXPECT_EQ(e.exposure.request, 0);
+    EXPECT_EQ(e.bloom.request, 1);
 }
 
 int32_t g_viewsWarnings = 0;

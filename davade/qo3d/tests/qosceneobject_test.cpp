@@ -108,7 +108,7 @@ TEST_F(SceneObjects, FilterSlotsInTheirOrder) {
     EXPECT_EQ(main.historyReset, 1) << "the main filter's reset raises the request";
     root.Render();
     EXPECT_EQ(main.renders, 1u);
-    EXPECT_FALSE(main.ReadLuminance());
+    EXPECT_TRUE(main.ReadLuminance()) << "without a query there is nothing to wait for";
     // The filters whose slots do nothing keep working through the root.
     QoSpeedBlurFilter blur;
     QoEdgeAAFilter edge;

@@ -859,7 +859,7 @@ TEST_F(CharInstPoseTest, FramesAfterTheFirstTakeNothingFromThePool) {
     inst->PlayAnim(b, 0);
     inst->PlayAnim(c, 0);
     ASSERT_EQ(inst->stateCount, 3);
-    QoEngineViews[0].postEffects.firstOn = 1;
+    QoEngineViews[0].postEffectSettings.bloom.request = 1;
     auto frame = [&] {
         inst->AdvanceAnims(1.0f / 30.0f, 1.0f);
         inst->ComputePose();
@@ -872,12 +872,12 @@ TEST_F(CharInstPoseTest, FramesAfterTheFirstTakeNothingFromThePool) {
         frame();
     EXPECT_EQ(PoolState(), before);
     EXPECT_EQ(inst->stateCount, 3);
-    QoEngineViews[0].postEffects.firstOn = 0;
+    QoEngineViews[0].postEffectSettings.bloom.request = 0;
 }
 
 TEST_F(CharInstPoseTest, DrawsKeepHistoryOncePerViewAndFrameAndMirrorTheirByte) {
     CharInst* inst = Make();
-    QoEngineViews[0].postEffects.firstOn = 1;
+    QoEngineViews[0].postEffectSettings.bloom.request = 1;
     inst->world.m[3][0] = 2.0f;
     inst->Render(nullptr, nullptr, nullptr);
     EXPECT_EQ(inst->historyValid, 1);
@@ -902,7 +902,7 @@ TEST_F(CharInstPoseTest, DrawsKeepHistoryOncePerViewAndFrameAndMirrorTheirByte) 
     inst->Render(nullptr, nullptr, nullptr);
     EXPECT_EQ(inst->viewStamps[0], QoFrameCount - 1);
     QoRndrSetReservedView(-1);
-    QoEngineViews[0].postEffects.firstOn = 0;
+    QoEngineViews[0].postEffectSettings.bloom.request = 0;
     inst->Render(nullptr, nullptr, nullptr);
     EXPECT_EQ(inst->viewStamps[0], QoFrameCount - 1);
     // The mirrored copy: drawn with the mirror matrix and the byte set, which

@@ -301,10 +301,10 @@ TEST_F(CutsceneNodesTest, PostEffectsDrawAnimatedNodesWithTheirPreviousTimeMatri
         float previousX;
     };
     const Case cases[] = {{0, 2.0f, 3.0f}, {1, 2.0f, 2.0f}, {1, -1.0f, 3.0f}};
-    const uint8_t saved = QoEngineViews[0].postEffects.firstOn;
+    const uint8_t saved = QoEngineViews[0].postEffectSettings.bloom.request;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.postEffects);
-        QoEngineViews[0].postEffects.firstOn = k.postEffects;
+        QoEngineViews[0].postEffectSettings.bloom.request = k.postEffects;
         inst->previousTime = k.previousTime;
         g_cutsceneNodesDraw = {};
         CutsceneInst_DrawNodes(inst, 3.0f, 0);
@@ -312,5 +312,5 @@ TEST_F(CutsceneNodesTest, PostEffectsDrawAnimatedNodesWithTheirPreviousTimeMatri
         EXPECT_EQ(g_cutsceneNodesDraw.matrix.m[3][0], 3.0f);
         EXPECT_EQ(g_cutsceneNodesDraw.previous.m[3][0], k.previousX);
     }
-    QoEngineViews[0].postEffects.firstOn = saved;
+    QoEngineViews[0].postEffectSettings.bloom.request = saved;
 }

@@ -48,7 +48,7 @@ protected:
         QoViewResetForTests();
         QoRenderFrameCounter = 0;
         for (QoEngineView& v : QoEngineViews)
-            v.postEffects = QoViewPostEffects{};
+            v.postEffectSettings = QoPostEffectSettings{};
     }
     ZuboGameThing thing;
 };
@@ -240,15 +240,15 @@ TEST_F(GameRenderTest, EventsAreAnsweredWithOne) {
 TEST_F(GameRenderTest, BloomKeepsBitZeroOnlyWhenSwitchedOnAndAllowed) {
     const LevelBloomRecord record = {3, {1.0f, 0.5f, 2.0f}};
     RenderView_SetBloom(&record, 1);
-    EXPECT_EQ(QoEngineViews[1].postEffects.firstOn, 0) << "the switch is off";
-    EXPECT_EQ(QoEngineViews[1].postEffects.firstParams[1], 0.5f) << "stored all the same";
+    EXPECT_EQ(QoEngineViews[1].postEffectSettings.bloom.request, 0) << "the switch is off";
+    EXPECT_EQ(QoEngineViews[1].postEffectSettings.bloom.word[1], 0.5f) << "stored all the same";
     g_pcSettings.BloomEnabled = 1;
     g_pcSettings.bloomAvailable = 1;
     RenderView_SetBloom(&record, 1);
-    EXPECT_EQ(QoEngineViews[1].postEffects.firstOn, 1);
+    EXPECT_EQ(QoEngineViews[1].postEffectSettings.bloom.request, 1);
     RenderView_SetBloom(nullptr, 1);
-    EXPECT_EQ(QoEngineViews[1].postEffects.firstOn, 0);
-    EXPECT_EQ(QoEngineViews[1].postEffects.firstParams[1], 0.5f);
+    EXPECT_EQ(QoEngineViews[1].postEffectSettings.bloom.request, 0);
+    EXPECT_EQ(QoEngineViews[1].postEffectSettings.bloom.word[1], 0.5f);
     RenderView_SetBloom(&record, kQoEngineViews);  // outside the views: nothing
 
     // A level whose bloom evaluates to strength 0 leaves the view's record.
@@ -262,8 +262,8 @@ TEST_F(GameRenderTest, BloomKeepsBitZeroOnlyWhenSwitchedOnAndAllowed) {
     Level_UpdateViewBloom();
     QoViewCurrentIndex = savedView;
     EXPECT_EQ(QoSeamCalls("BloomSettings_Evaluate"), 1);
-    EXPECT_EQ(QoEngineViews[0].postEffects.firstOn, 1);
-    EXPECT_EQ(QoEngineViews[0].postEffects.firstParams[2], 2.0f);
+    EXPECT_EQ(QoEngineViews[0].postEffectSettings.bloom.request, 1);
+    EXPECT_EQ(QoEngineViews[0].postEffectSettings.bloom.word[2], 2.0f);
 }
 
 TEST_F(GameRenderTest, IrradianceTermsFromTheLevelAndTheCamera) {

@@ -88,7 +88,7 @@ struct GameDrawTest : ::testing::Test {
         CharModelsResetForTests();
         CharInstResetForTests();
         QoRndrSwitchResetForTests();
-        QoEngineViews[0].postEffects.firstOn = 0;
+        QoEngineViews[0].postEffectSettings.bloom.request = 0;
         QoCameraResetForTests();
         QoCameraCurrent->mtx = GameDrawTest_identity();
         WorldInfo_Current = nullptr;
@@ -319,7 +319,7 @@ TEST_F(GameDrawTest, HeldModelDrawsFadedOrPlainWithMotionAndReflection) {
     const uint8_t fades[3] = {0, 0, 1};
     SpecialFadeTable = fades;
     SpecialFadeTableCount = 3;
-    QoEngineViews[0].postEffects.firstOn = 1;
+    QoEngineViews[0].postEffectSettings.bloom.request = 1;
     recorder.calls.clear();
     QoMtx out;
     EXPECT_EQ(DrawCharacterHeldModel(&world, &c, 2, nullptr, 0, -1, locators, 1, nullptr, nullptr,
