@@ -14,6 +14,7 @@
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
@@ -44,6 +45,7 @@ protected:
     static void Reset() {
         BlowUpResetForTests();
         CoinDropSeamsResetForTests();
+        CoinSpawnResetForTests();
         BoltDeflectSeamsResetForTests();
         BlastRingResetForTests();
         Builder_CameraRecord = BuilderCameraRecord{};
@@ -140,8 +142,8 @@ TEST_F(BlowUpTest, ABrokenObjectBlinksComesBackAndPaysATenthAfterwards) {
     b->data->coinCount = 2;
     b->data->coinKind = 3;
     ASSERT_EQ(b->Hit(blowUps.world()), 1);
-    EXPECT_EQ(CoinDrop_Record.itemSpawns, 1);
-    EXPECT_EQ(CoinDrop_Record.itemAmount, 250);
+    EXPECT_EQ(CoinSpawn_Record.itemSpawns, 1);
+    EXPECT_EQ(CoinSpawn_Record.itemAmount, 250);
     EXPECT_TRUE(b->state & kBlowUpStateReducedPay);
     // Hidden for 3 s (six frames of 0.5 s), then shown 3 frames in 6.
     for (int32_t i = 0; i < 6; ++i) {
@@ -159,8 +161,8 @@ TEST_F(BlowUpTest, ABrokenObjectBlinksComesBackAndPaysATenthAfterwards) {
     EXPECT_FALSE(b->IsBlownUp());
     EXPECT_TRUE(b->flags & kGizmoInActiveList) << "back in the target list";
     ASSERT_EQ(b->Hit(blowUps.world()), 1);
-    EXPECT_EQ(CoinDrop_Record.itemAmount, 20) << "a tenth of 250, down to a multiple of 10";
-    EXPECT_EQ(CoinDrop_Record.itemHearts, 0) << "the reduced pay-out is of kind 0";
+    EXPECT_EQ(CoinSpawn_Record.itemAmount, 20) << "a tenth of 250, down to a multiple of 10";
+    EXPECT_EQ(CoinSpawn_Record.itemHearts, 0) << "the reduced pay-out is of kind 0";
 }
 
 TEST_F(BlowUpTest, NoFlashKeepsTheBrokenObjectVisibleAndUnblinking) {

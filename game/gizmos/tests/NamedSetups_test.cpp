@@ -41,6 +41,7 @@
 #include "game/frontend/LinkBits.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizCompound.h"
+#include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizmoUnlink.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
