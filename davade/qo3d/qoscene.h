@@ -422,8 +422,9 @@ struct QoScene {
     QoSceneInstanceInfo* instanceInfo;  // null for none
     QoSceneNamedArray* namedArrays;
     int32_t namedArrayCount;
-    // Tables other loaders attach (null until they do): the keyed level
-    // curves and the byte table that maps numbers to special entries.
+    // The keyed level curves (null until a loader attaches them), and the
+    // locator-number table: per locator number the index of its special
+    // entry, 255 none (from the file's character section; null for none).
     const void* curveTable;
     const uint8_t* nameBytes;
     int32_t nameByteCount;

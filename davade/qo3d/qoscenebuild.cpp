@@ -1,6 +1,7 @@
 // QoSceneBuild and QoSceneDescFree: the description's arrays become the
 // scene's, every number checked against what it indexes.
 #include "davade/anim/qoanim.h"
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodrawlist.h"
@@ -583,6 +584,26 @@ void SceneBuildMaterials(SceneBuilder& b, QoScene* scene, const std::vector<QoDr
         cmd->data = scene->materials[reinterpret_cast<uintptr_t>(cmd->data)];
 }
 
+// The locator-number table of the description, checked: null (and
+// reported) for one longer than the 256 numbers a byte gives or with an
+// entry naming no special of the scene; null for none.
+const uint8_t* SceneBuildLocatorNumbers(QoSceneDesc* d, const QoScene* first, int32_t* count) {
+    *count = 0;
+    const uint32_t n = d->locatorNumbers.Count();
+    if (n == 0)
+        return nullptr;
+    const char* why = n > 256 ? "more than 256 numbers" : nullptr;
+    for (uint32_t i = 0; i < n && !why; ++i)
+        if (d->locatorNumbers[i] != 255 && d->locatorNumbers[i] >= uint32_t(first->specialCount))
+            why = "an entry names no special";
+    if (why) {
+        QO_WARNING("locator-number table dropped: %s; the scene numbers no locators", why);
+        return nullptr;
+    }
+    *count = int32_t(n);
+    return &d->locatorNumbers[0];
+}
+
 }  // namespace
 
 QoScene* QoSceneBuild(QoSceneDesc* description, const QoAllocator* allocator) {
@@ -646,8 +667,13 @@ QoScene* QoSceneBuild(QoSceneDesc* description, const QoAllocator* allocator) {
         b.Fail();
         return nullptr;
     }
-    for (QoScene* p = first; p; p = p->nextPart)
+    int32_t numbers = 0;
+    const uint8_t* table = SceneBuildLocatorNumbers(d, first, &numbers);
+    for (QoScene* p = first; p; p = p->nextPart) {
         p->charModel = model;
+        p->nameBytes = table;
+        p->nameByteCount = numbers;
+    }
     return first;
 }
 

@@ -228,8 +228,8 @@ struct QoSceneExtraRecDesc {
 // joint entry per locator of the first part, the mesh layers (scene mesh
 // numbers, kQoSceneNone for none), the sub-models (part numbers) and the
 // variant table's bytes; then, each optional, the joints' names (name
-// offsets, one per joint) and the material slots (one per material
-// description).
+// offsets, one per joint), the material slots (one per material
+// description) and the locator-number table.
 struct QoSceneCharHeaderDesc {
     uint32_t variantTableWord;
     uint8_t mirror;
@@ -337,4 +337,7 @@ struct QoSceneDesc {
     QoArray<uint8_t> charVariantTable;
     QoArray<uint32_t> charJointNames;                   // empty: no names
     QoArray<QoSceneCharMtlSlotDesc> charMaterialSlots;  // empty: no slots
+    // The numbered locators: per locator number (at most 256) the index of
+    // its special record, 255 none; empty: the model numbers no locators.
+    QoArray<uint8_t> locatorNumbers;
 };

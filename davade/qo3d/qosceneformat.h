@@ -182,10 +182,11 @@ void QoSceneForEachCharChunk(QoSceneDesc& d, F&& f) {
 // The section's optional chunks after those, in this order; a file that
 // ends before one (an older file) has none of it. The joint names: one name
 // offset per joint (0: no name); the material slots: {slot, flags} bytes per
-// material description.
+// material description; the locator numbers: one byte per locator number,
+// the index of the locator's special record (255: the number is not used).
 template <class F>
 void QoSceneForEachCharTailChunk(QoSceneDesc& d, F&& f) {
-    f("CJNM", d.charJointNames), f("CMSL", d.charMaterialSlots);
+    f("CJNM", d.charJointNames), f("CMSL", d.charMaterialSlots), f("CLNB", d.locatorNumbers);
 }
 // True when the description carries any part of a character model.
 inline bool QoSceneHasCharSection(QoSceneDesc& d) {

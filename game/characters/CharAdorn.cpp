@@ -2,6 +2,7 @@
 // in a fixed order (the numbers below). Drawing only builds draw lists.
 #include "game/characters/CharAdorn.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qorndrstub.h"
 #include "davade/qo3d/qoscenedraw.h"
@@ -32,10 +33,12 @@
 #include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/DrinkEffects.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharRingSeams.h"
+#include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/CharEffects.h"
@@ -112,8 +115,20 @@ void CharAdorn_drawHeld(GameObject* ch, int32_t locator, const QoMtx* extra, con
     const QoHSpecial* model = Item_GetHeldModel(ch->heldItem);
     if (!model || locator < 0)
         return;
-    DrawCharacterHeldModel(WorldInfo_Current, ch, -1, model, locator, -1, ch->locators,
-                           ch->reflectVisible, extra, offset, 1.0f, 1.0f, 0, nullptr, nullptr);
+    QoMtx at;
+    const int drawn =
+        DrawCharacterHeldModel(WorldInfo_Current, ch, -1, model, locator, -1, ch->locators,
+                               ch->reflectVisible, extra, offset, 1.0f, 1.0f, 0, &at, nullptr);
+    // Where the item was drawn, for whoever checks the running game from
+    // outside (with the camera records).
+    if (drawn && GameCam_RecordsOn()) {
+        const GizItem* item = static_cast<const CarriedItem*>(ch->heldItem)->item;
+        char line[128];
+        std::snprintf(line, sizeof line, "held item drawn: %s at %.3f %.3f %.3f locator %d\n",
+                      item ? item->name : "?", double(at.m[3][0]), double(at.m[3][1]),
+                      double(at.m[3][2]), int(locator));
+        QoDebugPrint(line);
+    }
 }
 
 // The held item's model at the held-item locator.

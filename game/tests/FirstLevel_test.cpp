@@ -484,8 +484,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
 
 // Wren picks up the crate the yard's gizmo file places in front of her,
 // carries it and throws it (fixtures/firstlevel_crate.txt): the grab, then
-// the use button. The crate flies and comes to rest on the floor at least
-// 2 m from where it stood, once, after the throw.
+// the use button. While carried, the crate is drawn at her hand; it flies and
+// comes to rest on the floor at least 2 m from where it stood, once, after
+// the throw.
 TEST(FirstLevelIsolated, WrenPicksUpAndThrowsTheCrate) {
     YardRun yard;
     YardRunSetup setup;
@@ -516,6 +517,32 @@ TEST(FirstLevelIsolated, WrenPicksUpAndThrowsTheCrate) {
         << log.substr(at, log.find('\n', at) - at);
     EXPECT_NEAR(y, 0.0f, kFloorTolerance);
     EXPECT_GE(std::hypot(x - 0.0f, z - 0.3f), 2.0f) << x << " " << z;
+    // While she carries it, it is drawn at her hand (her right hand,
+    // locator 1): beside her, by her middle; never once it flies.
+    const std::string drawn = "held item drawn: yard_crate at";
+    int drawnCount = 0;
+    for (size_t d = log.find(drawn); d != std::string::npos; d = log.find(drawn, d + 1)) {
+        ++drawnCount;
+        const std::string line = log.substr(d, log.find('\n', d) - d);
+        EXPECT_GT(d, grab) << line;
+        EXPECT_LT(d, at) << line;
+        float hx = 0.0f, hy = 0.0f, hz = 0.0f;
+        int locator = -1;
+        ASSERT_EQ(std::sscanf(line.c_str() + drawn.size(), " %f %f %f locator %d", &hx, &hy, &hz,
+                              &locator),
+                  4)
+            << line;
+        EXPECT_EQ(locator, 1) << line;
+        // Her place in the camera record before it.
+        const size_t record = log.rfind("camera record:", d);
+        ASSERT_NE(record, std::string::npos) << line;
+        const size_t player = log.find(" player ", record);
+        float px = 0.0f, py = 0.0f, pz = 0.0f;
+        ASSERT_EQ(std::sscanf(log.c_str() + player, " player %f %f %f", &px, &py, &pz), 3) << line;
+        EXPECT_LE(std::hypot(hx - px, hz - pz), 0.5f) << line;
+        EXPECT_LE(std::fabs(hy - py), 0.5f) << line;
+    }
+    EXPECT_GT(drawnCount, 0) << "the carried crate was never drawn in her hand";
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }

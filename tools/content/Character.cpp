@@ -82,7 +82,7 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
     static constexpr KeywordRule kRules[] = {
         {"folder", 1, 1, false, false},      {"joint", 11, 11, false, true},
         {"colour", 4, 4 + 250, false, true}, {"anim", 2, 6, false, true},
-        {"model", 1, 1, false, false},
+        {"model", 1, 1, false, false},       {"locator", 6, 6, false, true},
     };
     if (!CheckLines(block, kRules, std::size(kRules), error))
         return false;
@@ -190,6 +190,39 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                 }
             }
             d->anims.push_back(a);
+        } else if (line.keyword == "locator") {
+            CharacterLocator l;
+            float number;
+            if (!CharNumber(line.words[0], &number) || number != std::floor(number) ||
+                number < 0.0f || number > 49.0f)
+                return CharFail(line.at, "a locator number is a whole number from 0 to 49", error);
+            l.number = int32_t(number);
+            l.name = line.words[1];
+            if (!CharPlainName(l.name))
+                return CharFail(line.at, "a locator name is letters, digits and '_'", error);
+            for (const CharacterLocator& m : d->locators) {
+                if (m.number == l.number)
+                    return CharFail(line.at,
+                                    "the locator number " + line.words[0] + " is already given",
+                                    error);
+                if (m.name == l.name)
+                    return CharFail(line.at, "the locator \"" + l.name + "\" is already given",
+                                    error);
+            }
+            if (line.words[2] != "-") {
+                auto joint = jointOf.find(line.words[2]);
+                if (joint == jointOf.end())
+                    return CharFail(line.at,
+                                    "\"" + line.words[2] + "\" is not a joint described before",
+                                    error);
+                l.joint = joint->second;
+            }
+            if (!ReadNumbers(line, 3, 3, l.offset, error))
+                return false;
+            for (float v : l.offset)
+                if (std::fabs(v) > 10000.0f)
+                    return CharFail(line.at, "a locator's offset is within 10000 m", error);
+            d->locators.push_back(l);
         } else if (line.keyword == "model") {
             if (!CharPlainName(line.words[0]) || line.words[0] == block.name)
                 return CharFail(line.at, "a model is another character's name", error);
@@ -198,9 +231,10 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
     }
     if (d->folder.empty())
         return CharFail(block.at, "the character has no \"folder\"", error);
-    if (!d->model.empty() && (!d->joints.empty() || !d->anims.empty()))
-        return CharFail(block.at, "a character drawn with another's model has no joints or anims",
-                        error);
+    if (!d->model.empty() && (!d->joints.empty() || !d->anims.empty() || !d->locators.empty()))
+        return CharFail(
+            block.at, "a character drawn with another's model has no joints or anims, nor locators",
+            error);
     if (d->model.empty() && d->joints.empty())
         return CharFail(block.at, "the character has no joints", error);
     return true;
@@ -292,6 +326,45 @@ void CharAddBox(const CharacterJoint& j, const std::array<float, 3>& place, uint
         }
 }
 
+// The model's locators, one per number up to the highest given (a number
+// not given hangs from the origin and has no special), each given one a
+// special of its name, and the number table; the locator count.
+uint32_t CharModelLocators(const CharacterDesc& d, const std::vector<std::array<float, 3>>& places,
+                           QoSceneDesc& s) {
+    int32_t top = -1;
+    for (const CharacterLocator& l : d.locators)
+        top = std::max(top, l.number);
+    for (int32_t n = 0; n <= top; ++n) {
+        QoSceneLocatorDesc locator{};
+        QoSceneCharLocatorDesc joint{};
+        QoMtxSetIdentity(&locator.matrix);
+        QoMtxSetIdentity(&joint.offset);
+        joint.joint = 255;
+        uint8_t special = 255;
+        for (const CharacterLocator& l : d.locators) {
+            if (l.number != n)
+                continue;
+            const uint32_t name = QoSceneDescAddName(s, l.name.c_str());
+            locator.name = name;
+            const QoVec offset = {l.offset[0], l.offset[1], l.offset[2]};
+            QoVec at = offset;
+            if (l.joint >= 0) {
+                joint.joint = uint8_t(l.joint);
+                const auto& place = places[size_t(l.joint)];
+                at = {place[0] + offset.x, place[1] + offset.y, place[2] + offset.z};
+            }
+            QoMtxSetTrans(&joint.offset, &offset);
+            QoMtxSetTrans(&locator.matrix, &at);
+            special = uint8_t(s.specials.Count());
+            QoSceneDescPush(s.specials, QoSceneSpecialDesc{name, kQoSceneNone});
+        }
+        QoSceneDescPush(s.locators, locator);
+        QoSceneDescPush(s.charLocators, joint);
+        QoSceneDescPush(s.locatorNumbers, special);
+    }
+    return uint32_t(top + 1);
+}
+
 }  // namespace
 
 std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d) {
@@ -299,9 +372,10 @@ std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d) {
     s.version = 7;
     s.animRate = 30.0f;
     const uint32_t name = QoSceneDescAddName(s, d.name.c_str());
-    QoSceneDescPush(s.parts, QoScenePartDesc{name, 0, 0, 0, 0, 0, 0});
-
     const auto places = CharModelPlaces(d);
+    const uint32_t locatorCount = CharModelLocators(d, places, s);
+    QoSceneDescPush(s.parts, QoScenePartDesc{name, 0, locatorCount, 0, 0, 0, 0});
+
     std::vector<CharVertex> vertices;
     std::vector<uint16_t> indices;
     QoVec lo = {1e9f, 1e9f, 1e9f}, hi = {-1e9f, -1e9f, -1e9f};

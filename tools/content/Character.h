@@ -8,6 +8,7 @@
 //       joint <name> <parent|-> <ox> <oy> <oz> <cx> <cy> <cz> <sx> <sy> <sz>
 //       colour 0.9 0.6 0.2 head hand_l hand_r   # of joints described above
 //       anim <idle|walk|run|jump|fall|land> <frames>
+//       locator 1 right_hand hand_r 0 -0.08 0   # number, name, joint, offset
 //     end
 //
 //     begin character Wren_Custom
@@ -20,7 +21,10 @@
 // is sx x sy x sz large. Joints come parents first. The animations are made
 // by code for the joint names of a figure (pelvis, spine, chest, neck, head,
 // upperarm/forearm/hand and thigh/shin/foot with _l and _r); a joint a
-// motion does not know keeps its bind pose. A character with "model" has no
+// motion does not know keeps its bind pose. A locator is a numbered point of
+// the model (0 to 49, the numbers the character definition's locator
+// keywords give) at an offset from a joint ("-": from the model's origin),
+// which follows the joint as it moves. A character with "model" has no
 // figure of its own: it is drawn with the model and animations of a
 // character of the same folder built before it, and only its definition is
 // written.
@@ -55,11 +59,20 @@ struct CharacterAnim {
     int32_t minCycles = 0;
     int32_t maxCycles = 0;
 };
+// A numbered locator: its number (0 to 49), its name, the joint it hangs
+// from (-1: the model's origin) and its offset from that joint.
+struct CharacterLocator {
+    int32_t number = 0;
+    std::string name;
+    int32_t joint = -1;
+    float offset[3] = {};
+};
 struct CharacterDesc {
     std::string name;
     std::string folder;
     std::vector<CharacterJoint> joints;
     std::vector<CharacterAnim> anims;
+    std::vector<CharacterLocator> locators;
     std::string model;  // the character whose model it is drawn with; empty: its own
 };
 

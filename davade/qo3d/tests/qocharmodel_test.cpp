@@ -305,6 +305,87 @@ TEST_F(CharModelTest, ACutTailLeavesTheModelWithWholeChunksOnly) {
     }
 }
 
+// Two specials named for locators, and the numbers 1 and 2 mapped to them
+// (0 unused).
+void CharTestLocatorNumbers(QoSceneDesc& d) {
+    for (const char* name : {"right_hand", "left_hand"})
+        Push(d.specials, QoSceneSpecialDesc{scene_test::AddName(d, name), kQoSceneNone});
+    for (uint8_t entry : {255, 0, 1})
+        Push(d.locatorNumbers, entry);
+}
+
+// The locator-number table comes back and numbers the scene's locators for
+// every part; one that is cut, longer than a byte numbers or naming a
+// special the scene lacks leaves the model without numbered locators.
+TEST_F(CharModelTest, TheLocatorNumbersComeBackAndABadTableNumbersNone) {
+    ASSERT_NE(Load(CharTestLocatorNumbers), nullptr);
+    ASSERT_EQ(scene->nameByteCount, 3);
+    for (QoScene* part : {scene, scene->nextPart}) {
+        EXPECT_EQ(QoSceneFindLocator(part, 0), nullptr);
+        ASSERT_NE(QoSceneFindLocator(part, 1), nullptr);
+        EXPECT_STREQ(QoSceneFindLocator(part, 1)->name, "right_hand");
+        EXPECT_STREQ(QoSceneFindLocator(part, 2)->name, "left_hand");
+        EXPECT_EQ(QoSceneFindLocator(part, 3), nullptr);
+    }
+    // Without the chunk (older files): no table.
+    ASSERT_NE(Load(), nullptr);
+    EXPECT_EQ(scene->nameBytes, nullptr);
+    EXPECT_EQ(QoSceneFindLocator(scene, 1), nullptr);
+
+    struct Case {
+        const char* what;
+        std::function<void(QoSceneDesc&)> edit;
+    };
+    const Case cases[] = {
+        {"an entry past the specials", [](QoSceneDesc& w) { w.locatorNumbers[2] = 2; }},
+        {"257 numbers",
+         [](QoSceneDesc& w) {
+             while (w.locatorNumbers.Count() < 257)
+                 Push(w.locatorNumbers, uint8_t(255));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(Load([&](QoSceneDesc& w) {
+                      CharTestLocatorNumbers(w);
+                      c.edit(w);
+                  }),
+                  nullptr);
+        EXPECT_NE(QoSceneCharModel(scene), nullptr);
+        EXPECT_EQ(scene->nameBytes, nullptr);
+        EXPECT_EQ(scene->nameByteCount, 0);
+        EXPECT_EQ(QoSceneFindLocator(scene, 1), nullptr);
+    }
+
+    // Cut anywhere inside the chunk, or its count raised past the bytes
+    // left: read without it.
+    QoSceneDesc written;
+    CharTestFill(written);
+    CharTestLocatorNumbers(written);
+    std::vector<uint8_t> whole = scene_test::WriteScene(written);
+    QoSceneDescFree(&written);
+    const size_t chunk = 4 + 4 + 3;
+    std::vector<std::vector<uint8_t>> bad;
+    for (size_t cut = whole.size() - chunk + 1; cut < whole.size(); ++cut)
+        bad.emplace_back(whole.begin(), whole.begin() + long(cut));
+    bad.push_back(whole);
+    bad.back()[whole.size() - 3 - 1] = 0xFF;  // the count's low byte
+    bad.push_back(whole);
+    bad.back()[whole.size() - 3 - 4] = 0x7F;  // the count's high byte
+    for (std::vector<uint8_t>& bytes : bad) {
+        SCOPED_TRACE(bytes.size());
+        QoSceneDesc read;
+        uintptr_t cursor = uintptr_t(arena.data());
+        QoAllocator bump = QoAllocatorArena(&cursor, uintptr_t(arena.data() + arena.size()));
+        ASSERT_EQ(CharTestRead(bytes, &read, &bump), 1);
+        EXPECT_EQ(read.locatorNumbers.Count(), 0u);
+        QoScene* s = QoSceneBuild(&read, &read.allocator);
+        ASSERT_NE(s, nullptr);
+        EXPECT_NE(QoSceneCharModel(s), nullptr);
+        EXPECT_EQ(QoSceneFindLocator(s, 1), nullptr);
+    }
+}
+
 TEST_F(CharModelTest, AHostileRecordLeavesTheSceneWithoutASkeleton) {
     struct Case {
         const char* what;

@@ -87,6 +87,9 @@ protected:
             AddEntry(id, 9)->flags = 0;
         fixture->def.BuildAnimTable();
         CharContextIds_SetAll();
+        // The message table the struggle text goes to, as the game's start
+        // sets it up (a test run alone has no earlier test to leave one).
+        GameMessagesResetForTests();
         buffer_.assign(sizeof(GameObject) * kGameObjectCount + 64, 0);
         uintptr_t cursor = reinterpret_cast<uintptr_t>(buffer_.data());
         ASSERT_NE(GameObject_SysInit(&cursor, cursor + buffer_.size()), nullptr);

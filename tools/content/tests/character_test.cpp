@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -14,8 +15,10 @@
 
 #include "davade/anim/qoanim.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoanimchannels.h"
 #include "davade/qo3d/qoanimsample.h"
 #include "davade/qo3d/qocharmodel.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedesc.h"
 #include "davade/qo3d/qosceneread.h"
@@ -141,6 +144,54 @@ TEST_F(CharacterTest, TheModelLoadsWithItsSkeletonBindPoseAndSkinnedMesh) {
     EXPECT_GT(m->layers->boxMax.y, y);  // the head's box lies above the joint
     EXPECT_EQ(scene->draw->meshes[0].kind, kQoGeomSkinned);
     EXPECT_EQ(scene->draw->meshes[0].vertexCount, 24u * d.joints.size());
+}
+
+// Her locators: numbered as given, each a special of its name, at its
+// joint's place plus its offset, and moving with the joint.
+TEST_F(CharacterTest, TheModelNumbersItsLocatorsAtTheirJoints) {
+    const content::CharacterDesc d = CharTestDesc();
+    ASSERT_GE(d.locators.size(), 2u);
+    ASSERT_NE(LoadModel(content::CharacterModelFile(d)), nullptr);
+    QoCharModel* m = QoSceneCharModel(scene);
+    ASSERT_NE(m, nullptr);
+    std::vector<QoMtx> joints(d.joints.size());
+    QoSkelBuildPose(&m->skeleton, 0, nullptr, joints.data());
+    int32_t top = -1;
+    for (const content::CharacterLocator& l : d.locators) {
+        SCOPED_TRACE(l.name);
+        top = std::max(top, l.number);
+        const QoSceneSpecialEntry* e = QoSceneFindLocator(scene, uint8_t(l.number));
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->name, l.name.c_str());
+        float at[3] = {l.offset[0], l.offset[1], l.offset[2]};
+        for (int32_t j = l.joint; j >= 0; j = d.joints[size_t(j)].parent)
+            for (int k = 0; k < 3; ++k)
+                at[k] += d.joints[size_t(j)].offset[k];
+        QoMtx out;
+        ASSERT_EQ(
+            QoCharLocatorMatrix(scene, QoSceneLocatorJoint(scene, l.number), joints.data(), &out) &
+                1,
+            1);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(out.m[3][k], at[k], 1e-5f) << k;
+        // The joint raised 1 m raises the locator with it.
+        if (l.joint >= 0) {
+            std::vector<QoMtx> moved = joints;
+            moved[size_t(l.joint)].m[3][1] += 1.0f;
+            QoCharLocatorMatrix(scene, QoSceneLocatorJoint(scene, l.number), moved.data(), &out);
+            EXPECT_NEAR(out.m[3][1], at[1] + 1.0f, 1e-5f);
+        }
+    }
+    // Every number up to the highest has a locator entry; those not given
+    // have no special.
+    EXPECT_EQ(scene->locatorCount, top + 1);
+    EXPECT_EQ(scene->nameByteCount, top + 1);
+    for (int32_t n = 0; n <= top + 1; ++n) {
+        bool given = false;
+        for (const content::CharacterLocator& l : d.locators)
+            given = given || l.number == n;
+        EXPECT_EQ(QoSceneFindLocator(scene, uint8_t(n)) != nullptr, given) << n;
+    }
 }
 
 TEST_F(CharacterTest, EachAnimationIsASampledBlockOfItsLengthOverEveryJoint) {
@@ -289,6 +340,16 @@ TEST(CharacterBlockTest, BadLinesGiveTheirFileLineAndReason) {
         {f + " model ../up\n", 3, "another character's name"},
         {f + " model Bramble\n" + pelvis, 1, "no joints or anims"},
         {f + " model Bramble\n anim walk 30\n", 1, "no joints or anims"},
+        {f + " model Bramble\n locator 1 right_hand - 0 0 0\n", 1, "no joints or anims"},
+        {f + pelvis + " locator 50 right_hand pelvis 0 0 0\n", 4, "a locator number"},
+        {f + pelvis + " locator -1 right_hand pelvis 0 0 0\n", 4, "a locator number"},
+        {f + pelvis + " locator 1.5 right_hand pelvis 0 0 0\n", 4, "a locator number"},
+        {f + pelvis + " locator 1 right-hand pelvis 0 0 0\n", 4, "a locator name"},
+        {f + pelvis + " locator 1 right_hand hand_r 0 0 0\n", 4, "\"hand_r\" is not a joint"},
+        {f + pelvis + " locator 1 right_hand pelvis 0 2e4 0\n", 4, "within 10000 m"},
+        {f + pelvis + " locator 1 right_hand pelvis 0 0\n", 4, "missing words"},
+        {f + pelvis + " locator 1 a - 0 0 0\n locator 1 b - 0 0 0\n", 5, "number 1 is already"},
+        {f + pelvis + " locator 1 a - 0 0 0\n locator 2 a - 0 0 0\n", 5, "\"a\" is already"},
         {f, 1, "no joints"},
         {" folder ../up\n", 2, "a folder name"},
         {pelvis, 1, "no \"folder\""},
@@ -537,6 +598,11 @@ TEST_F(CharacterLoadTest, TheGameLoadsTheModelOfTheTypeWrenOfItsCharacterList) {
     const CharAnimEntry* walk = model->definition->FindAnim(1, nullptr, nullptr);
     ASSERT_NE(walk, nullptr);
     EXPECT_NE(walk->GetAnim(), nullptr);
+    // Her hands are numbered locators of the model the game loaded.
+    EXPECT_FALSE(CharModel_HasLocator(model, 0));
+    EXPECT_TRUE(CharModel_HasLocator(model, 1));
+    EXPECT_TRUE(CharModel_HasLocator(model, 2));
+    EXPECT_FALSE(CharModel_HasLocator(model, 3));
 
     CharModels_Unload(table, 0);
     for (int32_t i = 0; i < count; ++i)
