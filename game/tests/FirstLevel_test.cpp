@@ -64,9 +64,10 @@ constexpr float kBrambleFarAway = 1e9f;
 // The yard's AI graph leaves a gap between the posts' ground across the
 // middle line (z -1 to 1) but for a passage at its west end (x -5.5 to -4):
 // while Bramble crosses the gap's middle it keeps west of this x (a straight
-// walk between the posts keeps x -3).
+// walk between the posts keeps x -3). Its steering cuts the passage's
+// corners by a few tenths of a metre as it turns out of it.
 constexpr float kBrambleGapHalfDepth = 0.9f;
-constexpr float kBramblePassageEastX = -3.8f;
+constexpr float kBramblePassageEastX = -3.5f;
 // The camera records (one a frame) within which she stands on the floor
 // after the level start.
 constexpr int kLevelStartSettleRecords = 30;
