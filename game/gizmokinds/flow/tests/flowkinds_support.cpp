@@ -17,6 +17,7 @@
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/tests/gizsection_bytes.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/maths/gamemaths.h"
 
@@ -113,22 +114,9 @@ GIZFLOW* FlowKindsTest::Graph() {
 }
 
 std::vector<uint8_t> FlowKinds_Write(const std::function<void()>& record) {
-    GizWrite_Begin(nullptr, 0, 0);
-    record();
-    const int32_t size = GizWrite_End();
-    std::vector<uint8_t> out(size_t(size > 0 ? size : 0));
-    GizWrite_Begin(out.data(), int32_t(out.size()), 0);
-    record();
-    EXPECT_EQ(GizWrite_End(), size);
-    return out;
+    return GizSectionBytes_Write(record);
 }
 
 int32_t FlowKinds_Read(std::vector<uint8_t> bytes, const std::function<int32_t()>& read) {
-    bytes.push_back(0);
-    g_binFileSource = {kBinFileSourceMemory, bytes.data(), int64_t(bytes.size() - 1), nullptr};
-    g_binFileSwap = 0;
-    EXPECT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
-    const int32_t result = read();
-    BinFileClose();
-    return result;
+    return GizSectionBytes_Read(std::move(bytes), read);
 }

@@ -18,6 +18,7 @@
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/tests/gizsection_bytes.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/PickupHudSeams.h"
 #include "game/interactions/GameSfx.h"
@@ -139,21 +140,12 @@ void PickupsTest::MoveTo(GameObject* c, const QoVec& feet) {
 }
 
 std::vector<uint8_t> Pickups_Write(const std::function<void()>& record) {
-    GizWrite_Begin(nullptr, 0, 0);
-    record();
-    const int32_t measured = GizWrite_End();
-    std::vector<uint8_t> out(size_t(measured > 0 ? measured : 0));
-    GizWrite_Begin(out.data(), int32_t(out.size()), 0);
-    record();
-    EXPECT_EQ(GizWrite_End(), measured);
-    return out;
+    return GizSectionBytes_Write(record);
 }
 
 void Pickups_Read(std::vector<uint8_t> bytes, const std::function<void()>& read) {
-    bytes.push_back(0);
-    g_binFileSource = {kBinFileSourceMemory, bytes.data(), int64_t(bytes.size() - 1), nullptr};
-    g_binFileSwap = 0;
-    ASSERT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
-    read();
-    BinFileClose();
+    GizSectionBytes_Read(std::move(bytes), [&] {
+        read();
+        return 0;
+    });
 }

@@ -13,6 +13,7 @@
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/tests/gizsection_bytes.h"
 #include "game/hud/HintSystem.h"
 #include "game/maths/gamemaths.h"
 
@@ -91,22 +92,9 @@ GizmoManager* ScenesTest::Manager(int32_t kind) const {
 }
 
 std::vector<uint8_t> Scenes_Write(const std::function<void()>& record) {
-    GizWrite_Begin(nullptr, 0, 0);
-    record();
-    const int32_t size = GizWrite_End();
-    std::vector<uint8_t> out(size_t(size > 0 ? size : 0));
-    GizWrite_Begin(out.data(), int32_t(out.size()), 0);
-    record();
-    EXPECT_EQ(GizWrite_End(), size);
-    return out;
+    return GizSectionBytes_Write(record);
 }
 
 int32_t Scenes_Read(std::vector<uint8_t> bytes, const std::function<int32_t()>& read) {
-    bytes.push_back(0);
-    g_binFileSource = {kBinFileSourceMemory, bytes.data(), int64_t(bytes.size() - 1), nullptr};
-    g_binFileSwap = 0;
-    EXPECT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
-    const int32_t result = read();
-    BinFileClose();
-    return result;
+    return GizSectionBytes_Read(std::move(bytes), read);
 }
