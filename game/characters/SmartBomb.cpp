@@ -10,6 +10,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmokinds/CharAbilityGizmoSeams.h"
+#include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/maths/gamemaths.h"
@@ -35,7 +36,9 @@ SoundHandle SmartBomb_hum[kGameObjectCount];
 bool SmartBomb_armed(const GameObject* ch) {
     return Cheats_IsActiveByName(kSmartBombExtra) && leap::IsPlayer(ch) &&
            leap::Kind(ch, kCharTypeKindVehicle) &&
-           CharList_IndexOf(ch->typeIndex, CharList_Global, CharList_GlobalCount) >= 0;
+           // The lookup answers a type's own slot for a null list: no list, no bomb.
+           CharList_Global &&
+           CharList_IndexOf(int16_t(ch->typeIndex), CharList_Global, CharList_GlobalCount) >= 0;
 }
 
 void SmartBomb_blast(GameObject* ch) {

@@ -14,7 +14,7 @@
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/ExtrasSeams.h"
-#include "game/gizmokinds/PickupIconSeams.h"
+#include "game/gizmokinds/pickups/Curios.h"
 #include "game/hud/ShopPanelSeams.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/maths/gamemaths.h"
@@ -330,8 +330,8 @@ void ExtrasShop_DrawInfo(const ExtrasShop* shop) {
             char price[16];
             std::snprintf(price, sizeof price, "%u", unsigned(item->price));
             print(price, panel.secondLine, 1.2f, 255, 191, 0);
-            Pickups_DrawIcon(panel.iconX, panel.secondLine, 1.2f, d->spin[d->current], 255, 191, 0,
-                             alpha);
+            Pickups_DrawIcon(item->price, panel.iconX, panel.secondLine, 1.2f, 0,
+                             float(alpha) / 128.0f, 255, 191, 0);
         }
     }
     Hud_DrawButtonPrompts(kExtrasShopAcceptPrompt, kExtrasShopBackPrompt,

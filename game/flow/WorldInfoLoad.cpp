@@ -42,7 +42,7 @@
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmokinds/flow/GizmoSocket.h"
-#include "game/gizmokinds/pickups/SpecialCurios.h"
+#include "game/gizmokinds/pickups/Curios.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizDisk.h"

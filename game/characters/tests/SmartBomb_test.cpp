@@ -12,6 +12,7 @@
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CharAbilityGizmoSeams.h"
+#include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/levels/BlastRing.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@
 
 namespace {
 
-const int16_t kSmartBombTestList[] = {3, 5};
+const CharRosterEntry kSmartBombTestList[] = {{3}, {5}};
 
 class SmartBombTest : public ::testing::Test {
 public:
@@ -135,13 +136,14 @@ TEST_F(SmartBombTest, WithoutTheExtraAPlayerAListedVehicleTheChargeIsDropped) {
     }
 }
 
-TEST(SmartBombSeamsTest, TheListLookupFindsTheFirstPositionOfTheType) {
-    const int16_t list[] = {7, 2, 7};
+// The smart bomb's list lookup (a null list is the "no list" case above: the
+// lookup answers a type's own slot there, so the bomb tests the list first).
+TEST(SmartBombListTest, TheListLookupFindsTheFirstPositionOfTheType) {
+    const CharRosterEntry list[] = {{7}, {2}, {7}};
     EXPECT_EQ(CharList_IndexOf(7, list, 3), 0);
     EXPECT_EQ(CharList_IndexOf(2, list, 3), 1);
     EXPECT_EQ(CharList_IndexOf(2, list, 1), -1) << "only the first `count`";
     EXPECT_EQ(CharList_IndexOf(9, list, 3), -1);
-    EXPECT_EQ(CharList_IndexOf(7, nullptr, 3), -1);
     EXPECT_EQ(CharList_IndexOf(7, list, -1), -1);
 }
 

@@ -16,7 +16,7 @@
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/ExtrasSeams.h"
-#include "game/gizmokinds/PickupIconSeams.h"
+#include "game/gizmokinds/pickups/Curios.h"
 #include "game/hud/ShopPanelSeams.h"
 #include "game/maths/gamemaths.h"
 
@@ -97,7 +97,7 @@ public:
         QoSeamsResetForTests();
         CharInteractionsResetForTests();
         GameCam_Main = GameCamera{};
-        PickupIconSeamsResetForTests();
+        PickupIconRecordResetForTests();
         ShopPanelSeamsResetForTests();
         ApiTextResetForTests();
         QoFadedDraws = QoFadedDrawRecord{};
@@ -597,7 +597,7 @@ TEST_F(ExtrasShopBuyTest, ThePanelShowsTheCurrentItemByItsState) {
     };
     for (const Case& c : cases) {
         ApiTextResetForTests();
-        PickupIconSeamsResetForTests();
+        PickupIconRecordResetForTests();
         ShopPanelSeamsResetForTests();
         d->current = c.item;
         ExtrasShop_DrawInfo(world.extrasShop);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "game/gizmokinds/pickups/Curios.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
-#include "game/gizmokinds/pickups/SpecialCurios.h"
 
 namespace {
 

@@ -86,9 +86,22 @@ int32_t Pickup_RenderCurioChar(GizmoPickup* pickup, const QoMtx* matrix);
 // ---- HUD ----
 void PickupPointer_Add(const QoVec* position);
 void PickupPointer_AddForViews(const QoVec* position);
-// The bank counter.
+// The bank counter: the amount with a spinning coin at each side (the
+// shop's price uses it too).
 void Pickups_DrawIcon(uint64_t amount, float x, float y, float size, int32_t recordTargets,
                       float alpha, uint8_t r, uint8_t g, uint8_t b);
+// The counter's draws: how many, and the last one's amount, place, size,
+// alpha and colour.
+struct PickupIconRecord {
+    int32_t calls;
+    uint64_t amount;
+    float x, y;
+    float size;
+    float alpha;
+    uint8_t colour[3];
+};
+extern PickupIconRecord Pickups_IconRecord;
+void PickupIconRecordResetForTests();
 bool Hud_UsesBankLayout();
 // The coin shares of the level: pickups, build-its, blow-ups, obstacles,
 // turrets, bonus special.

@@ -1,4 +1,4 @@
-#include "game/gizmokinds/pickups/SpecialCurios.h"
+#include "game/gizmokinds/pickups/Curios.h"
 
 #include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qoinsthandle.h"
@@ -371,16 +371,18 @@ void PickupPointer_Add(const QoVec* position) { SpecialCurios_pointer(position, 
 
 void PickupPointer_AddForViews(const QoVec* position) { SpecialCurios_pointer(position, 0x6C0083); }
 
+constinit PickupIconRecord Pickups_IconRecord = {};
+
+void PickupIconRecordResetForTests() { Pickups_IconRecord = PickupIconRecord{}; }
+
 void Pickups_DrawIcon(uint64_t amount, float x, float y, float size, int32_t recordTargets,
                       float alpha, uint8_t r, uint8_t g, uint8_t b) {
     const float fade = Fade_GetLevel();
     if (fade > 0.0f)
         alpha *= 1.0f - fade;
+    Pickups_IconRecord = {Pickups_IconRecord.calls + 1, amount, x, y, size, alpha, {r, g, b}};
     char text[32];
     std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(amount));
-    (void)r;
-    (void)g;
-    (void)b;
     const float width = 0.02f * size * 0.55f * float(std::strlen(text));
     if (recordTargets) {
         Pickups_Hud.bankIconX[0] = x - width / 2.0f - 0.05f * size;
