@@ -50,9 +50,11 @@ constexpr int kScreenHeight = 480;
 constexpr float kWrenMiddleAboveFeet = 0.5f;
 constexpr float kFloorTolerance = 0.05f;
 // Bramble's, the yard's AI character: its middle above its feet, and how far
-// off the floor its feet may be while it walks and stands (metres).
+// off the floor its feet may be while it walks and stands (metres). Its way
+// north from the graph's passage crosses the gate race's start bar (0.2 m
+// high, at z 3), which it steps onto.
 constexpr float kBrambleMiddleAboveFeet = 0.45f;
-constexpr float kBrambleFloorTolerance = 0.15f;
+constexpr float kBrambleFloorTolerance = 0.3f;
 // Its way: the north post's z (the yard's locator "north"), how near the post
 // counts as there (its script's arrival range), how far back toward the south
 // post counts as walking back (it gets there, waits its moment and has
