@@ -104,8 +104,13 @@ constexpr KeywordRule kLevelRules[] = {
 };
 
 // A pulse's beam: a bar of this width and height running along +z from its
-// point, drawn as a named special that the "pulses" section switches.
+// point, drawn as a named special that the "pulses" section switches. Its
+// mesh is a tenth of a metre long and its matrix stretches it along z to the
+// beam's length, so that a pulse that caps its reach to its special's scale
+// ("cap_length_to_scale": a tenth of the matrix's z row) reaches as far as
+// the beam is drawn.
 constexpr float kLevelPulseBeamSide = 0.2f;
+constexpr float kLevelPulseBeamUnit = 0.1f;
 
 // Light records in the scene (38 words each): the placement matrix, room
 // for its inverse (made when the scene's lights are prepared), then whole
@@ -939,8 +944,9 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     for (const Beam& b : beams) {
         LevelMesh mesh;
         const float h = kLevelPulseBeamSide / 2;
-        LevelGeometry().Box(b.texture, {-h, -h, 0}, {h, h, b.length}, &mesh, false);
+        LevelGeometry().Box(b.texture, {-h, -h, 0}, {h, h, kLevelPulseBeamUnit}, &mesh, false);
         QoMtx at = identity;
+        at.m[2][2] = b.length / kLevelPulseBeamUnit;
         at.m[3][0] = b.at.x, at.m[3][1] = b.at.y, at.m[3][2] = b.at.z;
         LevelAddInstance(d, b.name, mesh, materialOf(b.texture), at);
         const uint32_t instance = d.instances.Count() - 1;

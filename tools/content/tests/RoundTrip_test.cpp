@@ -193,7 +193,7 @@ TEST_F(ContentRoundTrip, InstanceBoxesAndSpheresAreInTheirOwnSpace) {
     } cases[] = {
         {"bolt1", {-12, 6, 34}, {-0.2f, 0, -0.2f}, {0.2f, 16, 0.2f}},
         {"crate1", {-1, 0.5f, 2}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        {"zapbeam", {-6, 0.6f, -8}, {-0.1f, -0.1f, 0}, {0.1f, 0.1f, 4}},
+        {"zapbeam", {-6, 0.6f, -8}, {-0.1f, -0.1f, 0}, {0.1f, 0.1f, 0.1f}},
         {"rail_track", {-16, 0.1f, -16}, {-0.15f, 0, -0.15f}, {32.15f, 0.3f, 32.15f}},
     };
     for (const auto& c : cases) {
@@ -349,6 +349,13 @@ TEST_F(ContentRoundTrip, TheYardsPulsesSectionNamesItsBeam) {
     EXPECT_EQ(p.startWait, 1.0f);
     EXPECT_EQ(world.pulses->hitKind, kPulseHitSpecial);
     EXPECT_FLOAT_EQ(world.pulses->collideRadius, 0.4f);
+    // It reaches as far as its beam is drawn: a tenth of its matrix's z row,
+    // which stretches the beam's tenth-of-a-metre mesh to its 4 m.
+    EXPECT_TRUE(p.flags & kPulseCapLength);
+    const QoMtx& m = static_cast<const QoSceneInstance*>(p.special.instance)->matrix;
+    EXPECT_NEAR(0.1f * std::sqrt(m.m[2][0] * m.m[2][0] + m.m[2][1] * m.m[2][1] +
+                                 m.m[2][2] * m.m[2][2]),
+                4.0f, 1e-4f);
     QoSceneFree(scene);
 }
 
