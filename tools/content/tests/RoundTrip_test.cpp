@@ -353,9 +353,9 @@ TEST_F(ContentRoundTrip, TheYardsPulsesSectionNamesItsBeam) {
     // which stretches the beam's tenth-of-a-metre mesh to its 4 m.
     EXPECT_TRUE(p.flags & kPulseCapLength);
     const QoMtx& m = static_cast<const QoSceneInstance*>(p.special.instance)->matrix;
-    EXPECT_NEAR(0.1f * std::sqrt(m.m[2][0] * m.m[2][0] + m.m[2][1] * m.m[2][1] +
-                                 m.m[2][2] * m.m[2][2]),
-                4.0f, 1e-4f);
+    EXPECT_NEAR(
+        0.1f * std::sqrt(m.m[2][0] * m.m[2][0] + m.m[2][1] * m.m[2][1] + m.m[2][2] * m.m[2][2]),
+        4.0f, 1e-4f);
     QoSceneFree(scene);
 }
 
