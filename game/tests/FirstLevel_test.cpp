@@ -49,12 +49,16 @@ constexpr int kScreenHeight = 480;
 // and her feet may be this far off the floor (metres).
 constexpr float kWrenMiddleAboveFeet = 0.5f;
 constexpr float kFloorTolerance = 0.05f;
-// Bramble's, the yard's AI character: its middle above its feet, and how far
-// off the floor its feet may be while it walks and stands (metres). Its way
-// north from the graph's passage crosses the gate race's start bar (0.2 m
-// high, at z 3), which it steps onto.
+// Bramble's, the yard's AI character: its middle above its feet, how far
+// below the floor its feet may sink (its settling), and how high above it
+// they may stand (metres). Its way runs among things it may step onto: the
+// gate race's bobbing start bar and touch marker by its way north, and the
+// loose crates, which the physics can topple onto its way (the stack is
+// 1.6 m high). Falling through the floor or being thrown over the yard's
+// things fails.
 constexpr float kBrambleMiddleAboveFeet = 0.45f;
-constexpr float kBrambleFloorTolerance = 0.3f;
+constexpr float kBrambleBelowFloor = 0.15f;
+constexpr float kBrambleHighestStep = 1.7f;
 // Its way: the north post's z (the yard's locator "north"), how near the post
 // counts as there (its script's arrival range), how far back toward the south
 // post counts as walking back (it gets there, waits its moment and has
@@ -433,8 +437,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // The yard's Bramble, spawned at the south post, walks along the open
     // ground to the north post and back on its script, on the AI's frames:
     // at least 4 m of its way, then it reaches the north post, waits there
-    // and turns round to walk back toward the south post, never off the
-    // floor (its middle 0.45 m above its feet) or out of the yard. Its way
+    // and turns round to walk back toward the south post, alive all the
+    // while, never sunk into the floor (its middle 0.45 m above its feet),
+    // thrown above the yard's things or out of the yard. Its way
     // is routed over the yard's AI graph: it crosses the middle line by the
     // graph's passage, not straight.
     float brambleFarthest = 0.0f;
@@ -462,7 +467,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
             EXPECT_LE(x, kBramblePassageEastX)
                 << "Bramble crossed the gap off the graph: " << s.record;
         }
-        EXPECT_LE(std::fabs(y - kBrambleMiddleAboveFeet), kBrambleFloorTolerance) << s.record;
+        EXPECT_GE(y - kBrambleMiddleAboveFeet, -kBrambleBelowFloor) << s.record;
+        EXPECT_LE(y - kBrambleMiddleAboveFeet, kBrambleHighestStep) << s.record;
         EXPECT_LE(std::fabs(x), 20.0f) << s.record;
         EXPECT_LE(std::fabs(z), 20.0f) << s.record;
     }
