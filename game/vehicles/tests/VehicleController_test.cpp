@@ -232,7 +232,7 @@ TEST_F(VehicleControllerTest, TheSuspensionCurvesAtExponents2point5) {
     const float* block = SuspensionCurves_Block();
     const float spring[10] = {0.0f,   0.00316f, 0.0179f, 0.0493f, 0.101f,
                               0.177f, 0.279f,   0.410f,  0.572f,  0.768f};
-    const float damper[10] = {2.0f,  1.994f, 1.964f, 1.901f, 1.798f,
+    const float damper[10] = {2.0f,   1.994f, 1.964f, 1.901f, 1.798f,
                               1.646f, 1.442f, 1.180f, 0.855f, 0.463f};
     for (int i = 0; i < 10; ++i) {
         EXPECT_NEAR(block[2 + i], spring[i], 0.0006f) << i;
@@ -365,8 +365,8 @@ TEST_F(VehicleControllerTest, AutoDriveTargetSpeedsSteeringAndArrival) {
         control.flags = kVehicleControlValid | kVehicleControlAutoDrive;
         control.flags2 = c.flags2;
         control.target = PholmPoint(at.x, at.y, at.z + c.targetZ);
-        control.nextPoint = c.nextBeyond ? PholmPoint(at.x, at.y, at.z + 2.0f * c.targetZ)
-                                         : control.target;
+        control.nextPoint =
+            c.nextBeyond ? PholmPoint(at.x, at.y, at.z + 2.0f * c.targetZ) : control.target;
         control.speedRequest = 1000.0f;
         control.arrivalDistance = c.arrival;
         FrameBlend_Update(0.1f);
@@ -389,7 +389,7 @@ TEST_F(VehicleControllerTest, PlacementFitsOneToFourWheelsToTheGroundAndLiftsThe
     };
     const Case cases[] = {
         {1, {0.0f}, {0.0f}, false},
-        {2, {0.0f, 0.0f}, {0.8f, -0.8f}, false},  // a bike keeps world up
+        {2, {0.0f, 0.0f}, {0.8f, -0.8f}, false},               // a bike keeps world up
         {3, {-0.6f, 0.6f, 0.0f}, {0.8f, 0.8f, -0.8f}, true},   // two at the front
         {3, {0.0f, -0.6f, 0.6f}, {0.8f, -0.8f, -0.8f}, true},  // one at the front
         {4, {-0.6f, 0.6f, -0.6f, 0.6f}, {0.8f, 0.8f, -0.8f, -0.8f}, true},
