@@ -34,6 +34,22 @@ size_t VehicleControllerPoseBytes(int32_t count) {
     return sizeof(VehicleWheelPose) * size_t(count > 0 ? count : 1);
 }
 
+// Every wheel with its contact joint, and the poses, given back.
+void VehicleControllerFreeWheels(poVehicle* v) {
+    for (WheelDesc*& w : v->wheels) {
+        if (!w)
+            continue;
+        delete w->joint;
+        w->~WheelDesc();
+        VehicleControllerFree(w, sizeof(WheelDesc));
+        w = nullptr;
+    }
+    VehicleControllerFree(v->wheelPoses, VehicleControllerPoseBytes(v->poseCount));
+    v->wheelPoses = nullptr;
+    v->poseCount = 0;
+    v->wheelCount = 0;
+}
+
 }  // namespace
 
 poVehicle* Entity_GameVehicle(const Entity* entity) {
@@ -229,20 +245,9 @@ bool poVehicle::Build(PholmWorld* w, Entity* bodyEntity, const VehicleDesc* desc
     if (!ok) {
         QoError("poVehicle::Build: no memory for the vehicle's wheels");
         flags = uint8_t(flags & ~kVehicleBuilt);
-        for (int32_t i = 0; i < kVehicleMaxWheels; ++i) {
-            if (!wheels[i])
-                continue;
-            delete wheels[i]->joint;
-            wheels[i]->~WheelDesc();
-            VehicleControllerFree(wheels[i], sizeof(WheelDesc));
-            wheels[i] = nullptr;
-        }
-        VehicleControllerFree(wheelPoses, VehicleControllerPoseBytes(poseCount));
-        wheelPoses = nullptr;
-        poseCount = 0;
-        wheelCount = 0;
-        body = nullptr;
+        VehicleControllerFreeWheels(this);
         entity = nullptr;
+        body = nullptr;
         world = nullptr;
         return false;
     }
@@ -399,18 +404,7 @@ void poVehicle::Destroy() {
     if (entity && entity->world)
         RemoveFromWorld(entity->world);
     FreeWheelParts();
-    for (int32_t i = 0; i < kVehicleMaxWheels; ++i) {
-        if (!wheels[i])
-            continue;
-        delete wheels[i]->joint;
-        wheels[i]->~WheelDesc();
-        VehicleControllerFree(wheels[i], sizeof(WheelDesc));
-        wheels[i] = nullptr;
-    }
-    VehicleControllerFree(wheelPoses, VehicleControllerPoseBytes(poseCount));
-    wheelPoses = nullptr;
-    poseCount = 0;
-    wheelCount = 0;
+    VehicleControllerFreeWheels(this);
     if (entity)
         entity->ownerController = nullptr;
     delete entity;
