@@ -78,6 +78,8 @@ struct alignas(16) WheelDesc {
     float suspensionLength;
     float maxLength;
     uint8_t flags;
+    // The radius when a capsule wheel shape was first fitted (0 before).
+    float firstRadius;
     // An object the game attaches to the wheel (null none); the controller
     // deletes it with its wheels.
     Entity* attached;

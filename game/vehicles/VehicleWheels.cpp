@@ -6,8 +6,12 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
 #include "game/maths/gamemaths.h"
+#include "physics/collision/capsulegeom.h"
+#include "physics/collision/compoundgeom.h"
+#include "physics/collision/ellipsoidgeom.h"
 #include "physics/collision/geom.h"
 #include "physics/collision/geomlist.h"
+#include "physics/collision/spheregeom.h"
 #include "physics/dynamics/contactjoint.h"
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/rigidbody.h"
@@ -176,6 +180,7 @@ WheelDesc::WheelDesc()
       suspensionLength(0.0f),
       maxLength(0.5f),
       flags(0),
+      firstRadius(0.0f),
       attached(nullptr) {}
 
 VehicleDesc::VehicleDesc() { SetDefaults(); }
@@ -456,9 +461,55 @@ void poVehicle::UpdateSlip() {
 }
 
 void poVehicle::UpdateWheelShapes() {
-    // Only a compound chassis with a shape per wheel has wheel shapes; the
-    // chassis kinds the game builds carry their wheels in this controller.
+    // A compound chassis with a shape per wheel: the transformed parts after
+    // part 0 belong to the wheels in order and follow them every step.
     Geom* g = entity ? entity->GetGeom() : nullptr;
     if (!g || g->kind != kPholmGeomCompound)
         return;
+    auto* compound = static_cast<CompoundGeom*>(g);
+    if (compound->childCount <= (kind == 1 ? 2 : 4))
+        return;
+    const QoMtx& bm = entity->GetMatrix();
+    const PholmVec up = PholmVecUnit3(WheelsRow(bm, 1));
+    int32_t wheel = 0;
+    for (int32_t p = 1; p < compound->childCount && wheel < wheelCount; ++p) {
+        Geom* part = compound->GetChildAt(p);
+        if (!part || part->kind != kPholmGeomTransform)
+            continue;
+        auto* t = static_cast<TransformGeom*>(part);
+        WheelDesc* w = wheels[wheel++];
+        Geom* inner = t->child;
+        if (!inner)
+            continue;
+        // The body-up distance from the contact to the hub.
+        const float d = PholmVecDot3(PholmVecSub3(w->hubWorld, w->contactPoint), up);
+        QoMtx local = t->localMatrix;
+        local.m[3][0] = w->position.x;
+        local.m[3][2] = w->position.z;
+        if (inner->kind == kPholmGeomEllipsoid || inner->kind == kPholmGeomCapsule) {
+            const bool capsule = inner->kind == kPholmGeomCapsule;
+            if (capsule && w->firstRadius <= 0.0f)
+                w->firstRadius = w->radius;
+            const float r = capsule ? w->firstRadius : w->radius;
+            const float inset = capsule ? 0.15f : 0.15f - r;
+            const float h = d - inset;
+            const float free = std::fmax(std::fabs(d) - inset, capsule ? 0.001f : 0.0f);
+            // Half the wheel's height above the contact.
+            local.m[3][1] = w->position.y - d + 0.5f * h;
+            if (capsule) {
+                auto* c = static_cast<CapsuleGeom*>(inner);
+                c->radius = r * 1.2f;
+                c->halfLength = 0.5f * free;
+            } else {
+                static_cast<EllipsoidGeom*>(inner)->radii = {r * 1.1f, 0.5f * free, r * 1.1f, 1.0f};
+            }
+        } else if (inner->kind == kPholmGeomSphere) {
+            local.m[3][1] = w->hubLow.y;
+            static_cast<SphereGeom*>(inner)->radius = w->radius * 0.5f;
+        } else {
+            continue;
+        }
+        t->SetLocalMatrix(local);
+    }
+    entity->UpdateGeomMatrix();
 }

@@ -13,7 +13,10 @@
 #include "game/framework/GameHelpers.h"
 #include "game/maths/gamemaths.h"
 #include "physics/collision/boxgeom.h"
+#include "physics/collision/compoundgeom.h"
+#include "physics/collision/ellipsoidgeom.h"
 #include "physics/collision/pholmsettings.h"
+#include "physics/collision/spheregeom.h"
 #include "physics/dynamics/contactjoint.h"
 #include "physics/dynamics/pholmmaterial.h"
 #include "physics/dynamics/pholmworld.h"
@@ -457,6 +460,38 @@ TEST_F(VehicleControllerTest, BuildKindFlagAndAFailedWheelBlock) {
     EXPECT_NE(blocks[1], nullptr);
     for (void* b : blocks)
         pool->FreeMem(b, int32_t(sizeof(WheelDesc)));
+}
+
+TEST_F(VehicleControllerTest, TheWheelShapesOfACompoundChassisFollowTheirWheels) {
+    Ground();
+    // The chassis box, then a sphere and an ellipsoid per side for the wheels.
+    auto* compound = new CompoundGeom(5);
+    compound->AddChild(new BoxGeom({0.6f, 0.15f, 1.0f, 0.0f}));
+    for (int i = 0; i < 4; ++i)
+        compound->AddChild(new TransformGeom(i % 2 ? static_cast<Geom*>(new EllipsoidGeom())
+                                                   : new SphereGeom(1.0f)));
+    auto* chassis = new RigidBody(new PholmDynamics, compound);
+    chassis->ComputeMassFromShape(400.0f);
+    VehicleDesc desc = ControllerTestKart();
+    QoMtxSetIdentity(&desc.matrix);
+    vehicle = std::make_unique<poVehicle>();
+    ASSERT_TRUE(vehicle->Build(world, chassis, &desc, nullptr));
+    Frames(60);
+    for (int i = 0; i < 4; ++i) {
+        const WheelDesc* w = vehicle->wheels[i];
+        auto* t = static_cast<TransformGeom*>(compound->GetChildAt(i + 1));
+        EXPECT_EQ(t->localMatrix.m[3][0], w->position.x) << i;
+        EXPECT_EQ(t->localMatrix.m[3][2], w->position.z) << i;
+        if (i % 2 == 0) {
+            EXPECT_FLOAT_EQ(static_cast<SphereGeom*>(t->child)->radius, 0.15f) << i;
+            EXPECT_FLOAT_EQ(t->localMatrix.m[3][1], w->hubLow.y) << i;
+        } else {
+            const PholmVec& r = static_cast<EllipsoidGeom*>(t->child)->radii;
+            EXPECT_FLOAT_EQ(r.x, 0.33f) << i;
+            EXPECT_GT(r.y, 0.0f) << i;
+        }
+    }
+    EXPECT_GT(vehicle->wheels[0]->load, 100.0f);
 }
 
 }  // namespace
