@@ -286,6 +286,22 @@ TEST_F(VehicleControllerTest, AWheelThatFindsNothingCarriesNoLoad) {
     EXPECT_EQ(vehicle->airTime, 5.0f);
 }
 
+TEST_F(VehicleControllerTest, WithoutGravityTheTyresHaveNoGrip) {
+    Ground();
+    world->SetGravity(0.0f);
+    ASSERT_TRUE(Build(ControllerTestKart(), ControllerTestPose(0.0f, 0.0f, 0.0f)));
+    control.flags = kVehicleControlValid | kVehicleControlAccelerate;
+    Frames(60);
+    for (int32_t i = 0; i < 4; ++i) {
+        const WheelDesc* w = vehicle->wheels[i];
+        EXPECT_EQ(w->load, 0.0f) << i;
+        EXPECT_TRUE(std::isfinite(w->spinSpeed)) << i;
+        EXPECT_TRUE(std::isfinite(w->frictionImpulse.x)) << i;
+    }
+    EXPECT_TRUE(std::isfinite(Body().m[3][2]));
+    EXPECT_NEAR(Body().m[3][2], 0.0f, 0.01f);
+}
+
 TEST_F(VehicleControllerTest, TheContactJointActsFromASmoothLoadOf10) {
     Ground();
     ASSERT_TRUE(Build(ControllerTestKart(), ControllerTestPose(0.0f, 0.0f, 0.0f)));
