@@ -406,8 +406,6 @@ void WheelDesc::Step(PholmGeomList* list) {
         }
         dyn->AddForceAtPoint(force, hubWorld);
         spinSpeed = WheelsLimitTop(spinSpeed - PholmVecDot3(correction, f), v->topSpeed);
-    } else {
-        smoothLoad = 0.0f;
     }
 
     // 5.
