@@ -27,8 +27,14 @@ constinit VehicleSetup* g_setupCurrent = nullptr;
 
 constexpr float kSetupDegreesToAngle = 182.04445f;
 
+// A number of the file; one that is not finite reads as 0, so that no
+// infinity or NaN reaches the vehicle's maths.
+float SetupNumber(QoFPar* r) {
+    const float v = QoFParGetFloat(r);
+    return std::isfinite(v) ? v : 0.0f;
+}
 float SetupClamp(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
-float SetupFloat(QoFPar* r, float lo, float hi) { return SetupClamp(QoFParGetFloat(r), lo, hi); }
+float SetupFloat(QoFPar* r, float lo, float hi) { return SetupClamp(SetupNumber(r), lo, hi); }
 
 void SetupIdentity(QoMtx* m) { QoMtxSetIdentity(m); }
 
@@ -76,9 +82,9 @@ void SetupLayerBit(QoFPar* r, uint16_t* mask) {
 }
 
 void SetupVec3(QoFPar* r, QoVec4* out) {
-    out->x = QoFParGetFloat(r);
-    out->y = QoFParGetFloat(r);
-    out->z = QoFParGetFloat(r);
+    out->x = SetupNumber(r);
+    out->y = SetupNumber(r);
+    out->z = SetupNumber(r);
     out->w = 0.0f;
 }
 
@@ -111,14 +117,14 @@ void Setup_Damping(QoFPar* r) {
     const float v = SetupFloat(r, 0.01f, 10.0f);
     SETUP_S->wheelParams.dampingA = SETUP_S->wheelParams.dampingB = v;
 }
-void Setup_FrictionCs(QoFPar* r) { SETUP_S->wheelParams.frictionCs = QoFParGetFloat(r); }
+void Setup_FrictionCs(QoFPar* r) { SETUP_S->wheelParams.frictionCs = SetupNumber(r); }
 void Setup_FrictionCf(QoFPar* r) { SETUP_S->wheelParams.frictionCf = SetupFloat(r, 0.01f, 100.0f); }
 void Setup_WheelSpecial(QoFPar* r) {
     SetupNameParts(SETUP_S, SETUP_S->wheelParts, r);
     SetupRebuildWheelMatrices(SETUP_S);
 }
 void Setup_WheelOrientation(QoFPar* r) {
-    SETUP_S->wheelOrientation = QoFParGetFloat(r);
+    SETUP_S->wheelOrientation = SetupNumber(r);
     SetupRebuildWheelMatrices(SETUP_S);
 }
 void Setup_WheelScaleX(QoFPar* r) {
@@ -137,7 +143,7 @@ void Setup_ShockSpecial(QoFPar* r) { SetupNameParts(SETUP_S, SETUP_S->shockParts
 void SetupWheel_Steering(QoFPar* r) { SETUP_S->wheelParams.steering = SetupFloat(r, 0.0f, 10.0f); }
 void SetupWheel_LocalPos(QoFPar* r) { SetupVec3(r, &SETUP_S->localPos); }
 void SetupWheel_Drive(QoFPar* r) { SETUP_S->wheelParams.drive = QoFParGetInt(r) != 0 ? 1 : 0; }
-void SetupWheel_OffsetX(QoFPar* r) { Setup_WheelOffsetX(QoFParGetFloat(r)); }
+void SetupWheel_OffsetX(QoFPar* r) { Setup_WheelOffsetX(SetupNumber(r)); }
 void SetupWheel_PfxEnable(QoFPar* r) {
     const bool on = QoFParGetInt(r) != 0;
     VehicleSetup* s = SETUP_S;
@@ -226,7 +232,7 @@ const QoFParCommand kSetupWheelTable[] = {
 void SetupEmitter_LocalPos(QoFPar* r) {
     float v[3];
     for (float& x : v)
-        x = QoFParGetFloat(r);
+        x = SetupNumber(r);
     if (VehicleEmitterDef* e = SetupEmitter())
         for (int k = 0; k < 3; ++k)
             e->localPos[k] = SetupSignedByte(v[k] * 32.0f);
@@ -234,7 +240,7 @@ void SetupEmitter_LocalPos(QoFPar* r) {
 void SetupEmitter_Orientation(QoFPar* r) {
     float v[3];
     for (float& x : v)
-        x = QoFParGetFloat(r);
+        x = SetupNumber(r);
     if (VehicleEmitterDef* e = SetupEmitter())
         for (int k = 0; k < 3; ++k)
             e->orientation[k] = SetupAngleByte(v[k]);
@@ -242,7 +248,7 @@ void SetupEmitter_Orientation(QoFPar* r) {
 void SetupEmitter_LocalVel(QoFPar* r) {
     float v[3];
     for (float& x : v)
-        x = QoFParGetFloat(r);
+        x = SetupNumber(r);
     if (VehicleEmitterDef* e = SetupEmitter()) {
         for (int k = 0; k < 3; ++k)
             e->localVel[k] = SetupSignedByte(v[k]);
@@ -311,7 +317,7 @@ void SetupVehicle_DescFloat(QoFPar* r) {
 }
 template <float VehicleSetup::*kField>
 void SetupVehicle_Plain(QoFPar* r) {
-    SETUP_S->*kField = QoFParGetFloat(r);
+    SETUP_S->*kField = SetupNumber(r);
 }
 
 void SetupVehicle_Type(QoFPar* r) {
@@ -355,7 +361,7 @@ void SetupVehicle_EmitterStart(QoFPar* r) {
 void SetupVehicle_AddShape(QoFPar* r) {
     float v[4];
     for (float& x : v)
-        x = QoFParGetFloat(r);
+        x = SetupNumber(r);
     const int32_t flag = QoFParGetInt(r);
     VehicleSetup* s = SETUP_S;
     if (s->shapeCount >= kVehicleSetupShapes)

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +126,24 @@ TEST_F(VehicleSetupTest, NumbersAreClampedIntoTheirRanges) {
     EXPECT_EQ(s->maxVelocityLand, 30.0f);
     EXPECT_EQ(s->bikeLeanMaxLeft, 10.0f);
     EXPECT_EQ(s->bikeLeanMaxRight, 80.0f);
+}
+
+TEST_F(VehicleSetupTest, NumbersThatAreNotFiniteReadAsZero) {
+    VehicleSetup* s = Read(
+        "WHEELBASE 1e39\nWHEELTRACK -1e39\nTYREFRICTION_CS inf\nRADIUS nan\n"
+        "WHEELORIENTATION 1e39\nWHEELSTART w\n LOCALPOS nan 1e39 -inf\nWHEELEND\n"
+        "EMITTERSTART e\n LOCALPOS 1e39 -1e39 9\nEMITTEREND\n");
+    ASSERT_NE(s, nullptr);
+    for (float v :
+         {s->wheelBase, s->wheelTrack, s->wheelParams.frictionCs, s->wheelOrientation,
+          s->desc.wheels[0].position.x, s->desc.wheels[0].position.y, s->desc.wheels[0].position.z})
+        EXPECT_TRUE(std::isfinite(v)) << v;
+    EXPECT_GE(s->wheelParams.radius, 0.005f);
+    EXPECT_LE(s->wheelParams.radius, 10.0f);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(std::isfinite(s->wheelParts[0].matrix.m[0][k])) << k;
+    // Positions past a byte's range stop at its ends.
+    EXPECT_EQ(s->emitters[0].localPos[2], 127);
 }
 
 TEST_F(VehicleSetupTest, WheelBlocksPlaceSteerAndNameTheirWheels) {
