@@ -435,7 +435,7 @@ void GameCam_SplitBlend(GameCamState* s) {
     if (s->splitState == 4) {
         s->splitBlend = target;
     } else {
-        s->splitBlend += (target - s->splitBlend) * GameHalfLifeFactors[kGameSplitBlendSmoothing];
+        s->splitBlend += (target - s->splitBlend) * FrameBlendFactors[kGameSplitBlendSmoothing];
         if (target == 0.0f && std::fabs(s->splitBlend) < 0.01f)
             s->splitBlend = 0.0f;
     }
@@ -506,7 +506,7 @@ void GameCam_SplitLine(GameCamState* s, bool snap) {
             degrees -= 360.0f;
         while (degrees < -180.0f)
             degrees += 360.0f;
-        degrees *= GameHalfLifeFactors[kGameSplitLineSmoothing];
+        degrees *= FrameBlendFactors[kGameSplitLineSmoothing];
         const int32_t units = static_cast<int32_t>(degrees * 182.04445f);
         turn = -static_cast<float>(units) / kGameSplitView_toAngle;
     }
@@ -633,7 +633,7 @@ void GameCam_SetViewTargets(GameCamState* s) {
                             (i == s->startingPlayer ? s->mergePhase == 1 : true);
         if (easing) {
             const float k = GameSplitView_clamp(
-                GameHalfLifeFactors[kGameSplitBlendSmoothing] * GameFrameTime, 0.0f, 1.0f);
+                FrameBlendFactors[kGameSplitBlendSmoothing] * GameFrameTime, 0.0f, 1.0f);
             v.target[0] += (v.playerPoint[0] - v.target[0]) * k;
             v.target[1] += (v.playerPoint[1] - v.target[1]) * k;
         } else {

@@ -1,6 +1,7 @@
 #include "game/flow/VehicleManager.h"
 
 #include "dovidaz/Framework/ThingManager.h"
+#include "game/vehicles/VehicleSetup.h"
 
 VehicleSlot::VehicleSlot() {
     for (VehicleSubRecord& record : subRecords)
@@ -9,6 +10,8 @@ VehicleSlot::VehicleSlot() {
 }
 
 cZuboVehicleManager::cZuboVehicleManager() { VehicleTable_Init(table, kTableEntries); }
+
+cZuboVehicleManager::~cZuboVehicleManager() { VehicleSetups_ClearCache(this); }
 
 int cZuboVehicleManager::OnEvent(int32_t eventId, FrameworkEventData* data) {
     if (eventId == kFrameworkEventLevelLoaded) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+struct VehicleSetup;
 struct WorldInfo;
 
 // The settings of a vehicle slot.
@@ -75,7 +76,8 @@ public:
     // Every slot and table entry to its defaults, then the vehicles' own
     // set-up of the table.
     cZuboVehicleManager();
-    ~cZuboVehicleManager() override = default;
+    // Frees the cached set-ups.
+    ~cZuboVehicleManager() override;
 
     const char* GetName() const override { return "cZuboVehicleManager"; }
     // The level-loaded event loads the vehicle data once, for the world of
@@ -94,6 +96,17 @@ public:
     VehicleSlot slots[kSlots];
     VehicleTableEntry table[kTableEntries];
     int32_t lastWord = 0;
+
+    // The vehicle set-up cache (game/vehicles/VehicleSetup.h): the set-ups in
+    // use fill the first setupCount slots; each slot's byte is the index of
+    // the world-info record that was loading, or current, when the set-up
+    // was read (255 a free slot).
+    static constexpr int32_t kSetupSlots = 32;
+    int32_t setupCount = 0;
+    VehicleSetup* setups[kSetupSlots] = {};
+    uint8_t setupWorlds[kSetupSlots] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                        255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 };
 
 // Makes the vehicle manager from the framework pool and adds it to the

@@ -986,7 +986,7 @@ void ZuboGameThing::LevelFrame() {
     LevelData* level = world ? world->level : nullptr;
 
     LevelStateKeeper_Step(world);
-    GameHalfLife_Update(GameFrameTime);
+    FrameBlend_Update(GameFrameTime);
 
     // A test run's level change (QO_CHANGE_LEVEL) asks as the level exit
     // does: the next level, taken up below.

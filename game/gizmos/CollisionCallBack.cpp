@@ -53,7 +53,7 @@ void collisionStatueBoss(GameObject* k, const Entity* e) {
 void collisionRunOver(GameObject* k, const Entity* e, const poVehicle* vehicle) {
     if (k->charFlags & kCharFlagVehicleLinked)
         return;
-    GameObject* v = vehicle ? vehicle->character : nullptr;
+    GameObject* v = vehicle ? vehicle->gameData.character : nullptr;
     if (!v || !(CharType_FlagWord(v->type, 0) & kCharTypeRunsOver))
         return;
     PholmDynamics* d = PholmEntity_GetDynamics(const_cast<Entity*>(e));

@@ -10,7 +10,8 @@
 #include "game/levels/LevelOptionHandlers.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
-#include "game/vehicles/VehicleSetupSeams.h"
+#include "game/vehicles/VehicleNightEffects.h"
+#include "game/vehicles/VehicleSetup.h"
 
 #include <algorithm>
 #include <cstring>
@@ -142,7 +143,7 @@ void LevelOption_UnderwaterHiddenIcons(QoFPar* reader) {
 
 void LevelOption_CacheVehicle(QoFPar* reader) {
     QoFParGetWord(reader);
-    VehicleManager_CacheSetup(Game_VehicleManager, reader->word);
+    VehicleSetups_CacheByName(reader->word);
 }
 
 void LevelOption_NightVehicleEffects(QoFPar* reader) {

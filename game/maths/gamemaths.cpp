@@ -318,16 +318,16 @@ void GameRandom_Reset() {
 constinit const float kGameHalfLifeSeconds[kGameHalfLives] = {
     0.0f, 0.03f, 0.05f, 0.075f, 0.1f, 0.1125f, 0.125f, 0.2f, 0.25f,
     0.3f, 0.4f,  0.5f,  0.75f,  1.0f, 1.5f,    2.0f,   3.0f, 4.0f};
-constinit float GameHalfLifeFactors[kGameHalfLives] = {};
+constinit float FrameBlendFactors[kGameHalfLives] = {};
 
-void GameHalfLife_Update(float dt) {
-    GameHalfLifeFactors[0] = 0.0f;
+void FrameBlend_Update(float dt) {
+    FrameBlendFactors[0] = 0.0f;
     for (int32_t i = 1; i < kGameHalfLives; ++i)
-        GameHalfLifeFactors[i] = SmoothingFactor(kGameHalfLifeSeconds[i], dt);
+        FrameBlendFactors[i] = SmoothingFactor(kGameHalfLifeSeconds[i], dt);
 }
 
 void GameMathsResetForTests() {
-    for (float& factor : GameHalfLifeFactors)
+    for (float& factor : FrameBlendFactors)
         factor = 0.0f;
     g_rand16 = kRand16Start;
     DirLastPitch = 0;

@@ -43,9 +43,9 @@ void VecLerpFrameScaled(QoVec* dst, const QoVec* from, const QoVec* to, float t)
 // framework keeps a table of its own with other half-lives.)
 constexpr int32_t kGameHalfLives = 18;
 extern const float kGameHalfLifeSeconds[kGameHalfLives];
-extern float GameHalfLifeFactors[kGameHalfLives];
+extern float FrameBlendFactors[kGameHalfLives];
 // Recomputes the factors for a frame of dt seconds.
-void GameHalfLife_Update(float dt);
+void FrameBlend_Update(float dt);
 
 // x clamped to 0..1, times 128, truncated: 0..128.
 int AlphaToByte128(float x);

@@ -365,6 +365,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // The permanent data holds the shared things scene, whose models the
     // markers and the shop find by name.
     EXPECT_NE(log.find("things scene: stuff\\things.gsc, 4 specials"), std::string::npos) << log;
+    // The yard's load cached the kart's vehicle set-up.
+    EXPECT_NE(log.find("vehicle set-up Kart: 4 wheels"), std::string::npos) << log;
 
     // The scripted keys reached player 0's pad record: S pulls the stick down
     // (0x4000), the left mouse button is the jump button (0x40).

@@ -7,18 +7,13 @@
 
 constinit VehicleContactsRecord VehicleContacts_Record;
 
-poVehicle* Entity_GameVehicle(const Entity* entity) {
-    Controller* c = entity ? entity->ownerController : nullptr;
-    return c && c->GetKind() == kPholmControllerGameVehicle ? static_cast<poVehicle*>(c) : nullptr;
-}
-
 bool Vehicle_FilterContacts(EntityPair* pair, PholmContactList* list) {
     if (!Game_VehicleManager || !pair)
         return false;
     bool passed = false;
     for (Entity* e : {pair->entityA, pair->entityB}) {
         if (poVehicle* vehicle = Entity_GameVehicle(e)) {
-            Vehicle_OnCharacterContacts(vehicle->character, list);
+            Vehicle_OnCharacterContacts(vehicle->gameData.character, list);
             passed = true;
         }
     }

@@ -1,6 +1,7 @@
 #include "game/vehicles/VehicleSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/vehicles/VehicleController.h"
 
 constinit WorldInfo* Vehicles_LoadedFor = nullptr;
 constinit VehicleTableEntry* VehicleTable_Last = nullptr;
@@ -11,6 +12,7 @@ constinit int32_t VehicleSlot_Resets = 0;
 void Vehicles_LoadData(WorldInfo* world) {
     QoSeamCall("Vehicles_LoadData");
     Vehicles_LoadedFor = world;
+    SuspensionCurves_Update();
 }
 
 void VehicleTable_Init(VehicleTableEntry* entries, int32_t count) {

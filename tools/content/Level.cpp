@@ -14,7 +14,8 @@
 //                             box shape per loose box (named as its scene
 //                             instance)
 //   levels/yard/Yard.txt      the level text: the player character, the
-//                             sky colour ("levelafterload" section), the
+//                             sky colour and the vehicle set-ups it caches
+//                             ("levelafterload" section), the
 //                             level's own surface and layer rows ("terrain"
 //                             section, one line per "terrain" line) and its
 //                             pulse hazards ("pulses" section: the "pulses"
@@ -78,6 +79,7 @@ constexpr KeywordRule kLevelRules[] = {
     {"file", 1, 1, false},                 // the file stem of every level file
     {"player", 1, 1, false},               // the player character's type name
     {"sky", 6, 6, true},                   // top red green blue, bottom red green blue (0-255)
+    {"vehiclesetup", 1, 1, false, true},   // a vehicle set-up the level caches at its load
     {"floor", 3, 3, false},                // width depth texture: the ground at y 0, centred
     {"box", 7, 7, false, true},            // x y z width height depth texture
     {"ramp", 8, 8, false, true},           // x y z length width height direction texture
@@ -626,7 +628,8 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     };
     std::vector<Beam> beams;
     const Line* floorLine = nullptr;
-    std::string player, sky, terrainLines, pulseSettings, pulseLines, sockLines, characters;
+    std::string player, sky, vehicleSetups, terrainLines, pulseSettings, pulseLines, sockLines,
+        characters;
     std::vector<LevelPath> paths;
     std::vector<LevelSpecial> specials;
     std::vector<std::pair<std::string, std::string>> sections;  // name, lines
@@ -659,6 +662,12 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
             for (size_t i = 0; i < l.words.size(); ++i)
                 terrainLines += (i ? " " : "") + l.words[i];
             terrainLines += "\n";
+        } else if (k == "vehiclesetup") {
+            const std::string& setup = l.words[0];
+            if (setup.size() > 63 || setup.find_first_of("/\\.:") != std::string::npos)
+                return fail(l.at,
+                            "a vehicle set-up's name is a plain name of at most 63 characters");
+            vehicleSetups += "CacheVehicleSetup " + setup + "\n";
         } else if (k == "sky") {
             float v[6] = {};
             if (!numbers(l, 0, 6, v) || !colour(l, v, 6))
@@ -1024,8 +1033,13 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         slash == std::string::npos ? block.at.file : block.at.file.substr(slash + 1);
     std::string text = "; " + file + ": made by the content tool from " + from + ". Do not edit.\n";
     text += "character " + player + " player\n" + characters;
-    if (!sky.empty())
-        text += "\n" + sky;
+    if (!sky.empty() || !vehicleSetups.empty()) {
+        // The sky's lines, then the set-ups to cache, in one section.
+        std::string afterLoad = sky.empty() ? "<levelafterload>\n</levelafterload>\n" : sky;
+        afterLoad.insert(afterLoad.size() - std::string("</levelafterload>\n").size(),
+                         vehicleSetups);
+        text += "\n" + afterLoad;
+    }
     if (!terrainLines.empty())
         text += "\n<terrain>\n" + terrainLines + "</terrain>\n";
     if (!pulseLines.empty())

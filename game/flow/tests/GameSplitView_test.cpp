@@ -66,7 +66,7 @@ protected:
         QoSplitClipResetForTests();
         Game_Paused = 0;
         GameFrameTime = kSplitTestDt;
-        GameHalfLife_Update(kSplitTestDt);
+        FrameBlend_Update(kSplitTestDt);
         GameCam.viewMode = kGameViewModeNone;
         GameCam_SetViewMode(&GameCam, kGameViewModeSplit);
         GameCam.viewCount = 2;
@@ -79,7 +79,7 @@ protected:
         GameCamStateResetForTests();
         QoSplitClipResetForTests();
         GameFrameTime = 0.0f;
-        GameHalfLife_Update(0.0f);
+        FrameBlend_Update(0.0f);
     }
     // The world point at depth z the main camera shows at screen point (x, y).
     static QoVec OnScreen(float x, float y, float z) {

@@ -915,8 +915,8 @@ TEST_F(GameThingTest, LevelFrameTimersPauseAndHalfLives) {
     Step();
     EXPECT_FLOAT_EQ(Levels_StreamTimer, 1.0f / 30.0f);
     EXPECT_FLOAT_EQ(Levels_HubReturnTimer, 1.0f / 30.0f);
-    EXPECT_EQ(GameHalfLifeFactors[0], 0.0f);
-    EXPECT_NEAR(GameHalfLifeFactors[13], 1.0f - std::pow(2.0f, -1.0f / 30.0f), 1e-6f);
+    EXPECT_EQ(FrameBlendFactors[0], 0.0f);
+    EXPECT_NEAR(FrameBlendFactors[13], 1.0f - std::pow(2.0f, -1.0f / 30.0f), 1e-6f);
     EXPECT_EQ(QoSeamCalls("LevelConfig_Step"), 1);
     EXPECT_EQ(QoSeamCalls("QoTimeBarMarkers"), 1);
     // Paused: no level update, no timers.

@@ -152,7 +152,7 @@ TEST_F(CollisionCallBackTest, AFastGameVehicleRunsTheCharacterOver) {
     GameObject driver = {};
     driver.type = &type;
     poVehicle vehicle;
-    vehicle.character = &driver;
+    vehicle.gameData.character = &driver;
     body->ownerController = &vehicle;
     struct Case {
         PholmVec v;
@@ -244,7 +244,7 @@ TEST_F(CollisionCallBackTest, ContactsGoToTheVehicleFirstElseToTheBossOfARagDoll
     CollisionTestDoll doll;
     GameObject driver = {};
     poVehicle vehicle;
-    vehicle.character = &driver;
+    vehicle.gameData.character = &driver;
     Entity dollBody{kPholmEntityRigidBody};
     dollBody.ownerController = &doll;
     Entity other{kPholmEntityRigidBody};
@@ -273,7 +273,7 @@ TEST_F(CollisionCallBackTest, ContactsGoToTheVehicleFirstElseToTheBossOfARagDoll
     // Both entities of vehicles: each vehicle hears, the first one first.
     GameObject secondDriver = {};
     poVehicle secondVehicle;
-    secondVehicle.character = &secondDriver;
+    secondVehicle.gameData.character = &secondDriver;
     dollBody.ownerController = &secondVehicle;
     Game_CollisionCallBack.Contacts(&pair, &list);
     EXPECT_EQ(VehicleContacts_Record.calls, 3);

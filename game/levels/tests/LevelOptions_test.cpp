@@ -13,7 +13,7 @@
 #include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/leveldata.h"
-#include "game/vehicles/VehicleSetupSeams.h"
+#include "game/vehicles/VehicleNightEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,6 @@ class LevelOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LevelOptionsResetForTests();
-        VehicleSetupSeamsResetForTests();
         QoSeamsResetForTests();
         Levels_SetDefaults(&level, 0);
         world.level = &level;
@@ -239,9 +238,7 @@ TEST_F(LevelOptionsTest, TheVehicleKeywordsReachTheVehicleManager) {
     manager->flags = cZuboVehicleManager::kFlagDataLoaded;
     Game_VehicleManager = manager;
     After("CacheVehicleSetup Buggy_Setup\nUseNightLevelVehiclePFX true");
-    EXPECT_EQ(VehicleSetupSeams_Record.cached, 1);
-    EXPECT_STREQ(VehicleSetupSeams_Record.lastName, "Buggy_Setup");
-    EXPECT_EQ(QoSeamCalls("VehicleManager_CacheSetup"), 1);
+    EXPECT_EQ(manager->setupCount, 0);  // there is no such set-up file
     EXPECT_EQ(manager->flags, cZuboVehicleManager::kFlagDataLoaded | kVehicleManagerNightEffects);
     After("UseNightLevelVehiclePFX FALSE");  // any other word clears the bit
     EXPECT_EQ(manager->flags, cZuboVehicleManager::kFlagDataLoaded);

@@ -269,19 +269,19 @@ TEST_F(GameMaths, HalfLifeTableFollowsTheFrameTime) {
     const float halfLives[kGameHalfLives] = {0.0f,   0.03f, 0.05f, 0.075f, 0.1f, 0.1125f,
                                              0.125f, 0.2f,  0.25f, 0.3f,   0.4f, 0.5f,
                                              0.75f,  1.0f,  1.5f,  2.0f,   3.0f, 4.0f};
-    GameHalfLife_Update(0.5f);
-    EXPECT_EQ(GameHalfLifeFactors[0], 0.0f);
-    EXPECT_FLOAT_EQ(GameHalfLifeFactors[11], 0.5f);  // h = 0.5 s
+    FrameBlend_Update(0.5f);
+    EXPECT_EQ(FrameBlendFactors[0], 0.0f);
+    EXPECT_FLOAT_EQ(FrameBlendFactors[11], 0.5f);  // h = 0.5 s
     for (int32_t i = 1; i < kGameHalfLives; ++i) {
         EXPECT_EQ(kGameHalfLifeSeconds[i], halfLives[i]) << i;
-        EXPECT_NEAR(GameHalfLifeFactors[i], 1.0f - std::exp2(-0.5f / halfLives[i]), 1e-6f) << i;
+        EXPECT_NEAR(FrameBlendFactors[i], 1.0f - std::exp2(-0.5f / halfLives[i]), 1e-6f) << i;
         if (i > 1) {
-            EXPECT_LT(GameHalfLifeFactors[i], GameHalfLifeFactors[i - 1]) << i;
+            EXPECT_LT(FrameBlendFactors[i], FrameBlendFactors[i - 1]) << i;
         }
     }
     // A frame of no time moves nothing; the table follows a new frame time.
-    GameHalfLife_Update(0.0f);
-    for (float factor : GameHalfLifeFactors)
+    FrameBlend_Update(0.0f);
+    for (float factor : FrameBlendFactors)
         EXPECT_EQ(factor, 0.0f);
     EXPECT_NE(kFrameworkTimeFactorHalfLives[1], kGameHalfLifeSeconds[1]);
 }

@@ -196,6 +196,8 @@ TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
         {"begin texture t\n pattern checker\n size 8 8\n size 16 16\nend\n",
          "d.txt:4: a second \"size\" (the first is on line 3)"},
         {level + " player Bramble\nend\n", "d.txt:8: a second \"player\" (the first is on line 6)"},
+        {level + " vehiclesetup ../Kart\nend\n",
+         "d.txt:8: a vehicle set-up's name is a plain name of at most 63 characters"},
         {std::string(kContentTexture) + "begin level l\n player Wren\n floor 1000 1000 t\nend\n",
          "d.txt:5: level \"l\" has too many faces (a mesh or the terrain runs past 65535 corners)"},
         {level + " terrain kill turn_off kill\nend\n",
