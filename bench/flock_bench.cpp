@@ -105,11 +105,11 @@ struct FlockBenchBird {
 
 void BM_FlockNeighbourSums(benchmark::State& state) {
     const int32_t n = int32_t(state.range(0));
-    std::vector<FlockBenchBird> birds(size_t(n));
+    std::vector<FlockBenchBird> birds(static_cast<size_t>(n));
     for (FlockBenchBird& b : birds)
         b = {QoRandFloat() * 8.0f, QoRandFloat() * 8.0f, QoRandFloat() * 8.0f, 0.0f, 0.0f, 1.0f};
-    std::vector<float> distSq(size_t(n));
-    std::vector<float> out(size_t(n) * 6);
+    std::vector<float> distSq(static_cast<size_t>(n));
+    std::vector<float> out(static_cast<size_t>(n) * 6);
     for (auto _ : state) {
         for (int32_t i = 0; i < n; ++i) {
             const FlockBenchBird& p = birds[size_t(i)];
