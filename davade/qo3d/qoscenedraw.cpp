@@ -667,10 +667,24 @@ int32_t QoRndrDrawInstanceFaded(const QoHSpecial* handle, const QoMtx* matrix, f
 // Special draws
 
 namespace {
+constinit QoSpecialBlendState g_sceneDrawBlend = {};
+
 bool SceneDrawValid(const QoHSpecial* handle) {
     return handle && handle->scene && handle->instance;
 }
 }  // namespace
+
+void QoSpecialSetDrawOverride(const QoSpecialBlend* records, int32_t count, int32_t on) {
+    g_sceneDrawBlend = QoSpecialBlendState{};
+    if (!on || !records || count <= 0)
+        return;
+    g_sceneDrawBlend.on = 1;
+    g_sceneDrawBlend.count = count < kQoSpecialBlendMax ? count : kQoSpecialBlendMax;
+    for (int32_t i = 0; i < g_sceneDrawBlend.count; ++i)
+        g_sceneDrawBlend.records[i] = records[i];
+}
+
+const QoSpecialBlendState* QoSpecialDrawOverride() { return &g_sceneDrawBlend; }
 
 int32_t QoSpecialDraw(const QoHSpecial* handle, const QoMtx* matrix, uint32_t flags) {
     if (!SceneDrawValid(handle))
@@ -780,6 +794,7 @@ QoCamera* QoRndrSetCamera(void* context, QoCamera* camera, int32_t keepPlanes) {
 }
 
 void QoSceneDrawResetForTests() {
+    g_sceneDrawBlend = QoSpecialBlendState{};
     QoSceneDrawEnabled = 1;
     QoSceneZoneCullingEnabled = 1;
     std::memset(QoSceneRenderStateTemplate, 0, sizeof QoSceneRenderStateTemplate);

@@ -190,6 +190,26 @@ extern float QoRndrFadeAlpha;
 // ---------------------------------------------------------------------------
 // Special draws: 0 for an invalid handle (first or third word zero).
 
+// The frame blend the next special draws use: per record a blend between
+// two frames of the special's animation and four words (128, 128, 128, 32
+// for a plain draw). Set with the flag on, records and count are kept (at
+// most kQoSpecialBlendMax) until they are set again or cleared (flag off).
+struct QoSpecialBlend {
+    float blend;    // weight of `frame`; 1 - blend goes to `nextFrame`
+    int32_t spare;  // left 0
+    int32_t nextFrame;
+    int32_t frame;
+    int32_t words[4];
+};
+constexpr int32_t kQoSpecialBlendMax = 8;
+struct QoSpecialBlendState {
+    int32_t on;
+    int32_t count;
+    QoSpecialBlend records[kQoSpecialBlendMax];
+};
+void QoSpecialSetDrawOverride(const QoSpecialBlend* records, int32_t count, int32_t on);
+const QoSpecialBlendState* QoSpecialDrawOverride();
+
 int32_t QoSpecialDraw(const QoHSpecial* handle, const QoMtx* matrix, uint32_t flags);
 int32_t QoSpecialDrawPrev(const QoHSpecial* handle, const QoMtx* previous, const QoMtx* matrix);
 int32_t QoSpecialDrawFull(const QoHSpecial* handle, const QoMtx* previous, const QoMtx* matrix,

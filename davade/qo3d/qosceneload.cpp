@@ -544,6 +544,17 @@ QoScene* QoSceneLoadBump(uintptr_t* cursor, const char* name) {
     return QoSceneLoadNamed(name, &desc);
 }
 
+QoScene* QoSceneLoadToArena(uintptr_t* cursor, uintptr_t end, const char* path) {
+    if (!cursor || !path || *cursor > end)
+        return nullptr;
+    const uintptr_t before = *cursor;
+    const QoAllocDesc desc = QoAllocatorArena(cursor, end);
+    QoScene* scene = QoSceneLoadFile(&desc, path, 0);
+    if (!scene)
+        *cursor = before;
+    return scene;
+}
+
 void QoReleaseHeld(QoSceneHeld** held, const QoAllocDesc* desc) {
     if (!held || !*held || !desc)
         return;

@@ -150,6 +150,10 @@ QoScene* QoSceneLoadFile(const QoAllocDesc* desc, const char* name, int32_t hand
 QoScene* QoSceneLoadNamed(const char* name, const QoAllocDesc* desc);
 // A load into the bump cursor with no limit.
 QoScene* QoSceneLoadBump(uintptr_t* cursor, const char* name);
+// A load into the arena [*cursor, end): its blocks stop at the end. Null,
+// with the cursor where it was, when the scene cannot be loaded or does not
+// fit.
+QoScene* QoSceneLoadToArena(uintptr_t* cursor, uintptr_t end, const char* path);
 
 // Releases everything the load made: the extra table's place in the list,
 // the scene renderer's fix-ups, the scene's own textures, the render data,

@@ -48,6 +48,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
+#include "game/gizmokinds/CharGreet.h"
 #include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/InteractionSeams.h"
@@ -195,6 +196,8 @@ void CharDef_moveInput(GameObject* ch, const CharActionPad& in, int32_t spark) {
 // Step 10: the object hooks, all before the combat step.
 void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
     HatMachines_CharacterHook(ch, in.specialPressed);
+    Greet_Update(ch, in.specialPressed ? 1 : 0, 0);
+    Shrug_Update(ch);
     Barrels_CharacterHook(ch, in.specialPressed);
     if (leap::Kind(ch, kCharTypeKindZipUp))
         Grapple_CharacterStep(ch, 0);

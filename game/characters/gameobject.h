@@ -451,7 +451,8 @@ struct alignas(16) GameObject {
     float burnTime;             // non-zero while it burns
     uint32_t attackFlags;       // bit 4: its attack has a victim
     QoVec storedPos;            // the position the "StorePos" action kept
-    GameObject* greeter;        // the character greeting it, null none
+    GameObject* greeter;        // the character greeting it this frame, null none
+    uint8_t greetable;          // set: players may greet it (game/gizmokinds/CharGreet.h)
     void* deflectRecord;        // what it is deflecting now, null none
     GameObject* coupledObject;  // the object coupled to it, null none
     GIZMO* myGizmo;             // the gizmo of its own ("MyGizmo"), null none

@@ -61,6 +61,7 @@
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
+#include "game/levels/ObjectSfx.h"
 #include "game/levels/PulseHazards.h"
 #include "game/levels/ScrollStrips.h"
 #include "game/levels/SkyFlash.h"

@@ -1,4 +1,5 @@
 #include "game/flow/LoadPerm.h"
+#include "game/gizmokinds/flocks/Flocks.h"
 
 #include "davade/anim/qoskeleton.h"
 #include "davade/pc/qoreport.h"
@@ -515,6 +516,9 @@ void LoadPermData_Main(int32_t showLegal) {
     // The item table lives for the whole program (framework pool).
     GizItem_Persistence.Create();
 
+    // Room in every level for the bats and other flocks made at run time.
+    Flock_SetExtraDynamicFlocks(2);
+    Flock_SetExtraDynamicCreatures(50);
     {
         PermSection section("Game_Configure");
         Game_Configure("stuff\\game.txt", cursor, end, 9);

@@ -18,11 +18,11 @@
 #include "game/characters/Cheats.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
-#include "game/creatures/FlockSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "game/gizmokinds/flocks/Flocks.h"
 #include "game/gizmos/ItemHookSlots.h"
 #include "game/hud/HintSystem.h"
 #include "game/maths/controlyaw.h"
@@ -63,9 +63,13 @@ constexpr uint8_t kScreamNoHandOver = 255;
 constexpr float kBatsNoBest = 1e9f;
 constexpr float kBatsHeightOffset = 0.8f;
 constexpr float kBatsSpeed = 3.0f;
+// The bats' speed spread: the lowest and highest speed as factors of their
+// speed, at the level start and on a release.
 constexpr float kBatsSpread[2] = {0.5f, 1.5f};
 constexpr float kBatsReleaseSpread[2] = {0.1f, 0.5f};
-constexpr float kBatsFurtherSetting = 20.0f;
+constexpr float kBatsBoundsRadius = 20.0f;
+// The flock's state bits the bats' own code sets.
+constexpr uint16_t kBatsStateBits = kFlockVisible | kFlockActive | kFlockTriggered | kFlockFinished;
 constexpr float kBatsHomeRaise = 0.1f;    // the home point above the camera's eye
 constexpr float kBatsReturnRaise = 1.0f;  // the way back: above the eye
 constexpr float kBatsFirstHit = 2.0f;     // seconds from a release or a new scream to the first hit
@@ -342,13 +346,14 @@ void ScreamBats_LevelStart(WorldInfo* world) {
         slot.state = kScreamBatsIdle;
         slot.screamer = nullptr;
         slot.timer = 0.0f;
-        f->state &= ~kFlockStateBits;
-        f->heightOffset = kBatsHeightOffset;
+        f->state &= uint16_t(~kBatsStateBits);
+        f->flags = kFlockFlying | kFlockFlocking | kFlockSphere;
         f->speed = kBatsSpeed;
-        f->spread[0] = kBatsSpread[0];
-        f->spread[1] = kBatsSpread[1];
-        Flock_FindExtraSpecial(world, &f->modelSpecial, "Bat_Special");
-        f->furtherSetting = kBatsFurtherSetting;
+        f->minSpeedFactor = kBatsSpread[0];
+        f->maxSpeedFactor = kBatsSpread[1];
+        if (Flock_FindExtraSpecialSpeed(world, &f->modelSpecial, &f->animSpeed, "Bat_Special"))
+            f->flags |= kFlockModelSpecial;
+        f->boundsRadius = kBatsBoundsRadius;
     }
 }
 
@@ -359,7 +364,7 @@ void ScreamBats_Release(GameObject* character) {
     for (ScreamBatSlot& s : ScreamBats_Slots) {
         if (!s.flock)
             return;
-        if (s.screamer == character && (s.flock->state & kFlockInUse))
+        if (s.screamer == character && (s.flock->state & kFlockActive))
             return;
         if (!s.screamer) {
             slot = &s;
@@ -377,16 +382,17 @@ void ScreamBats_Release(GameObject* character) {
     slot->home = Scream_besideEye(kBatsHomeRaise);
     FlockRecord* f = slot->flock;
     f->centre = slot->home;
-    f->spread[0] = kBatsReleaseSpread[0];
-    f->spread[1] = kBatsReleaseSpread[1];
+    f->minSpeedFactor = kBatsReleaseSpread[0];
+    f->maxSpeedFactor = kBatsReleaseSpread[1];
     for (int32_t k = 0; f->creatures && k < f->creatureCount; ++k) {
         FlockCreature& m = f->creatures[k];
         m = FlockCreature{};
         m.position = slot->home;
-        m.direction.x = QoRandFloat() * 2.0f - 1.0f;
-        m.direction.y = QoRandFloat() * 2.0f - 1.0f;
-        m.direction.z = QoRandFloat() * 2.0f - 1.0f;
-        m.yaw = Scream_creatureYaw(m.direction);
+        m.heading.x = QoRandFloat() * 2.0f - 1.0f;
+        m.heading.y = QoRandFloat() * 2.0f - 1.0f;
+        m.heading.z = QoRandFloat() * 2.0f - 1.0f;
+        m.yaw = Scream_creatureYaw(m.heading);
+        QoVecNormMag(&m.heading, &m.heading);
         m.speed = f->speed;
     }
 }
@@ -422,14 +428,15 @@ void ScreamBats_Launch(ScreamBatSlot* slot) {
         return;
     FlockRecord* f = slot->flock;
     slot->state = kScreamBatsChasing;
-    f->state = (f->state & ~kFlockResting) | kFlockSteer | kFlockInUse | kFlockSteerTarget;
-    f->target = Scream_raised(slot->target, f->heightOffset);
+    f->state =
+        uint16_t((f->state & ~kFlockFinished) | kFlockVisible | kFlockActive | kFlockTriggered);
+    f->position = Scream_raised(slot->target, kBatsHeightOffset);
     f->centre = slot->home;
 }
 
 // The screamer itself is never chased.
 void ScreamBats_Update(ScreamBatSlot* slot) {
-    if (!slot || !slot->flock || !(slot->flock->state & kFlockInUse) || !slot->screamer ||
+    if (!slot || !slot->flock || !(slot->flock->state & kFlockActive) || !slot->screamer ||
         (slot->state != kScreamBatsChasing && slot->state != kScreamBatsReturning))
         return;
     FlockRecord* f = slot->flock;
@@ -439,7 +446,7 @@ void ScreamBats_Update(ScreamBatSlot* slot) {
         if (screamer->ctx.contextId != kCharStateSonar) {
             slot->state = kScreamBatsReturning;
             slot->timer = 0.0f;
-            f->target = Scream_besideEye(kBatsReturnRaise);
+            f->position = Scream_besideEye(kBatsReturnRaise);
             return;
         }
         slot->countdown -= GameFrameTime;
@@ -460,13 +467,13 @@ void ScreamBats_Update(ScreamBatSlot* slot) {
             }
         }
         if (nearest) {
-            f->target = Scream_raised(nearest->pos, f->heightOffset);
+            f->position = Scream_raised(nearest->pos, kBatsHeightOffset);
             if (slot->countdown < 0.0f) {
                 slot->countdown = kBatsHitInterval;
                 Scream_hit(screamer, nearest);
             }
         } else {
-            f->target = Scream_raised(screamer->pos, f->heightOffset);
+            f->position = Scream_raised(screamer->pos, kBatsHeightOffset);
         }
     } else {
         if (screamer->ctx.contextId == kCharStateSonar) {
@@ -477,11 +484,11 @@ void ScreamBats_Update(ScreamBatSlot* slot) {
         if (slot->timer > kBatsIdleAfter) {
             slot->state = kScreamBatsIdle;
             slot->screamer = nullptr;
-            f->state = (f->state & ~(kFlockSteer | kFlockInUse)) | kFlockResting;
+            f->state = uint16_t((f->state & ~(kFlockVisible | kFlockActive)) | kFlockFinished);
             return;
         }
     }
-    VecLerpFrameScaled(&f->centre, &f->centre, &f->target, kBatsCentreRate);
+    VecLerpFrameScaled(&f->centre, &f->centre, &f->position, kBatsCentreRate);
 }
 
 void ScreamResetForTests() {

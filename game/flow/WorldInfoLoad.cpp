@@ -1,4 +1,5 @@
 #include "game/flow/WorldInfoLoad.h"
+#include "game/gizmokinds/flocks/Flocks.h"
 
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qoreport.h"
@@ -515,6 +516,9 @@ void WorldLoad_dropPooled(WorldInfo* w) {
     if (auto* sets = static_cast<ZuboSetCollection*>(w->zuboSets))
         sets->Destroy();
     w->zuboSets = nullptr;
+    // The flock extras scenes (the flock records lie in the arena).
+    Flock_FreeExtras(w);
+    w->flockSystem = nullptr;
     for (QoScene** scene : {&w->levelScene, &w->camScene, &w->iconScene, &w->screenScene}) {
         QoSceneFree(*scene);
         *scene = nullptr;
@@ -845,7 +849,7 @@ void WorldInfo_Load(WorldInfo* world) {
 
     LevelResources_FillSlots(w);  // 33
     if (w->levelTextLength >= 1)
-        WorldLoad_text(s, "flock_extras");
+        Flock_LoadExtras(w, s.buffer, 0);
     WORLD_LOAD_TEST(33)
 
     w->giz32 = WorldLoad_reserve(w, 32);  // 34

@@ -21,6 +21,7 @@ struct GIZFLOW;
 struct GizmoSet;
 class GizmoManager;
 struct ShadowRecord;
+struct FlockSystem;
 struct IceShellPool;
 struct LevelNamedValues;
 struct SpecialSfxEmitter;
@@ -275,6 +276,7 @@ struct WorldInfo {
     // ---- Gizmo kinds of the flow graph ----
     GizmoManager* specialManager = nullptr;  // the special kind's manager; null none
     ShadowRecord* shadowRecord = nullptr;    // the level's shadow settings; null none
+    FlockSystem* flockSystem = nullptr;      // the level's flocks; null none
     uint8_t groupRelink = 0;                 // set: the gizmo groups link their members again
     // ---- Gizmo set and dispatch ----
     uint8_t kindContexts = 0;  // set: the gizmo kinds make their kind contexts without an arena

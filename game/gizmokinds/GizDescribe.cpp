@@ -115,12 +115,6 @@ void GizMessage_Describe(int32_t kind, GizmoTypeDesc* desc) {
                     GizmoAIMessage_CreateManager);
 }
 
-// The flock kind keeps light-weight records: no manager; its record
-// callbacks come with its code.
-void GizFlock_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    GizDescribeFill(kind, desc, &GizKind_Flock, "GizFlock", "", 0, nullptr);
-}
-
 void GizDescribeResetForTests() {
     for (int32_t* index : {&GizKind_Obstacle,
                            &GizKind_Switch,

@@ -542,6 +542,12 @@ void Char_PlayExertSfx(GameObject* character) {
     Sfx_Play(GameSfx_female(character) ? 34 : 35, &character->pos, 0);
 }
 
+void Char_PlayAnswerSfx(GameObject* character) {
+    if (!character)
+        return;
+    Sfx_Play(GameSfx_female(character) ? 36 : 37, &character->pos, 0);
+}
+
 void Char_PlayPunchSfx(GameObject* character) {
     if (!character)
         return;

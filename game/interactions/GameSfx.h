@@ -123,6 +123,9 @@ void Char_PlayDieSfx(GameObject* character);
 void Char_PlayDeathCry(GameObject* character);
 // Game sound 34 for a female character, 35 otherwise, at the feet.
 void Char_PlayExertSfx(GameObject* character);
+// The answer to a greeting: game sound 36 for a female character, 37
+// otherwise, at the feet.
+void Char_PlayAnswerSfx(GameObject* character);
 // The punch (attack) sound into the character's punch handle.
 void Char_PlayPunchSfx(GameObject* character);
 void Char_PlayAttackSfx(GameObject* character);

@@ -1,4 +1,5 @@
 #include "game/levels/LevelStartRelease.h"
+#include "game/gizmokinds/flocks/Flocks.h"
 
 #include "game/levels/CharIcons.h"
 #include "game/levels/LevelPtl.h"
@@ -402,6 +403,9 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     // The flow graph goes first: its boxes point at the level's gizmos.
     delete world->gizFlow;
     world->gizFlow = nullptr;
+    // The flock extras scenes; the flock records are in the level arena.
+    Flock_FreeExtras(world);
+    world->flockSystem = nullptr;
     if (world->gizmos) {
         Gizmos_LevelEnd(world->gizmos, 0);
         Gizmos_DestroySet(world->gizmos);

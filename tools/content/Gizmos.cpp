@@ -35,6 +35,17 @@
 // shots) and "shot <target> <distance> <angle x> <angle y> <hold>"
 // (repeatable, at most 32; angles in degrees; the target a character,
 // special or AI locator name, or "-" for the gizmo's place).
+//
+// The fields of "GizFlock" (a flock: its x y z is its home point; it takes
+// the default model special "Bat_Special" of the level's extras scenes):
+// "creatures <1-255>", "flags <hex>" (the flock's flag word), any of the
+// numbers "speed", "min_speed", "max_speed", "look_ahead", "radius",
+// "bounds_radius", "home_pull", "cohesion <weight> <radius>", "alignment
+// <weight> <radius>", "separation <radius>", "crowd_limit",
+// "yaw_wander <rate> <limit>", "pitch_wander <rate> <limit>",
+// "flight_time <floor> <time>", "release_interval", "bounds_box <x y z>",
+// and "antinode <name> <x y z> <radius> [shared] [active]" (a sphere the
+// creatures steer round; at most 16 in a file).
 #include "tools/content/Builders.h"
 
 #include "davade/qocore/qolisttemplate.h"
@@ -47,6 +58,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/flocks/Flocks.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/scenes/GizmoMiniCut.h"
@@ -57,9 +69,11 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/levels/leveldata.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +91,9 @@ bool GizmosFail(const Where& at, const std::string& reason, Error* error) {
     error->reason = reason;
     return false;
 }
+
+constexpr int32_t kGizmosFlocksMax = 8;
+constexpr int32_t kGizmosFlockAntinodesMax = 16;
 
 // What a GizItem line's fields give.
 struct GizmosItem {
@@ -111,6 +128,16 @@ public:
         uintptr_t a = (reinterpret_cast<uintptr_t>(arena_.get()) + 15) & ~uintptr_t(15);
         uintptr_t aEnd = reinterpret_cast<uintptr_t>(arena_.get()) + kArena;
         RegisterGizmoTypes_GAME(&a, &aEnd);
+        // The flocks' per-level records come from a level arena of their
+        // own, sized by the room a level file gives them here.
+        flockArena_.reset(new uint8_t[kFlockArena]());
+        world_.arenaCursor = reinterpret_cast<uintptr_t>(flockArena_.get());
+        world_.arenaEnd = world_.arenaCursor + kFlockArena;
+        level_.maxFlocks = kGizmosFlocksMax;
+        level_.maxFlockCreatures = 255 * kGizmosFlocksMax;
+        level_.maxFlockAntinodes = kGizmosFlockAntinodesMax;
+        world_.level = &level_;
+        world_.kindContexts = 1;
         set_ = CreateGizmoSys(&world_, &a, &aEnd);
     }
     ~GizmosSession() {
@@ -170,11 +197,44 @@ public:
 private:
     static constexpr uint32_t kRegion = 0x100000;
     static constexpr size_t kArena = 0x100000;
+    static constexpr size_t kFlockArena = 0x80000;
     std::unique_ptr<uint8_t[]> block_;
     std::unique_ptr<uint8_t[]> arena_;
+    std::unique_ptr<uint8_t[]> flockArena_;
+    LevelData level_{};
     MemoryManager pool_;
     WorldInfo world_{};
     GizmoSet* set_ = nullptr;
+};
+
+// One-number fields of a GizFlock line and the record's field each sets.
+struct GizmosFlockNumber {
+    const char* keyword;
+    float FlockRecord::*field;
+};
+constexpr GizmosFlockNumber kGizmosFlockNumbers[] = {
+    {"speed", &FlockRecord::speed},
+    {"min_speed", &FlockRecord::minSpeedFactor},
+    {"max_speed", &FlockRecord::maxSpeedFactor},
+    {"look_ahead", &FlockRecord::lookAheadTime},
+    {"radius", &FlockRecord::creatureRadius},
+    {"bounds_radius", &FlockRecord::boundsRadius},
+    {"home_pull", &FlockRecord::homePull},
+    {"separation", &FlockRecord::separationRadius},
+    {"release_interval", &FlockRecord::releaseInterval},
+};
+// Two-number fields.
+struct GizmosFlockPair {
+    const char* keyword;
+    float FlockRecord::*first;
+    float FlockRecord::*second;
+};
+constexpr GizmosFlockPair kGizmosFlockPairs[] = {
+    {"cohesion", &FlockRecord::cohesionWeight, &FlockRecord::cohesionRadius},
+    {"alignment", &FlockRecord::alignmentWeight, &FlockRecord::alignmentRadius},
+    {"yaw_wander", &FlockRecord::yawWanderRate, &FlockRecord::yawWanderLimit},
+    {"pitch_wander", &FlockRecord::pitchWanderRate, &FlockRecord::pitchWanderLimit},
+    {"flight_time", &FlockRecord::flightTimeFloor, &FlockRecord::flightTime},
 };
 
 bool GizmosWordFits(const std::string& word, size_t most) {
@@ -353,6 +413,89 @@ bool GizmosMiniCutField(GizmoMiniCut* m, const Line& line, Error* error) {
     return GizmosFail(line.at, "unknown MiniCut field \"" + line.keyword + "\"", error);
 }
 
+// A field line of a GizFlock.
+bool GizmosFlockField(FlockSystem* system, FlockRecord* f, const Line& line, Error* error) {
+    for (const GizmosFlockNumber& n : kGizmosFlockNumbers) {
+        if (line.keyword != n.keyword)
+            continue;
+        if (line.words.size() != 1)
+            return GizmosFail(line.at, "\"" + line.keyword + "\" takes a number", error);
+        return ReadNumbers(line, 0, 1, &(f->*n.field), error);
+    }
+    for (const GizmosFlockPair& n : kGizmosFlockPairs) {
+        if (line.keyword != n.keyword)
+            continue;
+        float v[2];
+        if (line.words.size() != 2)
+            return GizmosFail(line.at, "\"" + line.keyword + "\" takes two numbers", error);
+        if (!ReadNumbers(line, 0, 2, v, error))
+            return false;
+        f->*n.first = v[0];
+        f->*n.second = v[1];
+        return true;
+    }
+    if (line.keyword == "creatures" || line.keyword == "crowd_limit") {
+        float v = 0.0f;
+        if (line.words.size() != 1 || !ReadNumbers(line, 0, 1, &v, error))
+            return GizmosFail(line.at, "\"" + line.keyword + "\" takes a count", error);
+        if (!(v >= 0.0f && v <= 255.0f))
+            return GizmosFail(line.at, "\"" + line.keyword + "\" is 0 to 255", error);
+        (line.keyword == "creatures" ? f->creatureCount : f->crowdLimit) = uint16_t(v);
+        return true;
+    }
+    if (line.keyword == "flags") {
+        char* end = nullptr;
+        const unsigned long v =
+            line.words.size() == 1 ? std::strtoul(line.words[0].c_str(), &end, 16) : 0;
+        if (!end || *end || v > 0xFFFFFFFFul)
+            return GizmosFail(line.at, "\"flags\" takes a hexadecimal flag word", error);
+        f->flags = uint32_t(v);
+        return true;
+    }
+    if (line.keyword == "bounds_box") {
+        float v[3];
+        if (line.words.size() != 3 || !ReadNumbers(line, 0, 3, v, error))
+            return GizmosFail(line.at, "\"bounds_box\" takes three half extents", error);
+        f->boundsHalf = {v[0], v[1], v[2]};
+        return true;
+    }
+    if (line.keyword == "antinode") {
+        if (line.words.size() < 5 || line.words.size() > 7 ||
+            !GizmosWordFits(line.words[0], kFlockAntinodeNameSize - 1))
+            return GizmosFail(line.at,
+                              "\"antinode\" takes a name, x y z, a radius and the words "
+                              "\"shared\" and \"active\"",
+                              error);
+        float v[4];
+        if (!ReadNumbers(line, 1, 4, v, error))
+            return false;
+        if (system->antinodeCount >= system->antinodeCapacity)
+            return GizmosFail(line.at, "a gizmo file has at most 16 flock antinodes", error);
+        if (f->antinodes &&
+            f->antinodes + f->antinodeCount != system->antinodes + system->antinodeCount)
+            return GizmosFail(line.at, "a flock's antinodes follow its own line", error);
+        FlockAntinode& n = system->antinodes[system->antinodeCount++];
+        n = FlockAntinode{};
+        std::snprintf(n.name, sizeof n.name, "%s", line.words[0].c_str());
+        n.position = {v[0], v[1], v[2]};
+        n.radius = v[3];
+        for (size_t w = 5; w < line.words.size(); ++w) {
+            if (line.words[w] == "shared")
+                n.flags |= kFlockAntinodeShared;
+            else if (line.words[w] == "active")
+                n.flags |= kFlockAntinodeStartsActive;
+            else
+                return GizmosFail(line.at, "unknown antinode word \"" + line.words[w] + "\"",
+                                  error);
+        }
+        if (!f->antinodes)
+            f->antinodes = &n;
+        ++f->antinodeCount;
+        return true;
+    }
+    return GizmosFail(line.at, "unknown GizFlock field \"" + line.keyword + "\"", error);
+}
+
 }  // namespace
 
 bool BuildGizmos(const Block& block, Files& files, Error* error) {
@@ -363,9 +506,34 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
     const int32_t pickupKind = GizmoTypes_FindByName("GizmoPickup");
     const int32_t blowUpKind = GizmoTypes_FindByName("Blowup");
     GizmoBase* last = nullptr;
+    FlockRecord* flock = nullptr;  // the open GizFlock line's record
+    FlockSystem* flocks = session.World()->flockSystem;
     std::vector<std::pair<GizmoPickup*, Where>> pickups;
     for (const Line& line : block.lines) {
         const int32_t kind = GizmoTypes_FindByName(line.keyword.c_str());
+        if (kind < 0 && flock) {
+            if (!GizmosFlockField(flocks, flock, line, error))
+                return false;
+            continue;
+        }
+        if (kind >= 0)
+            flock = nullptr;
+        if (kind == GizKind_Flock) {
+            float numbers[4];
+            if (line.words.size() != 5 || !GizmosWordFits(line.words[0], kFlockNameSize - 1))
+                return GizmosFail(
+                    line.at, "a flock takes a name of 1 to 31 characters, x y z and a yaw", error);
+            if (!ReadNumbers(line, 1, 4, numbers, error))
+                return false;
+            if (!flocks || flocks->flockCount >= flocks->flockCapacity)
+                return GizmosFail(line.at, "a gizmo file has at most 8 flocks", error);
+            flock = &flocks->flocks[flocks->flockCount++];
+            *flock = FlockRecord{};
+            std::snprintf(flock->name, sizeof flock->name, "%s", line.words[0].c_str());
+            flock->position = {numbers[0], numbers[1], numbers[2]};
+            last = nullptr;
+            continue;
+        }
         if (kind < 0) {
             if (!last)
                 return GizmosFail(line.at,

@@ -122,16 +122,16 @@ TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
         }
         EXPECT_EQ(GizmoTypes_FindByName(row.name), i);
         // Kinds 34 and 35 keep light-weight records: no manager; the shadow
-        // editor (34) has its record callbacks and per-level record, the
-        // flock kind's are still null.
+        // editor (34) and the flocks (35) have their record callbacks and
+        // per-level records.
         const bool light = i == 34 || i == 35;
         EXPECT_EQ(r.callbacks.createManager == nullptr, light);
-        EXPECT_EQ(r.callbacks.recordCapacity != nullptr, i == 34);
-        EXPECT_EQ(r.callbacks.registerRecords != nullptr, i == 34);
+        EXPECT_EQ(r.callbacks.recordCapacity != nullptr, light);
+        EXPECT_EQ(r.callbacks.registerRecords != nullptr, light);
         // Kind 13's context function and kind 35's progress block come
         // with their code.
         if (i != 13) {
-            EXPECT_EQ(r.callbacks.createContext != nullptr, i == 34);
+            EXPECT_EQ(r.callbacks.createContext != nullptr, light);
         }
         if (i != 35) {
             EXPECT_EQ(r.callbacks.progressBlock != nullptr, i == 19);
@@ -145,6 +145,9 @@ TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
             EXPECT_EQ(r.callbacks.getOutputName, nullptr);
         } else if (i == 34) {
             EXPECT_STREQ(r.callbacks.getOutputName(nullptr, 0), "Dont Use Me!");
+        } else if (i == 35) {
+            EXPECT_STREQ(r.callbacks.getOutputName(nullptr, 0), "Triggered");
+            EXPECT_STREQ(r.callbacks.getOutputName(nullptr, 1), "Finished");
         } else {
             EXPECT_STREQ(r.callbacks.getOutputName(nullptr, 0), "default");
         }

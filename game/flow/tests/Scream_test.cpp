@@ -25,11 +25,11 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
-#include "game/creatures/FlockSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "game/gizmokinds/flocks/Flocks.h"
 #include "game/gizmos/ItemHookSlots.h"
 #include "game/gizmos/tests/blowup_world.h"
 #include "game/hud/HintSystem.h"
@@ -62,7 +62,7 @@ void ResetScream() {
     ScreamResetForTests();
     CharStunResetForTests();
     g_screamStuns = {};
-    FlockSeamsResetForTests();
+    FlocksResetForTests();
     CharStateSeamsResetForTests();
     CharContextsResetForTests();
     CharActionSeamsResetForTests();
@@ -537,13 +537,11 @@ class ScreamBatsTest : public ScreamTest {
 protected:
     void SetUp() override {
         ScreamTest::SetUp();
-        set.flocks = flocks;
-        set.flockCapacity = 2;
-        set.pool = pool;
-        set.poolCapacity = 16;
-        Flock_LevelSystem = &set;
-        Flock_SeamRecord.specialFound = 1;
-        Flock_SeamRecord.special.instance = &set;
+        set.dynamicFlocks = flocks;
+        set.dynamicFlockCapacity = 2;
+        set.dynamicCreatures = pool;
+        set.dynamicCreatureCapacity = 16;
+        world.flockSystem = &set;
         GameCam_Main.eye = {0.0f, 5.0f, -10.0f};
         Player2_Active = 1;
     }
@@ -581,13 +579,13 @@ TEST_F(ScreamBatsTest, TheLevelStartGivesEachPlayerABatFlockWhileThereAreAny) {
     EXPECT_EQ(flocks[1].creatures, &pool[10]);
     const FlockRecord& f = flocks[0];
     EXPECT_EQ(f.state, 0u);
-    EXPECT_FLOAT_EQ(f.heightOffset, 0.8f);
     EXPECT_FLOAT_EQ(f.speed, 3.0f);
-    EXPECT_FLOAT_EQ(f.spread[0], 0.5f);
-    EXPECT_FLOAT_EQ(f.spread[1], 1.5f);
-    EXPECT_FLOAT_EQ(f.furtherSetting, 20.0f);
-    EXPECT_EQ(f.modelSpecial.instance, &set);
-    EXPECT_STREQ(Flock_SeamRecord.lastName, "Bat_Special");
+    EXPECT_FLOAT_EQ(f.minSpeedFactor, 0.5f);
+    EXPECT_FLOAT_EQ(f.maxSpeedFactor, 1.5f);
+    EXPECT_FLOAT_EQ(f.boundsRadius, 20.0f);
+    // Flying, flocking, in a sphere; without extras scenes no bat model.
+    EXPECT_EQ(f.flags, uint32_t(kFlockFlying | kFlockFlocking | kFlockSphere));
+    EXPECT_EQ(f.modelSpecial.scene, nullptr);
     for (const ScreamBatSlot& s : ScreamBats_Slots) {
         EXPECT_EQ(s.state, kScreamBatsIdle);
         EXPECT_EQ(s.screamer, nullptr);
@@ -598,7 +596,7 @@ TEST_F(ScreamBatsTest, TheLevelStartGivesEachPlayerABatFlockWhileThereAreAny) {
     // A full table, or no flock set, gives none.
     ScreamBats_LevelStart(&world);
     EXPECT_EQ(ScreamBats_Slots[0].flock, nullptr);
-    Flock_LevelSystem = nullptr;
+    world.flockSystem = nullptr;
     ScreamBats_LevelStart(&world);
     EXPECT_EQ(ScreamBats_Slots[0].flock, nullptr);
     // A release then does nothing.
@@ -621,18 +619,18 @@ TEST_F(ScreamBatsTest, AReleaseTakesTheFirstFreeSlotAndPlacesTheBatsByTheCamera)
     EXPECT_LT(s.home.x, 1.0f);
     const FlockRecord& f = flocks[0];
     EXPECT_FLOAT_EQ(f.centre.x, s.home.x);
-    EXPECT_FLOAT_EQ(f.spread[0], 0.1f);
-    EXPECT_FLOAT_EQ(f.spread[1], 0.5f);
+    EXPECT_FLOAT_EQ(f.minSpeedFactor, 0.1f);
+    EXPECT_FLOAT_EQ(f.maxSpeedFactor, 0.5f);
     for (int32_t k = 0; k < f.creatureCount; ++k) {
         const FlockCreature& m = f.creatures[k];
         EXPECT_FLOAT_EQ(m.position.x, s.home.x);
         EXPECT_FLOAT_EQ(m.speed, 3.0f);
         EXPECT_GE(m.yaw, 0.0f);
         EXPECT_LT(m.yaw, 2.0f * kQoPi);
-        // The heading points the way the direction does on the ground.
-        const float across = std::hypot(m.direction.x, m.direction.z);
-        EXPECT_NEAR(std::sin(m.yaw) * across, m.direction.x, 1e-3f);
-        EXPECT_NEAR(std::cos(m.yaw) * across, m.direction.z, 1e-3f);
+        // The yaw points the way the heading does on the ground.
+        const float across = std::hypot(m.heading.x, m.heading.z);
+        EXPECT_NEAR(std::sin(m.yaw) * across, m.heading.x, 1e-3f);
+        EXPECT_NEAR(std::cos(m.yaw) * across, m.heading.z, 1e-3f);
     }
     // The second screamer finds no free slot.
     ScreamBats_Release(&chars[1]);
@@ -659,9 +657,9 @@ TEST_F(ScreamBatsTest, TheSeekFindsTheNearestCharacterInSightAndLaunches) {
     Frame();  // the end of the array: launched
     EXPECT_EQ(s.state, kScreamBatsChasing);
     const FlockRecord& f = flocks[0];
-    EXPECT_EQ(f.state, uint32_t(kFlockSteer | kFlockInUse | kFlockSteerTarget));
-    EXPECT_FLOAT_EQ(f.target.x, 2.0f);
-    EXPECT_FLOAT_EQ(f.target.y, 0.8f);
+    EXPECT_EQ(f.state, uint32_t(kFlockVisible | kFlockActive | kFlockTriggered));
+    EXPECT_FLOAT_EQ(f.position.x, 2.0f);
+    EXPECT_FLOAT_EQ(f.position.y, 0.8f);
     EXPECT_FLOAT_EQ(f.centre.y, s.home.y);
 
     // A screamer that passes the seek test is the best target: distance 0.
@@ -674,8 +672,8 @@ TEST_F(ScreamBatsTest, TheSeekFindsTheNearestCharacterInSightAndLaunches) {
     EXPECT_FLOAT_EQ(s.bestDistSq, 0.0f);
     Frame();  // nobody is nearer: launched at the end
     EXPECT_EQ(s.state, kScreamBatsChasing);
-    EXPECT_FLOAT_EQ(s.flock->target.x, 3.0f);
-    EXPECT_FLOAT_EQ(s.flock->target.y, 1.8f);
+    EXPECT_FLOAT_EQ(s.flock->position.x, 3.0f);
+    EXPECT_FLOAT_EQ(s.flock->position.y, 1.8f);
 
     // Nobody to seek: the bats go to the screamer.
     s.screamer = nullptr;  // the slot freed
@@ -686,8 +684,8 @@ TEST_F(ScreamBatsTest, TheSeekFindsTheNearestCharacterInSightAndLaunches) {
     Frame();
     EXPECT_EQ(s.state, kScreamBatsChasing);
     EXPECT_FLOAT_EQ(s.bestDistSq, 1e9f);
-    EXPECT_FLOAT_EQ(s.flock->target.x, -3.0f);
-    EXPECT_FLOAT_EQ(s.flock->target.y, 1.8f);
+    EXPECT_FLOAT_EQ(s.flock->position.x, -3.0f);
+    EXPECT_FLOAT_EQ(s.flock->position.y, 1.8f);
 }
 
 TEST_F(ScreamBatsTest, TheChaseHitsTheNearestCharacterOnceTheCountdownRunsOut) {
@@ -707,8 +705,8 @@ TEST_F(ScreamBatsTest, TheChaseHitsTheNearestCharacterOnceTheCountdownRunsOut) {
     for (int i = 0; i < 4; ++i)  // the countdown reaches 0 but not below
         Frame();
     EXPECT_EQ(g_screamStuns.stuns, 0);
-    EXPECT_FLOAT_EQ(flocks[0].target.x, 2.0f);
-    EXPECT_FLOAT_EQ(flocks[0].target.y, 0.8f);
+    EXPECT_FLOAT_EQ(flocks[0].position.x, 2.0f);
+    EXPECT_FLOAT_EQ(flocks[0].position.y, 0.8f);
     EXPECT_GT(flocks[0].centre.x, 1.5f);  // the centre follows its target
     Frame();
     EXPECT_EQ(g_screamStuns.stuns, 1);
@@ -744,8 +742,8 @@ TEST_F(ScreamBatsTest, TheBatsReturnWhenTheScreamEndsAndRestAfterTwoSeconds) {
     me->ctx.contextId = kCharStateNone;
     Frame();
     EXPECT_EQ(s.state, kScreamBatsReturning);
-    EXPECT_FLOAT_EQ(flocks[0].target.y, 6.0f);  // above the camera's eye
-    EXPECT_FLOAT_EQ(flocks[0].target.z, -10.0f);
+    EXPECT_FLOAT_EQ(flocks[0].position.y, 6.0f);  // above the camera's eye
+    EXPECT_FLOAT_EQ(flocks[0].position.z, -10.0f);
     // Screaming again sends them back to the chase.
     me->ctx.contextId = kCharStateSonar;
     Frame();
@@ -759,7 +757,7 @@ TEST_F(ScreamBatsTest, TheBatsReturnWhenTheScreamEndsAndRestAfterTwoSeconds) {
     Frame();
     EXPECT_EQ(s.state, kScreamBatsIdle);
     EXPECT_EQ(s.screamer, nullptr);
-    EXPECT_EQ(flocks[0].state, uint32_t(kFlockSteerTarget | kFlockResting));
+    EXPECT_EQ(flocks[0].state, uint32_t(kFlockTriggered | kFlockFinished));
     // The slot is free again.
     ScreamBats_Release(&chars[1]);
     EXPECT_EQ(s.screamer, &chars[1]);
@@ -784,8 +782,8 @@ TEST_F(ScreamBatsTest, AScreamWithTheBatsExtraReleasesThemOnce) {
         Scream_Update(nullptr, me);
     }
     EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsChasing);
-    EXPECT_FLOAT_EQ(flocks[0].target.y, 0.8f);
-    EXPECT_FLOAT_EQ(flocks[0].target.z, 1.0f);
+    EXPECT_FLOAT_EQ(flocks[0].position.y, 0.8f);
+    EXPECT_FLOAT_EQ(flocks[0].position.z, 1.0f);
     EXPECT_EQ(g_screamStuns.stuns, 0);
     // Its bats are out: a new scream releases no more.
     me->ctx.contextId = kCharStateNone;

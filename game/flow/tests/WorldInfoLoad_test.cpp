@@ -764,12 +764,13 @@ TEST_F(WorldInfoLoadTest, LevelTextSections) {
     // The "pulses" section has its own reader (no level scene here: no pulses).
     EXPECT_EQ(QoSeamCalls("pulses"), 0);
     EXPECT_EQ(world.pulses, nullptr);
-    // Nor do the "backdrop" and "lightning" sections, the faders, gate races
-    // and ripple effects.
-    for (const char* own : {"backdrop", "lightning", "faders", "gateraces", "rippleeffects"})
+    // Nor do the "backdrop" and "lightning" sections, the faders, gate races,
+    // ripple effects and flock extras.
+    for (const char* own :
+         {"backdrop", "lightning", "faders", "gateraces", "rippleeffects", "flock_extras"})
         EXPECT_EQ(QoSeamCalls(own), 0) << own;
-    const Names order = {"flock_extras", "CharPlatforms",   "grabbers",       "builderTerrain",
-                         "FOGEXCLUSION", "unnamed section", "unnamed section"};
+    const Names order = {"CharPlatforms", "grabbers",        "builderTerrain",
+                         "FOGEXCLUSION",  "unnamed section", "unnamed section"};
     Names seen;
     for (const std::string& name : all)
         if (std::find(order.begin(), order.end(), name) != order.end())

@@ -438,10 +438,13 @@ TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFilesAndNoOthers) {
     // Each of these is read back in the round-trip tests: a new file needs
     // its reader there too.
     const std::vector<std::string> want = {
-        "levels/yard/Yard.gsc",          "levels/yard/Yard.phm",    "levels/yard/Yard.txt",
+        "levels/yard/Yard.gsc", "levels/yard/Yard.phm", "levels/yard/Yard.txt",
         "levels/yard/Yard_ai_graph.led",  // read back in LevelGraph_test.cpp
-        "levels/yard/Yard_cam.gsc",      "levels/yard/ai/Yard.ai2", "textures/checker.dds",
-        "textures/gradient.dds",         "textures/noise.dds",      "textures/pale.dds"};
+        "levels/yard/Yard_cam.gsc", "levels/yard/ai/Yard.ai2",
+        // The birds' extras scene and its texture: the level load reads them
+        // (game/flow/tests/YardFlock_test.cpp).
+        "stuff/extras/yardbirds.gsc", "textures/checker.dds", "textures/gradient.dds",
+        "textures/noise.dds", "textures/pale.dds", "textures/yard_bird.dds"};
     std::vector<std::string> got;
     for (const auto& [path, bytes] : ContentYard().files)
         got.push_back(path);
