@@ -12,8 +12,10 @@
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/levels/LevelList.h"
+#include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ArcadeManager.h"
+#include "game/progress/PickupProgressSeams.h"
 #include "game/progress/ProgressSeams.h"
 
 #include <cstring>
