@@ -59,8 +59,8 @@ int32_t QoBlockPoolStride(int32_t size, int32_t alignment) {
     return (size + kQoBlockPoolHeader + alignment - 1) & ~(alignment - 1);
 }
 
-QoFixedBlockPool* QoBlockPoolCreate(int32_t count, int32_t size, uintptr_t* cursor,
-                                    uintptr_t end, int32_t alignment) {
+QoFixedBlockPool* QoBlockPoolCreate(int32_t count, int32_t size, uintptr_t* cursor, uintptr_t end,
+                                    int32_t alignment) {
     if (!cursor || count < 1 || count > 0xFFFF || size < 1 || size > 0xFFFF || alignment < 16 ||
         (alignment & (alignment - 1)))
         return nullptr;

@@ -39,8 +39,8 @@ int32_t QoBlockPoolStride(int32_t size, int32_t alignment);
 // position is aligned first; null when the pool would not fit strictly below
 // end (the position then stays aligned) or for a count outside 1..65535 or a
 // size outside 1..65535.
-QoFixedBlockPool* QoBlockPoolCreate(int32_t count, int32_t size, uintptr_t* cursor,
-                                    uintptr_t end, int32_t alignment);
+QoFixedBlockPool* QoBlockPoolCreate(int32_t count, int32_t size, uintptr_t* cursor, uintptr_t end,
+                                    int32_t alignment);
 // A free block's payload, or null when none is free.
 void* QoBlockPoolTake(QoFixedBlockPool* pool);
 // Undoes a take; a payload that is not a taken block of the pool is ignored.

@@ -223,8 +223,7 @@ void* RTLManager::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs
     l->serial = rtlNextSerial();
     std::memcpy(l->matrix, kRtlEditorIdentity, sizeof l->matrix);
     t->grid.built = 0;
-    auto* c = ::new (block)
-        RTL_CONTAINER(args, uint8_t(RTLHelper::Instance()->listPosition), l);
+    auto* c = ::new (block) RTL_CONTAINER(args, uint8_t(RTLHelper::Instance()->listPosition), l);
     containers.InsertAfter(c, nullptr);
     return static_cast<PlaceableBase*>(c);
 }
@@ -343,8 +342,7 @@ EdClassInfo* RTLHelper::RegisterClass(EdClassInterfaceList* placeables) {
 // ---------------------------------------------------------------------------
 // EdRefRTL
 
-int32_t EdRefRTL::GetValue(void* object, int32_t type, void* destination,
-                           int32_t destinationSize) {
+int32_t EdRefRTL::GetValue(void* object, int32_t type, void* destination, int32_t destinationSize) {
     RTL_CONTAINER* c = RtlEditor_container(object);
     if (!c || !destination)
         return 0;
@@ -567,8 +565,8 @@ void* FogHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*
 }
 
 EdClassInfo* FogHelper::RegisterClass() {
-    EdClassInfo* r = g_edClassRegistry.RegisterClass("Fog", this, kRtlEditorClassFlags,
-                                                     "lighting", "Level Editor.Lighting");
+    EdClassInfo* r = g_edClassRegistry.RegisterClass("Fog", this, kRtlEditorClassFlags, "lighting",
+                                                     "Level Editor.Lighting");
     if (!r)
         return nullptr;
     const RTL_FOG f{};
@@ -597,8 +595,7 @@ EdClassInfo* FogHelper::RegisterClass() {
 // ---------------------------------------------------------------------------
 // EdRefFog
 
-int32_t EdRefFog::GetValue(void* object, int32_t type, void* destination,
-                           int32_t destinationSize) {
+int32_t EdRefFog::GetValue(void* object, int32_t type, void* destination, int32_t destinationSize) {
     auto* f = static_cast<RTL_FOG*>(object);
     if (!f || !destination)
         return 0;
@@ -617,8 +614,7 @@ int32_t EdRefFog::GetValue(void* object, int32_t type, void* destination,
         }
         case kFogRefAlpha:
         case kFogRefHazeDensity: {
-            const float v =
-                (fieldOffset == kFogRefAlpha ? f->fogAlpha : f->hazeDensity) / 128.0f;
+            const float v = (fieldOffset == kFogRefAlpha ? f->fogAlpha : f->hazeDensity) / 128.0f;
             return RtlEditor_put(destination, destinationSize, &v, 4);
         }
         case kFogRefBlur: {
@@ -631,8 +627,7 @@ int32_t EdRefFog::GetValue(void* object, int32_t type, void* destination,
         }
         case kFogRefPosition: {
             const float v[4] = {f->centre[0], f->centre[1], f->centre[2], 1.0f};
-            return RtlEditor_put(destination, destinationSize, v,
-                                 destinationSize >= 16 ? 16 : 12);
+            return RtlEditor_put(destination, destinationSize, v, destinationSize >= 16 ? 16 : 12);
         }
         default:
             return EdRef::GetValue(object, type, destination, destinationSize);
@@ -641,9 +636,7 @@ int32_t EdRefFog::GetValue(void* object, int32_t type, void* destination,
 
 namespace {
 
-uint8_t RtlEditor_byte(float v) {
-    return uint8_t(v <= 0.0f ? 0.0f : v >= 255.0f ? 255.0f : v);
-}
+uint8_t RtlEditor_byte(float v) { return uint8_t(v <= 0.0f ? 0.0f : v >= 255.0f ? 255.0f : v); }
 
 }  // namespace
 

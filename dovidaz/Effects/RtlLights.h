@@ -94,7 +94,7 @@ struct RTL_FOG {
     float fogStart;
     float fogEnd;
     uint8_t fogColour[3];
-    uint8_t fogAlpha;  // x 128
+    uint8_t fogAlpha;     // x 128
     int32_t blurDensity;  // x 128, read back from its low byte
     uint8_t hazeColour[3];
     uint8_t hazeDensity;  // x 128
@@ -192,6 +192,9 @@ void rtlSetNextSerial(uint16_t serial);
 // The dynamic pool
 
 int32_t rtlInitDynamic(uintptr_t* bufferCursor, uintptr_t bufferEnd, int32_t count);
+// Forgets the pool when the buffer it was carved from goes (no dynamic lights
+// until the next rtlInitDynamic).
+void rtlForgetDynamic();
 int32_t rtlCreateDynamic();
 void rtlDeleteDynamic(int32_t handle);
 int32_t rtlClearDynamic();
@@ -271,8 +274,8 @@ struct RTL_LIGHTSET {
 constexpr int32_t kRtlStrictChannel = 0x10;
 
 void rtlInitLightSet(RTL_LIGHTSET* set, int32_t resetShadow);
-void rtlSearchAtPoint(RTL_TABLE* table, RTL_LIGHTSET* set, const float* point,
-                      const float* matrix, int32_t channel, float scale, int32_t specularMode);
+void rtlSearchAtPoint(RTL_TABLE* table, RTL_LIGHTSET* set, const float* point, const float* matrix,
+                      int32_t channel, float scale, int32_t specularMode);
 void rtlSearchInView(RTL_TABLE* table, RTL_LIGHTSET* set, const float* view,
                      const float* projection, const float* output, int32_t channel, float scale,
                      int32_t specularMode);

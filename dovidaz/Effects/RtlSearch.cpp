@@ -228,8 +228,8 @@ void RtlSearch_visit(const RtlSearchPass& p, RTL_LIGHT* l) {
             float to[3] = {p.point[0] - l->position[0], p.point[1] - l->position[1],
                            p.point[2] - l->position[2]};
             RtlSearch_normalise(to);
-            const float c = l->direction[0] * to[0] + l->direction[1] * to[1] +
-                            l->direction[2] * to[2];
+            const float c =
+                l->direction[0] * to[0] + l->direction[1] * to[1] + l->direction[2] * to[2];
             const float span = 1.0f - l->spotCosine;
             cone = span != 0.0f ? (c - l->spotCosine) / span : (c >= l->spotCosine ? 1.0f : 0.0f);
             cone = cone < 0.0f ? 0.0f : cone > 1.0f ? 1.0f : cone;
@@ -577,8 +577,8 @@ int32_t rtlLightSetAtPoint(RTL_TABLE* t, RTL_LIGHTSET* s, const float* point) {
         const QoVec4 at = {point[0], point[1], point[2], 1.0f};
         if (QoIrradianceSample(QoRndrInstanceSampler(), &at, &record, 0, 0)) {
             for (int i = 0; i < 3; ++i) {
-                RtlSearch_set3(s->dirDirection[i], record.directions[i].x,
-                               record.directions[i].y, record.directions[i].z);
+                RtlSearch_set3(s->dirDirection[i], record.directions[i].x, record.directions[i].y,
+                               record.directions[i].z);
                 RtlSearch_set3(s->dirColour[i], record.colours[i].x, record.colours[i].y,
                                record.colours[i].z);
             }

@@ -28,8 +28,8 @@ struct RtlModuleState {
     const char* channelNames[16] = {"ID 0",  "ID 1",  "ID 2",  "ID 3", "ID 4",  "ID 5",
                                     "ID 6",  "ID 7",  "ID 8",  "ID 9", "ID 10", "ID 11",
                                     "ID 12", "ID 13", "ID 14", "ID 15"};
-    const char* groupNames[16] = {"NO ID", "ID 1",  "ID 2",  "ID 3",  "ID 4",  "ID 5",
-                                  "ID 6",  "ID 7",  "ID 8",  "ID 9",  "ID 10", "ID 11",
+    const char* groupNames[16] = {"NO ID", "ID 1",  "ID 2",  "ID 3", "ID 4",  "ID 5",
+                                  "ID 6",  "ID 7",  "ID 8",  "ID 9", "ID 10", "ID 11",
                                   "ID 12", "ID 13", "ID 14", "ID 15"};
     int32_t perPixel = 0;
     int32_t overflow = 0;

@@ -133,8 +133,7 @@ RTL_TABLE* rtlLoad(const char* fileName, uintptr_t* bufferCursor, uintptr_t buff
         const int32_t read = QoFileRead(h, t, kRtlImageSize);
         QoFileClose(h);
         const int32_t version = t->version;
-        if (read < 4 || version < 1 || version > kRtlVersion ||
-            read < RtlTable_imageSize(version))
+        if (read < 4 || version < 1 || version > kRtlVersion || read < RtlTable_imageSize(version))
             std::memset(t, 0, kRtlImageSize);
         else if (version <= 3)
             std::memset(reinterpret_cast<uint8_t*>(t) + kRtlTableOldImage, 0,
@@ -225,10 +224,9 @@ void rtlBuildGrid(RTL_TABLE* t, uintptr_t* cursor, uintptr_t end) {
             for (int32_t i = 0; i < used; ++i) {
                 const RTL_LIGHT& l = t->lights[i];
                 const float r = l.outer;
-                const bool inside =
-                    l.type == kRtlTypeGlobal ||
-                    (l.position[0] - r <= cx1 && l.position[0] + r >= cx0 &&
-                     l.position[2] - r <= cz1 && l.position[2] + r >= cz0);
+                const bool inside = l.type == kRtlTypeGlobal ||
+                                    (l.position[0] - r <= cx1 && l.position[0] + r >= cx0 &&
+                                     l.position[2] - r <= cz1 && l.position[2] + r >= cz0);
                 if (!inside)
                     continue;
                 if (at >= end) {
@@ -435,6 +433,12 @@ int32_t rtlInitDynamic(uintptr_t* cursor, uintptr_t end, int32_t count) {
     g_rtl.poolCapacity = g_rtl.pool ? count : 0;
     g_rtl.dynamicCount = 0;
     return g_rtl.poolCapacity;
+}
+
+void rtlForgetDynamic() {
+    g_rtl.pool = nullptr;
+    g_rtl.poolCapacity = 0;
+    g_rtl.dynamicCount = 0;
 }
 
 RTL_LIGHT* rtlGetDynamic(int32_t handle) {

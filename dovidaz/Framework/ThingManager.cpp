@@ -265,6 +265,7 @@ void ThingMetaManager::SetupPhysicsManager(ThingManager* manager) {
 
 void ThingMetaManager::SetupLevelManager(ThingManager* manager) {
     MakeInto(manager, &manager->pholmManager, PholmManager::kLevelMode);
+    MakeInto(manager, &manager->rtlManager, manager);
     if (AIManager* ai = new AIManager()) {
         manager->SetAIManager(ai);
         manager->AddThing(ai);

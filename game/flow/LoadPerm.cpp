@@ -21,6 +21,7 @@
 #include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Effects/PtlLibrary.h"
+#include "dovidaz/Effects/RtlLights.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -567,7 +568,7 @@ void LoadPermData_Part1() {
     QoProfileBegin("LoadPermData_Part1");
     {
         PermSection section("rtlInitDynamic");
-        rtlInitDynamic(cursor, end, 64);
+        rtlInitDynamic(cursor, *end, kRtlDynamicLights);
     }
     {
         PermSection section("GameMessages_InitPerm");

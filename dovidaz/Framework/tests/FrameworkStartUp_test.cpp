@@ -539,8 +539,8 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     EXPECT_EQ(placeables.interfaces[2], &g_waterObjectHelper);
     EXPECT_EQ(placeables.interfaces[3], &g_controllerObjectHelper);
     EXPECT_EQ(placeables.interfaces[4], &g_sceneObjectHelper);
-    EXPECT_EQ(placeables.interfaces[5], &g_sceneNodeHelper);
-    EXPECT_EQ(placeables.interfaces[6], RTLHelper::Instance());
+    EXPECT_EQ(placeables.interfaces[5], RTLHelper::Instance());
+    EXPECT_EQ(placeables.interfaces[6], &g_sceneNodeHelper);
     // The physics classes are served by their helpers; the old name finds
     // "Rigid".
     EXPECT_EQ(g_edClassRegistry.FindClass("Rigid")->classInterface, &g_rigidObjectHelper);
