@@ -280,9 +280,11 @@ void RtlSearch_source(const RtlSearchPass& p, RTL_TABLE* t) {
         const RTL_GRID& g = t->grid;
         bool walked = false;
         if (p.point && g.built && g.cells) {
-            const int32_t col = int32_t((p.point[0] + g.xOffset) * g.cellsPerUnit);
-            const int32_t row = int32_t((p.point[2] + g.zOffset) * g.cellsPerUnit);
-            if (col >= 0 && col < g.columns && row >= 0 && row < g.rows) {
+            // Far points stay floats until they are known to lie on the grid.
+            const float fc = (p.point[0] + g.xOffset) * g.cellsPerUnit;
+            const float fr = (p.point[2] + g.zOffset) * g.cellsPerUnit;
+            if (fc > -1.0f && fc < float(g.columns) && fr > -1.0f && fr < float(g.rows)) {
+                const int32_t col = int32_t(fc), row = int32_t(fr);
                 const uint8_t* cell =
                     reinterpret_cast<const uint8_t*>(&g) + g.cells[row * g.columns + col];
                 for (int32_t i = 0; i < cell[0]; ++i)
