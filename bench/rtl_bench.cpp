@@ -105,3 +105,5 @@ BENCHMARK(BM_RtlSearchNoGrid);
 BENCHMARK(BM_RtlSearchPlainLoop);
 
 }  // namespace
+
+BENCHMARK_MAIN();
