@@ -167,12 +167,6 @@ private:
     SceneNode* ownedRoot = nullptr;
 };
 
-class RTLManager : public ManagerThing {
-public:
-    using ManagerThing::ManagerThing;
-    const char* GetName() const override { return "RTLManager"; }
-};
-
 class CutSceneThing : public BaseThing {
 public:
     constexpr CutSceneThing() : BaseThing(0x1, 0x1) {}

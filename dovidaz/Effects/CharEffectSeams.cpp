@@ -21,12 +21,6 @@ void Particles_FireEffect(int32_t type, const QoVec* pos, float value) {
     r.lastValue = value;
 }
 
-void Lighting_UpdateCharacter(GameObject* ch) {
-    QoSeamCall("Lighting_UpdateCharacter");
-    ++CharEffectSeams_Record.lightings;
-    CharEffectSeams_Record.lastLit = ch;
-}
-
 void CharEffectSeamsResetForTests() {
     CharEffectSeams_Record = CharEffectSeamsRecord{};
     Lighting_Phase = -1;

@@ -1,8 +1,6 @@
-// What the character code asks of the particles and the lighting: firing a
-// one-off particle effect at a point (a particle effect of one on period)
-// and, before the per-character lighting exists, refreshing a character's
-// light sample (noted in the seam log). Both calls are kept in
-// CharEffectSeams_Record.
+// What the character code asks of the particles: firing a one-off particle
+// effect at a point (a particle effect of one on period), kept in
+// CharEffectSeams_Record, and the phase of the characters' relighting.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -13,8 +11,6 @@ struct GameObject;  // the game's character record, opaque here
 
 // Fires an effect of the particle type at the point (fire and forget).
 void Particles_FireEffect(int32_t type, const QoVec* pos, float value);
-// Refreshes the character's light sample at its position.
-void Lighting_UpdateCharacter(GameObject* ch);
 // The lighting phase: the characters' frame relights the characters from
 // index count x phase / 3 on (all of them for -1, the value at start).
 extern int8_t Lighting_Phase;
@@ -24,8 +20,6 @@ struct CharEffectSeamsRecord {
     int32_t lastType = -1;
     QoVec lastPos = {};
     float lastValue = 0.0f;
-    int32_t lightings = 0;
-    GameObject* lastLit = nullptr;
 };
 extern CharEffectSeamsRecord CharEffectSeams_Record;
 void CharEffectSeamsResetForTests();

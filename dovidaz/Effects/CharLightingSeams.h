@@ -1,18 +1,11 @@
-// What spawning asks of the lighting and the shadows before their per-level
-// parts exist: the character's light set filled from the level's lights at a
-// point, and the shadow pool (which has no shadows to hand out yet). Each call
-// notes itself in the seam log (davade/qocore/qoseams.h).
+// What spawning asks of the shadows before their per-level parts exist: the
+// shadow pool (which has no shadows to hand out yet). Each call notes itself
+// in the seam log (davade/qocore/qoseams.h).
 #pragma once
 
 #include "davade/qomath/qotypes.h"
 
 #include <cstdint>
-
-struct CharLightSample;
-
-// Fills the light set from the level's lights (null: none) at the position:
-// the sample is taken at the position; no light reaches it yet.
-void Lighting_GetRTLSet(const QoVec* position, CharLightSample* set, const void* levelLights);
 
 // A shadow handle from the shadow pool: -1, none is free yet.
 int32_t ShadowPool_Take();

@@ -20,7 +20,6 @@ void BloomSettings_Evaluate(const void*, const QoVec*, float, BloomRecord* out) 
     if (out)
         *out = BloomRecord{};
 }
-void Lighting_UpdateFromCamera(const void*) { QoSeamCall("Lighting_UpdateFromCamera"); }
 void Particles_Setup() { QoSeamCall("Particles_Setup"); }
 void Particles_UpdateEmitters() { QoSeamCall("Particles_UpdateEmitters"); }
 void DynamicLights_Step() { QoSeamCall("DynamicLights_Step"); }

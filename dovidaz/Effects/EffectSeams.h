@@ -38,7 +38,5 @@ struct QoVec;
 // record until the level bloom settings exist.
 void BloomSettings_Evaluate(const void* settings, const QoVec* position, float timeStep,
                             BloomRecord* out);
-// The lighting's camera step with a light rig (null: the current one).
-void Lighting_UpdateFromCamera(const void* rig);
 
 void EffectSeamsResetForTests();

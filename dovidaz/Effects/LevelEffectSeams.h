@@ -1,7 +1,7 @@
 // The particles', effects' and lighting's per-level set-up and release before
 // those per-level parts exist: the lights' level start, the level scene's
 // particle systems bound to the camera scene, the particle and effect set
-// selections, the effect placements, the level lighting (RTL) start, and the
+// selections, the effect placements, and the
 // releases of the VFX, the particle systems, the effect placements, the
 // front end's kept slots, the lightning and the post filter's level data.
 // Each call notes itself in the seam log (davade/qocore/qoseams.h).
@@ -18,7 +18,6 @@ void Effects_SelectSet(int32_t index);
 void Particles_SelectSecondSet(int32_t index);
 // Sets up the effect placements of the kind (3: the world's).
 void EffectPlacements_SetUp(int32_t kind);
-void RTL_LevelStart();
 void EffectPlacements_LevelStart();
 void Vfx_Release();
 void EffectPlacements_Release();

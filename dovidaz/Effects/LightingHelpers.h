@@ -18,11 +18,6 @@ public:
     int32_t kind;
 };
 
-class RTLHelper : public LightingEditorHelper {
-public:
-    RTLHelper() : LightingEditorHelper(6) {}
-};
-
 class PostEffectHelper : public LightingEditorHelper {
 public:
     PostEffectHelper() : LightingEditorHelper(5) {}

@@ -25,6 +25,7 @@
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/LightingHelpers.h"
+#include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Effects/Particles.h"
 #include "dovidaz/Effects/ScreenOverlays.h"
 #include "dovidaz/Framework/FrameworkOptions.h"
@@ -270,10 +271,12 @@ intptr_t FwStepCharSys(const FrameworkStepCall* c) {
 
 intptr_t FwStepLightingHelpers(const FrameworkStepCall* c) {
     GameFramework& f = *c->framework;
-    f.rtlHelper = new RTLHelper;
+    f.rtlHelper = RTLHelper::Instance();
     f.postEffectHelper = new PostEffectHelper;
-    FwRegister("Light");
-    FwRegister("Fog");
+    if (!f.rtlHelper->RegisterClass(g_levelEditor.placeables))
+        QoWarning("lighting: the \"Light\" class could not be registered");
+    if (!FogHelper::Instance()->RegisterClass())
+        QoWarning("lighting: the \"Fog\" class could not be registered");
     FwRegister("DeferredLight");
     FwRegister("PostEffect");
     return 1;

@@ -53,9 +53,9 @@ GameFramework::~GameFramework() {
     // From here on, listeners that go no longer look for the framework.
     if (g_gameFramework == this)
         g_gameFramework = nullptr;
-    delete rtlHelper;
     delete postEffectHelper;
-    rtlHelper = postEffectHelper = nullptr;
+    rtlHelper = nullptr;
+    postEffectHelper = nullptr;
     for (QoCamera*& camera : frameState.viewCameras)
         if (camera && camera->poolIndex >= 0)
             QoCameraPoolRelease(camera);
@@ -275,9 +275,9 @@ int GameFramework::Init() {
 }
 
 void GameFramework::RequestQuit() {
-    delete rtlHelper;
     delete postEffectHelper;
-    rtlHelper = postEffectHelper = nullptr;
+    rtlHelper = nullptr;
+    postEffectHelper = nullptr;
     quit = 1;
 }
 

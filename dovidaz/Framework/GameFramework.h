@@ -25,6 +25,7 @@ struct QoPad;
 struct QoQFnt;
 class SoundInterface;
 class LightingEditorHelper;
+class RTLHelper;
 class GUIDrawObject;
 class PageCollection;
 
@@ -288,7 +289,7 @@ public:
     // The framework's default font: the engine's current font once the
     // hardware start-up has made it (the built-in font); null before.
     QoQFnt* defaultFont = nullptr;
-    LightingEditorHelper* rtlHelper = nullptr;
+    RTLHelper* rtlHelper = nullptr;  // the singleton, not owned
     LightingEditorHelper* postEffectHelper = nullptr;
     // Made by the boot sequence.
     PageCollection* bootPages = nullptr;

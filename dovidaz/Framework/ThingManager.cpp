@@ -7,6 +7,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/SceneManagers.h"
 #include "dovidaz/Effects/GlobalEffects.h"
+#include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Physics/PholmManager.h"
@@ -264,6 +265,7 @@ void ThingMetaManager::SetupPhysicsManager(ThingManager* manager) {
 
 void ThingMetaManager::SetupLevelManager(ThingManager* manager) {
     MakeInto(manager, &manager->pholmManager, PholmManager::kLevelMode);
+    MakeInto(manager, &manager->rtlManager, manager);
     if (AIManager* ai = new AIManager()) {
         manager->SetAIManager(ai);
         manager->AddThing(ai);

@@ -114,8 +114,9 @@ public:
     void CreateSceneManagers(ThingManager* manager);
     // A global-mode PholmManager and the four scene managers.
     void SetupPhysicsManager(ThingManager* manager);
-    // A level manager's own physics manager (level mode), then its AI
-    // manager (GetAIManager), both in its thing list.
+    // A level manager's own physics manager (level mode), its RTL manager
+    // (the level's lighting table), then its AI manager (GetAIManager), all
+    // in its thing list.
     void SetupLevelManager(ThingManager* manager);
 
     void AddManager(ThingManager* manager);

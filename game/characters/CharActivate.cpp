@@ -1,4 +1,5 @@
 #include "game/characters/CharActivate.h"
+#include "game/characters/CharLighting.h"
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
@@ -245,7 +246,7 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
         ch->landingByte = 0;
         ch->landingByte2 = 0;
         Char_UpdateCentre(ch);
-        Lighting_UpdateCharacter(ch);
+        Lighting_UpdateCharacter(ch, Lighting_LevelTable());
         CharAnimPlayer_SetAnim(&ch->anim2, -1);
         ch->anim2.keyFrameBits = 0;
         ch->anim2.requestedAnim = -1;

@@ -1,6 +1,7 @@
 // Marker icons over characters, the pending character tag, the distance
 // fade, party membership, hit-point regeneration and the obstacle hooks.
 #include "game/characters/CharBeacon.h"
+#include "game/characters/CharLighting.h"
 
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
@@ -191,7 +192,7 @@ void Chars_UpdateLightsAndMarkers(WorldInfo* world) {
             c->markerLevel = SeekValue(c->markerLevel, target, step);
         }
         if (k >= lightFrom && Char_IsOnScreen(c))
-            Lighting_UpdateCharacter(c);
+            Lighting_UpdateCharacter(c, Lighting_LevelTable());
         if (c->markerLevel > 0.0f)
             CharBeacon_showMarker(world, c);
     }

@@ -1,4 +1,5 @@
 #include "game/characters/CharCreate.h"
+#include "game/characters/CharLighting.h"
 #include "game/gizmokinds/pickups/PickupCollect.h"
 
 #include "game/characters/CharAIFrame.h"
@@ -534,7 +535,7 @@ GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHead
         // An AI character stands where it is put until a command moves it.
         ch->ai.steerTarget = ch->pos;
     }
-    Lighting_UpdateCharacter(ch);
+    Lighting_UpdateCharacter(ch, Lighting_LevelTable());
     return ch;
 }
 

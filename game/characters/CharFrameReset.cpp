@@ -2,13 +2,13 @@
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qoxform.h"
-#include "dovidaz/Effects/DynLightSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharLighting.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharSafeGround.h"
 #include "game/characters/CharTickSeams.h"
@@ -166,7 +166,7 @@ void Char_FrameReset(GameObject* ch) {
         !(data && data->group == kFrameResetHoverGroup))
         ch->hoverPhase = 0;
     if (ch->beamLight >= 0)
-        DynLight_SetOn(ch->beamLight, 0);
+        rtlEnable(ch->beamLight, 0);
     // 6.
     ch->areaFlags &= ~kFrameResetAreaTaps;
     ch->lookCount = 0;

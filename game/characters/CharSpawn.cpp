@@ -1,4 +1,5 @@
 #include "game/characters/CharSpawn.h"
+#include "game/characters/CharLighting.h"
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
@@ -254,7 +255,7 @@ GameObject* Char_Spawn(const CharSpawnArgs& a) {
     ch->vel = ch->prevVel = QoVec{};
 
     // 10: lights and camera sock.
-    Lighting_GetRTLSet(&point, &ch->light, world ? world->lights : nullptr);
+    Lighting_GetRTLSet(&point, &ch->light.set, world ? world->rtlTable : nullptr);
     ch->sockIndex = kSpawnNoSock;
     if (GameCam_SockList())
         GameCam_PickSock(world, ch, nullptr, nullptr);

@@ -1,4 +1,5 @@
 #include "game/characters/CharTypeAssign.h"
+#include "game/characters/CharLighting.h"
 
 #include "davade/qocore/qomem.h"
 #include "davade/qomath/qorand.h"
@@ -485,7 +486,7 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     const int32_t first = CharModel_FirstAnim(model, ch->idleAnimId);
     CharAnimPlayer_SetAnim(&ch->anim, first != -1 ? first : ch->idleAnimId);
     Char_SetIdleAnim(ch, 2, ch->idleAnimId);
-    Lighting_UpdateCharacter(ch);
+    Lighting_UpdateCharacter(ch, Lighting_LevelTable());
     Char_UpdateCentre(ch);
     ch->lastSafePos = ch->pos;
     ch->fallAnchor = ch->pos;

@@ -1,4 +1,5 @@
 #include "game/characters/Figures.h"
+#include "game/characters/CharLighting.h"
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qorndrpass.h"
@@ -119,7 +120,8 @@ void Char_Draw(GameObject* ch) {
         Trailer_SnapToHitch(ch, ch->padSource);
     if (ch->customiserEditor)
         static_cast<const CustomiserEditor*>(ch->customiserEditor)->Draw();
-    // 3. The model.
+    // 3. The model, in the light of its position.
+    Lighting_ApplyCharacter(ch);
     const QoMtx* shadow = (ch->moveFlags2 & kCharMove2ShadowValid) ? &ch->shadowMtx : nullptr;
     const QoMtx* mirror = ch->reflectVisible ? &ch->reflectMtx : nullptr;
     int32_t drawn = 0;

@@ -2,8 +2,8 @@
 
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
-#include "dovidaz/Effects/DynLightSeams.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharLighting.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/HandGlowColours.h"
 #include "game/maths/gamemaths.h"
@@ -26,17 +26,17 @@ bool HgHalf() { return (Rand16() & 0x8000) != 0; }
 // The light between a "MagicPush" caster and its target.
 void HgPushLight(GameObject* ch, const GameObject* target) {
     const int32_t light = ch->beamLight;
-    DynLight_SetOn(light, 1);
+    rtlEnable(light, 1);
     QoVec d;
     QoVecSub(&d, &target->centre, &ch->centre);
     const float f = QoVecMag(&d);
-    DynLight_SetRange(light, 0.5f * f, 0.5f * f + kHgOuterMargin);
+    rtlSetRange(light, 0.5f * f, 0.5f * f + kHgOuterMargin);
     const float c = HgHalf() ? kHgPushBright : kHgPushDim;
     const QoVec colour = {0.0f, c, c};
-    DynLight_SetColours(light, &colour, &colour);
+    rtlSetColours(light, &colour.x, &colour.x);
     QoVec mid;
     QoVecAddScaled(&mid, &ch->centre, &d, 0.5f);
-    DynLight_SetPosition(light, &mid);
+    rtlSetPosition(light, &mid.x);
 }
 
 // The light among the glowing hands; nothing without a hand pair.
@@ -56,16 +56,16 @@ void HgHandLight(GameObject* ch) {
         return;
     const int32_t light = ch->beamLight;
     QoVecScale(&sum, &sum, 1.0f / float(points));
-    DynLight_SetPosition(light, &sum);
-    DynLight_SetOn(light, 1);
+    rtlSetPosition(light, &sum.x);
+    rtlEnable(light, 1);
     const float h = kHgGlowReach * ch->glowSize * ch->glowLevel * ch->radiusScale;
-    DynLight_SetRange(light, h + kHgInnerMargin, h + kHgOuterMargin);
+    rtlSetRange(light, h + kHgInnerMargin, h + kHgOuterMargin);
     const CharColourRow* row = CharColour_Row(ch->handColour[0]);
     if (!row)
         return;
     const float s = (HgHalf() ? 2.0f : 1.0f) / 255.0f;
     const QoVec colour = {row->rgb[0] * s, row->rgb[1] * s, row->rgb[2] * s};
-    DynLight_SetColours(light, &colour, &colour);
+    rtlSetColours(light, &colour.x, &colour.x);
 }
 
 }  // namespace

@@ -317,20 +317,21 @@ bool Whip_HandPoint(GameObject* ch, QoVec* out) {
 }
 
 uint32_t Whip_LightColour(const GameObject* ch, const QoVec* at) {
-    const CharLightSample& light = ch->light;
+    const CharLighting& light = ch->light;
+    const QoVec& keyColour = light.colours[0];
+    const QoVec& keyDir = light.directions[0];
     const LightProbeSet* set = at ? Lighting_GetProbeSet(at) : nullptr;
-    float rgb[3] = {light.ambient.x + light.keyColour.x, light.ambient.y + light.keyColour.y,
-                    light.ambient.z + light.keyColour.z};
+    float rgb[3] = {light.ambient.x + keyColour.x, light.ambient.y + keyColour.y,
+                    light.ambient.z + keyColour.z};
     if (set) {
         // The character's key light folded by the set's three lights.
         float weight = 0.0f;
         for (int32_t i = 0; i < 3; ++i) {
             const QoVec& dir = set->directions[i];
-            const float facing =
-                light.keyDir.x * dir.x + light.keyDir.y * dir.y + light.keyDir.z * dir.z;
+            const float facing = keyDir.x * dir.x + keyDir.y * dir.y + keyDir.z * dir.z;
             weight += std::max(facing, 0.0f) * set->intensities[i];
         }
-        const float key[3] = {light.keyColour.x, light.keyColour.y, light.keyColour.z};
+        const float key[3] = {keyColour.x, keyColour.y, keyColour.z};
         const float base[3] = {set->base.x, set->base.y, set->base.z};
         const float ambient[3] = {set->ambient.x, set->ambient.y, set->ambient.z};
         for (int32_t c = 0; c < 3; ++c)

@@ -7,7 +7,6 @@
 #include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
-#include "dovidaz/Effects/DynLightSeams.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Maths/vuvec.h"
@@ -17,6 +16,7 @@
 #include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharLighting.h"
 #include "game/characters/CharLookAt.h"
 #include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharStun.h"
@@ -313,16 +313,16 @@ void ZapBeam_Update(WorldInfo*, GameObject* ch, const QoVec* start, const QoVec*
     if (!ch || !start || !end)
         return;
     const int32_t light = ch->beamLight;
-    DynLight_SetOn(light, 1);
-    DynLight_SetRange(light, length * 0.5f, length * 0.5f + kZapLightRangeExtra);
+    rtlEnable(light, 1);
+    rtlSetRange(light, length * 0.5f, length * 0.5f + kZapLightRangeExtra);
     const float c = Rand16() < 0x8000 ? kZapLightBright : kZapLightDim;
     const QoVec colour = {ch->takeOverKind == kTakeOverKindTimed ? c : 0.0f, c, 0.0f};
-    DynLight_SetColours(light, &colour, nullptr);
+    rtlSetColours(light, &colour.x, nullptr);
     QoVec d;
     QoVecSub(&d, end, start);
     const QoVec at = {ch->centre.x + d.x * 0.5f, ch->centre.y + d.y * 0.5f,
                       ch->centre.z + d.z * 0.5f};
-    DynLight_SetPosition(light, &at);
+    rtlSetPosition(light, &at.x);
 
     if (length < kZapBeamLightningLength || float(Rand16()) > (length - kZapBeamLightningLength) /
                                                                   kZapBeamLightningLength *

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
-#include "dovidaz/Effects/CharLightSample.h"
+#include "dovidaz/Effects/RtlLights.h"
 #include "dovidaz/Sound/SoundSample.h"
 #include "game/ai/CharAIRecord.h"
 #include "game/characters/CharAnimPlayer.h"
@@ -27,7 +27,19 @@
 
 #include <cstdint>
 
-class CharInst;   // a character instance (character system)
+class CharInst;  // a character instance (character system)
+
+// A character's lighting: the light set of the RTL search at its position
+// and the rig smoothed from it across frames (Lighting_UpdateCharacter).
+struct CharLighting {
+    RTL_LIGHTSET set;
+    QoVec ambient;        // smoothed ambient colour
+    QoVec colours[3];     // smoothed directional colours
+    QoVec directions[3];  // smoothed directions (unit, or zero before the first update)
+    uint32_t flags;       // kCharLightSnap: the next update copies instead of smoothing
+    uint8_t raw;          // non-zero: the draw applies the light set unsmoothed
+};
+constexpr uint32_t kCharLightSnap = 0x2000;
 class Character;  // a character body (physics library)
 class Entity;     // a physics body (physics library)
 struct CharModel;
@@ -182,8 +194,8 @@ struct alignas(16) GameObject {
     // ---- 3. The embedded AI record ----
     CharAIRecord ai;
 
-    // ---- 4. The light sample of its position ----
-    CharLightSample light;
+    // ---- 4. The lighting of its position ----
+    CharLighting light;
 
     // ---- 5. Camera-sock state ----
     int8_t sockIndex;      // -1 none

@@ -1,4 +1,5 @@
 #include "game/flow/GameRender.h"
+#include "game/characters/CharLighting.h"
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoframetime.h"
@@ -186,7 +187,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
     const LevelData* level = world->level;
     // 1. Light and fog.
     QoSeamCall("Level_RenderPrepare");
-    Lighting_UpdateFromCamera(nullptr);
+    Lighting_UpdateFromCamera();
     QoSeamCall("LightRig_Step");
     QoSeamCall("Fog_Step");
     GameCam_KeepPrevMatrix();
@@ -221,7 +222,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
     // 5. Grabbers and the level's effects.
     QoSeamCall("Grabbers_Draw");
     QoSeamCall("LevelFx_Draw");
-    Lighting_UpdateFromCamera(nullptr);
+    Lighting_UpdateFromCamera();
     // 6. Markers.
     if (!cutscene) {
         if (!pauseValue || pauseValue != Game_Paused)  // not paused, or just changed

@@ -1,4 +1,5 @@
 #include "game/flow/LevelUpdate.h"
+#include "game/characters/CharLighting.h"
 
 #include "davade/pc/qogamepads.h"
 #include "davade/qo3d/qocamera.h"
@@ -176,6 +177,9 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         Effects_Update(instances);
     }
     LightEffects_Update(world);
+    // The level's RTL lights animate and the placed characters are relit.
+    rtlTick(dt);
+    Lighting_UpdateAllCharacters(world ? world->rtlTable : nullptr, dt);
     CurioPlatforms_Update(world);
     CharReactions_Update();
     FireFlicker_Update(dt);

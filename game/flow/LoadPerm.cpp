@@ -22,6 +22,7 @@
 #include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Effects/PtlLibrary.h"
+#include "dovidaz/Effects/RtlLights.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -571,7 +572,7 @@ void LoadPermData_Part1() {
     QoProfileBegin("LoadPermData_Part1");
     {
         PermSection section("rtlInitDynamic");
-        rtlInitDynamic(cursor, end, 64);
+        rtlInitDynamic(cursor, *end, kRtlDynamicLights);
     }
     {
         PermSection section("GameMessages_InitPerm");

@@ -113,7 +113,6 @@ extern const char* CharProject_LastName;
 extern int32_t CharProject_Loaded;
 
 // ---- Effects --------------------------------------------------------------------
-void rtlInitDynamic(uintptr_t* cursor, uintptr_t* end, int32_t lights);
 void Debris_Init(uintptr_t* cursor, uintptr_t* end);
 // Whether the effect graph is enabled (never yet).
 bool EffectGraph_Enabled();

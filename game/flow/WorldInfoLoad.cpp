@@ -36,6 +36,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/LevelCompletion.h"
+#include "game/flow/LevelLighting.h"
 #include "game/flow/WorldInfoLoadSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
@@ -190,7 +191,8 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->cameraCorridors = 0;
     w->gameObjects = nullptr;
     w->interactReachSq = kReachSq;
-    w->lights = w->keyLight = nullptr;
+    w->rtlTable = nullptr;
+    w->bloomZones = w->keyLight = nullptr;
     w->keyLightSlot = -1;
     w->gizmos = nullptr;
     w->gizFlow = nullptr;
@@ -887,7 +889,7 @@ void WorldInfo_Load(WorldInfo* world) {
         if (w->area && (w->area->flags & kAreaFlagOverrideThings) && Area_VehicleThingsScene)
             thingsScene = Area_VehicleThingsScene;
         w->cutscenes =
-            CutScenes_Load(s.buffer, w->levelScene, thingsScene, w->lights, &w->arenaCursor,
+            CutScenes_Load(s.buffer, w->levelScene, thingsScene, w->rtlTable, &w->arenaCursor,
                            &w->arenaEnd, w->areaIndex, w->levelIndex, w);
     }
     WORLD_LOAD_TEST(36)
@@ -1016,14 +1018,10 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(49)
 
-    // 50: lights.
+    // 50: lights. The lighting table belongs to the level's editor scene,
+    // which the link makes: LoadLights runs there (WorldInfo_Link).
     w->keyLightSlot = -1;
     w->keyLight = nullptr;
-    if (WorldLoad_has(w, kBitScene)) {
-        WorldLoadSection section(w, "LoadLights");
-        w->lights = LoadLights(
-            w, WorldLoad_has(w, kLevelBitTitles) ? "levels\\titles\\titles" : w->levelPath);
-    }
     WORLD_LOAD_TEST(50)
 
     if (w->levelTextLength >= 1) {  // 51
@@ -1132,6 +1130,11 @@ void WorldInfo_Link(WorldInfo* world) {
         FrameworkSendEvent(kLevelScenesLoadedEvent, &record);
     }
     WorldLink_editorFile(w);
+    // The level's lighting: its lighting layer came with its layer files.
+    if (WorldLoad_has(w, kBitScene)) {
+        WorldLoadSection section(w, "LoadLights");
+        LoadLights(w, WorldLoad_has(w, kLevelBitTitles) ? "levels\\titles\\titles" : w->levelPath);
+    }
     RippleEffects_Link(w);
     if (w->font2 && !QoQFntBindMaterial(static_cast<QoQFnt*>(w->font2))) {
         QO_WARNING("level load: no material for the second font of \"%s\"; it has none",

@@ -18,7 +18,18 @@ WORLDLOAD_SEAM(Scene_ResetAnimatedInstances, QoScene*)
 WORLDLOAD_SEAM(LoadPartFile, WorldInfo*, const char*)
 WORLDLOAD_SEAM_NULL(void*, DynamicLights_ReserveBufferSpace, WorldInfo*, int32_t, uintptr_t*,
                     uintptr_t*)
-WORLDLOAD_SEAM_NULL(void*, LoadLights, WorldInfo*, const char*)
+BloomZoneRecord* BloomZones_Load(const char*, uintptr_t* cursor, uintptr_t end) {
+    QoSeamCall("BloomZones_Load");
+    if (!cursor)
+        return nullptr;
+    const uintptr_t at = (*cursor + 3) & ~uintptr_t(3);
+    if (at > end || end - at < sizeof(BloomZoneRecord))
+        return nullptr;
+    auto* record = reinterpret_cast<BloomZoneRecord*>(at);
+    record->zoneCount = 0;
+    *cursor = at + sizeof(BloomZoneRecord);
+    return record;
+}
 WORLDLOAD_SEAM_NULL(const char*, AttractScreen_Name)
 bool Icons_HeldElsewhere() { return false; }
 #undef WORLDLOAD_SEAM

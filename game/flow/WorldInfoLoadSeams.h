@@ -27,11 +27,16 @@ void GUI_PointSceneRef(const char* file, QoScene* scene);
 void Scene_ResetAnimatedInstances(QoScene* scene);
 
 // Effects: the level's particle file, the dynamic light slots (null: none
-// yet) and the lights (null: none yet).
+// yet) and the level's bloom zones: an empty record (no zones are read yet)
+// at the next 4-byte boundary of the buffer, the cursor moved past it; null
+// when it does not fit.
 void LoadPartFile(WorldInfo* world, const char* file);
 void* DynamicLights_ReserveBufferSpace(WorldInfo* world, int32_t slots, uintptr_t* cursor,
                                        uintptr_t* end);
-void* LoadLights(WorldInfo* world, const char* baseName);
+struct BloomZoneRecord {
+    int32_t zoneCount;
+};
+BloomZoneRecord* BloomZones_Load(const char* fileName, uintptr_t* cursor, uintptr_t end);
 
 // Screens: the attract screen's name (null: none yet), and whether the
 // icon scene is held elsewhere (no). The credits pictures and the titles

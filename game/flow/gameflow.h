@@ -32,6 +32,7 @@ struct LevelFader;
 struct LevelPlatform;
 struct PulseSet;
 struct QoScene;
+struct RTL_TABLE;
 struct ResolvedIcon;
 struct SurfaceType;
 
@@ -164,7 +165,8 @@ struct WorldInfo {
     float interactReachSq = kWorldInteractReachSq;
     void* startSplines = nullptr;
     void* cutscenes = nullptr;
-    void* lights = nullptr;
+    RTL_TABLE* rtlTable = nullptr;  // the level's RTL light table (its editor scene's)
+    void* bloomZones = nullptr;     // the level's bloom-zone record
     int32_t keyLightSlot = -1;
     void* keyLight = nullptr;
     GIZFLOW* gizFlow = nullptr;  // the level flow graph; null none

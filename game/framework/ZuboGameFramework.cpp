@@ -19,6 +19,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/EffectHooks.h"
 #include "dovidaz/Effects/ParticleTypes.h"
+#include "dovidaz/Effects/RtlLights.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Memory/MemoryManager.h"
@@ -247,6 +248,8 @@ ZuboGameFramework::ZuboGameFramework() {
 ZuboGameFramework::~ZuboGameFramework() {
     // The player list's records came from the framework's pool.
     PlayerList_Free();
+    // The dynamic RTL lights were carved from the permanent data.
+    rtlForgetDynamic();
     if (Game_CoopCamState == &GameCam)
         Game_CoopCamState = nullptr;
     if (irradiance) {

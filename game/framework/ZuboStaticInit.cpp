@@ -4,6 +4,7 @@
 #include "davade/qofile/qogametextlabels.h"
 #include "davade/qosound/qosoundrepeatmodes.h"
 #include "davade/qovideo/qofmv.h"
+#include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Framework/FrameworkOptions.h"
 #include "dovidaz/Framework/FrameworkStatics.h"
 #include "dovidaz/charsys/CharInst.h"
@@ -137,7 +138,7 @@ constinit const QoStaticInitStep kZuboStaticInitSteps[] = {
     {"deleted GUI assets", nullptr},
     {"TGUIAssetList<GameGUI::GUIFont>", nullptr},
     {"GlobalEffects", GlobalEffects_StaticInit},
-    {"FogHelper", nullptr},
+    {"FogHelper", FogHelper_StaticInit},
     {"QoDynamicLightEditor", nullptr},
     {"FrameworkThing", FrameworkThing_StaticInit},
 };

@@ -1,4 +1,5 @@
 #include "game/levels/LevelStartRelease.h"
+#include "game/characters/CharLighting.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 
 #include "game/levels/CharIcons.h"
@@ -266,7 +267,10 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     Players_CreateForLevel();
     CharLogic_LevelStart(world);
     Customiser_LevelStart(world);
-    RTL_LevelStart();
+    // The level's dynamic RTL lights: the pool emptied, then one (switched
+    // off) for each placed character.
+    rtlClearDynamic();
+    Lighting_ResetCharacterLights();
     EffectPlacements_LevelStart();
 
     // 11: the ready buffer and the surfaces.

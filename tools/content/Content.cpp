@@ -86,7 +86,7 @@ constexpr BuilderEntry kBuilders[] = {
     {"character", BuildCharacter, false}, {"text", BuildText, false},
     {"sounds", BuildSoundList, false},    {"gui", BuildGui, true},
     {"gizmos", BuildGizmos, false},       {"scene", BuildScene, false},
-    {"particles", BuildParticles, false},
+    {"particles", BuildParticles, false}, {"lights", BuildLights, false},
 };
 
 const BuilderEntry* ContentFindEntry(const std::string& kind) {

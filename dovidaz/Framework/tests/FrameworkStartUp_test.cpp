@@ -1,4 +1,5 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
+#include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Keyframe/AnimationManager.h"
 #include "dovidaz/Keyframe/KeyframeHelpers.h"
 #include "dovidaz/charsys/CharInst.h"
@@ -532,13 +533,14 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     // interfaces, in the order they registered.
     ASSERT_NE(g_levelEditor.placeables, nullptr);
     const EdClassInterfaceList& placeables = *g_levelEditor.placeables;
-    ASSERT_EQ(placeables.count, 6);
+    ASSERT_EQ(placeables.count, 7);
     EXPECT_EQ(placeables.interfaces[0], g_edClassRegistry.FindClass("SoundObject")->classInterface);
     EXPECT_EQ(placeables.interfaces[1], &g_rigidObjectHelper);
     EXPECT_EQ(placeables.interfaces[2], &g_waterObjectHelper);
     EXPECT_EQ(placeables.interfaces[3], &g_controllerObjectHelper);
     EXPECT_EQ(placeables.interfaces[4], &g_sceneObjectHelper);
-    EXPECT_EQ(placeables.interfaces[5], &g_sceneNodeHelper);
+    EXPECT_EQ(placeables.interfaces[5], RTLHelper::Instance());
+    EXPECT_EQ(placeables.interfaces[6], &g_sceneNodeHelper);
     // The physics classes are served by their helpers; the old name finds
     // "Rigid".
     EXPECT_EQ(g_edClassRegistry.FindClass("Rigid")->classInterface, &g_rigidObjectHelper);
@@ -564,6 +566,15 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     EXPECT_EQ(framework->rtlHelper->kind, 6);
     EXPECT_EQ(framework->postEffectHelper->kind, 5);
     EXPECT_EQ(framework->postEffectHelper->index, -1);
+    // "Light" and "Fog" are served by their class interfaces, in the
+    // lighting layer.
+    EXPECT_EQ(framework->rtlHelper, RTLHelper::Instance());
+    ASSERT_NE(g_edClassRegistry.FindClass("Light"), nullptr);
+    EXPECT_EQ(g_edClassRegistry.FindClass("Light")->classInterface,
+              static_cast<EdClassInterface*>(RTLHelper::Instance()));
+    ASSERT_NE(g_edClassRegistry.FindClass("Fog"), nullptr);
+    EXPECT_EQ(g_edClassRegistry.FindClass("Fog")->classInterface,
+              static_cast<EdClassInterface*>(FogHelper::Instance()));
     framework->RequestQuit();
     EXPECT_EQ(framework->rtlHelper, nullptr);
     EXPECT_EQ(framework->quit, 1);

@@ -4,6 +4,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/SceneManagers.h"
 #include "dovidaz/Effects/GlobalEffects.h"
+#include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Physics/PholmManager.h"

@@ -31,6 +31,8 @@
 #include "game/progress/StoryProgressSeams.h"
 #include "physics/dynamics/character.h"
 
+#include "game/characters/tests/RtlTestLights.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -211,7 +213,7 @@ TEST_F(CharActivateTest, RespawnAtAPointPlacesResetsAndKeepsALockedHeading) {
     EXPECT_EQ(CharActivate_Record.placeInScene, 1);
     EXPECT_EQ(CharActionReset_Record.actionResets, 1);
     EXPECT_EQ(c->actionValues[0], 1.0f);
-    EXPECT_EQ(QoSeamCalls("Lighting_UpdateCharacter"), 1);
+    EXPECT_TRUE(RtlTestLights_Lit(c));
     c->sockIndex = 7;
     Char_Respawn(c, 1, &point, 0);
     EXPECT_EQ(c->sockIndex, 7);                // the level has no camera socks: no pick

@@ -26,6 +26,8 @@
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
+#include "game/characters/tests/RtlTestLights.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -219,8 +221,11 @@ TEST_F(CharBeaconTest, CharactersThatAreNotPresentGetNoMarkerOrLight) {
     Char(2)->markerLevel = 1.0f;
     Chars_UpdateLightsAndMarkers(&world);
     EXPECT_EQ(GameMessagesActiveForTests(), 0);
-    EXPECT_EQ(CharEffectSeams_Record.lightings, kBeaconChars - 1);
-    EXPECT_NE(CharEffectSeams_Record.lastLit, Char(2));
+    int32_t lit = 0;
+    for (int32_t i = 0; i < kBeaconChars; ++i)
+        lit += RtlTestLights_Lit(Char(i)) ? 1 : 0;
+    EXPECT_EQ(lit, kBeaconChars - 1);
+    EXPECT_FALSE(RtlTestLights_Lit(Char(2)));
     EXPECT_FLOAT_EQ(Char(2)->markerLevel, 1.0f);
 }
 
@@ -234,9 +239,14 @@ TEST_F(CharBeaconTest, LightingPhaseChoosesTheCharactersRelitOnScreen) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.phase);
         CharEffectSeamsResetForTests();
+        for (int32_t i = 0; i < kBeaconChars; ++i)
+            RtlTestLights_ClearLit(Char(i));
         Lighting_Phase = k.phase;
         Chars_UpdateLightsAndMarkers(&world);
-        EXPECT_EQ(CharEffectSeams_Record.lightings, k.lit);
+        int32_t lit = 0;
+        for (int32_t i = 0; i < kBeaconChars; ++i)
+            lit += RtlTestLights_Lit(Char(i)) ? 1 : 0;
+        EXPECT_EQ(lit, k.lit);
     }
 }
 

@@ -61,6 +61,8 @@
 #include "game/progress/ProgressSeams.h"
 #include "platform/os.h"
 
+#include "game/characters/tests/RtlTestLights.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -400,7 +402,7 @@ TEST_F(CharPlaceTest, ActivatesTurnsAndPlacesTheNamedCharacter) {
     // The AI target is the placed point: the character stands there.
     EXPECT_EQ(c->ai.steerTarget.x, 2.0f);
     EXPECT_EQ(c->ai.steerTarget.z, 3.0f);
-    EXPECT_EQ(CharEffectSeams_Record.lightings, 1);
+    EXPECT_TRUE(RtlTestLights_Lit(c));
 }
 
 TEST_F(CharPlaceTest, AHeadingLockKeepsTheTargetHeading) {
@@ -430,7 +432,7 @@ TEST_F(CharPlaceTest, Refusals) {
         k.set(this);
         EXPECT_EQ(Char_PlaceByName(k.lookup, nullptr, 1, 0x1000), nullptr) << k.name;
         EXPECT_NE(c->heading, 0x1000) << k.name;
-        EXPECT_EQ(CharEffectSeams_Record.lightings, 0) << k.name;
+        EXPECT_FALSE(RtlTestLights_Lit(c)) << k.name;
     }
     // A set member may be placed in free play.
     TearDown();

@@ -6,13 +6,13 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qoangle.h"
-#include "dovidaz/Effects/DynLightSeams.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/characters/tests/RtlTestLights.h"
 #include "game/characters/tests/charplacement_fixture.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamera.h"
@@ -61,7 +61,7 @@ protected:
     }
     static void Reset() {
         QoSeamsResetForTests();
-        DynLightSeamsResetForTests();
+        RtlTestLights_Reset();
         LevelSeamsResetForTests();
         PlayerSlotsResetForTests();
         CheatsResetForTests();
@@ -185,6 +185,7 @@ TEST_F(CharFrameResetTest, ASteppedFrameRefreshesTheFrameBookkeeping) {
     ch.glowOn = 0;
     ch.hoverLift = 2.0f;
     ch.beamLight = 7;
+    rtlEnable(7, 1);
     Frame(0);
     for (float j : {ch.jitter.x, ch.jitter.y, ch.jitter.z}) {
         EXPECT_GE(j, -0.015f);
@@ -198,8 +199,7 @@ TEST_F(CharFrameResetTest, ASteppedFrameRefreshesTheFrameBookkeeping) {
     EXPECT_EQ(ch.lookCount, 0);
     EXPECT_EQ(ch.glowOn, 1);
     EXPECT_EQ(ch.hoverLift, 0.0f);
-    EXPECT_EQ(DynLight_Record.light, 7);
-    EXPECT_EQ(DynLight_Record.on, 0);
+    EXPECT_FALSE(RtlTestLights_On(7));
     // The shooting bit stays while shooting.
     ch.ctx.contextId = int16_t(CharContextId_Shoot);
     ch.followFlags = 0x1000;

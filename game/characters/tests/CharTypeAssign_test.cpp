@@ -1,5 +1,7 @@
 #include "game/characters/CharTypeAssign.h"
 
+#include "game/characters/tests/RtlTestLights.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -323,8 +325,7 @@ TEST_F(CharTypeAssignTest, SetTypeFillsTheRecordFromTheType) {
     EXPECT_EQ(ch->rideBody, body);
     EXPECT_EQ(ch->idleAnim, ch->idleAnimId);  // started as the idle anim in mode 2
     EXPECT_EQ(ch->idlePrevAnim, -1);
-    EXPECT_EQ(CharEffectSeams_Record.lightings, 1);
-    EXPECT_EQ(CharEffectSeams_Record.lastLit, ch.get());
+    EXPECT_TRUE(RtlTestLights_Lit(ch.get()));
     EXPECT_EQ(QoSeamCalls("Char_AppearanceSetup"), 1);
     EXPECT_EQ(QoSeamCalls("Char_AppearanceExtraSetup"), 1);
     EXPECT_EQ(QoSeamCalls("CharBlock_Setup"), 1);

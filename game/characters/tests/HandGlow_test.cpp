@@ -45,20 +45,19 @@ TEST_F(HandGlowTest, AHandPairNeedsBothLocatorsOnTheModel) {
 
 TEST_F(HandGlowTest, TheGlowLightSitsAmongTheHandPairsSizedByTheGlow) {
     HandGlow_UpdateLight(&ch);
-    const DynLightRecord& r = DynLight_Record;
+    const RTL_LIGHT& r = RtlTestLight(3);
     // Locators 0, 1, 4 and 5: mean x 2.5, y 5.
-    EXPECT_FLOAT_EQ(r.position.x, 2.5f);
-    EXPECT_FLOAT_EQ(r.position.y, 5.0f);
-    EXPECT_EQ(DynLight_Record.light, 3);
-    EXPECT_EQ(DynLight_Record.on, 1);
+    EXPECT_FLOAT_EQ(r.position[0], 2.5f);
+    EXPECT_FLOAT_EQ(r.position[1], 5.0f);
+    EXPECT_TRUE(RtlTestLights_On(3));
     const float h = 3.0f * 2.0f * 0.5f * 1.5f;
-    EXPECT_FLOAT_EQ(r.range[0], h + 0.25f);
-    EXPECT_FLOAT_EQ(r.range[1], h + 0.5f);
+    EXPECT_FLOAT_EQ(r.inner, h + 0.25f);
+    EXPECT_FLOAT_EQ(r.outer, h + 0.5f);
     // Green at 1/255 or 2/255 a level, both colours alike.
-    ASSERT_EQ(r.colourCalls, 1);
-    EXPECT_EQ(r.colours[0].x, 0.0f);
-    EXPECT_TRUE(r.colours[0].y == 1.0f || r.colours[0].y == 2.0f) << r.colours[0].y;
-    EXPECT_EQ(r.colours[1].y, r.colours[0].y);
+    ASSERT_TRUE(RtlTestLights_Coloured(3));
+    EXPECT_EQ(r.hiColour[0], 0.0f);
+    EXPECT_TRUE(r.hiColour[1] == 1.0f || r.hiColour[1] == 2.0f) << r.hiColour[1];
+    EXPECT_EQ(r.loColour[1], r.hiColour[1]);
 }
 
 TEST_F(HandGlowTest, TheGlowLightNeedsALightAGlowAndAHandPair) {
@@ -79,7 +78,7 @@ TEST_F(HandGlowTest, TheGlowLightNeedsALightAGlowAndAHandPair) {
         {"no colour: placed and sized only", 3, 0.5f, 1, true, -1, 1, 0},
     };
     for (const auto& c : cases) {
-        DynLightSeamsResetForTests();
+        RtlTestLights_Reset();
         ch.beamLight = c.light;
         ch.glowLevel = c.level;
         ch.glowOn = c.glowOn;
@@ -87,9 +86,9 @@ TEST_F(HandGlowTest, TheGlowLightNeedsALightAGlowAndAHandPair) {
         data.streakLocators[0][0] = c.pairs ? 0 : 9;
         data.streakLocators[2][0] = c.pairs ? 4 : 255;
         HandGlow_UpdateLight(&ch);
-        EXPECT_EQ(DynLight_Record.ranges, c.ranges) << c.name;
-        EXPECT_EQ(DynLight_Record.colourCalls, c.colours) << c.name;
-        EXPECT_EQ(DynLight_Record.switches, c.ranges) << c.name;
+        EXPECT_EQ(RtlTestLights_Sized(3) ? 1 : 0, c.ranges) << c.name;
+        EXPECT_EQ(RtlTestLights_Coloured(3) ? 1 : 0, c.colours) << c.name;
+        EXPECT_EQ(RtlTestLights_AnyOn(), c.ranges) << c.name;
     }
 }
 
@@ -106,22 +105,22 @@ TEST_F(HandGlowTest, ALitMagicPushJoinsTheCasterToItsTarget) {
         {"no target", 0x100, false, false},
     };
     for (const auto& c : cases) {
-        DynLightSeamsResetForTests();
+        RtlTestLights_Reset();
         ch.ctx.contextId = int16_t(CharContextId_MagicPush);
         ch.ctx.ctxBits = c.bits;
         ch.ctx.ctxTarget = c.target ? &partner : nullptr;
         HandGlow_UpdateLight(&ch);
-        const DynLightRecord& r = DynLight_Record;
+        const RTL_LIGHT& r = RtlTestLight(3);
         if (!c.push) {
-            EXPECT_FLOAT_EQ(r.position.x, 2.5f) << c.name;
+            EXPECT_FLOAT_EQ(r.position[0], 2.5f) << c.name;
             continue;
         }
-        EXPECT_FLOAT_EQ(r.position.x, 2.0f) << c.name;
-        EXPECT_FLOAT_EQ(r.range[0], 2.0f) << c.name;
-        EXPECT_FLOAT_EQ(r.range[1], 2.5f) << c.name;
-        EXPECT_EQ(r.colours[0].x, 0.0f) << c.name;
-        EXPECT_TRUE(r.colours[0].y == 2.0f || r.colours[0].y == 0.25f) << r.colours[0].y;
-        EXPECT_EQ(r.colours[0].z, r.colours[0].y) << c.name;
+        EXPECT_FLOAT_EQ(r.position[0], 2.0f) << c.name;
+        EXPECT_FLOAT_EQ(r.inner, 2.0f) << c.name;
+        EXPECT_FLOAT_EQ(r.outer, 2.5f) << c.name;
+        EXPECT_EQ(r.hiColour[0], 0.0f) << c.name;
+        EXPECT_TRUE(r.hiColour[1] == 2.0f || r.hiColour[1] == 0.25f) << r.hiColour[1];
+        EXPECT_EQ(r.hiColour[2], r.hiColour[1]) << c.name;
     }
 }
 

@@ -5,7 +5,6 @@
 #include "game/characters/MindControl.h"
 
 #include "davade/qo3d/qolightning.h"
-#include "dovidaz/Effects/DynLightSeams.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharContextIds.h"
@@ -16,6 +15,7 @@
 #include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/characters/tests/RtlTestLights.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/gizmos/GlowTargets.h"
@@ -52,7 +52,7 @@ protected:
     // The beam's light, lightning and sparks and the head sparks.
     static void ResetEffects() {
         ZapperResetForTests();
-        DynLightSeamsResetForTests();
+        RtlTestLights_Reset();
         QoLightningResetForTests();
         EmitterCallsResetForTests();
     }
@@ -212,8 +212,8 @@ TEST_F(MindControlTest, ThePairBreaksOnlyBeyondFiveUnits) {
         MindControl_Update(controller, 0, 0);
         EXPECT_EQ(Sfx_PlayRecord.byId[kMindControlBeamSound], 1);
         // The beam's light reaches half the beam's length.
-        EXPECT_EQ(DynLight_Record.switches, 1);
-        EXPECT_FLOAT_EQ(DynLight_Record.range[0], x * 0.5f);
+        EXPECT_EQ(RtlTestLights_AnyOn(), 1);
+        EXPECT_FLOAT_EQ(RtlTestLight(controller->beamLight).inner, x * 0.5f);
         EXPECT_NEAR(controller->heading, 0x4000, 1);  // facing +x
         const bool broken = x > kMindControlBreakDistance;
         EXPECT_EQ(TakeOverSeams_Record.releases, broken ? 1 : 0);
@@ -248,7 +248,7 @@ TEST_F(MindControlTest, ATimedVictimShowsSparksAndIsReleasedAfterItsLimit) {
     // need one frame more), not before.
     EXPECT_GE(frames * TickKit::kDt, 4.0f - 1e-4f);
     EXPECT_LE(frames * TickKit::kDt, 4.0f + TickKit::kDt + 1e-4f);
-    EXPECT_EQ(DynLight_Record.switches, 0);
+    EXPECT_EQ(RtlTestLights_AnyOn(), 0);
     EXPECT_EQ(QoLightningCount, 0);
     // Two bursts at the victim's head (the top of its bounds) each frame.
     EXPECT_EQ(Emitter_LastCall.calls, 2 * frames);

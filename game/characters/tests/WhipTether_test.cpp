@@ -256,8 +256,8 @@ TEST_F(WhipTetherTest, TheLashRunsFromTheHandToTheTargetInFivePieces) {
     set.directions[0] = {0.0f, 1.0f, 0.0f};
     set.intensities[0] = 1.0f;
     set.ambient = {0.2f, 0.2f, 0.2f};
-    whipper->light.keyDir = {0.0f, 1.0f, 0.0f};
-    whipper->light.keyColour = {1.0f, 0.0f, 0.0f};
+    whipper->light.directions[0] = {0.0f, 1.0f, 0.0f};
+    whipper->light.colours[0] = {1.0f, 0.0f, 0.0f};
     DrawRecorder rec;
     const QoVec target = {0.0f, 1.0f, 3.0f};
     const LightProbeSet* probes[2] = {nullptr, &set};

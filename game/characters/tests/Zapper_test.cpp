@@ -10,7 +10,6 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
-#include "dovidaz/Effects/DynLightSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
@@ -23,6 +22,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/tests/RtlTestLights.h"
 #include "game/characters/tests/ZapExtras.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
@@ -114,7 +114,7 @@ protected:
         CharStunResetForTests();
         CharKnockOutResetForTests();
         CharEffectSeamsResetForTests();
-        DynLightSeamsResetForTests();
+        RtlTestLights_Reset();
         BlastApplySeamsResetForTests();
         CharInteractionsResetForTests();
         CoinSpawnResetForTests();
@@ -276,7 +276,7 @@ TEST_F(ZapperTest, WithoutAHitKeyFrameTheZapCountsAsStruckSilently) {
     EXPECT_EQ(Rumble_Record.weakCalls, 0);
     EXPECT_EQ(Sfx_PlayRecord.calls, 0) << "no strike sound";
     EXPECT_EQ(CharEffectSeams_Record.effects, 0) << "no hit effect";
-    EXPECT_EQ(DynLight_Record.switches, 1) << "the beam still shows";
+    EXPECT_TRUE(RtlTestLights_On(3)) << "the beam still shows";
 }
 
 TEST_F(ZapperTest, TheBeamRunsBetweenKeyFramesOneAndTwo) {
@@ -285,16 +285,16 @@ TEST_F(ZapperTest, TheBeamRunsBetweenKeyFramesOneAndTwo) {
     GameObject& t = Other(1, 0.0f, 0.5f);
     for (float frame : {11.0f, 12.0f, 20.0f, 21.0f}) {
         SCOPED_TRACE(frame);
-        DynLightSeamsResetForTests();
+        RtlTestLights_Reset();
         Zapping(&t, frame);
         Zapper_Update(&Z(), 0, 0);
-        EXPECT_EQ(DynLight_Record.switches, frame >= 12.0f && frame <= 20.0f ? 1 : 0);
+        EXPECT_EQ(RtlTestLights_AnyOn(), frame >= 12.0f && frame <= 20.0f ? 1 : 0);
     }
-    DynLightSeamsResetForTests();
+    RtlTestLights_Reset();
     Z().beamLight = -1;
     Zapping(&t, 15.0f);
     Zapper_Update(&Z(), 0, 0);
-    EXPECT_EQ(DynLight_Record.switches, 0) << "no beam light";
+    EXPECT_EQ(RtlTestLights_AnyOn(), 0) << "no beam light";
 }
 
 TEST_F(ZapperTest, AStrikeInTheBeamPlaysTheSoundAndTheHitEffectAtTheHead) {
@@ -391,20 +391,20 @@ TEST_F(ZapperTest, TheBeamLightFlickersGreenOrYellowAroundTheMiddle) {
             const float c = next < 0x8000 ? 2.55f : 0.25f;
             QoLightningResetForTests();
             ZapBeam_Update(&world, &Z(), &start, &end, 2.0f);
-            EXPECT_EQ(DynLight_Record.light, 4);
-            EXPECT_FLOAT_EQ(DynLight_Record.colours[0].x, kind == 1 ? c : 0.0f);
-            EXPECT_FLOAT_EQ(DynLight_Record.colours[0].y, c);
-            EXPECT_FLOAT_EQ(DynLight_Record.colours[0].z, 0.0f);
+            EXPECT_TRUE(RtlTestLights_On(4));
+            EXPECT_FLOAT_EQ(RtlTestLight(4).hiColour[0], kind == 1 ? c : 0.0f);
+            EXPECT_FLOAT_EQ(RtlTestLight(4).hiColour[1], c);
+            EXPECT_FLOAT_EQ(RtlTestLight(4).hiColour[2], 0.0f);
             const uint32_t byte = c > 1.0f ? 0xFFu : 25u;
             ASSERT_EQ(QoLightningCount, 1);
             EXPECT_EQ(QoLightningQueue[0].colour,
                       0xFF000000u | (kind == 1 ? byte << 16 : 0u) | byte << 8);
         }
     }
-    EXPECT_FLOAT_EQ(DynLight_Record.range[0], 1.0f);
-    EXPECT_FLOAT_EQ(DynLight_Record.range[1], 1.5f);
-    EXPECT_FLOAT_EQ(DynLight_Record.position.z, 1.0f) << "centre + half the beam";
-    EXPECT_FLOAT_EQ(DynLight_Record.position.y, 1.0f);
+    EXPECT_FLOAT_EQ(RtlTestLight(4).inner, 1.0f);
+    EXPECT_FLOAT_EQ(RtlTestLight(4).outer, 1.5f);
+    EXPECT_FLOAT_EQ(RtlTestLight(4).position[2], 1.0f) << "centre + half the beam";
+    EXPECT_FLOAT_EQ(RtlTestLight(4).position[1], 1.0f);
 }
 
 TEST_F(ZapperTest, LongBeamsShowTheirLightningLessOften) {

@@ -8,12 +8,12 @@
 #include "davade/pc/qoframetime.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
-#include "dovidaz/Effects/DynLightSeams.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "game/characters/CharBladeFx.h"
 #include "game/characters/CharMelee.h"
 #include "game/characters/CharStrikeSeams.h"
 #include "game/characters/HandGlowColours.h"
+#include "game/characters/tests/RtlTestLights.h"
 #include "game/characters/tests/charleap_fixture.h"
 #include "game/maths/gamemaths.h"
 
@@ -62,7 +62,7 @@ protected:
         CharColourTableResetForTests();
         CharMeleeBladeResetForTests();
         CharMeleeResetForTests();
-        DynLightSeamsResetForTests();
+        RtlTestLights_Reset();
         CharEffectSeamsResetForTests();
         EmitterCallsResetForTests();
         CharStrikeSeamsResetForTests();

@@ -222,7 +222,6 @@ TEST_F(WorldInfoLoadTest, AFullLoadRunsItsLabelledStepsInOrder) {
                       "AITriggerSetSysCreate",
                       "CreateClimbHelperSys",
                       "GameObject_SysInit",
-                      "LoadLights",
                       "LoadGizFlow",
                       "LoadSpecialSfxFile_Paged",
                       "CritterPit_Load",
@@ -434,7 +433,8 @@ TEST_F(WorldInfoLoadTest, LevelsWithoutSceneFlagGetNumberedNullScenes) {
         EXPECT_EQ(world.keyLight, nullptr);
     }
     EXPECT_EQ(names, (Names{"NULL_scene_0_0", "NULL_scene_0_1"}));
-    EXPECT_EQ(QoSeamCalls("LoadLights"), 0);
+    // No scene, no lighting table and no bloom zones.
+    EXPECT_EQ(QoSeamCalls("BloomZones_Load"), 0);
 }
 
 TEST_F(WorldInfoLoadTest, CutsceneStatusAndTitlesLevelsCameraAndAI) {

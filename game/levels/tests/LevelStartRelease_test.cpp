@@ -191,7 +191,6 @@ const std::vector<std::string> kStartSteps = {
     "Players_CreateForLevel",
     "CharLogic_LevelStart",
     "Customiser_LevelStart",
-    "RTL_LevelStart",
     "EffectPlacements_LevelStart",
     "WorldInfo_ResetReadyBuffer",
     "Surfaces_ApplyLevel",

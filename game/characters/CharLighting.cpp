@@ -1,0 +1,288 @@
+#include "game/characters/CharLighting.h"
+
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoirradiance.h"
+#include "davade/qo3d/qolightstack.h"
+#include "davade/qo3d/qoscenedraw.h"
+#include "game/characters/CharResetSeams.h"
+#include "game/characters/CharTickSeams.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/gameflow.h"
+#include "game/maths/gamemaths.h"
+
+#include <cmath>
+#include <cstring>
+
+LightingRig Lighting_WorldRig = {};
+float Lighting_GlobalTint[3] = {1.0f, 1.0f, 1.0f};
+
+namespace {
+
+// The studio rig of menus and display models.
+constexpr float kCharLightingStudioDirs[3][3] = {{-1, 0, 0}, {0, 0.7071f, 0.7071f}, {0, 0, -1}};
+constexpr float kCharLightingStudioColours[3][3] = {
+    {1, 0.5f, 0.5f}, {0.5f, 1, 0.5f}, {0.5f, 0.5f, 1}};
+constexpr float kCharLightingStudioAmbient[3] = {1, 1, 1};
+constexpr float kCharLightingStudioSpecular[3] = {0.5f, 1, -1};
+// Smoothing rates of a character's rig: on the ground, and high in the air.
+constexpr float kCharLightingRate = 5.0f;
+constexpr float kCharLightingRateHigh = 0.5f;
+constexpr float kCharLightingHighAbove = 0.75f;
+constexpr uint32_t kCharLightingHighBit = 0x4000;  // modeFlags: may light from high up
+constexpr uint32_t kCharLightingPlaced = 0x1 | 0x2000;
+constexpr uint32_t kCharLightingPartyBlack = 0x1;
+
+void CharLighting_vec(QoVec* d, const float* s) { *d = {s[0], s[1], s[2]}; }
+
+bool CharLighting_zero(const QoVec& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+void CharLighting_normalise(QoVec* v) {
+    const float len = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
+    if (len > 0.0f)
+        *v = {v->x / len, v->y / len, v->z / len};
+}
+
+}  // namespace
+
+// ---- Applying rigs ----
+
+void Lighting_SetDirLights(const float* d0, const float* d1, const float* d2, const float* c0,
+                           const float* c1, const float* c2) {
+    QoRndrSetDirLightsTracked(d0, c0, d1, c1, d2, c2);
+}
+
+void Lighting_SetAmbient(const float* colour) {
+    if (colour)
+        QoRndrSetAmbientTracked(colour);
+}
+
+void Lighting_SetSpecular(const float* colour, const float* direction) {
+    if (!colour && !direction)
+        return;
+    float c[4] = {};
+    const float* kept = colour;
+    if (!colour && QoLightingTracked.specularColourSet) {
+        std::memcpy(c, QoLightingTracked.specularColour, sizeof c);
+        kept = c;
+    } else if (colour) {
+        std::memcpy(c, colour, 3 * sizeof(float));
+        c[3] = 1.0f;
+        kept = c;
+    }
+    QoRndrSetSpecularTracked(direction, kept);
+}
+
+void Lighting_ApplyRig(const float* c0, const float* c1, const float* c2, const float* d0,
+                       const float* d1, const float* d2, const float* ambient) {
+    Lighting_SetDirLights(d0, d1, d2, c0, c1, c2);
+    Lighting_SetAmbient(ambient);
+}
+
+void Lighting_ApplyDefaultRig(float brightness) {
+    const float s = brightness * 0.5f;
+    float c[3][3], a[3];
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k)
+            c[i][k] = kCharLightingStudioColours[i][k] * s;
+        a[i] = kCharLightingStudioAmbient[i] * s;
+    }
+    Lighting_ApplyRig(c[0], c[1], c[2], kCharLightingStudioDirs[0], kCharLightingStudioDirs[1],
+                      kCharLightingStudioDirs[2], a);
+    QoRndrSetSpecularTracked(kCharLightingStudioSpecular, nullptr);
+}
+
+void Lighting_ApplyBlack() {
+    const float dir[3] = {1, 0, 0}, black[3] = {0, 0, 0};
+    Lighting_ApplyRig(black, black, black, dir, dir, dir, black);
+}
+
+void Lighting_ApplyScaledSet(const RTL_LIGHTSET* set, float scale) {
+    if (!set)
+        return;
+    RTL_LIGHTSET copy = *set;
+    for (auto& c : copy.dirColour)
+        for (float& v : c)
+            v *= scale;
+    for (float& v : copy.ambientColour)
+        v *= scale;
+    rtlApplyLightSet(&copy);
+}
+
+// ---- Filling rigs ----
+
+const QoVec* Lighting_GetRTLSet(const QoVec* point, RTL_LIGHTSET* set, RTL_TABLE* table) {
+    if (!set)
+        return point;
+    rtlInitLightSet(set, 1);
+    if (point) {
+        const float p[3] = {point->x, point->y, point->z};
+        rtlSearchAtPoint(table, set, p, nullptr, -1, 1.0f, 0);
+    }
+    return point;
+}
+
+RTL_TABLE* Lighting_LevelTable() {
+    return WorldInfo_Current ? WorldInfo_Current->rtlTable : nullptr;
+}
+
+void Lighting_SetRigFromRTL(LightingRig* rig, const QoVec* point) {
+    if (!rig || !WorldInfo_Current)
+        return;
+    RTL_LIGHTSET set;
+    std::memset(&set, 0, sizeof set);
+    Lighting_GetRTLSet(point, &set, Lighting_LevelTable());
+    for (int i = 0; i < 3; ++i) {
+        QoVec d;
+        CharLighting_vec(&d, set.dirDirection[i]);
+        CharLighting_normalise(&d);
+        rig->directions[i] = {d.x, d.y, d.z, 1.0f};
+        rig->colours[i] = {set.dirColour[i][0], set.dirColour[i][1], set.dirColour[i][2], 1.0f};
+    }
+    rig->ambient = {set.ambientColour[0], set.ambientColour[1], set.ambientColour[2], 1.0f};
+    Lighting_ApplyRig(&rig->colours[0].x, &rig->colours[1].x, &rig->colours[2].x,
+                      &rig->directions[0].x, &rig->directions[1].x, &rig->directions[2].x,
+                      &rig->ambient.x);
+}
+
+void Lighting_UpdateFromCamera() {
+    const QoMtx& m = QoCameraCurrent->mtx;
+    const QoVec at = {m.m[3][0], m.m[3][1], m.m[3][2]};
+    Lighting_SetRigFromRTL(&Lighting_WorldRig, &at);
+}
+
+// ---- Characters ----
+
+int32_t Char_IsHighAboveGround(const GameObject* ch) {
+    if (!ch || ch->groundY == kGameObjectNoGround ||
+        !(ch->pos.y - ch->groundY > kCharLightingHighAbove))
+        return 0;
+    return int32_t(ch->modeFlags & kCharLightingHighBit);
+}
+
+void Lighting_UpdateCharacter(GameObject* ch, RTL_TABLE* table) {
+    if (!ch)
+        return;
+    CharLighting& l = ch->light;
+    rtlInitLightSet(&l.set, 1);
+    const float p[3] = {ch->pos.x, ch->pos.y, ch->pos.z};
+    rtlSearchAtPoint(table, &l.set, p, nullptr, -1, 1.0f, 0);
+    const float k = Char_IsHighAboveGround(ch) ? kCharLightingRateHigh : kCharLightingRate;
+    const bool snap = (l.flags & kCharLightSnap) != 0;
+    QoVec target;
+    CharLighting_vec(&target, l.set.ambientColour);
+    if (snap)
+        l.ambient = target;
+    else
+        VecLerpFrameScaled(&l.ambient, &l.ambient, &target, k);
+    for (int i = 0; i < 3; ++i) {
+        QoVec colour, dir;
+        CharLighting_vec(&colour, l.set.dirColour[i]);
+        CharLighting_vec(&dir, l.set.dirDirection[i]);
+        if (snap) {
+            l.colours[i] = colour;
+            l.directions[i] = dir;
+        } else {
+            VecLerpFrameScaled(&l.colours[i], &l.colours[i], &colour, k);
+            VecLerpFrameScaled(&l.directions[i], &l.directions[i], &dir, k);
+        }
+        if (CharLighting_zero(l.directions[i]))
+            l.directions[i] = dir;
+        else
+            CharLighting_normalise(&l.directions[i]);
+    }
+    l.flags &= ~kCharLightSnap;
+}
+
+void Lighting_ApplyCharacter(GameObject* ch) {
+    if (!ch)
+        return;
+    if (Party_AbilityMask() & kCharLightingPartyBlack) {
+        Lighting_ApplyBlack();
+        return;
+    }
+    const CharLighting& l = ch->light;
+    if (l.raw) {
+        Lighting_ApplyRig(l.set.dirColour[0], l.set.dirColour[1], l.set.dirColour[2],
+                          l.set.dirDirection[0], l.set.dirDirection[1], l.set.dirDirection[2],
+                          l.set.ambientColour);
+        return;
+    }
+    float tint[3] = {1.0f, 1.0f, 1.0f};
+    if (Lighting_GlobalTint[0] != 1.0f || Lighting_GlobalTint[1] != 1.0f ||
+        Lighting_GlobalTint[2] != 1.0f) {
+        std::memcpy(tint, Lighting_GlobalTint, sizeof tint);
+        Lighting_GlobalTint[0] = Lighting_GlobalTint[1] = Lighting_GlobalTint[2] = 1.0f;
+    }
+    const float a[3] = {l.ambient.x * tint[0], l.ambient.y * tint[1], l.ambient.z * tint[2]};
+    float c[3][3], d[3][3];
+    for (int i = 0; i < 3; ++i) {
+        c[i][0] = l.colours[i].x * tint[0];
+        c[i][1] = l.colours[i].y * tint[1];
+        c[i][2] = l.colours[i].z * tint[2];
+        d[i][0] = l.directions[i].x;
+        d[i][1] = l.directions[i].y;
+        d[i][2] = l.directions[i].z;
+    }
+    Lighting_SetDirLights(d[0], d[1], d[2], c[0], c[1], c[2]);
+    Lighting_SetAmbient(a);
+}
+
+void Lighting_UpdateAllCharacters(RTL_TABLE* table, float dt) {
+    rtlUpdateLights(table, dt);
+    if (!GameObjects)
+        return;
+    for (int32_t i = 0; i < NumGameObjects && i < kGameObjectCount; ++i) {
+        GameObject* ch = &GameObjects[i];
+        if ((ch->charFlags & kCharLightingPlaced) != kCharLightingPlaced)
+            continue;
+        ch->light.flags |= kCharLightSnap;
+        Lighting_UpdateCharacter(ch, table);
+    }
+}
+
+void Lighting_ResetCharacterLights() {
+    if (!GameObjects)
+        return;
+    for (int32_t i = 0; i < kGameObjectCount && i < NumGameObjects; ++i) {
+        GameObject* ch = &GameObjects[i];
+        ch->beamLight = -1;
+        for (void*& slot : ch->effectSlots) {
+            if (slot)
+                CharEffectSlot_Delete(slot);
+            slot = nullptr;
+        }
+    }
+    for (int32_t i = 0; i < kGameObjectCount && i < NumGameObjects; ++i) {
+        GameObject* ch = &GameObjects[i];
+        if ((ch->charFlags & kCharLightingPlaced) != kCharLightingPlaced)
+            continue;
+        const int32_t h = rtlCreateDynamic();
+        ch->beamLight = h;
+        if (h >= 0) {
+            rtlSetType(h, kRtlTypePoint);
+            rtlEnable(h, 0);
+        }
+    }
+}
+
+void RTL_SetLightDisabled(RTL_LIGHT* light, int32_t off) {
+    if (!light)
+        return;
+    if (off)
+        light->flags |= kRtlFlagOff;
+    else
+        light->flags &= uint8_t(~kRtlFlagOff);
+}
+
+void RTL_SetLightColour(RTL_LIGHT* light, const float* colour) {
+    if (!light || !colour)
+        return;
+    std::memcpy(light->hiColour, colour, sizeof light->hiColour);
+    std::memcpy(light->loColour, colour, sizeof light->loColour);
+}
+
+void CharLightingResetForTests() {
+    Lighting_WorldRig = {};
+    Lighting_GlobalTint[0] = Lighting_GlobalTint[1] = Lighting_GlobalTint[2] = 1.0f;
+}

@@ -1,0 +1,109 @@
+// The characters' lighting: a character near the yard's lamp is drawn in
+// other directional lights than one far from it; the studio rig, the zero
+// direction and the one-shot tint.
+#include "game/characters/CharLighting.h"
+#include "davade/qo3d/qolightstack.h"
+#include "game/characters/gameobject.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct CharLightingTest : ::testing::Test {
+    void SetUp() override {
+        rtlResetForTests();
+        CharLightingResetForTests();
+        QoRndrLightingStackResetForTests();
+        block.reset(new uint8_t[kRtlTableBlockSize + 16]);
+        table = reinterpret_cast<RTL_TABLE*>((reinterpret_cast<uintptr_t>(block.get()) + 15) &
+                                             ~uintptr_t(15));
+        std::memset(table, 0, kRtlTableBlockSize);
+        table->version = kRtlVersion;
+        // The yard's sun and lamp as its lighting layer places them.
+        const float sun[3] = {-0.4f, -1.0f, 0.3f};
+        const float len = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
+        Light(0, kRtlTypeDirectional, 0, 10, 0, 60, 80, 1.0f, 0.96f, 0.86f);
+        for (int i = 0; i < 3; ++i)
+            table->lights[0].direction[i] = sun[i] / len;
+        Light(1, kRtlTypePoint, 10, 3, 8, 2, 12, 1.0f, 0.75f, 0.47f);
+        ch = std::make_unique<GameObject>();
+        ch->groundY = 0.0f;
+    }
+    void TearDown() override {
+        rtlResetForTests();
+        CharLightingResetForTests();
+        QoRndrLightingStackResetForTests();
+    }
+    void Light(int32_t slot, uint8_t type, float x, float y, float z, float inner, float outer,
+               float r, float g, float b) {
+        RTL_LIGHT& l = table->lights[slot];
+        l.type = type;
+        l.position[0] = x;
+        l.position[1] = y;
+        l.position[2] = z;
+        l.inner = inner;
+        l.outer = outer;
+        l.multiplier = 1.0f;
+        l.next = l.previous = -1;
+        l.hiColour[0] = r;
+        l.hiColour[1] = g;
+        l.hiColour[2] = b;
+    }
+    // The character drawn at the point: the directional lights it was drawn in.
+    QoLightingTrackedState DrawnAt(float x, float z) {
+        ch->pos = {x, 0.5f, z};
+        ch->light.flags |= kCharLightSnap;
+        rtlUpdateLights(table, 0.0f);
+        Lighting_UpdateCharacter(ch.get(), table);
+        Lighting_ApplyCharacter(ch.get());
+        return QoLightingTracked;
+    }
+    std::unique_ptr<uint8_t[]> block;
+    RTL_TABLE* table = nullptr;
+    std::unique_ptr<GameObject> ch;
+};
+
+TEST_F(CharLightingTest, NearTheLampTheCharacterIsLitOtherwiseThanFarFromIt) {
+    const QoLightingTrackedState near = DrawnAt(9.0f, 7.0f);
+    const QoLightingTrackedState far = DrawnAt(-10.0f, -10.0f);
+    // Far away only the sun reaches: it shines down along its direction.
+    EXPECT_NEAR(far.directions[0][1], -1.0f / std::sqrt(1.25f), 1e-4f);
+    EXPECT_EQ(far.colours[1][0], 0.0f);
+    // Near the lamp its warm light comes in as a second light from its side.
+    bool differs = false;
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c)
+            differs |= std::fabs(near.colours[i][c] - far.colours[i][c]) > 1e-3f ||
+                       std::fabs(near.directions[i][c] - far.directions[i][c]) > 1e-3f;
+    EXPECT_TRUE(differs);
+    float lampRed = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        lampRed = std::max(lampRed, near.colours[i][0] - near.colours[i][2]);
+    EXPECT_GT(lampRed, 0.0f);
+}
+
+TEST_F(CharLightingTest, TheStudioRigAndTheOneShotTint) {
+    Lighting_ApplyDefaultRig(2.0f);
+    EXPECT_FLOAT_EQ(QoLightingTracked.colours[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(QoLightingTracked.ambient[0], 1.0f);
+    Lighting_ApplyDefaultRig(1.0f);
+    EXPECT_FLOAT_EQ(QoLightingTracked.colours[0][1], 0.25f);
+    EXPECT_FLOAT_EQ(QoLightingTracked.ambient[2], 0.5f);
+    // A zero smoothed direction takes the set's at once.
+    DrawnAt(-10.0f, -10.0f);
+    ch->light.directions[0] = {0.0f, 0.0f, 0.0f};
+    Lighting_UpdateCharacter(ch.get(), table);
+    EXPECT_NEAR(ch->light.directions[0].y, -1.0f / std::sqrt(1.25f), 1e-4f);
+    // The tint lasts for one character.
+    Lighting_GlobalTint[0] = 2.0f;
+    Lighting_ApplyCharacter(ch.get());
+    const float tinted = QoLightingTracked.colours[0][0];
+    Lighting_ApplyCharacter(ch.get());
+    EXPECT_FLOAT_EQ(tinted, 2.0f * QoLightingTracked.colours[0][0]);
+}
+
+}  // namespace
