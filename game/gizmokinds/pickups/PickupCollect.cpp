@@ -10,6 +10,7 @@
 #include "game/characters/Boosts.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharHelpers.h"
+#include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/PickupCharSeams.h"
 #include "game/characters/PlayerSlots.h"

@@ -408,8 +408,9 @@ TEST_F(FlocksTest, ThePathWalkFollowsItsSegmentsAndAZeroLapEnds) {
         float progress = 0.0f;
         QoVec t{};
         EXPECT_EQ(FlockPath_Advance(&f, &segment, &progress, c.distance, c.loop, &t), c.atEnd);
-        if (!c.atEnd)
+        if (!c.atEnd) {
             EXPECT_EQ(segment, c.segment);
+        }
         EXPECT_NEAR(t.x, c.target.x, 1e-4f);
         EXPECT_NEAR(t.z, c.target.z, 1e-4f);
     }
