@@ -1,7 +1,6 @@
 #include "game/characters/CharControlSeams.h"
 
 #include "davade/qocore/qoseams.h"
-#include "game/characters/CharFrameReset.h"
 #include "game/characters/CharOnFoot.h"
 #include "game/characters/VehicleControl.h"
 
@@ -22,7 +21,6 @@ void Char_ControlRoutine(GameObject* ch) {
     QoSeamCall("Char_ControlRoutine");
     CharControl_OnFoot(ch);
 }
-void Char_PuppetStep(GameObject* ch) { Puppet_Tick(ch); }
 void Char_RefreshAnimState(GameObject*) { QoSeamCall("Char_RefreshAnimState"); }
 
 void CharControlSeams_ResetForTests() { CharControlSeams_Record = CharControlSeamsRecord{}; }

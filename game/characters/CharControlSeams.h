@@ -1,7 +1,7 @@
 // What the movement input asks of the character actions and interactions
 // before they exist: the behaviour pre-step, the special control, the
-// vehicle control and the character control routine, the puppet step, and
-// the refresh of the anim state after a move. Each call
+// vehicle control and the character control routine, and the refresh of
+// the anim state after a move. Each call
 // notes itself in the seam log (davade/qocore/qoseams.h), so tests can see
 // the order; the answers come from CharControlSeams_Record, which tests may
 // script.
@@ -20,9 +20,6 @@ int32_t Char_SpecialControl(GameObject* ch);
 // noted too.
 void Char_VehicleControl(GameObject* ch);
 void Char_ControlRoutine(GameObject* ch);
-// The puppet step of a puppet without its link: Puppet_Tick
-// (CharFrameReset.h).
-void Char_PuppetStep(GameObject* ch);
 // Brings the character's anim state up to date after its move.
 void Char_RefreshAnimState(GameObject* ch);
 

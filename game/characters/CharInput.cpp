@@ -8,6 +8,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlSeams.h"
+#include "game/characters/CharFrameReset.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharTypeData.h"
@@ -381,7 +382,7 @@ void Char_ReadInput(GameObject* ch) {
     if (CharInput_in(ch, CharContextId_BeenTakenOver) || CharInput_in(ch, CharContextId_Eaten))
         return;
     if (CharInput_in(ch, CharContextId_Puppet) && ch->ctx.ctxByte3 == 0) {
-        Char_PuppetStep(ch);
+        Puppet_Tick(ch);
         return;
     }
     CharInput_control(ch, data);
