@@ -17,6 +17,7 @@
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qotexttable.h"
+#include "davade/qofile/qofile.h"
 #include "davade/qofile/qoheap.h"
 #include "davade/qofile/qotimer.h"
 #include "dovidaz/Editor/ClassEditor.h"
@@ -32,6 +33,7 @@
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/SmoothingFactors.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GUIFont.h"
 #include "dovidaz/GUI/GameGUIThing.h"
@@ -114,7 +116,19 @@ namespace {
 // ---------------------------------------------------------------------------
 // Default steps
 
-intptr_t FwStepNothing(const FrameworkStepCall*) { return 1; }
+// The boot project: the project-wide lighting layer, read into a scene slot
+// of its own that the framework's global thing manager owns (its light
+// table is that manager's). The files are looked for as a level
+// "levels\default" would have them; only the lighting layer exists. 1 when
+// a slot was filled.
+intptr_t FwStepBootProject(const FrameworkStepCall*) {
+    if (!QoFileExistsBool("levels\\default_lighting.led"))
+        return 0;
+    ThingMetaManager* meta = GetThingMetaManager();
+    int32_t slot = -1;
+    g_levelEditor.LoadLayers("levels\\default", meta ? meta->globalManager : nullptr, 0, &slot);
+    return slot >= 0 ? 1 : 0;
+}
 
 intptr_t FwStepTimeFactors(const FrameworkStepCall*) {
     FrameworkSetTimeFactors(kFrameworkFrameStep);
@@ -487,7 +501,7 @@ constexpr FwStepEntry kFwDefaultSteps[kFwStepCount] = {
     {"ApiMenu_Reset", FwStepMenuReset},
     {"ApiMenu_PushPage", FwStepMenuPush},
     {"menu stack depth", FwStepMenuDepth},
-    {"boot project", FwStepNothing},
+    {"boot project", FwStepBootProject},
     {"Effects_InitOnce", FwStepEffectsStartUp},
     {"LoadAudioConfig", FwStepAudioConfig},
     {"PopupMessage_Init", FwStepPopupInit},

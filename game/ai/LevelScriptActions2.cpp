@@ -5,6 +5,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qosound/qomusicplayer.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/RtlLights.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Keyframe/AnimationManager.h"
 #include "dovidaz/Sound/SoundInterface.h"
@@ -15,11 +16,11 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/LevelScriptArgs.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharLighting.h"
 #include "game/characters/LBCharSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/Suits.h"
 #include "game/characters/gameobject.h"
-#include "game/effects/LBLightSeams.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/autosave.h"
 #include "game/flow/gameflow.h"
@@ -237,17 +238,15 @@ void LevelScript_SetRTL(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
     }
     if (!id || !world)
         return;
-    const int32_t lightId = QoAToI(id);
-    RtlLight* light = RtlLight_FindById(world, lightId);
-    if (!light)
+    // The placed light with that user id in the level's light table.
+    RTL_TABLE* table = world->rtlTable;
+    const int32_t slot = rtlFindByUserId(table, QoAToI(id));
+    if (slot < 0)
         return;
-    RtlLight_Apply(world, light, lightId);
+    RTL_LIGHT* light = &table->lights[slot];
     if (coloured)
-        light->colours[0] = light->colours[1] = QoVec{rgb[0], rgb[1], rgb[2]};
-    if (on)
-        light->flags &= uint8_t(~kRtlLightOff);
-    else
-        light->flags |= kRtlLightOff;
+        RTL_SetLightColour(light, rgb);
+    RTL_SetLightDisabled(light, on ? 0 : 1);
 }
 
 void LevelScript_ForceBoxReProcess(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {

@@ -8,14 +8,17 @@
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameFlowSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/maths/gamemaths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 LightingRig Lighting_WorldRig = {};
 float Lighting_GlobalTint[3] = {1.0f, 1.0f, 1.0f};
+CharLightingSettings Lighting_Settings;
 
 namespace {
 
@@ -32,6 +35,12 @@ constexpr float kCharLightingHighAbove = 0.75f;
 constexpr uint32_t kCharLightingHighBit = 0x4000;  // modeFlags: may light from high up
 constexpr uint32_t kCharLightingPlaced = 0x1 | 0x2000;
 constexpr uint32_t kCharLightingPartyBlack = 0x1;
+// modeFlags: a flash or flicker tints all channels alike; a glowing type,
+// tinted blue-white unless a player controls it, its rig scaled.
+constexpr uint32_t kCharLightingWholeBit = 0x10000000;
+constexpr uint32_t kCharLightingGlowBit = 0x8000;
+constexpr uint32_t kCharLightingInVehicle = 0x1000;       // stateFlags1: drives a vehicle
+constexpr float kCharLightingTurns = 4.0f * 3.14159265f;  // 720 degrees a second
 
 void CharLighting_vec(QoVec* d, const float* s) { *d = {s[0], s[1], s[2]}; }
 
@@ -194,6 +203,73 @@ void Lighting_UpdateCharacter(GameObject* ch, RTL_TABLE* table) {
     l.flags &= ~kCharLightSnap;
 }
 
+namespace {
+
+// The game-state tint of a character's rig, channel multipliers from 1.
+void CharLighting_stateTint(const GameObject* ch, float* tint) {
+    const CharLighting& l = ch->light;
+    const CharLightingSettings& g = Lighting_Settings;
+    const bool player = (ch->charFlags & kCharFlagPlayerControlled) != 0;
+    const bool whole = (ch->modeFlags & kCharLightingWholeBit) != 0;
+    const bool glowing = (ch->modeFlags & kCharLightingGlowBit) != 0;
+    auto all = [tint](float v) { tint[0] = tint[1] = tint[2] = v; };
+    if (l.flashLevel > 0.0f) {
+        const float t = l.flashLevel / 0.4f;
+        for (int c = 0; c < 3; ++c)
+            tint[c] = whole ? t + 1.0f : t * (g.flashColour[c] - 1.0f) + 1.0f;
+        return;
+    }
+    if (l.blinkTime > 0.0f && player && g.blinkOn &&
+        (l.blinkTime >= 2.0f || std::fmod(l.blinkTime, 0.4f) >= 0.2f)) {
+        static constexpr float kSlot1[3] = {1.7f, 2.0f, 1.4f}, kOther[3] = {1.4f, 1.85f, 2.0f};
+        std::memcpy(tint, ch->playerIndex == 1 ? kSlot1 : kOther, sizeof kSlot1);
+        return;
+    }
+    if (!glowing || player) {
+        if (g.flicker && g.flicker(ch)) {
+            const float u = Rand16() < 0x8000 ? 1.0f : 0.25f;
+            if (whole)
+                all(2.0f * u);
+            else {
+                tint[0] = u * g.flickerRed;
+                tint[1] = tint[2] = 2.0f * u;
+            }
+        } else if (l.pulseAmplitude > 0.0f) {
+            const float t = std::fmod(GameTime, 0.5f);
+            all(1.0f + l.pulseAmplitude * 0.5f * std::sin(kCharLightingTurns * t));
+        } else if (g.lowLevelOn && player && l.stateBytes[0] >= 2 && l.stateBytes[1] == 1 &&
+                   l.flashLevel < -0.5f) {
+            const float w =
+                (1.0f - std::cos(kCharLightingTurns * (l.flashLevel + 1.0f))) * 0.5f * 0.333f;
+            for (int c = 0; c < 3; ++c)
+                tint[c] = w * (g.flashColour[c] - 1.0f) + 1.0f;
+        } else if (l.pulseTime > 0.0f && ch->playerIndex != -1) {
+            all(1.0f + std::sin(kCharLightingTurns * std::fmod(2.5f - l.pulseTime, 0.5f)));
+        }
+        return;
+    }
+    tint[0] = 1.4f;
+    tint[1] = 1.85f;
+    tint[2] = 2.0f;
+}
+
+// The red flash's strength: the character's own, or in a vehicle at least
+// the vehicle's (a rider's through the one it rides).
+float CharLighting_redFlash(const GameObject* ch) {
+    float f = ch->light.redFlashTime > 0.0f ? ch->light.redFlashTime / 4.5f : 0.0f;
+    const auto vehicle = [](const GameObject* c) {
+        return (c->charFlags & kCharFlagPlayerControlled) &&
+               (c->stateFlags1 & kCharLightingInVehicle);
+    };
+    if (vehicle(ch))
+        f = std::max(f, VehicleManager_CharacterFlash(Game_VehicleManager, ch));
+    else if (ch->linked && vehicle(ch->linked))
+        f = std::max(f, VehicleManager_CharacterFlash(Game_VehicleManager, ch->linked));
+    return f;
+}
+
+}  // namespace
+
 void Lighting_ApplyCharacter(GameObject* ch) {
     if (!ch)
         return;
@@ -201,6 +277,7 @@ void Lighting_ApplyCharacter(GameObject* ch) {
         Lighting_ApplyBlack();
         return;
     }
+    const float flash = CharLighting_redFlash(ch);
     const CharLighting& l = ch->light;
     if (l.raw) {
         Lighting_ApplyRig(l.set.dirColour[0], l.set.dirColour[1], l.set.dirColour[2],
@@ -213,6 +290,16 @@ void Lighting_ApplyCharacter(GameObject* ch) {
         Lighting_GlobalTint[2] != 1.0f) {
         std::memcpy(tint, Lighting_GlobalTint, sizeof tint);
         Lighting_GlobalTint[0] = Lighting_GlobalTint[1] = Lighting_GlobalTint[2] = 1.0f;
+    } else {
+        CharLighting_stateTint(ch, tint);
+    }
+    if (ch->modeFlags & kCharLightingGlowBit)
+        for (float& t : tint)
+            t = std::min(t * Lighting_Settings.lightScale, 2.0f);
+    if (flash > 0.0f) {
+        tint[0] += flash * (2.0f - tint[0]);
+        tint[1] -= flash * tint[1];
+        tint[2] -= flash * tint[2];
     }
     const float a[3] = {l.ambient.x * tint[0], l.ambient.y * tint[1], l.ambient.z * tint[2]};
     float c[3][3], d[3][3];
@@ -283,6 +370,7 @@ void RTL_SetLightColour(RTL_LIGHT* light, const float* colour) {
 }
 
 void CharLightingResetForTests() {
+    Lighting_Settings = {};
     Lighting_WorldRig = {};
     Lighting_GlobalTint[0] = Lighting_GlobalTint[1] = Lighting_GlobalTint[2] = 1.0f;
 }

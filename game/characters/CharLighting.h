@@ -26,6 +26,18 @@ extern LightingRig Lighting_WorldRig;
 // applying a character consumes them.
 extern float Lighting_GlobalTint[3];
 
+// The game's settings the characters' tints read.
+struct CharLightingSettings {
+    uint8_t blinkOn = 1;     // players' team blinks show
+    uint8_t lowLevelOn = 0;  // the low glow shows
+    float flashColour[3] = {2.0f, 2.0f, 2.0f};
+    float flickerRed = 1.0f;  // the red level of a flicker
+    float lightScale = 1.0f;  // scales the rig of types with the glowing bit
+    // Whether the character flickers this frame; null: never.
+    bool (*flicker)(const GameObject* ch) = nullptr;
+};
+extern CharLightingSettings Lighting_Settings;
+
 // ---- Applying rigs ----
 void Lighting_SetDirLights(const float* d0, const float* d1, const float* d2, const float* c0,
                            const float* c1, const float* c2);

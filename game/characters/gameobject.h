@@ -38,6 +38,13 @@ struct CharLighting {
     QoVec directions[3];  // smoothed directions (unit, or zero before the first update)
     uint32_t flags;       // kCharLightSnap: the next update copies instead of smoothing
     uint8_t raw;          // non-zero: the draw applies the light set unsmoothed
+    // What tints the rig when the character is drawn (all idle at 0).
+    float redFlashTime;     // seconds of red flash left; its strength is the time / 4.5
+    float flashLevel;       // above 0 a flash; below -0.5 with the state bytes, the low glow
+    float blinkTime;        // a player's team blink, seconds left
+    float pulseAmplitude;   // a steady pulse of this depth
+    float pulseTime;        // a pulse running down from 2.5 s
+    uint8_t stateBytes[2];  // the low glow shows when these hold at least 2 and exactly 1
 };
 constexpr uint32_t kCharLightSnap = 0x2000;
 class Character;  // a character body (physics library)

@@ -53,6 +53,12 @@ GAMEFLOWSEAMS_STEP(VehicleManager_ResetVehicles, VehicleManager*)
 GAMEFLOWSEAMS_STEP(VehicleManager_Update, VehicleManager*)
 #undef GAMEFLOWSEAMS_STEP
 
+float VehicleManager_CharacterFlash(VehicleManager* manager, const GameObject*) {
+    if (manager)
+        QoSeamCall("VehicleManager_CharacterFlash");
+    return 0.0f;
+}
+
 void GameFlowSeamsResetForTests() {
     LevelCompletionResetForTests();
     Game_PlayModeComplete = 0;

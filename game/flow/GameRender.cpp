@@ -72,6 +72,22 @@ void ZuboIrradiance_Update(ZuboIrradianceModifier* m) {
                           level * QoVecDot(&d, &kBasis[2]), 0.0f};
 }
 
+void ZuboIrradianceModifier::Modify(const QoVec4*, QoLightingRecord* record) {
+    if (!record || mode < 0 || mode > 2)
+        return;
+    if (mode != 0) {
+        QoVec4 s = {1.0f, 1.0f, 1.0f, 1.0f};
+        if (mode == 2 && record->found)
+            s = scaleByAmbient ? record->colours[3] : QoIrradianceWeightedSum(record);
+        for (int i = 0; i < 3; ++i)
+            record->directions[i] = lightDirections[i];
+        for (int i = 0; i < 4; ++i)
+            record->colours[i] = {lightColours[i].x * s.x, lightColours[i].y * s.y,
+                                  lightColours[i].z * s.z, lightColours[i].w * s.w};
+    }
+    record->found = 1;
+}
+
 // ---- Bloom ----------------------------------------------------------------------
 
 int32_t RenderView_Current() { return QoViewCurrentIndex; }

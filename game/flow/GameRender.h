@@ -13,16 +13,28 @@
 struct WorldInfo;
 
 // The game's irradiance modifier: registered with the engine when made; its
-// enabled word and mode (2 after creation) are set by the start-up. Modify
-// fills the lighting record from the three stored terms.
+// enabled word and mode (2 after creation) are set by the start-up, the three
+// stored terms by ZuboIrradiance_Update. Modify rewrites a sample by mode:
+// 0 leaves it, 1 replaces it with the modifier's lighting, 2 replaces it
+// with that lighting scaled by the sample's (its ambient colour with
+// scaleByAmbient, else the light falling on an upward face; 1 where no
+// volume lit the point). Each marks the record valid; other modes do
+// nothing.
 class ZuboIrradianceModifier : public QoIrradianceModifier {
 public:
     explicit ZuboIrradianceModifier(int32_t modifierMode) { mode = modifierMode; }
+
+    void Modify(const QoVec4* point, QoLightingRecord* record) override;
 
     int32_t enabled = 0;
     QoVec4 ambientTerm = {};
     QoVec4 levelTerm = {};
     QoVec4 directionalTerm = {};
+    // The lighting modes 1 and 2 give: three directions, then the three
+    // light colours and the ambient colour.
+    uint8_t scaleByAmbient = 0;
+    QoVec4 lightDirections[3] = {};
+    QoVec4 lightColours[4] = {};
 };
 
 // The stored terms of the modifier from the level: ambient (a, a, a, a) and

@@ -5,6 +5,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
+#include "dovidaz/Effects/RtlLights.h"
 #include "game/ai/FlowActions.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharResetSeams.h"
@@ -14,7 +15,6 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/namedchars.h"
 #include "game/cutscenes/CutsceneClips.h"
-#include "game/effects/LBLightSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/EpisodeNames.h"
 #include "game/frontend/LBFrontEndSeams.h"
@@ -96,7 +96,6 @@ protected:
         LBProgressSeamsResetForTests();
         LBLevelSeamsResetForTests();
         LBCharSeamsResetForTests();
-        LBLightSeamsResetForTests();
         LBFrontEndSeamsResetForTests();
         LevelSfxResetForTests();
         BlastApplySeamsResetForTests();
@@ -318,34 +317,44 @@ TEST_F(LevelScriptActions2Test, EpisodeLevelSelectNeedsAnUnlockedEpisode) {
 }
 
 TEST_F(LevelScriptActions2Test, SetRTLColoursAndSwitchesTheLight) {
-    RtlLight lights[1] = {};
-    LBLight_Record.lights = lights;
-    LBLight_Record.lightCount = 1;
+    // The level's light table: the light with user id 3 in slot 1.
+    std::vector<uint8_t> block(kRtlTableBlockSize, 0);
+    auto* table = reinterpret_cast<RTL_TABLE*>(block.data());
+    table->lights[0].type = kRtlTypePoint;
+    table->lights[0].userId = 7;
+    RTL_LIGHT& light = table->lights[1];
+    light.type = kRtlTypePoint;
+    light.userId = 3;
+    world->rtlTable = table;
     struct Case {
         LBWords words;
-        int32_t applied;
-        QoVec colour;  // both colours afterwards
+        float colour[3];  // both colours afterwards
         uint8_t flags;
     } cases[] = {
-        {{"rtl_id=3", "r=0.5", "b=2"}, 1, {0.5f, 0, 2}, 0},
-        {{"rtl_id=3", "g=1", "LIGHT_FALSE"}, 1, {0, 1, 0}, kRtlLightOff},  // substring flag
-        {{"rtl_id=3"}, 1, {9, 9, 9}, 0},                                   // no colour given
-        {{"rtl_id=3", "ISTRUE"}, 1, {9, 9, 9}, 0},
-        {{"rtl_id=4", "r=1"}, 0, {9, 9, 9}, 1},  // no such light
-        {{"r=1", "FALSE"}, 0, {9, 9, 9}, 1},     // no id
+        {{"rtl_id=3", "r=0.5", "b=2"}, {0.5f, 0, 2}, 0},
+        {{"rtl_id=3", "g=1", "LIGHT_FALSE"}, {0, 1, 0}, 1},  // substring flag
+        {{"rtl_id=3"}, {9, 9, 9}, 0},                        // no colour given
+        {{"rtl_id=3", "ISTRUE"}, {9, 9, 9}, 0},
+        {{"rtl_id=4", "r=1"}, {9, 9, 9}, 1},  // no such light
+        {{"r=1", "FALSE"}, {9, 9, 9}, 1},     // no id
     };
     for (const Case& c : cases) {
-        lights[0] = {3, {{9, 9, 9}, {9, 9, 9}}, 1};
-        LBLight_Record.applied = 0;
+        for (int k = 0; k < 3; ++k)
+            light.hiColour[k] = light.loColour[k] = 9.0f;
+        light.flags = 1;
         Run("SetRTL", c.words);
-        EXPECT_EQ(LBLight_Record.applied, c.applied) << Show(c.words);
-        for (const QoVec& v : lights[0].colours) {
-            EXPECT_EQ(v.x, c.colour.x) << Show(c.words);
-            EXPECT_EQ(v.y, c.colour.y) << Show(c.words);
-            EXPECT_EQ(v.z, c.colour.z) << Show(c.words);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(light.hiColour[k], c.colour[k]) << Show(c.words);
+            EXPECT_EQ(light.loColour[k], c.colour[k]) << Show(c.words);
         }
-        EXPECT_EQ(lights[0].flags, c.flags) << Show(c.words);
+        EXPECT_EQ(light.flags, c.flags) << Show(c.words);
+        EXPECT_EQ(table->lights[0].flags, 0) << "the other light stays";
     }
+    world->rtlTable = nullptr;
+    // Without a table nothing is found.
+    light.flags = 0;
+    Run("SetRTL", {"rtl_id=3", "FALSE"});
+    EXPECT_EQ(light.flags, 0);
 }
 
 TEST_F(LevelScriptActions2Test, ForceBoxReProcessLowersEveryNamedBox) {
@@ -652,9 +661,12 @@ TEST_F(LevelScriptActions2Test, TimerAndHintGizmosOfTheirOwnKind) {
 TEST_F(LevelScriptActions2Test, NothingWithoutALevel) {
     LevelGrabber grabber = {9, 9};
     Level_Grabber = &grabber;
-    RtlLight lights[1] = {{3, {}, 1}};
-    LBLight_Record.lights = lights;
-    LBLight_Record.lightCount = 1;
+    std::vector<uint8_t> block(kRtlTableBlockSize, 0);
+    auto* table = reinterpret_cast<RTL_TABLE*>(block.data());
+    table->lights[0].type = kRtlTypePoint;
+    table->lights[0].userId = 3;
+    table->lights[0].flags = 1;
+    world->rtlTable = table;
     const char* const bolts[] = {"magic"};
     BoltType_Names = bolts;
     BoltType_NameCount = 1;
@@ -681,7 +693,8 @@ TEST_F(LevelScriptActions2Test, NothingWithoutALevel) {
     EXPECT_EQ(grabber.active, 9);
     EXPECT_EQ(LBLevel_Record.railPlayer, -1);
     EXPECT_EQ(LBLevel_Record.counted, 0);
-    EXPECT_EQ(LBLight_Record.applied, 0);
+    EXPECT_EQ(table->lights[0].flags, 1) << "the light stays off";
+    world->rtlTable = nullptr;
     EXPECT_EQ(LBLevel_Record.texOp, -1);
     EXPECT_EQ(LBGizmoKind_Record.bolts, 0);
     EXPECT_EQ(LBProgress_Record.superKitArea, -1);

@@ -106,4 +106,66 @@ TEST_F(CharLightingTest, TheStudioRigAndTheOneShotTint) {
     EXPECT_FLOAT_EQ(tinted, 2.0f * QoLightingTracked.colours[0][0]);
 }
 
+// The game-state tints: each row a character state and the multipliers its
+// drawn rig shows over the untinted one (red, green, blue).
+TEST_F(CharLightingTest, GameStatesTintTheDrawnRig) {
+    DrawnAt(-10.0f, -10.0f);
+    Lighting_ApplyCharacter(ch.get());
+    // The sun's colour: the first directional light.
+    const float plain[3] = {QoLightingTracked.colours[0][0], QoLightingTracked.colours[0][1],
+                            QoLightingTracked.colours[0][2]};
+    ASSERT_GT(plain[0], 0.0f);
+    struct Case {
+        const char* what;
+        bool player;
+        int8_t slot;
+        uint32_t modeFlags;
+        float flashLevel, blinkTime, redFlashTime;
+        float tint[3];
+    } cases[] = {
+        {"nothing", true, 0, 0, 0, 0, 0, {1, 1, 1}},
+        {"a flash at full strength", false, -1, 0, 0.4f, 0, 0, {2, 2, 2}},
+        {"a flash on a whole-tint type", false, -1, 0x10000000, 0.2f, 0, 0, {1.5f, 1.5f, 1.5f}},
+        {"player 2's team blink", true, 1, 0, 0, 2.5f, 0, {1.7f, 2, 1.4f}},
+        {"player 1's team blink", true, 0, 0, 0, 2.5f, 0, {1.4f, 1.85f, 2}},
+        {"a blink between its shows", true, 0, 0, 0, 0.9f, 0, {1, 1, 1}},
+        {"a blink on an AI character", false, 0, 0, 0, 2.5f, 0, {1, 1, 1}},
+        {"a glowing AI type", false, -1, 0x8000, 0, 0, 0, {1.4f, 1.85f, 2}},
+        {"a full red flash", false, -1, 0, 0, 0, 4.5f, {2, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        ch->charFlags = c.player ? uint32_t(kCharFlagPlayerControlled) : 0u;
+        ch->playerIndex = c.slot;
+        ch->modeFlags = c.modeFlags;
+        ch->light.flashLevel = c.flashLevel;
+        ch->light.blinkTime = c.blinkTime;
+        ch->light.redFlashTime = c.redFlashTime;
+        Lighting_ApplyCharacter(ch.get());
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(QoLightingTracked.colours[0][k], plain[k] * c.tint[k], 1e-4f)
+                << c.what << " channel " << k;
+    }
+}
+
+TEST_F(CharLightingTest, AShortBlinkAlternatesEveryFifthOfASecond) {
+    DrawnAt(-10.0f, -10.0f);
+    ch->charFlags = kCharFlagPlayerControlled;
+    ch->playerIndex = 0;
+    Lighting_ApplyCharacter(ch.get());
+    const float plain = QoLightingTracked.colours[0][2];
+    ASSERT_GT(plain, 0.0f);
+    // A time of about 1.0 counted down: shown while its remainder by 0.4 is at
+    // least 0.2.
+    const struct {
+        float time;
+        bool shown;
+    } steps[] = {{1.05f, true}, {0.95f, false}, {0.75f, true}, {0.55f, false}, {0.35f, true}};
+    for (const auto& s : steps) {
+        ch->light.blinkTime = s.time;
+        Lighting_ApplyCharacter(ch.get());
+        EXPECT_NEAR(QoLightingTracked.colours[0][2], s.shown ? plain * 2.0f : plain, 1e-4f)
+            << s.time;
+    }
+}
+
 }  // namespace

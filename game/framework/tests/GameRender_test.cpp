@@ -266,6 +266,48 @@ TEST_F(GameRenderTest, BloomKeepsBitZeroOnlyWhenSwitchedOnAndAllowed) {
     EXPECT_EQ(QoEngineViews[0].postEffectSettings.bloom.word[2], 2.0f);
 }
 
+// The modifier's rewrite of a sample by mode: the record lit by a volume
+// (ambient 0.5, one light of 2 pointing straight up) or by none.
+TEST_F(GameRenderTest, TheIrradianceModifierRewritesASampleByMode) {
+    struct Case {
+        int32_t mode;
+        bool found;
+        uint8_t byAmbient;
+        float ambient;  // the record's ambient colour, red, afterwards
+        float light0;   // its first light colour, red
+        float dirY;     // its first direction's y
+        int32_t valid;
+    } cases[] = {
+        {0, true, 0, 0.5f, 2.0f, 1.0f, 1},  // left as sampled
+        {0, false, 0, 0.5f, 2.0f, 1.0f, 1},
+        {1, true, 0, 3.0f, 4.0f, -1.0f, 1},  // the modifier's lighting
+        {2, false, 0, 3.0f, 4.0f, -1.0f, 1},
+        {2, true, 1, 1.5f, 2.0f, -1.0f, 1},   // scaled by the ambient 0.5
+        {2, true, 0, 7.5f, 10.0f, -1.0f, 1},  // by 0.5 + 2 x 1 falling on an upward face
+        {3, true, 0, 0.5f, 2.0f, 1.0f, 1},    // nothing
+        {3, false, 0, 0.5f, 2.0f, 1.0f, 0},
+    };
+    for (const Case& c : cases) {
+        ZuboIrradianceModifier modifier(c.mode);
+        modifier.scaleByAmbient = c.byAmbient;
+        modifier.lightDirections[0] = {0.0f, -1.0f, 0.0f, 0.0f};
+        modifier.lightColours[0] = {4.0f, 4.0f, 4.0f, 1.0f};
+        modifier.lightColours[3] = {3.0f, 3.0f, 3.0f, 1.0f};
+        QoLightingRecord record;
+        QoLightingRecordInit(&record);
+        record.found = c.found ? 1 : 0;
+        record.directions[0] = {0.0f, 1.0f, 0.0f, 0.0f};
+        record.colours[0] = {2.0f, 2.0f, 2.0f, 1.0f};
+        record.colours[3] = {0.5f, 0.5f, 0.5f, 1.0f};
+        const QoVec4 at = {0.0f, 0.0f, 0.0f, 1.0f};
+        modifier.Modify(&at, &record);
+        EXPECT_FLOAT_EQ(record.colours[3].x, c.ambient) << "mode " << c.mode << " " << c.found;
+        EXPECT_FLOAT_EQ(record.colours[0].x, c.light0) << "mode " << c.mode << " " << c.found;
+        EXPECT_FLOAT_EQ(record.directions[0].y, c.dirY) << "mode " << c.mode;
+        EXPECT_EQ(record.found, c.valid) << "mode " << c.mode << " " << c.found;
+    }
+}
+
 TEST_F(GameRenderTest, IrradianceTermsFromTheLevelAndTheCamera) {
     ZuboIrradianceModifier modifier(2);
     ZuboIrradiance_Update(&modifier);

@@ -1,0 +1,126 @@
+// The yard's lighting through the level load: the content tool writes the
+// yard and its lighting layer (tools/content/data/yard.txt, yardlights.txt);
+// the load lists the layer, the link reads it into the level's slot and
+// records the slot's light table, and a character drawn near the lamp is lit
+// otherwise than one drawn far from it. The boot project reads the shared
+// default lighting into a slot of its own.
+#include "davade/qo3d/qolightstack.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Effects/RtlEditor.h"
+#include "dovidaz/Framework/FrameworkStartUp.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
+#include "game/characters/CharLighting.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/WorldInfoLoad.h"
+#include "game/flow/tests/levelload_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct YardLightingTest : levelload_test::LevelLoadTest {
+    static constexpr uintptr_t kTables = 0x40000;
+    static constexpr uintptr_t kEditorRegion = 0x300000;
+    std::vector<unsigned char> tables = std::vector<unsigned char>(kTables);
+    std::vector<unsigned char> editorRegion = std::vector<unsigned char>(kEditorRegion);
+
+    void SetUp() override {
+        LevelLoadTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        WriteDataFiles({"yard.txt", "yardlights.txt"});
+        if (HasFatalFailure())
+            return;
+        // The content tool's writers leave the shared records empty: the
+        // editor classes and regions as the framework's start-up makes them.
+        g_frameworkPool = &pool;
+        CMList<void*>::SetNodePool(&pool);
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+        std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", root.c_str());
+        uintptr_t at = reinterpret_cast<uintptr_t>(tables.data());
+        ASSERT_TRUE(g_edClassRegistry.Init(&at, at + kTables, kEdClassCapacity, kEdTypeCapacity,
+                                           kEdAliasCapacity, kEdSpareCapacity, kEdLayerCapacity));
+        g_edClassRegistry.RegisterBuiltInTypes();
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(editorRegion.data());
+        g_levelEditor.Init(&cursor, cursor + kEditorRegion, 0);
+        ASSERT_TRUE(Placeable::RegisterClass());
+        ASSERT_TRUE(RTLHelper::Instance()->RegisterClass(g_levelEditor.placeables));
+        ASSERT_TRUE(FogHelper::Instance()->RegisterClass());
+        rtlResetForTests();
+        CharLightingResetForTests();
+        QoRndrLightingStackResetForTests();
+        PrepareLevel("yard", "Yard");
+    }
+    void TearDown() override {
+        Release();
+        RtlEditorResetForTests();
+        rtlResetForTests();
+        CharLightingResetForTests();
+        QoRndrLightingStackResetForTests();
+        EdClassRegistryResetForTests();
+        LevelLoadTest::TearDown();
+    }
+    // A character drawn at the point in the level's lights: the directional
+    // lights it was drawn in.
+    QoLightingTrackedState DrawnAt(GameObject* ch, float x, float z) {
+        ch->pos = {x, 0.5f, z};
+        ch->light.flags |= kCharLightSnap;
+        Lighting_UpdateCharacter(ch, world.rtlTable);
+        Lighting_ApplyCharacter(ch);
+        return QoLightingTracked;
+    }
+};
+
+TEST_F(YardLightingTest, TheLevelsLightsReachACharacterNearTheLampAndNotFarFromIt) {
+    LoadAndLink();
+    ASSERT_EQ(world.loaded, 1);
+    ASSERT_GE(world.ledId, 0);
+    ASSERT_NE(world.rtlTable, nullptr);
+    EXPECT_EQ(world.rtlTable, RTL_GetSceneTable(world.ledId)) << "the level slot's table";
+    EXPECT_EQ(rtlCountLights(world.rtlTable), 2) << "the sun and the lamp";
+    EXPECT_EQ(rtlCountFogs(world.rtlTable), 1);
+
+    auto ch = std::make_unique<GameObject>();
+    ch->groundY = 0.0f;
+    rtlUpdateLights(world.rtlTable, 0.0f);
+    const QoLightingTrackedState near = DrawnAt(ch.get(), 9.0f, 7.0f);
+    const QoLightingTrackedState far = DrawnAt(ch.get(), -10.0f, -10.0f);
+    // Far from the lamp the sun alone: it shines down along its direction.
+    EXPECT_LT(far.directions[0][1], -0.8f);
+    EXPECT_EQ(far.colours[1][0], 0.0f);
+    // Near the lamp its warm light is a second light, redder than blue.
+    float lampRed = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        lampRed = std::max(lampRed, near.colours[i][0] - near.colours[i][2]);
+    EXPECT_GT(lampRed, 0.05f);
+}
+
+TEST_F(YardLightingTest, TheBootProjectReadsTheDefaultLightingIntoASlotOfItsOwn) {
+    if (!framework->metaManager.globalManager)
+        framework->metaManager.Init();
+    ASSERT_NE(framework->metaManager.globalManager, nullptr);
+    const int32_t before = g_levelEditor.sceneCount;
+    EXPECT_EQ(FrameworkRunStep(kFwStepBootProject, framework.get()), 1);
+    int32_t slot = -1;
+    for (int32_t i = 0; i < kLevelEditorSceneSlots; ++i)
+        if (RTL_SceneHasTable(i))
+            slot = i;
+    ASSERT_GE(slot, 0) << "a slot holds the default lighting";
+    EXPECT_GT(g_levelEditor.sceneCount, before);
+    const RTL_TABLE* table = RTL_GetSceneTable(slot);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(rtlCountLights(table), 1) << "its one ambient light";
+    EXPECT_EQ(table->lights[0].type, kRtlTypeAmbient);
+
+    // Without the file the step fills nothing.
+    std::error_code ec;
+    std::filesystem::remove(root + "/levels/default_lighting.led", ec);
+    EXPECT_EQ(FrameworkRunStep(kFwStepBootProject, framework.get()), 0);
+}
+
+}  // namespace
