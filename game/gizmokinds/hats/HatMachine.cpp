@@ -191,11 +191,11 @@ void HatMachine_tryStart(WorldInfo* world, GameObject* ch, uint32_t usePressed) 
 void HatMachine_runUse(WorldInfo* world, GameObject* ch) {
     GizmoHatMachine* w = HatMachine_fromTarget(ch->ctx.ctxObject);
     if (!w) {
+        // The wardrobe it was using is taken to be the nearest; it is freed
+        // as well as set idle, or it would stay busy for good.
         float d = kHatMachineNone;
-        if (GizmoHatMachine* nearest = HatMachine_FindNearest(world, &ch->pos, nullptr, &d)) {
-            HatMachine_toIdle(nearest);
-            leap::Leave(ch);
-        }
+        if (GizmoHatMachine* nearest = HatMachine_FindNearest(world, &ch->pos, nullptr, &d))
+            HatMachine_endState(ch, nearest);
         return;
     }
     Character_SetInteractTarget(ch, w, kHatMachineInteractionKind);

@@ -376,7 +376,8 @@ TEST_F(HatMachineTest, AStoppedAnimationOrALostWardrobeEndsTheUse) {
     EXPECT_FALSE(InWardrobe(&wren));
     EXPECT_EQ(HatMachine_IsBusy(w), 0);
 
-    // In the state without a wardrobe: the nearest is set idle, the state ends.
+    // In the state without a wardrobe: the nearest is set idle and freed,
+    // the state ends.
     Step(&wren, 1);
     ASSERT_TRUE(InWardrobe(&wren));
     w->animTime = 3.0f;
@@ -384,6 +385,7 @@ TEST_F(HatMachineTest, AStoppedAnimationOrALostWardrobeEndsTheUse) {
     Step(&wren, 0);
     EXPECT_FALSE(InWardrobe(&wren));
     EXPECT_EQ(w->animTime, 0.0f);
+    EXPECT_EQ(HatMachine_IsBusy(w), 0) << "usable again";
 }
 
 TEST_F(HatMachineTest, TheMuffsOfEachSet) {
