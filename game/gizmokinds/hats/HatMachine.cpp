@@ -71,6 +71,14 @@ GizmoHatMachine* HatMachine_fromTarget(void* target) {
     return static_cast<GizmoHatMachine*>(static_cast<GizmoBase*>(header));
 }
 
+// The world matrix: turned about y by the yaw, at the position.
+void HatMachine_place(GizmoHatMachine* w) {
+    Gizmo_MtxFromAngles(&w->worldMatrix, 0, w->angleY, 0);
+    w->worldMatrix.m[3][0] = w->position.x;
+    w->worldMatrix.m[3][1] = w->position.y;
+    w->worldMatrix.m[3][2] = w->position.z;
+}
+
 bool HatMachine_usable(const GizmoHatMachine* w) {
     return (w->flags & kGizmoActive) && (w->flags & kGizmoVisible) &&
            !(w->wardrobeFlags & kHatMachineBusy);
@@ -274,10 +282,7 @@ void GizmoHatMachine::Init(WorldInfo* world) {
     flags |= kGizmoVisible | kGizmoActive;
     wardrobeFlags &= uint8_t(~(kHatMachineBusy | kHatMachineFinished));
     HatMachine_toIdle(this);
-    Gizmo_MtxFromAngles(&worldMatrix, 0, angleY, 0);
-    worldMatrix.m[3][0] = position.x;
-    worldMatrix.m[3][1] = position.y;
-    worldMatrix.m[3][2] = position.z;
+    HatMachine_place(this);
 }
 
 int GizmoHatMachine::LoadData(WorldInfo* world, int sectionVersion) {
@@ -307,10 +312,7 @@ int GizmoHatMachine::LoadData(WorldInfo* world, int sectionVersion) {
     if (BinFileBytesPastEnd() > 0)
         return 0;
     // The body at the gizmo matrix.
-    Gizmo_MtxFromAngles(&worldMatrix, 0, angleY, 0);
-    worldMatrix.m[3][0] = position.x;
-    worldMatrix.m[3][1] = position.y;
-    worldMatrix.m[3][2] = position.z;
+    HatMachine_place(this);
     if (world) {
         const ZuboSpecial* def = Level_FindSpecial(nullptr, world, kHatMachineBodyName);
         auto* list = static_cast<ZuboSpecialList*>(world->specialList);

@@ -424,6 +424,11 @@ TEST_F(HatMachineTest, TheThreeSoundsPlayOncePerUseEvenWhenFramesAreSkipped) {
     m->PostUpdate(&world, kHatMachineTestDt);
     EXPECT_NEAR(w->glow, 0.0f, 1e-5f);
     m->PostUpdate(nullptr, kHatMachineTestDt);  // no world: nothing
+    // The draw without a body or door specials: only the marker.
+    m->Draw(&world, kHatMachineTestDt);
+    w->wardrobeFlags |= kHatMachineHideMarker;
+    m->Draw(&world, kHatMachineTestDt);
+    m->Draw(nullptr, kHatMachineTestDt);
 }
 
 TEST_F(HatMachineTest, TheStatePullsToTheUsePointAndMuffsWidenFear) {
