@@ -98,7 +98,25 @@ GameGizVariant3List GameGizMakeVariant3() {
     return list;
 }
 
+struct GameGizVariant1List {
+    GizmoTypeEntry entries[kGameGizTypesVariant1Count + 1];
+};
+
+GameGizVariant1List GameGizMakeVariant1() {
+    GameGizVariant1List list{};
+    for (int32_t i = 0; i < kGameGizTypesCount; ++i)
+        list.entries[i] = GameGizTypes_Variant2[i];
+    list.entries[kGameGizTypesCount] = {HatMachine_Describe, "Wardrobe (HatMachine)"};
+    list.entries[kGameGizTypesVariant1Count] = {nullptr, nullptr};
+    return list;
+}
+
 }  // namespace
+
+const GizmoTypeEntry* GameGizTypes_Variant1() {
+    static const GameGizVariant1List list = GameGizMakeVariant1();
+    return list.entries;
+}
 
 const GizmoTypeEntry* GameGizTypes_Variant3() {
     static const GameGizVariant3List list = GameGizMakeVariant3();
@@ -106,8 +124,9 @@ const GizmoTypeEntry* GameGizTypes_Variant3() {
 }
 
 void RegisterGizmoTypes_GAME(uintptr_t* cursor, uintptr_t* end) {
-    const GizmoTypeEntry* list =
-        GameVariant == kGameVariantArcade ? GameGizTypes_Variant3() : GameGizTypes_Variant2;
+    const GizmoTypeEntry* list = GameVariant == kGameVariantArcade ? GameGizTypes_Variant3()
+                                 : GameVariant == kGameVariantFenn ? GameGizTypes_Variant1()
+                                                                   : GameGizTypes_Variant2;
     GizmoTypes_Register(cursor, end, list, kGameGizTypesWord);
     // The pickup types of the variant come with its kinds.
     PickupTypes_Select(GameVariant);

@@ -24,13 +24,16 @@ constexpr int32_t kGameGizTypesVariant3Count = 33;
 
 // The kinds of variant 2 in registry order, ended by a null entry.
 extern const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1];
+// Variant 1's list as far as this game has its kinds: variant 2's kinds
+// and "HatMachine" ("Wardrobe (HatMachine)") last.
+constexpr int32_t kGameGizTypesVariant1Count = kGameGizTypesCount + 1;
+const GizmoTypeEntry* GameGizTypes_Variant1();
 // Variant 3's list (kGameGizTypesVariant3Count entries and the null one),
 // made from variant 2's.
 const GizmoTypeEntry* GameGizTypes_Variant3();
 
-// Registers the kinds of GameVariant: 3 variant 3's list; any other
-// variant 2's list (variant 1's own list belongs to another data set, so
-// it gets this game's). A second call changes nothing.
+// Registers the kinds of GameVariant: 1 variant 1's list, 3 variant 3's,
+// any other variant 2's. A second call changes nothing.
 void RegisterGizmoTypes_GAME(uintptr_t* cursor, uintptr_t* end);
 
 // The best gizmo target of the character's aimed throw or shot: every kind

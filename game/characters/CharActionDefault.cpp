@@ -49,6 +49,7 @@
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmokinds/CharGreet.h"
+#include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/InteractionSeams.h"
@@ -195,7 +196,7 @@ void CharDef_moveInput(GameObject* ch, const CharActionPad& in, int32_t spark) {
 
 // Step 10: the object hooks, all before the combat step.
 void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
-    HatMachines_CharacterHook(ch, in.specialPressed);
+    HatMachine_CharacterUpdate(WorldInfo_Current, ch, in.specialPressed);
     Greet_Update(ch, in.specialPressed ? 1 : 0, 0);
     Shrug_Update(ch);
     Barrels_CharacterHook(ch, in.specialPressed);

@@ -13,6 +13,7 @@
 #include "game/characters/WhipSpin.h"
 #include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
+#include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmos/WareDeeds.h"
 
 namespace {
@@ -142,7 +143,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"ElectricZap", nullptr, 0x33u, 0x200u},                                     // 115
     {"SideViewTurn", nullptr, 0x990u, 0x0u},                                     // 116
     {"MixerMix", nullptr, 0x33u, 0x0u},                                          // 117
-    {"HatMachine", nullptr, 0x33u, 0x0u},                                        // 118
+    {"HatMachine", HatMachine_StateControl, 0x33u, 0x0u},                        // 118
     {"Ladder", nullptr, 0x433u, 0x0u},                                           // 119
     {"SpellIt", nullptr, 0x10u, 0x800u},                                         // 120
     {"Builder", nullptr, 0xb00000b0u, 0x1404u},                                  // 121

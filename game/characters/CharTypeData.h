@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "davade/qo3d/qonamedinst.h"
 #include "game/characters/CharBeams.h"
 #include "game/characters/CharTypes.h"
 
@@ -275,8 +276,11 @@ struct CharTypeData {
     int8_t capeLayer;           // layer B
     uint8_t backpackLayers[4];  // the wall layers, 255 none
     uint8_t wheelPivot;         // 0 default .. 5 front to back
-    uint8_t layerRule;          // 0, 11 or 12; set at run time, never by a keyword
-    uint8_t torpedoCapacity;    // 1 to 5
+    // The costume's hat kind: 0 none, 11 its alternative hat, 12 ear muffs;
+    // set by the wardrobes (game/gizmokinds/hats/HatMachine.h), never by a
+    // keyword.
+    uint8_t layerRule;
+    uint8_t torpedoCapacity;  // 1 to 5
     uint8_t chatterDelay;
     uint8_t detonatorType;
     int16_t actions[kCharTypeActionCount];
@@ -314,6 +318,11 @@ struct CharTypeData {
     // Its characters are never put to sleep (Sleep_Apply); no keyword sets
     // it yet.
     uint8_t noSleep;
+    // The costume's wardrobe fields: it has an alternative hat (hat kind
+    // 11), and the muffs special a wardrobe gave it. Flag word 1's
+    // kCharFlag1SecondMuffs picks the second set of muffs.
+    uint8_t altHat;
+    QoHSpecial hatSpecial;
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

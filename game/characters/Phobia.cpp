@@ -11,6 +11,7 @@
 #include "game/characters/Cheats.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/flow/GameRules.h"
+#include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmos/WareTote.h"
 #include "game/levels/surfacetypes.h"
 
@@ -29,9 +30,6 @@ constexpr PhobiaType kPhobiaEmptyList[] = {{nullptr, nullptr, -1}};
 
 // The state row flag of states fear never interrupts.
 constexpr uint32_t kPhobiaRowUninterrupted = 0x8000;
-// The hat kind whose wearers fear all but kind 0x1 when they fear it.
-constexpr uint8_t kPhobiaHatKind = 12;
-constexpr uint8_t kPhobiaHatMask = 0xFE;
 
 constexpr const char* kPhobiaAnimIdle = "phobia_idle";
 constexpr const char* kPhobiaAnimWalk = "phobia_walk";
@@ -56,7 +54,9 @@ uint8_t Phobia_fearMask(const GameObject* ch) {
     const CharTypeData* d = leap::Data(ch);
     if (!d)
         return 0;
-    return d->layerRule == kPhobiaHatKind && (d->phobias & 0x1) ? kPhobiaHatMask : d->phobias;
+    int32_t mask = d->phobias;
+    HatMachine_MuffsPhobiaMask(ch, &mask);
+    return uint8_t(mask);
 }
 
 bool Phobia_inUnscaredState(const GameObject* ch) {

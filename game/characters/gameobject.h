@@ -52,6 +52,7 @@ class Entity;     // a physics body (physics library)
 struct CharModel;
 struct GameObject;
 struct CharTypeInfo;     // game/characters/CharTypes.h
+struct CharTypeData;     // game/characters/CharTypeData.h
 struct GIZMO;            // game/gizmos/gizmomanager.h
 struct CharVariantList;  // game/flow/GameHooks.h
 struct GameCamera;       // game/flow/GameCamera.h
@@ -464,14 +465,24 @@ struct alignas(16) GameObject {
     // ---- AI script actions (subsystem 25) ----
     // What the game's conditions read of the character (set by the actions,
     // abilities and interactions that own them).
-    float offScreenTime;        // seconds it has been off screen
-    float threatTime;           // positive while it counts as a threat to its foes
-    float weaponPickupTime;     // positive just after it picked up a weapon
-    float burnTime;             // non-zero while it burns
-    uint32_t attackFlags;       // bit 4: its attack has a victim
-    QoVec storedPos;            // the position the "StorePos" action kept
-    GameObject* greeter;        // the character greeting it this frame, null none
-    uint8_t greetable;          // set: players may greet it (game/gizmokinds/CharGreet.h)
+    float offScreenTime;     // seconds it has been off screen
+    float threatTime;        // positive while it counts as a threat to its foes
+    float weaponPickupTime;  // positive just after it picked up a weapon
+    float burnTime;          // non-zero while it burns
+    uint32_t attackFlags;    // bit 4: its attack has a victim
+    QoVec storedPos;         // the position the "StorePos" action kept
+    GameObject* greeter;     // the character greeting it this frame, null none
+    uint8_t greetable;       // set: players may greet it (game/gizmokinds/CharGreet.h)
+    // Wardrobes (game/gizmokinds/hats/HatMachine.h): it may step into one;
+    // the AI's use request (word 2 with a set argument uses the wardrobe
+    // offered); the pull factor that draws it to the use point; the costume
+    // whose hat special it wears (null none) and the seconds it has worn its hat.
+    uint8_t usable;
+    int32_t controlRequest;
+    int32_t controlRequestArg;
+    float pullFactor;
+    const CharTypeData* hat;
+    float hatTimer;
     void* deflectRecord;        // what it is deflecting now, null none
     GameObject* coupledObject;  // the object coupled to it, null none
     GIZMO* myGizmo;             // the gizmo of its own ("MyGizmo"), null none

@@ -27,7 +27,6 @@ CHARGIZMOHOOK(PullChains_CharacterHook)
     }
 CHARGIZMOHOOK_PRESS(Ladders_CharacterHook)
 CHARGIZMOHOOK_PRESS(Teleports_CharacterHook)
-CHARGIZMOHOOK_PRESS(HatMachines_CharacterHook)
 #undef CHARGIZMOHOOK_PRESS
 
 void GizmoMagic_CharacterHooks(GameObject* character, int32_t, uint32_t specialPressed) {

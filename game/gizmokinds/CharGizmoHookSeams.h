@@ -2,7 +2,7 @@
 // handlers call before those kinds exist: magic objects, techno gizmos,
 // switches, grapples, spell-its, digging, locomote pieces, security doors,
 // build-its, ledges, mixers, light beams, tubes, flow boxes, ladders, pull
-// chains, teleports, hints, puzzles, hat machines and flocks. Each does
+// chains, teleports, hints, puzzles and flocks. Each does
 // nothing but note its call (CharStandIn_Note, game/characters/
 // CharAbilityStandIns.h), so that tests see the order and may script them.
 #pragma once
@@ -28,7 +28,7 @@ void BuildIts_CharacterHook(GameObject* character);
 void Ledges_CharacterHook(GameObject* character);
 void Mixers_CharacterHook(GameObject* character);
 void LightBeams_CharacterHook(GameObject* character);
-// ---- Tubes, flow boxes, ladders, pull chains, teleports, hints, hats, flocks ----
+// ---- Tubes, flow boxes, ladders, pull chains, teleports, hints, flocks ----
 void Tubes_CharacterHook(GameObject* character);
 void FlowBoxes_CharacterHook(GameObject* character);
 void Ladders_CharacterHook(GameObject* character, uint32_t specialHeld);
@@ -36,6 +36,5 @@ void PullChains_CharacterHook(GameObject* character);
 void Teleports_CharacterHook(GameObject* character, uint32_t specialPressed);
 void HintsPuzzles_CharacterHook(GameObject* character, uint32_t specialPressed);
 void Hints_CharacterStep(GameObject* character);
-void HatMachines_CharacterHook(GameObject* character, uint32_t specialPressed);
 // The two flock hooks (set 0 and 1) with the special press.
 void Flocks_CharacterHook(GameObject* character, int32_t set, uint32_t specialPressed);

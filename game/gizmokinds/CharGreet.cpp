@@ -10,6 +10,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/interactions/GameSfx.h"
 
@@ -107,7 +108,8 @@ GameObject* Greet_FindTarget(GameObject* c) {
             continue;
         if (o->playerIndex != -1 && !(o->charFlags & kCharFlagPlayerControlled))
             continue;
-        if (CharGreet_refusedState(o) || !Char_IsNotBusy(o, 0))
+        if (CharGreet_refusedState(o) || !Char_IsNotBusy(o, 0) ||
+            GizmoHint_IsInside(WorldInfo_Current, o))
             continue;
         const QoVec d = {o->pos.x - c->pos.x, o->pos.y - c->pos.y, o->pos.z - c->pos.z};
         const float sq = d.x * d.x + d.y * d.y + d.z * d.z;

@@ -21,6 +21,8 @@ constexpr uint32_t kGreetDefAllows = 0x200;  // flag word 1 of the definition
 int32_t Greet_Start(GameObject* character, GameObject* other);
 void Greet_Update(GameObject* character, int32_t start, int32_t hold);
 void Shrug_Update(GameObject* character);
+// The nearest greetable character ahead within reach; one inside a hint
+// volume (GizmoHint_IsInside, game/gizmokinds/scenes/GizmoHint.h) is not.
 GameObject* Greet_FindTarget(GameObject* character);
 void Greet_MarkGreeted(GameObject* greeter, GameObject* other);
 int32_t Greet_PlayerInputActive(const GameObject* character);

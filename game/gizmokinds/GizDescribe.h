@@ -46,6 +46,7 @@ extern int32_t GizKind_Puzzle;
 extern int32_t GizKind_ShadowEditor;
 extern int32_t GizKind_Flock;
 extern int32_t GizKind_Hint;
+extern int32_t GizKind_HatMachine;
 // The locomote kind of variant 3's list (a placeholder until its kind is built).
 extern int32_t GizKind_Locomote;
 
@@ -78,6 +79,8 @@ void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPuzzle_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizFlock_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizHint_Describe(int32_t kind, GizmoTypeDesc* desc);
+// The wardrobes (game/gizmokinds/hats/HatMachine.h), in variant 1's list.
+void HatMachine_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizLocomote_Describe(int32_t kind, GizmoTypeDesc* desc);
 
 // Every index variable back to -1.

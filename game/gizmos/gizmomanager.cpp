@@ -20,6 +20,8 @@
 #include "game/levels/SfxRefresh.h"
 #include "game/levels/leveldata.h"
 
+constinit uint8_t Gizmo_DisplayOverride = 0;
+
 // ---------------------------------------------------------------------------
 // GizmoBase: construction and the base behaviours
 

@@ -277,6 +277,9 @@ void Gizmo_MtxFromAngles(QoMtx* out, uint16_t angleX, uint16_t angleY, uint16_t 
 void LevelObject_GetMatrix(QoMtx* out, const void* levelObject);
 // The gizmo's manager's world (GizmoManager::GetWorld); null without one.
 WorldInfo* Gizmo_GetWorld(const GizmoBase* gizmo);
+// The gizmo display override: while set, kinds that read it draw and light
+// their gizmos whatever their flags say. Nothing in the game sets it yet.
+extern uint8_t Gizmo_DisplayOverride;
 
 // ---------------------------------------------------------------------------
 // GizmoManager

@@ -222,8 +222,8 @@ TEST_F(GameGizTypesTest, StandInManagersReadAndWriteNothing) {
     EXPECT_EQ(ledge->callbacks.createManager(nullptr), nullptr);
 }
 
-// Variant 3 has a list of its own; any other variant registers variant 2's
-// list (variant 1's own list belongs to another data set).
+// Variants 1 and 3 have lists of their own; any other variant registers
+// variant 2's list. Only variant 1 has the wardrobes.
 TEST_F(GameGizTypesTest, ListByVariant) {
     struct Case {
         int32_t variant;
@@ -231,7 +231,11 @@ TEST_F(GameGizTypesTest, ListByVariant) {
         int32_t painting;
         int32_t locomote;
         int32_t hint;
-    } cases[] = {{2, 37, 9, -1, 36}, {1, 37, 9, -1, 36}, {0, 37, 9, -1, 36}, {3, 33, -1, 32, 31}};
+        int32_t wardrobe;
+    } cases[] = {{2, 37, 9, -1, 36, -1},
+                 {1, 38, 9, -1, 36, 37},
+                 {0, 37, 9, -1, 36, -1},
+                 {3, 33, -1, 32, 31, -1}};
     for (const Case& c : cases) {
         GameGizTypesResetForTests();
         cursor = reinterpret_cast<uintptr_t>(arena.data());
@@ -243,6 +247,13 @@ TEST_F(GameGizTypesTest, ListByVariant) {
         EXPECT_EQ(GizmoTypes_FindByName("Painting"), c.painting) << c.variant;
         EXPECT_EQ(GizmoTypes_FindByName("GizLocomote"), c.locomote) << c.variant;
         EXPECT_EQ(GizmoTypes_FindByName("GizHint"), c.hint) << c.variant;
+        EXPECT_EQ(GizmoTypes_FindByName("HatMachine"), c.wardrobe) << c.variant;
+        if (c.wardrobe >= 0) {
+            const GizmoTypeRecord* r = GizmoTypes_Get(c.wardrobe);
+            ASSERT_NE(r, nullptr);
+            EXPECT_STREQ(r->label, "Wardrobe (HatMachine)");
+            EXPECT_EQ(r->callbacks.flags, 0x80u);
+        }
         for (const char* gone : {"GizCutscene", "GizItem", "Socket", "GizPuzzle"})
             EXPECT_EQ(GizmoTypes_FindByName(gone) == -1, c.variant == 3) << gone;
     }

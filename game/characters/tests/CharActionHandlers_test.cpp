@@ -88,8 +88,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook", "Glide_Hook",
         // Movement input (the jumps are built and note nothing), then the
         // objects.
-        "HatMachines_CharacterHook", "Barrels_CharacterHook", "Grapple_CharacterStep",
-        "Detonators_CharacterHook", "Carry_Hook",
+        // The wardrobes' step is built and notes nothing.
+        "Barrels_CharacterHook", "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook",
         // The blow-ups' sight and proximity steps are built and note nothing.
         // The whip's pass 0: the grapple search (the only one the bare model allows).
         "Grapple_FindNearest", "SecurityDoors_CharacterHook", "PushBlocks_CharacterHook",

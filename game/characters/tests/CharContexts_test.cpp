@@ -17,6 +17,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
+#include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmos/WareDeeds.h"
 
 #include <gtest/gtest.h>
@@ -521,6 +522,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         // The first of the two rows of this name; the second (105) has none.
         {"ZappedByFloor", ZappedByFloor_Control},
         {"Phobia", Phobia_Control},
+        {"HatMachine", HatMachine_StateControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

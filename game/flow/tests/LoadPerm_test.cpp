@@ -375,9 +375,10 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
             EXPECT_EQ(Phobia_KeyForName("snakes"), c.variant == 2 ? 0x1 : 0) << c.variant;
             EXPECT_EQ(Phobia_GameBits, c.variant == 2 ? 0x8 : 0) << c.variant;
             EXPECT_STREQ(CharProject_LastName, PermCharProjectName(c.variant));
-            // Variant 3 registers its own list; the others this game's.
-            EXPECT_EQ(GizmoTypes_Count(),
-                      c.variant == 3 ? kGameGizTypesVariant3Count : kGameGizTypesCount)
+            // Variants 1 and 3 register their own lists; the others this game's.
+            EXPECT_EQ(GizmoTypes_Count(), c.variant == 3   ? kGameGizTypesVariant3Count
+                                          : c.variant == 1 ? kGameGizTypesVariant1Count
+                                                           : kGameGizTypesCount)
                 << c.variant;
         }
 }

@@ -51,6 +51,18 @@ float GizmoHint_horizontalSqr(const QoVec& a, const QoVec& b) {
     return dx * dx + dz * dz;
 }
 
+// The character's squared horizontal distance to the volume's centre when
+// it stands inside the volume (its box vertically within the volume and
+// horizontally nearer than the radii), else -1.
+float GizmoHint_insideSqr(const GizmoHint* h, const GameObject* c) {
+    if (c->boxMin.y < h->triggerCentre.y - h->radius ||
+        c->boxMax.y > h->triggerCentre.y + h->radius)
+        return -1.0f;
+    const float reach = h->radius + c->radius;
+    const float d = GizmoHint_horizontalSqr(c->pos, h->triggerCentre);
+    return d < reach * reach ? d : -1.0f;
+}
+
 // The text of a label, "DEFAULT" when the tables have none.
 const char* GizmoHint_textOf(const char* label) {
     const void* t = QoTextTableFind(label);
@@ -303,12 +315,8 @@ GizmoHint* GizmoHintManager::FindForCharacter(GameObject* c, int32_t mode) {
             continue;
         if (g_gizmoHint.filter && h->abilityFilter && !g_gizmoHint.filter(c, h->abilityFilter))
             continue;
-        if (c->boxMin.y < h->triggerCentre.y - h->radius ||
-            c->boxMax.y > h->triggerCentre.y + h->radius)
-            continue;
-        const float reach = h->radius + c->radius;
-        const float d = GizmoHint_horizontalSqr(c->pos, h->triggerCentre);
-        if (d >= reach * reach || d >= bestDist)
+        const float d = GizmoHint_insideSqr(h, c);
+        if (d < 0.0f || d >= bestDist)
             continue;
         best = h;
         bestDist = d;
@@ -415,6 +423,19 @@ void GizmoHint_UpdateCharacter(WorldInfo* world, GameObject* character) {
         return;
     if (auto* m = dynamic_cast<GizmoHintManager*>(Gizmos_GetManager(world->gizmos, GizKind_Hint)))
         m->UpdateCharacter(character);
+}
+
+int32_t GizmoHint_IsInside(WorldInfo* world, const GameObject* character) {
+    if (!world || !world->gizmos || !character || GizKind_Hint < 0)
+        return 0;
+    GizmoManager* m = Gizmos_GetManager(world->gizmos, GizKind_Hint);
+    for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next()) {
+        const GizmoHint* h = GizmoHint_of(g);
+        if ((h->flags & kGizmoVisible) && (h->flags & kGizmoActive) &&
+            !(h->stateFlags & kGizHintFinished) && GizmoHint_insideSqr(h, character) >= 0.0f)
+            return 1;
+    }
+    return 0;
 }
 
 void GizmoHint_ResetProgress(WorldInfo*, void* progress) {

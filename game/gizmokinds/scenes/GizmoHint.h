@@ -124,6 +124,10 @@ GizmoHintFilter GizmoHint_GetFilter();
 // stands in shows its hint.
 void GizmoHint_UpdateCharacter(WorldInfo* world, GameObject* character);
 
+// 1 when the character, player or not, stands inside a visible, active and
+// unfinished hint volume of the world (the volume test of the showing).
+int32_t GizmoHint_IsInside(WorldInfo* world, const GameObject* character);
+
 // The kind's descriptor and manager.
 void GizmoHint_Describe(int32_t kind, GizmoTypeDesc* desc);
 GizmoManager* GizmoHint_CreateManager(WorldInfo* world);

@@ -4,9 +4,12 @@
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "davade/qofile/qobinfile.h"
 #include "dovidaz/Effects/EmitterCalls.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/savegamedata.h"
+#include "game/gizmokinds/CharGreet.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/gizmomanager.h"
@@ -305,6 +308,50 @@ TEST_F(GizmoHintTest, ProgressRoundTripsAndACompletedLevelFinishesEveryGizmo) {
     Hints()->RestoreProgress(&world, nullptr);
     EXPECT_NE(a->stateFlags & kGizHintFinished, 0u);
     EXPECT_NE(b->stateFlags & kGizHintFinished, 0u);
+}
+
+TEST_F(GizmoHintTest, NoOneInsideAVolumeIsGreeted) {
+    // A player facing a bystander within reach; the bystander stands in a
+    // volume away from the player.
+    CharTypeData data{};
+    data.flagWords[0] = kGreetDefAllows;
+    CharTypeInfo type{};
+    type.gameData = &data;
+    GameObject chars[2] = {};
+    for (GameObject& c : chars) {
+        c.charFlags = kCharFlagInUse | kCharFlagActive;
+        c.playerIndex = -1;
+        c.ctx.contextId = -1;
+        c.type = &type;
+        c.greetable = 1;
+        c.radius = 0.25f;
+    }
+    GameObject& greeter = chars[0];
+    GameObject& bystander = chars[1];
+    greeter.playerIndex = 0;
+    greeter.charFlags |= kCharFlagPlayerControlled;
+    bystander.pos = {0.0f, 0.0f, 1.0f};
+    bystander.boxMin = {-0.2f, 0.0f, 0.8f};
+    bystander.boxMax = {0.2f, 1.0f, 1.2f};
+    GameObjects = chars;
+    NumGameObjects = 2;
+    WorldInfo_Current = &world;
+    EXPECT_EQ(Greet_FindTarget(&greeter), &bystander);
+    GizmoHint* h = Add("h", {0.0f, 0.5f, 1.5f});
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GizmoHint_IsInside(&world, &bystander), 1) << "players or not";
+    EXPECT_EQ(GizmoHint_IsInside(&world, &greeter), 0);
+    EXPECT_EQ(Greet_FindTarget(&greeter), nullptr);
+    // A volume switched off or finished holds no one.
+    h->SetActive(0);
+    EXPECT_EQ(Greet_FindTarget(&greeter), &bystander);
+    h->SetActive(1);
+    h->SetComplete(1);
+    h->flags |= kGizmoVisible | kGizmoActive;
+    EXPECT_EQ(GizmoHint_IsInside(&world, &bystander), 0);
+    GameObjects = nullptr;
+    NumGameObjects = 0;
+    WorldInfo_Current = nullptr;
 }
 
 }  // namespace
