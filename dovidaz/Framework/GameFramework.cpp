@@ -3,6 +3,7 @@
 
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qopad.h"
+#include "davade/pc/qorenderthread.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoargs.h"
@@ -49,6 +50,10 @@ GameFramework::~GameFramework() {
     if (bootRequests.answered)
         plat::os::closeHandle(bootRequests.answered);
     bootRequests.answered = nullptr;
+    // The render thread reads the views and the frame records carved from
+    // the start-up block, which goes below: it ends first (nothing when it
+    // was stopped already or never ran).
+    QoRenderThreadStop();
 
     // From here on, listeners that go no longer look for the framework.
     if (g_gameFramework == this)
