@@ -518,7 +518,8 @@ void WorldLoad_dropPooled(WorldInfo* w) {
     if (auto* sets = static_cast<ZuboSetCollection*>(w->zuboSets))
         sets->Destroy();
     w->zuboSets = nullptr;
-    // The flock extras scenes (the flock records lie in the arena).
+    // The flock extras scenes and character instances (the flock records
+    // lie in the arena).
     Flock_FreeExtras(w);
     w->flockSystem = nullptr;
     for (QoScene** scene : {&w->levelScene, &w->camScene, &w->iconScene, &w->screenScene}) {

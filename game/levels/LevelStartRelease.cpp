@@ -407,7 +407,8 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     // The flow graph goes first: its boxes point at the level's gizmos.
     delete world->gizFlow;
     world->gizFlow = nullptr;
-    // The flock extras scenes; the flock records are in the level arena.
+    // The flock extras scenes and the flocks' character instances; the flock
+    // records are in the level arena.
     Flock_FreeExtras(world);
     world->flockSystem = nullptr;
     if (world->gizmos) {

@@ -29,10 +29,13 @@
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "dovidaz/charsys/tests/charsys_test_pools.h"
+#include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharAnimTable.h"
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharCreate.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharOrient.h"
+#include "game/characters/CharShow.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterApi.h"
@@ -45,6 +48,9 @@
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/flocks/Flocks.h"
+#include "game/gizmos/GizStream.h"
+#include "game/gizmos/tests/gizsection_bytes.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/leveldata.h"
@@ -55,6 +61,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,6 +82,46 @@ const QoAllocDesc kPlayerDrawHeap = QoAllocatorCallbacks(PlayerDrawAlloc, Player
 
 WorldInfo* g_playerDrawWorld = nullptr;
 void PlayerDrawView(int32_t, void*) { Level_DrawPass(g_playerDrawWorld, 0); }
+// The flocks' draw as the gizmo core runs it in the level's draw pass.
+void PlayerDrawFlockView(int32_t, void*) {
+    Flock_Draw(g_playerDrawWorld, g_playerDrawWorld->flockSystem, 1.0f / 30.0f);
+}
+
+void PlayerDrawString(const char* text) {
+    const auto n = uint8_t(std::strlen(text));
+    GizWrite_UChar(n);
+    GizWrite_Bytes(text, n);
+}
+
+// A "GizFlock" section of one ground flock of five creatures drawn as the
+// character type "Wren", all standing still at (3, 0.5, -10) until the logic
+// triggers it.
+void PlayerDrawWrenFlock() {
+    GizWrite_Int(2);
+    GizWrite_Int(1);
+    PlayerDrawString("wrens");
+    PlayerDrawString("Wren");
+    GizWrite_Short(5);
+    GizWrite_UInt(kFlockModelCharacter | kFlockAtCentre | kFlockNoBounds);
+    const QoVec at = {3.0f, 0.5f, -10.0f}, none = {};
+    GizWrite_Vec3(&at);
+    for (int32_t i = 0; i < 8; ++i)
+        GizWrite_Float(0.0f);  // no wander, no rest
+    GizWrite_Short(5);
+    for (int32_t i = 0; i < 6; ++i)
+        GizWrite_Float(0.0f);  // no flocking, all released at once
+    for (float v : {0.0f, 1.0f, 1.0f, 1.0f, 0.2f, 0.0f})
+        GizWrite_Float(v);  // speed 0 .. creature radius, bounds radius
+    GizWrite_Vec3(&none);
+    GizWrite_Float(0.0f);
+    PlayerDrawString("");
+    for (int32_t i = 0; i < 4; ++i)
+        GizWrite_Float(0.0f);
+    GizWrite_Short(0);
+    GizWrite_UChar(1);  // triggered by the logic only
+    GizWrite_UChar(0);
+    GizWrite_Vec3(&none);
+}
 
 class PlayerDrawTest : public CharSysPoolsTest<mtl_test::SceneFrameTest> {
 protected:
@@ -149,49 +196,74 @@ protected:
         *y = int((1.0f - cy / cw) * 0.5f * kPlayerDrawHeight);
     }
 
+    // The camera 3 m south of the spot the tests stand figures on (an open
+    // stretch of the yard's floor at x 3, z -10), 1.5 m up, looking at it.
+    static void AimCamera() {
+        QoCameraMain.fov = 0.8f;
+        QoCameraMain.aspect = float(kPlayerDrawHeight) / float(kPlayerDrawWidth);
+        QoCameraMain.nearclip = 0.1f;
+        QoCameraMain.farclip = 200.0f;
+        const QoVec eye{3.0f, 1.5f, -13.0f}, target{3.0f, 0.4f, -10.0f};
+        const QoVec up{0.0f, 1.0f, 0.0f};
+        QoMtxLookAtInv(&QoCameraMain.mtx, &eye, &target, &up);
+        QoCameraUpdateMatrices(&QoCameraMain);
+        QoEngineViewSetClear(0, 0xB00, 0xFF000000u, 1.0f);
+    }
+
+    // The software device, the framework and the character system as the
+    // game sets them up, and the permanent load's character steps for Wren
+    // (type 0): her model in `table`; `cursor` and `end` the rest of the
+    // arena.
+    void LoadWren() {
+        StartShaders(kPlayerDrawWidth, kPlayerDrawHeight, 6);
+        QoPrimInit();  // the immediate-mode batches the sprites are drawn through
+        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x80000, 64));
+        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x800000));
+        // The character system as the game's framework sets it up.
+        CharSys_RegisterClasses(&g_edClassRegistry);
+        CharSys_InstallSettings({30.0f, 0.2f, 0.2f, 900, CharAnim_IdFromName,
+                                 kZuboMaterialSlotNames, kZuboMaterialSlots});
+        CharInstResetForTests();
+        QoFileSetPackedNames(1);  // as the game reads its data
+        cursor = reinterpret_cast<uintptr_t>(poseArena);
+        ASSERT_NE(QoAnimDefaultPoseCreate(64, &cursor), nullptr);
+
+        // The permanent load's character steps: the list, the types' defaults and
+        // definition files, the model table, the project, the definitions and
+        // the model of the first type (Wren).
+        cursor = reinterpret_cast<uintptr_t>(arena.data());
+        end = cursor + arena.size();
+        int32_t count = 0;
+        void* gameData = nullptr;
+        CharTypeInfo* types = ConfigureCharacterList("chars\\chars.txt", &cursor, end, 500, &count,
+                                                     kPermCharGameRecordSize, &gameData);
+        ASSERT_NE(types, nullptr);
+        ASSERT_STREQ(types[0].fileName, "Wren");
+        CharList_Set(types, count);
+        CharTypes_InitDefaults(nullptr);
+        table = APICharacterSysInit(&cursor, end, count, 8, 900, types, nullptr);
+        ASSERT_NE(table, nullptr);
+        uintptr_t permEnd = end;
+        CharConfig_ConfigureAll(1, CharFile_GameKeywords, &cursor, &permEnd);
+        ASSERT_GT(CharSys_LoadProject("chars\\tavi2.apj"), 0);
+        ASSERT_NE(APILoadCharacters(types, count, CharSys_GetResourceCache(), true, &cursor, end),
+                  nullptr);
+        const CharModelRequest requests[] = {{0, 1, 0}, {-1, 0, 0}};
+        ASSERT_EQ(APILoadCharacterModels(table, requests, 0, &cursor, 0x100000, 1, 0, 0, nullptr),
+                  1);
+        ASSERT_NE(CharModels_Get(table, 0), nullptr);
+    }
+
     std::string root;
+    CharModelTable* table = nullptr;
+    uintptr_t cursor = 0, end = 0;
     QoScene* scene = nullptr;
     std::vector<uint8_t> arena = std::vector<uint8_t>(size_t(4) << 20);
     alignas(16) uint8_t poseArena[8192];
 };
 
 TEST_F(PlayerDrawTest, ThePlayerStandsInTheYardWithHerBlobShadow) {
-    StartShaders(kPlayerDrawWidth, kPlayerDrawHeight, 6);
-    QoPrimInit();  // the immediate-mode batches the sprites are drawn through
-    ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x80000, 64));
-    ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x800000));
-    // The character system as the game's framework sets it up.
-    CharSys_RegisterClasses(&g_edClassRegistry);
-    CharSys_InstallSettings(
-        {30.0f, 0.2f, 0.2f, 900, CharAnim_IdFromName, kZuboMaterialSlotNames, kZuboMaterialSlots});
-    CharInstResetForTests();
-    QoFileSetPackedNames(1);  // as the game reads its data
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(poseArena);
-    ASSERT_NE(QoAnimDefaultPoseCreate(64, &cursor), nullptr);
-
-    // The permanent load's character steps: the list, the types' defaults and
-    // definition files, the model table, the project, the definitions and
-    // the model of the first type (Wren).
-    cursor = reinterpret_cast<uintptr_t>(arena.data());
-    const uintptr_t end = cursor + arena.size();
-    int32_t count = 0;
-    void* gameData = nullptr;
-    CharTypeInfo* types = ConfigureCharacterList("chars\\chars.txt", &cursor, end, 500, &count,
-                                                 kPermCharGameRecordSize, &gameData);
-    ASSERT_NE(types, nullptr);
-    ASSERT_STREQ(types[0].fileName, "Wren");
-    CharList_Set(types, count);
-    CharTypes_InitDefaults(nullptr);
-    CharModelTable* table = APICharacterSysInit(&cursor, end, count, 8, 900, types, nullptr);
-    ASSERT_NE(table, nullptr);
-    uintptr_t permEnd = end;
-    CharConfig_ConfigureAll(1, CharFile_GameKeywords, &cursor, &permEnd);
-    ASSERT_GT(CharSys_LoadProject("chars\\tavi2.apj"), 0);
-    ASSERT_NE(APILoadCharacters(types, count, CharSys_GetResourceCache(), true, &cursor, end),
-              nullptr);
-    const CharModelRequest requests[] = {{0, 1, 0}, {-1, 0, 0}};
-    ASSERT_EQ(APILoadCharacterModels(table, requests, 0, &cursor, 0x100000, 1, 0, 0, nullptr), 1);
-    ASSERT_NE(CharModels_Get(table, 0), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadWren());
 
     // The level: the yard's scene, its level record's defaults (the blob
     // shadows' darkness among them) and the level's character records.
@@ -209,15 +281,7 @@ TEST_F(PlayerDrawTest, ThePlayerStandsInTheYardWithHerBlobShadow) {
 
     // The camera 3 m south of where she will stand (an open stretch of the
     // yard's floor at x 3, z -10), 1.5 m up, looking at her.
-    QoCameraMain.fov = 0.8f;
-    QoCameraMain.aspect = float(kPlayerDrawHeight) / float(kPlayerDrawWidth);
-    QoCameraMain.nearclip = 0.1f;
-    QoCameraMain.farclip = 200.0f;
-    const QoVec eye{3.0f, 1.5f, -13.0f}, target{3.0f, 0.4f, -10.0f};
-    const QoVec up{0.0f, 1.0f, 0.0f};
-    QoMtxLookAtInv(&QoCameraMain.mtx, &eye, &target, &up);
-    QoCameraUpdateMatrices(&QoCameraMain);
-    QoEngineViewSetClear(0, 0xB00, 0xFF000000u, 1.0f);
+    AimCamera();
     QoEngineViews[0].callbacks[0] = PlayerDrawView;
 
     const std::vector<uint32_t> empty = Frame();
@@ -263,6 +327,82 @@ TEST_F(PlayerDrawTest, ThePlayerStandsInTheYardWithHerBlobShadow) {
         EXPECT_GT(s, p * 3 / 10) << x << ", " << y << std::hex << ": " << shaded << " " << plain;
         EXPECT_LT(s, p * 7 / 10) << x << ", " << y << std::hex << ": " << shaded << " " << plain;
     }
+}
+
+// A flock whose model is Wren's type, loaded from its gizmo section: five
+// instances of her model from the level arena, one per creature group, show
+// her waiting animation a sixth of it apart, then her running one once the
+// flock is triggered, when its creatures are drawn with her model where they
+// stand; the section is written back naming her type, and the level release
+// gives the instances back.
+TEST_F(PlayerDrawTest, AFlockOfWrensIsDrawnWithHerModelAndAnimations) {
+    ASSERT_NO_FATAL_FAILURE(LoadWren());
+    LevelData level{};
+    Levels_SetDefaults(&level, 0);
+    level.maxFlocks = 1;
+    level.maxFlockCreatures = 5;
+    WorldInfo world{};
+    world.level = &level;
+    world.charModels = table;
+    world.arenaCursor = cursor;
+    world.arenaEnd = end;
+    WorldInfo_Current = &world;
+    g_playerDrawWorld = &world;
+    ASSERT_NE(GameObject_SysInit(&world.arenaCursor, world.arenaEnd), nullptr);
+    FlockSystem* system = Flock_CreateSystem(&world);
+    ASSERT_NE(system, nullptr);
+    const std::vector<uint8_t> section = GizSectionBytes_Write(PlayerDrawWrenFlock);
+    ASSERT_EQ(GizSectionBytes_Read(section, [&] { return Flock_LoadSection(&world, system); }), 1);
+    ASSERT_EQ(system->flockCount, 1);
+    FlockRecord& f = system->flocks[0];
+    EXPECT_EQ(f.charType, 0) << "Wren's type";
+    const uintptr_t arenaStart = reinterpret_cast<uintptr_t>(arena.data());
+    for (const CharAnimPlayer& p : f.charPlayers) {
+        ASSERT_NE(p.instance, nullptr);
+        const auto at = reinterpret_cast<uintptr_t>(p.instance);
+        EXPECT_TRUE(at >= arenaStart && at < arenaStart + arena.size()) << "in the level arena";
+        EXPECT_EQ(p.instance->definition, CharModels_Get(table, 0)->definition);
+    }
+    EXPECT_EQ(GizSectionBytes_Write([&] { Flock_SaveSection(0, system); }), section)
+        << "written back naming her type";
+
+    AimCamera();
+    QoEngineViews[0].callbacks[0] = PlayerDrawFlockView;
+    CharShow_Counters = {};
+    const std::vector<uint32_t> waiting = Frame();
+    EXPECT_EQ(CharShow_Counters.models, 0) << "none released before the trigger";
+    // The reset started all five on her waiting animation together; the
+    // draw advances them.
+    for (const CharAnimPlayer& p : f.charPlayers) {
+        EXPECT_EQ(p.currentAnim, kAnimIdle);
+        EXPECT_GT(p.frame, 1.0f);
+        EXPECT_FLOAT_EQ(p.frame, f.charPlayers[0].frame);
+    }
+
+    // Triggered by the logic: the update releases them all, and the draw
+    // restarts the players on her running animation, a sixth of it apart.
+    f.state |= kFlockTriggered;
+    Flock_Update(&world, system, 1.0f / 30.0f);
+    const std::vector<uint32_t> running = Frame();
+    EXPECT_EQ(CharShow_Counters.models, 5);
+    EXPECT_EQ(f.visibleCount, 5);
+    const float runFrames = CharModel_GetAnimFrames(CharModels_Get(table, 0), kAnimRun);
+    for (int32_t k = 0; k < kFlockCharPlayers; ++k) {
+        EXPECT_EQ(f.charPlayers[k].currentAnim, kAnimRun) << k;
+        EXPECT_NEAR(f.charPlayers[k].frame - f.charPlayers[0].frame, runFrames * float(k) / 6.0f,
+                    0.01f)
+            << k;
+    }
+    int x = 0, y = 0;
+    PixelOf({3.0f, 0.78f, -10.0f}, &x, &y);
+    EXPECT_NE(running[size_t(y) * kPlayerDrawWidth + x], waiting[size_t(y) * kPlayerDrawWidth + x])
+        << "her body where the flock stands";
+
+    CharInst* first = f.charPlayers[0].instance;
+    Flock_FreeExtras(&world);
+    for (const CharAnimPlayer& p : f.charPlayers)
+        EXPECT_EQ(p.instance, nullptr);
+    EXPECT_EQ(g_charInstList.Find(&first), nullptr) << "no longer listed";
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
+#include "dovidaz/charsys/CharInst.h"
+#include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharShow.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
@@ -573,9 +577,45 @@ const GameObject* FlockMove_playerInPlay(int32_t index) {
     return nullptr;
 }
 
-void FlockMove_drawOne(FlockRecord* f, float dt) {
-    if (!(f->flags & kFlockModelSpecial))
-        return;  // character-model creatures are not drawn here
+// A creature's draw matrix: turned about y by its yaw, at its position.
+QoMtx FlockMove_creatureMatrix(const FlockCreature& c) {
+    QoMtx m;
+    QoMtxSetRotY(&m, int32_t(c.yaw * 10430.378f) + 0x8000);
+    m.m[3][0] = c.position.x;
+    m.m[3][1] = c.position.y;
+    m.m[3][2] = c.position.z;
+    return m;
+}
+
+// A creature the draw accepted: counted, and the nearest to the players in
+// play kept.
+void FlockMove_seen(FlockRecord* f, const FlockCreature& c, const GameObject* p1,
+                    const GameObject* p2) {
+    ++f->visibleCount;
+    for (const GameObject* p : {p1, p2}) {
+        if (!p)
+            continue;
+        const QoVec w = FlockMove_sub(c.position, p->pos);
+        const float d = FlockMove_dot(w, w, false);
+        if (d < f->nearestDistSq) {
+            f->nearestDistSq = d;
+            f->nearestPosition = c.position;
+        }
+    }
+}
+
+// The group (0 to 4) of creature i: five slices of count / 5, all in the
+// first with fewer than five creatures.
+int32_t FlockMove_group(const FlockRecord* f, int32_t i) {
+    const int32_t group = f->creatureCount / kFlockWingPhases;
+    return group > 0 ? std::min(i / group, kFlockWingPhases - 1) : 0;
+}
+
+bool FlockMove_drawn(const FlockCreature& c) {
+    return (c.flags & kFlockCreatureReleased) && !(c.flags & kFlockCreatureFinished);
+}
+
+void FlockMove_drawSpecial(FlockRecord* f, float dt) {
     QoSpecialBlend phases[kFlockWingPhases];
     FlockDraw_Phases(f->animTime, phases);
     f->animTime += f->animSpeed * dt;
@@ -585,33 +625,62 @@ void FlockMove_drawOne(FlockRecord* f, float dt) {
         return;
     const GameObject* p1 = FlockMove_playerInPlay(0);
     const GameObject* p2 = p1 ? FlockMove_playerInPlay(1) : nullptr;
-    const int32_t group = f->creatureCount / kFlockWingPhases;
     for (int32_t i = 0; i < f->creatureCount; ++i) {
         const FlockCreature& c = f->creatures[i];
-        if (!(c.flags & kFlockCreatureReleased) || (c.flags & kFlockCreatureFinished))
+        if (!FlockMove_drawn(c))
             continue;
-        const int32_t phase = group > 0 ? std::min(i / group, kFlockWingPhases - 1) : 0;
-        QoSpecialSetDrawOverride(&phases[phase], 1, 1);
-        QoMtx m;
-        QoMtxSetRotY(&m, int32_t(c.yaw * 10430.378f) + 0x8000);
-        m.m[3][0] = c.position.x;
-        m.m[3][1] = c.position.y;
-        m.m[3][2] = c.position.z;
-        if (!QoSpecialDraw(&f->modelSpecial, &m, 0))
-            continue;
-        ++f->visibleCount;
-        for (const GameObject* p : {p1, p2}) {
-            if (!p)
-                continue;
-            const QoVec w = FlockMove_sub(c.position, p->pos);
-            const float d = FlockMove_dot(w, w, false);
-            if (d < f->nearestDistSq) {
-                f->nearestDistSq = d;
-                f->nearestPosition = c.position;
-            }
-        }
+        QoSpecialSetDrawOverride(&phases[FlockMove_group(f, i)], 1, 1);
+        QoMtx m = FlockMove_creatureMatrix(c);
+        if (QoSpecialDraw(&f->modelSpecial, &m, 0))
+            FlockMove_seen(f, c, p1, p2);
     }
     QoSpecialSetDrawOverride(nullptr, 0, 0);
+}
+
+// Creatures drawn as the flock's character type: its five players show the
+// waiting animation, or the triggered one, a sixth of it apart, and each
+// creature is drawn with its group's player.
+void FlockMove_drawCharacters(const WorldInfo* world, FlockRecord* f, float dt) {
+    CharModel* model = f->charType >= 0 && world
+                           ? CharModels_GetLevelFirst(world->charModels, f->charType)
+                           : nullptr;
+    if (!model || !f->creatures)
+        return;
+    CharAnimPlayer* players = f->charPlayers;
+    const int32_t wanted =
+        (f->state & kFlockTriggered) ? kFlockCharAnimTriggered : kFlockCharAnimWaiting;
+    if (CharAnimPlayer_GetAnim(&players[0]) != wanted) {
+        // Frames are counted from 1.
+        const float frames = CharModel_GetAnimFrames(model, wanted);
+        for (int32_t k = 0; k < kFlockCharPlayers; ++k) {
+            CharAnimPlayer_SetAnim(&players[k], wanted);
+            players[k].frame = 1.0f + frames * float(k) / 6.0f;
+        }
+    }
+    const GameObject* p1 = FlockMove_playerInPlay(0);
+    const GameObject* p2 = p1 ? FlockMove_playerInPlay(1) : nullptr;
+    for (int32_t k = 0; k < kFlockCharPlayers; ++k) {
+        CharAnimPlayer& player = players[k];
+        CharAnimPlayer_Update(model, &player, dt * 30.0f, 1.0f);
+        if (!player.instance)
+            continue;
+        player.instance->ComputePose();
+        for (int32_t i = 0; i < f->creatureCount; ++i) {
+            const FlockCreature& c = f->creatures[i];
+            if (!FlockMove_drawn(c) || FlockMove_group(f, i) != k)
+                continue;
+            QoMtx m = FlockMove_creatureMatrix(c);
+            if (Char_DrawModel(model, &player, &m, nullptr, nullptr, nullptr))
+                FlockMove_seen(f, c, p1, p2);
+        }
+    }
+}
+
+void FlockMove_drawOne(const WorldInfo* world, FlockRecord* f, float dt) {
+    if (f->flags & kFlockModelSpecial)
+        FlockMove_drawSpecial(f, dt);
+    if (f->flags & kFlockModelCharacter)
+        FlockMove_drawCharacters(world, f, dt);
 }
 
 }  // namespace
@@ -728,8 +797,9 @@ void Flock_Reset(FlockRecord* f) {
     if (f->triggerKind == 4 || f->triggerKind == 5)
         f->triggerRadius = std::max({f->triggerHalf.x, f->triggerHalf.y, f->triggerHalf.z});
     f->animTime = 0.0f;
-    for (int32_t& frame : f->charAnimFrame)
-        frame = 0;
+    if (f->flags & kFlockModelCharacter)
+        for (CharAnimPlayer& player : f->charPlayers)
+            CharAnimPlayer_SetAnim(&player, kFlockCharAnimWaiting);
     f->visibleCount = 0;
 }
 
@@ -796,14 +866,14 @@ void Flock_Update(WorldInfo*, void* context, float dt) {
     s->dynamicAntinodeCount = 0;
 }
 
-void Flock_Draw(WorldInfo*, void* context, float dt) {
+void Flock_Draw(WorldInfo* world, void* context, float dt) {
     FlockSystem* s = static_cast<FlockSystem*>(context);
     if (!s)
         return;
     for (int32_t i = 0; s->flocks && i < s->flockCount; ++i)
         if (s->flocks[i].state & kFlockVisible)
-            FlockMove_drawOne(&s->flocks[i], dt);
+            FlockMove_drawOne(world, &s->flocks[i], dt);
     for (int32_t i = 0; s->dynamicFlocks && i < s->dynamicFlockCount; ++i)
         if (s->dynamicFlocks[i].state & kFlockVisible)
-            FlockMove_drawOne(&s->dynamicFlocks[i], dt);
+            FlockMove_drawOne(world, &s->dynamicFlocks[i], dt);
 }

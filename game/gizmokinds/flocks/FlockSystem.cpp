@@ -3,6 +3,10 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qofile/qofpar.h"
+#include "dovidaz/charsys/CharInst.h"
+#include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharTypes.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/flocks/Flocks.h"
@@ -12,6 +16,7 @@
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/LevelPaths.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gameprobe.h"
@@ -63,6 +68,51 @@ bool FlockSystem_safeSceneWord(const char* word) {
     if (!word || !word[0] || std::strlen(word) > 64)
         return false;
     return !std::strchr(word, '\\') && !std::strchr(word, '/') && !std::strstr(word, "..");
+}
+
+// The character type of that exact name, -1 for none.
+int32_t FlockSystem_charTypeOf(const char* name) {
+    for (int32_t id = 0; const CharTypeInfo* type = CharList_Get(id); ++id)
+        if (type->fileName && !std::strcmp(type->fileName, name))
+            return id;
+    return -1;
+}
+
+const char* FlockSystem_charTypeName(int32_t id) {
+    const CharTypeInfo* type = id >= 0 ? CharList_Get(id) : nullptr;
+    return type ? type->fileName : nullptr;
+}
+
+// The five instances of a flock drawn as a character model, from the level
+// arena: none when its type has no model loaded, fewer when the arena ends.
+void FlockSystem_makePlayers(WorldInfo* world, FlockRecord* f) {
+    if (!(f->flags & kFlockModelCharacter) || f->charType < 0)
+        return;
+    const CharModel* model = CharModels_GetLevelFirst(world->charModels, f->charType);
+    if (!model || !model->definition)
+        return;
+    static_assert(alignof(CharInst) <= 16);
+    for (CharAnimPlayer& player : f->charPlayers) {
+        void* block =
+            ArenaAlloc16(&world->arenaCursor, &world->arenaEnd, uint32_t(sizeof(CharInst)));
+        if (!block) {
+            QoWarning("GizFlock: the level arena has no room for flock \"%s\"'s characters",
+                      f->name);
+            return;
+        }
+        // Without an owner: the creatures are no characters.
+        player.instance = static_cast<CharInst*>(block)->Init(model->definition, nullptr);
+    }
+}
+
+// Their memory stays with the level arena.
+void FlockSystem_freePlayers(FlockRecord* flocks, int32_t count) {
+    for (int32_t i = 0; flocks && i < count; ++i)
+        for (CharAnimPlayer& player : flocks[i].charPlayers)
+            if (player.instance) {
+                player.instance->Free();
+                player.instance = nullptr;
+            }
 }
 
 QoScene* FlockSystem_loadScene(WorldInfo* world, const char* word) {
@@ -303,6 +353,8 @@ void Flock_FreeExtras(WorldInfo* world) {
     FlockSystem* system = Flock_LevelSystem(world);
     if (!system)
         return;
+    FlockSystem_freePlayers(system->flocks, system->flockCount);
+    FlockSystem_freePlayers(system->dynamicFlocks, system->dynamicFlockCount);
     for (FlockExtra& e : system->extras) {
         if (e.scene)
             QoSceneFree(e.scene);
@@ -466,9 +518,13 @@ int32_t Flock_LoadSection(WorldInfo* world, void* context) {
             break;
         f.creatureCount = uint16_t(std::max<int16_t>(BinFileReadShort(), 0));
         const char* modelName = model[0] ? model : "Bat_Special";
-        if (Flock_FindExtraSpecialSpeed(world, &f.modelSpecial, &f.animSpeed, modelName))
-            f.flags = kFlockModelSpecial;
         f.charType = -1;
+        if (Flock_FindExtraSpecialSpeed(world, &f.modelSpecial, &f.animSpeed, modelName)) {
+            f.flags = kFlockModelSpecial;
+        } else if (const int32_t type = FlockSystem_charTypeOf(modelName); type != -1) {
+            f.charType = int16_t(type);
+            f.flags = kFlockModelCharacter;
+        }
         f.flags = BinFileReadUInt();
         FlockSystem_readVec(&f.position);
         f.yawWanderRate = BinFileReadFloat();
@@ -542,9 +598,10 @@ int32_t Flock_LoadSection(WorldInfo* world, void* context) {
         }
         if (pathName[0])
             FlockPath_Link(system, world, &f, Level_FindSplineByName(world->levelScene, pathName));
-        if (keep)
+        if (keep) {
+            FlockSystem_makePlayers(world, &f);
             ++stored;
-        else
+        } else
             QoWarning("GizFlock: flock \"%s\" is past the level's max_flocks", f.name);
     }
     system->flockCount = uint16_t(stored);
@@ -572,6 +629,8 @@ void Flock_SaveSection(int32_t, void* context) {
         FlockSystem_writeString(f.name);
         const char* model =
             (f.flags & kFlockModelSpecial) ? FlockSystem_specialName(f.modelSpecial) : nullptr;
+        if (!model && (f.flags & kFlockModelCharacter))
+            model = FlockSystem_charTypeName(f.charType);
         FlockSystem_writeString(model);
         GizWrite_Short(int16_t(f.creatureCount));
         GizWrite_UInt(f.flags);

@@ -9,6 +9,7 @@
 
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qomath/qotypes.h"
+#include "game/characters/CharAnimPlayer.h"
 
 #include <cstdint>
 
@@ -71,6 +72,9 @@ constexpr int32_t kFlockNameSize = 32;
 constexpr int32_t kFlockAntinodeNameSize = 128;
 constexpr int32_t kFlockExtrasMax = 5;
 constexpr int32_t kFlockCharPlayers = 5;
+// The animations of character-model creatures: before and once triggered.
+constexpr int32_t kFlockCharAnimWaiting = 1;
+constexpr int32_t kFlockCharAnimTriggered = 3;
 constexpr int32_t kFlockRepulsorsMax = 32;
 constexpr int32_t kFlockSectionVersion = 2;
 
@@ -122,8 +126,11 @@ struct FlockRecord {
     float pathSpeedFactor, pathRadius;
     QoHSpecial modelSpecial;
     float animSpeed, animTime;
-    int16_t charType;
-    int32_t charAnimFrame[kFlockCharPlayers];  // the character model's players (frames)
+    int16_t charType;  // -1 none
+    // The character model's players, one per creature group; their
+    // instances come from the level arena (Flock_LoadSection) and go with
+    // Flock_FreeExtras.
+    CharAnimPlayer charPlayers[kFlockCharPlayers];
     float scareFactor, lureFactor;
     uint8_t triggerKind, triggerFilter;
     QoVec triggerOffset;
@@ -175,6 +182,7 @@ FlockSystem* Flock_CreateSystem(WorldInfo* world);
 // bytes): at most five scenes into the level arena; with wantDefault the
 // "BatSwarm" scene when no entry named it. The number of entries.
 int32_t Flock_LoadExtras(WorldInfo* world, const char* levelText, int32_t wantDefault);
+// Frees the extras scenes and the character instances of the flocks.
 void Flock_FreeExtras(WorldInfo* world);
 // Handler of "anim_speed" while an entry is open.
 struct QoFPar;

@@ -13,6 +13,7 @@
 #include "game/gizmos/gizmomanager.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
 #include "game/hud/LevelPaths.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,7 @@ protected:
         WorldInfo_Current = savedWorld;
         GameObjects = nullptr;
         NumGameObjects = 0;
+        CharList_Set(nullptr, 0);
         FlocksResetForTests();
         LevelPathsResetForTests();
     }
@@ -100,9 +102,10 @@ struct FlocksTestAntinode {
 
 // One flock record of the section in the version's layout.
 void FlocksTest_Flock(int32_t version, const char* name, int16_t creatures,
-                      std::vector<FlocksTestAntinode> antinodes = {}, uint8_t trigger = 0) {
+                      std::vector<FlocksTestAntinode> antinodes = {}, uint8_t trigger = 0,
+                      const char* model = "") {
     FlocksTest_String(name);
-    FlocksTest_String("");
+    FlocksTest_String(model);
     GizWrite_Short(creatures);
     GizWrite_UInt(kFlockFlying | kFlockSphere);
     const QoVec at = {1.0f, 2.0f, 3.0f};
@@ -212,6 +215,49 @@ TEST_F(FlocksTest, BothVersionsReadAndTheNewestIsWrittenBack) {
     FlockSystem* empty = Make();
     EXPECT_TRUE(GizSectionBytes_Write([&] { Flock_SaveSection(1, empty); }).empty());
     EXPECT_EQ(GizSectionBytes_Write([&] { Flock_SaveSection(1, nullptr); }).size(), 4u);
+}
+
+// A model name that is no extras special is looked up among the character
+// types by its exact name. Without a loaded model the flock gets no
+// instances and draws nothing; written back, the section names the type.
+TEST_F(FlocksTest, AModelNameCanBeACharacterTypeByItsExactName) {
+    CharTypeInfo types[2] = {};
+    types[0].fileName = "Wren";
+    types[1].fileName = "Bramble";
+    CharList_Set(types, 2);
+    struct Case {
+        const char* model;
+        int16_t type;
+    };
+    for (const Case& c : {Case{"Bramble", 1}, Case{"bramble", -1}, Case{"Nobody", -1}}) {
+        SCOPED_TRACE(c.model);
+        SetUp();
+        FlockSystem* s = Make();
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(Load(s, GizSectionBytes_Write([&] {
+                           GizWrite_Int(2);
+                           GizWrite_Int(1);
+                           FlocksTest_Flock(2, "herd", 6, {}, 0, c.model);
+                       })),
+                  1);
+        FlockRecord& f = s->flocks[0];
+        EXPECT_EQ(f.charType, c.type);
+        EXPECT_EQ(f.flags, uint32_t(kFlockFlying | kFlockSphere)) << "the file's flags hold";
+        f.flags |= kFlockModelCharacter;
+        for (const CharAnimPlayer& p : f.charPlayers)
+            EXPECT_EQ(p.instance, nullptr) << "no model loaded";
+        Flock_Update(&world, s, 1.0f / 30.0f);
+        Flock_Draw(&world, s, 1.0f / 30.0f);
+        EXPECT_EQ(f.visibleCount, 0);
+        if (c.type == -1)
+            continue;
+        // Written back naming the type, and read again.
+        const std::vector<uint8_t> saved = GizSectionBytes_Write([&] { Flock_SaveSection(1, s); });
+        SetUp();
+        FlockSystem* again = Make();
+        ASSERT_EQ(Load(again, saved), 1);
+        EXPECT_EQ(again->flocks[0].charType, c.type);
+    }
 }
 
 TEST_F(FlocksTest, ThePastCapacityRestIsReadAndDroppedAndDamagedSectionsStop) {
