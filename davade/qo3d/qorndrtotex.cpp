@@ -20,8 +20,10 @@
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/shaderBuilder/qoshaderattr.h"
 #include "platform/gfx/device.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -91,11 +93,19 @@ QoRndrTarget* QoRndrTargetNew(int32_t kind, int32_t width, int32_t height) {
                                                         gfx::kFormatD24S8, 0, 0, false, &depth)))
             depth = nullptr;
         t.depth = depth;
-        t.material = QoMtlCreate(-1, 0);
         t.textureHandle = QoTexTableAdd(t.texture, nullptr, 0);
-        if (t.material) {
-            t.material->textureHandle = t.textureHandle;
-            QoMtlUpdate(t.material);
+        // The texture as layer 0 times the vertex colour and a white
+        // diffuse, unlit, opaque, drawn whichever way its quad faces.
+        t.material = QoMtlCreate(0, 0);
+        if (QoMaterial* m = t.material) {
+            m->textureHandle = t.textureHandle;
+            m->shaderAttr.layerTexture[0] = t.textureHandle;
+            QoMtlSetCullMode(m, 2);
+            QoMtlSetBlendMode(m, 0);
+            QoShaderAttrSetFeature(&m->shaderAttr, kQoFeatUnlit, true);
+            QoShaderAttrSetVertex(&m->shaderAttr, kQoVtxLayer0Colour, true);
+            m->constValues.diffuseColor[0] = 0xFFFFFFFFu;
+            QoMtlUpdate(m);
         }
     }
     t.inUse = 1;
@@ -170,6 +180,11 @@ void QoRndrTargetsPass() {
 
 bool QoRndrTargetsInPass() { return g_rndrToTexInPass != 0; }
 
+uint32_t QoRndrTargetPassesDrawn(QoRndrTarget* target) {
+    return target ? std::atomic_ref<uint32_t>(target->passesDrawn).load(std::memory_order_relaxed)
+                  : 0;
+}
+
 void QoRndrTargetsReplay() {
     const int32_t handed = QoRenderBufferRecord.handed.load(std::memory_order_acquire);
     if (handed < 0 || !RndrToTexDevice())
@@ -190,7 +205,7 @@ void QoRndrTargetsReplay() {
         QoD3DClear(0, nullptr, flags, kRndrToTexClearColour, 1.0f, 0);
         QoDrawListReplay(-1, kQoViewSlotScene, list);
         QoRndrSetDepthTarget(nullptr);
-        ++t.passesDrawn;
+        std::atomic_ref<uint32_t>(t.passesDrawn).fetch_add(1, std::memory_order_relaxed);
         bound = true;
     }
     if (bound)

@@ -70,6 +70,8 @@ void QoRndrTargetDrawCorners(QoRndrTarget* target, const float* corners);
 
 // The main thread's target pass (the view loop's, after the views).
 void QoRndrTargetsPass();
+// The target's passesDrawn, read across the render thread; 0 for null.
+uint32_t QoRndrTargetPassesDrawn(QoRndrTarget* target);
 // True while the target pass runs a callback.
 bool QoRndrTargetsInPass();
 // The render thread's draw of the targets' passes of the half handed over.

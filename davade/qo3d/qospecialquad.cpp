@@ -42,7 +42,7 @@ bool QoSpecialGetQuad(const QoHSpecial* handle, QoVec corners[4], QoMtx* matrix,
     const int32_t r = 3 - n - u;
     // Seen from the front the right hand runs along normal x up: across
     // axis r taken from its top end when that cross product points down it.
-    const QoVec nv = {n == 0 ? 1.0f : 0.0f, n == 1 ? 1.0f : 0.0f, n == 2 ? 1.0f : 0.0f};
+    const QoVec nv = {n == 0 ? -1.0f : 0.0f, n == 1 ? -1.0f : 0.0f, n == 2 ? -1.0f : 0.0f};
     const QoVec uv = {u == 0 ? 1.0f : 0.0f, u == 1 ? 1.0f : 0.0f, u == 2 ? 1.0f : 0.0f};
     const QoVec right = {nv.y * uv.z - nv.z * uv.y, nv.z * uv.x - nv.x * uv.z,
                          nv.x * uv.y - nv.y * uv.x};
@@ -50,7 +50,7 @@ bool QoSpecialGetQuad(const QoHSpecial* handle, QoVec corners[4], QoMtx* matrix,
     const float left = rightUp ? SpecialQuadAxis(lo, r) : SpecialQuadAxis(hi, r);
     const float rightEnd = rightUp ? SpecialQuadAxis(hi, r) : SpecialQuadAxis(lo, r);
     const float top = SpecialQuadAxis(hi, u), bottom = SpecialQuadAxis(lo, u);
-    const float face = SpecialQuadAxis(hi, n);
+    const float face = SpecialQuadAxis(lo, n);
     const float across[4] = {left, rightEnd, left, rightEnd};
     const float height[4] = {top, top, bottom, bottom};
     for (int32_t i = 0; i < 4; ++i) {

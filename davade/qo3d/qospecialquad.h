@@ -1,6 +1,7 @@
 // The quad of a flat special (a picture or mirror surface): the face of its
-// bounding box on its thinnest side, at the far end of that axis, with its
-// corners in the world through the special's current matrix.
+// bounding box on its thinnest side, at the low end of that axis (the face
+// looking down the axis), with its corners in the world through the
+// special's current matrix.
 #pragma once
 
 #include "davade/qomath/qotypes.h"

@@ -1,5 +1,6 @@
 #include "game/gizmokinds/scenes/GizmoPainting.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qonamedinst.h"
@@ -28,6 +29,7 @@
 #include "game/progress/Darts.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 constinit uint8_t Painting_Rendering = 0;
@@ -162,6 +164,16 @@ void GizmoPainting::OnLevelStart(WorldInfo* world) {
 }
 
 void GizmoPainting::OnLevelEnd(int) {
+    // What the level's frames made of the painting: the quads shown, the
+    // views its callback drew and those the render side drew into it.
+    if (target) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "painting %s: %u frames shown, %u views drawn, %u drawn into its target\n",
+                      name, unsigned(target->quadsDrawn), unsigned(target->callbackRuns),
+                      unsigned(QoRndrTargetPassesDrawn(target)));
+        QoDebugPrint(line);
+    }
     QoRndrTargetDelete(target);
     target = nullptr;
 }

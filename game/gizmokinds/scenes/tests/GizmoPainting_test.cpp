@@ -23,7 +23,7 @@
 namespace {
 
 // A level scene holding one special, "Mirror": a board 2 wide, 1 high and
-// 0.1 deep standing at (0, 1, -5), its front face towards +z at z -4.95.
+// 0.1 deep standing at (0, 1, 5), its front face towards -z at z 4.95.
 struct GizmoPaintingTest : ScenesTest {
     void SetUp() override {
         ScenesTest::SetUp();
@@ -31,7 +31,7 @@ struct GizmoPaintingTest : ScenesTest {
         LevelEditorResetForTests();
         QoMtxSetIdentity(&instance.matrix);
         instance.matrix.m[3][1] = 1.0f;
-        instance.matrix.m[3][2] = -5.0f;
+        instance.matrix.m[3][2] = 5.0f;
         instance.boundsMin = {-1.0f, 0.0f, -0.05f};
         instance.boundsMax = {1.0f, 1.0f, 0.05f};
         instance.flags = kQoInstanceVisible;
@@ -53,7 +53,7 @@ struct GizmoPaintingTest : ScenesTest {
         return dynamic_cast<GizmoPaintingManager*>(Manager(kScenesPainting));
     }
     GizmoPainting* Add(const char* special = "Mirror") {
-        const QoVec at = {0.0f, 1.5f, -4.9f};
+        const QoVec at = {0.0f, 1.5f, 4.9f};
         auto* p = static_cast<GizmoPainting*>(Paintings()->AddGizmo(&world, &at, 0, 0));
         if (!p)
             return nullptr;
@@ -246,23 +246,23 @@ TEST_F(GizmoPaintingTest, TheMirrorCameraReflectsTheEyeAndFailsFromBehind) {
     QoMtxSetIdentity(&game.mtx);
     game.mtx.m[3][0] = 0.0f;
     game.mtx.m[3][1] = 1.5f;
-    game.mtx.m[3][2] = -2.95f;  // two metres in front of the face
+    game.mtx.m[3][2] = 2.95f;  // two metres in front of the face
     QoCamera mirror{};
     ASSERT_TRUE(GizmoPainting_MirrorCamera(p, &game, &mirror));
     EXPECT_NEAR(mirror.mtx.m[3][0], 0.0f, 1e-4f);
     EXPECT_NEAR(mirror.mtx.m[3][1], 1.5f, 1e-4f);
-    EXPECT_NEAR(mirror.mtx.m[3][2], -6.95f, 1e-4f);
-    EXPECT_NEAR(mirror.mtx.m[2][2], 1.0f, 1e-3f);  // looking along +z, out of the wall
+    EXPECT_NEAR(mirror.mtx.m[3][2], 6.95f, 1e-4f);
+    EXPECT_NEAR(mirror.mtx.m[2][2], -1.0f, 1e-3f);  // looking along -z, out of the wall
     EXPECT_NEAR(mirror.fov, 2.0f * std::atan(0.5f / 2.0f), 1e-3f);
     EXPECT_NEAR(p->aspect, std::atan(1.0f / 2.0f) / std::atan(0.5f / 2.0f), 1e-3f);
     EXPECT_GE(mirror.fov, kGizPaintingFovMin);
 
-    game.mtx.m[3][2] = -7.0f;  // behind the board
+    game.mtx.m[3][2] = 7.0f;  // behind the board
     const QoCamera before = mirror;
     EXPECT_FALSE(GizmoPainting_MirrorCamera(p, &game, &mirror));
     EXPECT_EQ(std::memcmp(&mirror, &before, sizeof mirror), 0);
     // Near enough for the field of view to pass its bound: clamped.
-    game.mtx.m[3][2] = -4.949f;
+    game.mtx.m[3][2] = 4.949f;
     ASSERT_TRUE(GizmoPainting_MirrorCamera(p, &game, &mirror));
     EXPECT_EQ(mirror.fov, kGizPaintingFovMax);
 }
@@ -272,23 +272,25 @@ TEST_F(GizmoPaintingTest, TheMirrorCameraReflectsTheEyeAndFailsFromBehind) {
 TEST_F(GizmoPaintingTest, MapToSurfaceFindsWhereAPointShowsOnThePicture) {
     GizmoPainting* p = Add();
     QoMtxSetIdentity(&p->camera);
-    p->camera.m[3][2] = -20.0f;  // at z -20 looking along +z
+    p->camera.m[0][0] = -1.0f;  // at z 20 looking along -z
+    p->camera.m[2][2] = -1.0f;
+    p->camera.m[3][2] = 20.0f;
     QoVec out{};
     const QoVec ahead = {0.0f, 0.0f, 0.0f};
     ASSERT_TRUE(p->MapToSurface(&ahead, &out));
     EXPECT_NEAR(out.x, 0.0f, 1e-4f);
     EXPECT_NEAR(out.y, 1.5f, 1e-4f);
-    EXPECT_NEAR(out.z, -4.95f, 1e-4f);
+    EXPECT_NEAR(out.z, 4.95f, 1e-4f);
     const QoVec aside = {100.0f, 0.0f, 0.0f};
     EXPECT_FALSE(p->MapToSurface(&aside, &out));
-    const QoVec behind = {0.0f, 0.0f, -30.0f};
+    const QoVec behind = {0.0f, 0.0f, 30.0f};
     EXPECT_FALSE(p->MapToSurface(&behind, &out));
     QoVec view{};
     p->GetViewPoint(&view);
-    EXPECT_EQ(view.z, -5.0f);
+    EXPECT_EQ(view.z, 5.0f);
     QoSpecialClear(&p->special);
     p->GetViewPoint(&view);
-    EXPECT_EQ(view.z, -4.9f);
+    EXPECT_EQ(view.z, 4.9f);
 }
 
 }  // namespace
