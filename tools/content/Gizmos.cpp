@@ -567,6 +567,7 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
     FlockRecord* flock = nullptr;  // the open GizFlock line's record
     FlockSystem* flocks = session.World()->flockSystem;
     std::vector<std::pair<GizmoPickup*, Where>> pickups;
+    std::vector<std::pair<GizmoPainting*, Where>> paintings;
     for (const Line& line : block.lines) {
         const int32_t kind = GizmoTypes_FindByName(line.keyword.c_str());
         if (kind < 0 && flock) {
@@ -657,6 +658,10 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             pickups.emplace_back(static_cast<GizmoPickup*>(last), line.at);
             continue;
         }
+        if (kind == GizKind_Painting) {
+            paintings.emplace_back(static_cast<GizmoPainting*>(last), line.at);
+            continue;
+        }
         if (kind == blowUpKind) {
             GizmosBlowUp entry;
             entry.blowUp = BlowUp_From(last);
@@ -683,12 +688,9 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
     for (const GizmosBlowUp& b : session.blowUps)
         if (b.blowUp && !b.shown)
             return GizmosFail(b.at, "the blow-up has no \"special\"", error);
-    if (GizmoManager* paintings = session.Manager(GizKind_Painting))
-        for (GizmoBase* g = paintings->gizmos.Head(); g; g = g->Next())
-            if (!static_cast<GizmoPainting*>(g)->specialName[0])
-                return GizmosFail(
-                    block.at, "the painting \"" + std::string(g->name) + "\" has no \"special\"",
-                    error);
+    for (const auto& [painting, at] : paintings)
+        if (!painting->specialName[0])
+            return GizmosFail(at, "the painting has no \"special\"", error);
     std::vector<uint8_t> bytes = session.Write();
     if (bytes.empty())
         return GizmosFail(block.at, "the gizmo file could not be written", error);
