@@ -15,6 +15,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoproj.h"
 #include "davade/qomath/qovec.h"
+#include "dovidaz/Effects/Particles.h"
 #include "game/ai/LevelScriptArgs.h"
 #include "game/characters/CharLighting.h"
 #include "game/characters/CharOrient.h"
@@ -399,6 +400,8 @@ void GizmoPainting_Render(QoRndrTarget*, void* user) {
     QoRndrSetCamera(nullptr, &cam, 0);
     GizmoPainting_drawScene(world->levelScene);
     GizmoPainting_drawCharacters();
+    Particles_RenderLayer(0, 1);
+    Particles_RenderLayer(0, 0);
     QoRndrSetViewport(0.0f, 0.0f, 1.0f, 1.0f, 0);
     QoCamera back = saved;
     QoRndrSetCamera(nullptr, &back, 0);

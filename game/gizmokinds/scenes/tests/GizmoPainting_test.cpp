@@ -5,11 +5,13 @@
 #include "game/gizmokinds/scenes/GizmoPainting.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrtotex.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/Particles.h"
 #include "game/cutscenes/CutsceneClips.h"
 #include "game/gizmokinds/scenes/GizmoCutscene.h"
 #include "game/gizmos/GizStream.h"
@@ -29,6 +31,7 @@ struct GizmoPaintingTest : ScenesTest {
         ScenesTest::SetUp();
         QoRndrTargetsResetForTests();
         LevelEditorResetForTests();
+        QoCameraResetForTests();
         QoMtxSetIdentity(&instance.matrix);
         instance.matrix.m[3][1] = 1.0f;
         instance.matrix.m[3][2] = 5.0f;
@@ -48,6 +51,7 @@ struct GizmoPaintingTest : ScenesTest {
         QoRndrTargetsResetForTests();
         LevelEditorResetForTests();
         CutsceneClipsResetForTests();
+        QoCameraResetForTests();
     }
     GizmoPaintingManager* Paintings() const {
         return dynamic_cast<GizmoPaintingManager*>(Manager(kScenesPainting));
@@ -265,6 +269,48 @@ TEST_F(GizmoPaintingTest, TheMirrorCameraReflectsTheEyeAndFailsFromBehind) {
     game.mtx.m[3][2] = 4.949f;
     ASSERT_TRUE(GizmoPainting_MirrorCamera(p, &game, &mirror));
     EXPECT_EQ(mirror.fov, kGizPaintingFovMax);
+}
+
+// The render makes the painting's camera current while it draws (the level
+// scene, the characters, both particle layer sets) and gives the view's back;
+// a mirror seen from behind draws nothing, so the picture keeps its last
+// image, and neither does a hidden special.
+TEST_F(GizmoPaintingTest, TheRenderDrawsFromItsCameraOnlyWhenItCanSeeTheRoom) {
+    GizmoPainting* p = Add();
+    QoCamera view{};
+    QoMtxSetIdentity(&view.mtx);
+    view.mtx.m[3][1] = 1.5f;
+    view.mtx.m[3][2] = 1.0f;  // in front of the board
+    view.fov = 1.0f;
+    view.nearclip = 0.1f;
+    view.farclip = 100.0f;
+    QoRndrSetCamera(nullptr, &view, 0);
+    QoCameraMain = *QoCameraCurrent;
+    const auto layers = [] { return g_particlesDraw.renderLayers; };
+    const struct {
+        uint32_t mirror;
+        float eyeZ;
+        bool hidden;
+        int32_t drawn;
+    } cases[] = {{0, 1.0f, false, 2}, {1, 1.0f, false, 2}, {1, 8.0f, false, 0}, {0, 1.0f, true, 0}};
+    for (const auto& c : cases) {
+        ParticlesDrawResetForTests();
+        p->mirror = c.mirror;
+        QoCameraMain.mtx.m[3][2] = c.eyeZ;
+        QoSpecialSetVisible(&p->special, c.hidden ? 0 : 1, 0);
+        GizmoPainting_Render(nullptr, p);
+        EXPECT_EQ(layers(), c.drawn) << c.mirror << " " << c.eyeZ << " " << c.hidden;
+        EXPECT_EQ(Painting_Rendering, 0);
+        EXPECT_EQ(QoCameraCurrent->mtx.m[3][2], 1.0f);
+        EXPECT_EQ(QoCameraCurrent->farclip, 100.0f);
+    }
+    // Hidden by its own draw (the quad stands in for it): still drawn.
+    ParticlesDrawResetForTests();
+    p->mirror = 0;
+    QoSpecialSetVisible(&p->special, 0, 1);
+    GizmoPainting_Render(nullptr, p);
+    EXPECT_EQ(layers(), 2);
+    ParticlesDrawResetForTests();
 }
 
 // A fixed camera in front of the board looking at it: a point straight
