@@ -193,7 +193,9 @@ void QoRndrTargetsReplay() {
     bool bound = false;
     for (QoRndrTarget& t : g_rndrToTex) {
         QoDrawList* list = t.inUse ? t.lists[half] : nullptr;
-        if (!list || !t.texture)
+        // A texture whose device object a device reset released is left
+        // alone (no owner remakes it yet).
+        if (!list || !t.texture || !t.texture->d3dTexture)
             continue;
         QoRndrSetTargets(t.texture, nullptr, 0, 0);
         uint32_t flags = gfx::kClearTarget;
