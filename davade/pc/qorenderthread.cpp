@@ -17,6 +17,7 @@
 #include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
+#include "davade/qo3d/qorndrtotex.h"
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qoscenetargets.h"
 #include "davade/qo3d/qostencilshadowpass.h"
@@ -352,6 +353,8 @@ void QoRenderFrame() {
     QoPostPassBegin(kQoTargetBackBuffer);
     QoRndrSceneState = 2;
     QoRenderFrameRecord& frame = QoRenderFrameBegin();
+    // The render-to-texture targets first: the views' quads show them.
+    QoRndrTargetsReplay();
     for (int32_t view = 0; view < kQoEngineViews; ++view)
         if (view == 0 || QoEngineViews[view].active)
             RenderThreadView(view, frame);

@@ -6,6 +6,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qorndrtotex.h"
 #include "davade/qo3d/qostencilcaster.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomem.h"
@@ -26,6 +27,7 @@ void RenderBufferPrepare(int32_t half) {
     for (QoEngineView& view : QoEngineViews)
         for (QoDrawList*& slot : view.slots[half & 1])
             slot = nullptr;
+    QoRndrTargetsPrepareHalf(half);
     QoRenderBufferRecord.nextPrepared = 1;
 }
 

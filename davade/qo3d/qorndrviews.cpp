@@ -7,6 +7,7 @@
 #include "davade/qo3d/qoprimshape.h"
 #include "davade/qo3d/qorndrbuildpass.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qorndrtotex.h"
 #include "davade/qo3d/qoview.h"
 
 #include <cmath>
@@ -182,6 +183,7 @@ int32_t QoRndrDrawViews() {
         if (enabled)
             RndrViewsDrawView(v, v == s);
     }
+    QoRndrTargetsPass();
     QoRndrDrawOverlays();
     QoViewCurrentIndex = 0;
     return 0;

@@ -8,7 +8,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/LBGizmoKindSeams.h"
+#include "game/gizmokinds/scenes/GizmoPainting.h"
 #include "game/gizmos/LBItemSeams.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
@@ -123,7 +123,7 @@ void LevelScript_PaintingShootBolt(GIZFLOW* graph, FLOWBOX*, char** args, int32_
     }
     if (!world)
         return;
-    GizmoBase* from = LevelScript_FindGizmo(graph, "Painting", painting);
+    auto* from = dynamic_cast<GizmoPainting*>(LevelScript_FindGizmo(graph, "Painting", painting));
     const int32_t bolt = BoltType_FindByName(boltName, world);
     if (!from || bolt < 0)
         return;
@@ -151,5 +151,5 @@ void LevelScript_PaintingShootBolt(GIZFLOW* graph, FLOWBOX*, char** args, int32_
         }
     }
     if (aimed)
-        Painting_ShootBolt(from, source, &target, bolt);
+        from->ShootBolt(source, &target, bolt);
 }

@@ -1,7 +1,6 @@
 #include "game/gizmokinds/LBGizmoKindSeams.h"
 
 #include "davade/qocore/qoseams.h"
-#include "davade/qocore/qostr.h"
 #include "game/gizmos/gizmomanager.h"
 
 LBGizmoKindRecord LBGizmoKind_Record;
@@ -10,17 +9,6 @@ void GizmoObstacle_SetLooping(GizmoBase* obstacle, int32_t on) {
     QoSeamCall("GizmoObstacle_SetLooping");
     LBGizmoKind_Record.looped = obstacle;
     LBGizmoKind_Record.loopOn = on;
-}
-
-void Painting_ShootBolt(GizmoBase* painting, const char* source, const QoVec* target,
-                        int32_t boltType) {
-    QoSeamCall("Painting_ShootBolt");
-    LBGizmoKind_Record.painting = painting;
-    QoStrNCpy(LBGizmoKind_Record.boltSource, source ? source : "",
-              int(sizeof LBGizmoKind_Record.boltSource));
-    LBGizmoKind_Record.boltTarget = target ? *target : QoVec{};
-    LBGizmoKind_Record.boltType = boltType;
-    ++LBGizmoKind_Record.bolts;
 }
 
 const QoVec* Teleport_PadPosition(GizmoBase* teleport, int32_t pad) {

@@ -1,5 +1,5 @@
 // What the level-script actions ask of gizmo kinds whose own code is not
-// built yet: obstacle looping, painting bolts, teleport pads, signal suits and the switch
+// built yet: obstacle looping, teleport pads, signal suits and the switch
 // between animation and physics. Each call notes itself in the seam log and
 // is recorded with its arguments; the signal gizmos answer -1.
 #pragma once
@@ -12,10 +12,6 @@ class GizmoBase;
 
 // The obstacle's looping on or off (its no-loop bit and its animation set).
 void GizmoObstacle_SetLooping(GizmoBase* obstacle, int32_t on);
-// Fires a bolt of the type from the painting, from its part named source,
-// toward the target point.
-void Painting_ShootBolt(GizmoBase* painting, const char* source, const QoVec* target,
-                        int32_t boltType);
 // The position of the teleport's first (0) or second (1) pad: its own
 // position until the kind exists.
 const QoVec* Teleport_PadPosition(GizmoBase* teleport, int32_t pad);
@@ -30,11 +26,6 @@ void SignalGizmo_SetSuit(GizmoBase* signal, int32_t suit);
 struct LBGizmoKindRecord {
     GizmoBase* looped = nullptr;
     int32_t loopOn = -1;
-    GizmoBase* painting = nullptr;
-    char boltSource[128] = {};
-    QoVec boltTarget = {};
-    int32_t boltType = -1;
-    int32_t bolts = 0;
     GizmoBase* dynamicGizmo = nullptr;
     int32_t dynamicOn = -1;
     int32_t padAsked = -1;

@@ -752,6 +752,43 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
     fs::remove_all(build, ec);
 }
 
+// The workshop's mirror in the running game: the run changes from the yard
+// to the workshop after 30 frames and back after 90 frames of the workshop.
+// Every frame of the workshop showed the mirror's quad and ran its view
+// once, and the frames the render side drew drew that view into the
+// mirror's target; the workshop's level end reports the counts.
+TEST(FirstLevelIsolated, TheWorkshopMirrorDrawsItsViewEveryFrame) {
+    YardRunSetup setup;
+    setup.env = {{"QO_CHANGE_LEVEL", "30:Workshop,90:Yard"}};
+    setup.awaitedLine = "painting workshop_mirror:";
+    setup.levelFrames = 60;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    EXPECT_NE(log.find("gizmos: Painting 1"), std::string::npos) << log;
+    const size_t at = log.find(setup.awaitedLine);
+    ASSERT_NE(at, std::string::npos) << log;
+    unsigned shown = 0, views = 0, drawn = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at,
+                          "painting workshop_mirror: %u frames shown, %u views drawn, %u drawn "
+                          "into its target",
+                          &shown, &views, &drawn),
+              3)
+        << log.substr(at, 120);
+    EXPECT_GE(shown, 85u);
+    EXPECT_LE(shown, 95u);
+    EXPECT_LE(views > shown ? views - shown : shown - views, 1u) << "one view a frame";
+    // The render side draws the newest frame handed to it (it may skip
+    // some): each drawn frame drew the view into the target.
+    EXPECT_GE(drawn, 1u);
+    EXPECT_LE(drawn, views);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
 // The level flow end to end: Wren is walked (fixtures/yardexit_keys.txt) onto
 // the yard's exit pad; the yard completes with the shed as its next level,
 // the shed loads and the game saves on the way. A fresh start of the game

@@ -36,6 +36,14 @@
 // (repeatable, at most 32; angles in degrees; the target a character,
 // special or AI locator name, or "-" for the gizmo's place).
 //
+// The fields of "Painting": "special <name>" (the level special the
+// painting shows its view on, 1 to 31 characters; required), "camera <12
+// numbers>" (a fixed camera's rows right, up, forward and position),
+// "fov <radians>", "roll <degrees>", "flip" (the picture mirrored left to
+// right), "mirror" (the game camera reflected in the painting's plane),
+// "cutscene <name>" (the cutscene gizmo whose camera drives it) and "lock"
+// (the cutscene does not drive it).
+//
 // The fields of "GizFlock" (a flock: its x y z is its home point; it takes
 // the default model special "Bat_Special" of the level's extras scenes):
 // "creatures <1-255>", "flags <hex>" (the flock's flag word), any of the
@@ -62,6 +70,7 @@
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/scenes/GizmoMiniCut.h"
+#include "game/gizmokinds/scenes/GizmoPainting.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
@@ -413,6 +422,55 @@ bool GizmosMiniCutField(GizmoMiniCut* m, const Line& line, Error* error) {
     return GizmosFail(line.at, "unknown MiniCut field \"" + line.keyword + "\"", error);
 }
 
+// A field line of a Painting.
+bool GizmosPaintingField(GizmoPainting* p, const Line& line, Error* error) {
+    const auto flag = [&](uint32_t* word) {
+        if (!line.words.empty())
+            return GizmosFail(line.at, "\"" + line.keyword + "\" takes nothing", error);
+        *word = 1;
+        return true;
+    };
+    if (line.keyword == "special" || line.keyword == "cutscene") {
+        if (line.words.size() != 1 || !GizmosWordFits(line.words[0], kGizPaintingName - 1))
+            return GizmosFail(line.at,
+                              "\"" + line.keyword + "\" takes a name of 1 to 31 characters", error);
+        char* to = line.keyword == "special" ? p->specialName : p->cutsceneName;
+        std::snprintf(to, kGizPaintingName, "%s", line.words[0].c_str());
+        return true;
+    }
+    if (line.keyword == "camera") {
+        float v[12];
+        if (!ReadNumbers(line, 0, 12, v, error))
+            return false;
+        for (int32_t i = 0; i < 12; ++i)
+            p->camera.m[i / 3][i % 3] = v[i];
+        return true;
+    }
+    if (line.keyword == "fov") {
+        float f = 0.0f;
+        if (!ReadNumbers(line, 0, 1, &f, error))
+            return false;
+        if (!(f >= kGizPaintingFovMin && f <= kGizPaintingFovMax))
+            return GizmosFail(line.at, "\"fov\" takes 0.05 to 3 radians", error);
+        p->fov = f;
+        return true;
+    }
+    if (line.keyword == "roll") {
+        float d = 0.0f;
+        if (!ReadNumbers(line, 0, 1, &d, error))
+            return false;
+        p->roll = GizmosAngle(d);
+        return true;
+    }
+    if (line.keyword == "flip")
+        return flag(&p->flip);
+    if (line.keyword == "mirror")
+        return flag(&p->mirror);
+    if (line.keyword == "lock")
+        return flag(&p->cutsceneLock);
+    return GizmosFail(line.at, "unknown Painting field \"" + line.keyword + "\"", error);
+}
+
 // A field line of a GizFlock.
 bool GizmosFlockField(FlockSystem* system, FlockRecord* f, const Line& line, Error* error) {
     for (const GizmosFlockNumber& n : kGizmosFlockNumbers) {
@@ -509,6 +567,7 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
     FlockRecord* flock = nullptr;  // the open GizFlock line's record
     FlockSystem* flocks = session.World()->flockSystem;
     std::vector<std::pair<GizmoPickup*, Where>> pickups;
+    std::vector<std::pair<GizmoPainting*, Where>> paintings;
     for (const Line& line : block.lines) {
         const int32_t kind = GizmoTypes_FindByName(line.keyword.c_str());
         if (kind < 0 && flock) {
@@ -549,6 +608,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (auto* painting = dynamic_cast<GizmoPainting*>(last)) {
+                if (!GizmosPaintingField(painting, line, error))
+                    return false;
+                continue;
+            }
             if (GizItem_From(last) && !session.items.empty() &&
                 session.items.back().item == GizItem_From(last)) {
                 if (!GizmosItemField(session.items.back(), line, error))
@@ -577,7 +641,8 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             return false;
         GizmoManager* manager = session.Manager(kind);
         const bool written = kind == itemKind || kind == pickupKind || kind == blowUpKind ||
-                             kind == GizKind_Hint || kind == GizKind_MiniCut;
+                             kind == GizKind_Hint || kind == GizKind_MiniCut ||
+                             kind == GizKind_Painting;
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);
@@ -591,6 +656,10 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
         last->angleY = yaw;
         if (kind == pickupKind) {
             pickups.emplace_back(static_cast<GizmoPickup*>(last), line.at);
+            continue;
+        }
+        if (kind == GizKind_Painting) {
+            paintings.emplace_back(static_cast<GizmoPainting*>(last), line.at);
             continue;
         }
         if (kind == blowUpKind) {
@@ -619,6 +688,9 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
     for (const GizmosBlowUp& b : session.blowUps)
         if (b.blowUp && !b.shown)
             return GizmosFail(b.at, "the blow-up has no \"special\"", error);
+    for (const auto& [painting, at] : paintings)
+        if (!painting->specialName[0])
+            return GizmosFail(at, "the painting has no \"special\"", error);
     std::vector<uint8_t> bytes = session.Write();
     if (bytes.empty())
         return GizmosFail(block.at, "the gizmo file could not be written", error);

@@ -5,6 +5,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/RtlLights.h"
 #include "game/ai/FlowActions.h"
 #include "game/characters/BlastApplySeams.h"
@@ -24,12 +25,14 @@
 #include "game/gizmokinds/flow/GizmoTimer.h"
 #include "game/gizmokinds/scenes/GizmoCutscene.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
+#include "game/gizmokinds/scenes/GizmoPainting.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LBLevelSeams.h"
 #include "game/levels/LevelSfx.h"
+#include "game/progress/Darts.h"
 #include "game/progress/GameplayLookups.h"
 #include "game/progress/LBProgressSeams.h"
 
@@ -513,11 +516,19 @@ TEST_F(LevelScriptActions2Test, PlayUVTexAnimationNeedsIdAndOperation) {
     world->levelScene = nullptr;
 }
 
+// The bolt starts at the painting (here without a special: its view point
+// is its own place, (0, 2, 0)) moved 0.05 toward the target and flies at it.
 TEST_F(LevelScriptActions2Test, PaintingShootBoltAimsAtTheTargetNamed) {
     const char* const bolts[] = {"magic", "fire"};
     BoltType_Names = bolts;
     BoltType_NameCount = 2;
-    GizmoBase* pic = gizmos->Add(kLbPainting, "pic");
+    BoltTypeRecord types[2] = {};
+    types[0].speed = types[1].speed = 10.0f;
+    types[0].lifeTime = types[1].lifeTime = 2.0f;
+    BoltType_Records = types;
+    BoltType_RecordCount = 2;
+    const QoVec at = {0.0f, 2.0f, 0.0f};
+    gizmos->Add(kLbPainting, "pic", new GizmoPainting, at);
     gizmos->Add(kLbObstacle, "notapicture");
     gizmos->Add(kLbTimer, "clock", nullptr, {7, 8, 9});
     PlayerCharacters[1] = chars[1];
@@ -534,6 +545,7 @@ TEST_F(LevelScriptActions2Test, PaintingShootBoltAimsAtTheTargetNamed) {
         {{"painting=pic", "targetplayer=0"}, 1, 0, {2, 20, 1}},  // the current player's
         {{"painting=pic", "targetplayer=33"}, 1, 0, {2, 20, 1}},
         {{"painting=pic", "targetgizmo=clock"}, 1, 0, {7, 8, 9}},
+        {{"painting=pic", longSource.c_str(), "targetobject=Bob"}, 1, 0, {0, 0, 1}},
         {{"painting=pic", "targetplayer=3"}, 0, -1, {}},  // that slot is empty
         {{"painting=pic", "targetobject=Nobody"}, 0, -1, {}},
         {{"painting=pic", "targetgizmo=nothing"}, 0, -1, {}},
@@ -543,21 +555,23 @@ TEST_F(LevelScriptActions2Test, PaintingShootBoltAimsAtTheTargetNamed) {
         {{"targetobject=Bob"}, 0, -1, {}},
     };
     for (const Case& c : cases) {
-        LBGizmoKindSeamsResetForTests();
+        DartsResetForTests();
         Run("PaintingShootBolt", c.words);
-        EXPECT_EQ(LBGizmoKind_Record.bolts, c.bolts) << Show(c.words);
-        EXPECT_EQ(LBGizmoKind_Record.boltType, c.type) << Show(c.words);
-        if (c.bolts) {
-            EXPECT_EQ(LBGizmoKind_Record.painting, pic);
-            EXPECT_EQ(LBGizmoKind_Record.boltTarget.x, c.target.x) << Show(c.words);
-            EXPECT_EQ(LBGizmoKind_Record.boltTarget.y, c.target.y) << Show(c.words);
-            EXPECT_EQ(LBGizmoKind_Record.boltTarget.z, c.target.z) << Show(c.words);
-        }
+        EXPECT_EQ(Bolt_Record.fired, c.bolts) << Show(c.words);
+        if (!c.bolts)
+            continue;
+        const Bolt& b = Bolt_Pool[0];
+        EXPECT_EQ(b.type, c.type) << Show(c.words);
+        QoVec to = {c.target.x - at.x, c.target.y - at.y, c.target.z - at.z};
+        QoVecNorm(&to, &to);
+        EXPECT_NEAR(b.position.x, at.x + 0.05f * to.x, 1e-4f) << Show(c.words);
+        EXPECT_NEAR(b.position.y, at.y + 0.05f * to.y, 1e-4f) << Show(c.words);
+        EXPECT_NEAR(b.position.z, at.z + 0.05f * to.z, 1e-4f) << Show(c.words);
+        EXPECT_NEAR(QoVecDot(&b.direction, &to), 1.0f, 1e-4f) << Show(c.words);
     }
-    // The source name keeps 127 characters.
-    LBGizmoKindSeamsResetForTests();
-    Run("PaintingShootBolt", {"painting=pic", longSource.c_str(), "targetobject=Bob"});
-    EXPECT_EQ(std::string(LBGizmoKind_Record.boltSource), std::string(127, 's'));
+    BoltType_Records = nullptr;
+    BoltType_RecordCount = 0;
+    DartsResetForTests();
 }
 
 // The word stands twice in the table; a line read from flow text takes the
@@ -566,7 +580,13 @@ TEST_F(LevelScriptActions2Test, PaintingShootBoltLineRunsOnce) {
     const char* const bolts[] = {"magic"};
     BoltType_Names = bolts;
     BoltType_NameCount = 1;
-    gizmos->Add(kLbPainting, "pic");
+    BoltTypeRecord type = {};
+    type.speed = 10.0f;
+    type.lifeTime = 2.0f;
+    BoltType_Records = &type;
+    BoltType_RecordCount = 1;
+    DartsResetForTests();
+    gizmos->Add(kLbPainting, "pic", new GizmoPainting);
     const std::string text =
         "FlowBox {\nAction {\nPaintingShootBolt painting=pic targetobject=Ann\n}\n}\n";
     GIZFLOW* read = LoadGizFlow(nullptr, &gizmos->set, nullptr, text.data(), int32_t(text.size()));
@@ -576,8 +596,11 @@ TEST_F(LevelScriptActions2Test, PaintingShootBoltLineRunsOnce) {
     ASSERT_NE(box->Actions(), nullptr);
     EXPECT_EQ(box->Actions()->entry, &FlowActionTable[46]);
     GizFlow_RunActions(read, box);
-    EXPECT_EQ(LBGizmoKind_Record.bolts, 1);
+    EXPECT_EQ(Bolt_Record.fired, 1);
     delete read;
+    BoltType_Records = nullptr;
+    BoltType_RecordCount = 0;
+    DartsResetForTests();
 }
 
 TEST_F(LevelScriptActions2Test, GlobalFlagsAndAreaAchievement) {
@@ -670,7 +693,8 @@ TEST_F(LevelScriptActions2Test, NothingWithoutALevel) {
     const char* const bolts[] = {"magic"};
     BoltType_Names = bolts;
     BoltType_NameCount = 1;
-    gizmos->Add(kLbPainting, "pic");
+    DartsResetForTests();
+    gizmos->Add(kLbPainting, "pic", new GizmoPainting);
     WorldInfo_Current = nullptr;
     const struct {
         const char* action;
@@ -696,7 +720,7 @@ TEST_F(LevelScriptActions2Test, NothingWithoutALevel) {
     EXPECT_EQ(table->lights[0].flags, 1) << "the light stays off";
     world->rtlTable = nullptr;
     EXPECT_EQ(LBLevel_Record.texOp, -1);
-    EXPECT_EQ(LBGizmoKind_Record.bolts, 0);
+    EXPECT_EQ(Bolt_Record.fired, 0);
     EXPECT_EQ(LBProgress_Record.superKitArea, -1);
     EXPECT_EQ(Sfx_RawRecord.calls, 0);
     WorldInfo_Current = world.get();

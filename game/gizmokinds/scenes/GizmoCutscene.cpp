@@ -3,6 +3,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Editor/LevelEditor.h"
 #include "game/cutscenes/CutsceneClips.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizFind.h"
@@ -277,6 +278,23 @@ void GizmoCutscene_Update(GizmoCutscene* g, WorldInfo* world, float) {
         c->flags |= kCutsceneInstLoops;
     Cutscene_EnterState();
     GizmoCutscene_updateEvents(g);
+}
+
+void GizmoCutscene_SetClipScenesHidden(GizmoCutscene* g, int32_t on) {
+    if (!g)
+        return;
+    constexpr uint32_t kBits = kLevelEditorSceneAnimated | kLevelEditorSceneShown;
+    for (int32_t i = 0; i < g->clipCount; ++i) {
+        const char* name = g->clips[i] ? g->clips[i]->name : nullptr;
+        SceneSlot* slot =
+            name ? g_levelEditor.GetSceneSlot(g_levelEditor.FindSceneSlotByName(name)) : nullptr;
+        if (!slot || slot->kind == kSceneSlotFree)
+            continue;
+        if (on)
+            slot->flags &= ~kBits;
+        else
+            slot->flags |= kBits;
+    }
 }
 
 int32_t GizmoCutscenes_UseClip(GizmoManager* manager, const CutsceneTableEntry* cutscene) {

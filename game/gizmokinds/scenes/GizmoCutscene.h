@@ -94,6 +94,10 @@ void GizmoCutscene_ResetEventsOfClip(GizmoCutscene* gizmo, const CutsceneTableEn
 // The playing clip's camera and lens: 1 when it has one, else 0.
 int32_t GizmoCutscene_GetCamera(GizmoCutscene* gizmo, QoMtx* matrix, float* lens);
 void GizmoCutscene_Update(GizmoCutscene* gizmo, WorldInfo* world, float dt);
+// For every clip whose cutscene has a scene in the level editor's scene
+// slots (the slot of the clip's name): hidden (on) clears that slot's
+// animated and shown bits, shown (0) sets them.
+void GizmoCutscene_SetClipScenesHidden(GizmoCutscene* gizmo, int32_t on);
 int32_t GizmoCutscenes_UseClip(GizmoManager* manager, const CutsceneTableEntry* cutscene);
 int32_t GizmoCutscenes_UseName(GizmoManager* manager, const char* name);
 

@@ -106,6 +106,45 @@ TEST(GizmosTest, ABlowUpIsWrittenWithItsFieldsAndFlagNames) {
     EXPECT_TRUE(GizmosHas(b, &hits, 1));
 }
 
+// A painting's section as the game writes it: the special's name as a
+// length and its characters, then flip, roll, mirror mode, the cutscene's
+// name (none) and the lock.
+TEST(GizmosTest, APaintingIsWrittenWithItsSpecialAndItsModes) {
+    content::Files files;
+    content::Error error;
+    ASSERT_TRUE(
+        GizmosBuild("begin gizmos levels/w/W.giz\n"
+                    "  Painting mirror_one 0 1.4 5.9 0\n"
+                    "  special wall_mirror\n"
+                    "  fov 1.5\n"
+                    "  roll 90\n"
+                    "  mirror\n"
+                    "  flip\n"
+                    "  lock\n"
+                    "end\n",
+                    &files, &error))
+        << error.Text();
+    const std::vector<uint8_t>& b = files.files.at("levels/w/W.giz");
+    ASSERT_EQ(GizmosInt(b, 4), 8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 8), 8), "Painting");
+    EXPECT_EQ(GizmosInt(b, 16 + 4), 5);  // the section version
+    EXPECT_EQ(GizmosInt(b, 16 + 8), 1);  // one painting
+    EXPECT_TRUE(GizmosHasText(b, "mirror_one"));
+    std::vector<uint8_t> special(4);
+    const int32_t length = 11;
+    std::memcpy(special.data(), &length, 4);
+    for (char c : std::string("wall_mirror"))
+        special.push_back(uint8_t(c));
+    const uint32_t flip = 1;
+    special.insert(special.end(), reinterpret_cast<const uint8_t*>(&flip),
+                   reinterpret_cast<const uint8_t*>(&flip) + 4);
+    EXPECT_TRUE(GizmosHas(b, special.data(), special.size())) << "length, name, flip";
+    const float fov = 1.5f;
+    EXPECT_TRUE(GizmosHas(b, &fov, sizeof fov));
+    const uint8_t tail[] = {0x00, 0x40, 1, 0, 0, 0, 0, 1, 0, 0, 0};  // roll, mirror, "", lock
+    EXPECT_TRUE(GizmosHas(b, tail, sizeof tail));
+}
+
 TEST(GizmosTest, BadLinesAreRefusedAtTheirLineAndNothingIsWritten) {
     const std::string cases[] = {
         "begin gizmos a.giz\n  type crate\nend\n",                       // no gizmo yet
@@ -125,6 +164,11 @@ TEST(GizmosTest, BadLinesAreRefusedAtTheirLineAndNothingIsWritten) {
         "begin gizmos a.giz\n  Blowup b 0 0 0 0\n  special s\n  Player Proximty\nend\n",
         "begin gizmos a.giz\n  Blowup b 0 0 0 0\n  special s\n  special t\nend\n",
         "begin gizmos a.giz\n  GizTurret t 0 0 0 0\nend\n",  // a kind the tool cannot write yet
+        "begin gizmos a.giz\n  Painting p 0 0 0 0\n  mirror\nend\n",  // no special
+        "begin gizmos a.giz\n  Painting p 0 0 0 0\n  special s\n  fov 4\nend\n",
+        "begin gizmos a.giz\n  Painting p 0 0 0 0\n  special s\n  mirror 1\nend\n",
+        "begin gizmos a.giz\n  Painting p 0 0 0 0\n  special " + std::string(32, 's') + "\nend\n",
+        "begin gizmos a.giz\n  Painting p 0 0 0 0\n  special s\n  camera 1 2 3\nend\n",
     };
     for (const std::string& text : cases) {
         content::Files files;

@@ -10,6 +10,7 @@
 #include "game/gizmokinds/scenes/GizmoCutscene.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/scenes/GizmoMiniCut.h"
+#include "game/gizmokinds/scenes/GizmoPainting.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
@@ -23,11 +24,9 @@ constexpr uint32_t kScenesPoolBytes = 4u << 20;
 constexpr uint32_t kScenesArenaBytes = 64 * 1024;
 
 const GizmoTypeEntry kScenesSupportList[] = {
-    {GizHint_Describe, nullptr},
-    {GizmoMiniCut_Describe, nullptr},
-    {GizPortal_Describe, nullptr},
-    {GizmoCutscene_Describe, nullptr},
-    {nullptr, nullptr},
+    {GizHint_Describe, nullptr},     {GizmoMiniCut_Describe, nullptr},
+    {GizPortal_Describe, nullptr},   {GizmoCutscene_Describe, nullptr},
+    {GizPainting_Describe, nullptr}, {nullptr, nullptr},
 };
 
 const GameHintDef kScenesSupportHints[] = {

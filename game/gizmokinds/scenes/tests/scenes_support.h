@@ -1,6 +1,6 @@
 // A level world for the scene kinds' tests: a framework pool, a level arena
 // and a gizmo set made by CreateGizmoSys from a registry of the real hint
-// mini-cutscene, portal and cutscene kinds. The hint system holds a small table with
+// mini-cutscene, portal, cutscene and painting kinds. The hint system holds a small table with
 // "BUILDIT" as record 1. Everything is given back, and every kind index and
 // hook forgotten, at the end.
 #pragma once
@@ -23,6 +23,7 @@ enum : int32_t {
     kScenesMiniCut,
     kScenesPortal,
     kScenesCutscene,
+    kScenesPainting,
     kScenesCount,
 };
 
