@@ -108,22 +108,22 @@ void QoDynamicLight::SetShadowSplits(const float* values, int32_t n) {
     shadowMethod = 0;
     stamp = QoFrameCount;
     n = ShadowViewClampCount(n);
-    for (int32_t v = 0; v < kQoViews; ++v)
-        passCount[v] = n > 0 ? n - 1 : 0;
     for (int32_t i = 0; i < n; ++i)
         cascadeSplits[i] = values ? values[i] : 0.0f;
     if (cascadeSplits[0] < QoShadowSplitMinimum)
         cascadeSplits[0] = QoShadowSplitMinimum;
-    for (int32_t v = 0; v < kQoViews; ++v) {
-        const int32_t c = passCount[v];
-        int32_t j = 0;
-        // j + 1 stays inside the table: c is at most four here.
-        while (j < c && cascadeSplits[j + 1] > 0.0f && cascadeSplits[j] < cascadeSplits[j + 1])
-            ++j;
+    // Every view starts from the same count, so one walk of the table
+    // serves them all (widening an empty set must not lengthen the next
+    // view's walk).
+    const int32_t c = n > 0 ? n - 1 : 0;
+    int32_t j = 0;
+    // j + 1 stays inside the table: c is at most four here.
+    while (j < c && cascadeSplits[j + 1] > 0.0f && cascadeSplits[j] < cascadeSplits[j + 1])
+        ++j;
+    for (int32_t v = 0; v < kQoViews; ++v)
         passCount[v] = j;
-        if (j == 0)
-            cascadeSplits[1] = cascadeSplits[0] + 20.0f;
-    }
+    if (j == 0)
+        cascadeSplits[1] = cascadeSplits[0] + 20.0f;
     ShadowViewMirrorRanges(this);
 }
 

@@ -1,0 +1,393 @@
+// The deferred shadow and light filter on the software device: its targets
+// and area tables, the light-volume ring, the mask pass's blending, the
+// shadow-map pass, the light pass and the forward-light set-up.
+#include "davade/qo3d/qod3dapi.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qolight.h"
+#include "davade/qo3d/qopostdraw.h"
+#include "davade/qo3d/qopostfilter.h"
+#include "davade/qo3d/qopostfx.h"
+#include "davade/qo3d/qoprimmesh.h"
+#include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qorndrlight.h"
+#include "davade/qo3d/qoscenetargets.h"
+#include "davade/qo3d/qoshaderpair.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexd3d.h"
+#include "davade/qo3d/qotexpool.h"
+#include "davade/qo3d/tests/devlayer_fixture.h"
+#include "davade/qomath/qomtx.h"
+#include "platform/gfx/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+namespace gfx = plat::gfx;
+
+class DeferredTest : public devlayer_test::DevLayerTest {
+protected:
+    void SetUp() override {
+        DevLayerTest::SetUp();
+        Reset();
+    }
+    void TearDown() override {
+        for (QoTexture*& t : QoDeviceRecord.sceneTargets)
+            t = nullptr;
+        Reset();
+        DevLayerTest::TearDown();
+    }
+    static void Reset() {
+        QoDeferredResetForTests();
+        QoPostDrawResetForTests();
+        QoTexPoolResetForTests();
+        QoPostFxResetForTests();
+        QoPrimMeshesRelease();
+    }
+    void Make() {
+        MakeDevice(64, 64, 6);
+        QoDeviceRecord.ProbeDepthFormats();
+        QoRndrPostBuffersInit(nullptr, nullptr, 64, 64);
+    }
+    static QoTexture* Target(int32_t w = 8, int32_t h = 8) {
+        return QoRndrTargetCreate(w, h, 1, kQoTexFormatArgbTarget, 0);
+    }
+    static gfx::BaseTexture* Bound(uint32_t stage) {
+        gfx::BaseTexture* t = nullptr;
+        EXPECT_EQ(Dev()->getTexture(stage, &t), plat::kOk);
+        if (t)
+            t->release();
+        return t;
+    }
+    static std::vector<float> PS(uint32_t reg, uint32_t count) {
+        std::vector<float> v(count * 4);
+        EXPECT_EQ(Dev()->getPixelShaderConstantF(reg, v.data(), count), plat::kOk);
+        return v;
+    }
+};
+
+TEST_F(DeferredTest, AreaRectanglesInAtlasSpace) {
+    QoDeferredFilter f;
+    QoRndrLight slices{};
+    QoRndrLight cube{};
+    cube.projection = 3;
+    float r[4];
+    struct Case {
+        const QoRndrLight* light;
+        int32_t index;
+        float rect[4];
+        bool ok;
+        float want[4];
+    } const cases[] = {
+        {&slices, 0, {-1, -1, 1, 1}, true, {0, 0, 1, 0.25f}},
+        {&slices, 1, {-1, -1, 1, 1}, true, {0, 0.25f, 1, 0.25f}},
+        {&slices, 3, {0, 0, 1, 1}, true, {0.5f, 0.75f, 0.5f, 0.125f}},
+        {&slices, 2, {0.5f, -1, 0.5f, 1}, false, {}},
+        {&cube, 5, {-1, 0, 1, 1}, true, {0, 0, 1, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        auto& area = c.light->projection == 3 ? f.faces[c.index] : f.slices[c.index];
+        std::copy(c.rect, c.rect + 4, area.rect);
+        ASSERT_EQ(f.GetShadowViewRect(c.light, c.index, r), c.ok);
+        if (c.ok)
+            for (int i = 0; i < 4; ++i)
+                EXPECT_FLOAT_EQ(r[i], c.want[i]) << i;
+    }
+    f.slices[0].inUse = 0;
+    EXPECT_FALSE(f.GetShadowViewRect(&slices, 0, r)) << "not in use";
+    EXPECT_FALSE(f.GetShadowViewRect(&slices, 4, r)) << "no fifth slice";
+    EXPECT_FALSE(f.GetShadowViewRect(&cube, -1, r));
+
+    // The table takes the view's used rectangle; Reset puts back the whole.
+    QoShadowView view{};
+    const float used[4] = {-0.25f, 0, 0.75f, 0.5f};
+    std::copy(used, used + 4, view.casterRect);
+    slices.shadowViews[2] = &view;
+    slices.shadowViewCount = 3;
+    f.SetShadowViewRect(&slices, 2, 1);
+    EXPECT_EQ(f.slices[2].rect[0], -0.25f);
+    EXPECT_EQ(f.slices[2].rect[3], 0.5f);
+    f.Reset(64, 64);
+    EXPECT_EQ(QoDeferredAtlasClearAll, 1);
+    for (const auto& a : f.slices)
+        EXPECT_TRUE(a.inUse && a.rect[0] == -1 && a.rect[1] == -1 && a.rect[2] == 1 &&
+                    a.rect[3] == 1);
+    for (const auto& a : f.faces)
+        EXPECT_TRUE(a.inUse && a.rect[0] == -1 && a.rect[3] == 1);
+}
+
+TEST_F(DeferredTest, WithoutLightsTheFilterIsIdleAndRenderDrawsNothing) {
+    Make();
+    QoDeferredFilter f;
+    f.enabled = 1;
+    QoPostFilterGen& root = f;
+    EXPECT_EQ(root.IsActive(), 0);
+    Dev()->resetStats();
+    root.Render();
+    uint64_t calls = 0;
+    for (uint64_t c : Dev()->stats().calls)
+        calls += c;
+    EXPECT_EQ(calls, 0u);
+    QoRndrLight light{};
+    QoRndrLight* list[1] = {&light};
+    f.lights = list;
+    f.lightCount = 1;
+    EXPECT_EQ(root.IsActive(), 1);
+    root.ClearFrameData();
+    EXPECT_EQ(root.IsActive(), 0);
+    EXPECT_EQ(f.lights, nullptr);
+}
+
+TEST_F(DeferredTest, TheTargetsFollowTheShadowMethodAndAMissingAtlasSwitchesShadowsOff) {
+    Make();
+    g_pcSettings.ShadowsEnabled = 1;
+    g_pcSettings.shadowMethod = 1;
+    QoDeferredFilter f;
+    f.CreateTargets(64, 64, nullptr);
+    EXPECT_EQ(f.atlasColour, nullptr);
+    ASSERT_NE(f.maskTarget, nullptr);
+    EXPECT_EQ(f.maskTarget->width, 64);
+    ASSERT_NE(f.defaultShadows[1], nullptr);
+    f.ReleaseTargets();
+
+    g_pcSettings.shadowMethod = 2;
+    QoDeferredCubeShadows = 0;
+    f.CreateTargets(64, 64, nullptr);
+    ASSERT_NE(f.atlasColour, nullptr);
+    EXPECT_EQ(f.atlasColour->width, 1024);
+    EXPECT_EQ(f.atlasColour->height, 4096);
+    EXPECT_EQ(f.atlasColour->format, kQoTexFormatDeviceDepthColour);
+    EXPECT_EQ(f.cubeShadow, nullptr) << "the cube switch is off";
+    EXPECT_EQ(g_pcSettings.ShadowsEnabled, 1);
+    f.ReleaseTargets();
+
+    // A full target pool: no atlas, shadows off.
+    std::vector<QoTexture*> held;
+    while (QoTexture* t = QoRndrTargetAlloc())
+        held.push_back(t);
+    QoDeferredCubeShadows = 1;
+    f.CreateTargets(64, 64, nullptr);
+    EXPECT_EQ(f.atlasColour, nullptr);
+    EXPECT_EQ(g_pcSettings.ShadowsEnabled, 0);
+    for (QoTexture* t : held)
+        QoRndrTargetFree(t);
+}
+
+TEST_F(DeferredTest, TheVolumeRingCyclesAndReuseGivesTheLastMesh) {
+    Make();
+    QoMtx identity;
+    QoMtxSetIdentity(&identity);
+    QoRenderMesh* first = QoLightVolumeBuild(&identity, 90.0f, 1.0f, 1.0f, 2.0f, 0, nullptr);
+    ASSERT_NE(first, nullptr);
+    const QoVec* c = QoLightVolumeCorners(first);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NEAR(c[0].x, -1.0f, 1e-3f);
+    EXPECT_NEAR(c[1].y, 1.0f, 1e-3f);
+    EXPECT_NEAR(c[4].x, -2.0f, 2e-3f);
+    EXPECT_NEAR(c[6].z, 2.0f, 1e-6f);
+    EXPECT_EQ(QoLightVolumeBuild(&identity, 90.0f, 1.0f, 1.0f, 2.0f, 1, nullptr), first);
+    QoRenderMesh* last = nullptr;
+    for (int i = 1; i < kQoDeferredVolumeRing; ++i)
+        last = QoLightVolumeBuild(&identity, 60.0f, 1.0f, 1.0f, 4.0f, 0, nullptr);
+    EXPECT_EQ(QoLightVolumeRingCursor(), 0);
+    EXPECT_EQ(QoLightVolumeBuild(nullptr, 0, 0, 0, 0, 1, nullptr), last);
+    // The 33rd build takes the first slot again; a clip plane z = 1.5 pulls
+    // the far corners onto it.
+    const QoVec4 plane{0, 0, -1, 1.5f};
+    QoRenderMesh* again = QoLightVolumeBuild(&identity, 90.0f, 2.0f, 1.0f, 2.0f, 0, &plane);
+    c = QoLightVolumeCorners(again);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(QoLightVolumeRingCursor(), 1);
+    EXPECT_NEAR(c[7].z, 1.5f, 1e-5f);
+    EXPECT_NEAR(c[7].x, 3.0f, 2e-3f) << "along its edge";
+    EXPECT_NEAR(c[3].z, 1.0f, 1e-6f);
+}
+
+TEST_F(DeferredTest, TheFirstMaskOverwritesLaterOnesKeepTheMaximum) {
+    Make();
+    QoDeferredFilter f;
+    f.CreateShaders();
+    QoRndrLight light{};
+    light.type = kQoLightDirectional;
+    f.RenderShadowMask(&light, 1);
+    EXPECT_EQ(RenderState(gfx::rs::kAlphaBlendEnable), 0u);
+    Dev()->resetStats();
+    f.RenderShadowMask(&light, 1);
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 1u);
+    Dev()->resetStats();
+    // Later masks: blending by maximum, source and destination one (the
+    // states are checked while set: the pass turns blending off after it).
+    f.RenderShadowMask(&light, 0);
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 1u);
+    EXPECT_EQ(RenderState(gfx::rs::kSrcBlend), gfx::kBlendOne);
+    EXPECT_EQ(RenderState(gfx::rs::kDestBlend), gfx::kBlendOne);
+    // A combination without a mask shader draws nothing.
+    light.projection = 7;
+    Dev()->resetStats();
+    f.RenderShadowMask(&light, 0);
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 0u);
+    EXPECT_EQ(QoDeferredCurrentLight, &light);
+}
+
+TEST_F(DeferredTest, TheFourSampleSwitchOnlyOnTheVendorWithDepthShadowMaps) {
+    for (uint32_t vendor : {0x1002u, 0x10DEu}) {
+        for (uint8_t colour : {uint8_t(0), uint8_t(1)}) {
+            SCOPED_TRACE(testing::Message() << vendor << " " << int(colour));
+            Reset();
+            ResetAll();
+            gfx::AdapterIdentifier id{};
+            id.vendorId = vendor;
+            gfx::test::setIdentifier(&id);
+            Make();
+            QoDeferredShadowMapsInColour = colour;
+            QoDeferredFilter f;
+            f.CreateShaders();
+            QoRndrLight light{};
+            f.RenderShadowMask(&light, 1);
+            const bool get4 = vendor == 0x1002u && !colour;
+            EXPECT_EQ(SamplerState(4, gfx::ss::kMipMapLodBias) == 0x34544547u, get4);
+        }
+    }
+}
+
+TEST_F(DeferredTest, AShadowMapPassWithoutViewsOnlyRestoresTheMatricesAndViewport) {
+    Make();
+    QoDeferredFilter f;
+    f.atlasColour = Target(64, 256);
+    QoMtx view, proj;
+    QoMtxSetIdentity(&view);
+    QoMtxSetIdentity(&proj);
+    view.m[3][0] = 5.0f;
+    QoRndrSetViewProj(&view, &proj);
+    QoRndrSetViewportFractions(0.25f, 0.0f, 0.5f, 1.0f);
+    QoRndrApplyViewport();
+    QoRndrLight light{};
+    Dev()->resetStats();
+    QoDeferredShadowMapPass(&f, &light);
+    EXPECT_EQ(Calls(gfx::Op::Clear), 0u);
+    EXPECT_EQ(Calls(gfx::Op::SetRenderTarget), 0u);
+    EXPECT_EQ(QoRndrView.view.m[3][0], 5.0f);
+    EXPECT_EQ(QoRndrViewportFraction.x, 0.25f);
+    EXPECT_EQ(QoDeferredCurrentLight, &light);
+}
+
+TEST_F(DeferredTest, AShadowMapPassClearsOnlyTheUsedPartOfItsSlice) {
+    Make();
+    QoDeferredFilter f;
+    f.atlasColour = Target(64, 256);
+    ASSERT_NE(f.atlasColour, nullptr);
+    // The atlas black, then a view in slice 1 whose last used rectangle was
+    // its left half.
+    QoRndrSetTargets(f.atlasColour, nullptr, 0, 0);
+    QoRndrClear(kQoClearColour, 0, 1.0f, nullptr, 0);
+    std::vector<uint8_t> block(4096);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(block.data());
+    const QoAllocator arena = QoAllocatorArena(&cursor, cursor + block.size());
+    QoShadowView view{};
+    view.AllocPasses(&arena);
+    view.passSlots[0]->lists[0]->count = 1;  // a caster (never replayed: no blocks)
+    const float rect[4] = {-1, -1, 0, 1};
+    std::copy(rect, rect + 4, view.casterRect);
+    QoRndrLight light{};
+    QoShadowView empty{};
+    light.shadowViews[0] = &empty;
+    light.shadowViews[1] = &view;
+    light.shadowViewCount = 2;
+    f.slices[1] = QoDeferredShadowArea{1, {-1, -1, 0, 1}};
+    QoDeferredShadowMapPass(&f, &light);
+    // Read the atlas back: slice 1 is rows 64 to 127; its left half white.
+    gfx::Surface* level = nullptr;
+    ASSERT_EQ(static_cast<gfx::Texture*>(f.atlasColour->d3dTexture)->getSurfaceLevel(0, &level),
+              plat::kOk);
+    gfx::Surface* copy = nullptr;
+    ASSERT_EQ(Dev()->createOffscreenPlainSurface(64, 256, gfx::kFormatA8R8G8B8, gfx::kPoolSystemMem,
+                                                 &copy),
+              plat::kOk);
+    ASSERT_EQ(Dev()->getRenderTargetData(level, copy), plat::kOk);
+    gfx::LockedRect locked{};
+    ASSERT_EQ(copy->lockRect(&locked, nullptr, gfx::kLockReadOnly), plat::kOk);
+    auto px = [&](int x, int y) {
+        return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) +
+                                                  y * locked.pitch + x * 4);
+    };
+    EXPECT_EQ(px(10, 100) & 0xFFFFFFu, 0xFFFFFFu) << "the used part of slice 1";
+    EXPECT_EQ(px(50, 100) & 0xFFFFFFu, 0u) << "the rest of slice 1";
+    EXPECT_EQ(px(10, 20) & 0xFFFFFFu, 0u) << "slice 0: its view is empty";
+    EXPECT_EQ(px(10, 200) & 0xFFFFFFu, 0u) << "slices 2 and 3";
+    copy->unlockRect();
+    copy->release();
+    level->release();
+    EXPECT_EQ(f.slices[1].rect[2], 0.0f) << "the table keeps this frame's rectangle";
+}
+
+TEST_F(DeferredTest, TheForwardLightsTakeTheirSlotsRegistersAndStages) {
+    Make();
+    QoDeferredFilter f;
+    QoPostFilters.deferred = &f;
+    f.defaultShadows[0] = Target();
+    f.defaultShadows[1] = Target();
+    f.atlasColour = Target(16, 64);
+    // No record: the default shadow texture, three default shadow registers
+    // and seven forward registers of zeros.
+    Dev()->setPixelShaderConstantF(180, std::vector<float>(28, 7.0f).data(), 7);
+    QoDeferredForwardLightSetUp(nullptr, 0);
+    EXPECT_EQ(Bound(14), f.defaultShadows[0]->d3dTexture);
+    EXPECT_EQ(PS(150, 1)[1], 1.0f);
+    for (float v : PS(180, 7))
+        ASSERT_EQ(v, 0.0f);
+
+    // A shadowed spot-shaped record on slot 1: its shadow constants from
+    // c197, the atlas on sampler 15, seven forward registers from c190.
+    QoRndrLight spot{};
+    spot.type = kQoLightSpot;
+    spot.castsShadows = 1;
+    spot.shadowConstants[0] = {0.5f, 2, 3, 4};
+    spot.projectionBlock[4] = {9, 8, 7, 6};
+    spot.forwardConstants[6] = {1, 2, 3, 4};
+    QoDeferredForwardLightSetUp(&spot, 1);
+    EXPECT_EQ(Bound(15), f.atlasColour->d3dTexture);
+    EXPECT_EQ(PS(197, 1)[0], 0.5f);
+    EXPECT_EQ(PS(204, 1)[0], 9.0f) << "the projection block after the three";
+    EXPECT_EQ(PS(196, 1)[0], 1.0f) << "the seventh forward register";
+
+    // An unshadowed point record: three forward registers only.
+    QoRndrLight point{};
+    point.type = kQoLightPoint;
+    point.forwardConstants[0] = {5, 5, 5, 5};
+    point.forwardConstants[3] = {6, 6, 6, 6};
+    Dev()->setPixelShaderConstantF(183, std::vector<float>(4, 7.0f).data(), 1);
+    QoDeferredForwardLightSetUp(&point, 0);
+    EXPECT_EQ(PS(180, 1)[0], 5.0f);
+    EXPECT_EQ(PS(183, 1)[0], 7.0f);
+    EXPECT_EQ(Bound(14), f.defaultShadows[0]->d3dTexture);
+    QoDeferredForwardLightSetUp(&point, 2);  // no third slot
+    QoPostFilters.deferred = nullptr;
+}
+
+TEST_F(DeferredTest, ADirectionalLightPassSkipsTheStencilVolume) {
+    Make();
+    QoDeferredFilter f;
+    f.CreateShaders();
+    QoRndrLight sun{};
+    sun.type = kQoLightDirectional;
+    sun.lightPass = 1;
+    Dev()->resetStats();
+    QoDeferredLightPass(&f, &sun, 0, 0);
+    EXPECT_EQ(Calls(gfx::Op::Clear), 0u) << "no stencil clear";
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 1u);
+
+    QoRndrLight lamp{};
+    lamp.type = kQoLightPoint;
+    lamp.lightPass = 1;
+    lamp.volumeFar = 2.0f;
+    Dev()->resetStats();
+    QoDeferredLightPass(&f, &lamp, 0, 0);
+    EXPECT_EQ(Calls(gfx::Op::Clear), 1u) << "the stencil cleared for its volume";
+    EXPECT_EQ(RenderState(gfx::rs::kStencilEnable), 0u) << "stencil off after";
+}
+
+}  // namespace
