@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -62,6 +64,31 @@ protected:
             t->release();
         return t;
     }
+    // A render target's pixel at (x, y), read back through a system-memory
+    // copy.
+    static uint32_t TargetPixel(const QoTexture* t, int x, int y) {
+        gfx::Surface* level = nullptr;
+        EXPECT_EQ(static_cast<gfx::Texture*>(t->d3dTexture)->getSurfaceLevel(0, &level), plat::kOk);
+        gfx::Surface* copy = nullptr;
+        EXPECT_EQ(
+            Dev()->createOffscreenPlainSurface(uint32_t(t->width), uint32_t(t->height),
+                                               gfx::kFormatA8R8G8B8, gfx::kPoolSystemMem, &copy),
+            plat::kOk);
+        uint32_t p = 0;
+        if (level && copy && Dev()->getRenderTargetData(level, copy) == plat::kOk) {
+            gfx::LockedRect locked{};
+            if (copy->lockRect(&locked, nullptr, gfx::kLockReadOnly) == plat::kOk) {
+                std::memcpy(&p, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * 4,
+                            4);
+                copy->unlockRect();
+            }
+        }
+        if (copy)
+            copy->release();
+        if (level)
+            level->release();
+        return p;
+    }
     static std::vector<float> PS(uint32_t reg, uint32_t count) {
         std::vector<float> v(count * 4);
         EXPECT_EQ(Dev()->getPixelShaderConstantF(reg, v.data(), count), plat::kOk);
@@ -93,9 +120,10 @@ TEST_F(DeferredTest, AreaRectanglesInAtlasSpace) {
         auto& area = c.light->projection == 3 ? f.faces[c.index] : f.slices[c.index];
         std::copy(c.rect, c.rect + 4, area.rect);
         ASSERT_EQ(f.GetShadowViewRect(c.light, c.index, r), c.ok);
-        if (c.ok)
+        if (c.ok) {
             for (int i = 0; i < 4; ++i)
                 EXPECT_FLOAT_EQ(r[i], c.want[i]) << i;
+        }
     }
     f.slices[0].inUse = 0;
     EXPECT_FALSE(f.GetShadowViewRect(&slices, 0, r)) << "not in use";
@@ -299,28 +327,12 @@ TEST_F(DeferredTest, AShadowMapPassClearsOnlyTheUsedPartOfItsSlice) {
     light.shadowViewCount = 2;
     f.slices[1] = QoDeferredShadowArea{1, {-1, -1, 0, 1}};
     QoDeferredShadowMapPass(&f, &light);
-    // Read the atlas back: slice 1 is rows 64 to 127; its left half white.
-    gfx::Surface* level = nullptr;
-    ASSERT_EQ(static_cast<gfx::Texture*>(f.atlasColour->d3dTexture)->getSurfaceLevel(0, &level),
-              plat::kOk);
-    gfx::Surface* copy = nullptr;
-    ASSERT_EQ(Dev()->createOffscreenPlainSurface(64, 256, gfx::kFormatA8R8G8B8, gfx::kPoolSystemMem,
-                                                 &copy),
-              plat::kOk);
-    ASSERT_EQ(Dev()->getRenderTargetData(level, copy), plat::kOk);
-    gfx::LockedRect locked{};
-    ASSERT_EQ(copy->lockRect(&locked, nullptr, gfx::kLockReadOnly), plat::kOk);
-    auto px = [&](int x, int y) {
-        return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) +
-                                                  y * locked.pitch + x * 4);
-    };
+    // Slice 1 is rows 64 to 127 of the atlas; its left half is cleared white.
+    auto px = [&](int x, int y) { return TargetPixel(f.atlasColour, x, y); };
     EXPECT_EQ(px(10, 100) & 0xFFFFFFu, 0xFFFFFFu) << "the used part of slice 1";
     EXPECT_EQ(px(50, 100) & 0xFFFFFFu, 0u) << "the rest of slice 1";
     EXPECT_EQ(px(10, 20) & 0xFFFFFFu, 0u) << "slice 0: its view is empty";
     EXPECT_EQ(px(10, 200) & 0xFFFFFFu, 0u) << "slices 2 and 3";
-    copy->unlockRect();
-    copy->release();
-    level->release();
     EXPECT_EQ(f.slices[1].rect[2], 0.0f) << "the table keeps this frame's rectangle";
 }
 
