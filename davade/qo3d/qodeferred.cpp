@@ -156,7 +156,7 @@ void DeferredSpotTexture(const QoRndrLight* l) {
 }
 
 void DeferredRestoreViewport(const float v[4]) {
-    QoRndrSetViewportFractions(v[0], v[1], v[2], v[3]);
+    QoRndrSetViewportFractions(v[2], v[3], v[0], v[1]);
     QoRndrApplyViewport();
 }
 
@@ -392,10 +392,11 @@ void QoDeferredFilterGen::Render() {
     sceneRefs[3] = d.depthTexture ? d.depthTexture : d.sceneTargets[3];
     sceneRefs[4] = nullptr;  // this renderer keeps no stencil-values target
     const QoViewportFraction& vp = QoRndrViewportFraction;
-    savedViewport[0] = vp.x;
-    savedViewport[1] = vp.y;
-    savedViewport[2] = vp.width;
-    savedViewport[3] = vp.height;
+    // As the viewport scale-bias constant: scale x, y, then bias x, y.
+    savedViewport[0] = vp.width;
+    savedViewport[1] = vp.height;
+    savedViewport[2] = vp.x;
+    savedViewport[3] = vp.y;
     const int32_t passKind = QoRndrPassKind;
 
     lightPassOnly = shadowOnly = shadowedLit = 0;

@@ -140,7 +140,9 @@ public:
     // Captured as Render begins: frame colour, normals, alternate colour,
     // scene depth, stencil values.
     QoTexture* sceneRefs[5] = {};
-    float savedViewport[4] = {};
+    // The viewport Render found, as its scale-bias constant: width, height,
+    // x, y (fractions of the target).
+    float savedViewport[4] = {1.0f, 1.0f, 0.0f, 0.0f};
     QoDeferredShadowArea slices[kQoDeferredSlices] = {};
     QoDeferredShadowArea faces[kQoDeferredFaces] = {};
     // The view's light list (written by the frame renderer) and the counts

@@ -18,12 +18,14 @@
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/shaderBuilder/qoshaderbuilder.h"
 #include "platform/gfx/testing.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -259,6 +261,121 @@ TEST_F(DeferredTest, TheFirstMaskOverwritesLaterOnesKeepTheMaximum) {
     f.RenderShadowMask(&light, 0);
     EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 0u);
     EXPECT_EQ(QoDeferredCurrentLight, &light);
+}
+
+// A directional light over a 64 x 32 frame whose pixels all lie 5 units
+// ahead: its shadow map (a small atlas) holds casters in the left half of
+// its first quarter. Light A looks along the frame, B mirrored in x.
+class DeferredPixels : public DeferredTest {
+protected:
+    void SetUp() override {
+        DeferredTest::SetUp();
+        Make();
+        // No depth texture: the packed-depth, colour-target set.
+        QoShaderSetup.separateDepthTexture = 0;
+        QoShaderSetup.depthPackedRgb = 1;
+        QoShaderSetup.depthFloat = 0;
+        f.CreateShaders();
+        f.CreateTargets(64, 32, nullptr);
+        ASSERT_NE(f.maskTarget, nullptr);
+        ASSERT_NE(f.masks[kQoDeferredMaskParallel0], nullptr);
+        f.atlasColour = Target(64, 256);
+        ASSERT_NE(f.atlasColour, nullptr);
+        QoRndrSetTargets(f.atlasColour, nullptr, 0, 0);
+        QoRndrClear(kQoClearColour, 0xFFFFFFFFu, 1.0f, nullptr, 0);
+        const plat::ui::Rect casters{0, 0, 32, 64};
+        QoRndrClear(kQoClearColour, 0xFF000019u, 1.0f, &casters, 1);  // depth 25 / 256
+        depth = Target(64, 32);
+        stencil = Target(64, 32);
+        for (QoTexture* t : {depth, stencil}) {
+            QoRndrSetTargets(t, nullptr, 0, 0);
+            QoRndrClear(kQoClearColour, 0xFF000000u, 1.0f, nullptr, 0);
+        }
+        QoDeviceRecord.sceneTargets[3] = depth;
+        f.sceneRefs[3] = depth;
+        f.sceneRefs[4] = stencil;
+        // z = p / (1 - d q) = 5; the view ray (x, y, 1) of the clip position.
+        const float projection[4] = {5, 0, 0, 0}, inverse[4] = {1, 1, 0, 0};
+        QoD3DSetVertexShaderConstantF(10, projection, 1);
+        QoD3DSetVertexShaderConstantF(54, inverse, 1);
+        a = Light(1.0f, 0.5f);
+        b = Light(-1.0f, 1.0f);
+    }
+    void TearDown() override {
+        QoDeviceRecord.sceneTargets[3] = nullptr;
+        DeferredTest::TearDown();
+    }
+    // Slice 0 only, its light matrix mapping the pixels' x (times side) and
+    // y onto the atlas and their depth to 0.5.
+    static QoRndrLight Light(float side, float strength) {
+        QoRndrLight l{};
+        l.type = kQoLightDirectional;
+        l.shadowConstants[0] = {strength, 100.0f, 0.0f, 1.0f};
+        l.shadowConstants[2] = {1, 0, 0, 0};
+        QoVec4* b = l.projectionBlock;
+        b[0] = {0, 10000, 10000, 10000};
+        b[1] = {100, 0, 0, 0};
+        b[2] = {0.2f * side, 0, 0, 0};
+        b[3] = {0, 0.2f, 0, 0};
+        b[4] = {0, 0, 0.1f, 0};
+        b[9] = {1, 1, 1, 1};
+        b[10] = {0.25f, 0.25f, 0.25f, 0.25f};
+        b[11] = {1, 1, 1, 1};
+        QoMtxSetIdentity(&l.lightView);
+        QoMtxSetIdentity(&l.lightProj);
+        return l;
+    }
+    // The masks of the lights in order (the first overwriting), read at a
+    // pixel of the left and of the right half.
+    std::pair<uint32_t, uint32_t> Mask(std::initializer_list<const QoRndrLight*> lights,
+                                       bool keepMaximum = true) {
+        Dev()->beginScene();
+        QoRndrSetTargets(f.maskTarget, nullptr, 0, 0);
+        QoRndrClear(kQoClearColour, 0, 1.0f, nullptr, 0);
+        bool first = true;
+        for (const QoRndrLight* l : lights) {
+            f.RenderShadowMask(l, first || !keepMaximum ? 1 : 0);
+            first = false;
+        }
+        Dev()->endScene();
+        return {TargetPixel(f.maskTarget, 16, 16) & 0xFF, TargetPixel(f.maskTarget, 48, 16) & 0xFF};
+    }
+    QoDeferredFilter f;
+    QoTexture* depth = nullptr;
+    QoTexture* stencil = nullptr;
+    QoRndrLight a{}, b{};
+};
+
+TEST_F(DeferredPixels, ALitAndAShadowedPixel) {
+    const auto [left, right] = Mask({&b});
+    EXPECT_EQ(left, 0u) << "lit: its shadow-map texels lie beyond it";
+    EXPECT_EQ(right, 255u) << "behind the casters, at full strength";
+    EXPECT_NEAR(int(Mask({&a}).first), 128, 1) << "half strength";
+
+    // Through Render (a shadow-only light): the mask target holds the same.
+    QoRndrLight* list[1] = {&b};
+    f.lights = list;
+    f.lightCount = 1;
+    b.castsShadows = 1;
+    Dev()->beginScene();
+    QoRndrSetBackBufferTargets();
+    QoRndrPassKind = kQoTargetBackBuffer;
+    Dev()->resetStats();
+    f.Render();
+    Dev()->endScene();
+    EXPECT_EQ(f.shadowOnly, 1);
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 2u) << "the mask and the composite";
+    EXPECT_EQ(TargetPixel(f.maskTarget, 16, 16) & 0xFF, 0u);
+    EXPECT_EQ(TargetPixel(f.maskTarget, 48, 16) & 0xFF, 255u);
+}
+
+TEST_F(DeferredPixels, TwoDirectionalLightsCombineByMaximum) {
+    const auto both = Mask({&a, &b});
+    EXPECT_NEAR(int(both.first), 128, 1) << "A's half shadow";
+    EXPECT_EQ(both.second, 255u) << "B's full shadow";
+    EXPECT_EQ(Mask({&b, &a}), both) << "in either order";
+    const auto overwritten = Mask({&a, &b}, false);
+    EXPECT_EQ(overwritten.first, 0u) << "without the maximum the second mask wins";
 }
 
 TEST_F(DeferredTest, TheFourSampleSwitchOnlyOnTheVendorWithDepthShadowMaps) {
