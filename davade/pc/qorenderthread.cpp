@@ -122,8 +122,11 @@ void RenderThreadChainPass(const QoEngineView& view) {
 void RenderThreadSlot0(int32_t index, const QoEngineView& view, uint32_t clearColour,
                        QoDrawList* list) {
     QoRndrPassPush(kRenderThreadPassDepth);
-    if (QoPostFilters.deferred)
-        QoDeferredFilterSetCameras(index);
+    if (QoPostFilters.deferred) {
+        QoRenderTraceAdd(kQoRopForwardLights, index, 0);
+        QoDeferredForwardLightSetUp(view.forwardLights[0], 0);
+        QoDeferredForwardLightSetUp(view.forwardLights[1], 1);
+    }
     QoRndrPassPop();
     if (index == 0)
         QoRndrSetViewport(0.0f, 0.0f, 1.0f, 1.0f, 0);
@@ -150,11 +153,26 @@ void RenderThreadSlot0(int32_t index, const QoEngineView& view, uint32_t clearCo
     QoRndrSetColourWrites(kRenderThreadColourAll);
 }
 
+// The view's light list handed to the deferred filter, which is switched on
+// while the view has lights; its Render runs in the chain.
+void RenderThreadDeferredLights(const QoEngineView& view, int32_t index) {
+    QoDeferredFilter* f = QoPostFilters.deferred;
+    if (!f)
+        return;
+    int32_t count = view.rndrLightCount;
+    count = count < 0 ? 0 : count > kQoDeferredViewLights ? kQoDeferredViewLights : count;
+    f->lights = view.rndrLights;
+    f->lightCount = count;
+    if (count > 0) {
+        QoRenderTraceAdd(kQoRopDeferredLights, index, count);
+        QoPostEffectEnable(QO_POSTFX_DEFERRED);
+    }
+}
+
 void RenderThreadDeferredLighting(int32_t index, const QoEngineView& view) {
     QoRndrBindSceneTargetsOnce();
     QoRndrPassPush(kRenderThreadPassPost);
-    QoPostFilterGroupOpen(QO_POSTFX_DEFERRED);
-    QoDeferredFilterSetTarget(index);
+    RenderThreadDeferredLights(view, index);
     if (index == 0 && !g_pcSettings.UseHires) {
         if (view.stencilShadows && g_renderThreadSteps.stencilShadowPass)
             g_renderThreadSteps.stencilShadowPass(index);

@@ -58,9 +58,8 @@ constexpr const char* kEngineViewOpNames[kQoRopCount] = {
     "FinalOverlay",
     "BackBufferTargets",
     "FilterFrameBegin",
-    "FilterGroup",
-    "DeferredCameras",
-    "DeferredTarget",
+    "ForwardLights",
+    "DeferredLights",
     "ChainRun",
     "PostEffects",
     "PassBegin",
@@ -81,10 +80,6 @@ constexpr const char* kEngineViewOpNames[kQoRopCount] = {
     "FilterReset",
     "FilterConstants",
     "UnbindSource",
-    "ShadowTarget",
-    "LightPrepare",
-    "LightShadow",
-    "LightApply",
 };
 
 bool EngineViewValid(int32_t view) { return view >= 0 && view < kQoEngineViews; }

@@ -18,6 +18,7 @@
 
 struct QoDrawList;  // a draw list built in the render buffer
 struct QoCamera;
+struct QoRndrLight;
 
 constexpr int32_t kQoEngineViews = 3;
 constexpr int32_t kQoEngineViewSlots = 7;
@@ -64,6 +65,12 @@ struct QoEngineView {
     int32_t postEffectTarget;              // 0: none
     int32_t captureTargets[2] = {-1, -1};  // capture record numbers, -1 none
     void* lights;
+    // The view's render-light records (made at the frame hand-over): the
+    // deferred filter's list, and the forward lights of slot 0 (the view's
+    // directional light) and slot 1 (its point light).
+    QoRndrLight* rndrLights[32];
+    int32_t rndrLightCount;
+    QoRndrLight* forwardLights[2];
     uint8_t depthPrePass;    // slot 0 asks for a depth pre-pass
     uint8_t stencilShadows;  // the view wants stencil shadows
     // Where its draw phases go (QoPostSelectViewTargets, qopostchain.h): it
@@ -262,12 +269,11 @@ enum QoRenderOp : uint8_t {
     kQoRopBackBufferTargets,
     // Post-filter steps (davade/qo3d/qopostframe.h, qopostchain.h).
     kQoRopFilterFrameBegin,
-    kQoRopFilterGroup,  // arg: the group
-    kQoRopDeferredCameras,
-    kQoRopDeferredTarget,
-    kQoRopChainRun,     // arg: toBackBuffer (QoPostFilterChainRun, qopostchain.h)
-    kQoRopPostEffects,  // arg: 1 when an effect ran
-    kQoRopPassBegin,    // arg: the target state (QoPostPassBegin, qopostchain.h)
+    kQoRopForwardLights,
+    kQoRopDeferredLights,  // arg: the view's light count
+    kQoRopChainRun,        // arg: toBackBuffer (QoPostFilterChainRun, qopostchain.h)
+    kQoRopPostEffects,     // arg: 1 when an effect ran
+    kQoRopPassBegin,       // arg: the target state (QoPostPassBegin, qopostchain.h)
     // Passes of other parts and the end of the frame.
     kQoRopStencilShadows,
     kQoRopLightPass,
@@ -289,10 +295,6 @@ enum QoRenderOp : uint8_t {
     kQoRopFilterReset,
     kQoRopFilterConstants,
     kQoRopUnbindSource,  // arg: the stage
-    kQoRopShadowTarget,
-    kQoRopLightPrepare,  // arg: the light's id
-    kQoRopLightShadow,   // arg: id * 2 + first
-    kQoRopLightApply,    // arg: id * 4 + shadowed * 2 + sub-light shadows rendered
     kQoRopCount
 };
 

@@ -122,10 +122,27 @@ void QoLight::CopyFrom(const QoLight* from, int32_t mainGroup, int32_t restGroup
         std::memcpy(diffuse, from->diffuse, sizeof diffuse);
         std::memcpy(specular, from->specular, sizeof specular);
         intensity = from->intensity;
+        ambientIntensity = from->ambientIntensity;
+        specularIntensity = from->specularIntensity;
+        intensityWord = from->intensityWord;
+        innerRadius = from->innerRadius;
+        std::memcpy(spotWords, from->spotWords, sizeof spotWords);
     }
     if (restGroup) {
         lightingKind = from->lightingKind;
         castsShadows = from->castsShadows;
+        shadowKind = from->shadowKind;
+        std::memcpy(modeWords, from->modeWords, sizeof modeWords);
+        modeInt = from->modeInt;
+        shadowMethod = from->shadowMethod;
+        stamp = from->stamp;
+        std::memcpy(shadowRanges, from->shadowRanges, sizeof shadowRanges);
+        dynamicCascades = from->dynamicCascades;
+        std::memcpy(cascadeValues, from->cascadeValues, sizeof cascadeValues);
+        shadowFalloffStart = from->shadowFalloffStart;
+        shadowFalloffEnd = from->shadowFalloffEnd;
+        shadowZBias = from->shadowZBias;
+        shadowIntensity = from->shadowIntensity;
         channels = from->channels;
     }
 }
@@ -165,14 +182,14 @@ void QoDynamicLightReset(QoDynamicLight* light) {
     light->fadeScale = 0.15f;
     const float splits[kQoLightMaxCascades] = {5.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     std::memcpy(light->snappedSplits, splits, sizeof(splits));
-    std::memcpy(light->authoredSplits, splits, sizeof(splits));
+    std::memcpy(light->shadowRanges, splits, sizeof(splits));
     int32_t cascades = QoLightSettings.cascadeCount;
     cascades = cascades < 0 ? 0 : cascades > kQoLightMaxCascades ? kQoLightMaxCascades : cascades;
     for (int32_t i = 0; i < cascades; ++i)
         light->cascadeSplits[i] = splits[i];
     light->cascadeFade = 0;
     for (int32_t v = 0; v < kQoViews; ++v) {
-        for (QoShadowPass*& p : light->passes[v])
+        for (QoShadowView*& p : light->passes[v])
             p = nullptr;
         light->passCount[v] = 0;
         light->activeInView[v] = 0;
@@ -187,22 +204,22 @@ void QoDynamicLightReset(QoDynamicLight* light) {
 // ---------------------------------------------------------------------------
 // Passes
 
-QoShadowPass* QoShadowPassCreate(QoDynamicLight* light, int32_t view) {
+QoShadowView* QoShadowPassCreate(QoDynamicLight* light, int32_t view) {
     if (!light || view < 0 || view >= kQoViews)
         return nullptr;
     const int32_t n = light->passCount[view];
     if (n < 0 || n >= kQoLightMaxPasses)
         return nullptr;
-    auto* pass = static_cast<QoShadowPass*>(QoRenderBufferAlloc(sizeof(QoShadowPass), 16));
+    auto* pass = static_cast<QoShadowView*>(QoRenderBufferAlloc(sizeof(QoShadowView), 16));
     if (!pass)
         return nullptr;
-    std::memset(static_cast<void*>(pass), 0, sizeof(QoShadowPass));
+    std::memset(static_cast<void*>(pass), 0, sizeof(QoShadowView));
+    pass->Init(0, 0);
+    pass->AllocPasses(&QoRenderBufferAllocator);
     QoMtxSetIdentity(&pass->view);
     QoMtxSetIdentity(&pass->proj);
     QoMtxSetIdentity(&pass->viewProj);
     QoMtxSetIdentity(&pass->eyeToShadow);
-    pass->boundsMin = QoVec4{FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
-    pass->boundsMax = QoVec4{-FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX};
     pass->casterRect[0] = pass->casterRect[1] = -1.0f;
     pass->casterRect[2] = pass->casterRect[3] = 1.0f;
     pass->light = light;
@@ -213,7 +230,7 @@ QoShadowPass* QoShadowPassCreate(QoDynamicLight* light, int32_t view) {
     return pass;
 }
 
-void QoShadowPassFinish(QoShadowPass* pass) {
+void QoShadowPassFinish(QoShadowView* pass) {
     if (pass)
         pass->finished = 1;
 }
@@ -242,39 +259,6 @@ void QoViewLightsFrameReset(QoView* view) {
         s->done = 0;
         s->hasKind0 = s->hasKind1 = s->hasShadow = s->hasShadowM2 = 0;
     }
-}
-
-// ---------------------------------------------------------------------------
-// Shader constants
-
-int32_t QoLightSetShaderConsts(const QoLightConstBlock* block, int32_t first) {
-    if (!block || first < 0)
-        return 0;
-    QoD3DSetPixelShaderConstantF(uint32_t(first), &block->common[0].x, 3);
-    int32_t regs = 0;
-    switch (block->lightType) {
-        case kQoLightDirectional:
-            if (block->shadowMethod == 0)
-                regs = block->orientMode == 2                               ? 18
-                       : (block->orientMode == 0 || block->orientMode == 1) ? 12
-                                                                            : 0;
-            else if (block->shadowMethod == 1)
-                regs = 9;
-            break;
-        case kQoLightPoint:
-            regs = block->shadowMethod == 2                                 ? 5
-                   : (block->shadowMethod == 3 || block->shadowMethod == 4) ? 6
-                                                                            : 0;
-            break;
-        case kQoLightSpot:
-            regs = 5;
-            break;
-        default:
-            break;
-    }
-    if (regs > 0)
-        QoD3DSetPixelShaderConstantF(uint32_t(first + 3), &block->regs[0].x, uint32_t(regs));
-    return 3 + regs;
 }
 
 void QoLightResetForTests() {

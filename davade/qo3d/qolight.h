@@ -18,6 +18,9 @@
 struct QoCamera;
 struct QoScene;
 struct QoDynamicLight;
+struct QoRndrLight;
+struct QoShadowCamera;
+struct QoAllocator;
 
 enum : int32_t {
     kQoLightDirectional = 0,
@@ -54,7 +57,8 @@ struct QoLightChannels {
 // CopyFrom copies separately:
 //   main: enabled, the kind, the placement, the spot frustum, the colours and
 //         the intensity;
-//   rest: the lighting kind, the shadow switch and the channel values.
+//   rest: the lighting kind, the shadow switch, the mode words, the shadow
+//         method, ranges and settings, and the channel values.
 // viewBits is list membership, the record's own: a copy starts outside every
 // view and an assignment keeps the lists the light is in.
 struct QoLight {
@@ -71,21 +75,93 @@ struct QoLight {
     void CopyFrom(const QoLight* from, int32_t mainGroup, int32_t restGroup);
     float value() const { return intensity; }  // the light's intensity
 
-    int32_t enabled;    // 0: dropped from every view it is in
-    int32_t lightType;  // kQoLightDirectional, kQoLightPoint or kQoLightSpot
-    QoVec position;
-    QoVec direction;
+    // The light editor's fields, one accessor each.
+    uint8_t GetEnabled() const { return uint8_t(enabled != 0); }
+    int32_t GetType() const { return lightType; }
+    int32_t GetModeWord() const { return shadowKind; }
+    QoVec4 GetPosition() const { return {position.x, position.y, position.z, 1.0f}; }
+    QoVec4 GetDirection() const { return {direction.x, direction.y, direction.z, 1.0f}; }
+    QoVec4 GetUpAxis() const { return {upAxis.x, upAxis.y, upAxis.z, 1.0f}; }
+    float* GetBaseColor() { return diffuse; }
+    float GetAmbientIntensity() const { return ambientIntensity; }
+    void SetAmbientIntensity(float v) { ambientIntensity = v; }
+    float GetDiffuseIntensity() const { return intensity; }
+    float GetSpecularIntensity() const { return specularIntensity; }
+    void SetSpecularIntensity(float v) { specularIntensity = v; }
+    void SetIntensityWord(int32_t v) { intensityWord = v; }
+    float GetInnerRadius() const { return innerRadius; }
+    float GetOuterRadius() const { return range; }
+    float GetSpotNearPlane() const { return spotNear; }
+    float GetSpotFOV() const { return spotCone; }
+    float GetSpotAspectRatio() const { return spotAspect; }
+    int32_t GetSpotWord() const { return spotWords[0]; }
+    int32_t GetSpotWord2() const { return spotWords[1]; }
+    void SetSpotWord2(int32_t v) { spotWords[1] = v; }
+    int32_t GetShadowMethod() const { return shadowMethod; }
+    uint32_t GetStamp() const { return stamp; }
+    void SetStamp(uint32_t v) { stamp = v; }
+    int32_t GetShadowRangeCount() const;
+    float* GetShadowRanges() { return shadowRanges; }
+    // 0.0 outside 0 .. the range count - 1.
+    float GetShadowRange(int32_t index) const;
+    // An index outside that span changes nothing.
+    void SetShadowRange(int32_t index, float value);
+    uint8_t GetDynamicCascades() const { return dynamicCascades; }
+    void SetDynamicCascadesByte(uint8_t v) { dynamicCascades = v; }
+    float GetCascadeValue(int32_t i) const { return i >= 0 && i < 3 ? cascadeValues[i] : 0.0f; }
+    void SetCascadeValue(int32_t i, float v) {
+        if (i >= 0 && i < 3)
+            cascadeValues[i] = v;
+    }
+    void SetDynamicCascades(uint8_t on, float a, float b, float c);
+    float GetShadowFalloffStart() const { return shadowFalloffStart; }
+    void SetShadowFalloffStart(float v) { shadowFalloffStart = v; }
+    float GetShadowFalloffEnd() const { return shadowFalloffEnd; }
+    void SetShadowFalloffEnd(float v) { shadowFalloffEnd = v; }
+    float GetShadowZBias() const { return shadowZBias; }
+    void SetShadowZBias(float v) { shadowZBias = v; }
+    float GetShadowIntensity() const { return shadowIntensity; }
+    void SetShadowIntensity(float v) { shadowIntensity = v; }
+    // Whether either of the two mode words is 2.
+    bool UsesModeTwo() const { return modeWords[0] == 2 || modeWords[1] == 2; }
+    void SetShadowMethod2() { shadowMethod = 2; }
+    void SetShadowMethod3() { shadowMethod = 3; }
+    void SetShadowMethod4() { shadowMethod = 4; }
+
+    int32_t enabled;    // "Enabled": 0 dropped from every view it is in
+    int32_t lightType;  // "Type": kQoLightDirectional, kQoLightPoint or kQoLightSpot
+    // The mode word: 0 no shadows, 1 lit with shadows, 2 shadow only, 3 no
+    // shadows with a fade distance.
+    int32_t shadowKind = 0;
+    QoVec position;    // "Position"
+    QoVec direction;   // "Direction"
     QoVec upAxis;      // spot frame's up vector
-    float range;       // point radius; a spot light's far distance
-    float spotNear;    // spot frustum's near distance
-    float spotCone;    // full cone angle, degrees
-    float spotAspect;  // width over height of the spot frustum
-    float diffuse[3];
+    float range;       // "Outer Radius": point radius; a spot light's far distance
+    float spotNear;    // "Spot Near Plane"
+    float spotCone;    // "Spot FOV": full cone angle, degrees
+    float spotAspect;  // "Spot Aspect Ratio": width over height of the spot frustum
+    float diffuse[3];  // "Base Color"
     float specular[3];
-    float intensity;       // spot lights: 0 lights nothing
-    uint32_t viewBits;     // bit v: in view v's light list
-    int32_t lightingKind;  // 0 or 1
-    uint8_t castsShadows;  // its passes receive caster draws
+    float intensity;                 // "Diffuse Intensity"; spot lights: 0 lights nothing
+    float ambientIntensity = 0.0f;   // "Ambient Intensity"
+    float specularIntensity = 0.0f;  // "Specular Intensity"
+    int32_t intensityWord = 0;       // the int after the intensities
+    float innerRadius = 0.0f;        // "Inner Radius"
+    int32_t spotWords[2] = {};       // the two ints after the spot fields
+    int32_t modeWords[2] = {};       // UsesModeTwo looks at both
+    int32_t modeInt = 0;
+    int32_t shadowMethod = 1;  // "Shadow Method": 0, 1 directional; 2, 3, 4 point
+    uint32_t stamp = 0;        // the light-update stamp of the last split set-up
+    float shadowRanges[kQoLightMaxCascades] = {};  // "Shadow Range 0" to "Shadow Range 4"
+    uint8_t dynamicCascades = 0;                   // "Dynamic Cascades"
+    float cascadeValues[3] = {};
+    float shadowFalloffStart = 50.0f;  // "Shadow Falloff Start"
+    float shadowFalloffEnd = 60.0f;    // "Shadow Falloff End"
+    float shadowZBias = 0.0f;          // "Shadow Z Bias"
+    float shadowIntensity = 1.0f;      // "Shadow Intensity"
+    uint32_t viewBits;                 // bit v: in view v's light list
+    int32_t lightingKind;              // 0 or 1
+    uint8_t castsShadows;              // its passes receive caster draws
     QoLightChannels channels;
 };
 
@@ -95,13 +171,37 @@ struct QoLight {
 void QoLightSetDefaults(QoLight* light);
 
 // ---------------------------------------------------------------------------
-// Shadow-pass records (per-frame buffer, 16-byte aligned).
+// Shadow views: one shadow cascade, atlas slice or cube face of a light for
+// one view (per-frame buffer, 16-byte aligned).
 
-struct QoShadowPass {
-    QoMtx view;         // the light-view matrix
-    QoMtx proj;         // identity for new passes
-    QoMtx viewProj;     // view x proj
-    QoVec4 corners[8];  // the camera slice of a cascade: near four, far four
+// A caster pass of a shadow view: its auxiliary block and two draw lists.
+struct QoShadowCasterPass {
+    void* aux;
+    QoDrawList* lists[2];
+};
+
+struct QoShadowView {
+    // Stores the two construction words; clears the two further words, the
+    // camera word, both pass slots and their auxiliary pointers.
+    void Init(int32_t a, int32_t b);
+    // For each pass slot in order: an auxiliary block and a pass record (16-
+    // byte aligned) and two draw-list headers, zero-filled and linked; then
+    // the bounds reset to +/- the largest float. A block the allocator
+    // refuses leaves that slot (and the ones after it) empty.
+    void AllocPasses(const QoAllocator* allocator);
+    // With the camera word set: empty when the used rectangle lies off the
+    // clip square or is degenerate. Otherwise empty unless a pass slot holds
+    // a draw list with a command.
+    bool IsEmpty() const;
+    // Replays the caster passes with the view's matrix (empty: false).
+    bool DrawCasters();
+
+    int32_t words[2];    // the construction words
+    int32_t further[2];  // cleared by Init
+    QoMtx view;          // the light-view matrix
+    QoMtx proj;          // identity for new passes
+    QoMtx viewProj;      // view x proj: set as the view while casters draw
+    QoVec4 corners[8];   // the camera slice of a cascade: near four, far four
     // Two plane lists {a, b, c, d}, the second stored right after the first.
     QoVec4 planes[kQoShadowPassPlanes];
     int32_t planeCount;
@@ -113,27 +213,89 @@ struct QoShadowPass {
     QoVec4 boundsMax;
     QoVec4 extentMin;  // light-space extent of the casters at fit time
     QoVec4 extentMax;
-    QoMtx eyeToShadow;    // eye space to shadow-map texture space ("eye2shadowMapUVMtx<k>")
-    float casterRect[4];  // casters in clip space: x0, y0, x1, y1
+    QoMtx eyeToShadow;  // eye space to shadow-map texture space ("eye2shadowMapUVMtx<k>")
+    // The used-area rectangle in clip space: x0, y0, x1, y1.
+    float casterRect[4];
+    // The caster passes (untextured materials, textured ones) and their
+    // auxiliary blocks.
+    QoShadowCasterPass* passSlots[2];
+    void* passAux[2];
+    // The shadow camera: null for none; a kind-4 camera sets its depth
+    // scale and offset while casters draw.
+    const QoShadowCamera* camera;
+    // The bounding capsule the sphere test reads: two end points, a radius.
+    QoVec capsuleA;
+    QoVec capsuleB;
+    float capsuleRadius;
+    int32_t faceIndex;    // cube views: 0 to 5
+    QoRndrLight* record;  // the render-light record drawing it this frame
     QoDynamicLight* light;
     int32_t viewIndex;
     int32_t index;  // its slot in the light's passes of the view
     int32_t finished;
-    // The casters drawn into the pass: untextured materials, textured ones.
-    QoDrawList casterLists[2];
+};
+
+// A shadow camera record: its kind and, for kind 4, the depth scale and
+// offset set as shader constant 69 while the casters draw.
+struct QoShadowCamera {
+    int32_t kind;
+    float depthScale;
+    float depthOffset;
 };
 
 // ---------------------------------------------------------------------------
 // Dynamic lights
 
+struct QoMaterial;
+
 struct QoDynamicLight : QoLight {
     ~QoDynamicLight() override;
 
-    int32_t shadowKind = 0;    // 0 and 3: no shadow passes
-    int32_t shadowMethod = 1;  // 0, 1 directional; 2, 3, 4 point
-    int32_t orientMode = 0;
-    float authoredSplits[kQoLightMaxCascades] = {};  // what method 0 starts from
-    float cascadeSplits[kQoLightMaxCascades] = {};
+    // Split set-up, shadow method 0 (parallel split): n boundaries make n - 1
+    // ranges per view, the first raised to QoShadowSplitMinimum.
+    void SetShadowSplits(const float* values, int32_t n);
+    // Split set-up, shadow method 1 (cascade): n cascades per view, counting
+    // stopped at the first split that is not positive or not larger.
+    void SetShadowCascades(const float* values, int32_t n);
+
+    uint8_t GetCreatedFromGScene() const { return createdFromGScene; }
+    void SetCreatedFromGScene(uint8_t v) { createdFromGScene = v; }
+    uint8_t GetSecondFlag() const { return flagBytes[1]; }
+    uint8_t GetSpecialsShadows() const { return flagBytes[2]; }
+    uint8_t GetTerrainShadows() const { return flagBytes[3]; }
+    uint8_t GetTrailingFlag() const { return cascadeFade; }
+    uint32_t GetLastShadowFrame() const { return updateStamp; }
+    bool ModeNotTwo() const { return shadowKind != 2; }
+    uint8_t* GetFlagBytes() { return flagBytes; }
+    QoMtx* GetFrameBlock() { return &lightFrame; }
+    QoMtx* GetSpotProjBlock() { return &spotProj; }
+    // The bounds when their valid byte is set, else null.
+    const QoVec4* GetBounds() const { return boundsValid ? bounds : nullptr; }
+    // View -1: the current view. 0 for a view out of range.
+    int32_t GetCascadeCount(int32_t view = -1) const;
+    QoShadowView* GetCascade(int32_t k) const { return GetCascade(k, -1); }
+    QoShadowView* GetCascade(int32_t k, int32_t view) const;
+    // The pass of cascade k (current view) the material's caster-pass
+    // selector chooses.
+    QoShadowCasterPass* GetCasterPass(int32_t k, const QoMaterial* material) const;
+    QoVec* GetViewRecord(int32_t view = -1);
+    void SetViewWord(int32_t value, int32_t view = -1);
+    int32_t GetViewWord(int32_t view = -1) const;
+    // The current camera's view matrix and its companion into the current
+    // view's two matrices; BeginView also empties the view's cascades.
+    void CaptureViewMatrices();
+    void BeginView();
+    // Non-zero when the sphere touches cascade k's capsule (current view).
+    int32_t CascadeTouchesSphere(const QoVec* centre, float radius, int32_t k) const;
+
+    int32_t overrideWord = 0;
+    uint8_t createdFromGScene = 0;  // "createdFromGScene (Hidden)"
+    // The second flag byte, "Specials Shadows", "Terrain Shadows".
+    uint8_t flagBytes[4] = {0, 0, 1, 1};
+    QoVec4 bounds[2] = {};  // minimum, maximum
+    uint8_t boundsValid = 0;
+    int32_t orientMode = 0;                         // the projection variant word
+    float cascadeSplits[kQoLightMaxCascades] = {};  // the split table
     uint8_t cascadeFade = 0;
     float fadeFar = 15.0f;
     float fadeNear = 1.0f;
@@ -145,13 +307,53 @@ struct QoDynamicLight : QoLight {
     QoVec focus[kQoViews] = {};  // per view: the point the cascades centre on
     QoMtx lightFrame = {};       // look-at frame of the light
     QoMtx spotProj = {};
-    QoMtx viewMtxCopy[kQoViews] = {};
-    QoMtx projMtxCopy[kQoViews] = {};
-    QoShadowPass* passes[kQoViews][kQoLightMaxPasses] = {};
-    int32_t passCount[kQoViews] = {};
-    int32_t activeInView[kQoViews] = {};
-    uint32_t updateStamp = 0;
+    QoMtx viewMtxCopy[kQoViews] = {};  // captured per view: the camera's view matrix
+    QoMtx projMtxCopy[kQoViews] = {};  // and its companion
+    QoShadowView* passes[kQoViews][kQoLightMaxPasses] = {};  // per view: the cascades
+    int32_t passCount[kQoViews] = {};                        // the cascade counts
+    int32_t activeInView[kQoViews] = {};                     // the registration words
+    uint32_t updateStamp = 0;                                // the frame of the last shadow set-up
 };
+
+// The number of shadow ranges in use is QoLightSettings.cascadeCount.
+// The camera's lower bound of the first parallel split.
+extern float QoShadowSplitMinimum;
+
+// The component-wise minimum and maximum of two 4-vectors into out.
+QoVec4* QoVec4Min(const QoVec4* u, const QoVec4* v, QoVec4* out);
+QoVec4* QoVec4Max(const QoVec4* u, const QoVec4* v, QoVec4* out);
+// A sphere (p, sphereRadius) against the capsule a-b of capsuleRadius: 0
+// apart, 1 the sphere inside the capsule, 2 overlapping.
+int32_t QoCapsuleSphereTest(const QoVec* p, const QoVec* a, const QoVec* b, float capsuleRadius,
+                            float sphereRadius);
+
+// ---------------------------------------------------------------------------
+// The dynamic-light pool: 32 records, each with an in-use byte. QoRndrSetCamera
+// adds every record in use and enabled to the current view.
+
+constexpr int32_t kQoDynamicLightSlots = 32;
+extern QoDynamicLight QoDynamicLightPool[kQoDynamicLightSlots];
+extern uint8_t QoDynamicLightInUse[kQoDynamicLightSlots];
+// A free record marked in use, set to the dynamic-light defaults; null when
+// all are in use.
+QoDynamicLight* FreeDynamicLightRecord();
+// Frees the light's slot and clears "Enabled", the mode word, the three
+// intensities and "Shadow Intensity"; a light outside the pool is left alone.
+void QoDynamicLightRelease(QoDynamicLight* light);
+// The light's slot, -1 outside the pool.
+int32_t QoDynamicLightIndex(const QoDynamicLight* light);
+int32_t QoDynamicLightSlotCount();
+
+// Per view: one mask word per pool slot and a masks-set byte (current view).
+void QoLightMasksSetAll(int32_t on);
+uint8_t QoLightMasksAreSet();
+uint32_t QoLightMaskWord(int32_t slot);
+// The pool's records free with their defaults, the masks cleared.
+void QoDynamicLightPoolResetForTests();
+
+// The engine's default tint, shader constant 57 while shadow casters draw
+// (1, 1, 1, 1 unless changed).
+extern float QoRndrDefaultTint[4];
 
 // Sets the defaults: no shadows, method 1, orientation 0, lighting kind 1,
 // range 2, fade 15 to 1 scaling to 0.15, splits 5 then zeros, per-view
@@ -215,9 +417,9 @@ int32_t QoLightPassCount(const QoDynamicLight* light, int32_t view);
 // A new pass of the light for the view, counted in its pass count: cleared
 // bounds, identity matrices. Null when the view index is out of range, the
 // view has ten passes or the frame buffer is refusing.
-QoShadowPass* QoShadowPassCreate(QoDynamicLight* light, int32_t view);
+QoShadowView* QoShadowPassCreate(QoDynamicLight* light, int32_t view);
 // Finishes a created or re-aimed pass (after its frame changes).
-void QoShadowPassFinish(QoShadowPass* pass);
+void QoShadowPassFinish(QoShadowView* pass);
 
 // ---------------------------------------------------------------------------
 // Shadow casters (current view). Each returns the bit set of the passes the
@@ -239,21 +441,7 @@ void QoLightAddSceneCaster(QoDynamicLight* light, const QoScene* scene);
 int32_t QoShadowPassTestBox(const QoDynamicLight* light, const float* soaCorners, int32_t pass);
 
 // Fits the pass to its casters and builds its eye-to-shadow-map matrix.
-void QoShadowPassFit(QoShadowPass* pass, int32_t view);
-
-// ---------------------------------------------------------------------------
-// Shader constants
-
-struct QoLightConstBlock {
-    int32_t lightType;
-    int32_t shadowMethod;
-    int32_t orientMode;
-    QoVec4 common[3];
-    QoVec4 regs[18];
-};
-// Uploads the block's pixel-shader constants from register `first`.
-// Returns the number of registers uploaded.
-int32_t QoLightSetShaderConsts(const QoLightConstBlock* block, int32_t first);
+void QoShadowPassFit(QoShadowView* pass, int32_t view);
 
 // ---------------------------------------------------------------------------
 // Light matrix tables

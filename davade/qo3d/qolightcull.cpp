@@ -32,9 +32,9 @@ struct LightCullSpotShape {
 };
 LightCullSpotShape LightCullSpot(const QoDynamicLight* light) {
     LightCullSpotShape s;
-    s.cone = std::isnan(light->spotCone) ? kLightCullMinCone
-                                         : std::fmin(std::fmax(light->spotCone, kLightCullMinCone),
-                                                     kLightCullMaxCone);
+    s.cone = std::isnan(light->spotCone)
+                 ? kLightCullMinCone
+                 : std::fmin(std::fmax(light->spotCone, kLightCullMinCone), kLightCullMaxCone);
     s.aspect = light->spotAspect > 0.0f ? light->spotAspect : 1.0f;
     s.nearZ = light->spotNear > kLightCullMinDistance ? light->spotNear : kLightCullMinDistance;
     s.farZ = light->range > s.nearZ + kLightCullMinDistance ? light->range
@@ -97,8 +97,9 @@ QoCamera* QoViewCullLights(QoView* view, QoCamera* camera) {
         for (int k = 0; k < 2; ++k) {
             float p[4];
             for (int i = 0; i < 4; ++i)
-                p[i] = mats[k]->m[i][0] * view->clipPlane[0] + mats[k]->m[i][1] * view->clipPlane[1] +
-                       mats[k]->m[i][2] * view->clipPlane[2] + mats[k]->m[i][3] * view->clipPlane[3];
+                p[i] =
+                    mats[k]->m[i][0] * view->clipPlane[0] + mats[k]->m[i][1] * view->clipPlane[1] +
+                    mats[k]->m[i][2] * view->clipPlane[2] + mats[k]->m[i][3] * view->clipPlane[3];
             const QoVec4 n = qo_light::NormPlane(QoVec4{p[0], p[1], p[2], p[3]});
             state->derivedPlanes[k][0] = n.x;
             state->derivedPlanes[k][1] = n.y;
@@ -150,25 +151,25 @@ void QoLightUpdateView(QoDynamicLight* light) {
     const int32_t v = QoViewCurrentIndex;
     if (!light || v < 0 || v >= kQoViews)
         return;
-    for (QoShadowPass*& p : light->passes[v])
+    for (QoShadowView*& p : light->passes[v])
         p = nullptr;
     light->passCount[v] = 0;
     light->activeInView[v] = 1;
     switch (light->lightType) {
-    case kQoLightDirectional:
-        if (light->shadowMethod == 0)
-            QoLightSetupSphereCascades(light);
-        else if (light->shadowMethod == 1)
-            QoLightSetupCascades(light);
-        else
+        case kQoLightDirectional:
+            if (light->shadowMethod == 0)
+                QoLightSetupSphereCascades(light);
+            else if (light->shadowMethod == 1)
+                QoLightSetupCascades(light);
+            else
+                LightCullCopyMatrices(light, v);
+            break;
+        case kQoLightSpot:
+            QoLightSetupSpot(light);
+            break;
+        default:
             LightCullCopyMatrices(light, v);
-        break;
-    case kQoLightSpot:
-        QoLightSetupSpot(light);
-        break;
-    default:
-        LightCullCopyMatrices(light, v);
-        break;
+            break;
     }
     light->updateStamp = QoFrameCount;
 }
@@ -180,7 +181,7 @@ namespace {
 
 // Fills a cascade pass of orientation 0: the slice's sphere snapped to whole
 // texels across the light, an orthographic camera 1000 units back.
-void LightCullSphereMode0(QoShadowPass* pass, QoVec centre, float r, const QoVec& R, const QoVec& U,
+void LightCullSphereMode0(QoShadowView* pass, QoVec centre, float r, const QoVec& R, const QoVec& U,
                           const QoVec& D) {
     const float texel = 2.0f * r / 1024.0f;
     if (texel > 0.0f) {
@@ -207,7 +208,7 @@ void LightCullSphereMode0(QoShadowPass* pass, QoVec centre, float r, const QoVec
 // Orientations 1 and 2: the slice's corners bound the pass across the light;
 // the extents are widened by a texel and snapped to whole texels of the world
 // axes, so that the pass camera moves in whole texels.
-void LightCullSphereMode12(QoShadowPass* pass, int32_t mode, QoVec centre, float r, const QoVec& R,
+void LightCullSphereMode12(QoShadowView* pass, int32_t mode, QoVec centre, float r, const QoVec& R,
                            const QoVec& U, const QoVec& D) {
     float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
     const QoVec axes[3] = {R, U, D};
@@ -269,7 +270,7 @@ void QoLightSetupSphereCascades(QoDynamicLight* light) {
     int32_t cascades = QoLightSettings.cascadeCount;
     cascades = cascades < 0 ? 0 : cascades > kQoLightMaxCascades ? kQoLightMaxCascades : cascades;
     for (int32_t i = 0; i < cascades; ++i)
-        light->cascadeSplits[i] = light->authoredSplits[i];
+        light->cascadeSplits[i] = light->shadowRanges[i];
 
     const QoVec D = qo_light::Unit(light->direction);
     const QoVec up = qo_light::UpFor(D);
@@ -280,7 +281,8 @@ void QoLightSetupSphereCascades(QoDynamicLight* light) {
         QoMtx turned;
         qo_light::LookAlong(&turned, light->position, D, &F);
         const QoVec U2 = Axis(turned, 1);
-        const float s = QoLightSettings.orientSteps != 0.0f ? 2.0f / QoLightSettings.orientSteps : 0.0f;
+        const float s =
+            QoLightSettings.orientSteps != 0.0f ? 2.0f / QoLightSettings.orientSteps : 0.0f;
         const float q = s != 0.0f ? s * std::trunc(Dot(U2, U) / s) : 0.0f;
         const float c2 = 1.0f - q * q;
         const QoVec newUp = Add(Scale(R, c2 > 0.0f ? std::sqrt(c2) : 0.0f), Scale(U, q));
@@ -294,7 +296,7 @@ void QoLightSetupSphereCascades(QoDynamicLight* light) {
 
     constexpr int32_t kCascadePasses = 4;
     for (int32_t k = 0; k < kCascadePasses; ++k)
-        if (QoShadowPass* p = QoShadowPassCreate(light, v))
+        if (QoShadowView* p = QoShadowPassCreate(light, v))
             QoShadowPassFinish(p);
 
     // The half-diagonal field of view of the camera.
@@ -305,7 +307,7 @@ void QoLightSetupSphereCascades(QoDynamicLight* light) {
     const QoVec eye{cam->mtx.m[3][0], cam->mtx.m[3][1], cam->mtx.m[3][2]};
     const int32_t n = QoLightPassCount(light, v);
     for (int32_t k = 0; k < n && k + 1 < kQoLightMaxCascades; ++k) {
-        QoShadowPass* pass = light->passes[v][k];
+        QoShadowView* pass = light->passes[v][k];
         if (!pass)
             continue;
         const float a = light->cascadeSplits[k], b = light->cascadeSplits[k + 1];
@@ -335,7 +337,7 @@ void QoLightSetupSpot(QoDynamicLight* light) {
     LightCullCopyMatrices(light, v);
     if (!qo_light::Casts(light))
         return;
-    QoShadowPass* pass = QoShadowPassCreate(light, v);
+    QoShadowView* pass = QoShadowPassCreate(light, v);
     if (!pass)
         return;
     QoShadowPassFinish(pass);

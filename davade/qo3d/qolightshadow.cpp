@@ -26,7 +26,7 @@ constexpr int32_t kLightShadowCascades = 4;
 
 bool LightShadowViewOk(int32_t v) { return v >= 0 && v < kQoViews; }
 
-bool LightShadowEmpty(const QoShadowPass* p) {
+bool LightShadowEmpty(const QoShadowView* p) {
     return !(p->boundsMin.x <= p->boundsMax.x && p->boundsMin.y <= p->boundsMax.y &&
              p->boundsMin.z <= p->boundsMax.z);
 }
@@ -104,7 +104,7 @@ void QoLightSetupCascades(QoDynamicLight* light) {
     if (!casts)
         return;
     for (int32_t i = 0; i < kLightShadowCascades; ++i) {
-        QoShadowPass* pass = QoShadowPassCreate(light, v);
+        QoShadowView* pass = QoShadowPassCreate(light, v);
         if (!pass)
             break;
         pass->view = light->lightFrame;
@@ -141,14 +141,14 @@ uint32_t QoLightAddCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVe
     QoVec corners[8];
     qo_light::BoxCorners(*boxMin, *boxMax, corners);
     switch (light->shadowMethod) {
-    case 2:
-        return QoLightAddCasterPerCaster(light, boxMin, boxMax, corners);
-    case 3:
-        return QoLightAddCasterCube(light, boxMin, boxMax, corners);
-    case 4:
-        return QoLightAddCasterHemispheres(light, boxMin, boxMax, corners);
-    default:
-        return 0;
+        case 2:
+            return QoLightAddCasterPerCaster(light, boxMin, boxMax, corners);
+        case 3:
+            return QoLightAddCasterCube(light, boxMin, boxMax, corners);
+        case 4:
+            return QoLightAddCasterHemispheres(light, boxMin, boxMax, corners);
+        default:
+            return 0;
     }
 }
 
@@ -161,7 +161,7 @@ uint32_t QoLightAddCasterHemispheres(QoDynamicLight* light, const QoVec* boxMin,
     QoMtx rot;
     QoMtxSetRotZ(&rot, 0xC000);
     if (light->passCount[v] == 0) {
-        QoShadowPass* p0 = QoShadowPassCreate(light, v);
+        QoShadowView* p0 = QoShadowPassCreate(light, v);
         if (!p0)
             return 0;
         QoMtx look;
@@ -171,7 +171,7 @@ uint32_t QoLightAddCasterHemispheres(QoDynamicLight* light, const QoVec* boxMin,
         p0->eye = P;
         QoShadowPassFinish(p0);
     }
-    QoShadowPass* p0 = light->passes[v][0];
+    QoShadowView* p0 = light->passes[v][0];
     if (!p0)
         return 0;
     // Pass 0's axis: the look direction (the turn about z keeps it).
@@ -180,7 +180,7 @@ uint32_t QoLightAddCasterHemispheres(QoDynamicLight* light, const QoVec* boxMin,
     for (int i = 0; i < 8 && marks != 3u; ++i)
         marks |= Dot(Sub(corners[i], P), F) >= 0.0f ? 1u : 2u;
     if ((marks & 2u) && light->passCount[v] < 2) {
-        QoShadowPass* p1 = QoShadowPassCreate(light, v);
+        QoShadowView* p1 = QoShadowPassCreate(light, v);
         if (p1) {
             QoMtx look;
             qo_light::LookAlong(&look, P, Scale(F, -1.0f), nullptr);
@@ -193,7 +193,7 @@ uint32_t QoLightAddCasterHemispheres(QoDynamicLight* light, const QoVec* boxMin,
     }
     uint32_t result = 0;
     for (int k = 0; k < 2; ++k) {
-        QoShadowPass* pass = k < light->passCount[v] ? light->passes[v][k] : nullptr;
+        QoShadowView* pass = k < light->passCount[v] ? light->passes[v][k] : nullptr;
         if ((marks & (1u << k)) && pass) {
             qo_light::GrowBounds(&pass->boundsMin, &pass->boundsMax, *boxMin, *boxMax);
             result |= 1u << k;
@@ -209,11 +209,12 @@ uint32_t QoLightAddCasterCube(QoDynamicLight* light, const QoVec* boxMin, const 
         return 0;
     const QoVec P = light->position;
     if (light->passCount[v] == 0) {
-        QoShadowPass* faces[6];
-        for (QoShadowPass*& f : faces)
+        QoShadowView* faces[6];
+        for (QoShadowView*& f : faces)
             if (!(f = QoShadowPassCreate(light, v)))
                 return 0;
-        qo_light::LookAlong(&faces[4]->view, P, Sub(LightShadowCentre(*boxMin, *boxMax), P), nullptr);
+        qo_light::LookAlong(&faces[4]->view, P, Sub(LightShadowCentre(*boxMin, *boxMax), P),
+                            nullptr);
         const QoVec R = Axis(faces[4]->view, 0), U = Axis(faces[4]->view, 1),
                     F = Axis(faces[4]->view, 2);
         const QoVec negF = Scale(F, -1.0f);
@@ -224,7 +225,7 @@ uint32_t QoLightAddCasterCube(QoDynamicLight* light, const QoVec* boxMin, const 
         qo_light::LookAlong(&faces[5]->view, P, negF, &U);
         const float nearZ = 0.1f;
         const float farZ = light->range > nearZ ? light->range : nearZ + 0.001f;
-        for (QoShadowPass* f : faces) {
+        for (QoShadowView* f : faces) {
             QoMtxSetPerspectiveFov(&f->proj, 90.0f, 1.0f, nearZ, farZ);
             QoMtxMulFull(&f->viewProj, &f->view, &f->proj);
             f->eye = P;
@@ -234,7 +235,7 @@ uint32_t QoLightAddCasterCube(QoDynamicLight* light, const QoVec* boxMin, const 
     uint32_t result = 0;
     const int32_t n = QoLightPassCount(light, v);
     for (int32_t j = 0; j < n && j < 6; ++j) {
-        QoShadowPass* f = light->passes[v][j];
+        QoShadowView* f = light->passes[v][j];
         if (!f)
             continue;
         uint32_t all = 0x3F, any = 0;
@@ -303,7 +304,7 @@ uint32_t QoLightAddCasterPerCaster(QoDynamicLight* light, const QoVec* boxMin, c
     QoMtx bestView = {}, bestProj = {};
     const int32_t n = QoLightPassCount(light, v);
     for (int32_t i = 0; i < n; ++i) {
-        QoShadowPass* pass = light->passes[v][i];
+        QoShadowView* pass = light->passes[v][i];
         if (!pass)
             continue;
         QoVec mn = *boxMin, mx = *boxMax;
@@ -316,7 +317,8 @@ uint32_t QoLightAddCasterPerCaster(QoDynamicLight* light, const QoVec* boxMin, c
         }
         const QoVec dir = Sub(LightShadowCentre(mn, mx), P);
         QoMtx view, vp;
-        qo_light::LookAlong(&view, P, dir, std::fabs(qo_light::Unit(dir).y) > 0.999f ? nullptr : &up);
+        qo_light::LookAlong(&view, P, dir,
+                            std::fabs(qo_light::Unit(dir).y) > 0.999f ? nullptr : &up);
         QoMtxMulFull(&vp, &view, &camProj);
         float ext[4] = {INFINITY, -INFINITY, INFINITY, -INFINITY};
         if (!LightShadowProjectInside(corners, 8, vp, ext))
@@ -346,7 +348,7 @@ uint32_t QoLightAddCasterPerCaster(QoDynamicLight* light, const QoVec* boxMin, c
         }
     }
     if (best >= 0) {
-        QoShadowPass* pass = light->passes[v][best];
+        QoShadowView* pass = light->passes[v][best];
         pass->view = bestView;
         pass->proj = bestProj;
         QoMtxMulFull(&pass->viewProj, &pass->view, &pass->proj);
@@ -356,11 +358,12 @@ uint32_t QoLightAddCasterPerCaster(QoDynamicLight* light, const QoVec* boxMin, c
     }
     if (n >= kQoLightMaxPasses)
         return 0;
-    QoShadowPass* pass = QoShadowPassCreate(light, v);
+    QoShadowView* pass = QoShadowPassCreate(light, v);
     if (!pass)
         return 0;
     const QoVec dir = Sub(LightShadowCentre(*boxMin, *boxMax), P);
-    qo_light::LookAlong(&pass->view, P, dir, std::fabs(qo_light::Unit(dir).y) > 0.999f ? nullptr : &up);
+    qo_light::LookAlong(&pass->view, P, dir,
+                        std::fabs(qo_light::Unit(dir).y) > 0.999f ? nullptr : &up);
     pass->proj = camProj;
     QoMtxMulFull(&pass->viewProj, &pass->view, &pass->proj);
     pass->eye = P;
@@ -386,7 +389,7 @@ int32_t QoShadowPassTestBox(const QoDynamicLight* light, const float* soa, int32
     const int32_t v = QoViewCurrentIndex;
     if (!light || !soa || !LightShadowViewOk(v) || index < 0 || index >= QoLightPassCount(light, v))
         return 1;
-    const QoShadowPass* pass = light->passes[v][index];
+    const QoShadowView* pass = light->passes[v][index];
     if (!pass)
         return 1;
     int32_t first = pass->planeCount < 0 ? 0 : pass->planeCount;
@@ -415,7 +418,7 @@ namespace {
 // Re-aims a cascade pass of orientation 2 along the light over the overlap of
 // its camera slice and its casters (light-space x and y: the overlap; depth:
 // from the casters' nearest to the slice's farthest).
-void LightShadowReaim(QoShadowPass* pass, const QoDynamicLight* light) {
+void LightShadowReaim(QoShadowView* pass, const QoDynamicLight* light) {
     const QoMtx rotView = pass->view;
     float slo[3] = {INFINITY, INFINITY, INFINITY}, shi[3] = {-INFINITY, -INFINITY, -INFINITY};
     for (const QoVec4& c : pass->corners) {
@@ -455,7 +458,7 @@ void LightShadowReaim(QoShadowPass* pass, const QoDynamicLight* light) {
 
 }  // namespace
 
-void QoShadowPassFit(QoShadowPass* pass, int32_t v) {
+void QoShadowPassFit(QoShadowView* pass, int32_t v) {
     if (!pass || !pass->light)
         return;
     if (!LightShadowViewOk(v))
@@ -474,10 +477,12 @@ void QoShadowPassFit(QoShadowPass* pass, int32_t v) {
                              QoVec{pass->boundsMax.x, pass->boundsMax.y, pass->boundsMax.z}, box);
         for (const QoVec& c : box) {
             const QoVec4 l = qo_light::Xform(c, pass->view);
-            pass->extentMin = QoVec4{std::fmin(pass->extentMin.x, l.x), std::fmin(pass->extentMin.y, l.y),
-                                     std::fmin(pass->extentMin.z, l.z), std::fmin(pass->extentMin.w, l.w)};
-            pass->extentMax = QoVec4{std::fmax(pass->extentMax.x, l.x), std::fmax(pass->extentMax.y, l.y),
-                                     std::fmax(pass->extentMax.z, l.z), std::fmax(pass->extentMax.w, l.w)};
+            pass->extentMin =
+                QoVec4{std::fmin(pass->extentMin.x, l.x), std::fmin(pass->extentMin.y, l.y),
+                       std::fmin(pass->extentMin.z, l.z), std::fmin(pass->extentMin.w, l.w)};
+            pass->extentMax =
+                QoVec4{std::fmax(pass->extentMax.x, l.x), std::fmax(pass->extentMax.y, l.y),
+                       std::fmax(pass->extentMax.z, l.z), std::fmax(pass->extentMax.w, l.w)};
         }
     }
 

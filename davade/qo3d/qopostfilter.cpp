@@ -20,8 +20,6 @@ using namespace qo_builtin;
 #define POST_FILTER_PAIR(vertex, pixel) \
     QoShaderPairFromCode(vertex, sizeof vertex, pixel, sizeof pixel)
 
-constexpr uint32_t kPostFilterVendorNvidia = 0x10DE;
-
 enum PostFilterDepthVariant { kPostFilterArg, kPostFilterFloat, kPostFilterNone, kPostFilterRgb };
 
 struct PostFilterCode {
@@ -51,41 +49,13 @@ const PostFilterDeferredProgram kPostFilterMasks[kQoDeferredMaskCount] = {
     {true, POST_FILTER_VARIANTS(deferredMask8)},  {true, POST_FILTER_VARIANTS(deferredMask9)},
 };
 
-const PostFilterDeferredProgram kPostFilterShadowed[kQoDeferredShadowCount][2] = {
-    {{false, POST_FILTER_VARIANTS(deferredShadow0)},
-     {false, POST_FILTER_VARIANTS(deferredShadow0Lum)}},
-    {{false, POST_FILTER_VARIANTS(deferredShadow1)},
-     {false, POST_FILTER_VARIANTS(deferredShadow1Lum)}},
-    {{false, POST_FILTER_VARIANTS(deferredShadow2)},
-     {false, POST_FILTER_VARIANTS(deferredShadow2Lum)}},
-    {{false, POST_FILTER_VARIANTS(deferredShadow3)},
-     {false, POST_FILTER_VARIANTS(deferredShadow3Lum)}},
-    {{false, POST_FILTER_VARIANTS(deferredShadow4)},
-     {false, POST_FILTER_VARIANTS(deferredShadow4Lum)}},
-    {{true, {}}, {true, POST_FILTER_VARIANTS(deferredPointShadow2Lum)}},
-    {{true, POST_FILTER_VARIANTS(deferredPointShadow3)},
-     {true, POST_FILTER_VARIANTS(deferredPointShadow3Lum)}},
-    {{true, POST_FILTER_VARIANTS(deferredPointShadow4)},
-     {true, POST_FILTER_VARIANTS(deferredPointShadow4Lum)}},
-    {{true, POST_FILTER_VARIANTS(deferredSpotShadowTex)},
-     {true, POST_FILTER_VARIANTS(deferredSpotShadowTexLum)}},
-    {{true, POST_FILTER_VARIANTS(deferredSpotShadow)},
-     {true, POST_FILTER_VARIANTS(deferredSpotShadowLum)}},
-};
-
-const PostFilterDeferredProgram kPostFilterLights[kQoDeferredLightCount][3] = {
-    {{false, POST_FILTER_VARIANTS(deferredLight0)},
-     {false, POST_FILTER_VARIANTS(deferredLight0Normals)},
-     {false, POST_FILTER_VARIANTS(deferredLight0Albedo)}},
+// The light pass's programs by type (directional, point, spot) without and
+// with the shadow inputs.
+const PostFilterDeferredProgram kPostFilterLightPass[3][2] = {
+    {{false, POST_FILTER_VARIANTS(deferredLight0)}, {false, POST_FILTER_VARIANTS(deferredShadow0)}},
     {{true, POST_FILTER_VARIANTS(deferredLight1)},
-     {true, POST_FILTER_VARIANTS(deferredLight1Normals)},
-     {true, POST_FILTER_VARIANTS(deferredLight1Albedo)}},
-    {{true, POST_FILTER_VARIANTS(deferredSpotTex)},
-     {true, POST_FILTER_VARIANTS(deferredSpotTexNormals)},
-     {true, POST_FILTER_VARIANTS(deferredSpotTexAlbedo)}},
-    {{true, POST_FILTER_VARIANTS(deferredSpot)},
-     {true, POST_FILTER_VARIANTS(deferredSpotNormals)},
-     {true, POST_FILTER_VARIANTS(deferredSpotAlbedo)}},
+     {true, POST_FILTER_VARIANTS(deferredPointShadow3)}},
+    {{true, POST_FILTER_VARIANTS(deferredSpot)}, {true, POST_FILTER_VARIANTS(deferredSpotShadow)}},
 };
 
 QoShaderPair* PostFilterDeferredPair(const PostFilterDeferredProgram& p, int32_t variant) {
@@ -100,45 +70,36 @@ QoShaderPair* PostFilterDeferredPair(const PostFilterDeferredProgram& p, int32_t
 }
 
 // The deferred set's depth variant from the depth texture (D), the packed-
-// depth byte (P) and the float-depth byte (Q); -1 when none fits.
+// depth byte (P) and the float-depth byte (Q); -1 when none fits. This
+// device keeps shadow maps in colour targets and has no four-sample fetch,
+// so without a depth texture the colour-target set serves.
 int32_t PostFilterDeferredVariant() {
     const bool d = QoShaderSetup.separateDepthTexture != 0;
     const bool p = QoShaderSetup.depthPackedRgb != 0;
     const bool q = QoShaderSetup.depthFloat != 0;
     if (d && !p)
         return q ? kPostFilterFloat : kPostFilterArg;
-    if (!d && !p && !q)
-        return kPostFilterNone;
-    if (!g_pcSettings.AllowVendorExtensions || (!d && p && !q))
+    if (!d && !q)
+        return kPostFilterRgb;
+    if (!g_pcSettings.AllowVendorExtensions)
         return kPostFilterRgb;
     return -1;
 }
 
 }  // namespace
 
-void QoDeferredFilter::ClearFrameData() {
-    for (QoDeferredLight*& l : frameLights)
-        l = nullptr;
-    frameLightCount = 0;
-}
-
 void QoDeferredFilter::CreateShaders() {
     ClearFrameData();
-    luminance = POST_FILTER_PAIR(deferredFullScreenVertex, deferredLuminancePixel);
-    vendor = QoDeviceRecord.vendorId == kPostFilterVendorNvidia
-                 ? POST_FILTER_PAIR(deferredVendorVertex, deferredVendorPixel)
-                 : nullptr;
+    composite = POST_FILTER_PAIR(deferredFullScreenVertex, deferredLuminancePixel);
+    volume = POST_FILTER_PAIR(deferredLightVolumeVertex, deferredLuminancePixel);
     const int32_t variant = PostFilterDeferredVariant();
     if (variant < 0)
-        return;  // the set keeps what it held
+        return;  // no mask shaders: such lights draw nothing
     for (int32_t i = 0; i < kQoDeferredMaskCount; ++i)
         masks[i] = PostFilterDeferredPair(kPostFilterMasks[i], variant);
-    for (int32_t i = 0; i < kQoDeferredShadowCount; ++i)
+    for (int32_t i = 0; i < 3; ++i)
         for (int32_t j = 0; j < 2; ++j)
-            shadowed[i][j] = PostFilterDeferredPair(kPostFilterShadowed[i][j], variant);
-    for (int32_t i = 0; i < kQoDeferredLightCount; ++i)
-        for (int32_t j = 0; j < 3; ++j)
-            lights[i][j] = PostFilterDeferredPair(kPostFilterLights[i][j], variant);
+            lightShaders[i][j] = PostFilterDeferredPair(kPostFilterLightPass[i][j], variant);
 }
 
 void QoMotionAccumFilter::CreateShaders() {
@@ -256,7 +217,6 @@ void QoPostFilterDelete(QoPostFilterGen* filter, const QoAllocator* allocator) {
 void QoPostFilterResetForTests() {
     QoSSAOPrepared = 0;
     QoSpeedBlurSettings = {0.01f, -0.024f, 0.02f};
-    QoDeferredFilterCurrent = nullptr;
     QoSSAONoiseTexture = nullptr;
 }
 

@@ -63,9 +63,8 @@ public:
 // The class every filter's generated class derives from; it adds nothing.
 class QoPostFilter : public QoPostFilterGen {};
 
-// The deferred filter's pairs by the light record's case.
+// The deferred filter's mask pairs by the light record's case.
 enum : int32_t {
-    // Shadow masks.
     kQoDeferredMaskParallel0,
     kQoDeferredMaskParallel1,
     kQoDeferredMaskLispsm,
@@ -78,109 +77,137 @@ enum : int32_t {
     kQoDeferredMaskSpot,
     kQoDeferredMaskCount
 };
-enum : int32_t {
-    // Shadowed lights: [case][0] with the shadow inputs, [case][1] with the
-    // luminance texture in their place.
-    kQoDeferredShadowParallel0,
-    kQoDeferredShadowParallel1,
-    kQoDeferredShadowLispsm,
-    kQoDeferredShadowCascade0,  // sub-kind 0 or 3
-    kQoDeferredShadowCascade1,
-    kQoDeferredShadowPoint2,  // only the second pair
-    kQoDeferredShadowPoint3,
-    kQoDeferredShadowPoint4,
-    kQoDeferredShadowSpotTexture,
-    kQoDeferredShadowSpot,
-    kQoDeferredShadowCount
-};
-enum : int32_t {
-    // Lights without shadows, three pairs each.
-    kQoDeferredLightParallel,
-    kQoDeferredLightPoint,
-    kQoDeferredLightSpotTexture,
-    kQoDeferredLightSpot,
-    kQoDeferredLightCount
-};
-constexpr int32_t kQoDeferredFrameLights = 64;
-constexpr int32_t kQoDeferredSubLights = 6;
-constexpr int32_t kQoDeferredTargets = 6;
+constexpr int32_t kQoDeferredViewLights = 32;  // lights of a view's list
+constexpr int32_t kQoDeferredSlices = 4;       // quarters of the shadow atlas
+constexpr int32_t kQoDeferredFaces = 6;        // faces of the cube shadow target
+constexpr int32_t kQoDeferredAtlasWidth = 1024;
+constexpr int32_t kQoDeferredAtlasHeight = 4096;
+constexpr int32_t kQoDeferredCubeSize = 1024;
+constexpr int32_t kQoDeferredVolumeRing = 32;
 
-// A light of the deferred filter's per-frame list. `lit`: the light adds to
-// the shading; `shadowed`: it renders a shadow. A light that is both may
-// render its shadow through sub-lights (its shadow cameras). The pixel
-// shader takes its light constants (3 registers, 7 for lights of kind 2)
-// and its shadow constants (3 registers).
-struct QoDeferredLight {
-    uint8_t lit;
-    uint8_t shadowed;
-    int32_t kind;
-    int32_t id;  // the light's number, carried into the render trace
-    int32_t subLightCount;
-    QoDeferredLight* subLights[kQoDeferredSubLights];
-    float lightConstants[28];
-    float shadowConstants[12];
+struct QoRndrLight;
+struct QoRenderMesh;
+
+// A slice or face of the shadow targets: in use, and the rectangle (clip
+// space, x0, y0, x1, y1) that received shadow the last time.
+struct QoDeferredShadowArea {
+    uint8_t inUse;
+    float rect[4];
 };
 
-// The deferred filter's generated class: its reset (of the shadow slices
-// and faces, which come with its shadow targets) is the filter's reset.
-// Render is the light pass over the per-frame list: the lights that are
-// shadowed only render into the shadow target, which is then composited
-// over the scene; the lights that are both render their sub-lights'
-// shadows and are applied with them; the lit-only lights are applied last.
+// The deferred shadow and light filter's generated class: the shadow mask of
+// every shadowed light of the view combined by maximum in the mask target
+// and darkening the frame, and the light of its deferred lights added.
 class QoDeferredFilterGen : public QoPostFilter {
 public:
-    // Frees each of the six targets that is set, in the order second, first,
-    // fourth, third, fifth, sixth, and clears it.
+    QoDeferredFilterGen();
+    // Empties the light list.
+    void CreateShaders() override { ClearFrameData(); }
+    // The mask target (screen-sized) and the two default shadow textures.
+    void CreateTargets(uint32_t width, uint32_t height, uintptr_t* cursor) override;
+    // Frees every target but the mask target and clears its handle.
     void ReleaseTargets() override;
-    void Reset(uint32_t, uint32_t) override {}
+    // Every slice and face in use with the whole area; the next shadow-map
+    // pass clears the whole atlas once.
+    void Reset(uint32_t width, uint32_t height) override;
     void Render() override;
-    // Slot 10: called before each shadow view of the current light is drawn
-    // (its body comes with the shadow-map pass).
-    virtual void BeginShadowView(int32_t index) { (void)index; }
+    void ClearFrameData() override;
+    // Enabled and lights in the list.
+    uint8_t IsActive() override;
+    // Slot 10: targets and viewport of shadow view `index` of the current
+    // deferred light (a cube face, or the index-th quarter of the atlas).
+    virtual void BeginShadowView(int32_t index);
 
-    QoTexture* targets[kQoDeferredTargets] = {};
-    // The target the shadows render into (one of the six).
-    QoTexture* shadowTarget = nullptr;
-    // The shadow textures bound for a light slot that has no shadowed light.
+    // The used rectangle of the light's slice or face `index` in atlas
+    // texture space {u, v, width, height}: false when not in use or empty.
+    bool GetShadowViewRect(const QoRndrLight* light, int32_t index, float out[4]) const;
+    // Stores the in-use byte and the view's used rectangle in the table.
+    void SetShadowViewRect(const QoRndrLight* light, int32_t index, uint8_t inUse);
+    // The light's screen-space shadow mask into the bound mask target; the
+    // first mask of the frame overwrites, later ones keep the maximum.
+    void RenderShadowMask(const QoRndrLight* light, uint8_t first);
+    // The view's forward light of slot 0 (directional) or 1 (point):
+    // shadow map on sampler 14 or 15, shadow constants at c150 or c197,
+    // forward constants at c180 or c190.
+    void ForwardLightSetUp(const QoRndrLight* light, int32_t slot);
+
+    QoTexture* maskTarget = nullptr;
+    QoTexture* atlasDepth = nullptr;   // 1024 x 4096, kind 113
+    QoTexture* atlasColour = nullptr;  // 1024 x 4096, kind 112
+    QoTexture* cubeDepth = nullptr;    // 1024 x 1024, kind 104
+    QoTexture* cubeShadow = nullptr;   // cube of 1024, kind 102
     QoTexture* defaultShadows[2] = {};
-    // The renderer's scene colour, normals, albedo and depth (the scene's
-    // fourth target when there is no depth texture), taken as the pass
-    // begins.
-    QoTexture* working[4] = {};
-    QoShaderPair* shadowComposite = nullptr;
-    // The per-frame light list.
-    QoDeferredLight* frameLights[kQoDeferredFrameLights] = {};
-    int32_t frameLightCount = 0;
-    // The last pass's lights that were lit only, shadowed only, and both.
-    int32_t litOnlyCount = 0;
-    int32_t shadowedOnlyCount = 0;
-    int32_t bothCount = 0;
+    // Captured as Render begins: frame colour, normals, alternate colour,
+    // scene depth, stencil values.
+    QoTexture* sceneRefs[5] = {};
+    // The viewport Render found, as its scale-bias constant: width, height,
+    // x, y (fractions of the target).
+    float savedViewport[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    QoDeferredShadowArea slices[kQoDeferredSlices] = {};
+    QoDeferredShadowArea faces[kQoDeferredFaces] = {};
+    // The view's light list (written by the frame renderer) and the counts
+    // Render makes: light pass only, shadow only, shadowed with a light pass.
+    QoRndrLight* const* lights = nullptr;
+    int32_t lightCount = 0;
+    int32_t lightPassOnly = 0;
+    int32_t shadowOnly = 0;
+    int32_t shadowedLit = 0;
+    // The pairs of the mask table, the composite, the stencil volume and the
+    // light pass (by type and shadow: directional, point, spot).
+    QoShaderPair* masks[kQoDeferredMaskCount] = {};
+    QoShaderPair* composite = nullptr;
+    QoShaderPair* volume = nullptr;
+    QoShaderPair* lightShaders[3][2] = {};
 };
 
 class QoDeferredFilter : public QoDeferredFilterGen {
 public:
+    // Empties the light list, then builds the pairs of the variant set the
+    // device's capabilities choose.
     void CreateShaders() override;
-    void ClearFrameData() override;
-
-    QoShaderPair* luminance = nullptr;
-    QoShaderPair* vendor = nullptr;  // adapters of vendor 0x10DE only
-    QoShaderPair* masks[kQoDeferredMaskCount] = {};
-    QoShaderPair* shadowed[kQoDeferredShadowCount][2] = {};
-    QoShaderPair* lights[kQoDeferredLightCount][3] = {};
+    // With shadow method 2: the atlas (and with the cube switch the cube)
+    // targets; "ShadowsEnabled" off without both atlas targets. Then the
+    // generated class's targets.
+    void CreateTargets(uint32_t width, uint32_t height, uintptr_t* cursor) override;
 };
 
-// The deferred filter the light binding works for (null: none).
-extern QoDeferredFilterGen* QoDeferredFilterCurrent;
+// The light the deferred filter's passes draw now.
+extern const QoRndrLight* QoDeferredCurrentLight;
+// Set by Reset: the next shadow-map pass clears the whole atlas once.
+extern uint8_t QoDeferredAtlasClearAll;
+// The engine's cube-shadow switch (on unless a start-up option turns it off).
+extern uint8_t QoDeferredCubeShadows;
+// Set while shadow maps live in colour targets (depth packed in colour; this
+// device has no depth-comparison sampling): the mask and light passes read
+// the colour forms.
+extern uint8_t QoDeferredShadowMapsInColour;
+// Set while the shadow-map pass draws shadow casters.
+extern uint8_t QoRndrDrawingShadowCasters;
 
-// Binds light slot 0 or 1 of a lit draw for the pixel shader: slot 0 on
-// texture stage 15 with its shadow constants at register 150 and its light
-// constants at 180, slot 1 on stage 14 with 197 and 190. A shadowed light
-// is prepared and uploads its own shadow constants; otherwise three
-// registers of default shadow constants go up and the filter's default
-// shadow texture of the slot is bound. Then the light's constants (3
-// registers, 7 for kind 2), or without a light 7 registers of defaults.
-// Another index does nothing.
-void QoDeferredBindLight(const QoDeferredLight* light, int32_t index);
+// The forward-light set-up of the frame renderer (the deferred filter's;
+// defaults without one).
+void QoDeferredForwardLightSetUp(const QoRndrLight* light, int32_t slot);
+// The light's shadow views drawn into the shadow targets, one at a time.
+void QoDeferredShadowMapPass(QoDeferredFilterGen* filter, const QoRndrLight* light);
+// One light's lighting added from the scene targets, with its shadow.
+void QoDeferredLightPass(QoDeferredFilterGen* filter, const QoRndrLight* light, uint8_t shadowed,
+                         uint8_t skipShadowConstants);
+
+// The light's frustum volume (ring of 32 meshes): with reuse the mesh built
+// last, else the next of the ring with the eight corners of the frustum
+// (angle in degrees) placed by the matrix and clipped by the plane.
+QoRenderMesh* QoLightVolumeBuild(const QoMtx* matrix, float angle, float aspect, float nearDist,
+                                 float farDist, int32_t reuse, const QoVec4* clipPlane);
+// Builds the volume and draws it with the current shader and states;
+// values: far, angle, near, aspect.
+void QoLightVolumeDraw(const QoMtx* matrix, const float values[4], int32_t reuse,
+                       const QoVec4* clipPlane);
+// The ring's corners of a mesh (eight points, null for a mesh not of it).
+const QoVec* QoLightVolumeCorners(const QoRenderMesh* mesh);
+// The ring's next slot.
+int32_t QoLightVolumeRingCursor();
+
+void QoDeferredResetForTests();
 
 // The motion-accumulation filter's fields with their values at creation.
 class QoMotionAccumFilterGen : public QoPostFilter {
@@ -614,6 +641,5 @@ void QoPostFilterDelete(QoPostFilterGen* filter, const QoAllocator* allocator);
 // filter builds its shaders the first time.
 extern uint8_t QoSSAOPrepared;
 
-// Also the speed-blur settings, the current deferred filter and the noise
-// texture.
+// Also the speed-blur settings and the noise texture.
 void QoPostFilterResetForTests();

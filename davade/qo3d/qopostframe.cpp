@@ -11,12 +11,6 @@ constinit uint8_t QoFilterTimeSwitch = 0;
 
 void QoPostFilterFrameBegin() { QoRenderTraceAdd(kQoRopFilterFrameBegin, -1, 0); }
 
-void QoPostFilterGroupOpen(int32_t group) { QoRenderTraceAdd(kQoRopFilterGroup, -1, group); }
-
-void QoDeferredFilterSetCameras(int32_t view) { QoRenderTraceAdd(kQoRopDeferredCameras, view, 0); }
-
-void QoDeferredFilterSetTarget(int32_t view) { QoRenderTraceAdd(kQoRopDeferredTarget, view, 0); }
-
 void QoRndrFrameFilters() { QoRndrBeginScene(); }
 
 void QoRndrFiltersEnd() {

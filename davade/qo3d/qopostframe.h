@@ -1,6 +1,5 @@
 // The parts of a rendered frame that belong to post-processing steps not
-// built yet: the begin-frame step, the filter groups, the deferred-lighting
-// filter's inputs, the motion-accumulation filter's
+// built yet: the begin-frame step, the motion-accumulation filter's
 // frame time, and the frame's filter start and end. Each step records its
 // call in the render trace (davade/qo3d/qoengineview.h). A view's post
 // effects are applied by QoPostEffectApplySettings (qopostcontrol.h).
@@ -12,11 +11,6 @@
 extern int32_t QoRndrSceneState;
 
 void QoPostFilterFrameBegin();
-void QoPostFilterGroupOpen(int32_t group);
-// The deferred-lighting filter is given the view's two camera matrices, or
-// the view's target.
-void QoDeferredFilterSetCameras(int32_t view);
-void QoDeferredFilterSetTarget(int32_t view);
 
 // The motion-accumulation filter's frame time. The filter sets `request` when
 // it wants to give the next frame its time; the frame end then asks it.

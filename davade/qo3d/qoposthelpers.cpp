@@ -1,7 +1,7 @@
 // The post-processing filters' small computations: the speed blur's camera
-// vector and its settings, the lens filter's undistortion, the release of
-// the deferred filter's targets, the ring effect's frame update with its
-// animated parameters, and the SSAO filter's noise-texture binding.
+// vector and its settings, the lens filter's undistortion, the ring effect's
+// frame update with its animated parameters, and the SSAO filter's
+// noise-texture binding.
 #include "davade/qo3d/qopostfilter.h"
 
 #include "davade/qo3d/qod3dapi.h"
@@ -81,19 +81,6 @@ void QoLensUndistort(float* x, float* y, float k) {
     const float scale = k >= 0.0f ? r / u : u / r;
     *x *= scale;
     *y *= scale;
-}
-
-// ---------------------------------------------------------------------------
-// Deferred filter
-
-void QoDeferredFilterGen::ReleaseTargets() {
-    static constexpr int32_t kOrder[kQoDeferredTargets] = {1, 0, 3, 2, 4, 5};
-    for (int32_t i : kOrder) {
-        if (!targets[i])
-            continue;
-        QoRndrTargetFree(targets[i]);
-        targets[i] = nullptr;
-    }
 }
 
 // ---------------------------------------------------------------------------

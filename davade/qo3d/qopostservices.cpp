@@ -23,8 +23,6 @@ constexpr int32_t kPostServicesMarkers = 16;
 constinit int32_t g_postServicesMarkers[kPostServicesMarkers] = {};
 constinit int32_t g_postServicesMarkerDepth = 0;
 
-int32_t PostServicesLightId(const QoDeferredLight* light) { return light ? light->id : -1; }
-
 }  // namespace
 
 int32_t QoShadowLightBoxTest(const QoVec* boxMin, const QoVec* boxMax, int32_t recompute) {
@@ -103,23 +101,6 @@ int32_t QoRndrMarkerDepth() { return g_postServicesMarkerDepth; }
 int32_t QoRndrMarkerTop() {
     return g_postServicesMarkerDepth > 0 ? g_postServicesMarkers[g_postServicesMarkerDepth - 1]
                                          : -1;
-}
-
-void QoDeferredLightPrepare(QoDeferredFilterGen*, const QoDeferredLight* light) {
-    QoRenderTraceAdd(kQoRopLightPrepare, -1, PostServicesLightId(light));
-}
-
-void QoDeferredLightRenderShadow(const QoDeferredLight* light, int32_t first) {
-    QoRenderTraceAdd(kQoRopLightShadow, -1, PostServicesLightId(light) * 2 + (first ? 1 : 0));
-}
-
-void QoDeferredLightApply(const QoDeferredLight* light, int32_t shadowed, int32_t subShadows) {
-    QoRenderTraceAdd(kQoRopLightApply, -1,
-                     PostServicesLightId(light) * 4 + (shadowed ? 2 : 0) + (subShadows ? 1 : 0));
-}
-
-void QoDeferredSetShadowTarget(QoDeferredFilterGen*) {
-    QoRenderTraceAdd(kQoRopShadowTarget, -1, 0);
 }
 
 void QoPostServicesResetForTests() {

@@ -12,8 +12,6 @@
 
 #include <cstdint>
 
-class QoDeferredFilterGen;
-struct QoDeferredLight;
 struct QoShaderPair;
 struct QoTexture;
 
@@ -83,15 +81,5 @@ void QoRndrMarkerPop();
 int32_t QoRndrMarkerDepth();
 // The top marker, -1 when the stack is empty.
 int32_t QoRndrMarkerTop();
-
-// The deferred lights' own work: a light prepared (its shadow cameras and
-// per-pass state) for rendering its shadow, its shadow rendered into the
-// filter's shadow target (`first`: the target was just cleared), its
-// contribution drawn (with its shadow, and whether its sub-lights' shadows
-// were rendered), and the filter's shadow target bound for drawing.
-void QoDeferredLightPrepare(QoDeferredFilterGen* filter, const QoDeferredLight* light);
-void QoDeferredLightRenderShadow(const QoDeferredLight* light, int32_t first);
-void QoDeferredLightApply(const QoDeferredLight* light, int32_t shadowed, int32_t subShadows);
-void QoDeferredSetShadowTarget(QoDeferredFilterGen* filter);
 
 void QoPostServicesResetForTests();

@@ -53,10 +53,10 @@ void QoRndrShadowCasterDraws(QoMaterial* material, QoWorldPrevRecord* world, QoR
         const uint32_t mask = shadowPassMasks ? shadowPassMasks[i] : ~0u;
         const int32_t passes = std::clamp(light->passCount[v], 0, kQoLightMaxPasses);
         for (int32_t j = 0; j < passes; ++j) {
-            QoShadowPass* pass = light->passes[v][j];
-            if (!pass || !(mask & (1u << j)))
+            QoShadowView* pass = light->passes[v][j];
+            if (!pass || !(mask & (1u << j)) || !pass->passSlots[which])
                 continue;
-            QoDrawList* list = &pass->casterLists[which];
+            QoDrawList* list = pass->passSlots[which]->lists[0];
             QoDrawListPush(list, kQoCmdMaterial, kQoCmdKindCall, material);
             QoDrawListPush(list, kQoCmdWorldPrev, kQoCmdKindCall, world);
             QoDrawListPush(list, kQoCmdDrawMeshFaded, kQoCmdKindCall, mesh);

@@ -29,7 +29,6 @@
 constinit uint8_t QoSceneDrawEnabled = 1;
 constinit uint8_t QoSceneZoneCullingEnabled = 1;
 constinit uint8_t QoSceneRenderStateTemplate[kQoSceneRenderStateSize] = {};
-constinit QoRndrLightSlot QoRndrLightSlots[kQoRndrLightSlots] = {};
 constinit uint8_t QoRndrViewLocked = 0;
 constinit uint32_t QoRndrDrawFlags = 0;
 constinit int32_t QoRndrFadeActive = 0;
@@ -787,9 +786,9 @@ QoCamera* QoRndrSetCamera(void* context, QoCamera* camera, int32_t keepPlanes) {
     QoOcclusionInvalidate();
     if (QoRndrViewLocked)
         return QoCameraCurrent;
-    for (const QoRndrLightSlot& slot : QoRndrLightSlots)
-        if (slot.active && slot.light && !slot.excluded)
-            QoViewAddLight(view, slot.light);
+    for (int32_t i = 0; i < kQoDynamicLightSlots; ++i)
+        if (QoDynamicLightInUse[i] && QoDynamicLightPool[i].enabled)
+            QoViewAddLight(view, &QoDynamicLightPool[i]);
     return QoViewCullLights(view, QoCameraCurrent);
 }
 
@@ -798,8 +797,6 @@ void QoSceneDrawResetForTests() {
     QoSceneDrawEnabled = 1;
     QoSceneZoneCullingEnabled = 1;
     std::memset(QoSceneRenderStateTemplate, 0, sizeof QoSceneRenderStateTemplate);
-    for (QoRndrLightSlot& slot : QoRndrLightSlots)
-        slot = QoRndrLightSlot{};
     QoRndrViewLocked = 0;
     QoRndrDrawFlags = 0;
     QoRndrFadeActive = 0;

@@ -242,19 +242,8 @@ extern uint8_t QoSceneZoneCullingEnabled;  // zone records hide instances and ob
 // What every scene's render-state block is reset from before it is drawn.
 extern uint8_t QoSceneRenderStateTemplate[kQoSceneRenderStateSize];
 
-// The renderer's light slots: QoRndrSetCamera adds every active slot's
-// light that is not excluded to the current view (unless the view is
-// locked).
-constexpr int32_t kQoRndrLightSlots = 32;
-struct QoLight;
-struct QoRndrLightSlot {
-    uint8_t active;
-    uint8_t excluded;
-    QoLight* light;
-};
-extern QoRndrLightSlot QoRndrLightSlots[kQoRndrLightSlots];
 // Set: the current view keeps its light list when a camera is made current.
 extern uint8_t QoRndrViewLocked;
 
-// Switches on, template zeroed, light slots empty.
+// Switches on, template zeroed.
 void QoSceneDrawResetForTests();

@@ -16,6 +16,7 @@
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "game/characters/CharShadowLights.h"
 #include "game/characters/Figures.h"
 #include "game/characters/IceShells.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -204,6 +205,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
     // 1. Light and fog.
     QoSeamCall("Level_RenderPrepare");
     Lighting_UpdateFromCamera();
+    Lighting_PlaceShadowLights();
     QoSeamCall("LightRig_Step");
     QoSeamCall("Fog_Step");
     GameCam_KeepPrevMatrix();

@@ -29,6 +29,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharShadowLights.h"
 #include "game/characters/CharacterApi.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/GameAnimData.h"
@@ -425,6 +426,7 @@ void ZuboGameFramework::InitOnce() {
         g_qoTextSwitches.lowerCaseNames = 1;
 
         Effects_PublishHookTable(kZuboEffectHooks, kZuboEffectHookCount);
+        Lighting_CreateDefaultShadowLight();
         // The condition and action tables, the hooks and the link rules (with
         // them the link-bit names and graph settings).
         AIGame_Register();

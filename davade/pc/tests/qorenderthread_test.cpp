@@ -15,6 +15,7 @@
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qorndrlight.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomsghook.h"
 #include "davade/qocore/qothread.h"
@@ -194,13 +195,12 @@ TEST_F(RenderTest, EverySlotOfViewZeroDrawsInOrderWithItsPasses) {
     const Lines expected = Join({
         {"FilterFrameBegin", "PassBegin 4", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
          "PassPrepare@0"},
-        {"PassPush 6", "DeferredCameras@0", "PassPop", "Viewport 1", "BindView@0", "Clear 0x900"},
+        {"PassPush 6", "ForwardLights@0", "PassPop", "Viewport 1", "BindView@0", "Clear 0x900"},
         {"PassPush 1", "PassViewport", "ColourWrites", "DrawPrePass@0", "ColourWrites 15",
          "Scissor", "PassPop"},
         {"PassPush 2", "PassViewport", "DrawList@0", "Scissor", "BindView@0", "PassPop",
          "ColourWrites 15"},
-        {"SceneTargets", "PassPush 5", "FilterGroup 32", "DeferredTarget@0", "StencilShadows@0",
-         "LightPass@0"},
+        {"SceneTargets", "PassPush 5", "StencilShadows@0", "LightPass@0"},
         // The light pass under its marker: no lights, so only the light buffer's clear.
         {"PassPush 7", "Clear 0x800", "PassPop", "ShaderPassClose", "PassPop"},
         {"BindView@0", "DrawList@0 2", "BindView@0"},
@@ -245,9 +245,8 @@ TEST_F(RenderTest, SecondaryViewsAndHighDetailTakeTheFilterChain) {
     const Lines expected = Join({
         {"FilterFrameBegin", "PassBegin 4", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
          "PassPrepare@0", "BindView@0", "Clear 0x100"},
-        {"SceneTargets", "PassPush 5", "FilterGroup 32", "DeferredTarget@0", "ForgetSamplers",
-         "ForgetShader", "ChainRun 1", "ForgetShader", "BackBufferTargets", "ShaderPassClose",
-         "PassPop"},
+        {"SceneTargets", "PassPush 5", "ForgetSamplers", "ForgetShader", "ChainRun 1",
+         "ForgetShader", "BackBufferTargets", "ShaderPassClose", "PassPop"},
         // Every view's settings are applied; a view that asks for nothing runs no chain.
         {"PassPush 5", "PostEffects@0", "PassPop", "SceneFinish@0", "ClearLights@0", "ViewEnd@0"},
         {"ViewLights@1", "ViewCurrent@1", "SceneSetup@1", "PassPrepare@1", "PassPush 6", "PassPop",
@@ -257,6 +256,48 @@ TEST_F(RenderTest, SecondaryViewsAndHighDetailTakeTheFilterChain) {
         kFrameEnd,
     });
     EXPECT_EQ(Trace(), expected);
+}
+
+// A view with render lights switches the deferred filter on in its deferred
+// phase and hands it the view's list; the chain then runs its Render (the
+// deferred phase 7), and the frame end empties the list. A view without
+// lights leaves the filter off.
+TEST_F(RenderTest, AViewsLightsSwitchTheDeferredFilterOnInTheChain) {
+    g_pcSettings.UseHires = 1;
+    QoPostEffectOptions = QO_POSTFX_DEFERRED;
+    QoDeferredFilter deferred;
+    QoPostFilters.deferred = &deferred;
+    QoRndrLight light{};
+    light.type = kQoLightDirectional;
+    light.lightPass = 1;
+    QoEngineView& view = QoEngineViews[0];
+    view.postEffectTarget = 1;
+    view.rndrLights[0] = &light;
+    view.rndrLightCount = 1;
+    HandOver(0, {0, 1});
+    QoRenderBufferFlip();
+    QoRenderFrame();
+    Lines trace = Trace();
+    const auto at = [&](const char* line) { return std::find(trace.begin(), trace.end(), line); };
+    ASSERT_NE(at("DeferredLights@0 1"), trace.end());
+    ASSERT_NE(at("ForwardLights@0"), trace.end());
+    EXPECT_LT(at("ForwardLights@0"), at("DeferredLights@0 1"));
+    const auto chain = at("ChainRun");
+    ASSERT_NE(chain, trace.end()) << ::testing::PrintToString(trace);
+    EXPECT_NE(std::find(chain, trace.end(), "PassPush 7"), trace.end()) << "its Render ran";
+    EXPECT_EQ(deferred.lightCount, 0) << "the frame end empties the list";
+    EXPECT_EQ(deferred.enabled, 0);
+
+    view.rndrLightCount = 0;
+    QoRenderTrace.count = 0;
+    HandOver(0, {0, 1});
+    QoRenderBufferFlip();
+    QoRenderFrame();
+    trace = Trace();
+    EXPECT_EQ(at("DeferredLights@0 1"), trace.end());
+    EXPECT_EQ(std::find(trace.begin(), trace.end(), "PassPush 7"), trace.end());
+    QoPostFilters = QoPostFilterRegistry{};
+    view.rndrLights[0] = nullptr;
 }
 
 // The render thread draws the lists of the half the tick handed over, never

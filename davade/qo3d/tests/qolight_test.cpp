@@ -1,6 +1,7 @@
 // Dynamic lights: defaults, the light pass of a view, the per-view set-ups,
 // shadow casters, the box test, the pass fit and the shader constants.
 #include "davade/qo3d/qolight.h"
+#include "davade/qo3d/qorndrlight.h"
 
 #include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qocamera.h"
@@ -213,7 +214,7 @@ TEST_F(LightTest, ClipPlaneIsCarriedThroughTheCameraMatrices) {
 TEST_F(LightTest, SphereCascadesBuildFourSnappedPasses) {
     QoDynamicLight l = Light(kQoLightDirectional, 0, {0, 50, 0}, {0, -1, 0.5f});
     const float splits[5] = {1, 10, 25, 50, 100};
-    std::copy(splits, splits + 5, l.authoredSplits);
+    std::copy(splits, splits + 5, l.shadowRanges);
 
     // Shadows off: the frame and the copies, no passes.
     QoLightUpdateView(&l);
@@ -226,7 +227,7 @@ TEST_F(LightTest, SphereCascadesBuildFourSnappedPasses) {
     ASSERT_EQ(QoLightPassCount(&l, -1), 4);
     QoMtx views[4];
     for (int k = 0; k < 4; ++k) {
-        const QoShadowPass* p = l.passes[0][k];
+        const QoShadowView* p = l.passes[0][k];
         EXPECT_EQ(p->planeCount, 5);
         EXPECT_GT(p->radius, 0.0f);
         views[k] = p->view;
@@ -445,7 +446,7 @@ TEST_F(LightTest, FitSetsTheDepthRangeFromTheCasters) {
         l.viewMtxCopy[0] = QoCameraCurrent->view;
         l.projMtxCopy[0] = QoCameraCurrent->projScreen;
         l.passCount[0] = 0;
-        QoShadowPass* p = QoShadowPassCreate(&l, 0);
+        QoShadowView* p = QoShadowPassCreate(&l, 0);
         ASSERT_NE(p, nullptr);
         QoMtxSetOrthoOffCentre(&p->proj, -4, 6, -3, 5, 1, c.far);
         p->boundsMin = {-1, -1, c.z0, 0};
@@ -466,7 +467,7 @@ TEST_F(LightTest, FitReaimsOrientationTwoOverTheOverlap) {
     l.orientMode = 2;
     const float splits[5] = {10, 20, 40, 80, 160};
     std::copy(splits, splits + 5, l.cascadeSplits);
-    QoShadowPass* p = QoShadowPassCreate(&l, 0);
+    QoShadowView* p = QoShadowPassCreate(&l, 0);
     ASSERT_NE(p, nullptr);
     for (int i = 0; i < 8; ++i)
         p->corners[i] =
@@ -504,7 +505,7 @@ TEST_F(LightTest, ShadowMapMatrixPicksTheBand) {
         QoDynamicLight l = Light(c.type, c.method, {0, 0, 0}, {0, 0, 1});
         QoMtxSetIdentity(&l.viewMtxCopy[0]);
         l.passCount[0] = c.index;
-        QoShadowPass* p = QoShadowPassCreate(&l, 0);
+        QoShadowView* p = QoShadowPassCreate(&l, 0);
         ASSERT_NE(p, nullptr);
         QoShadowPassFit(p, 0);  // no casters: the pass keeps its identity camera
         const QoMtx& m = p->eyeToShadow;
@@ -537,14 +538,14 @@ TEST_F(LightConstTest, UploadsTheRegistersOfTheLightsKind) {
     };
     for (const ConstCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.method << " " << c.mode);
-        QoLightConstBlock block{};
-        block.lightType = c.type;
-        block.shadowMethod = c.method;
-        block.orientMode = c.mode;
+        QoRndrLight block{};
+        block.type = c.type;
+        block.projection = c.method;
+        block.variant = c.mode;
         for (int i = 0; i < 3; ++i)
-            block.common[i] = QoVec4{float(i), 1, 2, 3};
+            block.shadowConstants[i] = QoVec4{float(i), 1, 2, 3};
         for (int i = 0; i < 18; ++i)
-            block.regs[i] = QoVec4{float(100 + i), 0, 0, 0};
+            block.projectionBlock[i] = QoVec4{float(100 + i), 0, 0, 0};
         float zero[4 * 24] = {};
         QoD3DSetPixelShaderConstantF(10, zero, 24);
         EXPECT_EQ(QoLightSetShaderConsts(&block, 10), 3 + c.regs);

@@ -6,6 +6,7 @@
 #include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qopostfx.h"
+#include "davade/qo3d/qorndrlight.h"
 #include "davade/qo3d/qoscenetargets.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
 
@@ -71,6 +72,9 @@ protected:
                  &speed, &ssao, &deferred, &main, &motion, &ring, &blur, &lens, &accum, &edge})
             f->enabled = 1;
         main.SetFeature(kQoMainBloom, true);  // the main filter runs while a sub-effect is on
+        static QoRndrLight* const s_light[1] = {nullptr};
+        deferred.lights = s_light;  // the deferred filter runs while it has lights
+        deferred.lightCount = 1;
     }
     PostChainFilter<QoSpeedBlurFilter> speed;
     PostChainFilter<QoSSAOFilter> ssao;

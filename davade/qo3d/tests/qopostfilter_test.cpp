@@ -5,6 +5,7 @@
 #include "davade/qo3d/tests/shader_words.h"
 
 #include "davade/qo3d/qopostfilter.h"
+#include "davade/qo3d/qorndrlight.h"
 #include "davade/qo3d/qoshaderpair.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
 #include "platform/gfx/shader/compiler.h"
@@ -61,9 +62,12 @@ bool PostFilterIs(const QoShaderPair* pair, const unsigned char* pixel, size_t s
 // A program's constants as sorted "name" words, with ":c<register>" for
 // those given.
 std::string PostFilterConstants(const gfx::Shader* shader) {
-    static const std::set<std::string> kRegistered = {
-        "viewProj", "world", "vs_projection_params", "vs_screenSize", "vs_inverse_projection_xy",
-        "vs_viewportScaleBias"};
+    static const std::set<std::string> kRegistered = {"viewProj",
+                                                      "world",
+                                                      "vs_projection_params",
+                                                      "vs_screenSize",
+                                                      "vs_inverse_projection_xy",
+                                                      "vs_viewportScaleBias"};
     gfx::shader::ConstantTable table;
     EXPECT_EQ(gfx::shader::getConstantTable(shader->code().data(), shader->code().size(), &table),
               plat::kOk);
@@ -73,70 +77,62 @@ std::string PostFilterConstants(const gfx::Shader* shader) {
     return shader_words::Join(words);
 }
 
-void PostFilterExpect(const QoShaderPair* pair, const std::string& vertex, const std::string& pixel) {
+void PostFilterExpect(const QoShaderPair* pair, const std::string& vertex,
+                      const std::string& pixel) {
     ASSERT_NE(pair, nullptr);
     EXPECT_EQ(PostFilterConstants(pair->vertexShader), shader_words::Sorted(vertex));
     EXPECT_EQ(PostFilterConstants(pair->pixelShader), shader_words::Sorted(pixel));
 }
 
-TEST_F(PostFilterShaders, TheDeferredSetFollowsTheDepthKindAndTheVendor) {
+// Without a depth texture this device keeps shadow maps in colour targets:
+// the colour-target set serves where a four-sample fetch set would.
+TEST_F(PostFilterShaders, TheDeferredSetFollowsTheDepthKind) {
     struct Case {
         bool d, p, q, vendorExtensions;
-        const char* variant;  // null: the set keeps its contents
+        const char* variant;  // null: no mask shaders
     } cases[] = {
         {true, false, false, true, "Arg"},   {true, false, true, true, "Float"},
-        {false, false, false, true, "None"}, {true, true, false, false, "Rgb"},
+        {false, false, false, true, "Rgb"},  {true, true, false, false, "Rgb"},
         {false, true, false, true, "Rgb"},   {false, false, true, false, "Rgb"},
         {false, false, true, true, nullptr}, {true, true, false, true, nullptr},
         {false, true, true, true, nullptr},
     };
     for (const Case& c : cases) {
-        for (uint32_t vendor : {0x10DEu, 0x8086u}) {
-            SCOPED_TRACE(testing::Message() << c.d << c.p << c.q << c.vendorExtensions << vendor);
-            Reset();
-            Make(6, vendor);
-            Depth(c.d, c.p, c.q);
-            g_pcSettings.AllowVendorExtensions = c.vendorExtensions;
-            QoDeferredFilter f;
-            QoShaderPair old{};
-            f.masks[0] = f.shadowed[9][1] = f.lights[3][2] = &old;
-            QoDeferredLight light{};
-            f.frameLights[0] = &light;
-            f.frameLightCount = 1;
-            f.CreateShaders();
-            EXPECT_EQ(f.frameLightCount, 0);
-            EXPECT_EQ(f.frameLights[0], nullptr);
-            EXPECT_TRUE(POST_FILTER_IS(f.luminance, deferredLuminancePixel));
-            EXPECT_EQ(f.vendor != nullptr, vendor == 0x10DE);
-            const std::string v = c.variant ? c.variant : "";
-            if (!c.variant) {
-                EXPECT_EQ(f.masks[0], &old);
-                EXPECT_EQ(f.shadowed[9][1], &old);
-                EXPECT_EQ(f.lights[3][2], &old);
-                EXPECT_EQ(f.masks[1], nullptr);
-                continue;
-            }
-            EXPECT_TRUE(v != "Arg" || POST_FILTER_IS(f.masks[0], deferredMask0_Arg));
-            EXPECT_TRUE(v != "Float" || POST_FILTER_IS(f.masks[0], deferredMask0_Float));
-            EXPECT_TRUE(v != "None" || POST_FILTER_IS(f.masks[0], deferredMask0_None));
-            EXPECT_TRUE(v != "Rgb" || POST_FILTER_IS(f.masks[0], deferredMask0_Rgb));
-            int32_t made = 0;
-            for (QoShaderPair* p : f.masks)
+        SCOPED_TRACE(testing::Message() << c.d << c.p << c.q << c.vendorExtensions);
+        Reset();
+        Make(6, 0x8086u);
+        Depth(c.d, c.p, c.q);
+        g_pcSettings.AllowVendorExtensions = c.vendorExtensions;
+        QoDeferredFilter f;
+        QoRndrLight light{};
+        QoRndrLight* list[1] = {&light};
+        f.lights = list;
+        f.lightCount = 1;
+        f.CreateShaders();
+        EXPECT_EQ(f.lightCount, 0);
+        EXPECT_EQ(f.lights, nullptr);
+        EXPECT_TRUE(POST_FILTER_IS(f.composite, deferredLuminancePixel));
+        const std::string v = c.variant ? c.variant : "";
+        int32_t made = 0;
+        for (QoShaderPair* p : f.masks)
+            made += p != nullptr;
+        for (auto& pairs : f.lightShaders)
+            for (QoShaderPair* p : pairs)
                 made += p != nullptr;
-            for (auto& pairs : f.shadowed)
-                for (QoShaderPair* p : pairs)
-                    made += p != nullptr;
-            for (auto& pairs : f.lights)
-                for (QoShaderPair* p : pairs)
-                    made += p != nullptr;
-            EXPECT_EQ(made, 41);
-            EXPECT_EQ(f.shadowed[kQoDeferredShadowPoint2][0], nullptr);
+        if (!c.variant) {
+            EXPECT_EQ(made, 0);
+            continue;
         }
+        EXPECT_TRUE(v != "Arg" || POST_FILTER_IS(f.masks[0], deferredMask0_Arg));
+        EXPECT_TRUE(v != "Float" || POST_FILTER_IS(f.masks[0], deferredMask0_Float));
+        EXPECT_TRUE(v != "Rgb" || POST_FILTER_IS(f.masks[0], deferredMask0_Rgb));
+        EXPECT_EQ(made, kQoDeferredMaskCount + 6);
     }
 }
 
 TEST_F(PostFilterShaders, EveryDeferredProgramDeclaresItsInputs) {
-    const std::string F = "vs_inverse_projection_xy:c54 vs_projection_params:c10 vs_viewportScaleBias:c57";
+    const std::string F =
+        "vs_inverse_projection_xy:c54 vs_projection_params:c10 vs_viewportScaleBias:c57";
     const std::string V = "viewProj:c0 world:c39 vs_screenSize:c17 " + F;
     const std::string M = " g_SceneDepthTex g_ShadowCommon g_ShadowMapTex g_StencilValuesTex";
     const std::string G =
@@ -153,57 +149,34 @@ TEST_F(PostFilterShaders, EveryDeferredProgramDeclaresItsInputs) {
             const QoShaderPair* pair;
             std::string vertex, pixel;
         } cases[] = {
-            {f.luminance, F, "g_LuminanceTex"},
-            {f.vendor,
-             "g_InverseShadowViewProj g_ShadowMapPosScaleBias g_ShadowMapTexVS g_ShadowMapUVScaleBias viewProj:c0",
-             "uniformColor"},
+            {f.composite, F, "g_LuminanceTex"},
+            {f.volume, V, "g_LuminanceTex"},
             {f.masks[0], F, "g_Parallel" + M},
             {f.masks[1], F, "g_Parallel" + M},
             {f.masks[2], F, "g_LISPSM" + M},
             {f.masks[3], F, "g_Cascade" + M},
             {f.masks[4], F, "g_Cascade" + M},
-            {f.masks[5], V, "g_Cube g_ShadowMapCubeTex g_SceneDepthTex g_ShadowCommon g_StencilValuesTex"},
+            {f.masks[5], V,
+             "g_Cube g_ShadowMapCubeTex g_SceneDepthTex g_ShadowCommon g_StencilValuesTex"},
             {f.masks[6], V, "g_DualParaboloid" + M},
             {f.masks[7], V, "g_SpotPoint" + M},
             {f.masks[8], V, "g_SpotPoint g_SpotTex" + M},
             {f.masks[9], V, "g_SpotPoint" + M},
-            {f.shadowed[0][0], F, "g_Parallel g_ShadowMapTex" + G + common},
-            {f.shadowed[1][0], F, "g_Parallel g_ShadowMapTex" + G + common},
-            {f.shadowed[2][0], F, "g_LISPSM g_ShadowCommon g_ShadowMapTex" + G},
-            {f.shadowed[3][0], F, "g_Cascade g_ShadowMapTex" + G + common},
-            {f.shadowed[4][0], F, "g_Cascade g_ShadowMapTex" + G + common},
-            {f.shadowed[6][0], V, "g_Cube g_ShadowCommon g_ShadowMapCubeTex" + G},
-            {f.shadowed[7][0], V, "g_DualParaboloid g_ShadowMapTex" + G + common},
-            {f.shadowed[8][0], V, "g_SpotPoint g_SpotTex g_SpotViewProj g_ShadowCommon g_ShadowMapTex" + G},
-            {f.shadowed[8][1], V, "g_LuminanceTex g_SpotTex g_SpotViewProj" + G},
-            {f.shadowed[9][0], V, "g_SpotPoint g_SpotViewProj g_ShadowCommon g_ShadowMapTex" + G},
-            {f.shadowed[9][1], V, "g_LuminanceTex g_SpotViewProj" + G},
-            {f.lights[0][0], F, G},
-            {f.lights[0][1], F, "g_AlbedoTex g_Light g_NormalsTex"},
-            {f.lights[0][2], F, "g_AlbedoTex g_Light"},
-            {f.lights[1][0], V, G},
-            {f.lights[1][1], V, "g_AlbedoTex g_Light g_NormalsTex g_SceneDepthTex"},
-            {f.lights[1][2], V, "g_AlbedoTex g_Light g_SceneDepthTex"},
-            {f.lights[2][0], V, G + " g_SpotTex g_SpotViewProj"},
-            {f.lights[2][1], V, "g_AlbedoTex g_Light g_NormalsTex g_SceneDepthTex g_SpotTex g_SpotViewProj"},
-            {f.lights[2][2], V, "g_AlbedoTex g_Light g_SceneDepthTex g_SpotTex g_SpotViewProj"},
-            {f.lights[3][0], V, G + " g_SpotViewProj"},
-            {f.lights[3][1], V, "g_AlbedoTex g_Light g_NormalsTex g_SceneDepthTex g_SpotViewProj"},
-            {f.lights[3][2], V, "g_AlbedoTex g_Light g_SceneDepthTex g_SpotViewProj"},
+            {f.lightShaders[0][1], F, "g_Parallel g_ShadowMapTex" + G + common},
+            {f.lightShaders[1][1], V, "g_Cube g_ShadowCommon g_ShadowMapCubeTex" + G},
+            {f.lightShaders[2][1], V,
+             "g_SpotPoint g_SpotViewProj g_ShadowCommon g_ShadowMapTex" + G},
+            {f.lightShaders[0][0], F, G},
+            {f.lightShaders[1][0], V, G},
+            {f.lightShaders[2][0], V, G + " g_SpotViewProj"},
         };
         for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(i);
             PostFilterExpect(cases[i].pair, cases[i].vertex, cases[i].pixel);
         }
-        // The luminance pairs of the shadowed cases.
-        for (int32_t i = 0; i < kQoDeferredShadowSpotTexture; ++i) {
-            SCOPED_TRACE(i);
-            PostFilterExpect(f.shadowed[i][1], i < kQoDeferredShadowPoint2 ? F : V,
-                             "g_LuminanceTex" + G);
-        }
         // The pixel programs of one case are not shared.
         EXPECT_NE(f.masks[0]->pixelShader, f.masks[1]->pixelShader);
-        EXPECT_NE(f.lights[0][0]->pixelShader, f.lights[1][0]->pixelShader);
+        EXPECT_NE(f.lightShaders[0][0]->pixelShader, f.lightShaders[1][0]->pixelShader);
     }
 }
 
@@ -235,7 +208,8 @@ TEST_F(PostFilterShaders, SpeedBlurAndRingEffectFollowTheShaderLevel) {
     const std::string v2 = "ringParams1 ringParams2 rotMtx2D vs_viewportScaleBias:c57";
     PostFilterExpect(ring.shaders[0], "ringParams1", "layer0_sampler");
     PostFilterExpect(ring.shaders[1], v2, "layer0_sampler layer1_sampler layer2_sampler");
-    PostFilterExpect(ring.shaders[2], v2, "layer0_sampler layer1_sampler layer2_sampler layer3_sampler");
+    PostFilterExpect(ring.shaders[2], v2,
+                     "layer0_sampler layer1_sampler layer2_sampler layer3_sampler");
     EXPECT_EQ(ring.shaders[1]->vertexShader, ring.shaders[2]->vertexShader);
 }
 
@@ -273,8 +247,9 @@ TEST_F(PostFilterShaders, SsaoFollowsHiresAndTheDepthKind) {
         EXPECT_TRUE(v != "Float" || POST_FILTER_IS(f.occlusion, ssaoPixel_Float));
         EXPECT_TRUE(v != "Packed" || POST_FILTER_IS(f.occlusion, ssaoPixel_Packed));
         EXPECT_TRUE(v != "Packed" || POST_FILTER_IS(f.depthPrep, ssaoDepthPixel_Packed));
-        PostFilterExpect(f.occlusion, "g_FocalLen",
-                         "depth_tex fs_projection_params g_FocalLen g_Params g_Params3 g_Params4 g_Resolution");
+        PostFilterExpect(
+            f.occlusion, "g_FocalLen",
+            "depth_tex fs_projection_params g_FocalLen g_Params g_Params3 g_Params4 g_Resolution");
         PostFilterExpect(f.depthPrep, "vs_viewportScaleBias:c57", "depth_tex fs_projection_params");
         // A later call leaves the prepared flag alone.
         QoSSAOPrepared = 1;

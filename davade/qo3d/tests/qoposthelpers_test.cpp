@@ -127,22 +127,27 @@ TEST_F(PostHelpers, LensUndistortSolvesTheCubicAlongThePointsDirection) {
     EXPECT_EQ(y, -0.5f);
 }
 
-TEST_F(PostHelpers, TheDeferredTargetsAreFreedOnce) {
+TEST_F(PostHelpers, TheDeferredTargetsAreFreedOnceAndTheMaskTargetKept) {
     MakeDevice(16, 16);
     QoDeferredFilter filter;
     const int64_t before = QoRndrMemoryTotal;
-    for (int32_t i : {0, 1, 2, 4, 5}) {  // the fourth is missing
-        filter.targets[i] = QoRndrTargetCreate(8, 8, 1, kQoTexFormatArgbTarget, 0);
-        ASSERT_NE(filter.targets[i], nullptr);
+    QoTexture** owned[] = {&filter.atlasColour, &filter.atlasDepth, &filter.cubeShadow,
+                           &filter.defaultShadows[0], &filter.defaultShadows[1]};
+    for (QoTexture** t : owned) {  // no cube depth target
+        *t = QoRndrTargetCreate(8, 8, 1, kQoTexFormatArgbTarget, 0);
+        ASSERT_NE(*t, nullptr);
     }
-    EXPECT_EQ(QoRndrTargetPoolUsed(), 5);
-    EXPECT_GT(QoRndrMemoryTotal, before);
+    filter.maskTarget = QoRndrTargetCreate(8, 8, 1, kQoTexFormatArgbTarget, 0);
+    ASSERT_NE(filter.maskTarget, nullptr);
+    EXPECT_EQ(QoRndrTargetPoolUsed(), 6);
     QoPostFilterGen& root = filter;
     root.ReleaseTargets();
-    EXPECT_EQ(QoRndrTargetPoolUsed(), 0);
+    EXPECT_EQ(QoRndrTargetPoolUsed(), 1) << "the mask target stays";
+    for (QoTexture** t : owned)
+        EXPECT_EQ(*t, nullptr);
+    EXPECT_EQ(filter.cubeDepth, nullptr);
+    QoRndrTargetFree(filter.maskTarget);
     EXPECT_EQ(QoRndrMemoryTotal, before);
-    for (QoTexture* t : filter.targets)
-        EXPECT_EQ(t, nullptr);
     // A record the pool gave to someone else since is not freed again.
     QoTexture* other = QoRndrTargetCreate(8, 8, 1, kQoTexFormatArgbTarget, 0);
     ASSERT_NE(other, nullptr);

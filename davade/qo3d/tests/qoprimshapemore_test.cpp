@@ -15,6 +15,7 @@
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qoprimshape.h"
+#include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qo3d/qoview.h"
@@ -715,7 +716,9 @@ TEST_F(PrimShapesMore, VisibleTubeIsCulledByTheCameraAndEntersTheShadowPassesItR
 
     // A shadow light with two passes: the first's one plane keeps x < -50
     // only, the second has no planes (everything reaches it).
-    QoShadowPass passes[2] = {};
+    QoShadowView passes[2] = {};
+    for (QoShadowView& p : passes)
+        p.AllocPasses(&QoRenderBufferAllocator);
     passes[0].planes[0] = {-1, 0, 0, -50};
     passes[0].planeCount = 1;
     QoDynamicLight light;
@@ -735,30 +738,30 @@ TEST_F(PrimShapesMore, VisibleTubeIsCulledByTheCameraAndEntersTheShadowPassesItR
     const auto b = MoreBatches(List3d());
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].v.size(), 2u * 48u);
-    EXPECT_EQ(passes[0].casterLists[0].count, 0) << "its frustum does not reach the tube";
-    ASSERT_EQ(passes[1].casterLists[0].count, 3);
-    EXPECT_EQ(passes[1].casterLists[0].current[0].code, kQoCmdMaterial);
-    EXPECT_EQ(passes[1].casterLists[0].current[1].code, kQoCmdWorldPrev);
-    EXPECT_EQ(passes[1].casterLists[0].current[2].code, kQoCmdDrawMeshFaded);
+    EXPECT_EQ(passes[0].passSlots[0]->lists[0]->count, 0) << "its frustum does not reach the tube";
+    ASSERT_EQ(passes[1].passSlots[0]->lists[0]->count, 3);
+    EXPECT_EQ(passes[1].passSlots[0]->lists[0]->current[0].code, kQoCmdMaterial);
+    EXPECT_EQ(passes[1].passSlots[0]->lists[0]->current[1].code, kQoCmdWorldPrev);
+    EXPECT_EQ(passes[1].passSlots[0]->lists[0]->current[2].code, kQoCmdDrawMeshFaded);
 
     // Moved by its matrix to where the first pass reaches it.
     QoMtx far;
     QoMtxSetIdentity(&far);
     far.m[3][0] = -60;
     far.m[3][2] = 60;
-    QoDrawListClear(&passes[1].casterLists[0]);
+    QoDrawListClear(passes[1].passSlots[0]->lists[0]);
     EXPECT_EQ(QoPrimTube3dVisible(ahead, 2, 0.5f, 2, 0xFFFFFFFFu, nullptr, &far), 1);
-    EXPECT_EQ(passes[0].casterLists[0].count, 3);
-    EXPECT_EQ(passes[1].casterLists[0].count, 3);
+    EXPECT_EQ(passes[0].passSlots[0]->lists[0]->count, 3);
+    EXPECT_EQ(passes[1].passSlots[0]->lists[0]->count, 3);
 
     // Behind the camera: nothing at all.
     ClearLists();
-    QoDrawListClear(&passes[0].casterLists[0]);
-    QoDrawListClear(&passes[1].casterLists[0]);
+    QoDrawListClear(passes[0].passSlots[0]->lists[0]);
+    QoDrawListClear(passes[1].passSlots[0]->lists[0]);
     const QoVec behind[2] = {{-1, 0, -10}, {1, 0, -10}};
     EXPECT_EQ(QoPrimTube3dVisible(behind, 2, 0.5f, 2, 0xFFFFFFFFu, nullptr, nullptr), 0);
     EXPECT_TRUE(MoreBatches(List3d()).empty());
-    EXPECT_EQ(passes[1].casterLists[0].count, 0);
+    EXPECT_EQ(passes[1].passSlots[0]->lists[0]->count, 0);
     EXPECT_EQ(QoPrimTube3dVisible(ahead, 1, 0.5f, 2, 0xFFFFFFFFu, nullptr, nullptr), 0);
     QoViews[0].listCounts[0] = 0;
 }

@@ -1,13 +1,14 @@
 // A prepared mesh drawn with its material and into the current view's shadow
 // passes.
-#include "davade/qo3d/tests/mtl_fixture.h"
 #include "davade/qo3d/qolight.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorndrservices.h"
 #include "davade/qo3d/qostencilcaster.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qo3d/tests/mtl_fixture.h"
 #include "davade/qomath/qomtx.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,9 @@ TEST_F(MeshShadowedTest, MatrixCommandFollowsTheMatrix) {
 TEST_F(MeshShadowedTest, CastersGoIntoTheAllowedPassesOfShadowLights) {
     QoRenderMesh mesh = {};
     mesh.vertexCount = 3;
-    QoShadowPass passes[2] = {};
+    QoShadowView passes[2] = {};
+    for (QoShadowView& p : passes)
+        p.AllocPasses(&QoRenderBufferAllocator);
     QoDynamicLight light;
     light.shadowKind = 1;
     light.castsShadows = 1;
@@ -113,35 +116,33 @@ TEST_F(MeshShadowedTest, CastersGoIntoTheAllowedPassesOfShadowLights) {
         const uint32_t* masks;
         int counts[2][2];  // [pass][list]
     } cases[] = {
-        {plain, 1, nullptr, {{3, 0}, {3, 0}}},
-        {textured, 1, onlySecond, {{0, 0}, {0, 3}}},
-        {plain, 0, nullptr, {{0, 0}, {0, 0}}},
-        {optOut, 1, nullptr, {{0, 0}, {0, 0}}},
+        {plain, 1, nullptr, {{3, 0}, {3, 0}}},   {textured, 1, onlySecond, {{0, 0}, {0, 3}}},
+        {plain, 0, nullptr, {{0, 0}, {0, 0}}},   {optOut, 1, nullptr, {{0, 0}, {0, 0}}},
         {noDepth, 1, nullptr, {{0, 0}, {0, 0}}},
     };
     for (const Case& c : cases) {
-        for (QoShadowPass& p : passes)
-            for (QoDrawList& l : p.casterLists)
-                QoDrawListClear(&l);
+        for (QoShadowView& p : passes)
+            for (QoShadowCasterPass* slot : p.passSlots)
+                QoDrawListClear(slot->lists[0]);
         QoRndrDrawMeshShadowed(c.material, nullptr, &mesh, c.casts, c.masks);
         for (int p = 0; p < 2; ++p)
             for (int l = 0; l < 2; ++l)
-                EXPECT_EQ(passes[p].casterLists[l].count, c.counts[p][l])
+                EXPECT_EQ(passes[p].passSlots[l]->lists[0]->count, c.counts[p][l])
                     << &c - cases << " pass " << p << " list " << l;
     }
-    QoDrawListClear(&passes[0].casterLists[0]);
+    QoDrawListClear(passes[0].passSlots[0]->lists[0]);
     QoRndrDrawMeshShadowed(plain, nullptr, &mesh, 1, nullptr);
-    EXPECT_EQ(Tail(passes[0].casterLists[0], 3),
+    EXPECT_EQ(Tail(*passes[0].passSlots[0]->lists[0], 3),
               (std::vector<int>{kQoCmdMaterial, kQoCmdWorldPrev, kQoCmdDrawMeshFaded}));
-    EXPECT_EQ(passes[0].casterLists[0].current[0].kind, kQoCmdKindCall);
+    EXPECT_EQ(passes[0].passSlots[0]->lists[0]->current[0].kind, kQoCmdKindCall);
 
     // Shadows off, or another shadow method: no caster draws.
     for (int setting = 0; setting < 2; ++setting) {
-        QoDrawListClear(&passes[0].casterLists[0]);
+        QoDrawListClear(passes[0].passSlots[0]->lists[0]);
         QoLightSettings.shadowsEnabled = setting == 0 ? 0 : 1;
         QoLightSettings.shadowMethod = setting == 0 ? 2 : 1;
         QoRndrDrawMeshShadowed(plain, nullptr, &mesh, 1, nullptr);
-        EXPECT_EQ(passes[0].casterLists[0].count, 0);
+        EXPECT_EQ(passes[0].passSlots[0]->lists[0]->count, 0);
     }
     QoViews[0].listCounts[0] = 0;
 }

@@ -491,29 +491,32 @@ TEST_F(SceneDraws, FadedInstanceDraw) {
 
 namespace {
 
-TEST_F(SceneDraws, SetCameraAddsTheLightSlotsUnlessTheViewIsLocked) {
-    QoDynamicLight lights[4];
-    for (QoDynamicLight& l : lights) {
-        l.lightType = kQoLightPoint;
-        l.position = {0, 0, 10};
-        l.range = 5;
-        l.diffuse[0] = l.specular[0] = 1;
+TEST_F(SceneDraws, SetCameraAddsThePoolsLightsUnlessTheViewIsLocked) {
+    QoDynamicLightPoolResetForTests();
+    QoDynamicLight* lights[4];
+    for (QoDynamicLight*& l : lights) {
+        l = FreeDynamicLightRecord();
+        ASSERT_NE(l, nullptr);
+        l->lightType = kQoLightPoint;
+        l->position = {0, 0, 10};
+        l->range = 5;
+        l->diffuse[0] = l->specular[0] = 1;
     }
-    QoRndrLightSlots[0] = {1, 0, &lights[0]};
-    QoRndrLightSlots[1] = {1, 1, &lights[1]};  // excluded
-    QoRndrLightSlots[2] = {0, 0, &lights[2]};  // not active
-    QoRndrLightSlots[3] = {1, 0, nullptr};
-    QoRndrLightSlots[31] = {1, 0, &lights[3]};
+    lights[1]->enabled = 0;            // switched off
+    QoDynamicLightRelease(lights[2]);  // back in the pool
+    QoDynamicLight* first = lights[0];
+    QoDynamicLight* last = lights[3];
     QoViewResetForTests();
     EXPECT_EQ(QoRndrSetCamera(nullptr, &camera, 0), QoCameraCurrent);
     ASSERT_EQ(QoViews[0].listCounts[0], 2);
-    EXPECT_EQ(QoViews[0].lists[0][0], static_cast<QoLight*>(&lights[0]));
-    EXPECT_EQ(QoViews[0].lists[0][1], static_cast<QoLight*>(&lights[3]));
+    EXPECT_EQ(QoViews[0].lists[0][0], static_cast<QoLight*>(first));
+    EXPECT_EQ(QoViews[0].lists[0][1], static_cast<QoLight*>(last));
     QoViewResetForTests();
     QoRndrViewLocked = 1;
     EXPECT_EQ(QoRndrSetCamera(nullptr, &camera, 0), QoCameraCurrent);
     EXPECT_EQ(QoViews[0].listCounts[0], 0);
     EXPECT_EQ(QoRndrSetCamera(nullptr, nullptr, 0), nullptr);
+    QoDynamicLightPoolResetForTests();
 }
 
 TEST_F(SceneDraws, WhichMaterialsEnterTheShadowLists) {

@@ -123,9 +123,9 @@ TEST_F(SceneObjects, FilterSlotsInTheirOrder) {
         f->Disable();
         EXPECT_FALSE(f->IsActive());
     }
-    deferred.frameLightCount = 3;
+    deferred.lightCount = 3;
     deferred.Reset(640, 480);
-    EXPECT_EQ(deferred.frameLightCount, 3) << "its reset is the generated class's";
+    EXPECT_EQ(deferred.lightCount, 3) << "its reset keeps the light list";
 }
 
 // The attribute block of a lit textured material, which the shader manager

@@ -3,6 +3,7 @@
 #include "game/ai/HubCreatures.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/CharOnFoot.h"
