@@ -1,5 +1,6 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qomath/qoangle.h"
+#include "game/ai/GameHints.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAsk.h"
@@ -23,7 +24,6 @@
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/hud/HintSystem.h"
-#include "game/ai/GameHints.h"
 #include "game/levels/leveldata.h"
 
 #include <algorithm>
@@ -237,7 +237,8 @@ GizmoBuildIt* GizmoBuildIt_FindNearest(WorldInfo* world, GameObject* c, int32_t 
             continue;
         const float dx = c->centre.x - b->pileCentre.x, dz = c->centre.z - b->pileCentre.z;
         const float d = dx * dx + dz * dz;
-        const float limit = (b->pileRadius + kBuildItCharOffer) * (b->pileRadius + kBuildItCharOffer);
+        const float limit =
+            (b->pileRadius + kBuildItCharOffer) * (b->pileRadius + kBuildItCharOffer);
         if (d < limit && d < bestD) {
             bestD = d;
             best = b;
@@ -247,8 +248,7 @@ GizmoBuildIt* GizmoBuildIt_FindNearest(WorldInfo* world, GameObject* c, int32_t 
 }
 
 void BuildIt_UpdateCharacter(GameObject* c) {
-    if (!c || CharContextId_BuildIt < 0 ||
-        (CharType_KindFlags(c->type) & kBuildItForbiddenKinds))
+    if (!c || CharContextId_BuildIt < 0 || (CharType_KindFlags(c->type) & kBuildItForbiddenKinds))
         return;
     if (BuildItChar_inState(c)) {
         BuildItChar_building(c);
@@ -265,9 +265,8 @@ void BuildIt_UpdateCharacter(GameObject* c) {
         if (pile && !(pile->options & kBuildItAutoBuild))
             Character_SetInteractTarget(c, pile, kBuildItTargetKind);
     }
-    GizmoBuildIt* target = c->interactionKind == kBuildItTargetKind
-                               ? GizmoBuildIt_From(c->interaction)
-                               : nullptr;
+    GizmoBuildIt* target =
+        c->interactionKind == kBuildItTargetKind ? GizmoBuildIt_From(c->interaction) : nullptr;
     if (waiting) {
         c->ctx.ctxTimer -= GameFrameTime;
         if (c->ctx.ctxTimer <= 0.0f) {

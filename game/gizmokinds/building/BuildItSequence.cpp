@@ -92,37 +92,15 @@ void BuildItSequence_burstBuilt(const GizmoBuildIt* b, int32_t upTo) {
     }
 }
 
-QoPad* BuildItSequence_pad(const GameObject* c) { return c && c->input ? c->input->enginePad : nullptr; }
+QoPad* BuildItSequence_pad(const GameObject* c) {
+    return c && c->input ? c->input->enginePad : nullptr;
+}
 
 // The finishing hop: state 1 for 0.6 s, then the reward.
 void BuildItSequence_finishing(GizmoBuildIt* b, float dt) {
     b->pieceTimer += dt;
-    float t = 0.0f;
-    if (b->pieceTimer >= kBuildItHopTime) {
-        Hint_Show(HintId_BuildIt);
-        GizmoBuildIt_Finish(b);
-        const QoVec at = {b->builtCentre.x + b->finishOffset.x, b->builtCentre.y + b->finishOffset.y,
-                          b->builtCentre.z + b->finishOffset.z};
-        Sfx_Play(kBuildItSoundClunk, &at, -1);
-        Rumble_AllPlayers(0.75f, 0.1f, 0);
-        GameCam_Judder(&GameCam_Main, -0.4f, 0, nullptr);
-        if (!(b->stateBits & kBuildItRewardPaid)) {
-            b->stateBits |= kBuildItRewardPaid;
-            const int32_t heart = Pickups_RollHeartDrop();
-            if (b->coinValue > 0 || heart == 1) {
-                // Up, turned about x by the pitch and then about y by the heading.
-                const float sp = QoSinAng(b->coinPitch), cp = QoCosAng(b->coinPitch);
-                const float sh = QoSinAng(b->coinHeading), ch = QoCosAng(b->coinHeading);
-                const QoVec up = {0.0f, cp, sp};
-                const QoVec dir = {up.x * ch + up.z * sh, up.y, -up.x * sh + up.z * ch};
-                Pickups_SpawnCoins(int32_t(b->coinValue), 0, heart, 0, 0, &at, &dir, 2.0f, -1,
-                                   1.75f, 2000000.0f, 0, 1, 0);
-            }
-        }
-        t = 1.0f;
-    } else {
-        t = b->pieceTimer / kBuildItHopTime;
-    }
+    const bool done = b->pieceTimer >= kBuildItHopTime;
+    const float t = done ? 1.0f : b->pieceTimer / kBuildItHopTime;
     const float h = QoSinAng(int32_t(t * 32768.0f)) * 0.2f;
     QoVec offset = {0.0f, h, 0.0f};
     if (b->options & kBuildItSidewaysHop) {
@@ -134,13 +112,47 @@ void BuildItSequence_finishing(GizmoBuildIt* b, float dt) {
         if (!item->object)
             continue;
         if (b->items->ObjectDriven()) {
-            const QoVec now = item->object->GetPosition();
-            item->object->SetPosition({now.x + offset.x, now.y + offset.y, now.z + offset.z});
+            // The hop lifts the piece from its own place: the offset is not
+            // added again every frame, so the model comes down where it was
+            // built.
+            QoMtx m = item->object->startMatrix;
+            m.m[3][0] += offset.x;
+            m.m[3][1] += offset.y;
+            m.m[3][2] += offset.z;
+            item->object->SetWorldMatrix(&m);
         } else {
             item->currentPose = item->endPose;
             const QoVec e = BuildItSequence_trans(item->endPose);
             BuildItSequence_setTrans(&item->currentPose,
                                      {e.x + offset.x, e.y + offset.y, e.z + offset.z});
+        }
+    }
+    if (!done)
+        return;
+    Hint_Show(HintId_BuildIt);
+    GizmoBuildIt_Finish(b);
+    const QoVec at = {b->builtCentre.x + b->finishOffset.x, b->builtCentre.y + b->finishOffset.y,
+                      b->builtCentre.z + b->finishOffset.z};
+    Sfx_Play(kBuildItSoundClunk, &at, -1);
+    Rumble_AllPlayers(0.75f, 0.1f, 0);
+    GameCam_Judder(&GameCam_Main, -0.4f, 0, nullptr);
+    if (b->stateBits & kBuildItRewardPaid)
+        return;
+    b->stateBits |= kBuildItRewardPaid;
+    const int32_t heart = Pickups_RollHeartDrop();
+    if (b->coinValue > 0 || heart == 1) {
+        // Up, turned about x by the pitch and then about y by the heading.
+        const float sp = QoSinAng(b->coinPitch), cp = QoCosAng(b->coinPitch);
+        const float sh = QoSinAng(b->coinHeading), ch = QoCosAng(b->coinHeading);
+        const QoVec up = {0.0f, cp, sp};
+        const QoVec dir = {up.x * ch + up.z * sh, up.y, -up.x * sh + up.z * ch};
+        Pickups_SpawnCoins(int32_t(b->coinValue), 0, heart, 0, 0, &at, &dir, 2.0f, -1, 1.75f,
+                           2000000.0f, 0, 1, 0);
+        if (GameCam_RecordsOn()) {
+            char line[96];
+            std::snprintf(line, sizeof line, "build-it reward: %s pays %d coins, %d hearts\n",
+                          b->name, int(b->coinValue), int(heart));
+            QoDebugPrint(line);
         }
     }
 }
@@ -448,8 +460,8 @@ void GizmoBuildIt_Wobble(GizmoBuildIt* b, float dt, int32_t preview) {
                 QoMtxMul(&turned, &turn, &pose);
                 pose = turned;
                 BuildItSequence_setTrans(
-                    &pose, {t.x, t.y + QoSinAng(int32_t(m * 32768.0f)) * 0.05f * b->wobbleHeight,
-                            t.z});
+                    &pose,
+                    {t.x, t.y + QoSinAng(int32_t(m * 32768.0f)) * 0.05f * b->wobbleHeight, t.z});
             }
         }
         if (driven)
@@ -471,10 +483,10 @@ void BuildItSequence_blend(QoMtx* out, const QoMtx& from, const QoVec& start, co
     QoQuatSlerp(&q, &a, &b, t);
     QoQuatToMtx(&q, out);
     const QoVec e = BuildItSequence_trans(to);
-    BuildItSequence_setTrans(out, {start.x + (e.x - start.x) * t,
-                                   start.y + (e.y - start.y) * t +
-                                       QoSinAng(int32_t(t * 32768.0f)) * hop,
-                                   start.z + (e.z - start.z) * t});
+    BuildItSequence_setTrans(out,
+                             {start.x + (e.x - start.x) * t,
+                              start.y + (e.y - start.y) * t + QoSinAng(int32_t(t * 32768.0f)) * hop,
+                              start.z + (e.z - start.z) * t});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qo3d/qozone.h"
@@ -8,7 +9,6 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
-#include "davade/pc/qoreport.h"
 #include "dovidaz/GUI/FlyParts.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/flow/GameHooks.h"
@@ -125,8 +125,10 @@ void GizmoBuildIt::Init(WorldInfo* world) {
             const QoVec e = GizmoBuildIt_trans(item->endPose);
             lo = {std::min(lo.x, s.x), std::min(lo.y, s.y), std::min(lo.z, s.z)};
             hi = {std::max(hi.x, s.x), std::max(hi.y, s.y), std::max(hi.z, s.z)};
-            builtLo = {std::min(builtLo.x, e.x), std::min(builtLo.y, e.y), std::min(builtLo.z, e.z)};
-            builtHi = {std::max(builtHi.x, e.x), std::max(builtHi.y, e.y), std::max(builtHi.z, e.z)};
+            builtLo = {std::min(builtLo.x, e.x), std::min(builtLo.y, e.y),
+                       std::min(builtLo.z, e.z)};
+            builtHi = {std::max(builtHi.x, e.x), std::max(builtHi.y, e.y),
+                       std::max(builtHi.z, e.z)};
         }
         pileCentre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
         const float extent = std::max(std::max(hi.x - lo.x, hi.z - lo.z), 0.1f);

@@ -39,16 +39,16 @@ struct GizmoTypeDesc;
 
 // GizmoBuildIt::options.
 enum : uint16_t {
-    kBuildItSidewaysHop = 0x1,      // the finishing hop is sideways (bounce heading set)
-    kBuildItHideWhenDone = 0x2,     // the model is hidden when finished
-    kBuildItRepelAtPile = 0x4,      // others are pushed off while a player stands at it
-    kBuildItRepelFromBuilt = 0x8,   // the placed pieces push a player out of them
-    kBuildItRepelNearest = 0x10,    // pushing uses the nearest piece's bounds
-    kBuildItRepelWhileBuilt = 0x20, // others are pushed off while it is being built
-    kBuildItAutoBuild = 0x40,       // every object is a piece; a source builds it
-    kBuildItHurts = 0x80,           // a builder without protection takes a hit
-    kBuildItOutline = 0x100,        // the pieces' outline is drawn
-    kBuildItRewardAgain = 0x200,    // switching on forgets that the reward was paid
+    kBuildItSidewaysHop = 0x1,       // the finishing hop is sideways (bounce heading set)
+    kBuildItHideWhenDone = 0x2,      // the model is hidden when finished
+    kBuildItRepelAtPile = 0x4,       // others are pushed off while a player stands at it
+    kBuildItRepelFromBuilt = 0x8,    // the placed pieces push a player out of them
+    kBuildItRepelNearest = 0x10,     // pushing uses the nearest piece's bounds
+    kBuildItRepelWhileBuilt = 0x20,  // others are pushed off while it is being built
+    kBuildItAutoBuild = 0x40,        // every object is a piece; a source builds it
+    kBuildItHurts = 0x80,            // a builder without protection takes a hit
+    kBuildItOutline = 0x100,         // the pieces' outline is drawn
+    kBuildItRewardAgain = 0x200,     // switching on forgets that the reward was paid
 };
 constexpr uint16_t kBuildItDefaultOptions = 0x24;
 
@@ -61,7 +61,7 @@ enum : uint8_t {
 
 // GizmoBuildIt::stateBits.
 enum : uint16_t {
-    kBuildItPlayerNear = 0x1,   // renewed every frame a player stands at the pile
+    kBuildItPlayerNear = 0x1,  // renewed every frame a player stands at the pile
     kBuildItRewardPaid = 0x20,
 };
 
