@@ -133,6 +133,7 @@ public:
             return;
         pool_.Init();
         g_frameworkPool = &pool_;
+        savedGamePool_ = Game_Pool;
         Game_Pool = &pool_;
         CMListBase::SetDefaultNodePool(&pool_);
         // The build-its' piece sets: the tool's own specials, named as the
@@ -169,7 +170,7 @@ public:
             Gizmos_DestroySet(set_);
         animSys_.reset();
         pieces.clear();
-        Game_Pool = nullptr;
+        Game_Pool = savedGamePool_;
         GizmoTypes_ResetForTests();
         GizmoManagerResetForTests();
         QoFileResetForTests();
@@ -225,6 +226,7 @@ private:
     MemoryManager pool_;
     ZuboSpecialList specials_;
     std::unique_ptr<GameAnimSys> animSys_;
+    MemoryManager* savedGamePool_ = nullptr;  // the caller's game pool, given back
     WorldInfo world_{};
     GizmoSet* set_ = nullptr;
 };

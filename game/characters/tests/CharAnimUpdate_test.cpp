@@ -220,7 +220,11 @@ TEST_F(CharAnimUpdateTest, TheRateFactorAndTheSpeedSourceFollowTheContext) {
          },
          1.5f},
         {"a builder without a pile",
-         [](GameObject& c) { c.ctx.contextId = int16_t(CharContextId_BuildIt); }, 0.5f},
+         [](GameObject& c) {
+             c.ctx.contextId = int16_t(CharContextId_BuildIt);
+             CharTickSeams_Record.abilityMask = 0;
+         },
+         0.5f},
         {"dig with its object",
          [](GameObject& c) {
              c.ctx.contextId = int16_t(CharContextId_DigIt);

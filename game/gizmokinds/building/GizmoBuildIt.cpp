@@ -261,8 +261,7 @@ void* GizmoBuildIt::UpdateBuildItArray(WorldInfo* world, void* block, int mode) 
             (node->special && (node->special->flags & kZuboSpecialAnimated)))
             ++n;
     if (array && array->count != n) {
-        if (array->owner == this || !array->owner)
-            delete array;
+        delete array;
         array = nullptr;
     }
     if (n == 0)
@@ -483,7 +482,7 @@ GizmoBase* GizmoBuildItManager::CreateGizmo(WorldInfo* world, const QoVec*, uint
 }
 
 GizmoBase* GizmoBuildItManager::CloneGizmo(WorldInfo* world, GizmoBase* from, const QoVec* position,
-                                           uint16_t, uint16_t yaw, uint16_t, void* extra) {
+                                           uint16_t, uint16_t yaw, uint16_t, void*) {
     auto* src = GizmoBuildIt_From(from);
     if (!world || !src)
         return nullptr;
@@ -516,7 +515,7 @@ GizmoBase* GizmoBuildItManager::CloneGizmo(WorldInfo* world, GizmoBase* from, co
     b->zone = src->zone;
     b->legacyWord = src->legacyWord;
     b->stateBits = uint16_t(src->stateBits & 0x3F);
-    GameAnimSet_Copy(src->pieces, b->pieces, GameAnimSys_Of(static_cast<WorldInfo*>(extra)));
+    GameAnimSet_Copy(src->pieces, b->pieces, GameAnimSys_Of(world));
     b->items = static_cast<GizBuildItArray*>(b->UpdateBuildItArray(world, nullptr, 0));
     return b;
 }

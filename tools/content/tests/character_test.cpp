@@ -415,7 +415,7 @@ protected:
         ASSERT_NE(GameAnimData_Install(&g_edClassRegistry), nullptr);
         CharSysSettings settings{};
         settings.frameRate = 30.0f;
-        settings.animIdCount = 7;
+        settings.animIdCount = 8;
         settings.animIdHook = CharTestActionId;
         CharSys_InstallSettings(settings);
         CharInstResetForTests();

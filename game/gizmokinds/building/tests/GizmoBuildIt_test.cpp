@@ -12,6 +12,7 @@
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Effects/SlabBursts.h"
 #include "dovidaz/GUI/FlyParts.h"
+#include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/PlayerSlots.h"
@@ -227,9 +228,7 @@ TEST_F(BuildItTest, AHitPileKeepsItsLastFullQuarterAndBurstsThePlacedPieces) {
     Effects_SlabBurstIds[3] = Effects_SlabBurstIds[4] = Effects_SlabBurstIds[5] = 5;
     Effects_SlabBurstIds[6] = 5;
     GizmoBuildIt* b = AddPile("pile", 8);
-    const struct {
-        int32_t placed, kept;
-    } cases[] = {{5, 4}, {1, 0}, {2, 2}, {6, 6}, {8, 6}};
+    const struct { int32_t placed, kept; } cases[] = {{5, 4}, {1, 0}, {2, 2}, {6, 6}, {8, 6}};
     for (const auto& c : cases) {
         CharEffectSeamsResetForTests();
         b->placed = uint8_t(c.placed);
@@ -295,7 +294,7 @@ TEST_F(BuildItTest, ASidewaysHopTurnsItsOffsetByTheHeadingAndTheYaw) {
     item->endPose.m[3][2] = 0.0f;
     b->state = kBuildItFinishing;
     b->pieceTimer = 0.0f;
-    Manager()->PostUpdate(&world, 0.3f);  // half way: the top of the hop
+    Manager()->PostUpdate(&world, 0.3f);                  // half way: the top of the hop
     EXPECT_NEAR(item->currentPose.m[3][0], 0.2f, 1e-3f);  // along +x: heading 90 and yaw 0
     EXPECT_NEAR(item->currentPose.m[3][2], 0.0f, 1e-3f);
 }
@@ -357,4 +356,51 @@ TEST_F(BuildItTest, APileIsOfferedWithinPointThreeOfItsRadiusAndNotWhileAnotherB
     other->ctx.ctxObject = b;
     EXPECT_EQ(GizmoBuildIt_FindNearest(&world, p, 1), nullptr);
     EXPECT_EQ(GizmoBuildIt_FindNearest(&world, p, 2), b);
+}
+
+TEST_F(BuildItTest, TheBuildersPreviewLoopsIdleBuildFinishedAndInvisible) {
+    GizmoBuildIt* other = AddPile("other", 2);
+    // Outside the editing mode the preview does nothing.
+    GizmoBuildItManager_BuilderPreview(Manager(), &world, 10.0f);
+    EXPECT_EQ(other->beingBuilt, 0);
+    Builder_CameraRecord.mode = 1;
+    GizmoBuildIt* b = AddPile("pile", 3);  // its Init draws the idle time
+    EXPECT_GE(b->pieceTimer, 0.0f);
+    EXPECT_LE(b->pieceTimer, 7.0f);
+    float built = -1.0f, reset = -1.0f;
+    for (float t = 0.0f; t < 12.0f && reset < 0.0f; t += 0.05f) {
+        GizmoBuildItManager_BuilderPreview(Manager(), &world, 0.05f);
+        if (built < 0.0f && b->state == kBuildItFinishing) {
+            built = t;
+            for (int32_t i = 0; i < 3; ++i)  // every piece in its built place
+                EXPECT_FLOAT_EQ(b->items->items[i]->currentPose.m[3][0],
+                                b->items->items[i]->endPose.m[3][0])
+                    << i;
+        }
+        if (built >= 0.0f && b->state == kBuildItUnbuilt)
+            reset = t;
+    }
+    ASSERT_GE(built, 0.0f) << "never built";
+    ASSERT_GE(reset, 0.0f) << "never started over";
+    EXPECT_NEAR(reset - built, 2.0f, 0.11f);  // shown finished for 2 s
+    EXPECT_FALSE(b->flags & kGizmoVisible);
+    EXPECT_EQ(b->placed, 0);
+}
+
+TEST_F(BuildItTest, AClonedPileCopiesItsSettingsAndHasAPiecesSetOfItsOwn) {
+    GizmoBuildIt* b = AddPile("pile", 2);
+    b->coinValue = 77;
+    b->options = 0x1A4;
+    b->stateBits = kBuildItRewardPaid | 0x100;
+    const QoVec at = {5.0f, 0.0f, 5.0f};
+    auto* copy = GizmoBuildIt_From(Manager()->CloneGizmo(&world, b, &at, 0, 0, 0, nullptr));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->coinValue, 77);
+    EXPECT_EQ(copy->options, 0x1A4);
+    EXPECT_EQ(copy->stateBits, kBuildItRewardPaid);  // bits 0 to 5 only
+    ASSERT_NE(copy->pieces, nullptr);
+    EXPECT_NE(copy->pieces, b->pieces);
+    EXPECT_EQ(copy->pieces->objectCount, b->pieces->objectCount);
+    EXPECT_EQ(Manager()->CloneGizmo(nullptr, b, &at, 0, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(Manager()->DrawPreview(nullptr, &at, 0, 0, 0, 1.0f, 0xFF000000u), 0);
 }
