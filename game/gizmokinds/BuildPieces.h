@@ -18,6 +18,11 @@ class GameAnimObj;
 class GizmoBase;
 class ZuboSpecial;
 
+// The translation of a pose (row 3).
+inline QoVec GizBuildIt_Translation(const QoMtx& m) {
+    return QoVec{m.m[3][0], m.m[3][1], m.m[3][2]};
+}
+
 // One piece.
 class GizBuildItItem {
 public:

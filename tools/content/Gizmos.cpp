@@ -261,6 +261,17 @@ constexpr GizmosFlockPair kGizmosFlockPairs[] = {
     {"flight_time", &FlockRecord::flightTimeFloor, &FlockRecord::flightTime},
 };
 
+// A line of one hexadecimal word of at most `most`.
+bool GizmosHexWord(const Line& line, uint32_t most, uint32_t* out) {
+    char* end = nullptr;
+    const unsigned long v =
+        line.words.size() == 1 ? std::strtoul(line.words[0].c_str(), &end, 16) : 0;
+    if (!end || *end || v > most)
+        return false;
+    *out = uint32_t(v);
+    return true;
+}
+
 bool GizmosWordFits(const std::string& word, size_t most) {
     return !word.empty() && word.size() <= most;
 }
@@ -334,10 +345,8 @@ bool GizmosBuildItField(GizmosSession& session, GizmoBuildIt* b, const Line& lin
         return true;
     }
     if (line.keyword == "options") {
-        char* end = nullptr;
-        const unsigned long v =
-            line.words.size() == 1 ? std::strtoul(line.words[0].c_str(), &end, 16) : 0;
-        if (!end || *end || v > 0xFFFFul)
+        uint32_t v = 0;
+        if (!GizmosHexWord(line, 0xFFFFu, &v))
             return GizmosFail(line.at, "\"options\" takes a hexadecimal option word", error);
         b->options = uint16_t(v);
         return true;
@@ -512,12 +521,10 @@ bool GizmosFlockField(FlockSystem* system, FlockRecord* f, const Line& line, Err
         return true;
     }
     if (line.keyword == "flags") {
-        char* end = nullptr;
-        const unsigned long v =
-            line.words.size() == 1 ? std::strtoul(line.words[0].c_str(), &end, 16) : 0;
-        if (!end || *end || v > 0xFFFFFFFFul)
+        uint32_t v = 0;
+        if (!GizmosHexWord(line, 0xFFFFFFFFu, &v))
             return GizmosFail(line.at, "\"flags\" takes a hexadecimal flag word", error);
-        f->flags = uint32_t(v);
+        f->flags = v;
         return true;
     }
     if (line.keyword == "bounds_box") {

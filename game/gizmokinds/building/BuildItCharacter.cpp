@@ -38,8 +38,6 @@ constexpr float kBuildItCharGain = 3.0f;
 // How far outside its radius a pile is still offered.
 constexpr float kBuildItCharOffer = 0.3f;
 
-QoVec BuildItChar_trans(const QoMtx& m) { return QoVec{m.m[3][0], m.m[3][1], m.m[3][2]}; }
-
 bool BuildItChar_isPlayer(const GameObject* c) {
     return c && (c->charFlags & kCharFlagPlayerControlled);
 }
@@ -123,7 +121,7 @@ int32_t BuildIt_GetBuildSpot(GameObject* c, QoVec* spot, QoVec* pieceEnd) {
         QoVec sum = {};
         int32_t n = 0;
         for (int32_t i = first; i < first + group && i < count; ++i, ++n) {
-            const QoVec s = BuildItChar_trans(b->items->items[i]->startPose);
+            const QoVec s = GizBuildIt_Translation(b->items->items[i]->startPose);
             sum = {sum.x + s.x, sum.y + s.y, sum.z + s.z};
         }
         if (n > 0)
@@ -131,13 +129,13 @@ int32_t BuildIt_GetBuildSpot(GameObject* c, QoVec* spot, QoVec* pieceEnd) {
         *spot = c->pos;
         spot->x = (sum.x + b->pileCentre.x) * 0.5f;
         spot->z = (sum.z + b->pileCentre.z) * 0.5f;
-        const QoVec end = BuildItChar_trans(b->items->items[current]->endPose);
+        const QoVec end = GizBuildIt_Translation(b->items->items[current]->endPose);
         const float dx = spot->x - end.x, dz = spot->z - end.z;
         const float d = std::max(std::sqrt(dx * dx + dz * dz), 0.1f);
         spot->x += dx / d * c->radius;
         spot->z += dz / d * c->radius;
     } else if (pieceEnd) {
-        *pieceEnd = BuildItChar_trans(b->items->items[current]->endPose);
+        *pieceEnd = GizBuildIt_Translation(b->items->items[current]->endPose);
     }
     return 1;
 }
@@ -156,7 +154,7 @@ void BuildIt_LookAtPiece(GizmoBuildIt* b, GameObject* c) {
     if (!BuildItChar_hasItems(b) || !c)
         return;
     const int32_t i = std::min(int32_t(b->placed), b->items->count - 1);
-    const QoVec at = BuildItChar_trans(b->items->items[i]->startPose);
+    const QoVec at = GizBuildIt_Translation(b->items->items[i]->startPose);
     Char_SetLookTarget(c, &at, 0, 2.0f, 1.0f, 2.0f);
 }
 
@@ -170,7 +168,7 @@ void BuildIt_RepelFromPile(GameObject* c, GizmoBuildIt* b) {
         float best = 0.0f;
         const GizBuildItItem* nearest = nullptr;
         for (int32_t i = 0; i < b->items->count; ++i) {
-            const QoVec s = BuildItChar_trans(b->items->items[i]->startPose);
+            const QoVec s = GizBuildIt_Translation(b->items->items[i]->startPose);
             const float dx = s.x - c->centre.x, dz = s.z - c->centre.z;
             const float d = dx * dx + dz * dz;
             if (!nearest || d < best) {
@@ -178,7 +176,7 @@ void BuildIt_RepelFromPile(GameObject* c, GizmoBuildIt* b) {
                 nearest = b->items->items[i];
             }
         }
-        centre = BuildItChar_trans(nearest->startPose);
+        centre = GizBuildIt_Translation(nearest->startPose);
         if (const QoHSpecial* h = nearest->object ? nearest->object->GetHandle() : nullptr) {
             QoVec sphere = {};
             QoSpecialGetBoundSphere(h, &sphere, &radius);
@@ -186,7 +184,7 @@ void BuildIt_RepelFromPile(GameObject* c, GizmoBuildIt* b) {
     } else {
         float mx = 0.0f, mz = 0.0f;
         for (int32_t i = 0; i < b->items->count; ++i) {
-            const QoVec s = BuildItChar_trans(b->items->items[i]->startPose);
+            const QoVec s = GizBuildIt_Translation(b->items->items[i]->startPose);
             mx = std::max(mx, std::fabs(s.x - b->pileCentre.x));
             mz = std::max(mz, std::fabs(s.z - b->pileCentre.z));
         }
@@ -207,7 +205,7 @@ void BuildIt_RepelFromBuilt(GameObject* c) {
         QoVec centre = {};
         float radius = 0.0f;
         for (int32_t i = 0; i < placed; ++i) {
-            const QoVec e = BuildItChar_trans(b->items->items[i]->endPose);
+            const QoVec e = GizBuildIt_Translation(b->items->items[i]->endPose);
             centre = {centre.x + e.x / float(placed), centre.y + e.y / float(placed),
                       centre.z + e.z / float(placed)};
             const float dx = e.x - b->builtCentre.x, dz = e.z - b->builtCentre.z;

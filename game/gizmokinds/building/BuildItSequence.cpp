@@ -47,8 +47,6 @@ constexpr int32_t kBuildItSoundClunk = 79;  // "buildit_clunk": the build is fin
 constexpr int32_t kBuildItSoundPiece = 80;  // "buildit_piece": a piece snaps in
 constexpr int32_t kBuildItSoundHop = 81;    // "buildit_hop": a loose piece hops
 
-QoVec BuildItSequence_trans(const QoMtx& m) { return QoVec{m.m[3][0], m.m[3][1], m.m[3][2]}; }
-
 void BuildItSequence_setTrans(QoMtx* m, const QoVec& v) {
     m->m[3][0] = v.x;
     m->m[3][1] = v.y;
@@ -87,7 +85,7 @@ void BuildItSequence_snapIn(GizBuildItItem* item, float time) {
 
 void BuildItSequence_burstBuilt(const GizmoBuildIt* b, int32_t upTo) {
     for (int32_t i = 0; i < upTo && i < b->items->count; ++i) {
-        const QoVec at = BuildItSequence_trans(b->items->items[i]->endPose);
+        const QoVec at = GizBuildIt_Translation(b->items->items[i]->endPose);
         GizmoBuildIt_SlabBurst(&at);
     }
 }
@@ -122,7 +120,7 @@ void BuildItSequence_finishing(GizmoBuildIt* b, float dt) {
             item->object->SetWorldMatrix(&m);
         } else {
             item->currentPose = item->endPose;
-            const QoVec e = BuildItSequence_trans(item->endPose);
+            const QoVec e = GizBuildIt_Translation(item->endPose);
             BuildItSequence_setTrans(&item->currentPose,
                                      {e.x + offset.x, e.y + offset.y, e.z + offset.z});
         }
@@ -233,7 +231,7 @@ void BuildItSequence_build(GizmoBuildIt* b, float dt) {
     if (b->placed < count) {
         GizBuildItItem* item = b->items->items[b->placed];
         if (!b->items->ObjectDriven()) {
-            const QoVec at = BuildItSequence_trans(item->currentPose);
+            const QoVec at = GizBuildIt_Translation(item->currentPose);
             Sfx_Play(kBuildItSoundPiece, &at, -1);
         } else if (item->object) {
             BuildItSequence_snapIn(item, BuildItSequence_endTime(item));
@@ -454,7 +452,7 @@ void GizmoBuildIt_Wobble(GizmoBuildIt* b, float dt, int32_t preview) {
                 const QoQuat q = {axis.x * s, axis.y * s, axis.z * s, QoCosAng(half)};
                 QoMtx turn;
                 QoQuatToMtx(&q, &turn);
-                const QoVec t = BuildItSequence_trans(pose);
+                const QoVec t = GizBuildIt_Translation(pose);
                 BuildItSequence_setTrans(&pose, {0.0f, 0.0f, 0.0f});
                 QoMtx turned;
                 QoMtxMul(&turned, &turn, &pose);
@@ -482,7 +480,7 @@ void BuildItSequence_blend(QoMtx* out, const QoMtx& from, const QoVec& start, co
     QoMtxToQuat(&to, &b);
     QoQuatSlerp(&q, &a, &b, t);
     QoQuatToMtx(&q, out);
-    const QoVec e = BuildItSequence_trans(to);
+    const QoVec e = GizBuildIt_Translation(to);
     BuildItSequence_setTrans(out,
                              {start.x + (e.x - start.x) * t,
                               start.y + (e.y - start.y) * t + QoSinAng(int32_t(t * 32768.0f)) * hop,
@@ -499,7 +497,7 @@ void GizmoBuildIt_DrawFlyingPiece(GizmoBuildIt* b, int32_t draw, int32_t mirrorA
     const float t = b->pieceDuration > 0.0f ? 1.0f - b->pieceTimer / b->pieceDuration : 0.0f;
     QoMtx pose = item->startPose;
     if (t > 0.0f)
-        BuildItSequence_blend(&pose, item->startPose, BuildItSequence_trans(item->startPose),
+        BuildItSequence_blend(&pose, item->startPose, GizBuildIt_Translation(item->startPose),
                               item->endPose, t, b->hopHeight * 0.1f);
     const QoHSpecial* handle = item->object ? item->object->GetHandle() : nullptr;
     if (Builder_ModeWord() != 1 && b->items->ObjectDriven() && handle) {
@@ -523,7 +521,7 @@ void GizmoBuildIt_FlyPieceFromSource(GizmoBuildIt* b, GizBuildItItem* item) {
                         : 0.0f;
     QoMtx pose = *o->GetWorldMatrix();
     // Without a source the piece flies from where it lies.
-    QoVec from = BuildItSequence_trans(item->startPose);
+    QoVec from = GizBuildIt_Translation(item->startPose);
     uint16_t yaw = 0;
     if (BuildHook_PlaceInfo)
         BuildHook_PlaceInfo(WorldInfo_Current, &b->pileCentre, &from, &yaw);
@@ -590,7 +588,7 @@ void GizmoBuildItManager_BuilderPreview(GizmoBuildItManager* manager, WorldInfo*
                     b->pieceDuration = b->pieceTimer = kBuildItPieceTime;
                 }
             } else if (b->placed < count && previous == b->pieceDuration) {
-                const QoVec at = BuildItSequence_trans(b->items->items[b->placed]->currentPose);
+                const QoVec at = GizBuildIt_Translation(b->items->items[b->placed]->currentPose);
                 GizmoBuildIt_SlabBurst(&at);
             }
         }

@@ -43,8 +43,6 @@ float GizmoBuildIt_defaultReach(const WorldInfo* world) {
     return area && (area->flags & kAreaFlagVehicle) ? 12.0f : 1.75f;
 }
 
-QoVec GizmoBuildIt_trans(const QoMtx& m) { return QoVec{m.m[3][0], m.m[3][1], m.m[3][2]}; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -116,13 +114,13 @@ void GizmoBuildIt::Init(WorldInfo* world) {
     pileCentre = builtCentre = position;
     items = static_cast<GizBuildItArray*>(UpdateBuildItArray(world, items, 0));
     if (items && items->count > 0) {
-        QoVec lo = GizmoBuildIt_trans(items->items[0]->startPose), hi = lo;
-        QoVec builtLo = GizmoBuildIt_trans(items->items[0]->endPose), builtHi = builtLo;
+        QoVec lo = GizBuildIt_Translation(items->items[0]->startPose), hi = lo;
+        QoVec builtLo = GizBuildIt_Translation(items->items[0]->endPose), builtHi = builtLo;
         for (int32_t i = 0; i < items->count; ++i) {
             GizBuildItItem* item = items->items[i];
             item->wobbleTimer = 0.2f;
-            const QoVec s = GizmoBuildIt_trans(item->startPose);
-            const QoVec e = GizmoBuildIt_trans(item->endPose);
+            const QoVec s = GizBuildIt_Translation(item->startPose);
+            const QoVec e = GizBuildIt_Translation(item->endPose);
             lo = {std::min(lo.x, s.x), std::min(lo.y, s.y), std::min(lo.z, s.z)};
             hi = {std::max(hi.x, s.x), std::max(hi.y, s.y), std::max(hi.z, s.z)};
             builtLo = {std::min(builtLo.x, e.x), std::min(builtLo.y, e.y),
@@ -636,7 +634,7 @@ void GizmoBuildIt_BurstPieces(GizmoBuildIt* gizmo) {
         if (!item->object)
             continue;
         FlyPartRequest request = Parts_DefaultRequest;
-        request.position = GizmoBuildIt_trans(item->endPose);
+        request.position = GizBuildIt_Translation(item->endPose);
         request.size = 0.2f;
         request.touchRadius = 0.2f;
         request.gravity = -4.0f;
