@@ -31,29 +31,31 @@
 
 namespace {
 
-constexpr uint32_t kBuildItCharFastBuildAbility = 0x8000;  // the party's ability bit
-constexpr float kBuildItCharGrace = 0.2f;
-constexpr float kBuildItCharStartGrace = 0.4f;
-constexpr float kBuildItCharGain = 3.0f;
+constexpr uint32_t kBuildItCharacterFastBuildAbility = 0x8000;  // the party's ability bit
+constexpr float kBuildItCharacterGrace = 0.2f;
+constexpr float kBuildItCharacterStartGrace = 0.4f;
+constexpr float kBuildItCharacterGain = 3.0f;
 // How far outside its radius a pile is still offered.
-constexpr float kBuildItCharOffer = 0.3f;
+constexpr float kBuildItCharacterOffer = 0.3f;
 
-bool BuildItChar_isPlayer(const GameObject* c) {
+bool BuildItCharacter_isPlayer(const GameObject* c) {
     return c && (c->charFlags & kCharFlagPlayerControlled);
 }
 
-bool BuildItChar_inState(const GameObject* c) {
+bool BuildItCharacter_inState(const GameObject* c) {
     return CharContextId_BuildIt >= 0 && c->ctx.contextId == CharContextId_BuildIt;
 }
 
-bool BuildItChar_hasItems(const GizmoBuildIt* b) { return b && b->items && b->items->count > 0; }
+bool BuildItCharacter_hasItems(const GizmoBuildIt* b) {
+    return b && b->items && b->items->count > 0;
+}
 
-void BuildItChar_leave(GameObject* c) { Char_EnterContext(c, kCharContextNone, -1); }
+void BuildItCharacter_leave(GameObject* c) { Char_EnterContext(c, kCharContextNone, -1); }
 
-void BuildItChar_hurt(GameObject* c) { Char_TakeHit(nullptr, c, 1.0f, 0, 0, 1); }
+void BuildItCharacter_hurt(GameObject* c) { Char_TakeHit(nullptr, c, 1.0f, 0, 0, 1); }
 
 // The character in the state: its hold renews the pile's being-built byte.
-void BuildItChar_building(GameObject* c) {
+void BuildItCharacter_building(GameObject* c) {
     GizmoBuildIt* b = GizmoBuildIt_From(c->ctx.ctxObject);
     if (!b)
         return;
@@ -63,19 +65,19 @@ void BuildItChar_building(GameObject* c) {
         !CharAnimPlayer_GetFramePtr(&c->anim, anim, 1, 0))
         return;
     const bool held = c->input && (c->input->held & kBuildItButton);
-    if (b->state == kBuildItUnbuilt && held && c->ctx.ctxTimer < kBuildItCharGrace) {
+    if (b->state == kBuildItUnbuilt && held && c->ctx.ctxTimer < kBuildItCharacterGrace) {
         if ((b->options & kBuildItHurts) && !BuildIt_IsProtected(c)) {
-            BuildItChar_leave(c);
+            BuildItCharacter_leave(c);
             b->beingBuilt = 0;
-            BuildItChar_hurt(c);
+            BuildItCharacter_hurt(c);
         }
-        c->ctx.ctxTimer = kBuildItCharGrace;
+        c->ctx.ctxTimer = kBuildItCharacterGrace;
     } else {
         c->ctx.ctxTimer -= GameFrameTime;
         if (c->ctx.ctxTimer <= 0.0f)
-            BuildItChar_leave(c);
+            BuildItCharacter_leave(c);
     }
-    if (BuildItChar_inState(c)) {
+    if (BuildItCharacter_inState(c)) {
         b->beingBuilt = 1;
         b->stateBits |= kBuildItPlayerNear;
     }
@@ -86,7 +88,7 @@ void BuildItChar_building(GameObject* c) {
 bool BuildIt_HasFastBuild(const GameObject* c) {
     if (!c)
         return false;
-    return (Party_AbilityMask() & kBuildItCharFastBuildAbility) || Cheats_FastBuildOn(c);
+    return (Party_AbilityMask() & kBuildItCharacterFastBuildAbility) || Cheats_FastBuildOn(c);
 }
 
 bool BuildIt_IsProtected(const GameObject* c) { return c && (c->buildProtection & 1); }
@@ -94,10 +96,10 @@ bool BuildIt_IsProtected(const GameObject* c) { return c && (c->buildProtection 
 float BuildIt_GetSpeed(GameObject* c) {
     if (!c)
         return 1.0f;
-    if (BuildItChar_isPlayer(c) && BuildIt_HasFastBuild(c))
+    if (BuildItCharacter_isPlayer(c) && BuildIt_HasFastBuild(c))
         return 3.0f;
     const GizmoBuildIt* b = GizmoBuildIt_From(c->ctx.ctxObject);
-    if (!BuildItChar_hasItems(b))
+    if (!BuildItCharacter_hasItems(b))
         return 1.0f;
     const int32_t n = b->items->count;
     const int32_t p = b->placed;
@@ -111,7 +113,7 @@ float BuildIt_GetSpeed(GameObject* c) {
 
 int32_t BuildIt_GetBuildSpot(GameObject* c, QoVec* spot, QoVec* pieceEnd) {
     const GizmoBuildIt* b = c ? GizmoBuildIt_From(c->ctx.ctxObject) : nullptr;
-    if (!BuildItChar_hasItems(b))
+    if (!BuildItCharacter_hasItems(b))
         return 0;
     const int32_t count = b->items->count;
     const int32_t current = std::min(int32_t(b->placed), count - 1);
@@ -145,13 +147,13 @@ int32_t BuildIt_StateControl(GameObject* c, uint16_t, PadInput*, float, float*) 
         return kCharContextMoved;
     QoVec spot = c->pos;
     BuildIt_GetBuildSpot(c, &spot, nullptr);
-    c->wantedVel.x = (spot.x - c->pos.x) * kBuildItCharGain;
-    c->wantedVel.z = (spot.z - c->pos.z) * kBuildItCharGain;
+    c->wantedVel.x = (spot.x - c->pos.x) * kBuildItCharacterGain;
+    c->wantedVel.z = (spot.z - c->pos.z) * kBuildItCharacterGain;
     return kCharContextMoved;
 }
 
 void BuildIt_LookAtPiece(GizmoBuildIt* b, GameObject* c) {
-    if (!BuildItChar_hasItems(b) || !c)
+    if (!BuildItCharacter_hasItems(b) || !c)
         return;
     const int32_t i = std::min(int32_t(b->placed), b->items->count - 1);
     const QoVec at = GizBuildIt_Translation(b->items->items[i]->startPose);
@@ -159,7 +161,7 @@ void BuildIt_LookAtPiece(GizmoBuildIt* b, GameObject* c) {
 }
 
 void BuildIt_RepelFromPile(GameObject* c, GizmoBuildIt* b) {
-    if (!c || !BuildItChar_hasItems(b))
+    if (!c || !BuildItCharacter_hasItems(b))
         return;
     GameObject* const exclude[1] = {c};
     QoVec centre = b->pileCentre;
@@ -198,7 +200,7 @@ void BuildIt_RepelFromBuilt(GameObject* c) {
     GameObject* const exclude[1] = {c};
     for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next()) {
         auto* b = static_cast<GizmoBuildIt*>(g);
-        if (!BuildItChar_hasItems(b) || !(b->options & kBuildItRepelFromBuilt) ||
+        if (!BuildItCharacter_hasItems(b) || !(b->options & kBuildItRepelFromBuilt) ||
             !(b->flags & kGizmoVisible) || b->placed == 0)
             continue;
         const int32_t placed = std::min(int32_t(b->placed), int32_t(b->items->count));
@@ -225,7 +227,7 @@ GizmoBuildIt* GizmoBuildIt_FindNearest(WorldInfo* world, GameObject* c, int32_t 
         auto* b = static_cast<GizmoBuildIt*>(g);
         if (mode != 2) {
             if (!(b->flags & kGizmoVisible) || !(b->flags & kGizmoActive) ||
-                !BuildItChar_hasItems(b))
+                !BuildItCharacter_hasItems(b))
                 continue;
             if (mode == 1 && (b->state != kBuildItUnbuilt || GizmoBuildIt_FindBuilder(b)))
                 continue;
@@ -236,7 +238,7 @@ GizmoBuildIt* GizmoBuildIt_FindNearest(WorldInfo* world, GameObject* c, int32_t 
         const float dx = c->centre.x - b->pileCentre.x, dz = c->centre.z - b->pileCentre.z;
         const float d = dx * dx + dz * dz;
         const float limit =
-            (b->pileRadius + kBuildItCharOffer) * (b->pileRadius + kBuildItCharOffer);
+            (b->pileRadius + kBuildItCharacterOffer) * (b->pileRadius + kBuildItCharacterOffer);
         if (d < limit && d < bestD) {
             bestD = d;
             best = b;
@@ -248,8 +250,8 @@ GizmoBuildIt* GizmoBuildIt_FindNearest(WorldInfo* world, GameObject* c, int32_t 
 void BuildIt_UpdateCharacter(GameObject* c) {
     if (!c || CharContextId_BuildIt < 0 || (CharType_KindFlags(c->type) & kBuildItForbiddenKinds))
         return;
-    if (BuildItChar_inState(c)) {
-        BuildItChar_building(c);
+    if (BuildItCharacter_inState(c)) {
+        BuildItCharacter_building(c);
         return;
     }
     if (Builder_ModeWord() == 1 || !c->model || !CharModel_HasAnim(c->model, kBuildItAnim) ||
@@ -268,11 +270,11 @@ void BuildIt_UpdateCharacter(GameObject* c) {
     if (waiting) {
         c->ctx.ctxTimer -= GameFrameTime;
         if (c->ctx.ctxTimer <= 0.0f) {
-            BuildItChar_leave(c);
+            BuildItCharacter_leave(c);
             c->ctx.ctxBits2 = 0;
         }
     }
-    if (!BuildItChar_hasItems(target) || !BuildItChar_isPlayer(c))
+    if (!BuildItCharacter_hasItems(target) || !BuildItCharacter_isPlayer(c))
         return;
     if (c->onGround && (target->options & kBuildItRepelAtPile))
         BuildIt_RepelFromPile(c, target);
@@ -283,7 +285,7 @@ void BuildIt_UpdateCharacter(GameObject* c) {
     if ((pressed || (waiting && held)) &&
         (!BuildHook_CanAfford || BuildHook_CanAfford(target, c))) {
         Char_EnterContext(c, CharContextId_BuildIt, kBuildItAnim);
-        c->ctx.ctxTimer = kBuildItCharStartGrace;
+        c->ctx.ctxTimer = kBuildItCharacterStartGrace;
         c->ctx.ctxBits &= ~kBuildItAnimAlternate;
         c->ctx.ctxObject = target;
         c->ctx.ctxByte3 = 0;
@@ -297,14 +299,14 @@ void BuildIt_UpdateCharacter(GameObject* c) {
 
 void BuildIt_DrawCarriedPiece(GameObject* c, int32_t draw) {
     GizmoBuildIt* b = c ? GizmoBuildIt_From(c->ctx.ctxObject) : nullptr;
-    if (b && b->beingBuilt && b->state == kBuildItUnbuilt && BuildItChar_hasItems(b))
+    if (b && b->beingBuilt && b->state == kBuildItUnbuilt && BuildItCharacter_hasItems(b))
         GizmoBuildIt_DrawFlyingPiece(b, draw, c->reflectAxis, c->reflectHeight);
 }
 
 void Char_EndBuildIt(GameObject* c, int32_t finished) {
-    if (!c || !BuildItChar_inState(c))
+    if (!c || !BuildItCharacter_inState(c))
         return;
-    BuildItChar_leave(c);
+    BuildItCharacter_leave(c);
     GameCam_BlendFromCurrent(&GameCam_Main, 0.5f, finished ? 0.6f : 0.0f, 1);
 }
 
@@ -332,7 +334,7 @@ int32_t BuildIt_HintTest(HintRecord* hint) {
 }
 
 void BuildIt_OnBuilderHit(GameObject* c) {
-    if (!c || !BuildItChar_inState(c) || BuildIt_HasFastBuild(c))
+    if (!c || !BuildItCharacter_inState(c) || BuildIt_HasFastBuild(c))
         return;
     GizmoBuildIt_Reset(GizmoBuildIt_From(c->ctx.ctxObject), 1, 1);
 }

@@ -27,7 +27,7 @@ namespace {
 
 // The fields a record of a version carries, in file order (the pieces'
 // animation-set record empty).
-std::vector<uint8_t> BuildItTest_record(int32_t v, const char* reservedString, int32_t block) {
+std::vector<uint8_t> GizmoBuildItTest_record(int32_t v, const char* reservedString, int32_t block) {
     return GizSectionBytes_Write([&] {
         if (v < 13) {
             char name[16] = "old_pile";
@@ -105,7 +105,7 @@ TEST_F(BuildItTest, RecordsOfEveryVersionLoadWithTheDefaultsOfTheMissingFields) 
         auto* b = GizmoBuildIt_From(Manager()->AddGizmo(&world, nullptr, 0, 0));
         ASSERT_NE(b, nullptr);
         uint8_t after = 0;
-        EXPECT_EQ(GizSectionBytes_Read(BuildItTest_record(c.version, "junk", 1),
+        EXPECT_EQ(GizSectionBytes_Read(GizmoBuildItTest_record(c.version, "junk", 1),
                                        [&] {
                                            const int32_t r = b->LoadData(&world, c.version);
                                            after = BinFileReadByte();
@@ -131,16 +131,17 @@ TEST_F(BuildItTest, RecordsOfEveryVersionLoadWithTheDefaultsOfTheMissingFields) 
     // A vehicle area's older records reach 12 m.
     area.flags = kAreaFlagVehicle;
     auto* b = GizmoBuildIt_From(Manager()->AddGizmo(&world, nullptr, 0, 0));
-    GizSectionBytes_Read(BuildItTest_record(6, nullptr, 0), [&] { return b->LoadData(&world, 6); });
+    GizSectionBytes_Read(GizmoBuildItTest_record(6, nullptr, 0),
+                         [&] { return b->LoadData(&world, 6); });
     EXPECT_FLOAT_EQ(b->reach, 12.0f);
 }
 
 TEST_F(BuildItTest, SavingWritesVersion14WithoutTheReservedStringOrBlock) {
     auto* b = GizmoBuildIt_From(Manager()->AddGizmo(&world, nullptr, 0, 0));
-    GizSectionBytes_Read(BuildItTest_record(12, "some reserved words", 1),
+    GizSectionBytes_Read(GizmoBuildItTest_record(12, "some reserved words", 1),
                          [&] { return b->LoadData(&world, 12); });
     const std::vector<uint8_t> saved = GizSectionBytes_Write([&] { b->SaveData(nullptr); });
-    std::vector<uint8_t> expected = BuildItTest_record(14, nullptr, 0);
+    std::vector<uint8_t> expected = GizmoBuildItTest_record(14, nullptr, 0);
     expected.pop_back();  // the byte after the body
     EXPECT_EQ(saved.size(), expected.size());
     auto* again = GizmoBuildIt_From(Manager()->AddGizmo(&world, nullptr, 0, 0));
@@ -163,7 +164,7 @@ TEST_F(BuildItTest, DamagedRecordsEndTheReadWithoutReadingPastThem) {
     });
     EXPECT_EQ(GizSectionBytes_Read(bytes, [&] { return b->LoadData(&world, 14); }), 1);
     EXPECT_EQ(std::strlen(b->sourceName), 31u);
-    std::vector<uint8_t> cut = BuildItTest_record(14, nullptr, 0);
+    std::vector<uint8_t> cut = GizmoBuildItTest_record(14, nullptr, 0);
     cut.resize(cut.size() / 2);
     EXPECT_EQ(GizSectionBytes_Read(cut, [&] { return b->LoadData(&world, 14); }), 1);
 }
