@@ -430,7 +430,8 @@ void GizmoBuildIt_Wobble(GizmoBuildIt* b, float dt, int32_t preview) {
             }
         }
         if (item->wobbleTimer <= 0.0f && !placedPiece && o->sceneObject &&
-            (o->sceneObject->sceneFlags & 0x4) && float(Rand16()) / 65535.0f < chance) {
+            (o->sceneObject->sceneFlags & SceneObject::kDrawn) &&
+            float(Rand16()) / 65535.0f < chance) {
             item->wobbleTimer = 0.2f;
             item->wobbleAxis = uint8_t(Rand16() / 10923);
         }
