@@ -21,6 +21,7 @@
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
@@ -36,7 +37,6 @@ namespace {
 constexpr uint8_t kObstacleLockedOpen = 0x4;
 constexpr uint8_t kObstacleLockedShut = 0x8;
 constexpr uint32_t kTurretDestroyed = 0x4 | 0x8;
-constexpr int32_t kBuildItBuilt = 2;
 constexpr uint8_t kDigDug = 0x80;
 
 GIZMO* Gizmo(AIScriptArg prepared) { return static_cast<GIZMO*>(prepared.pointer); }
@@ -252,7 +252,8 @@ AICONDGIZMOS_TEST(TurretAlive) {
 }
 
 AICONDGIZMOS_TEST(BuildItComplete) {
-    return AICond_Flag(prepared.pointer && GizBuildIt_BuildState(Gizmo(prepared)) == kBuildItBuilt);
+    return AICond_Flag(
+        GizmoBuildIt_IsFinished(GizmoBuildIt_From(const_cast<GIZMO*>(Gizmo(prepared)))));
 }
 
 AICONDGIZMOS_TEST(DigComplete) { return AICond_Flag(GizDig_StateByte(Gizmo(prepared)) & kDigDug); }

@@ -11,6 +11,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/WayGizmoSeams.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizKeep.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kPathCtlBuilt = 2;
 constexpr uint8_t kPathCtlDug = 0x80;
 constexpr int32_t kPathCtlObstacleState = 2;
 constexpr int32_t kPathCtlLiftState = 2;
@@ -288,7 +288,7 @@ bool AIPathController_IsOpen(WorldInfo* game, AIPathController* c) {
             return PathCtlStepOpen(c, SecondSpecial_CurrentStep(object),
                                    SecondSpecial_StepCount(object));
         case kPathCtlBuildIt:
-            return GizBuildIt_BuildState(gizmo) == kPathCtlBuilt;
+            return GizmoBuildIt_IsFinished(GizmoBuildIt_From(gizmo)) != 0;
         case kPathCtlGizmoOutput:
             return game && Gizmo_GetOutput(game->gizmos, gizmo, c->outputNumber, 1) != 0;
         case kPathCtlBlowUp:

@@ -7,6 +7,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/flow/GizmoGroups.h"
 #include "game/gizmokinds/flow/GizmoRandom.h"
 #include "game/gizmokinds/flow/GizmoSocket.h"
@@ -29,7 +30,7 @@ constexpr float kGameGizBoltRumble = 0.6f;
 
 constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizObstacle_Describe, nullptr},
-    {GizBuildIt_Describe, nullptr},
+    {GizmoBuildIt_Describe, nullptr},
     {GizDig_Describe, nullptr},
     {GizSwitch_Describe, nullptr},
     {GizPlatform_Describe, nullptr},

@@ -13,6 +13,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/HintGizmoSeams.h"
+#include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/UseMaskItemSeams.h"
@@ -186,7 +187,7 @@ void GameHints_askIfReady(int32_t id) {
 constinit const GameHintDef Variant2_HintTable[kVariant2HintRows] = {
     {1, "TAVI2_NEEDPADDLE", HintTest_Paddle, 1},
     {2, "REMOTETAG", nullptr, 1},
-    {3, "BUILDIT", nullptr, 1},
+    {3, "BUILDIT", BuildIt_HintTest, 1},
     {4, "TAVI2_WHEELIE", nullptr, 1},
     {5, "FREEPLAYTOGGLE", GameHints_freeplayToggle, 1},
     {6, "TAG_1ST", nullptr, 1},

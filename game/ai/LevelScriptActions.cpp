@@ -24,6 +24,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/flow/GizmoSpecial.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -195,7 +196,7 @@ LEVELSCRIPT_ACTION(ActivateChar) {
     }
     if (!Char_ActivateByName(name, named ? &position : nullptr, useHeading ? 1 : 0, heading) &&
         buildIt)
-        BuildItGizmo_Burst(buildIt);
+        GizmoBuildIt_BurstPieces(GizmoBuildIt_From(buildIt));
 }
 
 LEVELSCRIPT_ACTION(TurnOnFlowBox) {

@@ -49,6 +49,7 @@
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmokinds/CharGreet.h"
+#include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
@@ -216,7 +217,7 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
     Items_CharacterStep(ch, 0, in.actionPressed, in.specialPressed);
     PushBlocks_CharacterHook(ch);
     TechnoGizmos_CharacterHook(ch);
-    BuildIts_CharacterHook(ch);
+    BuildIt_UpdateCharacter(ch);
     SpellIts_CharacterHook(ch);
     Digging_CharacterHook(ch);
     HintsPuzzles_CharacterHook(ch, in.specialPressed);

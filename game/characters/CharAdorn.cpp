@@ -38,6 +38,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharRingSeams.h"
+#include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/hud/GameMessages.h"
@@ -500,7 +501,7 @@ void Char_DrawExtras(GameObject* ch) {
         Char_DrawLocatorParts(ch, mirror);
     // 17. Build-it and the detonators.
     if (CharAdorn_in(ch, CharContextId_BuildIt)) {
-        BuildIt_DrawProgress(ch);
+        BuildIt_DrawCarriedPiece(ch, mirror ? 1 : 0);
     } else if (CharAdorn_in(ch, CharContextId_PlaceDetonator)) {
         if (ch->ctx.ctxStage == 0 && (ch->stateFlags2 & kCharState2Posed) && ch->ctx.ctxAnim >= 0) {
             const int32_t hand = Char_HandItemLocator(ch);

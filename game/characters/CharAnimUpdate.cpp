@@ -19,6 +19,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/AnimRateSeams.h"
+#include "game/gizmokinds/building/BuildIt.h"
 #include "game/levels/CharStepSeams.h"
 #include "game/maths/gamemaths.h"
 
@@ -103,8 +104,8 @@ bool CharAnim_magnetMove(const GameObject* ch) {
 }
 
 float CharAnim_rateFactor(GameObject* ch) {
-    if (CharAnim_in(ch, CharContextId_BuildIt) && ch->ctx.ctxObject)
-        return BuildIt_AnimRate(ch, ch->ctx.ctxObject);
+    if (CharAnim_in(ch, CharContextId_BuildIt))
+        return BuildIt_GetSpeed(ch);
     if (CharAnim_in(ch, CharContextId_DigIt) && ch->ctx.ctxObject)
         return DigIt_AnimRate(ch, ch->ctx.ctxObject);
     if (CharAnim_in(ch, CharContextId_SpecialMoveAttacker) ||

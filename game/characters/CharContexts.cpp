@@ -13,6 +13,7 @@
 #include "game/characters/WhipSpin.h"
 #include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
+#include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmos/WareDeeds.h"
 
@@ -69,7 +70,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Turn", nullptr, 0x190u, 0x0u},                                             // 41
     {"Doomed", nullptr, 0x400110u, 0x200u},                                      // 42
     {"Launch", nullptr, 0x0u, 0x0u},                                             // 43
-    {"BuildIt", nullptr, 0x10u, 0x800u},                                         // 44
+    {"BuildIt", BuildIt_StateControl, 0x10u, 0x800u},                            // 44
     {"ThrowDetonator", nullptr, 0x33u, 0x0u},                                    // 45
     {"Grabbed", nullptr, 0x13u, 0x0u},                                           // 46
     {"SpecialMoveVictim", SpecialMove_VictimMotion, 0x80000023u, 0x400u},        // 47

@@ -35,6 +35,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/DoorPageSeams.h"
 #include "game/gizmokinds/HitGizmoSeams.h"
+#include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmos/CarriedDropSeams.h"
 #include "game/hud/HudHitSeams.h"
 #include "game/interactions/CombatSeams.h"
@@ -644,9 +645,8 @@ bool HitsOutcome(HitCall& h, int32_t noDeath) {
     }
     if (v->flickerTime > 0.0f && h.damage != -1 && !HitsPlayer(a))
         return false;
-    const CharTypeData* vd = CharType_Data(v->type);
-    if (leap::In(v, CharContextId_BuildIt) && !(vd && vd->builderAbilities))
-        BuildIt_Abort(1, 1);
+    // A builder without the fast build loses its pile's progress.
+    BuildIt_OnBuilderHit(v);
     const bool keepsLinks = HitsRowFlags2(v) & kHitsRowKeepsGizmos;
     const bool exceptedState =
         leap::In(v, CharContextId_Punch) || leap::In(v, CharContextId_Combo) ||

@@ -29,6 +29,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ActionStateSeams.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
+#include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareDeeds.h"
 #include "game/interactions/TakeOverSeams.h"
@@ -388,7 +389,7 @@ void Char_ResetState(GameObject* ch) {
 void Char_ReleaseFromGizmos(GameObject* ch, int32_t reason) {
     if (!ch)
         return;
-    Char_EndLaunch(ch, 0);
+    Char_EndBuildIt(ch, 0);
     SpellIt_ReleaseCharacter(ch);
     Locomote_ReleaseCharacter(ch);
     PushStates_End(ch);

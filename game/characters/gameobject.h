@@ -1270,6 +1270,11 @@ struct alignas(16) GameObject {
     AIScript* sleepScript;
     uint32_t sleepTargetBits;
     uint8_t sleepSaved;
+    // Building (game/gizmokinds/building/BuildIt.h): an AI-driven builder
+    // goes on building without the button while buildAIFlag is set; bit 0
+    // of buildProtection protects against a pile that hurts its builders.
+    uint8_t buildAIFlag;
+    uint8_t buildProtection;
 };
 
 // GameObject::scheduleFlags.

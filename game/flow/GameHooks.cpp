@@ -22,7 +22,9 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
+#include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmos/GizmoLookup.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/GameCamExtras.h"
@@ -62,11 +64,12 @@
     X(void, CharHook_Alpha, GameObject*) \
     X(int32_t, CharHook_AlphaVeto, GameObject*) \
     X(int32_t, CharHook_MagnetVeto, const GameObject*) \
-    X(int32_t, BuildHook_StepTime, BuildItGizmo*) \
+    X(int32_t, BuildHook_StepTime, GizmoBuildIt*) \
     X(int32_t, BuildHook_PieceHit, void*) \
-    X(int32_t, BuildHook_CanAfford, BuildItGizmo*) \
-    X(void, BuildHook_Done, BuildItGizmo*) \
-    X(int32_t, BuildHook_PlaceInfo, const QoVec*, QoVec*, uint16_t*) \
+    X(int32_t, BuildHook_CanAfford, GizmoBuildIt*, GameObject*) \
+    X(void, BuildHook_Done, GizmoBuildIt*) \
+    X(int32_t, BuildHook_PlaceInfo, WorldInfo*, const QoVec*, QoVec*, uint16_t*) \
+    X(int32_t, BuildHook_Draw, void*, GizmoBuildIt*, int32_t) \
     X(float, RenderHook_Darken, float) \
     X(int32_t, RenderHook_MenuQuery) \
     X(void, RenderHook_Front) \
@@ -99,6 +102,7 @@
 #define GAMEHOOKS_DEFINE(ret, name, ...) ret (*name)(__VA_ARGS__) = nullptr;
 GAMEHOOKS_LIST(GAMEHOOKS_DEFINE)
 #undef GAMEHOOKS_DEFINE
+constinit BuildItHubShop BuildIt_HubShop = {};
 constinit FootStepHookFn FootStepHook = nullptr;
 constinit uint32_t AbilityHook_Masks[2] = {};
 
@@ -230,19 +234,21 @@ const AreaData* GameHooks_currentArea() {
 
 int32_t GameHooks_pieceHit(void*) { return 0; }
 
-int32_t GameHooks_canAfford(BuildItGizmo* build) {
+int32_t GameHooks_canAfford(GizmoBuildIt* build, GameObject*) {
     const AreaData* area = GameHooks_currentArea();
-    if (!build || !area || !(area->flags & kAreaFlagHub))
+    const int32_t cost = build && build->items ? build->items->count : 0;
+    if (!build || cost == 0 || !area || !(area->flags & kAreaFlagHub))
         return 1;
     const int32_t specials = g_saveGameData ? g_saveGameData->SpecialCount() : 0;
-    if (build->reward)
-        return specials < 2 * build->cost ? 0 : 1;
-    return build->needsPaying && specials < build->cost ? 0 : 1;
+    if (build == BuildIt_HubShop.rewardPile)
+        return specials < 2 * cost ? 0 : 1;
+    const bool paying = BuildIt_HubShop.purchasable && BuildIt_HubShop.purchasable(build);
+    return paying && specials < cost ? 0 : 1;
 }
 
-void GameHooks_buildDone(BuildItGizmo* build) {
+void GameHooks_buildDone(GizmoBuildIt* build) {
     const AreaData* area = GameHooks_currentArea();
-    if (!build || !build->reward || !area || !(area->flags & kAreaFlagHub))
+    if (!build || build != BuildIt_HubShop.rewardPile || !area || !(area->flags & kAreaFlagHub))
         return;
     if (g_saveGameData && (g_saveGameData->MessageFlags() & kSaveMessageBuildReward))
         return;
@@ -252,7 +258,9 @@ void GameHooks_buildDone(BuildItGizmo* build) {
     QoSeamCall("Level_StartRewardEffect");
 }
 
-int32_t GameHooks_placeInfo(const QoVec*, QoVec*, uint16_t*) { return 0; }
+// The mixers that feed auto-built piles come with the mixer kind: until
+// then no pile has a source.
+int32_t GameHooks_placeInfo(WorldInfo*, const QoVec*, QoVec*, uint16_t*) { return 0; }
 
 // ---- Rendering, hints, pickups, icons -------------------------------------------------------
 float GameHooks_darken(float value) {
@@ -669,18 +677,18 @@ void Char_FootstepEffects(int32_t locator, GameObject* character, int32_t kind) 
         ++r.controllerTold;
 }
 
-int32_t BuildIt_StepTime(BuildItGizmo* build) {
+int32_t BuildIt_StepTime(GizmoBuildIt* build) {
     if (!build)
         return 0;
-    build->stepTimes[0] = build->stepTimes[1] = 0.3f;
-    const int32_t total = build->pieceCount;
-    const int32_t placed = build->piecesPlaced;
+    build->pieceDuration = build->pieceTimer = 0.3f;
+    const int32_t total = build->items ? build->items->count : 0;
+    const int32_t placed = build->placed;
     const float half = float(total) * 0.5f;
     const float m = half > float(total - 10) ? half : float(total - 10);
     int32_t b = float(placed) < m ? placed : total - placed;
     b = b < 0 ? 0 : b > 10 ? 10 : b;
     const float time = 0.3f / (float(b) / 10.0f + 1.0f);
-    build->stepTimes[0] = build->stepTimes[1] = time;
+    build->pieceDuration = build->pieceTimer = time;
     return int32_t(m);
 }
 
@@ -760,6 +768,7 @@ void GameHooksResetForTests() {
     FootStepHook = nullptr;
     CharAnim_FlagsHook = nullptr;
     Builder_IsBuilderTypeHook = nullptr;
+    BuildIt_HubShop = {};
     Levels_HubIndexHook = nullptr;
     AbilityHook_Masks[0] = AbilityHook_Masks[1] = 0;
     GameHook_Inputs = {};

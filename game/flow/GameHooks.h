@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class GizmoBase;
+class GizmoBuildIt;
 struct GameObject;
 struct LevelData;
 struct WorldInfo;
@@ -40,20 +42,26 @@ extern int32_t (*CharHook_AlphaVeto)(GameObject* character);
 // Non-zero when the "magnet" surface is not slippy for the character (null:
 // none given).
 extern int32_t (*CharHook_MagnetVeto)(const GameObject* character);
-// Build-it gizmos: the fields of a build the hooks read and write.
-struct BuildItGizmo {
-    int32_t piecesPlaced;
-    int32_t pieceCount;
-    float stepTimes[2];
-    int32_t cost;         // in special items
-    uint8_t needsPaying;  // the build is bought
-    uint8_t reward;       // the level's reward build
-};
-extern int32_t (*BuildHook_StepTime)(BuildItGizmo* build);
+// Build-it gizmos (game/gizmokinds/building/GizmoBuildIt.h): the per-piece
+// time of an auto-built pile, a hit on a placed piece, whether a character
+// may start building, the finished pile, the source that feeds an auto-built
+// pile (its point and yaw; 0 none) and the draw of an auto-built pile's
+// pieces flying out of their source (1 when drawn).
+extern int32_t (*BuildHook_StepTime)(GizmoBuildIt* build);
 extern int32_t (*BuildHook_PieceHit)(void* piece);
-extern int32_t (*BuildHook_CanAfford)(BuildItGizmo* build);
-extern void (*BuildHook_Done)(BuildItGizmo* build);
-extern int32_t (*BuildHook_PlaceInfo)(const QoVec* point, QoVec* position, uint16_t* yaw);
+extern int32_t (*BuildHook_CanAfford)(GizmoBuildIt* build, GameObject* character);
+extern void (*BuildHook_Done)(GizmoBuildIt* build);
+extern int32_t (*BuildHook_PlaceInfo)(WorldInfo* world, const QoVec* point, QoVec* position,
+                                      uint16_t* yaw);
+extern int32_t (*BuildHook_Draw)(void* target, GizmoBuildIt* build, int32_t outline);
+// What the build-it hooks ask of the hub's shop: the one pile it marks as
+// the hub's reward build, and whether a pile is in its purchase table (null:
+// none is).
+struct BuildItHubShop {
+    const GizmoBase* rewardPile = nullptr;
+    int32_t (*purchasable)(const GizmoBase* pile) = nullptr;
+};
+extern BuildItHubShop BuildIt_HubShop;
 // Rendering, cut-scenes, hints, pickups, icons.
 extern float (*RenderHook_Darken)(float value);
 extern int32_t (*RenderHook_MenuQuery)();
@@ -216,7 +224,7 @@ extern FootstepEffectsRecord Footstep_Record;
 extern int32_t Footstep_SplashWater;
 void Char_FootstepEffects(int32_t locator, GameObject* character, int32_t kind);
 // Sets both step times of the build and answers the count m (see the .cpp).
-int32_t BuildIt_StepTime(BuildItGizmo* build);
+int32_t BuildIt_StepTime(GizmoBuildIt* build);
 // The loading music's box name for the world map; null for none.
 const char* WorldMap_BoxName();
 // The level list's own hub index of a level (-1 none); null: none known.

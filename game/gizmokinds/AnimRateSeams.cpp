@@ -4,11 +4,6 @@
 
 AnimRateSeamsRecord AnimRateSeams_Record;
 
-float BuildIt_AnimRate(GameObject*, void*) {
-    QoSeamCall("BuildIt_AnimRate");
-    return AnimRateSeams_Record.buildItRate;
-}
-
 float DigIt_AnimRate(GameObject*, void*) {
     QoSeamCall("DigIt_AnimRate");
     return AnimRateSeams_Record.digRate;

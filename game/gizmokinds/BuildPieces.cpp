@@ -1,30 +1,46 @@
 #include "game/gizmokinds/BuildPieces.h"
 
-#include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Memory/MemoryManager.h"
 
-#include <new>
+GizBuildItItem::GizBuildItItem() {
+    QoMtxSetIdentity(&startPose);
+    QoMtxSetIdentity(&endPose);
+    QoMtxSetIdentity(&currentPose);
+}
 
-GizBuildItArray* GizBuildItArray::Create(int32_t count, const char* ownerName) {
-    if (count < 1 || count > kGizBuildItMax)
+GizBuildItArray* GizBuildItArray::Create(int32_t n) {
+    if (n < 1 || n > kGizBuildItMax || !g_frameworkPool)
         return nullptr;
-    auto* array = new (std::nothrow) GizBuildItArray();
+    auto* array = new GizBuildItArray();
     if (!array)
         return nullptr;
-    array->entries = new (std::nothrow) GizBuildItEntry[size_t(count)];
-    if (!array->entries) {
+    const int32_t room = n < 2 ? 2 : n;
+    array->items = static_cast<GizBuildItItem**>(g_frameworkPool->AllocMem(
+        int32_t(sizeof(GizBuildItItem*)) * room, int32_t(alignof(GizBuildItItem*))));
+    if (!array->items) {
         delete array;
         return nullptr;
     }
-    array->count = count;
-    for (int32_t i = 0; i < count; ++i) {
-        array->entries[i].object = nullptr;
-        QoMtxSetIdentity(&array->entries[i].matrix);
-        QoMtxSetIdentity(&array->entries[i].second);
+    array->capacity = room;
+    for (int32_t i = 0; i < room; ++i)
+        array->items[i] = nullptr;
+    for (int32_t i = 0; i < n; ++i) {
+        array->items[i] = new GizBuildItItem();
+        if (!array->items[i]) {
+            delete array;
+            return nullptr;
+        }
+        array->count = int16_t(i + 1);
     }
-    if (ownerName)
-        QoStrNCpy(array->owner, ownerName, int(sizeof array->owner));
     return array;
 }
 
-GizBuildItArray::~GizBuildItArray() { delete[] entries; }
+GizBuildItArray::~GizBuildItArray() {
+    if (!items)
+        return;
+    for (int32_t i = 0; i < capacity; ++i)
+        delete items[i];
+    if (g_frameworkPool)
+        g_frameworkPool->FreeMem(items, int32_t(sizeof(GizBuildItItem*)) * capacity);
+}

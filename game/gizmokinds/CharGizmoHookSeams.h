@@ -1,7 +1,7 @@
 // The per-frame character hooks of the gizmo kinds that the type action
 // handlers call before those kinds exist: magic objects, techno gizmos,
 // switches, grapples, spell-its, digging, locomote pieces, security doors,
-// build-its, ledges, mixers, light beams, tubes, flow boxes, ladders, pull
+// ledges, mixers, light beams, tubes, flow boxes, ladders, pull
 // chains, teleports, hints, puzzles and flocks. Each does
 // nothing but note its call (CharStandIn_Note, game/characters/
 // CharAbilityStandIns.h), so that tests see the order and may script them.
@@ -23,8 +23,7 @@ void SpellIts_CharacterHook(GameObject* character);
 void Digging_CharacterHook(GameObject* character);
 void Locomote_CharacterHook(GameObject* character);
 void SecurityDoors_CharacterHook(GameObject* character);
-// ---- Build-its, ledges, mixers, light beams ----
-void BuildIts_CharacterHook(GameObject* character);
+// ---- Ledges, mixers, light beams ----
 void Ledges_CharacterHook(GameObject* character);
 void Mixers_CharacterHook(GameObject* character);
 void LightBeams_CharacterHook(GameObject* character);

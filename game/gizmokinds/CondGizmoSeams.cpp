@@ -14,10 +14,6 @@ uint32_t GizTurret_StateFlags(const GIZMO* turret) {
     return turret ? GizmoKinds_CondAnswers.turretFlags : 0;
 }
 
-int32_t GizBuildIt_BuildState(const GIZMO* buildIt) {
-    return buildIt ? GizmoKinds_CondAnswers.buildState : 0;
-}
-
 uint8_t GizDig_StateByte(const GIZMO* dig) { return dig ? GizmoKinds_CondAnswers.digState : 0; }
 
 uint8_t GizGrapple_StateByte(const GIZMO* grapple) {

@@ -76,7 +76,6 @@ void GizDescribeFill(int32_t kind, GizmoTypeDesc* desc, int32_t* index, const ch
     }
 
 GIZDESCRIBE_KIND(GizObstacle_Describe, GizKind_Obstacle, "GizObstacle", "", 0x43C0)
-GIZDESCRIBE_LINKED(GizBuildIt_Describe, 1, "GizBuildit", "", 0x380)
 GIZDESCRIBE_LINKED(GizDig_Describe, 0, "GizDig", "", 0x380)
 GIZDESCRIBE_KIND(GizSwitch_Describe, GizKind_Switch, "GizSwitch", "", 0x41C0)
 GIZDESCRIBE_KIND(GizPlatform_Describe, GizKind_Platform, "Platform", "", 0x182)

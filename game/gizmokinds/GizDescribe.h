@@ -7,7 +7,7 @@
 // complex kind keeps its in GizFlow_ComplexKindIndex (GizmoUnlink.h). The
 // kinds of the flow graph (timer, random, special, group, socket, shadow
 // editor) have their describe functions with their code in
-// game/gizmokinds/flow/.
+// game/gizmokinds/flow/, the build-it kind in game/gizmokinds/building/.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +51,6 @@ extern int32_t GizKind_HatMachine;
 extern int32_t GizKind_Locomote;
 
 void GizObstacle_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizBuildIt_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizDig_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizSwitch_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPlatform_Describe(int32_t kind, GizmoTypeDesc* desc);

@@ -3,8 +3,6 @@
 #include "davade/qocore/qoseams.h"
 #include "game/gizmokinds/CharCounterRecord.h"
 
-void Char_EndLaunch(GameObject*, int32_t) { QoSeamCall("Char_EndLaunch"); }
-
 #define GIZMORELEASESEAMS_STEP(name) \
     void name(GameObject*) { QoSeamCall(#name); }
 GIZMORELEASESEAMS_STEP(Char_CancelShootTargetting)

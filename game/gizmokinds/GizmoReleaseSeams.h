@@ -9,8 +9,7 @@
 struct CharCounterRecord;
 struct GameObject;
 
-// The build-it launch (flag: passed on) and the light beam's targeting.
-void Char_EndLaunch(GameObject* ch, int32_t flag);
+// The light beam's targeting.
 void Char_CancelShootTargetting(GameObject* ch);
 void SpellIt_ReleaseCharacter(GameObject* ch);
 void Locomote_ReleaseCharacter(GameObject* ch);

@@ -23,9 +23,4 @@ bool GizmoMagic_IsPair(const GameObject*, const GameObject*) {
     return HitGizmoSeams_Record.pairAnswer;
 }
 
-void BuildIt_Abort(int32_t, int32_t) {
-    QoSeamCall("BuildIt_Abort");
-    ++HitGizmoSeams_Record.buildAborts;
-}
-
 void HitGizmoSeamsResetForTests() { HitGizmoSeams_Record = HitGizmoSeamsRecord{}; }

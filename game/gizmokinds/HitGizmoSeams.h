@@ -1,6 +1,6 @@
 // What hits and deaths ask of the gizmo kinds before they exist: the magic
-// push's character step and pair test, letting go of a grapple rope and
-// ending a running build (the heart drop roll is the pickups' own,
+// push's character step and pair test and letting go of a grapple rope (the
+// heart drop roll is the pickups' own,
 // game/gizmokinds/pickups/CoinSpawn.h). Each call notes itself in the seam log
 // (davade/qocore/qoseams.h) and is counted in HitGizmoSeams_Record; answers come from the record,
 // which tests may script.
@@ -20,14 +20,11 @@ void Grapple_Release(GameObject* character);
 // Whether the two form a magic-push pair: the record's pairAnswer (false
 // at start). Recorded.
 bool GizmoMagic_IsPair(const GameObject* a, const GameObject* b);
-// Ends a running build. Recorded.
-void BuildIt_Abort(int32_t a, int32_t b);
 
 struct HitGizmoSeamsRecord {
     int32_t magicUpdates = 0;
     int32_t magicMode = -1;
     int32_t grappleReleases = 0;
-    int32_t buildAborts = 0;
     bool pairAnswer = false;
     int32_t pairQueries = 0;
     GameObject* last = nullptr;  // the character of the last call

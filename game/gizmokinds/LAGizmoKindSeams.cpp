@@ -90,7 +90,6 @@ void MagicGizmo_Snap(GizmoBase* g, int32_t toEnd) { LASeam_Note("MagicGizmo_Snap
 void GizTurret_TakeDamage(GizmoBase* g, int32_t damage) {
     LASeam_Note("GizTurret_TakeDamage", g, damage);
 }
-void BuildItGizmo_Burst(GizmoBase* g) { LASeam_Note("BuildItGizmo_Burst", g); }
 
 void LATechno_Bind(const GizmoBase* gizmo, TechnoGizmo* record) {
     for (TechnoBinding& b : LATechno_bindings)

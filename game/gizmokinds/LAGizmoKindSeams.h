@@ -53,13 +53,11 @@ void ObstacleGizmo_SetStayBits(GizmoBase* gizmo, int32_t stayOpen, int32_t stayS
 void ObstacleGizmo_SetSpeed(GizmoBase* gizmo, int32_t which, float speed);
 void ObstacleGizmo_SetTriggerType(GizmoBase* gizmo, int32_t type);
 
-// ---- Magic objects, blow-ups, turrets, build-its ----
+// ---- Magic objects, blow-ups, turrets ----
 void MagicGizmo_Play(GizmoBase* gizmo, int32_t forward);
 // Snapping to the end also sets the magic object's snapped bit.
 void MagicGizmo_Snap(GizmoBase* gizmo, int32_t toEnd);
 void GizTurret_TakeDamage(GizmoBase* gizmo, int32_t damage);
-// The build-it's pieces burst into part debris.
-void BuildItGizmo_Burst(GizmoBase* gizmo);
 
 // ---- Remote controls ----
 // The remote control's record of a techno gizmo; tests bind records (at

@@ -467,6 +467,13 @@ void ZuboSpecial::SetAnimHold(int32_t on) {
                            : (record->flags & ~kQoTrackUseInstanceMtx);
 }
 
+void ZuboSpecial::SetAnimPlaying(int32_t on) {
+    if (QoSceneTrack* record = GetAnimInstance())
+        record->flags = on ? (record->flags | kQoTrackPlaying) : (record->flags & ~kQoTrackPlaying);
+}
+
+void ZuboSpecial::SetAnimStop(float frame) { animStop = frame > 0.0f ? frame : 0.0f; }
+
 int32_t ZuboSpecial::UpdateAnim(float dt) {
     QoSceneTrack* a = GetAnimInstance();
     if (!a)
@@ -475,6 +482,11 @@ int32_t ZuboSpecial::UpdateAnim(float dt) {
     float frame = a->time;
     if (a->flags & kQoTrackPlaying) {
         a->time += dt * 60.0f * a->rate;
+        if (animStop > 0.0f && a->rate > 0.0f && !(a->flags & kQoTrackBackwards) &&
+            a->time >= animStop) {
+            a->time = animStop;
+            a->flags &= ~kQoTrackPlaying;
+        }
         bool shown = false;
         if (a->flags & kQoTrackHeld) {
             if (a->time >= a->holdTime) {

@@ -145,6 +145,11 @@ public:
     // forced).
     void SetAnimTime(float frame, bool force = false);
     void SetAnimHold(int32_t on);
+    // Sets or clears the playing bit of its animation record (nothing
+    // without one).
+    void SetAnimPlaying(int32_t on);
+    // The frame at which a forward-playing animation stops (0: its end).
+    void SetAnimStop(float frame);
     // The animation record (own block or scene track), null when none. A
     // special made from a definition without a block of its own has none:
     // its scene object shows the definition's special, whose track is the
@@ -204,7 +209,8 @@ public:
     ZuboSpecialAnim* ownAnim = nullptr;
     // Speed scale of the level animation sets (0 means 1).
     float speedScale = 0.0f;
-    uint8_t dynamic = 0;  // the dynamic flag of a special without a scene instance
+    float animStop = 0.0f;  // SetAnimStop's frame, 0 none
+    uint8_t dynamic = 0;    // the dynamic flag of a special without a scene instance
     ZuboBodyQueryFn bodyQuery = nullptr;
     ZuboBodyHookFn bodyHook = nullptr;
     char name[kZuboSpecialNameSize] = {};

@@ -351,7 +351,7 @@ void GizItem::SetMatrix(const QoMtx* matrix) {
 
 void* GizItem::UpdateBuildItArray(WorldInfo* world, void* block, int mode) {
     auto* array = static_cast<GizBuildItArray*>(block);
-    const ZuboSpecial* shown = nullptr;
+    ZuboSpecial* shown = nullptr;
     if (mode == 1 && type && !WareGizmoIsZero(type->specialPosition))
         shown = Level_FindSpecial(nullptr, world, WareGizmoObjectName(type).text);
     if (!shown) {
@@ -360,15 +360,18 @@ void* GizItem::UpdateBuildItArray(WorldInfo* world, void* block, int mode) {
     }
     if (!array || array->count != 1) {
         delete array;
-        array = GizBuildItArray::Create(1, "GizItem");
+        array = GizBuildItArray::Create(1);
         if (!array)
             return nullptr;
     }
-    GizBuildItEntry& entry = array->entries[0];
-    entry.object = shown;
+    array->flags = 0;  // the previewing builder draws the piece
+    array->owner = this;
+    GizBuildItItem& item = *array->items[0];
+    item.object = shown;
     // Lying on its side at the item, on the ground under it (half a unit
-    // lower without ground), lifted by the lowest point of its bounds.
-    Gizmo_MtxFromAngles(&entry.matrix, 0x4000, angleY, 0);
+    // lower without ground), lifted by the lowest point of its bounds; built,
+    // it stands at the item's own placement.
+    Gizmo_MtxFromAngles(&item.startPose, 0x4000, angleY, 0);
     QoVec at = position;
     const float ground = ProbeSolidGroundHeight(&position);
     at.y = ground != kNoGroundHeight ? ground : position.y - 0.5f;
@@ -377,9 +380,10 @@ void* GizItem::UpdateBuildItArray(WorldInfo* world, void* block, int mode) {
         QoSpecialGetBounds(handle, &lo, &hi);
         at.y -= lo.y;
     }
-    QoMtxSetTrans(&entry.matrix, &at);
-    Gizmo_MtxFromAngles(&entry.second, angleX, angleY, angleZ);
-    QoMtxSetTrans(&entry.second, &position);
+    QoMtxSetTrans(&item.startPose, &at);
+    Gizmo_MtxFromAngles(&item.endPose, angleX, angleY, angleZ);
+    QoMtxSetTrans(&item.endPose, &position);
+    item.currentPose = item.startPose;
     return array;
 }
 

@@ -558,6 +558,47 @@ TEST(FirstLevelIsolated, WrenPicksUpAndThrowsTheCrate) {
         qo_test::RemoveRun(yard.run);
 }
 
+// Wren builds the pile of slabs in the pit (fixtures/yardbuild_keys.txt):
+// she runs north into the pit's north-east corner, where the pile lies, and
+// holds the action button there. The three slabs fly to their places in a
+// small wall along the pit's north side, the pile reports it is finished
+// once, and its reward of 100 coins is paid once.
+TEST(FirstLevelIsolated, WrenBuildsThePileOfSlabsInThePit) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardbuild_keys.txt"}};
+    setup.awaitedLine = "build-it reward: yard_pile";
+    setup.levelFrames = 360;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const size_t held = log.find("pad record: player 0 held 0x20 stick 0x0");
+    const size_t finished = log.find("build-it finished: yard_pile, 3 pieces");
+    ASSERT_NE(held, std::string::npos) << log;
+    ASSERT_NE(finished, std::string::npos) << log;
+    EXPECT_LT(held, finished);
+    EXPECT_EQ(CountLines(log, "build-it finished: yard_pile"), 1) << log;
+    // Each slab where its loop puts it built (tools/content/data/yard.txt):
+    // one above the other at 6.5, 5.8 on the pit's floor (y -2).
+    for (int i = 0; i < 3; ++i) {
+        const std::string piece = "build-it piece: yard_pile " + std::to_string(i) + " at";
+        const size_t at = log.find(piece, finished);
+        ASSERT_NE(at, std::string::npos) << piece << "\n" << log;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        ASSERT_EQ(std::sscanf(log.c_str() + at + piece.size(), " %f %f %f", &x, &y, &z), 3);
+        EXPECT_NEAR(x, 6.5f, 0.01f) << i;
+        EXPECT_NEAR(y, -2.0f + 0.2f * float(i), 0.01f) << i;
+        EXPECT_NEAR(z, 5.8f, 0.01f) << i;
+    }
+    EXPECT_NE(log.find("build-it reward: yard_pile pays 100 coins", finished), std::string::npos)
+        << log;
+    EXPECT_EQ(CountLines(log, "build-it reward: yard_pile"), 1) << log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
 namespace {
 
 // The last frame of the run, shrunk: not one colour and, unless the kept

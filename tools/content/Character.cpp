@@ -65,13 +65,14 @@ std::string CharEnding(int32_t fileType) {
 }  // namespace
 
 const std::vector<std::string>& CharacterMotionNames() {
-    static const std::vector<std::string> names = {"idle", "walk", "run",  "jump",
-                                                   "fall", "land", "idle2"};
+    static const std::vector<std::string> names = {"idle", "walk", "run",   "jump",
+                                                   "fall", "land", "idle2", "build"};
     return names;
 }
 
 bool CharacterMotionLoops(const std::string& motion) {
-    return motion == "idle" || motion == "walk" || motion == "run" || motion == "fall";
+    return motion == "idle" || motion == "walk" || motion == "run" || motion == "fall" ||
+           motion == "build";
 }
 
 bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
@@ -154,7 +155,7 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                 return CharFail(line.at,
                                 "\"" + a.name +
                                     "\" is not a motion the tool makes (idle, walk, run, jump, "
-                                    "fall, land, idle2)",
+                                    "fall, land, idle2, build)",
                                 error);
             for (const CharacterAnim& b : d->anims)
                 if (b.name == a.name)
@@ -571,6 +572,17 @@ CharMotion CharMotionOf(const std::string& name) {
                 r.turn[1] = 0.25f * look;
             else if (CharIs(j, "upperarm"))
                 r.turn[2] = CharSide(j) * (0.08f + 0.35f * stretch * stretch);
+            return r;
+        };
+    if (name == "build")
+        // Crouched a little, both arms reaching forward and working up and
+        // down in turn, as if setting pieces in place.
+        return [](const std::string& j, float p) {
+            CharPose r = CharCrouch(j, 0.3f);
+            if (CharIs(j, "upperarm"))
+                r.turn[0] = -1.2f + 0.35f * CharWave(p, 2.0f) * CharSide(j);
+            else if (CharIs(j, "forearm"))
+                r.turn[0] = -0.4f;
             return r;
         };
     // land: deep at the start, standing again at the end.

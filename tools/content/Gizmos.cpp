@@ -44,6 +44,13 @@
 // "cutscene <name>" (the cutscene gizmo whose camera drives it) and "lock"
 // (the cutscene does not drive it).
 //
+// The fields of "GizBuildit" (a pile of slabs that characters build):
+// "piece <special> <start frame> <end frame>" (repeatable, at most 255; a
+// moving special of the level whose loop runs from its loose place in the
+// pile, at the start frame, to its built place, at the end frame), "coins
+// <n>" (the coins the finished build pays out, 0 to 65535) and "options
+// <hex>" (the pile's option word).
+//
 // The fields of "GizFlock" (a flock: its x y z is its home point; it takes
 // the default model special "Bat_Special" of the level's extras scenes):
 // "creatures <1-255>", "flags <hex>" (the flock's flag word), any of the
@@ -64,8 +71,10 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/ai/GameGizTypes.h"
 #include "game/flow/gameflow.h"
+#include "game/framework/GameHelpers.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
@@ -78,6 +87,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/levels/PropGroups.h"
 #include "game/levels/leveldata.h"
 
 #include <cmath>
@@ -132,7 +142,13 @@ public:
             return;
         pool_.Init();
         g_frameworkPool = &pool_;
+        savedGamePool_ = Game_Pool;
+        Game_Pool = &pool_;
         CMListBase::SetDefaultNodePool(&pool_);
+        // The build-its' piece sets: the tool's own specials, named as the
+        // level's.
+        animSys_ = std::make_unique<GameAnimSys>(&specials_);
+        world_.gameAnimSys = animSys_.get();
         arena_.reset(new uint8_t[kArena]());
         uintptr_t a = (reinterpret_cast<uintptr_t>(arena_.get()) + 15) & ~uintptr_t(15);
         uintptr_t aEnd = reinterpret_cast<uintptr_t>(arena_.get()) + kArena;
@@ -161,6 +177,9 @@ public:
                 b.blowUp->data->special = nullptr;
         if (set_)
             Gizmos_DestroySet(set_);
+        animSys_.reset();
+        pieces.clear();
+        Game_Pool = savedGamePool_;
         GizmoTypes_ResetForTests();
         GizmoManagerResetForTests();
         QoFileResetForTests();
@@ -202,6 +221,8 @@ public:
 
     std::vector<GizmosItem> items;
     std::vector<GizmosBlowUp> blowUps;
+    // The specials the build-its' pieces name (never linked to a list).
+    std::vector<std::unique_ptr<ZuboSpecial>> pieces;
 
 private:
     static constexpr uint32_t kRegion = 0x100000;
@@ -212,6 +233,9 @@ private:
     std::unique_ptr<uint8_t[]> flockArena_;
     LevelData level_{};
     MemoryManager pool_;
+    ZuboSpecialList specials_;
+    std::unique_ptr<GameAnimSys> animSys_;
+    MemoryManager* savedGamePool_ = nullptr;  // the caller's game pool, given back
     WorldInfo world_{};
     GizmoSet* set_ = nullptr;
 };
@@ -245,6 +269,17 @@ constexpr GizmosFlockPair kGizmosFlockPairs[] = {
     {"pitch_wander", &FlockRecord::pitchWanderRate, &FlockRecord::pitchWanderLimit},
     {"flight_time", &FlockRecord::flightTimeFloor, &FlockRecord::flightTime},
 };
+
+// A line of one hexadecimal word of at most `most`.
+bool GizmosHexWord(const Line& line, uint32_t most, uint32_t* out) {
+    char* end = nullptr;
+    const unsigned long v =
+        line.words.size() == 1 ? std::strtoul(line.words[0].c_str(), &end, 16) : 0;
+    if (!end || *end || v > most)
+        return false;
+    *out = uint32_t(v);
+    return true;
+}
 
 bool GizmosWordFits(const std::string& word, size_t most) {
     return !word.empty() && word.size() <= most;
@@ -284,6 +319,48 @@ bool GizmosItemField(GizmosItem& i, const Line& line, Error* error) {
         return true;
     }
     return GizmosFail(line.at, "unknown GizItem field \"" + line.keyword + "\"", error);
+}
+
+// A field line of a GizBuildit.
+bool GizmosBuildItField(GizmosSession& session, GizmoBuildIt* b, const Line& line, Error* error) {
+    double n = 0;
+    const bool one = line.words.size() == 1 && ParseNumber(line.words[0], &n);
+    if (line.keyword == "piece") {
+        float frames[2];
+        if (line.words.size() != 3 || !GizmosWordFits(line.words[0], kGizmoNameSize - 1))
+            return GizmosFail(line.at,
+                              "\"piece\" takes a special's name (1 to 31 characters) and its "
+                              "start and end frames",
+                              error);
+        if (!ReadNumbers(line, 1, 2, frames, error))
+            return false;
+        if (!(frames[0] >= 1.0f) || !(frames[1] >= 1.0f))
+            return GizmosFail(line.at, "a piece's frames count from 1", error);
+        auto special = std::make_unique<ZuboSpecial>();
+        std::snprintf(special->name, sizeof special->name, "%s", line.words[0].c_str());
+        GameAnimObj* node =
+            GameAnimSet_AddObject(b->pieces, special.get(), nullptr, 0.0f, 0.0f, 1, 0);
+        if (!node)
+            return GizmosFail(line.at, "a pile has at most 255 pieces", error);
+        node->start = frames[0];
+        node->end = frames[1];
+        session.pieces.push_back(std::move(special));
+        return true;
+    }
+    if (line.keyword == "coins") {
+        if (!one || n < 0 || n > 65535 || n != std::floor(n))
+            return GizmosFail(line.at, "\"coins\" takes a number from 0 to 65535", error);
+        b->coinValue = uint16_t(n);
+        return true;
+    }
+    if (line.keyword == "options") {
+        uint32_t v = 0;
+        if (!GizmosHexWord(line, 0xFFFFu, &v))
+            return GizmosFail(line.at, "\"options\" takes a hexadecimal option word", error);
+        b->options = uint16_t(v);
+        return true;
+    }
+    return GizmosFail(line.at, "unknown GizBuildit field \"" + line.keyword + "\"", error);
 }
 
 // A field line of a GizmoPickup.
@@ -502,12 +579,10 @@ bool GizmosFlockField(FlockSystem* system, FlockRecord* f, const Line& line, Err
         return true;
     }
     if (line.keyword == "flags") {
-        char* end = nullptr;
-        const unsigned long v =
-            line.words.size() == 1 ? std::strtoul(line.words[0].c_str(), &end, 16) : 0;
-        if (!end || *end || v > 0xFFFFFFFFul)
+        uint32_t v = 0;
+        if (!GizmosHexWord(line, 0xFFFFFFFFu, &v))
             return GizmosFail(line.at, "\"flags\" takes a hexadecimal flag word", error);
-        f->flags = uint32_t(v);
+        f->flags = v;
         return true;
     }
     if (line.keyword == "bounds_box") {
@@ -619,6 +694,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoBuildIt* pile = GizmoBuildIt_From(last)) {
+                if (!GizmosBuildItField(session, pile, line, error))
+                    return false;
+                continue;
+            }
             if (!pickups.empty() && pickups.back().first == last) {
                 if (!GizmosPickupField(pickups.back().first, line, error))
                     return false;
@@ -642,7 +722,7 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
         GizmoManager* manager = session.Manager(kind);
         const bool written = kind == itemKind || kind == pickupKind || kind == blowUpKind ||
                              kind == GizKind_Hint || kind == GizKind_MiniCut ||
-                             kind == GizKind_Painting;
+                             kind == GizKind_Painting || kind == Gizmo_LinkedKindIndex[1];
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);

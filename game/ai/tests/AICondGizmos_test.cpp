@@ -24,6 +24,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/tests/gizset_support.h"
@@ -205,7 +206,8 @@ TEST_F(AICondGizmosTest, GizmoOutputsAndVisibilityByKind) {
 TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
     gizmos->Add(kObstacle, "Door");
     gizmos->Add(kTurret, "Gun");
-    gizmos->Add(kBuildIt, "Hut");
+    auto* hut = new GizmoBuildIt();
+    gizmos->Add(kBuildIt, "Hut", hut);
     gizmos->Add(kDig, "Mound");
     gizmos->Add(kSwitch, "Lever");
     auto* item = new GizItem();
@@ -231,8 +233,6 @@ TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
         {"TurretAlive", "Gun", {.turretFlags = 0x8}, 0.0f},
         {"TurretAlive", "Gun", {.turretFlags = 0x3}, 1.0f},
         {"TurretAlive", "Nothing", {}, 0.0f},  // no turret is not a live one
-        {"BuildItComplete", "Hut", {.buildState = 2}, 1.0f},
-        {"BuildItComplete", "Hut", {.buildState = 1}, 0.0f},
         {"DigComplete", "Mound", {.digState = 0x80}, 1.0f},
         {"DigComplete", "Mound", {.digState = 0x7F}, 0.0f},
         {"DigComplete", "Hut", {.digState = 0x80}, 0.0f},
@@ -241,6 +241,15 @@ TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
         GizmoKinds_CondAnswers = c.answers;
         EXPECT_EQ(Test(c.row, c.argument), c.expected) << c.row << " " << c.argument;
     }
+    // A pile is complete once finished, not while its final hop runs.
+    GizmoKinds_CondAnswers = {};
+    Gizmo_LinkedKindIndex[1] = kBuildIt;
+    ASSERT_EQ(GizmoBuildIt_From(hut), hut);
+    hut->state = kBuildItFinished;
+    EXPECT_EQ(Test("BuildItComplete", "Hut"), 1.0f);
+    hut->state = kBuildItFinishing;
+    EXPECT_EQ(Test("BuildItComplete", "Hut"), 0.0f);
+    Gizmo_LinkedKindIndex[1] = -1;
     EXPECT_EQ(Test("PlayerItemBeenPickedUp", "Key"), 0.0f);
     item->flagsB = kGizItemTaken;
     EXPECT_EQ(Test("PlayerItemBeenPickedUp", "Key"), 1.0f);

@@ -21,11 +21,16 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/WayGizmoSeams.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/progress/SceneObjectStepSeams.h"
 
 namespace {
+
+// The build-it pile the build-it controllers watch (the linked kind index
+// set while a test runs).
+GizmoBuildIt AIPathControlTest_pile;
 
 constexpr uint32_t kOpenBits = 0x11;
 constexpr uint32_t kClosedBits = 0x80000000u;
@@ -33,6 +38,10 @@ constexpr uint32_t kClosedBits = 0x80000000u;
 class AIPathControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Gizmo_LinkedKindIndex[1] = 1;
+        AIPathControlTest_pile.kindIndex = 1;
+        AIPathControlTest_pile.classFlag = 1;
+        AIPathControlTest_pile.state = kBuildItUnbuilt;
         savedListPool = CMListBase::GetDefaultNodePool();
         CMListBase::SetDefaultNodePool(&nav.pool);
         savedNavPool = g_aiNavPool;
@@ -87,6 +96,8 @@ protected:
         world.aiPathControl = AIPathControlSys_Create();
     }
     void TearDown() override {
+        Gizmo_LinkedKindIndex[1] = -1;
+        AIPathControlTest_pile.state = kBuildItUnbuilt;
         AIPathControlSys_Destroy(Sys());
         world.aiPathControl = nullptr;
         while (Game_ConvexEdgePtrList* g = manager.edgeGroups.Head()) {
@@ -195,7 +206,9 @@ TEST_F(AIPathControlTest, OpenStepsResolveTheirEndsAndStayWithinTheObjectsSteps)
     EXPECT_EQ(Steps(big), std::vector<int32_t>{kPathCtlMaxSteps});
     // Types without steps keep none.
     for (int32_t type : {kPathCtlBuildIt, kPathCtlBlowUp, kPathCtlFlowBox, kPathCtlDig}) {
-        AIPathController* none = OnLink(type, &token);
+        AIPathController* none =
+            OnLink(type, type == kPathCtlBuildIt ? static_cast<void*>(&AIPathControlTest_pile)
+                                                 : static_cast<void*>(&token));
         ASSERT_NE(none, nullptr);
         AIPathController_SetOpenSteps(none, 1, 1);
         EXPECT_EQ(none->steps, nullptr) << type;
@@ -250,8 +263,9 @@ TEST_F(AIPathControlTest, EachTypeOpensByItsObjectsState) {
         {"second special", kPathCtlSecondSpecial, &token,
          [] { SceneObjectStep_Answers.secondStep = 1; },
          [] { SceneObjectStep_Answers.secondStep = 4; }},
-        {"build-it", kPathCtlBuildIt, &token, [] { GizmoKinds_CondAnswers.buildState = 1; },
-         [] { GizmoKinds_CondAnswers.buildState = 2; }},
+        {"build-it", kPathCtlBuildIt, &AIPathControlTest_pile,
+         [] { AIPathControlTest_pile.state = kBuildItFinishing; },
+         [] { AIPathControlTest_pile.state = kBuildItFinished; }},
         {"magic", kPathCtlMagic, &token, [] { GizmoKinds_CondAnswers.magicCanUse = 0; },
          [] { GizmoKinds_CondAnswers.magicCanUse = 1; }},
         {"obstacle", kPathCtlObstacle, &token, [] { GizmoKinds_WayAnswers.obstacleState = 1; },
@@ -372,10 +386,11 @@ TEST_F(AIPathControlTest, RouteUpdateWritesTheDirectionWordsAndTheObstacleByte) 
 }
 
 TEST_F(AIPathControlTest, GraphUpdateSwitchesTheGroupOrTheNamedEdges) {
-    GizmoKinds_CondAnswers.buildState = 0;
+    AIPathControlTest_pile.state = kBuildItUnbuilt;
     // On the group.
-    AIPathController* onGroup = AIPathController_Create(&world, nullptr, nullptr, nullptr, "gate",
-                                                        kPathCtlBuildIt, nullptr, 0, 0, 0, &token);
+    AIPathController* onGroup =
+        AIPathController_Create(&world, nullptr, nullptr, nullptr, "gate", kPathCtlBuildIt, nullptr,
+                                0, 0, 0, &AIPathControlTest_pile);
     ASSERT_NE(onGroup, nullptr);
     EXPECT_STREQ(onGroup->edgeGroup, "gate");
     EXPECT_EQ(AIPathController_EdgeGroup(&world, onGroup), gate);
@@ -386,7 +401,7 @@ TEST_F(AIPathControlTest, GraphUpdateSwitchesTheGroupOrTheNamedEdges) {
     AIPathControlSys_Update(&world);
     EXPECT_EQ(westToEast->flags, 0x80000001u);
     EXPECT_EQ(eastToWest->flags, 0x1u);  // not in the group
-    GizmoKinds_CondAnswers.buildState = 2;
+    AIPathControlTest_pile.state = kBuildItFinished;
     AIPathControlSys_Update(&world);
     EXPECT_EQ(westToEast->flags, 0x11u);
 
@@ -398,11 +413,11 @@ TEST_F(AIPathControlTest, GraphUpdateSwitchesTheGroupOrTheNamedEdges) {
     for (const auto& c : cases) {
         AIPathControlSys_Destroy(Sys());
         world.aiPathControl = AIPathControlSys_Create();
-        GizmoKinds_CondAnswers.buildState = 0;
+        AIPathControlTest_pile.state = kBuildItUnbuilt;
         westToEast->flags = eastToWest->flags = 0x11;
         AIPathController* onEdges =
             AIPathController_Create(&world, nullptr, "West", "east", "NoSuchGroup", kPathCtlBuildIt,
-                                    nullptr, 0, 0, c.bothWays, &token);
+                                    nullptr, 0, 0, c.bothWays, &AIPathControlTest_pile);
         ASSERT_NE(onEdges, nullptr);
         onEdges->openMask = 0x10;
         onEdges->closedMask = kClosedBits;
@@ -412,16 +427,18 @@ TEST_F(AIPathControlTest, GraphUpdateSwitchesTheGroupOrTheNamedEdges) {
     }
     // No group and no such points: nothing made.
     EXPECT_EQ(AIPathController_Create(&world, nullptr, "West", "Nowhere", "NoSuchGroup",
-                                      kPathCtlBuildIt, nullptr, 0, 0, 0, &token),
+                                      kPathCtlBuildIt, nullptr, 0, 0, 0, &AIPathControlTest_pile),
               nullptr);
 }
 
 TEST_F(AIPathControlTest, AWayRebuiltUnderItsControllersIsFoundAgainByItsNames) {
-    GizmoKinds_CondAnswers.buildState = 0;
-    AIPathController* onGroup = AIPathController_Create(&world, nullptr, nullptr, nullptr, "Gate",
-                                                        kPathCtlBuildIt, nullptr, 0, 0, 0, &token);
-    AIPathController* onEdges = AIPathController_Create(&world, nullptr, "West", "East", nullptr,
-                                                        kPathCtlBuildIt, nullptr, 0, 0, 1, &token);
+    AIPathControlTest_pile.state = kBuildItUnbuilt;
+    AIPathController* onGroup =
+        AIPathController_Create(&world, nullptr, nullptr, nullptr, "Gate", kPathCtlBuildIt, nullptr,
+                                0, 0, 0, &AIPathControlTest_pile);
+    AIPathController* onEdges =
+        AIPathController_Create(&world, nullptr, "West", "East", nullptr, kPathCtlBuildIt, nullptr,
+                                0, 0, 1, &AIPathControlTest_pile);
     ASSERT_NE(onGroup, nullptr);
     ASSERT_NE(onEdges, nullptr);
     onGroup->openMask = onEdges->openMask = 0x10;
@@ -460,7 +477,7 @@ TEST_F(AIPathControlTest, AWayRebuiltUnderItsControllersIsFoundAgainByItsNames) 
     gate->SetName("AGroupNameOfMoreThanThirtyOneCharacters");
     EXPECT_EQ(AIPathController_Create(&world, nullptr, nullptr, nullptr,
                                       "AGroupNameOfMoreThanThirtyOneCharacters", kPathCtlBuildIt,
-                                      nullptr, 0, 0, 0, &token),
+                                      nullptr, 0, 0, 0, &AIPathControlTest_pile),
               nullptr);
 }
 

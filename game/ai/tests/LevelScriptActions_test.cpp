@@ -6,6 +6,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/GUI/FlyParts.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/charsys/CutsceneInst.h"
 #include "game/ai/FlowActions.h"
@@ -284,11 +285,13 @@ TEST_F(LevelScriptActionsTest, ActivateCharPositionsAndHeading) {
         EXPECT_EQ(LAChar_LastHadPosition, c.hadPosition) << c.words.back();
         EXPECT_FLOAT_EQ(LAChar_LastPosition.x, c.position.x) << c.words.back();
     }
-    // A failed activation bursts the named build-it; FALSE deactivates.
+    // A failed activation bursts the named build-it's pieces (this test
+    // kind's gizmo is no pile: it has none to burst); FALSE deactivates.
     LAGizmoKindSeamsResetForTests();
+    FlyPartsResetForTests();
     LAChar_ActivateAnswer = 0;
     Run("ActivateChar", {"name=Bob", "buildit=Kit"});
-    EXPECT_EQ(LASeam_Last("BuildItGizmo_Burst")->target, buildIt);
+    EXPECT_EQ(Parts_FlySpawnRecord.calls, 0);
     Run("ActivateChar", {"name=Bob", "FALSE"});
     EXPECT_STREQ(LASeam_Last("Char_DeactivateByName")->text, "Bob");
     LAGizmoKindSeamsResetForTests();

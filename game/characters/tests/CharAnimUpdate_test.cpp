@@ -11,6 +11,7 @@
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharMoveAnimSlots.h"
+#include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharacterApi.h"
 #include "game/characters/gameobject.h"
@@ -176,6 +177,7 @@ protected:
         CharInstResetForTests();
         CharContextIdsResetForTests();
         AnimRateSeamsResetForTests();
+        CharTickSeamsResetForTests();
         CharAnimSeamsResetForTests();
         CharEffectUpdateSeamsResetForTests();
         CharStepSeamsResetForTests();
@@ -210,17 +212,17 @@ TEST_F(CharAnimUpdateTest, TheRateFactorAndTheSpeedSourceFollowTheContext) {
     };
     const Case cases[] = {
         {"the stick's magnitude", [](GameObject&) {}, 0.5f},
-        {"build-it with its object",
+        {"a fast builder at its pile",
          [](GameObject& c) {
              c.ctx.contextId = int16_t(CharContextId_BuildIt);
-             c.ctx.ctxObject = &c;
-             AnimRateSeams_Record.buildItRate = 2.0f;
+             c.charFlags |= kCharFlagPlayerControlled;
+             CharTickSeams_Record.abilityMask = 0x8000;  // the party's fast build
          },
-         1.0f},
-        {"build-it without an object",
+         1.5f},
+        {"a builder without a pile",
          [](GameObject& c) {
              c.ctx.contextId = int16_t(CharContextId_BuildIt);
-             AnimRateSeams_Record.buildItRate = 2.0f;
+             CharTickSeams_Record.abilityMask = 0;
          },
          0.5f},
         {"dig with its object",

@@ -3,6 +3,7 @@
 // dispatch through a row.
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
+#include "game/gizmokinds/building/BuildIt.h"
 
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharStateControls.h"
@@ -522,6 +523,8 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         // The first of the two rows of this name; the second (105) has none.
         {"ZappedByFloor", ZappedByFloor_Control},
         {"Phobia", Phobia_Control},
+        // The gizmo kinds' rows built so far.
+        {"BuildIt", BuildIt_StateControl},
         {"HatMachine", HatMachine_StateControl},
     };
     int32_t withHandler = 0;

@@ -572,7 +572,6 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
     ch.stateFlags2 = kCharResetAll;
     Char_ReleaseFromGizmos(&ch, 7);
     const std::vector<std::string> expected = {
-        "Char_EndLaunch",
         "SpellIt_ReleaseCharacter",
         "Locomote_ReleaseCharacter",
         "PushStates_End",
@@ -634,7 +633,6 @@ TEST_F(CharResetTest, TheGamesReleaseHookReleasesTheSpellItWithoutComingBack) {
     ASSERT_NE(CharHook_Release, nullptr);
     Char_ReleaseFromGizmos(&ch, 1);
     EXPECT_EQ(QoSeamCalls("SpellIt_ReleaseCharacter"), 2);  // its own call and the hook's
-    EXPECT_EQ(QoSeamCalls("Char_EndLaunch"), 1);
     GameHooksResetForTests();
     LevelControllerResetForTests();
     LevelCallbacksResetForTests();

@@ -3,6 +3,8 @@
 // name, footstep effects and the start-up settings.
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Framework/LevelController.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
 #include "game/builder/BuilderEditor.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharTypes.h"
@@ -16,6 +18,8 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
+#include "game/gizmokinds/BuildPieces.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelOptions.h"
 #include "game/levels/LevelSeams.h"
@@ -30,6 +34,22 @@
 #include <vector>
 
 namespace {
+
+// The framework pool the build-it records come from.
+struct GameHooksPool {
+    GameHooksPool() {
+        block.reset(new uint8_t[kRegion]);
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+        uintptr_t end = cursor + kRegion;
+        pool.CarveRegion(&cursor, &end, kRegion - 16);
+        pool.Init();
+        g_frameworkPool = &pool;
+    }
+    ~GameHooksPool() { g_frameworkPool = nullptr; }
+    static constexpr uint32_t kRegion = 0x10000;
+    std::unique_ptr<uint8_t[]> block;
+    MemoryManager pool{"hooks test"};
+};
 
 class GameHooksTest : public ::testing::Test {
 protected:
@@ -65,11 +85,15 @@ TEST_F(GameHooksTest, BuildStepTimesSlowAtTheEndsOfTheBuild) {
         {30, 20, 0.15f, 20}, {30, 25, 0.2f, 20}, {30, 30, 0.3f, 20},  {8, 2, 0.25f, 4},
         {8, 6, 0.25f, 4},    {0, 0, 0.3f, 0},    {30, 40, 0.3f, 20},
     };
+    GameHooksPool pool;
     for (const Case& c : cases) {
-        BuildItGizmo build{c.placed, c.total, {0.0f, 0.0f}, 0, 0, 0};
+        GizmoBuildIt build;
+        GizBuildItArray* items = c.total ? GizBuildItArray::Create(c.total) : nullptr;
+        build.items = items;
+        build.placed = uint8_t(c.placed);
         EXPECT_EQ(BuildIt_StepTime(&build), c.answer) << c.total << " " << c.placed;
-        EXPECT_NEAR(build.stepTimes[0], c.time, 1e-6f) << c.total << " " << c.placed;
-        EXPECT_EQ(build.stepTimes[0], build.stepTimes[1]);
+        EXPECT_NEAR(build.pieceDuration, c.time, 1e-6f) << c.total << " " << c.placed;
+        EXPECT_EQ(build.pieceDuration, build.pieceTimer);
     }
     EXPECT_EQ(BuildIt_StepTime(nullptr), 0);
 }
@@ -406,12 +430,22 @@ TEST_F(GameHooksTest, BuildsInHubAreasAreCheckedAgainstTheSpecialCount) {
         {kAreaFlagHub, 3, 4, 1, 0, 0}, {kAreaFlagHub, 4, 4, 1, 0, 1}, {kAreaFlagHub, 3, 4, 0, 0, 1},
         {kAreaFlagHub, 7, 4, 0, 1, 0}, {kAreaFlagHub, 8, 4, 0, 1, 1}, {0, 0, 4, 1, 1, 1},
     };
+    GameHooksPool pool;
+    GizmoBuildIt build;
+    build.items = GizBuildItArray::Create(4);  // the cost: one per piece
+    static const GizmoBase* gameHooksPaying = nullptr;
+    gameHooksPaying = &build;
+    BuildIt_HubShop.purchasable = [](const GizmoBase* pile) {
+        return pile == gameHooksPaying ? 1 : 0;
+    };
     for (const Case& c : cases) {
         hub.flags = c.areaFlags;
         save->SpecialCount() = uint8_t(c.specials);
-        BuildItGizmo build{0, 10, {}, c.cost, c.paying, c.reward};
-        EXPECT_EQ(BuildHook_CanAfford(&build), c.answer) << c.specials << " " << c.cost;
+        gameHooksPaying = c.paying ? &build : nullptr;
+        BuildIt_HubShop.rewardPile = c.reward ? &build : nullptr;
+        EXPECT_EQ(BuildHook_CanAfford(&build, nullptr), c.answer) << c.specials << " " << c.cost;
     }
+    BuildIt_HubShop = {};
     WorldInfo_Current = nullptr;
     g_saveGameData = nullptr;
 }

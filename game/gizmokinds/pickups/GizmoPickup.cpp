@@ -25,6 +25,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/pickups/Curios.h"
 #include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
@@ -76,7 +77,7 @@ bool GizmoPickup_entryBlocked(const SuperCounterSet* counter, const char* name) 
         const int32_t kind = e.drawAtGizmo->kindIndex;
         if (kind == GizKind_Turret && !(GizTurret_StateFlags(e.drawAtGizmo) & 0x8))
             return true;
-        if (kind == Gizmo_LinkedKindIndex[1] && GizBuildIt_BuildState(e.drawAtGizmo) == 2)
+        if (GizmoBuildIt_IsFinished(GizmoBuildIt_From(const_cast<GIZMO*>(e.drawAtGizmo))))
             return true;
     }
     return false;

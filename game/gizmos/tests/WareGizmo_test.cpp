@@ -740,10 +740,12 @@ TEST_F(WareGizmoTest, TheBuilderPreviewShowsTheTypesObjectLyingAtTheItem) {
     auto* array = static_cast<GizBuildItArray*>(item->UpdateBuildItArray(&world, nullptr, 1));
     ASSERT_NE(array, nullptr);
     ASSERT_EQ(array->count, 1);
-    EXPECT_STREQ(array->owner, "GizItem");
-    EXPECT_EQ(array->entries[0].object, crate);
-    EXPECT_FLOAT_EQ(array->entries[0].matrix.m[3][1], 4.5f);  // no ground: half a unit lower
-    EXPECT_FLOAT_EQ(array->entries[0].second.m[3][2], 2.0f);
+    EXPECT_EQ(array->owner, item);
+    EXPECT_FALSE(array->ObjectDriven());
+    EXPECT_EQ(array->items[0]->object, crate);
+    EXPECT_FLOAT_EQ(array->items[0]->startPose.m[3][1], 4.5f);  // no ground: half a unit lower
+    EXPECT_FLOAT_EQ(array->items[0]->endPose.m[3][2], 2.0f);
+    EXPECT_FLOAT_EQ(array->items[0]->currentPose.m[3][1], 4.5f);
     EXPECT_EQ(item->UpdateBuildItArray(&world, array, 1), array);    // kept
     EXPECT_EQ(item->UpdateBuildItArray(&world, array, 0), nullptr);  // deleted
     world.specialList = nullptr;

@@ -373,10 +373,11 @@ TEST(CharacterBlockTest, BadLinesGiveTheirFileLineAndReason) {
 
 namespace {
 
-// The game's actions of the tests: the six motions' actions, 0 to 5.
+// The game's actions of the tests: the eight motions' actions, 0 to 7.
 int32_t CharTestActionId(const char* name) {
-    static const char* const kActions[] = {"Idle", "Walk", "Run", "Jump", "Fall", "Land", "Idle2"};
-    for (int32_t i = 0; i < 7; ++i)
+    static const char* const kActions[] = {"Idle", "Walk", "Run",   "Jump",
+                                           "Fall", "Land", "Idle2", "Build"};
+    for (int32_t i = 0; i < 8; ++i)
         if (std::strcmp(name, kActions[i]) == 0)
             return i;
     return -1;
@@ -385,7 +386,7 @@ int32_t CharTestActionId(const char* name) {
 // The files the block builds, on disk below a folder of their own; the
 // framework pool and resource loader, the character system's pool, cache and
 // classes with the game's facts of an animation, and the actions of the
-// seven motions.
+// eight motions.
 class CharacterLoadTest : public CharSysPoolsTest<FileLayerTest> {
 protected:
     CharacterLoadTest() : CharSysPoolsTest("character load tests", "character load: framework") {}
@@ -414,7 +415,7 @@ protected:
         ASSERT_NE(GameAnimData_Install(&g_edClassRegistry), nullptr);
         CharSysSettings settings{};
         settings.frameRate = 30.0f;
-        settings.animIdCount = 7;
+        settings.animIdCount = 8;
         settings.animIdHook = CharTestActionId;
         CharSys_InstallSettings(settings);
         CharInstResetForTests();
@@ -522,11 +523,11 @@ void CharacterLoadTest::LoadAndCheck() {
     ASSERT_NE(set, nullptr);
     EXPECT_STREQ(set->name, "Wren_default");
     const content::CharacterDesc d = CharTestDesc();
-    ASSERT_EQ(d.anims.size(), 7u);
-    ASSERT_EQ(set->entries.GetCount(), 7);
+    ASSERT_EQ(d.anims.size(), 8u);
+    ASSERT_EQ(set->entries.GetCount(), 8);
 
     def->AddHold(true);
-    for (int32_t action = 0; action < 7; ++action) {
+    for (int32_t action = 0; action < 8; ++action) {
         SCOPED_TRACE(action);
         CharAnimEntry* entry = def->FindAnim(action, nullptr, nullptr);
         ASSERT_NE(entry, nullptr);
