@@ -3,6 +3,8 @@
 // scene) and its bloom zones.
 #pragma once
 
+#include <cstdint>
+
 struct WorldInfo;
 
 // The shared lighting of levels without a lighting layer of their own.
