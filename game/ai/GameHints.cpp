@@ -12,6 +12,7 @@
 #include "game/flow/Scream.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/HintGizmoSeams.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmos/GlowTargets.h"
@@ -198,7 +199,7 @@ constinit const GameHintDef Variant2_HintTable[kVariant2HintRows] = {
     {12, "TECHNO_FINDHANDLE", nullptr, 1},
     {13, "TECHNO_ATTACHHANDLE", nullptr, 1},
     {14, "TECHNO_WINDHANDLE", nullptr, 1},
-    {15, "SWITCH", nullptr, 1},
+    {15, "SWITCH", GizSwitch_HintTest, 1},
     {16, "TAVI2_HIGHJUMP", GameHints_highJump, 1},
     {17, "TAVI2_SCREAM", GameHints_scream, 1},
     {18, "TAVI2_TELEPORT_CAN_USE", nullptr, 1},

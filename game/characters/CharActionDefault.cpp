@@ -49,6 +49,7 @@
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmokinds/CharGreet.h"
+#include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/InteractionSeams.h"
@@ -219,7 +220,7 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
     SpellIts_CharacterHook(ch);
     Digging_CharacterHook(ch);
     HintsPuzzles_CharacterHook(ch, in.specialPressed);
-    Switches_CharacterHook(ch);
+    GizSwitch_UpdateCharacter(WorldInfo_Current, ch);
     PullChains_CharacterHook(ch);
     LightBeams_CharacterHook(ch);
     Locomote_CharacterHook(ch);

@@ -13,6 +13,7 @@
 #include "game/characters/WhipSpin.h"
 #include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
+#include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmos/WareDeeds.h"
 
 namespace {
@@ -154,7 +155,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"PullChain", nullptr, 0x131u, 0x0u},                                        // 127
     {"ShootTargetting", nullptr, 0x4001033u, 0x2000u},                           // 128
     {"LightBeam", nullptr, 0x131u, 0x0u},                                        // 129
-    {"GizSwitch", nullptr, 0x131u, 0x0u},                                        // 130
+    {"GizSwitch", GizSwitch_StateControl, 0x131u, 0x0u},                                   // 130
     {"GizItem", Char_ApproachItemTarget, 0x33u, 0x800u},                         // 131
     {"StackEm", nullptr, 0x10u, 0x800u},                                         // 132
     {"Builder_Flow_Target", nullptr, 0xb00000b3u, 0x3404u},                      // 133

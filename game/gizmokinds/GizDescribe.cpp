@@ -74,10 +74,8 @@ void GizDescribeFill(int32_t kind, GizmoTypeDesc* desc, int32_t* index, const ch
                         GizStandIn_CreateLinkedManager<n>);                             \
     }
 
-GIZDESCRIBE_KIND(GizObstacle_Describe, GizKind_Obstacle, "GizObstacle", "", 0x43C0)
 GIZDESCRIBE_LINKED(GizBuildIt_Describe, 1, "GizBuildit", "", 0x380)
 GIZDESCRIBE_LINKED(GizDig_Describe, 0, "GizDig", "", 0x380)
-GIZDESCRIBE_KIND(GizSwitch_Describe, GizKind_Switch, "GizSwitch", "", 0x41C0)
 GIZDESCRIBE_KIND(GizPlatform_Describe, GizKind_Platform, "Platform", "", 0x182)
 GIZDESCRIBE_KIND(GizLadder_Describe, GizKind_Ladder, "Ladder", "", 0x61C2)
 GIZDESCRIBE_KIND(GizLift_Describe, GizKind_Lift, "Lift", "", 0x182)

@@ -31,7 +31,7 @@ int32_t Obstacles_LevelHasPullable(const WorldInfo*) {
     return WhipGizmoSearch_Record.levelHasPullable;
 }
 
-GizmoObstacle* Obstacle_FindNearestPullable(WorldInfo*, const QoVec*, GameObject*,
+CourseObstacle* Obstacle_FindNearestPullable(WorldInfo*, const QoVec*, GameObject*,
                                             float* distance) {
     QoSeamCall("Obstacle_FindNearestPullable");
     WhipGizmoSearchRecord& r = WhipGizmoSearch_Record;
@@ -63,7 +63,7 @@ uint32_t Grapple_LevelSwitch(const WorldInfo*) {
     return WhipGizmoSearch_Record.cursor.grappleSwitch;
 }
 
-GizmoObstacle* Obstacle_FindUnderCursor(WorldInfo*, GameObject*, const float*, float* score,
+CourseObstacle* Obstacle_FindUnderCursor(WorldInfo*, GameObject*, const float*, float* score,
                                         QoVec* pullPoint) {
     QoSeamCall("Obstacle_FindUnderCursor");
     CursorSearchRecord& r = WhipGizmoSearch_Record.cursor;

@@ -47,6 +47,7 @@
 // and "antinode <name> <x y z> <radius> [shared] [active]" (a sphere the
 // creatures steer round; at most 16 in a file).
 #include "tools/content/Builders.h"
+#include "tools/content/GizmoSets.h"
 
 #include "davade/qocore/qolisttemplate.h"
 #include "davade/qocore/qostr.h"
@@ -58,6 +59,8 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
@@ -69,6 +72,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/levels/PropGroups.h"
 #include "game/levels/leveldata.h"
 
 #include <cmath>
@@ -138,6 +142,11 @@ public:
         level_.maxFlockAntinodes = kGizmosFlockAntinodesMax;
         world_.level = &level_;
         world_.kindContexts = 1;
+        // The animation sets of obstacles and switches, their members'
+        // blocks from the tool's pool.
+        animSys_ = std::make_unique<GameAnimSys>(nullptr);
+        world_.gameAnimSys = animSys_.get();
+        Game_Pool = &pool_;
         set_ = CreateGizmoSys(&world_, &a, &aEnd);
     }
     ~GizmosSession() {
@@ -152,6 +161,9 @@ public:
                 b.blowUp->data->special = nullptr;
         if (set_)
             Gizmos_DestroySet(set_);
+        animSys_.reset();
+        world_.gameAnimSys = nullptr;
+        Game_Pool = nullptr;
         GizmoTypes_ResetForTests();
         GizmoManagerResetForTests();
         QoFileResetForTests();
@@ -193,6 +205,7 @@ public:
 
     std::vector<GizmosItem> items;
     std::vector<GizmosBlowUp> blowUps;
+    GizmoSetSpecials setSpecials;
 
 private:
     static constexpr uint32_t kRegion = 0x100000;
@@ -201,6 +214,7 @@ private:
     std::unique_ptr<uint8_t[]> block_;
     std::unique_ptr<uint8_t[]> arena_;
     std::unique_ptr<uint8_t[]> flockArena_;
+    std::unique_ptr<GameAnimSys> animSys_;
     LevelData level_{};
     MemoryManager pool_;
     WorldInfo world_{};
@@ -544,6 +558,16 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoObstacle* o = GizmoObstacle_From(last)) {
+                if (!GizmosObstacleField(o, line, &session.setSpecials, error))
+                    return false;
+                continue;
+            }
+            if (GizSwitch* s = GizSwitch_From(last)) {
+                if (!GizmosSwitchField(s, line, &session.setSpecials, error))
+                    return false;
+                continue;
+            }
             if (auto* cut = dynamic_cast<GizmoMiniCut*>(last)) {
                 if (!GizmosMiniCutField(cut, line, error))
                     return false;
@@ -577,7 +601,8 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             return false;
         GizmoManager* manager = session.Manager(kind);
         const bool written = kind == itemKind || kind == pickupKind || kind == blowUpKind ||
-                             kind == GizKind_Hint || kind == GizKind_MiniCut;
+                             kind == GizKind_Hint || kind == GizKind_MiniCut ||
+                             kind == GizKind_Obstacle || kind == GizKind_Switch;
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);

@@ -94,7 +94,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The whip's pass 0: the grapple search (the only one the bare model allows).
         "Grapple_FindNearest", "SecurityDoors_CharacterHook", "PushBlocks_CharacterHook",
         "TechnoGizmos_CharacterHook", "BuildIts_CharacterHook", "SpellIts_CharacterHook",
-        "Digging_CharacterHook", "HintsPuzzles_CharacterHook", "Switches_CharacterHook",
+        "Digging_CharacterHook", "HintsPuzzles_CharacterHook",
         "PullChains_CharacterHook", "LightBeams_CharacterHook", "Locomote_CharacterHook",
         // The feed hook (the scream's frame) notes nothing.
         "Detonator_PickUp", "Teleports_CharacterHook",
@@ -336,7 +336,7 @@ TEST_F(CharActionHandlersTest, AGizmoThatTakesTheActionPressComesBeforeThePunch)
     static int32_t gizmoState;
     static const char* gizmo;
     gizmoState = CharContextId_Shoot;
-    for (const char* hook : {"Switches_CharacterHook", "BuildIts_CharacterHook"}) {
+    for (const char* hook : {"BuildIts_CharacterHook"}) {
         gizmo = hook;
         CharAbilityStandInsResetForTests();
         CharStandIn_Record.script = [](const char* name, GameObject* c) {
