@@ -50,6 +50,7 @@
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmokinds/CharGreet.h"
 #include "game/gizmokinds/GizSwitch.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/InteractionSeams.h"
@@ -215,7 +216,7 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
     SecurityDoors_CharacterHook(ch);
     Items_CharacterStep(ch, 0, in.actionPressed, in.specialPressed);
     PushBlocks_CharacterHook(ch);
-    TechnoGizmos_CharacterHook(ch);
+    GizmoTechno_UpdateCharacter(WorldInfo_Current, ch);
     BuildIts_CharacterHook(ch);
     SpellIts_CharacterHook(ch);
     Digging_CharacterHook(ch);

@@ -14,6 +14,7 @@
 #include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmokinds/GizSwitch.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/gizmos/WareDeeds.h"
 
 namespace {
@@ -103,7 +104,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Hang", Hang_Control, 0x80430u, 0x4c0u},                                    // 75
     {"Glide", nullptr, 0x430u, 0x400u},                                          // 76
     {"Catch", nullptr, 0x13u, 0x0u},                                             // 77
-    {"Techno", nullptr, 0x80000031u, 0x200u},                                    // 78
+    {"Techno", GizmoTechno_StateControl, 0x80000031u, 0x200u},                                 // 78
     {"MixerTarget", nullptr, 0x4000033u, 0x0u},                                  // 79
     {"MixerDeposit", nullptr, 0x33u, 0x0u},                                      // 80
     {"Sonar", nullptr, 0x33u, 0x0u},                                             // 81

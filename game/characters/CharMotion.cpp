@@ -36,7 +36,7 @@
 #include "game/flow/ThrownParts.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmokinds/TechnoQuerySeams.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/hud/HintSystem.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/leveldata.h"
@@ -220,7 +220,7 @@ bool MotionHorizontalStops(GameObject* ch) {
                          !(ch->moveFlags3 & kMoveFlags3RouteBlocked) &&
                          !leap::In(ch, CharContextId_MagicPushed) &&
                          !leap::Ability(ch, kAbilityCanTakeOver) && !ch->interaction;
-    if (follows && !Techno_FindHolding(ch) && !(ch->charFlags & kCharFlagRouteException) &&
+    if (follows && !GizmoTechno_OfCharacter(ch) && !(ch->charFlags & kCharFlagRouteException) &&
         !(leap::In(ch, CharContextId_Stunned) && ch->ctx.ctxStage == 0))
         return false;
     ch->moveFlags3 &= ~kMoveFlags3RouteBlocked;

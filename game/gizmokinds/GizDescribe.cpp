@@ -88,7 +88,6 @@ GIZDESCRIBE_KIND(GizTurret_Describe, GizKind_Turret, "GizTurret", "", 0x380)
 GIZDESCRIBE_KIND(GizDoor_Describe, GizKind_Door, "Door", "", 0x1C0)
 GIZDESCRIBE_KIND(GizPlug_Describe, GizKind_Plug, "Plug", "", 0x69C2)
 GIZDESCRIBE_KIND(GizHack_Describe, GizKind_Hack, "GizHack", "", 0)
-GIZDESCRIBE_KIND(GizTechno_Describe, GizKind_Techno, "Techno", "", 0x61C0)
 GIZDESCRIBE_KIND(GizTeleport_Describe, GizKind_Teleport, "Teleport", "", 0x1C0)
 void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizFlow_ComplexKindIndex, "ComplexGizmo", "", 0xBC0,

@@ -1249,7 +1249,7 @@ GizmoObstacle* GizmoObstacles_FindPushable(const GameObject* character, int32_t 
     return best;
 }
 
-int32_t GizObstacle_WeightHintTest() {
+int32_t GizObstacle_WeightHintTest(HintRecord*) {
     GizmoObstacleManager* m = GizObstacle_GetManager(WorldInfo_Current);
     for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next()) {
         const GizmoObstacle* o = GizmoObstacle_From(g);

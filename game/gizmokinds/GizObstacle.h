@@ -219,7 +219,7 @@ GizmoObstacle* GizmoObstacles_FindNearestOfKind(const QoVec* point, int32_t useS
 // The nearest kind-7 obstacle the character counts on; null none.
 GizmoObstacle* GizmoObstacles_FindPushable(const GameObject* character, int32_t activeOnly);
 // The weight-obstacle hint's condition.
-int32_t GizObstacle_WeightHintTest();
+int32_t GizObstacle_WeightHintTest(struct HintRecord* hint);
 
 // ---- The level-script actions' operations (nothing for another kind) ----
 float ObstacleGizmo_AnimSpeed(const GizmoBase* gizmo);

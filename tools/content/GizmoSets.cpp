@@ -18,10 +18,16 @@
 // stays down), "stays" (it stays down: it does not return), "speed <n>",
 // "positions <1-255>" and "marker <metres>" (how far behind it the puller
 // stands).
+//
+// The fields of "Techno" (a winch): "target <name>" (the gizmo, special or
+// character it drives, 1 to 31 characters; a gizmo target is driven as
+// one: "target_use 3"), "target_use <0-255>", "wind_rate <n>" and
+// "wind_back" (winding back is allowed).
 #include "tools/content/GizmoSets.h"
 
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/levels/PropGroups.h"
 
@@ -166,6 +172,40 @@ bool GizmosSwitchField(GizSwitch* s, const Line& line, GizmoSetSpecials* special
         return true;
     }
     return GizmoSetsFail(line.at, "unknown GizSwitch field \"" + line.keyword + "\"", error);
+}
+
+bool GizmosTechnoField(GizmoTechno* t, const Line& line, Error* error) {
+    if (line.keyword == "target") {
+        if (line.words.size() != 1 || line.words[0].empty() ||
+            line.words[0].size() >= size_t(kTechnoTargetNameSize))
+            return GizmoSetsFail(line.at, "\"target\" takes a name of 1 to 31 characters", error);
+        std::snprintf(t->fileTargetName, sizeof t->fileTargetName, "%s", line.words[0].c_str());
+        std::snprintf(t->link.targetName, sizeof t->link.targetName, "%s", line.words[0].c_str());
+        if (!t->targetUse)
+            t->targetUse = 3;
+        return true;
+    }
+    if (line.keyword == "target_use") {
+        double n = 0.0;
+        if (!GizmoSetsWhole(line, 0, 255, &n, error))
+            return false;
+        t->targetUse = uint8_t(n);
+        return true;
+    }
+    if (line.keyword == "wind_rate") {
+        float v = 0.0f;
+        if (line.words.size() != 1 || !ReadNumbers(line, 0, 1, &v, error) || !(v > 0.0f))
+            return GizmoSetsFail(line.at, "\"wind_rate\" takes a number above 0", error);
+        t->windRate = v;
+        return true;
+    }
+    if (line.keyword == "wind_back") {
+        if (!line.words.empty())
+            return GizmoSetsFail(line.at, "\"wind_back\" takes nothing", error);
+        t->technoFlags |= kTechnoWindBack;
+        return true;
+    }
+    return GizmoSetsFail(line.at, "unknown Techno field \"" + line.keyword + "\"", error);
 }
 
 }  // namespace content

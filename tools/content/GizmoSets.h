@@ -8,6 +8,7 @@
 #include <vector>
 
 class GizSwitch;
+class GizmoTechno;
 class GizmoObstacle;
 class ZuboSpecial;
 
@@ -20,5 +21,6 @@ using GizmoSetSpecials = std::vector<std::unique_ptr<ZuboSpecial>>;
 bool GizmosObstacleField(GizmoObstacle* o, const Line& line, GizmoSetSpecials* specials,
                          Error* error);
 bool GizmosSwitchField(GizSwitch* s, const Line& line, GizmoSetSpecials* specials, Error* error);
+bool GizmosTechnoField(GizmoTechno* t, const Line& line, Error* error);
 
 }  // namespace content

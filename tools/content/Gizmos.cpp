@@ -61,6 +61,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
@@ -146,6 +147,7 @@ public:
         // blocks from the tool's pool.
         animSys_ = std::make_unique<GameAnimSys>(nullptr);
         world_.gameAnimSys = animSys_.get();
+        oldGamePool_ = Game_Pool;
         Game_Pool = &pool_;
         set_ = CreateGizmoSys(&world_, &a, &aEnd);
     }
@@ -163,7 +165,7 @@ public:
             Gizmos_DestroySet(set_);
         animSys_.reset();
         world_.gameAnimSys = nullptr;
-        Game_Pool = nullptr;
+        Game_Pool = oldGamePool_;
         GizmoTypes_ResetForTests();
         GizmoManagerResetForTests();
         QoFileResetForTests();
@@ -215,6 +217,7 @@ private:
     std::unique_ptr<uint8_t[]> arena_;
     std::unique_ptr<uint8_t[]> flockArena_;
     std::unique_ptr<GameAnimSys> animSys_;
+    MemoryManager* oldGamePool_ = nullptr;
     LevelData level_{};
     MemoryManager pool_;
     WorldInfo world_{};
@@ -563,6 +566,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoTechno* t = GizmoTechno_From(last)) {
+                if (!GizmosTechnoField(t, line, error))
+                    return false;
+                continue;
+            }
             if (GizSwitch* s = GizSwitch_From(last)) {
                 if (!GizmosSwitchField(s, line, &session.setSpecials, error))
                     return false;
@@ -602,7 +610,8 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
         GizmoManager* manager = session.Manager(kind);
         const bool written = kind == itemKind || kind == pickupKind || kind == blowUpKind ||
                              kind == GizKind_Hint || kind == GizKind_MiniCut ||
-                             kind == GizKind_Obstacle || kind == GizKind_Switch;
+                             kind == GizKind_Obstacle || kind == GizKind_Switch ||
+                             kind == GizKind_Techno;
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);

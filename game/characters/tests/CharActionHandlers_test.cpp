@@ -93,7 +93,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The blow-ups' sight and proximity steps are built and note nothing.
         // The whip's pass 0: the grapple search (the only one the bare model allows).
         "Grapple_FindNearest", "SecurityDoors_CharacterHook", "PushBlocks_CharacterHook",
-        "TechnoGizmos_CharacterHook", "BuildIts_CharacterHook", "SpellIts_CharacterHook",
+        "BuildIts_CharacterHook", "SpellIts_CharacterHook",
         "Digging_CharacterHook", "HintsPuzzles_CharacterHook",
         "PullChains_CharacterHook", "LightBeams_CharacterHook", "Locomote_CharacterHook",
         // The feed hook (the scream's frame) notes nothing.

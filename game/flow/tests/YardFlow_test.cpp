@@ -16,6 +16,7 @@
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/tests/levelload_fixture.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/scenes/GizmoMiniCut.h"
@@ -27,6 +28,7 @@
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/HintSystem.h"
 #include "game/levels/LevelSfx.h"
+#include "game/levels/PropGroups.h"
 #include "game/maths/gamemaths.h"
 #include "tools/testsupport/qo_test_paths.h"
 
@@ -91,26 +93,20 @@ struct YardFlowTest : levelload_test::LevelLoadTest {
             g_soundInterface->AddSample(&sample);
         }
     }
-    // The yard loaded and started, with the gate its gizmo file will carry.
+    // The yard loaded and started, with the gate of its gizmo file.
     void LoadAndStart() {
         WorldInfo_Load(&world);
         ASSERT_EQ(world.loaded, 1);
         ASSERT_NE(world.gizmos, nullptr);
         ASSERT_NE(world.gizFlow, nullptr);
-        // The gate, as the obstacle kind's section of the gizmo file will
-        // make it (the kind's stand-in manager reads none yet).
-        GizmoManager* obstacles = Gizmos_GetManager(world.gizmos, GizKind_Obstacle);
-        ASSERT_NE(obstacles, nullptr);
-        gate = new GizmoBase;
+        gate = GizmoObstacle_From(
+            Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_gate"));
         ASSERT_NE(gate, nullptr);
-        std::strcpy(gate->name, "yard_gate");
-        gate->manager = obstacles;
-        gate->kindIndex = uint8_t(GizKind_Obstacle);
-        gate->classFlag = 1;
-        obstacles->gizmos.InsertAfter(gate, nullptr);
+        ASSERT_NE(gate->animSet, nullptr);
+        ASSERT_NE(gate->animSet->head, nullptr) << "the gate's special is in its set";
         GizFlow_LevelSetUp(&world);
     }
-    GizmoBase* gate = nullptr;
+    GizmoObstacle* gate = nullptr;
     void TearDown() override {
         delete world.gizFlow;
         world.gizFlow = nullptr;
@@ -139,7 +135,7 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
     if (HasFatalFailure())
         return;
     GIZFLOW* graph = world.gizFlow;
-    ASSERT_EQ(graph->boxes.GetCount(), 6);
+    ASSERT_EQ(graph->boxes.GetCount(), 8);
     FLOWBOX* start = GizFlow_FindBoxByName(graph, "yard_start");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->kind, kFlowBoxAction);
@@ -153,15 +149,14 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
     // The level has started: the clock is hidden until its parent fires.
     EXPECT_FALSE(clock->flags & kGizmoVisible);
     EXPECT_EQ(Sfx_RawRecord.calls, 0);
-    EXPECT_EQ(LASeam_Last("ObstacleGizmo_PlayForward"), nullptr);
+    EXPECT_NE(gate->animSet->progressState, kGameAnimToEnd);
 
     GizFlow_Update(graph);
     EXPECT_TRUE(start->flags & kFlowDone);
     EXPECT_EQ(Sfx_RawRecord.calls, 1);
     EXPECT_EQ(Sfx_RawRecord.sound, g_soundInterface->FindSample("thud"));
-    const LASeamCall* played = LASeam_Last("ObstacleGizmo_PlayForward");
-    ASSERT_NE(played, nullptr);
-    EXPECT_EQ(played->target, gate);
+    GameAnimSet_UpdateProgress(gate->animSet);
+    EXPECT_GT(GameAnimSet_GetSpeed(gate->animSet), 0.0f) << "the gate rises";
     EXPECT_TRUE(clock->flags & kGizmoVisible);
     EXPECT_TRUE(clock->flags & kGizmoActive);
 
