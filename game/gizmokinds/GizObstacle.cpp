@@ -311,12 +311,10 @@ int GizmoObstacle::StepParam(int index, int, int up, int down, int, int) {
     if (index != 0)
         return 0;
     if (kind == 8) {
+        // 100 below 10000, 1000 below 100000, 10000 from there on.
         uint32_t step = 100;
-        if (coinValue >= 10000) {
-            step = 1000;
-            while (!(coinValue < step * 1000u) && step < 100000000u)
-                step *= 10;
-        }
+        while (coinValue >= step * 100u && step < 10000u)
+            step *= 10;
         if (up && coinValue < 1000000) {
             coinValue += step;
             return 1;
@@ -480,6 +478,8 @@ void GizmoObstacle::Init(WorldInfo* world) {
 // ---- The section ----
 
 int GizmoObstacle::LoadData(WorldInfo* world, int version) {
+    // Reads past the end of the section fail the record.
+    const int64_t pastEnd = BinFileBytesPastEnd();
     if (version < kGizObstacleOldestVersion)
         return 0;
     char text[128];
@@ -563,7 +563,7 @@ int GizmoObstacle::LoadData(WorldInfo* world, int version) {
         if (blowUpName[0] && !blowUpRef)
             state |= kObstBlowUpPending;
     }
-    return GizLoad_BytesLeft() >= 0 ? 1 : 0;
+    return BinFileBytesPastEnd() == pastEnd ? 1 : 0;
 }
 
 int GizmoObstacle::SaveData(GizSaveContext*) {

@@ -252,6 +252,8 @@ void GizSwitch::Init(WorldInfo*) {
 }
 
 int GizSwitch::LoadData(WorldInfo* world, int version) {
+    // Reads past the end of the section fail the record.
+    const int64_t pastEnd = BinFileBytesPastEnd();
     char text[128];
     if (version < 2) {
         if (!GizSwitch_readString(name, kGizmoNameSize))
@@ -297,7 +299,7 @@ int GizSwitch::LoadData(WorldInfo* world, int version) {
         switchFlags = uint16_t((BinFileReadByte() & 1) ? switchFlags | bit : switchFlags & ~bit);
     if (version < 3 && !GizSwitch_readString(text, sizeof text))
         return 0;
-    return GizLoad_BytesLeft() >= 0 ? 1 : 0;
+    return BinFileBytesPastEnd() == pastEnd ? 1 : 0;
 }
 
 int GizSwitch::SaveData(GizSaveContext*) {

@@ -201,6 +201,8 @@ void GizmoTechno::PartMatrix(int32_t index, QoMtx* matrix, int32_t local, int32_
 }
 
 int GizmoTechno::LoadData(WorldInfo*, int version) {
+    // Reads past the end of the section fail the record.
+    const int64_t pastEnd = BinFileBytesPastEnd();
     if (version < kGizTechnoSectionVersion)
         return 0;
     angleY = BinFileReadUShort();
@@ -227,7 +229,7 @@ int GizmoTechno::LoadData(WorldInfo*, int version) {
     range = BinFileReadFloat();
     if (type && type->useMode != 255)
         useMode = type->useMode;
-    return GizLoad_BytesLeft() >= 0 ? 1 : 0;
+    return BinFileBytesPastEnd() == pastEnd ? 1 : 0;
 }
 
 int GizmoTechno::SaveData(GizSaveContext*) {

@@ -32,7 +32,7 @@ int32_t Obstacles_LevelHasPullable(const WorldInfo*) {
 }
 
 CourseObstacle* Obstacle_FindNearestPullable(WorldInfo*, const QoVec*, GameObject*,
-                                            float* distance) {
+                                             float* distance) {
     QoSeamCall("Obstacle_FindNearestPullable");
     WhipGizmoSearchRecord& r = WhipGizmoSearch_Record;
     ++r.obstacleSearches;
@@ -64,7 +64,7 @@ uint32_t Grapple_LevelSwitch(const WorldInfo*) {
 }
 
 CourseObstacle* Obstacle_FindUnderCursor(WorldInfo*, GameObject*, const float*, float* score,
-                                        QoVec* pullPoint) {
+                                         QoVec* pullPoint) {
     QoSeamCall("Obstacle_FindUnderCursor");
     CursorSearchRecord& r = WhipGizmoSearch_Record.cursor;
     ++r.searches;
