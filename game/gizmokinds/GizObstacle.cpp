@@ -1103,28 +1103,14 @@ void GizmoObstacleManager::PostUpdate(WorldInfo* world, float dt) {
 // ---- Progress ----
 
 void GizObstacle_ResetProgress(WorldInfo*, void* progress) {
-    auto* record = static_cast<GizmoProgress*>(progress);
-    if (!record)
-        return;
-    for (int32_t i = 0; i < kGizObstacleProgressArrays; ++i)
-        if (GizmoProgressItem* item = record->Item(i))
-            item->SetAll(i < 2 ? 1 : 0);
+    GizmoProgress_SetLeadingOnes(static_cast<GizmoProgress*>(progress), 2);
 }
 
 void* GizmoObstacleManager::CreateProgress(WorldInfo*) {
     const int32_t n = gizmos.GetCount();
     if (n <= 0)
         return nullptr;
-    auto* record = new GizmoProgress(kGizObstacleProgressArrays);
-    if (!record)
-        return nullptr;
-    for (int32_t i = 0; i < kGizObstacleProgressArrays; ++i) {
-        GizmoProgressItem* item = record->Item(i);
-        if (!item || !(i < 11 ? item->Allocate(n) : item->AllocateBytes(n))) {
-            delete record;
-            return nullptr;
-        }
-    }
+    GizmoProgress* record = GizmoProgress_CreateWithByteArray(kGizObstacleProgressArrays, n);
     GizObstacle_ResetProgress(nullptr, record);
     return record;
 }

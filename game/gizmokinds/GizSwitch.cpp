@@ -533,9 +533,7 @@ void GizSwitch_ResetProgress(WorldInfo*, void* progress) {
     auto* record = static_cast<GizmoProgress*>(progress);
     if (!record)
         return;
-    for (int32_t i = 0; i < 3; ++i)
-        if (GizmoProgressItem* item = record->Item(i))
-            item->SetAll(i < 2 ? 1 : 0);
+    GizmoProgress_SetLeadingOnes(record, 2);
     if (GizmoProgressItem* item = record->Item(3))
         item->FillBytes(255);
 }
@@ -544,16 +542,7 @@ void* GizSwitchManager::CreateProgress(WorldInfo*) {
     const int32_t n = gizmos.GetCount();
     if (n <= 0)
         return nullptr;
-    auto* record = new GizmoProgress(kGizSwitchProgressItems);
-    if (!record)
-        return nullptr;
-    for (int32_t i = 0; i < kGizSwitchProgressItems; ++i) {
-        GizmoProgressItem* item = record->Item(i);
-        if (!item || !(i < 3 ? item->Allocate(n) : item->AllocateBytes(n))) {
-            delete record;
-            return nullptr;
-        }
-    }
+    GizmoProgress* record = GizmoProgress_CreateWithByteArray(kGizSwitchProgressItems, n);
     GizSwitch_ResetProgress(nullptr, record);
     return record;
 }

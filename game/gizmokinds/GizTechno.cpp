@@ -380,12 +380,7 @@ void GizmoTechnoManager::PostUpdate(WorldInfo*, float dt) {
 // ---- Progress ----
 
 void GizTechno_ResetProgress(WorldInfo*, void* progress) {
-    auto* record = static_cast<GizmoProgress*>(progress);
-    if (!record)
-        return;
-    for (int32_t i = 0; i < kGizTechnoProgressArrays; ++i)
-        if (GizmoProgressItem* item = record->Item(i))
-            item->SetAll(i < 2 ? 1 : 0);
+    GizmoProgress_SetLeadingOnes(static_cast<GizmoProgress*>(progress), 2);
 }
 
 void* GizmoTechnoManager::CreateProgress(WorldInfo*) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/tests/blowup_world.h"
 #include "game/gizmos/tests/gizfixture_support.h"
@@ -108,6 +109,35 @@ TEST_F(GizSetKindsTest, TheNearestSearchKeepsTheFirstOfEquals) {
     EXPECT_FLOAT_EQ(d, 1.0f);
     EXPECT_EQ(manager.FindNearest(nullptr, nullptr, &d), nullptr);
     EXPECT_FLOAT_EQ(d, 1e9f);
+}
+
+TEST_F(GizSetKindsTest, SwitchProgressKeepsPulledBitsAndPositions) {
+    GizSwitchManager manager(nullptr, 0);
+    EXPECT_EQ(manager.CreateProgress(nullptr), nullptr) << "no switches, no record";
+    GizSwitch* a = GizSwitch_From(manager.AddGizmo(nullptr, nullptr, 0, 0));
+    GizSwitch* b = GizSwitch_From(manager.AddGizmo(nullptr, nullptr, 0, 0));
+    ASSERT_NE(b, nullptr);
+    a->positionCount = b->positionCount = 3;
+    auto* record = static_cast<GizmoProgress*>(manager.CreateProgress(nullptr));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Item(3)->GetByte(1), 255) << "positions start unknown";
+    a->switchFlags |= kGizSwitchPulled;
+    a->currentPosition = 2;
+    b->flags = uint16_t(b->flags & ~kGizmoActive);
+    manager.StoreProgress(nullptr, record);
+    a->switchFlags = kGizSwitchInUse;
+    a->currentPosition = 0;
+    b->flags |= kGizmoActive;
+    manager.RestoreProgress(nullptr, record);
+    EXPECT_EQ(a->switchFlags & (kGizSwitchPulled | kGizSwitchInUse), kGizSwitchPulled);
+    EXPECT_EQ(a->currentPosition, 2);
+    EXPECT_EQ(a->state, kGizSwitchReady);
+    EXPECT_FALSE(b->flags & kGizmoActive);
+    // A stored position above the count is ignored.
+    record->Item(3)->SetByte(0, 9);
+    manager.RestoreProgress(nullptr, record);
+    EXPECT_EQ(a->currentPosition, a->startPosition - 1);
+    delete record;
 }
 
 TEST_F(GizSetKindsTest, ASwitchSectionReadsBackAndDamagedStringsFail) {
