@@ -20,8 +20,10 @@
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
+#include "game/levels/PropGroups.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
 

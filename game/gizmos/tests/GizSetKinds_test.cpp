@@ -239,8 +239,9 @@ TEST_F(GizSetKindsTest, ObstacleSectionsOfEveryVersionTheReaderTakes) {
         EXPECT_EQ(o->coinValue, 40000u) << v;
         EXPECT_FLOAT_EQ(o->moveStrength, v >= 28 ? 3.0f : 0.0f) << v;
         EXPECT_EQ(o->activeFrameEnd, 9) << v;
-        if (v < 23)
+        if (v < 23) {
             EXPECT_STREQ(o->name, "gate");
+        }
     }
     // Older than 22: refused.
     auto old = std::make_unique<GizmoObstacle>();
