@@ -734,6 +734,10 @@ void GizmoObstacleManager::PostLoad(WorldInfo* world) {
     BlowUpManager* blowUps = BlowUps_GetManager(world);
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         GizmoObstacle* o = GizmoObstacle_From(g);
+        // Loaded sets rest at their start until the obstacle plays them (a
+        // looping scene animation of their objects does not run by itself).
+        if (o)
+            GameAnimSet_SnapToStart(o->animSet);
         if (!o || !(o->state & kObstBlowUpPending) || !blowUps)
             continue;
         for (GizmoBase* b = blowUps->gizmos.Head(); b; b = b->Next())

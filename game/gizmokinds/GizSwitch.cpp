@@ -237,6 +237,9 @@ void GizSwitch::SetVisible(int on) {
 }
 
 void GizSwitch::Init(WorldInfo*) {
+    // Ready: the objects rest at their start (a looping scene animation of
+    // theirs does not run on by itself).
+    GameAnimSet_SnapToStart(animSet);
     RefreshCentre();
     UpdateMarker();
     flags |= kGizmoVisible | kGizmoActive;

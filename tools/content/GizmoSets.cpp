@@ -61,8 +61,15 @@ bool GizmoSetsObject(GameAnimSet* set, const Line& line, GizmoSetSpecials* speci
         return GizmoSetsFail(line.at, "frames count from 1", error);
     auto special = std::make_unique<ZuboSpecial>();
     std::snprintf(special->name, sizeof special->name, "%s", line.words[0].c_str());
-    if (!set || !GameAnimSet_AddObject(set, special.get(), nullptr, frames[0], frames[1], 1, 0))
+    GameAnimObj* member =
+        set ? GameAnimSet_AddObject(set, special.get(), nullptr, frames[0], frames[1], 1, 0)
+            : nullptr;
+    if (!member)
         return GizmoSetsFail(line.at, "no room for the object", error);
+    // The tool's stand-in has no animation of its own: the member keeps the
+    // frames the file names, which the level's special is clamped to.
+    member->start = frames[0];
+    member->end = frames[1];
     specials->push_back(std::move(special));
     return true;
 }

@@ -17,6 +17,7 @@
 #include "game/flow/tests/levelload_fixture.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/scenes/GizmoMiniCut.h"
@@ -156,6 +157,7 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
     EXPECT_EQ(Sfx_RawRecord.calls, 1);
     EXPECT_EQ(Sfx_RawRecord.sound, g_soundInterface->FindSample("thud"));
     GameAnimSet_UpdateProgress(gate->animSet);
+    EXPECT_TRUE(GameAnimSet_IsPlaying(gate->animSet));
     EXPECT_GT(GameAnimSet_GetSpeed(gate->animSet), 0.0f) << "the gate rises";
     EXPECT_TRUE(clock->flags & kGizmoVisible);
     EXPECT_TRUE(clock->flags & kGizmoActive);
@@ -189,6 +191,48 @@ TEST_F(YardFlowTest, TheClockChimesOnceAfterFiveSeconds) {
         if (GizFlow_FindBoxByName(world.gizFlow, name)->flags & kFlowDone)
             ++fired;
     EXPECT_EQ(fired, 1) << "the coin picks one of the two";
+}
+
+// The lever of the yard's gizmo file, pulled (its objects set moving, as the
+// puller's hit frame does), comes down and stays down; its "Down" output
+// fires the box that raises the second gate.
+TEST_F(YardFlowTest, TheLeverComesDownAndRaisesTheSecondGate) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    GizSwitch* lever =
+        GizSwitch_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Switch, "yard_lever"));
+    GizmoObstacle* gate2 =
+        GizmoObstacle_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_gate2"));
+    ASSERT_NE(lever, nullptr);
+    ASSERT_NE(gate2, nullptr);
+    ASSERT_NE(lever->animSet, nullptr);
+    ASSERT_NE(lever->animSet->head, nullptr) << "the lever's arm is in its set";
+    EXPECT_FALSE(lever->switchFlags & kGizSwitchReturns) << "it stays down";
+    EXPECT_FALSE(GameAnimSet_IsPlaying(gate2->animSet));
+    constexpr float kFrame = 1.0f / 30.0f;
+    GizFlow_Update(world.gizFlow);
+    EXPECT_EQ(lever->GetOutput(0, 0), 0);
+    lever->switchFlags |= kGizSwitchInUse;
+    lever->SetState(kGizSwitchMoving);
+    EXPECT_TRUE(GameAnimSet_IsPlaying(lever->animSet)) << "its arm moves";
+    Gizmos_Update(world.gizmos, &world, kFrame);
+    Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+    EXPECT_EQ(lever->state, kGizSwitchMoving) << "down only once the arm has stopped";
+    // The arm arrives (the level's frame advances the scene's tracks).
+    GameAnimSet_SnapToEnd(lever->animSet);
+    bool raised = false;
+    for (int32_t frame = 0; frame < 3 && !raised; ++frame) {
+        Gizmos_Update(world.gizmos, &world, kFrame);
+        Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+        GizFlow_Update(world.gizFlow);
+        raised =
+            GameAnimSet_IsPlaying(gate2->animSet) && GameAnimSet_GetSpeed(gate2->animSet) > 0.0f;
+    }
+    EXPECT_EQ(lever->state, kGizSwitchDown);
+    EXPECT_EQ(lever->GetOutput(0, 0), 1) << "\"Down\"";
+    EXPECT_TRUE(raised) << "the second gate rises";
+    EXPECT_TRUE(GizFlow_FindBoxByName(world.gizFlow, "yard_lever_down")->flags & kFlowDone);
 }
 
 // With the chime the mini-cut of the yard's gizmo file looks at the crates:
