@@ -11,6 +11,8 @@
 #include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/CamShots.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/WorldInfoLoad.h"
@@ -233,6 +235,37 @@ TEST_F(YardFlowTest, TheLeverComesDownAndRaisesTheSecondGate) {
     EXPECT_EQ(lever->GetOutput(0, 0), 1) << "\"Down\"";
     EXPECT_TRUE(raised) << "the second gate rises";
     EXPECT_TRUE(GizFlow_FindBoxByName(world.gizFlow, "yard_lever_down")->flags & kFlowDone);
+}
+
+// The plate's gate rises while a player stands within a metre of the plate;
+// off it, nobody is present.
+TEST_F(YardFlowTest, ThePlatesGateRisesWhileWrenStandsOnIt) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    GizmoObstacle* plate =
+        GizmoObstacle_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_plate"));
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(plate->animSet->head, nullptr);
+    auto wren = std::make_unique<GameObject>();
+    wren->charFlags = kCharFlagInUse | kCharFlagActive | kCharFlagPlayerControlled;
+    wren->playerIndex = 0;
+    wren->pos = {8.3f, 0.0f, -12.2f};
+    GameObject* const savedArray = GameObjects;
+    const int32_t savedCount = NumGameObjects;
+    GameObjects = wren.get();
+    NumGameObjects = 1;
+    constexpr float kFrame = 1.0f / 30.0f;
+    Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+    EXPECT_EQ(plate->GetOutput(2, 0), 1) << "\"Proximity\"";
+    EXPECT_TRUE(GameAnimSet_IsPlaying(plate->animSet));
+    EXPECT_GT(GameAnimSet_GetSpeed(plate->animSet), 0.0f) << "its gate rises";
+    // Off the plate, nobody is present any more.
+    wren->pos = {8.0f, 0.0f, -9.0f};
+    Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+    EXPECT_EQ(plate->GetOutput(2, 0), 0);
+    GameObjects = savedArray;
+    NumGameObjects = savedCount;
 }
 
 // With the chime the mini-cut of the yard's gizmo file looks at the crates:
