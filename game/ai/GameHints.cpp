@@ -12,6 +12,9 @@
 #include "game/flow/Scream.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmokinds/GizSwitch.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/HintGizmoSeams.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
@@ -196,10 +199,10 @@ constinit const GameHintDef Variant2_HintTable[kVariant2HintRows] = {
     {9, "TAVI2_DIG_NORMAL_NEG", nullptr, 1},
     {10, "TAVI2_DIG_MECHANIC", nullptr, 1},
     {11, "TAVI2_DIG_MECHANIC_NEG", nullptr, 1},
-    {12, "TECHNO_FINDHANDLE", nullptr, 1},
-    {13, "TECHNO_ATTACHHANDLE", nullptr, 1},
-    {14, "TECHNO_WINDHANDLE", nullptr, 1},
-    {15, "SWITCH", nullptr, 1},
+    {12, "TECHNO_FINDHANDLE", GizTechno_FindHandleHint, 1},
+    {13, "TECHNO_ATTACHHANDLE", GizTechno_AttachHandleHint, 1},
+    {14, "TECHNO_WINDHANDLE", GizTechno_WindHandleHint, 1},
+    {15, "SWITCH", GizSwitch_HintTest, 1},
     {16, "TAVI2_HIGHJUMP", GameHints_highJump, 1},
     {17, "TAVI2_SCREAM", GameHints_scream, 1},
     {18, "TAVI2_TELEPORT_CAN_USE", nullptr, 1},
@@ -229,7 +232,7 @@ constinit const GameHintDef Variant2_HintTable[kVariant2HintRows] = {
     {42, "BUCK", nullptr, 1},
     {43, "TAVI2_VORRATHACCESS", nullptr, 1},
     {44, "TAVI2_ENEMYACCESS", nullptr, 1},
-    {45, "WEIGHTOBSTACLE", nullptr, 1},
+    {45, "WEIGHTOBSTACLE", GizObstacle_WeightHintTest, 1},
     {46, "TAVI2_ARTEFACTS", nullptr, 1},
     {47, "THROWITEMSATBOSSES", HintTest_Never, 1},
     {48, "DRIVINGTRUCKS", HintTest_Truck, 1},

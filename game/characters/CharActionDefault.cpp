@@ -49,6 +49,8 @@
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmokinds/CharGreet.h"
+#include "game/gizmokinds/GizSwitch.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmos/WareToss.h"
@@ -216,12 +218,12 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
     SecurityDoors_CharacterHook(ch);
     Items_CharacterStep(ch, 0, in.actionPressed, in.specialPressed);
     PushBlocks_CharacterHook(ch);
-    TechnoGizmos_CharacterHook(ch);
+    GizmoTechno_UpdateCharacter(WorldInfo_Current, ch);
     BuildIt_UpdateCharacter(ch);
     SpellIts_CharacterHook(ch);
     Digging_CharacterHook(ch);
     HintsPuzzles_CharacterHook(ch, in.specialPressed);
-    Switches_CharacterHook(ch);
+    GizSwitch_UpdateCharacter(WorldInfo_Current, ch);
     PullChains_CharacterHook(ch);
     LightBeams_CharacterHook(ch);
     Locomote_CharacterHook(ch);

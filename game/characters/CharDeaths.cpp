@@ -41,6 +41,7 @@
 #include "game/gizmos/GizFind.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudHitSeams.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/CombatSeams.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/GameCamExtras.h"
@@ -602,7 +603,7 @@ int32_t Char_Die(GameObject* c, int32_t kind, GameObject* killer, int32_t breakA
         Char_DropCarried(c);
     c->deadKind = uint8_t(kind == 2 ? 2 : 1);
     if (!asPartner)
-        Char_LoseHitPoints(c, c->health);
+        Char_LoseHearts(c, c->health);
     c->health = 0;
     Char_StopPushing(c);
     GameObject* partner = c->partner;

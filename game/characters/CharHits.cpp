@@ -38,6 +38,7 @@
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmos/CarriedDropSeams.h"
 #include "game/hud/HudHitSeams.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/CombatSeams.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/TakeOverSeams.h"
@@ -357,7 +358,7 @@ int32_t HitsStunChoice(HitCall& h) {
                 if ((h.flags & kHitWhip) && !guarded) {
                     HitsPlaySound(kHitsSfxWhip, v, a);
                     if (!HitsHasSlot(v) && v->health > 1)
-                        Char_LoseHitPoints(v, 1);
+                        Char_LoseHearts(v, 1);
                 }
                 if (!HitsHasSlot(v))
                     Creature_OnHurt(v, 2);
@@ -489,7 +490,7 @@ bool HitsDeathDrops(HitCall& h) {
 void HitsKill(HitCall& h) {
     GameObject* v = h.victim;
     GameObject* a = h.attacker;
-    Char_LoseHitPoints(v, v->health);
+    Char_LoseHearts(v, v->health);
     if (!HitsDeathDrops(h)) {
         h.result = 0;
         return;
@@ -597,7 +598,7 @@ void HitsHurt(HitCall& h, int32_t remaining) {
     if (HitsPlayer(v))
         Rumble_CharacterShort(v);
     const int32_t lost = v->health - remaining;
-    Char_LoseHitPoints(v, lost);
+    Char_LoseHearts(v, lost);
     if (h.damage != 0) {
         Char_EnterAIStateNow(v, "LostHitPoints", GameFrameTime);
         Char_SetFlicker(v, kHitsFlicker);

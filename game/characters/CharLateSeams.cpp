@@ -43,14 +43,6 @@ void Char_InactiveFall(GameObject*) {
     ++CharLate_Record.inactiveFallCalls;
 }
 
-void Char_DrainHealth(GameObject* ch, int32_t amount) {
-    QoSeamCall("Char_DrainHealth");
-    ++CharLate_Record.drainCalls;
-    CharLate_Record.drainAmount = amount;
-    if (ch)
-        ch->health = amount < 0 || amount >= ch->health ? 0 : uint8_t(ch->health - amount);
-}
-
 void Chars_DropLinksTo(GameObject*) {
     QoSeamCall("Chars_DropLinksTo");
     ++CharLate_Record.dropLinksCalls;

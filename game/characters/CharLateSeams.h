@@ -25,8 +25,6 @@ void Char_LateBehaviour(GameObject* ch);
 void Char_LateControl(GameObject* ch);
 // The fall of a character that became inactive in the air.
 void Char_InactiveFall(GameObject* ch);
-// Takes health away (the whole of it for a negative amount).
-void Char_DrainHealth(GameObject* ch, int32_t amount);
 // Other characters let go of the character (targets and holds).
 void Chars_DropLinksTo(GameObject* ch);
 // The type's scream.
@@ -42,8 +40,6 @@ struct CharLateRecord {
     int32_t lateBehaviourCalls;
     int32_t lateControlCalls;
     int32_t inactiveFallCalls;
-    int32_t drainCalls;
-    int32_t drainAmount;
     int32_t dropLinksCalls;
     int32_t screamCalls;
     int32_t variantFallCalls;

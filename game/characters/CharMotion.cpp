@@ -36,8 +36,9 @@
 #include "game/flow/ThrownParts.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmokinds/TechnoQuerySeams.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -220,7 +221,7 @@ bool MotionHorizontalStops(GameObject* ch) {
                          !(ch->moveFlags3 & kMoveFlags3RouteBlocked) &&
                          !leap::In(ch, CharContextId_MagicPushed) &&
                          !leap::Ability(ch, kAbilityCanTakeOver) && !ch->interaction;
-    if (follows && !Techno_FindHolding(ch) && !(ch->charFlags & kCharFlagRouteException) &&
+    if (follows && !GizmoTechno_OfCharacter(ch) && !(ch->charFlags & kCharFlagRouteException) &&
         !(leap::In(ch, CharContextId_Stunned) && ch->ctx.ctxStage == 0))
         return false;
     ch->moveFlags3 &= ~kMoveFlags3RouteBlocked;
@@ -686,7 +687,7 @@ void MotionEnterDoomed(GameObject* ch, int32_t kind) {
         Sfx_Play(d->sounds[kCharSoundDoomed], &ch->centre, 0);
     else
         Char_Scream(ch);
-    Char_DrainHealth(ch, -1);
+    Char_LoseHearts(ch, ch->health);
 }
 
 void MotionDropCoins(GameObject* ch, const QoVec* at, float height) {
@@ -730,7 +731,7 @@ void MotionDoomed(GameObject* ch) {
     if (!killed)
         return;
     if (ch->moveFlags2 & kMoveFlags2DrainInstead)
-        Char_DrainHealth(ch, -1);
+        Char_LoseHearts(ch, ch->health);
     else if (GameVariant == 1 && !ch->onGround)
         Game_VariantFall(ch);
     else if (!(ch->partner && (ch->partner->moveFlags1 & kMoveFlags1PartnerKeeps)))

@@ -28,6 +28,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ActionStateSeams.h"
+#include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmos/GlowTargets.h"

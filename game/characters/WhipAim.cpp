@@ -253,7 +253,7 @@ int32_t WhipAim_FindTarget(WorldInfo* level, GameObject* ch, int32_t which) {
         }
         // 3. Obstacles.
         QoVec pull = {};
-        GizmoObstacle* obstacle = Obstacle_FindUnderCursor(level, ch, cursor, &score, &pull);
+        CourseObstacle* obstacle = Obstacle_FindUnderCursor(level, ch, cursor, &score, &pull);
         if (obstacle && score < best) {
             best = score;
             kind = kGlowWhipObstacle;

@@ -218,8 +218,8 @@ void StrikeImpact(GameObject* ch) {
                 StrikeChooseCarrySide(ch, static_cast<GizItem*>(object));
             break;
         case kWhipModeObstaclePull:
-            if (auto* o = static_cast<GizmoObstacle*>(object)) {
-                GizmoObstacle_PlayForward(o);
+            if (auto* o = static_cast<CourseObstacle*>(object)) {
+                CourseObstacle_PlayForward(o);
                 o->pullFlags |= kObstacleWhipPulled;
             }
             break;
@@ -415,7 +415,7 @@ void Whip_BeginStrike(GameObject* ch, GameObject* targetChar, void* targetObject
             return;
         }
         case kWhipModeObstaclePull: {
-            auto* o = static_cast<GizmoObstacle*>(object);
+            auto* o = static_cast<CourseObstacle*>(object);
             if (!o || !o->active || !o->visible || (o->pullFlags & kObstaclePulled) ||
                 !Whip_HasAnim(ch, kWhipAnimPullPull))
                 break;

@@ -202,7 +202,7 @@ void WhipUse_swingTargets(const WhipFrame& f, WhipChoice& c) {
     if (WhipUse_mayOffer(ch, kGlowWhipObstacle)) {
         ++WhipUse_Searches;
         float distance = 1e9f;
-        GizmoObstacle* obstacle =
+        CourseObstacle* obstacle =
             Obstacle_FindNearestPullable(WorldInfo_Current, &ch->pos, ch, &distance);
         if (obstacle && distance < kObstacleReach)
             Character_SetInteractTarget(ch, obstacle, kGlowWhipObstacle);

@@ -1085,12 +1085,7 @@ void BlowUpManager::Draw(WorldInfo*, float) {
 // ---- Progress ----------------------------------------------------------------
 
 void BlowUps_ResetProgress(WorldInfo*, void* progress) {
-    auto* record = static_cast<GizmoProgress*>(progress);
-    if (!record)
-        return;
-    for (int32_t i = 0; i < kBlowUpProgressArrays; ++i)
-        if (GizmoProgressItem* item = record->Item(i))
-            item->SetAll(i < 2 ? 1 : 0);
+    GizmoProgress_SetLeadingOnes(static_cast<GizmoProgress*>(progress), 2);
 }
 
 void* BlowUpManager::CreateProgress(WorldInfo*) {

@@ -6,8 +6,6 @@
 
 #define CHARGIZMOHOOK(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
-CHARGIZMOHOOK(TechnoGizmos_CharacterHook)
-CHARGIZMOHOOK(Switches_CharacterHook)
 CHARGIZMOHOOK(SpellIts_CharacterHook)
 CHARGIZMOHOOK(Digging_CharacterHook)
 CHARGIZMOHOOK(Locomote_CharacterHook)

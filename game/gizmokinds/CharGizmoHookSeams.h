@@ -15,8 +15,6 @@ struct GameObject;
 // The two magic hooks of the world step (set 0) and the four of the ability
 // step (set 1, with the special press).
 void GizmoMagic_CharacterHooks(GameObject* character, int32_t set, uint32_t specialPressed);
-void TechnoGizmos_CharacterHook(GameObject* character);
-void Switches_CharacterHook(GameObject* character);
 void Grapple_CharacterStep(GameObject* character, int32_t mode);
 // ---- Spell-its, digging, locomote pieces, security doors ----
 void SpellIts_CharacterHook(GameObject* character);

@@ -9,19 +9,11 @@ LASeamCall LASeam_calls[kLASeamCallsKept] = {};
 int32_t LASeam_count = 0;
 
 constexpr int32_t kLARecordsMax = 8;
-LAObstacleState LAObstacle_states[kLARecordsMax] = {};
 struct TechnoBinding {
     const GizmoBase* gizmo;
     TechnoGizmo* record;
 };
 TechnoBinding LATechno_bindings[kLARecordsMax] = {};
-
-const LAObstacleState* LAObstacle_find(const GizmoBase* gizmo) {
-    for (const LAObstacleState& s : LAObstacle_states)
-        if (gizmo && s.gizmo == gizmo)
-            return &s;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -52,39 +44,9 @@ const LASeamCall* LASeam_Last(const char* call) {
     return nullptr;
 }
 
-void LAObstacle_SetState(const GizmoBase* gizmo, float animSpeed, int32_t state) {
-    for (LAObstacleState& s : LAObstacle_states)
-        if (!s.gizmo || s.gizmo == gizmo) {
-            s = {gizmo, animSpeed, state};
-            return;
-        }
-}
-
-float ObstacleGizmo_AnimSpeed(const GizmoBase* gizmo) {
-    const LAObstacleState* s = LAObstacle_find(gizmo);
-    return s ? s->animSpeed : 0.0f;
-}
-
-int32_t ObstacleGizmo_State(const GizmoBase* gizmo) {
-    const LAObstacleState* s = LAObstacle_find(gizmo);
-    return s ? s->state : 0;
-}
-
-void ObstacleGizmo_PlayForward(GizmoBase* g) { LASeam_Note("ObstacleGizmo_PlayForward", g); }
-void ObstacleGizmo_PlayBackward(GizmoBase* g) { LASeam_Note("ObstacleGizmo_PlayBackward", g); }
-void ObstacleGizmo_SnapToEnd(GizmoBase* g) { LASeam_Note("ObstacleGizmo_SnapToEnd", g); }
-void ObstacleGizmo_ResetAnim(GizmoBase* g) { LASeam_Note("ObstacleGizmo_ResetAnim", g); }
-void ObstacleGizmo_PauseAnim(GizmoBase* g) { LASeam_Note("ObstacleGizmo_PauseAnim", g); }
 void ObstacleGizmo_SetStayBits(GizmoBase* g, int32_t stayOpen, int32_t stayShut) {
     LASeam_Note("ObstacleGizmo_SetStayBits", g, stayOpen, stayShut);
 }
-void ObstacleGizmo_SetSpeed(GizmoBase* g, int32_t which, float speed) {
-    LASeam_Note("ObstacleGizmo_SetSpeed", g, which, 0, speed);
-}
-void ObstacleGizmo_SetTriggerType(GizmoBase* g, int32_t type) {
-    LASeam_Note("ObstacleGizmo_SetTriggerType", g, type);
-}
-
 void MagicGizmo_Play(GizmoBase* g, int32_t forward) { LASeam_Note("MagicGizmo_Play", g, forward); }
 void MagicGizmo_Snap(GizmoBase* g, int32_t toEnd) { LASeam_Note("MagicGizmo_Snap", g, toEnd); }
 void GizTurret_TakeDamage(GizmoBase* g, int32_t damage) {
@@ -124,8 +86,6 @@ void LAGizmoKindSeamsResetForTests() {
     for (LASeamCall& c : LASeam_calls)
         c = LASeamCall{};
     LASeam_count = 0;
-    for (LAObstacleState& s : LAObstacle_states)
-        s = LAObstacleState{};
     for (TechnoBinding& b : LATechno_bindings)
         b = TechnoBinding{};
     LATechno_ReleaseAnswer = nullptr;

@@ -32,26 +32,9 @@ const LASeamCall* LASeam_At(int32_t i);
 const LASeamCall* LASeam_Last(const char* call);
 
 // ---- Obstacles ----
-// The play state of an obstacle gizmo: the speed its animation runs at now
-// and its state (1 playing forward, 3 playing backward).
-struct LAObstacleState {
-    const GizmoBase* gizmo;
-    float animSpeed;
-    int32_t state;
-};
-// Tests set the state an obstacle answers with (at most 8 obstacles).
-void LAObstacle_SetState(const GizmoBase* gizmo, float animSpeed, int32_t state);
-float ObstacleGizmo_AnimSpeed(const GizmoBase* gizmo);
-int32_t ObstacleGizmo_State(const GizmoBase* gizmo);
-void ObstacleGizmo_PlayForward(GizmoBase* gizmo);
-void ObstacleGizmo_PlayBackward(GizmoBase* gizmo);
-void ObstacleGizmo_SnapToEnd(GizmoBase* gizmo);
-void ObstacleGizmo_ResetAnim(GizmoBase* gizmo);
-void ObstacleGizmo_PauseAnim(GizmoBase* gizmo);
+// The stay-open and stay-shut words of an obstacle's play (no obstacle
+// field keeps them yet).
 void ObstacleGizmo_SetStayBits(GizmoBase* gizmo, int32_t stayOpen, int32_t stayShut);
-// which: 1 forward, 2 backward.
-void ObstacleGizmo_SetSpeed(GizmoBase* gizmo, int32_t which, float speed);
-void ObstacleGizmo_SetTriggerType(GizmoBase* gizmo, int32_t type);
 
 // ---- Magic objects, blow-ups, turrets ----
 void MagicGizmo_Play(GizmoBase* gizmo, int32_t forward);

@@ -17,14 +17,14 @@ struct GIZMO;
 // obstacles); its registry index is looked up by this name.
 constexpr const char* kGizmoObstacleTypeName = "GizObstacle";
 
-// TechnoType flags bits.
+// RemoteTechnoType flags bits.
 enum : uint32_t {
     kTechnoTypeButtonDrive = 0x10,  // the buttons drive the analog input mode
     kTechnoTypeHoldStill = 0x80,    // the operator stands still at the gizmo
 };
 
 // A remote-control gizmo type.
-struct TechnoType {
+struct RemoteTechnoType {
     uint32_t flags;    // kTechnoType... bits
     uint8_t features;  // the type's feature bits (TechnoType_HasFlag)
 };
@@ -54,7 +54,7 @@ enum : uint8_t {
 constexpr int32_t kTechnoTargetNameSize = 32;
 
 struct TechnoGizmo {
-    const TechnoType* type;  // null: no type
+    const RemoteTechnoType* type;  // null: no type
     float drive;             // the drive value, -1 to 1
     uint8_t inputMode;       // 0 buttons, 1 fourth button, 2 analog, 3 stick up, 4 stick across
     uint8_t targetKind;      // kTechnoTarget..., the cached kind of `target`

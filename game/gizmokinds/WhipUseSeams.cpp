@@ -31,8 +31,8 @@ int32_t Obstacles_LevelHasPullable(const WorldInfo*) {
     return WhipGizmoSearch_Record.levelHasPullable;
 }
 
-GizmoObstacle* Obstacle_FindNearestPullable(WorldInfo*, const QoVec*, GameObject*,
-                                            float* distance) {
+CourseObstacle* Obstacle_FindNearestPullable(WorldInfo*, const QoVec*, GameObject*,
+                                             float* distance) {
     QoSeamCall("Obstacle_FindNearestPullable");
     WhipGizmoSearchRecord& r = WhipGizmoSearch_Record;
     ++r.obstacleSearches;
@@ -63,8 +63,8 @@ uint32_t Grapple_LevelSwitch(const WorldInfo*) {
     return WhipGizmoSearch_Record.cursor.grappleSwitch;
 }
 
-GizmoObstacle* Obstacle_FindUnderCursor(WorldInfo*, GameObject*, const float*, float* score,
-                                        QoVec* pullPoint) {
+CourseObstacle* Obstacle_FindUnderCursor(WorldInfo*, GameObject*, const float*, float* score,
+                                         QoVec* pullPoint) {
     QoSeamCall("Obstacle_FindUnderCursor");
     CursorSearchRecord& r = WhipGizmoSearch_Record.cursor;
     ++r.searches;

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 struct GameObject;
-struct GizmoObstacle;
+struct CourseObstacle;
 struct PholmRayHit;
 struct WorldInfo;
 
@@ -29,7 +29,7 @@ void Grapple_Attach(GameObject* character, void* grapple);
 int32_t Obstacles_LevelHasPullable(const WorldInfo* level);
 // The nearest pullable obstacle of the level to the point, with its distance
 // in *distance; null none. Recorded: "Obstacle_FindNearestPullable".
-GizmoObstacle* Obstacle_FindNearestPullable(WorldInfo* level, const QoVec* point,
+CourseObstacle* Obstacle_FindNearestPullable(WorldInfo* level, const QoVec* point,
                                             GameObject* character, float* distance);
 // The point the whip pulls an obstacle by; null for none.
 const QoVec* Obstacle_PullPoint(void* obstacle);
@@ -42,7 +42,7 @@ void* Grapple_FindUnderCursor(WorldInfo* level, const float cursor[2], GameObjec
 uint32_t Grapple_LevelSwitch(const WorldInfo* level);
 // The pullable obstacle nearest the cursor: the obstacle (null none), its
 // screen score and pull point.
-GizmoObstacle* Obstacle_FindUnderCursor(WorldInfo* level, GameObject* character,
+CourseObstacle* Obstacle_FindUnderCursor(WorldInfo* level, GameObject* character,
                                         const float cursor[2], float* score, QoVec* pullPoint);
 // Whether a line-of-sight hit on the segment is the obstacle itself.
 bool Obstacle_OwnsHit(void* obstacle, const QoVec* start, const QoVec* end, const PholmRayHit* hit);
@@ -54,7 +54,7 @@ struct CursorSearchRecord {
     QoVec hook = {};
     float reach = 0.0f;
     uint32_t grappleSwitch = 0;
-    GizmoObstacle* obstacle = nullptr;
+    CourseObstacle* obstacle = nullptr;
     float obstacleScore = 0.0f;
     QoVec pullPoint = {};
     bool ownsHit = false;
@@ -72,7 +72,7 @@ struct WhipGizmoSearchRecord {
     GameObject* attached = nullptr;
     int32_t levelHasPullable = 0;
     int32_t obstacleSearches = 0;
-    GizmoObstacle* obstacleAnswer = nullptr;
+    CourseObstacle* obstacleAnswer = nullptr;
     float obstacleDistance = 0.0f;
     QoVec pullPoint = {};
     CursorSearchRecord cursor;

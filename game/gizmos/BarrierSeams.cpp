@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-constinit GizmoObstacle Obstacles_Table[kGizmoObstacles] = {};
+constinit CourseObstacle Obstacles_Table[kGizmoObstacles] = {};
 constinit int32_t Obstacles_Count = 0;
 
-GizmoObstacle* Obstacles_FindByName(WorldInfo* world, const char* name) {
+CourseObstacle* Obstacles_FindByName(WorldInfo* world, const char* name) {
     if (!name)
         return nullptr;
     for (int32_t i = 0; i < Obstacles_Count && i < kGizmoObstacles; ++i)
@@ -23,15 +23,15 @@ GizmoObstacle* Obstacles_FindByName(WorldInfo* world, const char* name) {
     return nullptr;
 }
 
-GizmoObstacle* Obstacles_Add(const char* name, const QoHSpecial* special) {
-    if (!name || std::strlen(name) >= sizeof(GizmoObstacle::name))
+CourseObstacle* Obstacles_Add(const char* name, const QoHSpecial* special) {
+    if (!name || std::strlen(name) >= sizeof(CourseObstacle::name))
         return nullptr;
     if (Obstacles_Count >= kGizmoObstacles) {
         QO_WARNING("Obstacles_Add: no room for ''%.64s'' (%d obstacles)", name, kGizmoObstacles);
         return nullptr;
     }
-    GizmoObstacle& o = Obstacles_Table[Obstacles_Count++];
-    o = GizmoObstacle{};
+    CourseObstacle& o = Obstacles_Table[Obstacles_Count++];
+    o = CourseObstacle{};
     std::memcpy(o.name, name, std::strlen(name) + 1);
     o.visible = o.active = 1;
     for (int32_t i = 0; i < 4; ++i)
@@ -45,34 +45,34 @@ GizmoObstacle* Obstacles_Add(const char* name, const QoHSpecial* special) {
     return &o;
 }
 
-void GizmoObstacle_PlayForward(GizmoObstacle* o) {
+void CourseObstacle_PlayForward(CourseObstacle* o) {
     if (!o)
         return;
     ++o->forwardCalls;
     o->animState = 2;
 }
 
-void GizmoObstacle_PlayBackward(GizmoObstacle* o) {
+void CourseObstacle_PlayBackward(CourseObstacle* o) {
     if (!o)
         return;
     ++o->backwardCalls;
     o->animState = 0;
 }
 
-void GizmoObstacle_SnapToStart(GizmoObstacle* o) {
+void CourseObstacle_SnapToStart(CourseObstacle* o) {
     if (!o)
         return;
     ++o->snapCalls;
     o->animState = 0;
 }
 
-int32_t GizmoObstacle_GetOutput(const GizmoObstacle* o, int32_t index) {
+int32_t CourseObstacle_GetOutput(const CourseObstacle* o, int32_t index) {
     if (!o || index < 0 || index > 31)
         return 0;
     return (o->outputs >> index) & 1u;
 }
 
-void GizmoObstacle_SetVisible(GizmoObstacle* o, int32_t on) {
+void CourseObstacle_SetVisible(CourseObstacle* o, int32_t on) {
     if (!o)
         return;
     o->visible = on ? 1 : 0;
@@ -82,12 +82,12 @@ void GizmoObstacle_SetVisible(GizmoObstacle* o, int32_t on) {
         QoSpecialSetVisible(&o->special, on ? 1 : 0, 0);
 }
 
-void GizmoObstacle_SetActive(GizmoObstacle* o, int32_t on) {
+void CourseObstacle_SetActive(CourseObstacle* o, int32_t on) {
     if (o)
         o->active = on ? 1 : 0;
 }
 
-void GizmoObstacle_SetMatrix(GizmoObstacle* o, const QoMtx* m) {
+void CourseObstacle_SetMatrix(CourseObstacle* o, const QoMtx* m) {
     if (!o || !m)
         return;
     o->matrix = *m;
@@ -98,7 +98,7 @@ void GizmoObstacle_SetMatrix(GizmoObstacle* o, const QoMtx* m) {
 void Obstacles_LevelRelease() { ObstacleSeamsResetForTests(); }
 
 void ObstacleSeamsResetForTests() {
-    for (GizmoObstacle& o : Obstacles_Table)
-        o = GizmoObstacle{};
+    for (CourseObstacle& o : Obstacles_Table)
+        o = CourseObstacle{};
     Obstacles_Count = 0;
 }

@@ -15,7 +15,7 @@
 struct GameObject;
 struct WorldInfo;
 
-struct GizmoObstacle {
+struct CourseObstacle {
     char name[64];       // as long as the names the level text can give
     QoHSpecial special;  // the scene special that shows it; may be empty
     QoMtx base;          // its placed matrix (offsets are added to it)
@@ -30,35 +30,35 @@ struct GizmoObstacle {
     int32_t forwardCalls, backwardCalls, snapCalls;
     uint32_t pullFlags;  // kObstaclePull... bits
 };
-// GizmoObstacle::pullFlags bits: pulled already; pulled by a whip.
+// CourseObstacle::pullFlags bits: pulled already; pulled by a whip.
 enum : uint32_t {
     kObstaclePulled = 0x1,
     kObstacleWhipPulled = 0x20000,
 };
 constexpr int32_t kGizmoObstacles = 384;  // four races of 16 gates of 5 objects, and more
-extern GizmoObstacle Obstacles_Table[kGizmoObstacles];
+extern CourseObstacle Obstacles_Table[kGizmoObstacles];
 extern int32_t Obstacles_Count;
 
 // The first obstacle of that name (without regard to case). Until the
 // gizmo file supplies obstacles, a special of that name in the world's level
 // scene stands in for one (added to the table on first use). Null when
 // there is neither or the name is null.
-GizmoObstacle* Obstacles_FindByName(WorldInfo* world, const char* name);
+CourseObstacle* Obstacles_FindByName(WorldInfo* world, const char* name);
 // A new obstacle of that name shown by the special (placed at its matrix);
 // null when the table is full (with a warning) or the name is too long.
-GizmoObstacle* Obstacles_Add(const char* name, const QoHSpecial* special);
+CourseObstacle* Obstacles_Add(const char* name, const QoHSpecial* special);
 
-void GizmoObstacle_PlayForward(GizmoObstacle* o);
-void GizmoObstacle_PlayBackward(GizmoObstacle* o);
+void CourseObstacle_PlayForward(CourseObstacle* o);
+void CourseObstacle_PlayBackward(CourseObstacle* o);
 // Back at the start of its animation (at rest).
-void GizmoObstacle_SnapToStart(GizmoObstacle* o);
+void CourseObstacle_SnapToStart(CourseObstacle* o);
 // 1 while output `index` is on.
-int32_t GizmoObstacle_GetOutput(const GizmoObstacle* o, int32_t index);
+int32_t CourseObstacle_GetOutput(const CourseObstacle* o, int32_t index);
 // Shows or hides it (hiding also switches it off); its special follows.
-void GizmoObstacle_SetVisible(GizmoObstacle* o, int32_t on);
-void GizmoObstacle_SetActive(GizmoObstacle* o, int32_t on);
+void CourseObstacle_SetVisible(CourseObstacle* o, int32_t on);
+void CourseObstacle_SetActive(CourseObstacle* o, int32_t on);
 // Its current matrix becomes `m` (its special follows); the base stays.
-void GizmoObstacle_SetMatrix(GizmoObstacle* o, const QoMtx* m);
+void CourseObstacle_SetMatrix(CourseObstacle* o, const QoMtx* m);
 
 // The table emptied when the level (and its scene) goes.
 void Obstacles_LevelRelease();

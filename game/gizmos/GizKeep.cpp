@@ -263,6 +263,22 @@ void GizmoProgress_SetAllDefaults(WorldInfo*, void* block) {
             array->SetAll(1);
 }
 
+GizmoProgress* GizmoProgress_CreateWithByteArray(int32_t arrays, int32_t count) {
+    GizmoProgress* progress = GizmoProgress_CreateArrays(arrays, count);
+    GizmoProgressItem* last = progress ? progress->Item(arrays - 1) : nullptr;
+    if (progress && (!last || !last->AllocateBytes(count))) {
+        delete progress;
+        return nullptr;
+    }
+    return progress;
+}
+
+void GizmoProgress_SetLeadingOnes(GizmoProgress* progress, int32_t ones) {
+    for (int32_t i = 0; progress && i < progress->itemCount; ++i)
+        if (GizmoProgressItem* array = progress->Item(i))
+            array->SetAll(i < ones ? 1 : 0);
+}
+
 GizmoProgress* GizmoProgress_CreateArrays(int32_t arrays, int32_t count) {
     if (count <= 0)
         return nullptr;

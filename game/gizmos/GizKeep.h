@@ -110,6 +110,11 @@ public:
 // A kind's progress defaults: every entry of every array of the block set
 // (the item and complex-gizmo kinds register it). Nothing for null.
 void GizmoProgress_SetAllDefaults(WorldInfo* world, void* progress);
+// As GizmoProgress_CreateArrays, the last array a byte array of `count`
+// entries; null when any array cannot be had.
+GizmoProgress* GizmoProgress_CreateWithByteArray(int32_t arrays, int32_t count);
+// Arrays 0 to ones - 1 all set, the others all clear (nothing for null).
+void GizmoProgress_SetLeadingOnes(GizmoProgress* progress, int32_t ones);
 // A block of `arrays` arrays of `count` entries each; null when count is
 // not positive or the block cannot be had.
 GizmoProgress* GizmoProgress_CreateArrays(int32_t arrays, int32_t count);

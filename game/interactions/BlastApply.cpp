@@ -11,6 +11,7 @@
 #include "game/cutscenes/CutsceneHoldSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/CombatSeams.h"
 #include "game/interactions/Rumble.h"
 #include "game/levels/BlastRing.h"

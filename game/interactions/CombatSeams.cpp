@@ -13,16 +13,6 @@ void CombatSeamsNote(const char* name, int32_t* counter, GameObject* character) 
 }
 }  // namespace
 
-void Char_LoseHitPoints(GameObject* character, int32_t n) {
-    if (!character || n <= 0)
-        return;
-    character->health = n >= character->health ? 0 : uint8_t(character->health - n);
-}
-
-int32_t Char_IsInvulnerable(const GameObject* character) {
-    return character && character->protectTime > 0.0f ? 1 : 0;
-}
-
 void Char_PunchFinish(GameObject*, int32_t) {}
 
 void Char_StopPushing(GameObject* character) {

@@ -1,9 +1,7 @@
 // What hits and deaths ask of the character interactions and combat before
-// they exist: losing hit points, the protected-player test, the punch
-// finish, stopping a push, forgetting a dead
+// they exist: the punch finish, stopping a push, forgetting a dead
 // character in the combat records and a ride mate taking a character on
-// again. Losing hit points and the protection test work as they are meant
-// to; the rest note themselves in the seam log (davade/qocore/qoseams.h) and
+// again. They note themselves in the seam log (davade/qocore/qoseams.h) and
 // are counted in CombatSeams_Record.
 #pragma once
 
@@ -13,10 +11,6 @@
 
 struct GameObject;
 
-// Takes up to n hit points (health), stopping at 0; nothing for n <= 0.
-void Char_LoseHitPoints(GameObject* character, int32_t n);
-// 1 while the character is protected (protectTime above 0), else 0.
-int32_t Char_IsInvulnerable(const GameObject* character);
 // The end of a punch whose blow landed (flag 1). Does nothing.
 void Char_PunchFinish(GameObject* attacker, int32_t flag);
 // The character stops pushing. Recorded.

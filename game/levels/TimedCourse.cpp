@@ -85,11 +85,11 @@ void Course_showFinish(GateRace* r, int32_t on) {
 // Shows one of the gate's objects (hiding the rest when asked).
 void Course_showObject(GateRaceGate& g, int32_t which, bool playForward) {
     Course_setShown(g, which);
-    GizmoObstacle* o = g.objects[which];
-    GizmoObstacle_SetVisible(o, 1);
-    GizmoObstacle_SetActive(o, 1);
+    CourseObstacle* o = g.objects[which];
+    CourseObstacle_SetVisible(o, 1);
+    CourseObstacle_SetActive(o, 1);
     if (playForward)
-        GizmoObstacle_PlayForward(o);
+        CourseObstacle_PlayForward(o);
 }
 
 bool Course_isRacer(const GateRace* r, const GameObject* c) {
@@ -102,7 +102,7 @@ bool Course_isRacer(const GateRace* r, const GameObject* c) {
     return c == r->racers[0] || c == r->racers[1];
 }
 
-void Course_tick(GateRace* r, int32_t sound, int32_t slot, const GizmoObstacle* at) {
+void Course_tick(GateRace* r, int32_t sound, int32_t slot, const CourseObstacle* at) {
     if (r->tickHandles[slot])
         return;
     const QoVec pos = at ? QoVec{at->base.m[3][0], at->base.m[3][1], at->base.m[3][2]} : QoVec{};
@@ -110,12 +110,12 @@ void Course_tick(GateRace* r, int32_t sound, int32_t slot, const GizmoObstacle* 
     r->tickHandles[slot] = 1;
 }
 
-void Course_bob(GizmoObstacle* o, float offset) {
+void Course_bob(CourseObstacle* o, float offset) {
     if (!o)
         return;
     QoMtx m = o->base;
     m.m[3][1] += offset;
-    GizmoObstacle_SetMatrix(o, &m);
+    CourseObstacle_SetMatrix(o, &m);
 }
 
 // ---- Reading ----
@@ -152,7 +152,7 @@ bool Course_name(QoFPar* r, char* out) {
     return true;
 }
 
-GizmoObstacle* Course_obstacle(WorldInfo* w, const char* name) {
+CourseObstacle* Course_obstacle(WorldInfo* w, const char* name) {
     return name[0] ? Obstacles_FindByName(w, name) : nullptr;
 }
 
@@ -241,7 +241,7 @@ void Course_keyword(CourseReader& c, QoFPar* r, const char* word) {
         Course_setObjectCount(g, c.objectSlots);
         return;
     }
-    GizmoObstacle** obstacle = !QoStrICmp(word, "icon_name")      ? &o.icon
+    CourseObstacle** obstacle = !QoStrICmp(word, "icon_name")      ? &o.icon
                                : !QoStrICmp(word, "start_obst")   ? &o.start
                                : !QoStrICmp(word, "firstgate")    ? &o.firstGate
                                : !QoStrICmp(word, "prox")         ? &o.prox
@@ -355,7 +355,7 @@ void Course_openGate(GateRace* r, int32_t index) {
     GateRaceGate& g = r->gates[index];
     Course_setState(g, kGateOpen);
     Course_showObject(g, kGateUp, true);
-    GizmoObstacle_SetActive(g.prox, 1);
+    CourseObstacle_SetActive(g.prox, 1);
     Course_activate(g.blowup, 1);
     r->gateTimer = r->flashTime + r->fastFlashTime;
 }
@@ -372,7 +372,7 @@ void Course_updateRunning(WorldInfo* world, GateRace* r, float dt) {
     for (int32_t i = 0; i < count && (r->flags & kGateRaceRunning); ++i) {
         GateRaceGate& g = r->gates[i];
         if (Course_state(g) == kGatePassed) {
-            GizmoObstacle* shown = g.objects[Course_shown(g)];
+            CourseObstacle* shown = g.objects[Course_shown(g)];
             if (!shown || shown->animState == 2) {
                 Course_setState(g, kGateDone);
                 GateRace_Advance(world, r);
@@ -382,10 +382,10 @@ void Course_updateRunning(WorldInfo* world, GateRace* r, float dt) {
         if (Course_state(g) != kGateOpen)
             continue;
         r->gateTimer -= dt;
-        if (g.prox && GizmoObstacle_GetOutput(g.prox, kCourseOutputTouched) &&
+        if (g.prox && CourseObstacle_GetOutput(g.prox, kCourseOutputTouched) &&
             Course_isRacer(r, g.prox->setOffBy) && Course_shown(g) != kGateRedDown) {
-            for (GizmoObstacle* o : g.objects)
-                GizmoObstacle_SetVisible(o, 0);
+            for (CourseObstacle* o : g.objects)
+                CourseObstacle_SetVisible(o, 0);
             Course_showObject(g, kGateGreenDown, true);
             Course_setState(g, kGatePassed);
             Course_activate(g.blowupComplete, 1);
@@ -396,14 +396,14 @@ void Course_updateRunning(WorldInfo* world, GateRace* r, float dt) {
             r->gateTimer = 0.0f;
             if (Course_shown(g) != kGateRedDown) {
                 Course_showObject(g, kGateRedDown, true);
-                GizmoObstacle_SetVisible(g.objects[kGateFastFlash], 0);
-                GizmoObstacle_SetActive(g.prox, 0);
+                CourseObstacle_SetVisible(g.objects[kGateFastFlash], 0);
+                CourseObstacle_SetActive(g.prox, 0);
                 Course_activate(g.blowupFail, 1);
                 if (i == count - 1)
                     Course_showFinish(r, 0);
             } else if (!g.objects[kGateRedDown] || g.objects[kGateRedDown]->animState == 2) {
                 Course_setState(g, kGateIdle);
-                GizmoObstacle_SetActive(r->objects.start, 0);
+                CourseObstacle_SetActive(r->objects.start, 0);
                 Course_endRun(world, r);
                 Sfx_Play(kGateRaceSfxFail, nullptr, 0);
             }
@@ -426,40 +426,40 @@ void Course_updateWaiting(WorldInfo* world, GateRace* r) {
     if (!o.icon || !o.prox)
         return;
     const bool triggered =
-        (o.trigger && GizmoObstacle_GetOutput(o.trigger, kCourseOutputTrigger)) ||
+        (o.trigger && CourseObstacle_GetOutput(o.trigger, kCourseOutputTrigger)) ||
         (r->triggerMessage && r->triggerMessage->value > kCourseMessageEpsilon);
     if (triggered && !(r->flags & kGateRaceStartShown)) {
-        for (GizmoObstacle* x : {o.start, o.icon, o.prox}) {
-            GizmoObstacle_SetVisible(x, 1);
-            GizmoObstacle_SetActive(x, 1);
+        for (CourseObstacle* x : {o.start, o.icon, o.prox}) {
+            CourseObstacle_SetVisible(x, 1);
+            CourseObstacle_SetActive(x, 1);
         }
         r->flags |= kGateRaceStartShown;
     }
-    if (GizmoObstacle_GetOutput(o.icon, kCourseOutputTouched))
-        GizmoObstacle_PlayForward(o.icon);
+    if (CourseObstacle_GetOutput(o.icon, kCourseOutputTouched))
+        CourseObstacle_PlayForward(o.icon);
     else
-        GizmoObstacle_PlayBackward(o.icon);
+        CourseObstacle_PlayBackward(o.icon);
     GateRaceList* list = world->gateRaces;
-    if (GizmoObstacle_GetOutput(o.prox, kCourseOutputTouched) && !(r->flags & kGateRaceRunning) &&
+    if (CourseObstacle_GetOutput(o.prox, kCourseOutputTouched) && !(r->flags & kGateRaceRunning) &&
         !(list->flags & kGateRacesRunning) && Course_isRacer(r, o.prox->setOffBy)) {
         r->flags |= kGateRaceRunning;
         list->flags |= kGateRacesRunning;
-        GizmoObstacle_PlayForward(o.start);
-        GizmoObstacle_SetVisible(o.icon, 0);
+        CourseObstacle_PlayForward(o.start);
+        CourseObstacle_SetVisible(o.icon, 0);
         r->currentGate = 0;
         Course_openGate(r, 0);
         Course_activate(r->cointrail, 1);
         Sfx_Play(kGateRaceSfxStart, nullptr, 0);
         return;
     }
-    GizmoObstacle_SetVisible(o.icon, (r->flags & kGateRaceStartShown) ? 1 : 0);
-    GizmoObstacle_PlayBackward(o.start);
+    CourseObstacle_SetVisible(o.icon, (r->flags & kGateRaceStartShown) ? 1 : 0);
+    CourseObstacle_PlayBackward(o.start);
     r->flags &= ~kGateRaceRunning;
     for (int32_t i = 0; i < Course_count(r); ++i)
-        for (GizmoObstacle* x : r->gates[i].objects)
+        for (CourseObstacle* x : r->gates[i].objects)
             if (x) {
-                GizmoObstacle_SnapToStart(x);
-                GizmoObstacle_SetVisible(x, 0);
+                CourseObstacle_SnapToStart(x);
+                CourseObstacle_SetVisible(x, 0);
             }
 }
 
@@ -472,7 +472,7 @@ void Course_drawIcon(const QoCamera*, GameMessage* m, const QoVec* point, float 
 
 void Course_updateIcon(const GateRaceList* list, GateRace* r, float dt) {
     const bool lit = !(list->flags & kGateRacesRunning) && r->objects.icon &&
-                     GizmoObstacle_GetOutput(r->objects.icon, kCourseOutputTouched);
+                     CourseObstacle_GetOutput(r->objects.icon, kCourseOutputTouched);
     r->iconFade =
         lit ? std::min(kCourseFadeMax, r->iconFade + dt) : std::max(0.0f, r->iconFade - dt);
     r->iconPulse += kCoursePulseRate * dt * r->pulseDirection;
@@ -531,7 +531,7 @@ void Course_seaBob(GateRace* r) {
             for (int32_t k = 0; k < 4; ++k)
                 Course_bob(r->gates[i].objects[k], (k & 1) ? 2.0f * kCourseBobHeight - bob : bob);
     const GateRaceObjects& o = r->objects;
-    for (GizmoObstacle* x : {o.icon, o.start, o.trigger, o.prox, o.firstGate})
+    for (CourseObstacle* x : {o.icon, o.start, o.trigger, o.prox, o.firstGate})
         Course_bob(x, bob);
 }
 
@@ -550,7 +550,7 @@ void Course_reset(GateRace* r) {
     r->iconFade = r->iconPulse = 0.0f;
     r->pulseDirection = 1.0f;
     if (o.start && o.start->active)
-        GizmoObstacle_SetActive(o.start, 0);
+        CourseObstacle_SetActive(o.start, 0);
     for (GIZMO* g : {o.blowup, o.blowupFail, o.blowupComplete})
         Course_activate(g, 0);
     Course_showFinish(r, 0);
@@ -562,9 +562,9 @@ void Course_reset(GateRace* r) {
     }
     Course_activate(r->cointrail, 0);
     const bool waits = o.trigger || r->triggerMessage;
-    for (GizmoObstacle* x : {o.start, o.icon, o.prox}) {
-        GizmoObstacle_SetVisible(x, waits ? 0 : 1);
-        GizmoObstacle_SetActive(x, waits ? 0 : 1);
+    for (CourseObstacle* x : {o.start, o.icon, o.prox}) {
+        CourseObstacle_SetVisible(x, waits ? 0 : 1);
+        CourseObstacle_SetActive(x, waits ? 0 : 1);
     }
     if (waits)
         r->flags &= ~kGateRaceStartShown;
@@ -703,18 +703,18 @@ void GateRace_Advance(WorldInfo* world, GateRace* r) {
     const int32_t passed = r->currentGate;
     if (passed > 0 && passed < count) {
         GateRaceGate& g = r->gates[passed];
-        for (GizmoObstacle* o : g.objects) {
-            GizmoObstacle_SetVisible(o, 0);
-            GizmoObstacle_SetActive(o, 0);
+        for (CourseObstacle* o : g.objects) {
+            CourseObstacle_SetVisible(o, 0);
+            CourseObstacle_SetActive(o, 0);
         }
-        GizmoObstacle_SetActive(g.prox, 0);
+        CourseObstacle_SetActive(g.prox, 0);
     }
     r->currentGate = int8_t(r->currentGate + 1);
     if (r->currentGate >= count) {
         Course_endRun(world, r);
-        GizmoObstacle_SetVisible(r->objects.icon, 1);
-        GizmoObstacle_SetActive(r->objects.icon, 1);
-        GizmoObstacle_PlayBackward(r->objects.start);
+        CourseObstacle_SetVisible(r->objects.icon, 1);
+        CourseObstacle_SetActive(r->objects.icon, 1);
+        CourseObstacle_PlayBackward(r->objects.start);
         Course_showFinish(r, 0);
         if (r->aiMessage)
             r->aiMessage->value = 1.0f;
@@ -744,10 +744,10 @@ void GateRaces_Prepare(WorldInfo* world) {
         r->flags &= ~kGateRaceRacersKnown;
         const int32_t count = Course_count(r);
         for (int32_t k = 0; k < count; ++k)
-            for (GizmoObstacle* o : r->gates[k].objects)
+            for (CourseObstacle* o : r->gates[k].objects)
                 if (o)
                     o->stateByte = kCourseObjectStateByte;
-        const GizmoObstacle* up = count > 0 ? r->gates[count - 1].objects[kGateUp] : nullptr;
+        const CourseObstacle* up = count > 0 ? r->gates[count - 1].objects[kGateUp] : nullptr;
         if (!up)
             continue;
         const float s = QoSinAng(up->yaw), c = QoSinAng(up->yaw + 0x4000);

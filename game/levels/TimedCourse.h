@@ -17,7 +17,7 @@
 
 class ZuboSpecial;
 struct GameObject;
-struct GizmoObstacle;
+struct CourseObstacle;
 struct GIZMO;
 struct SfxIdList;
 struct WorldInfo;
@@ -70,8 +70,8 @@ enum : int32_t {
 
 struct GateRaceGate {
     uint8_t word;  // bits 0-1 state, 2-4 the object shown, 5-7 the object count
-    GizmoObstacle* objects[4];
-    GizmoObstacle* prox;
+    CourseObstacle* objects[4];
+    CourseObstacle* prox;
     GIZMO* blowup;
     GIZMO* blowupFail;
     GIZMO* blowupComplete;
@@ -79,11 +79,11 @@ struct GateRaceGate {
 
 // The race's own objects.
 struct GateRaceObjects {
-    GizmoObstacle* icon;
-    GizmoObstacle* start;
-    GizmoObstacle* firstGate;
-    GizmoObstacle* prox;
-    GizmoObstacle* trigger;
+    CourseObstacle* icon;
+    CourseObstacle* start;
+    CourseObstacle* firstGate;
+    CourseObstacle* prox;
+    CourseObstacle* trigger;
     GIZMO* blowup;
     GIZMO* blowupFail;
     GIZMO* blowupComplete;

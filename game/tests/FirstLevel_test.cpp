@@ -336,27 +336,31 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // yard names one player) and its Bramble are bodies of the level's
     // physics world; its player character's model and Bramble's are loaded;
     // one player steers; its terrain section gave it its own surface rows;
-    // its flow-box file gave it its six boxes (the clock's look at the
-    // crates among them); its AI data its three AI areas; its "_ai_graph"
-    // layer file the five nodes of its AI graph, which the AI manager
-    // finalised on entering the level; its gizmo file its seven pickups.
+    // its flow-box file gave it its eight boxes (the clock's look at the
+    // crates and the lever's two among them); its AI data its three AI
+    // areas; its "_ai_graph" layer file the five nodes of its AI graph, which
+    // the AI manager finalised on entering the level; its gizmo file its
+    // seven pickups.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
         EXPECT_NE(started.find(", physics on, bodies 7, character models 2, party 1,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 6, ai areas 3, ai graph nodes 5,"), std::string::npos)
+        EXPECT_NE(started.find(", flow boxes 8, ai areas 3, ai graph nodes 5,"), std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
     }
     // After it the level start counts the level's gizmos by kind: the gizmo
-    // file's two blow-ups (the barrel and the urn) among them.
+    // file's two blow-ups (the barrel and the urn) among them, its four gates
+    // (obstacles), the lever and the winch.
     if (at != std::string::npos) {
         const size_t gizmos = log.find("gizmos: ", at);
         ASSERT_NE(gizmos, std::string::npos) << log.substr(at, 400);
         const std::string counts = log.substr(gizmos, log.find('\n', gizmos) - gizmos);
         EXPECT_NE(counts.find(" Blowup 2"), std::string::npos) << counts;
+        for (const char* kind : {" GizObstacle 4", " GizSwitch 1", " Winch (Techno) 1"})
+            EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
     }
 
     // The boot read the game's sound table (the audio configuration first,

@@ -62,6 +62,7 @@
 // and "antinode <name> <x y z> <radius> [shared] [active]" (a sphere the
 // creatures steer round; at most 16 in a file).
 #include "tools/content/Builders.h"
+#include "tools/content/GizmoSets.h"
 
 #include "davade/qocore/qolisttemplate.h"
 #include "davade/qocore/qostr.h"
@@ -74,6 +75,9 @@
 #include "game/framework/GameHelpers.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmokinds/GizSwitch.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
@@ -145,8 +149,9 @@ public:
         savedGamePool_ = Game_Pool;
         Game_Pool = &pool_;
         CMListBase::SetDefaultNodePool(&pool_);
-        // The build-its' piece sets: the tool's own specials, named as the
-        // level's.
+        // The animation sets of build-its, obstacles and switches: the
+        // tool's own specials, named as the level's; their members' blocks
+        // from the tool's pool.
         animSys_ = std::make_unique<GameAnimSys>(&specials_);
         world_.gameAnimSys = animSys_.get();
         arena_.reset(new uint8_t[kArena]());
@@ -178,7 +183,8 @@ public:
         if (set_)
             Gizmos_DestroySet(set_);
         animSys_.reset();
-        pieces.clear();
+        world_.gameAnimSys = nullptr;
+        setSpecials.clear();
         Game_Pool = savedGamePool_;
         GizmoTypes_ResetForTests();
         GizmoManagerResetForTests();
@@ -221,8 +227,9 @@ public:
 
     std::vector<GizmosItem> items;
     std::vector<GizmosBlowUp> blowUps;
-    // The specials the build-its' pieces name (never linked to a list).
-    std::vector<std::unique_ptr<ZuboSpecial>> pieces;
+    // The specials the sets' members and the build-its' pieces name (never
+    // linked to a list).
+    GizmoSetSpecials setSpecials;
 
 private:
     static constexpr uint32_t kRegion = 0x100000;
@@ -231,6 +238,7 @@ private:
     std::unique_ptr<uint8_t[]> block_;
     std::unique_ptr<uint8_t[]> arena_;
     std::unique_ptr<uint8_t[]> flockArena_;
+    std::unique_ptr<GameAnimSys> animSys_;
     LevelData level_{};
     MemoryManager pool_;
     ZuboSpecialList specials_;
@@ -344,7 +352,7 @@ bool GizmosBuildItField(GizmosSession& session, GizmoBuildIt* b, const Line& lin
             return GizmosFail(line.at, "a pile has at most 255 pieces", error);
         node->start = frames[0];
         node->end = frames[1];
-        session.pieces.push_back(std::move(special));
+        session.setSpecials.push_back(std::move(special));
         return true;
     }
     if (line.keyword == "coins") {
@@ -678,6 +686,21 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoObstacle* o = GizmoObstacle_From(last)) {
+                if (!GizmosObstacleField(o, line, &session.setSpecials, error))
+                    return false;
+                continue;
+            }
+            if (GizmoTechno* t = GizmoTechno_From(last)) {
+                if (!GizmosTechnoField(t, line, error))
+                    return false;
+                continue;
+            }
+            if (GizSwitch* s = GizSwitch_From(last)) {
+                if (!GizmosSwitchField(s, line, &session.setSpecials, error))
+                    return false;
+                continue;
+            }
             if (auto* cut = dynamic_cast<GizmoMiniCut*>(last)) {
                 if (!GizmosMiniCutField(cut, line, error))
                     return false;
@@ -722,7 +745,9 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
         GizmoManager* manager = session.Manager(kind);
         const bool written = kind == itemKind || kind == pickupKind || kind == blowUpKind ||
                              kind == GizKind_Hint || kind == GizKind_MiniCut ||
-                             kind == GizKind_Painting || kind == Gizmo_LinkedKindIndex[1];
+                             kind == GizKind_Painting || kind == Gizmo_LinkedKindIndex[1] ||
+                             kind == GizKind_Obstacle || kind == GizKind_Switch ||
+                             kind == GizKind_Techno;
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);

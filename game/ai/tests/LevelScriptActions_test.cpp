@@ -24,6 +24,7 @@
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/DoorLookupSeams.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
@@ -166,61 +167,28 @@ TEST_F(LevelScriptActionsTest, EffectSwitchesKeepTheirBounds) {
 
 TEST_F(LevelScriptActionsTest, ObstacleRows) {
     GizTestSet kinds({{"GizObstacle", "obs_"}, {"Blowup", "blw_"}, {"GizTurret", "tur_"}}, &world_);
-    GizmoBase* door = kinds.Add(0, "Door");
+    GizmoObstacle* door = GizmoObstacle_From(kinds.Add(0, "Door", new GizmoObstacle));
+    ASSERT_NE(door, nullptr);
     BlowUp* barrel = BlowUp_From(kinds.Add(1, "Barrel", new BlowUp));
     ASSERT_NE(barrel, nullptr);
     GizmoBase* gun = kinds.Add(2, "Barrel");
     const struct {
         const char* action;
         std::vector<std::string> words;
-        std::vector<std::string> calls;  // the seam calls, in order
+        std::vector<std::string> calls;  // the seam calls left, in order
         const void* target;
         int32_t a;
-        float value;  // of the last call
     } cases[] = {
-        {"PlayObstacle",
-         {"Name=door"},
-         {"ObstacleGizmo_PlayForward", "ObstacleGizmo_SetStayBits"},
-         door,
-         0,
-         0.0f},
+        {"PlayObstacle", {"Name=door"}, {"ObstacleGizmo_SetStayBits"}, door, 0},
         {"PlayObstacle",
          {"Name=door", "BACKWARD", "SNAP", "STAYOPEN"},
-         {"ObstacleGizmo_ResetAnim", "ObstacleGizmo_SetStayBits"},
+         {"ObstacleGizmo_SetStayBits"},
          door,
-         1,
-         0.0f},
-        {"PlayObstacle", {"Name=nothing"}, {}, nullptr, 0, 0.0f},
-        {"SetObstacleSpeed",
-         {"Name=door", "Speed=25", "FORWARD"},
-         {"ObstacleGizmo_SetSpeed"},
-         door,
-         1,
-         10.0f},
-        {"SetObstacleSpeed",
-         {"Name=door", "Speed=2"},
-         {"ObstacleGizmo_SetSpeed", "ObstacleGizmo_SetSpeed"},
-         door,
-         2,
-         2.0f},
-        {"SetObstacleSpeed", {"Name=door"}, {}, nullptr, 0, 0.0f},
-        {"StopObstacle", {"Name=Door"}, {"ObstacleGizmo_PauseAnim"}, door, 0, 0.0f},
-        {"ResetObstacle", {"Name=Door"}, {"ObstacleGizmo_ResetAnim"}, door, 0, 0.0f},
-        {"ChangeObstTriggerType",
-         {"name=door", "INBOX"},
-         {"ObstacleGizmo_SetTriggerType"},
-         door,
-         5,
-         0.0f},
-        {"ChangeObstTriggerType", {"name=door"}, {}, nullptr, 0, 0.0f},
-        {"HitBlowup", {"name=Barrel", "BLOWUP"}, {}, nullptr, 0, 0.0f},
-        {"HitBlowup", {"name=Barrel", "damage=3"}, {}, nullptr, 0, 0.0f},  // breaks it (below)
-        {"HitBlowup",
-         {"name=Barrel", "TURRET", "damage=3"},
-         {"GizTurret_TakeDamage"},
-         gun,
-         3,
-         0.0f},
+         1},
+        {"PlayObstacle", {"Name=nothing"}, {}, nullptr, 0},
+        {"HitBlowup", {"name=Barrel", "BLOWUP"}, {}, nullptr, 0},
+        {"HitBlowup", {"name=Barrel", "damage=3"}, {}, nullptr, 0},  // breaks it (below)
+        {"HitBlowup", {"name=Barrel", "TURRET", "damage=3"}, {"GizTurret_TakeDamage"}, gun, 3},
     };
     for (const auto& c : cases) {
         LAGizmoKindSeamsResetForTests();
@@ -233,16 +201,22 @@ TEST_F(LevelScriptActionsTest, ObstacleRows) {
         const LASeamCall* last = LASeam_At(LASeam_Count() - 1);
         EXPECT_EQ(last->target, c.target) << c.action;
         EXPECT_EQ(last->a, c.a) << c.action;
-        EXPECT_FLOAT_EQ(last->value, c.value) << c.action;
     }
     // The blow-up took one hit, whatever the damage: it had none left.
     EXPECT_TRUE(barrel->IsBlownUp());
-    // A stopped obstacle that is playing picks the new speed up.
-    LAGizmoKindSeamsResetForTests();
-    LAObstacle_SetState(door, 0.0f, 3);
-    Run("SetObstacleSpeed", {"Name=door", "Speed=4", "BACKWARD"});
-    ASSERT_EQ(LASeam_Count(), 2);
-    EXPECT_STREQ(LASeam_At(1)->call, "ObstacleGizmo_PlayBackward");
+    // The speeds (capped at 10) and the trigger type are the obstacle's own.
+    Run("SetObstacleSpeed", {"Name=door", "Speed=25", "FORWARD"});
+    EXPECT_FLOAT_EQ(door->forwardSpeed, 10.0f);
+    EXPECT_FLOAT_EQ(door->backwardSpeed, 1.0f);
+    Run("SetObstacleSpeed", {"Name=door", "Speed=2"});
+    EXPECT_FLOAT_EQ(door->forwardSpeed, 2.0f);
+    EXPECT_FLOAT_EQ(door->backwardSpeed, 2.0f);
+    Run("SetObstacleSpeed", {"Name=door"});
+    EXPECT_FLOAT_EQ(door->forwardSpeed, 2.0f);
+    Run("ChangeObstTriggerType", {"name=door", "INBOX"});
+    EXPECT_EQ(door->kind, 5);
+    Run("ChangeObstTriggerType", {"name=door"});
+    EXPECT_EQ(door->kind, 5);
 }
 
 TEST_F(LevelScriptActionsTest, GizmoVisibilityTakesSubstringFalse) {

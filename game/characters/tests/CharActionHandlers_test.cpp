@@ -93,9 +93,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The blow-ups' sight and proximity steps are built and note nothing.
         // The whip's pass 0: the grapple search (the only one the bare model allows).
         "Grapple_FindNearest", "SecurityDoors_CharacterHook", "PushBlocks_CharacterHook",
-        "TechnoGizmos_CharacterHook", "SpellIts_CharacterHook", "Digging_CharacterHook",
-        "HintsPuzzles_CharacterHook", "Switches_CharacterHook", "PullChains_CharacterHook",
-        "LightBeams_CharacterHook", "Locomote_CharacterHook",
+        "SpellIts_CharacterHook", "Digging_CharacterHook", "HintsPuzzles_CharacterHook",
+        "PullChains_CharacterHook", "LightBeams_CharacterHook", "Locomote_CharacterHook",
         // The feed hook (the scream's frame) notes nothing.
         "Detonator_PickUp", "Teleports_CharacterHook",
         // Combat and shooting (the dodge watch is built and notes nothing).
@@ -336,7 +335,7 @@ TEST_F(CharActionHandlersTest, AGizmoThatTakesTheActionPressComesBeforeThePunch)
     static int32_t gizmoState;
     static const char* gizmo;
     gizmoState = CharContextId_Shoot;
-    for (const char* hook : {"Switches_CharacterHook"}) {
+    for (const char* hook : {"SpellIts_CharacterHook"}) {
         gizmo = hook;
         CharAbilityStandInsResetForTests();
         CharStandIn_Record.script = [](const char* name, GameObject* c) {

@@ -3,6 +3,8 @@
 // dispatch through a row.
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
+#include "game/gizmokinds/GizSwitch.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/building/BuildIt.h"
 
 #include "game/characters/CharContextIds.h"
@@ -487,6 +489,8 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"SpecialMoveAttacker", SpecialMove_AttackerMotion},
         {"InBarrel", InBarrel_Control},
         {"GizItem", Char_ApproachItemTarget},
+        {"GizSwitch", GizSwitch_StateControl},
+        {"Techno", GizmoTechno_StateControl},
         {"Jump", CharCtl_Jump},
         {"LandJump", CharCtl_AnimMove},
         {"LandJump2", CharCtl_AnimMove},

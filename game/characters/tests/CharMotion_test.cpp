@@ -450,7 +450,7 @@ TEST_F(DoomTest, FallingIntoAKillLayerDoomsAndTouchingGroundKills) {
     // Entered like every context: the state block is reset to it.
     EXPECT_EQ(c->stateBlock.state, CharContextId_Doomed);
     EXPECT_EQ(c->stateBlock.none, 255);
-    EXPECT_EQ(CharLate_Record.drainCalls, 1);
+    EXPECT_EQ(c->health, 0) << "its hearts are gone";
     EXPECT_EQ(c->deadKind, 0);
     Char_UpdateMovement(c);  // on the ground now
     EXPECT_EQ(c->deadKind, 2) << "kill kind 3: killed outright";

@@ -578,7 +578,6 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
         "ReleaseHook",
         "Whip_ReleaseCharacter",
         "Teleport_ReleaseCharacter",
-        "GizSwitch_ReleaseCharacter",
         "PullChain_ReleaseCharacter",
         "Char_CancelShootTargetting",
         "SecurityDoor_ReleaseCharacter",

@@ -92,7 +92,7 @@ protected:
     GameObject robot = {};
     GameObject op = {};
     PadInput pad = {};
-    TechnoType type = {};
+    RemoteTechnoType type = {};
     TechnoGizmo gizmo = {};
     std::optional<GizTestSet> gizmos;
     GizmoBase* crane = nullptr;   // of the driven kind

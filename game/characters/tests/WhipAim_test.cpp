@@ -232,7 +232,7 @@ TEST_F(WhipAimTest, AGrapplePointBeyondItsReachInHeightIsNeverOffered) {
         Character_EndInteractFrame(whipper);
     }
     // An obstacle scoring better wins over the grapple.
-    GizmoObstacle obstacle = {};
+    CourseObstacle obstacle = {};
     r.hook = {0.0f, 1.0f, 1.0f};
     r.obstacle = &obstacle;
     r.obstacleScore = 0.0005f;

@@ -354,7 +354,7 @@ TEST_F(WhipStrikeTest, BreakOutIsAllowedByModeAndPhase) {
 TEST_F(WhipStrikeTest, ObstaclePullPlaysTheObstacleAtTheImpactAndFinishesWithAGrunt) {
     GiveSlots({kWhipAnimPullStart, kWhipAnimPullPull, kWhipAnimPullEnd});
     SetStrikeFrame(WhipStrikeId(kWhipAnimPullPull), 4);
-    GizmoObstacle* o = Obstacles_Add("gate", nullptr);
+    CourseObstacle* o = Obstacles_Add("gate", nullptr);
     ASSERT_NE(o, nullptr);
     o->active = o->visible = 1;
     GameObject& w = Whipper();
@@ -391,7 +391,7 @@ TEST_F(WhipStrikeTest, ObstaclePullLoopsItsPullAnimOnlyWithoutAFinishingAnim) {
         SCOPED_TRACE(c.hasEnd ? "with whip_pull_end" : "without whip_pull_end");
         if (c.hasEnd)
             GiveSlots({kWhipAnimPullEnd});
-        GizmoObstacle* o = Obstacles_Add(c.hasEnd ? "gate" : "door", nullptr);
+        CourseObstacle* o = Obstacles_Add(c.hasEnd ? "gate" : "door", nullptr);
         ASSERT_NE(o, nullptr);
         o->active = o->visible = 1;
         GameObject& w = Whipper();
@@ -508,7 +508,7 @@ TEST_F(WhipStrikeTest, SuperCarryGrabTakesTheFaceTheItemTurnsTowardAtTheImpact) 
 
 TEST_F(WhipStrikeTest, FailedTargetsTurnIntoAnAirCrack) {
     GiveSlots({kWhipAnimCrack, kWhipAnimPullPull});
-    GizmoObstacle* pulled = Obstacles_Add("pulled", nullptr);
+    CourseObstacle* pulled = Obstacles_Add("pulled", nullptr);
     pulled->active = pulled->visible = 1;
     pulled->pullFlags = kObstaclePulled;
     BlowUp hidden;

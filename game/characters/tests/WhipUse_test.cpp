@@ -328,7 +328,7 @@ TEST_F(WhipUseTest, NoSearchRunsAfterTheFirstOfferOfTheFrame) {
     Place(1, 0.0f, 0.3f);  // a character, an item, a grapple and an obstacle in reach
     GizItem item;
     int32_t grapple = 0;
-    GizmoObstacle obstacle = {};
+    CourseObstacle obstacle = {};
     CarryItemSearch_Record.answer = &item;
     WhipGizmoSearch_Record.grappleAnswer = &grapple;
     WhipGizmoSearch_Record.levelHasPullable = 1;
@@ -356,7 +356,7 @@ TEST_F(WhipUseTest, NoSearchRunsAfterTheFirstOfferOfTheFrame) {
 TEST_F(WhipUseTest, AGrappleOrAnObstacleIsSwungFromOrPulledOnThePress) {
     Give({kWhipStart, kWhipCrack, kWhipPullStart});
     int32_t grapple = 0;
-    GizmoObstacle obstacle = {};
+    CourseObstacle obstacle = {};
     WhipGizmoSearch_Record.levelHasPullable = 1;
     WhipGizmoSearch_Record.obstacleAnswer = &obstacle;
     WhipGizmoSearch_Record.obstacleDistance = 3.9f;

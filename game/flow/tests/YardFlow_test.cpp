@@ -11,11 +11,15 @@
 #include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/CamShots.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/tests/levelload_fixture.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/scenes/GizmoMiniCut.h"
@@ -27,6 +31,7 @@
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/HintSystem.h"
 #include "game/levels/LevelSfx.h"
+#include "game/levels/PropGroups.h"
 #include "game/maths/gamemaths.h"
 #include "tools/testsupport/qo_test_paths.h"
 
@@ -91,26 +96,20 @@ struct YardFlowTest : levelload_test::LevelLoadTest {
             g_soundInterface->AddSample(&sample);
         }
     }
-    // The yard loaded and started, with the gate its gizmo file will carry.
+    // The yard loaded and started, with the gate of its gizmo file.
     void LoadAndStart() {
         WorldInfo_Load(&world);
         ASSERT_EQ(world.loaded, 1);
         ASSERT_NE(world.gizmos, nullptr);
         ASSERT_NE(world.gizFlow, nullptr);
-        // The gate, as the obstacle kind's section of the gizmo file will
-        // make it (the kind's stand-in manager reads none yet).
-        GizmoManager* obstacles = Gizmos_GetManager(world.gizmos, GizKind_Obstacle);
-        ASSERT_NE(obstacles, nullptr);
-        gate = new GizmoBase;
+        gate = GizmoObstacle_From(
+            Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_gate"));
         ASSERT_NE(gate, nullptr);
-        std::strcpy(gate->name, "yard_gate");
-        gate->manager = obstacles;
-        gate->kindIndex = uint8_t(GizKind_Obstacle);
-        gate->classFlag = 1;
-        obstacles->gizmos.InsertAfter(gate, nullptr);
+        ASSERT_NE(gate->animSet, nullptr);
+        ASSERT_NE(gate->animSet->head, nullptr) << "the gate's special is in its set";
         GizFlow_LevelSetUp(&world);
     }
-    GizmoBase* gate = nullptr;
+    GizmoObstacle* gate = nullptr;
     void TearDown() override {
         delete world.gizFlow;
         world.gizFlow = nullptr;
@@ -139,7 +138,7 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
     if (HasFatalFailure())
         return;
     GIZFLOW* graph = world.gizFlow;
-    ASSERT_EQ(graph->boxes.GetCount(), 6);
+    ASSERT_EQ(graph->boxes.GetCount(), 8);
     FLOWBOX* start = GizFlow_FindBoxByName(graph, "yard_start");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->kind, kFlowBoxAction);
@@ -153,15 +152,15 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
     // The level has started: the clock is hidden until its parent fires.
     EXPECT_FALSE(clock->flags & kGizmoVisible);
     EXPECT_EQ(Sfx_RawRecord.calls, 0);
-    EXPECT_EQ(LASeam_Last("ObstacleGizmo_PlayForward"), nullptr);
+    EXPECT_NE(gate->animSet->progressState, kGameAnimToEnd);
 
     GizFlow_Update(graph);
     EXPECT_TRUE(start->flags & kFlowDone);
     EXPECT_EQ(Sfx_RawRecord.calls, 1);
     EXPECT_EQ(Sfx_RawRecord.sound, g_soundInterface->FindSample("thud"));
-    const LASeamCall* played = LASeam_Last("ObstacleGizmo_PlayForward");
-    ASSERT_NE(played, nullptr);
-    EXPECT_EQ(played->target, gate);
+    GameAnimSet_UpdateProgress(gate->animSet);
+    EXPECT_TRUE(GameAnimSet_IsPlaying(gate->animSet));
+    EXPECT_GT(GameAnimSet_GetSpeed(gate->animSet), 0.0f) << "the gate rises";
     EXPECT_TRUE(clock->flags & kGizmoVisible);
     EXPECT_TRUE(clock->flags & kGizmoActive);
 
@@ -194,6 +193,79 @@ TEST_F(YardFlowTest, TheClockChimesOnceAfterFiveSeconds) {
         if (GizFlow_FindBoxByName(world.gizFlow, name)->flags & kFlowDone)
             ++fired;
     EXPECT_EQ(fired, 1) << "the coin picks one of the two";
+}
+
+// The lever of the yard's gizmo file, pulled (its objects set moving, as the
+// puller's hit frame does), comes down and stays down; its "Down" output
+// fires the box that raises the second gate.
+TEST_F(YardFlowTest, TheLeverComesDownAndRaisesTheSecondGate) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    GizSwitch* lever =
+        GizSwitch_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Switch, "yard_lever"));
+    GizmoObstacle* gate2 =
+        GizmoObstacle_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_gate2"));
+    ASSERT_NE(lever, nullptr);
+    ASSERT_NE(gate2, nullptr);
+    ASSERT_NE(lever->animSet, nullptr);
+    ASSERT_NE(lever->animSet->head, nullptr) << "the lever's arm is in its set";
+    EXPECT_FALSE(lever->switchFlags & kGizSwitchReturns) << "it stays down";
+    EXPECT_FALSE(GameAnimSet_IsPlaying(gate2->animSet));
+    constexpr float kFrame = 1.0f / 30.0f;
+    GizFlow_Update(world.gizFlow);
+    EXPECT_EQ(lever->GetOutput(0, 0), 0);
+    lever->switchFlags |= kGizSwitchInUse;
+    lever->SetState(kGizSwitchMoving);
+    EXPECT_TRUE(GameAnimSet_IsPlaying(lever->animSet)) << "its arm moves";
+    Gizmos_Update(world.gizmos, &world, kFrame);
+    Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+    EXPECT_EQ(lever->state, kGizSwitchMoving) << "down only once the arm has stopped";
+    // The arm arrives (the level's frame advances the scene's tracks).
+    GameAnimSet_SnapToEnd(lever->animSet);
+    bool raised = false;
+    for (int32_t frame = 0; frame < 3 && !raised; ++frame) {
+        Gizmos_Update(world.gizmos, &world, kFrame);
+        Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+        GizFlow_Update(world.gizFlow);
+        raised =
+            GameAnimSet_IsPlaying(gate2->animSet) && GameAnimSet_GetSpeed(gate2->animSet) > 0.0f;
+    }
+    EXPECT_EQ(lever->state, kGizSwitchDown);
+    EXPECT_EQ(lever->GetOutput(0, 0), 1) << "\"Down\"";
+    EXPECT_TRUE(raised) << "the second gate rises";
+    EXPECT_TRUE(GizFlow_FindBoxByName(world.gizFlow, "yard_lever_down")->flags & kFlowDone);
+}
+
+// The plate's gate rises while a player stands within a metre of the plate;
+// off it, nobody is present.
+TEST_F(YardFlowTest, ThePlatesGateRisesWhileWrenStandsOnIt) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    GizmoObstacle* plate =
+        GizmoObstacle_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_plate"));
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(plate->animSet->head, nullptr);
+    auto wren = std::make_unique<GameObject>();
+    wren->charFlags = kCharFlagInUse | kCharFlagActive | kCharFlagPlayerControlled;
+    wren->playerIndex = 0;
+    wren->pos = {8.3f, 0.0f, -12.2f};
+    GameObject* const savedArray = GameObjects;
+    const int32_t savedCount = NumGameObjects;
+    GameObjects = wren.get();
+    NumGameObjects = 1;
+    constexpr float kFrame = 1.0f / 30.0f;
+    Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+    EXPECT_EQ(plate->GetOutput(2, 0), 1) << "\"Proximity\"";
+    EXPECT_TRUE(GameAnimSet_IsPlaying(plate->animSet));
+    EXPECT_GT(GameAnimSet_GetSpeed(plate->animSet), 0.0f) << "its gate rises";
+    // Off the plate, nobody is present any more.
+    wren->pos = {8.0f, 0.0f, -9.0f};
+    Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+    EXPECT_EQ(plate->GetOutput(2, 0), 0);
+    GameObjects = savedArray;
+    NumGameObjects = savedCount;
 }
 
 // With the chime the mini-cut of the yard's gizmo file looks at the crates:

@@ -21,6 +21,7 @@
 #include "game/hud/GameMessages.h"
 #include "game/hud/PartLife.h"
 #include "game/hud/PickupHudSeams.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/CombatSeams.h"
 #include "game/interactions/GameSfx.h"
 #include "game/levels/LevelSeams.h"

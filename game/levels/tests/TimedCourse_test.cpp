@@ -132,9 +132,9 @@ protected:
     static int32_t Count(const GateRace* r) {
         return int32_t((r->flags & kGateRaceCountMask) >> kGateRaceCountShift);
     }
-    GizmoObstacle* O(const char* name) { return Obstacles_FindByName(&world, name); }
+    CourseObstacle* O(const char* name) { return Obstacles_FindByName(&world, name); }
     void Touch(const char* prox, GameObject* by) {
-        GizmoObstacle* p = O(prox);
+        CourseObstacle* p = O(prox);
         p->outputs = by ? 1u << 2 : 0;
         p->setOffBy = by;
     }
@@ -415,16 +415,16 @@ TEST(GateRaceObstacles, SceneSpecialsStandInForObstacles) {
     EXPECT_EQ(Obstacles_FindByName(&world, "buoy_1"), nullptr) << "no scene";
     world.levelScene = &scene;
     EXPECT_EQ(Obstacles_FindByName(&world, "buoy_2"), nullptr);
-    GizmoObstacle* o = Obstacles_FindByName(&world, "BUOY_1");
+    CourseObstacle* o = Obstacles_FindByName(&world, "BUOY_1");
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(Obstacles_FindByName(&world, "buoy_1"), o) << "added once";
     EXPECT_EQ(o->base.m[3][2], 6.0f);
-    GizmoObstacle_SetVisible(o, 0);
+    CourseObstacle_SetVisible(o, 0);
     EXPECT_FALSE(instance.flags & kQoInstanceVisible);
     EXPECT_FALSE(o->active) << "hiding switches it off";
     QoMtx m = o->base;
     m.m[3][1] = 0.1f;
-    GizmoObstacle_SetMatrix(o, &m);
+    CourseObstacle_SetMatrix(o, &m);
     EXPECT_EQ(instance.matrix.m[3][1], 0.1f);
     EXPECT_EQ(o->base.m[3][1], 0.0f);
     Obstacles_LevelRelease();

@@ -1,0 +1,171 @@
+// Techno gizmos ("Techno", the winch): crank stations. A character fetches
+// the crank handle, attaches it and winds it through the "Techno" state; the
+// winding drives the station's target, named in the level (an AI character,
+// a level special or another gizmo, typically an obstacle whose animation it
+// plays), and turns the station's parts. Outputs "Active", "Special Button
+// Down" and "Got Handle". Main thread only.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+#include "game/gizmokinds/TechnoGizmoSeams.h"
+#include "game/gizmos/gizmomanager.h"
+
+#include <cstdint>
+
+class ZuboSpecial;
+struct GameObject;
+struct GizmoTypeDesc;
+struct HintRecord;
+struct PadInput;
+struct WorldInfo;
+
+// TechnoType::flags bits.
+enum : uint32_t {
+    kTechnoTurnAbout = 0x1,  // the character turns about when it starts
+    kTechnoReversed = 0x4,   // winding is reversed
+    kTechnoNoMarker = 0x40,  // no winding marker on the character
+    kTechnoJumpOn = 0x80,    // the character jumps onto the station
+};
+
+// One part or gate of a type: the level special, its turning axis (1 X,
+// 2 Y, else Z; the sign bit negative), the multiplier of the part angle,
+// the base angle and the offset from the station.
+struct TechnoPartEntry {
+    int16_t special;  // -1 none
+    int8_t axis;
+    uint8_t multiplier;
+    uint16_t baseAngle;
+    QoVec offset;
+};
+
+constexpr int32_t kTechnoParts = 4;
+constexpr int32_t kTechnoGates = 2;
+
+// A kind of station; entry 0 of the table is the default.
+struct TechnoType {
+    const char* name;
+    QoVec handleOffset;  // where the operator stands, turned by the station's yaw
+    uint8_t useMode;     // 255: the station's own value applies
+    uint32_t flags;      // kTechno*
+    const char* windAnim;
+    int16_t windSound;  // -1 none
+    TechnoPartEntry parts[kTechnoParts];
+    TechnoPartEntry gates[kTechnoGates];
+    int16_t glowSpecial;  // -1 none
+};
+constexpr int32_t kTechnoTypeCount = 1;
+extern const TechnoType TechnoTypes[kTechnoTypeCount];
+// The type of that name (without regard to case); the first type for an
+// unknown, empty or null name.
+const TechnoType* TechnoType_Find(const char* name);
+
+// GizmoTechno::runFlags bits.
+enum : uint8_t {
+    kTechnoStationInUse = 0x1,
+    kTechnoStationActive = 0x2,
+    kTechnoStationHandle = 0x4,
+    kTechnoStationSilent = 0x8,
+};
+// GizmoTechno::technoFlags bits.
+enum : int32_t {
+    kTechnoWindBack = 0x1,  // winding back is allowed
+    kTechnoNoHandle = 0x2,  // the station starts without its handle
+};
+
+// The interaction-target kinds of a station: winding and attaching.
+constexpr int32_t kTechnoInteractWind = 36;
+constexpr int32_t kTechnoInteractAttach = 37;
+
+class GizmoTechno : public GizmoBase {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(GizmoTechno, g_frameworkPool)
+
+    int GetOutputCount() override;
+    int GetOutput(int index, int force) override;
+    const char* GetOutputName(int index) override;
+    void SetVisible(int on) override;
+    void Init(WorldInfo* world) override;
+    int LoadData(WorldInfo* world, int sectionVersion) override;
+    int SaveData(GizSaveContext* context) override;
+    void UpdatePlacement() override;
+
+    // The pose of part (or, with gate, gate) index at the current angle.
+    void PartMatrix(int32_t index, QoMtx* matrix, int32_t local, int32_t gate = 0) const;
+    void PlaceHandlePoint();
+    // The target gizmo when it is an obstacle; null otherwise.
+    class GizmoObstacle* TargetObstacle() const;
+
+    bool Shown() const { return (flags & kGizmoVisible) != 0; }
+    bool Active() const { return (flags & kGizmoActive) != 0; }
+
+    QoMtx baseMatrix = {};
+    QoVec handlePoint = {};
+    float gateOpen = 0.0f;
+    float windRate = 1.0f;
+    GameObject* operatorChar = nullptr;
+    float windSpeed = 0.0f;
+    const TechnoType* type = &TechnoTypes[0];
+    ZuboSpecial* parts[kTechnoParts] = {};
+    ZuboSpecial* gates[kTechnoGates] = {};
+    uint16_t groundTilt[2] = {};
+    uint8_t useMode = 1;
+    uint8_t targetUse = 0;
+    int32_t technoFlags = 0;
+    uint16_t partAngle = 0;
+    uint8_t runFlags = 0;
+    char fileTargetName[kTechnoTargetNameSize] = {};  // the file's copy, restored by Init
+    // The target: its name, what it is and the resolved pointer
+    // (TechnoTarget_Resolve).
+    TechnoGizmo link = {};
+    float glow = 0.0f, glow2 = 0.0f;
+    float range = 100.0f;
+    uint8_t windSoundParams[4] = {};
+};
+
+class GizmoTechnoManager : public GizmoManager {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(GizmoTechnoManager, g_frameworkPool)
+    GizmoTechnoManager(WorldInfo* world, uint16_t kind) : GizmoManager(world, kind) {}
+
+    void Update(WorldInfo* world, float dt) override;
+    void PostUpdate(WorldInfo* world, float dt) override;
+    void* CreateProgress(WorldInfo* world) override;
+    void StoreProgress(WorldInfo* world, void* progress) override;
+    void RestoreProgress(WorldInfo* world, void* progress) override;
+    int GetSectionVersion() override;
+    void PrepareLoad(WorldInfo* world) override;
+    void PostLoad(WorldInfo* world) override;
+    void OnGizmoRemoved(GizmoBase* gizmo) override;
+    GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
+    GizmoBase* CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
+                          uint16_t angleX, uint16_t yaw, uint16_t angleZ, void* extra) override;
+
+    uint8_t winchSwitch = 1;
+};
+
+void GizTechno_Describe(int32_t kind, GizmoTypeDesc* desc);
+// The winch factory: a manager with its winch switch 1.
+GizmoManager* GizTechno_CreateManager(WorldInfo* world);
+// Arrays 0 and 1 ones, 2 zeros.
+void GizTechno_ResetProgress(WorldInfo* world, void* progress);
+GizmoTechno* GizmoTechno_From(GizmoBase* gizmo);
+GizmoTechnoManager* GizTechno_GetManager(const WorldInfo* world);
+
+// The per-character step of the kind (the character control's gizmo pass).
+void GizmoTechno_UpdateCharacter(WorldInfo* world, GameObject* character);
+// The "Techno" state row's control: keeps the operator at the station; 1.
+int32_t GizmoTechno_StateControl(GameObject* character, uint16_t stickYaw, PadInput* pad,
+                                 float speed, float* rates);
+// The operator's wind input: 1 with *speed (-1 .. 1) while the character
+// winds a station, else 0 with *speed 0.
+int32_t GizmoTechno_WindInput(GameObject* character, float* speed);
+// Whether a station drives the character this frame.
+int32_t Char_IsTechnoDriven(const GameObject* character);
+// The station a character in the Techno state operates; null none.
+GizmoTechno* GizmoTechno_OfCharacter(const GameObject* character);
+
+// The three hint conditions: TECHNO_FINDHANDLE, TECHNO_ATTACHHANDLE,
+// TECHNO_WINDHANDLE.
+int32_t GizTechno_FindHandleHint(HintRecord* hint);
+int32_t GizTechno_AttachHandleHint(HintRecord* hint);
+int32_t GizTechno_WindHandleHint(HintRecord* hint);

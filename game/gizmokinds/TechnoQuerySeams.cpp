@@ -1,3 +1,0 @@
-#include "game/gizmokinds/TechnoQuerySeams.h"
-
-void* Techno_FindHolding(const GameObject*) { return nullptr; }
