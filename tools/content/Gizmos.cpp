@@ -238,7 +238,6 @@ private:
     std::unique_ptr<uint8_t[]> block_;
     std::unique_ptr<uint8_t[]> arena_;
     std::unique_ptr<uint8_t[]> flockArena_;
-    std::unique_ptr<GameAnimSys> animSys_;
     LevelData level_{};
     MemoryManager pool_;
     ZuboSpecialList specials_;
