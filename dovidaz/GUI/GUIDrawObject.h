@@ -279,9 +279,12 @@ struct GUITrackedObject {
 };
 extern GUITrackedObject g_guiTracked;
 
+// The GUI's platform index of the PC ("Pc" of PlatformSettings).
+constexpr int32_t kGUIPlatformPc = 5;
 // The GUI's language and platform filter: while on, children whose masks
 // lack the current language id (QoGetLanguage) or the current platform
-// index are neither drawn nor copied. Off at start.
+// index are neither drawn nor copied. Off until the GUI thing's Init turns
+// it on for the PC.
 struct GUILanguagePlatformFilter {
     uint8_t on;
     int32_t platform;

@@ -9,7 +9,7 @@
 #include "dovidaz/GUI/GUIKeyframes.h"
 #include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
-#include "dovidaz/GUI/GUITextSeam.h"
+#include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GUITimeEvents.h"
 #include "dovidaz/Serialise/ParseNode.h"
 #include "dovidaz/Support/Misc/StringBase.h"

@@ -1,0 +1,42 @@
+// The GUI's text objects (type "text"): a label looked up in the localised
+// text tables, printed with the label itself when the tables lack it. GUI
+// files do not make them yet ("text" blocks stay named groups); code does,
+// and the framework sets their labels to the texts it shows.
+#pragma once
+
+#include "dovidaz/GUI/GUIDrawObject.h"
+#include "dovidaz/Support/Misc/FixedString.h"
+
+namespace GameGUI {
+
+class GUIText : public GUIDrawObject {
+public:
+    GUIText();
+    // A text object equal to the source (CopyFrom), outside any tree.
+    explicit GUIText(const GUIText& source);
+    GUIText& operator=(const GUIText&) = delete;
+    // The draw-object copy, the label and the text looked up anew.
+    void CopyFrom(const ISerialise* other) override;
+    // Sets the label (at most 255 characters; null gives "") and looks its
+    // text up at once.
+    void SetText(const char* newLabel);
+    // Looks the label up again and keeps the text (after a language
+    // change); without a label, null and the stored text stays.
+    const char* ResolveText();
+    // The text found for the label, or the label itself when the tables
+    // lack it.
+    const char* GetText() const { return found ? text.CStr() : label.CStr(); }
+
+    InlineFixedString<256> label;
+    InlineFixedString<256> text;  // the tables' text, as UTF-8
+    bool found = false;
+};
+
+}  // namespace GameGUI
+
+// The object as a text object; null for null and for any other kind.
+GameGUI::GUIText* GUI_AsText(GUIObject* object);
+// Sets the label of a text object; nothing for any other object.
+void GUI_SetText(GUIObject* object, const char* text);
+// The text of a text object; "" for any other object.
+const char* GUI_GetText(GUIObject* object);
