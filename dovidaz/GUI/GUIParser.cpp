@@ -55,7 +55,7 @@ constexpr GUIParserRow kGUIParserRows[] = {
     {"timelineplaysound", GUIParserMake<GUITimelinePlaySoundEvent>,
      GUIParserCopy<GUITimelinePlaySoundEvent>},
     {"timelinejump", GUIParserMake<GUITimelineJumpEvent>, GUIParserCopy<GUITimelineJumpEvent>},
-    {kGUITypeText, nullptr, GUIParserCopy<GameGUI::GUIText>},
+    {kGUITypeText, GUIParserMake<GameGUI::GUIText>, GUIParserCopy<GameGUI::GUIText>},
     {kGUITypeCollection, GUIParserMake<PageCollection>, nullptr},
     {"bitmap", nullptr, nullptr},
     {"font", nullptr, nullptr},

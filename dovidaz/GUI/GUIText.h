@@ -1,7 +1,8 @@
-// The GUI's text objects (type "text"): a label looked up in the localised
-// text tables, printed with the label itself when the tables lack it. GUI
-// files do not make them yet ("text" blocks stay named groups); code does,
-// and the framework sets their labels to the texts it shows.
+// The GUI's text objects (type "text"): a label ("Text") looked up in the
+// localised text tables, printed with the label itself when the tables lack
+// it, through the wrapped screen-text printer at the object's place. GUI
+// files make them from "text" blocks; the framework sets their labels to the
+// texts it shows.
 #pragma once
 
 #include "dovidaz/GUI/GUIDrawObject.h"
@@ -17,6 +18,12 @@ public:
     GUIText& operator=(const GUIText&) = delete;
     // The draw-object copy, the label and the text looked up anew.
     void CopyFrom(const ISerialise* other) override;
+    // The draw-object properties, then "Text" (the label, looked up as it
+    // is read), "SmartTextMaxLines" and "SmartTextMaxWidth".
+    void Serialise(ISerialiser* serialiser) override;
+    // Prints the text at the world matrix's origin, its size and wrap width
+    // following the matrix's axes, in the colour word (alpha halved).
+    void DrawSelf(const QoMtx* world, uint32_t* colour) override;
     // Sets the label (at most 255 characters; null gives "") and looks its
     // text up at once.
     void SetText(const char* newLabel);
@@ -30,6 +37,8 @@ public:
     InlineFixedString<256> label;
     InlineFixedString<256> text;  // the tables' text, as UTF-8
     bool found = false;
+    float maxWidth = 0.5f;
+    int32_t maxLines = 1;
 };
 
 }  // namespace GameGUI

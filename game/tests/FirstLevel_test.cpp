@@ -615,6 +615,46 @@ TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
         qo_test::RemoveRun(yard.run);  // else the run folder stays for a look
 }
 
+// The legal page's text object prints its line through the screen text
+// layer's font while the page plays: some dumped frame of the boot is dark
+// but for glyph pixels inside the text's block (centred, below the middle:
+// GUI y -0.2 is row 288 of 480).
+TEST(FirstLevelIsolated, TheLegalPageShowsItsText) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.levelFrames = kDumpEvery;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    constexpr int kBlockLeft = 120, kBlockRight = 520, kBlockTop = 250, kBlockBottom = 330;
+    int bestInside = 0, bestFrame = -1;
+    for (const auto& [number, time] : qo_test::DumpedFrames(yard.run.frames)) {
+        Image image;
+        if (!LoadPng(qo_test::FramePath(yard.run, number), &image) || image.width != kScreenWidth ||
+            image.height != kScreenHeight)
+            continue;
+        int inside = 0, outside = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const Rgb& c = image.pixels[size_t(y) * image.width + x];
+                if (std::min(c.r, std::min(c.g, c.b)) < 64)
+                    continue;
+                const bool in =
+                    x >= kBlockLeft && x < kBlockRight && y >= kBlockTop && y < kBlockBottom;
+                ++(in ? inside : outside);
+            }
+        if (outside < 20 && inside > bestInside) {
+            bestInside = inside;
+            bestFrame = number;
+        }
+    }
+    // Two lines of some thirty glyphs, a few dozen lit pixels each.
+    EXPECT_GE(bestInside, 400) << "best frame " << bestFrame << "\n" << yard.log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
 // A script with a bad line stops the game before it starts, naming the line.
 TEST(FirstLevelIsolated, ABadInputScriptStopsTheGameBeforeItStarts) {
     const std::string build = qo_test::ProgramDir() + "..";
