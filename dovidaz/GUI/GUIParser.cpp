@@ -8,6 +8,7 @@
 #include "dovidaz/GUI/GUIEvents.h"
 #include "dovidaz/GUI/GUIKeyframes.h"
 #include "dovidaz/GUI/GUIMenu.h"
+#include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GUITimeEvents.h"
@@ -47,7 +48,7 @@ constexpr GUIParserRow kGUIParserRows[] = {
      GUIParserCopy<GUISingleKeyframeList>},
     {kGUITypeSingleKeyframe, GUIParserMakeKey, GUIParserCopy<GUISingleKeyframe>},
     {kGUITypeClip, GUIParserMake<GUIClip>, GUIParserCopy<GUIClip>},
-    {"panel", nullptr, nullptr},
+    {kGUITypePanel, GUIParserMake<GUIPanel>, GUIParserCopy<GUIPanel>},
     {kGUITypePage, GUIParserMake<GUIPage>, GUIParserCopy<GUIPage>},
     {"timelinepause", GUIParserMake<GUITimelinePauseEvent>, GUIParserCopy<GUITimelinePauseEvent>},
     {"timelineresume", GUIParserMake<GUITimelineResumeEvent>,

@@ -1,0 +1,138 @@
+#include "dovidaz/GUI/GUIPanel.h"
+
+#include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qoprimshape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The offset of an alignment: "Left" 0, "Right" 1, "Centre" 0.5.
+float GUIPanelAlign(int32_t align) {
+    return align == kGUIAlignLeft ? 0.0f : align == kGUIAlignRight ? 1.0f : 0.5f;
+}
+
+// A GUI point (x and y from -1 to 1, y up) in sixteenths of the 640 x 224
+// virtual screen.
+void GUIPanelToScreen(const QoMtx* m, float x, float y, float* sx, float* sy) {
+    const float gx = m->m[0][0] * x + m->m[1][0] * y + m->m[3][0];
+    const float gy = m->m[0][1] * x + m->m[1][1] * y + m->m[3][1];
+    *sx = (gx + 1.0f) * 320.0f * 16.0f;
+    *sy = (1.0f - gy) * 112.0f * 16.0f;
+}
+
+}  // namespace
+
+void GUIDrawQuad::SerialiseUVs(ISerialiser* serialiser) {
+    serialiser->SerialisePointF("topLeftUV", &topLeftUV);
+    serialiser->SerialisePointF("bottomRightUV", &bottomRightUV);
+}
+
+void GUIDrawQuad::SerialiseCorners(ISerialiser* serialiser) {
+    ISerialiser* s = serialiser;
+    s->SetGroup("Advanced", 0);
+    s->SetGroup("Corner Colours", 1);
+    s->SerialiseBool("IndividualCornerColours", &individualCornerColours);
+    s->SerialiseColour("TopLeftColour", &cornerColours[0]);
+    s->SerialiseColour("TopRightColour", &cornerColours[1]);
+    s->SerialiseColour("BottomLeftColour", &cornerColours[2]);
+    s->SerialiseColour("BottomRightColour", &cornerColours[3]);
+    s->SetGroup("Basic", 0);
+}
+
+void GUIDrawQuad::Serialise(ISerialiser* serialiser) {
+    GUIDrawObject::Serialise(serialiser);
+    SerialiseUVs(serialiser);
+    SerialiseCorners(serialiser);
+}
+
+void GUIDrawQuad::CopyFrom(const ISerialise* other) {
+    if (!other || other == this)
+        return;
+    GUIDrawObject::CopyFrom(other);
+    if (const auto* source = dynamic_cast<const GUIDrawQuad*>(other)) {
+        topLeftUV = source->topLeftUV;
+        bottomRightUV = source->bottomRightUV;
+        individualCornerColours = source->individualCornerColours;
+        std::copy(std::begin(source->cornerColours), std::end(source->cornerColours),
+                  cornerColours);
+    }
+}
+
+void GUIDrawQuad::SetUVs(float u0, float v0, float u1, float v1) {
+    topLeftUV = {u0, v0};
+    bottomRightUV = {u1, v1};
+}
+
+GUIPanel::GUIPanel() {
+    SetType(kGUITypePanel);
+    scale[0] = scale[1] = scale[2] = 0.1f;
+    scale[3] = 1.0f;
+}
+
+GUIPanel::GUIPanel(const GUIPanel& source) : GUIPanel() { CopyFrom(&source); }
+
+void GUIPanel::Serialise(ISerialiser* serialiser) {
+    GUIDrawObject::Serialise(serialiser);
+    ISerialiser* s = serialiser;
+    const float version = s->GetFileVersion();
+    if (version > 0.0f && version < 33.0f && s->kind != kSerialiserPropertyList) {
+        SerialiseUVs(s);
+        s->SerialiseFixedString("Bitmap", &bitmapName);
+        SerialiseCorners(s);
+        return;
+    }
+    SerialiseUVs(s);
+    SerialiseCorners(s);
+    s->SerialiseFixedString("Bitmap", &bitmapName);
+    s->SerialiseBool("UseRenderToTexture", &useRenderToTexture);
+    s->SerialiseInt("RenderToTextureViewport", &viewport);
+    s->SerialiseBool("UseAlphaMask", &useAlphaMask);
+}
+
+void GUIPanel::CopyFrom(const ISerialise* other) {
+    if (!other || other == this)
+        return;
+    GUIDrawQuad::CopyFrom(other);
+    if (const auto* source = dynamic_cast<const GUIPanel*>(other)) {
+        bitmapName.Set(source->bitmapName.CStr());
+        useRenderToTexture = source->useRenderToTexture;
+        useAlphaMask = source->useAlphaMask;
+        viewport = source->viewport;
+    }
+}
+
+void GUIPanel::DrawSelf(const QoMtx* world, uint32_t* colour) {
+    if (!world || !colour)
+        return;
+    if ((*colour >> 24) == 0 && !useAlphaMask)
+        return;
+    // Render targets, alpha masks and bitmaps have nothing to draw with yet.
+    const char* bitmap = bitmapName.CStr();
+    if (useRenderToTexture || useAlphaMask || (bitmap && *bitmap))
+        return;
+    uint32_t corners[4];
+    for (int32_t i = 0; i < 4; ++i)
+        corners[i] = individualCornerColours ? cornerColours[i] : *colour;
+    GUI_DrawSolidQuad(world, corners, HorizontalAlign(), VerticalAlign());
+}
+
+void GUI_DrawSolidQuad(const QoMtx* world, const uint32_t colours[4], int32_t horizontalAlign,
+                       int32_t verticalAlign) {
+    if (!world || !colours)
+        return;
+    const float a = GUIPanelAlign(horizontalAlign), b = GUIPanelAlign(verticalAlign);
+    float x0, y0, x1, y1;
+    GUIPanelToScreen(world, -a, 1.0f - b, &x0, &y0);  // the top-left corner
+    GUIPanelToScreen(world, 1.0f - a, -b, &x1, &y1);  // the bottom-right corner
+    const float left = std::min(x0, x1), top = std::min(y0, y1);
+    const auto w = int32_t(std::lround(std::fabs(x1 - x0)));
+    const auto h = int32_t(std::lround(std::fabs(y1 - y0)));
+    if (w <= 0 || h <= 0)
+        return;
+    QoPrimPushScreenMode(1);
+    QoPrimQuadColours(int32_t(std::lround(left)), int32_t(std::lround(top)), w, h, 0.0f, 0.0f, 1.0f,
+                      1.0f, colours[0], colours[1], colours[2], colours[3], nullptr);
+    QoPrimPopScreenMode();
+}
