@@ -126,15 +126,23 @@ void ApiTextWrapStore(ApiTextWrapLine& line, const char* t, int32_t from, int32_
 
 bool ApiTextWrapEscape(const char* t, int32_t pos) { return t[pos] == '\\' && t[pos + 1] == 'n'; }
 
+// A search's start: the text's length, and pos on the lead byte of its
+// character; false (the length the answer, 0 for no text) when pos is at or
+// past the end.
+bool ApiTextWrapStart(const char* text, int32_t* pos, int32_t* len) {
+    *len = text ? int32_t(std::strlen(text)) : 0;
+    if (!text || *pos >= *len)
+        return false;
+    *pos = ApiTextWrapLead(text, *pos < 0 ? 0 : *pos);
+    return true;
+}
+
 }  // namespace
 
 int32_t ApiText_NextBreak(const char* text, int32_t pos) {
-    if (!text)
-        return 0;
-    const int32_t len = int32_t(std::strlen(text));
-    if (pos >= len)
+    int32_t len = 0;
+    if (!ApiTextWrapStart(text, &pos, &len))
         return len;
-    pos = ApiTextWrapLead(text, pos < 0 ? 0 : pos);
     const bool jp = ApiTextWrapJapanese();
     const bool startWide = ApiTextWrapNonAscii(text, pos);
     const int32_t limit = jp && startWide ? 10 : 20;
@@ -156,12 +164,9 @@ int32_t ApiText_NextBreak(const char* text, int32_t pos) {
 }
 
 int32_t ApiText_NearestBreak(const char* text, int32_t pos) {
-    if (!text)
-        return 0;
-    const int32_t len = int32_t(std::strlen(text));
-    if (pos >= len)
+    int32_t len = 0;
+    if (!ApiTextWrapStart(text, &pos, &len))
         return len;
-    pos = ApiTextWrapLead(text, pos < 0 ? 0 : pos);
     if (ApiTextWrapNearBreak(text, pos))
         return pos;
     const bool jp = ApiTextWrapJapanese();

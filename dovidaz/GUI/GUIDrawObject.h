@@ -256,6 +256,9 @@ public:
     GUIDrawObjectClipper& operator=(const GUIDrawObjectClipper&) = delete;
     // The draw-object copy and the band.
     void CopyFrom(const ISerialise* other) override;
+    // Only the GUIObject properties ("Name", "OnGUIEventFunc"), then "MinY"
+    // and "MaxY": a clipper has no transform, colour or visibility keys.
+    void Serialise(ISerialiser* serialiser) override;
     void Draw(const QoMtx* parentMatrix, uint32_t parentColour) override;
     // Keeps the parent matrix it is given.
     void DrawSelf(const QoMtx* world, uint32_t* colour) override;

@@ -87,7 +87,7 @@ constexpr GUIParserRow kGUIParserRows[] = {
     {"timelinesetinputstate", GUIParserMake<GUITimelineSetInputStateEvent>,
      GUIParserCopy<GUITimelineSetInputStateEvent>},
     {"RenderCallback", nullptr, nullptr},
-    {kGUITypeClipper, nullptr, GUIParserCopy<GUIDrawObjectClipper>},
+    {kGUITypeClipper, GUIParserMake<GUIDrawObjectClipper>, GUIParserCopy<GUIDrawObjectClipper>},
 };
 
 // The time event kinds of a clip's timeline.

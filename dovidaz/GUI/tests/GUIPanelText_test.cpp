@@ -66,6 +66,21 @@ TEST_F(GUIPanelTextTest, OldPanelsReadNoRenderTargetKeys) {
     EXPECT_EQ(old->viewport, 0);
 }
 
+TEST_F(GUIPanelTextTest, AClipperReadsItsBandButNoTransform) {
+    WriteProject("gui/clip.gix",
+                 "begin page\nName Page\nbegin objects\n"
+                 "begin DrawObjectClipper\nName Band\nMinY -0.5\nMaxY 0.25\n"
+                 "Position 1 9 9 9\nbegin objects\nbegin group\nName Child\nend\nend\nend\n"
+                 "end\nend\n");
+    ASSERT_NE(gui->LoadPageCollections("gui\\clip.gix", 0, nullptr), nullptr);
+    auto* band = dynamic_cast<GUIDrawObjectClipper*>(gui->FindDrawObject("Band"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_FLOAT_EQ(band->minY, -0.5f);
+    EXPECT_FLOAT_EQ(band->maxY, 0.25f);
+    EXPECT_FLOAT_EQ(band->position[0], 0.0f) << "no Position key";
+    EXPECT_NE(gui->FindDrawObject("Child"), nullptr);
+}
+
 TEST_F(GUIPanelTextTest, ALanguageChangeLooksTheLabelsUpAgain) {
     WriteProject("gui/label.gix",
                  "begin page\nName Page\nbegin objects\n"
