@@ -82,7 +82,10 @@ bool BuildFont(const Block& block, Files& files, Error* error) {
 
     // Glyph indices: a printable character keeps its own code (the text
     // drawing takes glyph 32 as the space), the others follow from 127.
-    std::vector<QoQFntGlyph> glyphs(127 + chars.size());
+    size_t extra = 0;
+    for (const FontsChar& c : chars)
+        extra += c.code >= 127;
+    std::vector<QoQFntGlyph> glyphs(127 + extra);
     std::vector<QoQFntMapEntry> map;
     uint16_t next = 127;
     uint32_t slot = 0;
