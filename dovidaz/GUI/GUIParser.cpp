@@ -10,6 +10,7 @@
 #include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
+#include "dovidaz/GUI/GUIRenderCallback.h"
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GUITimeEvents.h"
 #include "dovidaz/Serialise/ParseNode.h"
@@ -86,7 +87,7 @@ constexpr GUIParserRow kGUIParserRows[] = {
      GUIParserCopy<GUITimelineSetPlayDirectionEvent>},
     {"timelinesetinputstate", GUIParserMake<GUITimelineSetInputStateEvent>,
      GUIParserCopy<GUITimelineSetInputStateEvent>},
-    {"RenderCallback", nullptr, nullptr},
+    {kGUITypeRenderCallback, GUIParserMake<GUIRenderCallback>, GUIParserCopy<GUIRenderCallback>},
     {kGUITypeClipper, GUIParserMake<GUIDrawObjectClipper>, GUIParserCopy<GUIDrawObjectClipper>},
 };
 

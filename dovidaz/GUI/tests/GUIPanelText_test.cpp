@@ -2,7 +2,9 @@
 // panel's keys in files before version 33, and their drawing.
 #include "davade/qocore/qotexttable.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIPanel.h"
+#include "dovidaz/GUI/GUIRenderCallback.h"
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
@@ -79,6 +81,34 @@ TEST_F(GUIPanelTextTest, AClipperReadsItsBandButNoTransform) {
     EXPECT_FLOAT_EQ(band->maxY, 0.25f);
     EXPECT_FLOAT_EQ(band->position[0], 0.0f) << "no Position key";
     EXPECT_NE(gui->FindDrawObject("Child"), nullptr);
+}
+
+int GUIPanelTextSeen = 0;
+int GUIPanelTextCallback(GUIObject*, int32_t eventId, EventData* data) {
+    const auto* render = dynamic_cast<EventRenderCallbackData*>(data);
+    if (eventId == kGUIEventRenderCallback && render && render->world)
+        GUIPanelTextSeen = int(render->colour >> 24);
+    return 1;
+}
+
+TEST_F(GUIPanelTextTest, ARenderCallbackIsCalledWhenItsObjectDraws) {
+    gui->callbacks.Register("DrawMine", GUIPanelTextCallback);
+    WriteProject("gui/hook.gix",
+                 "begin page\nName Page\nbegin objects\n"
+                 "begin RenderCallback\nName Hook\nRenderCallback DrawMine\nColour 77 1 2 3\nend\n"
+                 "end\nend\n");
+    ASSERT_NE(gui->LoadPageCollections("gui\\hook.gix", 0, nullptr), nullptr);
+    auto* hook = dynamic_cast<GUIRenderCallback*>(gui->FindDrawObject("Hook"));
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(hook->callback.function, GUIPanelTextCallback);
+    GUIPanelTextSeen = 0;
+    QoMtx identity = {};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    hook->Draw(&identity, 0xFFFFFFFFu);
+    EXPECT_EQ(GUIPanelTextSeen, 77);
+    GUIRenderCallback copy(*hook);
+    EXPECT_EQ(copy.callback.function, GUIPanelTextCallback);
 }
 
 TEST_F(GUIPanelTextTest, ALanguageChangeLooksTheLabelsUpAgain) {
