@@ -2,11 +2,14 @@
 
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qoprimshape.h"
+#include "dovidaz/GUI/GameGUIThing.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+constinit QoMaterial* g_guiRenderTextureSlots[kGUIRenderTextureSlots] = {};
 
 // The offset of an alignment: "Left" 0, "Right" 1, "Centre" 0.5.
 float GUIPanelAlign(int32_t align) {
@@ -108,18 +111,31 @@ void GUIPanel::DrawSelf(const QoMtx* world, uint32_t* colour) {
         return;
     if ((*colour >> 24) == 0 && !useAlphaMask)
         return;
-    // Render targets, alpha masks and bitmaps have nothing to draw with yet.
-    const char* bitmap = bitmapName.CStr();
-    if (useRenderToTexture || useAlphaMask || (bitmap && *bitmap))
-        return;
     uint32_t corners[4];
     for (int32_t i = 0; i < 4; ++i)
         corners[i] = individualCornerColours ? cornerColours[i] : *colour;
+    if (useRenderToTexture) {
+        if (QoMaterial* target = GUI_GetRenderTextureSlot(viewport))
+            GUI_DrawTexturedQuad(world, corners, topLeftUV, bottomRightUV, HorizontalAlign(),
+                                 VerticalAlign(), target);
+        return;
+    }
+    // Alpha masks and bitmaps have nothing to draw with yet.
+    const char* bitmap = bitmapName.CStr();
+    if (useAlphaMask || (bitmap && *bitmap))
+        return;
     GUI_DrawSolidQuad(world, corners, HorizontalAlign(), VerticalAlign());
 }
 
 void GUI_DrawSolidQuad(const QoMtx* world, const uint32_t colours[4], int32_t horizontalAlign,
                        int32_t verticalAlign) {
+    GUI_DrawTexturedQuad(world, colours, {0.0f, 0.0f}, {1.0f, 1.0f}, horizontalAlign, verticalAlign,
+                         nullptr);
+}
+
+void GUI_DrawTexturedQuad(const QoMtx* world, const uint32_t colours[4], PointF topLeftUV,
+                          PointF bottomRightUV, int32_t horizontalAlign, int32_t verticalAlign,
+                          QoMaterial* material) {
     if (!world || !colours)
         return;
     const float a = GUIPanelAlign(horizontalAlign), b = GUIPanelAlign(verticalAlign);
@@ -132,7 +148,25 @@ void GUI_DrawSolidQuad(const QoMtx* world, const uint32_t colours[4], int32_t ho
     if (w <= 0 || h <= 0)
         return;
     QoPrimPushScreenMode(1);
-    QoPrimQuadColours(int32_t(std::lround(left)), int32_t(std::lround(top)), w, h, 0.0f, 0.0f, 1.0f,
-                      1.0f, colours[0], colours[1], colours[2], colours[3], nullptr);
+    QoPrimQuadColours(int32_t(std::lround(left)), int32_t(std::lround(top)), w, h, topLeftUV.x,
+                      topLeftUV.y, bottomRightUV.x, bottomRightUV.y, colours[0], colours[1],
+                      colours[2], colours[3], material);
     QoPrimPopScreenMode();
+}
+
+void GUI_SetRenderTextureSlot(int32_t index, QoMaterial* material) {
+    if (index < 0 || index >= kGUIRenderTextureSlots)
+        return;
+    g_guiRenderTextureSlots[index] = material;
+    if (g_gameGUIThing)
+        g_gameGUIThing->skipFrames = 6;
+}
+
+QoMaterial* GUI_GetRenderTextureSlot(int32_t index) {
+    return index >= 0 && index < kGUIRenderTextureSlots ? g_guiRenderTextureSlots[index] : nullptr;
+}
+
+void GUIRenderTextureSlotsResetForTests() {
+    for (QoMaterial*& slot : g_guiRenderTextureSlots)
+        slot = nullptr;
 }

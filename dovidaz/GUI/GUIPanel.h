@@ -3,10 +3,10 @@
 // shared solid-quad draw. A quad is the object's local unit square shifted by
 // its alignments, mapped onto the screen by its world matrix.
 //
-// Bitmaps, the render-to-texture slots and the alpha-mask layers are not
-// drawn yet: a panel keeps its "Bitmap" name and its switches, and a panel
-// that would show a bitmap, a render target or an alpha mask draws nothing
-// but its solid quad without a bitmap.
+// Bitmaps and the alpha-mask layers are not drawn yet: a panel keeps its
+// "Bitmap" name and its switches, and a panel that would show a bitmap or an
+// alpha mask draws nothing. A render-to-texture panel draws the material of
+// its slot (nothing while the slot is empty).
 #pragma once
 
 #include "dovidaz/GUI/GUIDrawObject.h"
@@ -58,8 +58,21 @@ public:
     int32_t viewport = 0;
 };
 
+struct QoMaterial;
+
 // The quad of the world matrix, the alignments (0 "Left", 1 "Right", 2
 // "Centre") and the four corner colours (engine colour words, as given), on
-// the screen's 2-D list.
+// the screen's 2-D list; the textured form with the texture rectangle and a
+// material (null: the default 2-D material).
 void GUI_DrawSolidQuad(const QoMtx* world, const uint32_t colours[4], int32_t horizontalAlign,
                        int32_t verticalAlign);
+void GUI_DrawTexturedQuad(const QoMtx* world, const uint32_t colours[4], PointF topLeftUV,
+                          PointF bottomRightUV, int32_t horizontalAlign, int32_t verticalAlign,
+                          QoMaterial* material);
+
+// The GUI's 12 render-to-texture slots: the material game code renders into
+// for panels to show. Setting one makes the GUI skip 6 frames; an index
+// outside 0 to 11 sets nothing and reads null.
+void GUI_SetRenderTextureSlot(int32_t index, QoMaterial* material);
+QoMaterial* GUI_GetRenderTextureSlot(int32_t index);
+void GUIRenderTextureSlotsResetForTests();

@@ -16,6 +16,7 @@
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
+#include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/SaveService.h"
 #include "dovidaz/Serialise/ParseNode.h"
@@ -669,6 +670,7 @@ void GUIResetForTests() {
     }
     GUIEventsResetForTests();
     GUIDrawObjectResetForTests();
+    GUIRenderTextureSlotsResetForTests();
     GUIServiceSeamsResetForTests();
     g_guiServiceCounts = {};
     g_frameworkGUICollection = nullptr;

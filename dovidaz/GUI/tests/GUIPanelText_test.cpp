@@ -53,6 +53,19 @@ TEST_F(GUIPanelTextTest, TextAndPanelBlocksReadTheirKeys) {
     EXPECT_STREQ(copy.bitmapName.CStr(), "Logo");
 }
 
+TEST_F(GUIPanelTextTest, RenderTextureSlotsHoldTwelveMaterials) {
+    auto* material = reinterpret_cast<QoMaterial*>(uintptr_t(64));
+    gui->skipFrames = 0;
+    GUI_SetRenderTextureSlot(11, material);
+    EXPECT_EQ(GUI_GetRenderTextureSlot(11), material);
+    EXPECT_EQ(gui->skipFrames, 6);
+    GUI_SetRenderTextureSlot(12, material);  // outside: nothing
+    EXPECT_EQ(GUI_GetRenderTextureSlot(12), nullptr);
+    EXPECT_EQ(GUI_GetRenderTextureSlot(-1), nullptr);
+    GUIRenderTextureSlotsResetForTests();
+    EXPECT_EQ(GUI_GetRenderTextureSlot(11), nullptr);
+}
+
 TEST_F(GUIPanelTextTest, OldPanelsReadNoRenderTargetKeys) {
     WriteProject("gui/old.gix",
                  "begin page\nName Page\nbegin objects\n"
