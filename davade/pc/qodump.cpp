@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 constinit QoFontLoadedEntry* QoFontLoadedList = nullptr;
 
@@ -51,13 +52,18 @@ bool DumpTableBytes(const QoQFnt* font, uint32_t* glyphBytes, uint32_t* mapBytes
     return true;
 }
 
-// The ".qfn" image to an open file.
-bool DumpWriteQfn(int32_t handle, const QoQFnt* font) {
+}  // namespace
+
+uint32_t QoFontQfnImage(const QoQFnt* font, uint8_t* out, uint32_t capacity) {
     uint32_t glyphBytes = 0;
     uint32_t mapBytes = 0;
-    if (!DumpTableBytes(font, &glyphBytes, &mapBytes))
-        return false;
-    uint8_t r[kQoQfnRecordBytes] = {};
+    if (!font || !DumpTableBytes(font, &glyphBytes, &mapBytes))
+        return 0;
+    const uint32_t size = kQoQfnRecordBytes + glyphBytes + mapBytes;
+    if (!out || capacity < size)
+        return size;
+    uint8_t* r = out;
+    std::memset(r, 0, kQoQfnRecordBytes);
     DumpPut32(r, font->format);
     DumpPut32(r + 4, uint32_t(uint16_t(font->version)) | uint32_t(uint16_t(font->style)) << 16);
     DumpPut32(r + 8, glyphBytes + mapBytes);
@@ -69,23 +75,27 @@ bool DumpWriteQfn(int32_t handle, const QoQFnt* font) {
     DumpPut32(r + 36, DumpFloatBits(font->letterSpacing));
     DumpPut32(r + 52, kQoQfnRecordBytes);
     DumpPut32(r + 56, kQoQfnRecordBytes + glyphBytes);
-    if (!DumpWriteAll(handle, r, kQoQfnRecordBytes))
-        return false;
-    for (int32_t i = 0; i < font->glyphCount; ++i) {
-        uint8_t g[kDumpGlyphBytes];
+    uint8_t* g = out + kQoQfnRecordBytes;
+    for (int32_t i = 0; i < font->glyphCount; ++i, g += kDumpGlyphBytes) {
         DumpPut32(g, DumpFloatBits(font->glyphs[i].x));
         DumpPut32(g + 4, DumpFloatBits(font->glyphs[i].y));
         DumpPut32(g + 8, DumpFloatBits(font->glyphs[i].advance));
-        if (!DumpWriteAll(handle, g, kDumpGlyphBytes))
-            return false;
     }
-    for (int32_t i = 0; i < font->mapCount; ++i) {
-        uint8_t m[kDumpMapBytes];
-        DumpPut32(m, uint32_t(font->map[i].code) | uint32_t(font->map[i].glyph) << 16);
-        if (!DumpWriteAll(handle, m, kDumpMapBytes))
-            return false;
-    }
-    return true;
+    for (int32_t i = 0; i < font->mapCount; ++i, g += kDumpMapBytes)
+        DumpPut32(g, uint32_t(font->map[i].code) | uint32_t(font->map[i].glyph) << 16);
+    return size;
+}
+
+namespace {
+
+// The ".qfn" image to an open file.
+bool DumpWriteQfn(int32_t handle, const QoQFnt* font) {
+    const uint32_t size = QoFontQfnImage(font, nullptr, 0);
+    if (size == 0)
+        return false;
+    std::vector<uint8_t> image(size);
+    return QoFontQfnImage(font, image.data(), size) == size &&
+           DumpWriteAll(handle, image.data(), size);
 }
 
 // One formatted line (its bytes as formatted, a 0 character included).

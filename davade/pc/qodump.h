@@ -19,6 +19,9 @@ struct QoQFnt;
 constexpr uint32_t kQoQfnRecordBytes = 76;
 constexpr uint32_t kQoFontCopyPiece = 1024;
 
+// The ".qfn" image of the font into out when capacity holds it; returns its
+// size (0 for a null font or tables past what a file holds).
+uint32_t QoFontQfnImage(const QoQFnt* font, uint8_t* out, uint32_t capacity);
 // Writes the ".qfn" image of the font into fileName. 1 when written; 0 for a
 // null font, tables past what a file holds, or a file that cannot be made.
 int32_t QoFontWrite(const char* fileName, const QoQFnt* font);

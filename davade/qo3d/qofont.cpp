@@ -7,8 +7,11 @@
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qocore/qowstr.h"
 
+#include "davade/qomath/qomtx.h"
+
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -280,6 +283,53 @@ void QoQFntSetPos2D(QoQFnt* font, float x, float y, float z) {
 }
 
 void QoFontSetColour(uint32_t argb) { g_text.colour = argb; }
+
+void QoQFntSetColour(QoQFnt* font, uint32_t colour) {
+    if (!font)
+        font = g_text.font;
+    if (font && font->draw)
+        font->draw->colour = colour;
+}
+
+void QoQFntSetMatrix(QoQFnt* font, const QoMtx* world) {
+    if (!font)
+        font = g_text.font;
+    if (font && font->draw && world)
+        font->draw->world = *world;
+}
+
+namespace {
+// A variant's storage: its draw block, record and scales in one piece.
+struct alignas(16) QoFontVariant {
+    QoQFntDrawBlock draw;
+    QoQFnt font;
+    float scaleX, scaleY;
+};
+}  // namespace
+
+QoQFnt* QoQFntMakeVariant(const QoQFnt* base, int32_t, int32_t, uintptr_t* cursor, uintptr_t end) {
+    if (!base || !cursor)
+        return nullptr;
+    const uintptr_t at = (*cursor + 15) & ~uintptr_t(15);
+    if (at < *cursor || at > end || end - at < sizeof(QoFontVariant))
+        return nullptr;
+    auto* v = new (reinterpret_cast<void*>(at)) QoFontVariant{};
+    v->font = *base;
+    v->scaleX = base->scaleX ? *base->scaleX : 1.0f;
+    v->scaleY = base->scaleY ? *base->scaleY : 1.0f;
+    v->font.scaleX = &v->scaleX;
+    v->font.scaleY = &v->scaleY;
+    if (base->draw)
+        v->draw = *base->draw;
+    else
+        QoMtxSetIdentity(&v->draw.world);
+    v->font.draw = &v->draw;
+    // The base keeps its textures: a variant releases none.
+    for (int32_t& handle : v->font.textures)
+        handle = 0;
+    *cursor = at + sizeof(QoFontVariant);
+    return &v->font;
+}
 
 // ---------------------------------------------------------------------------
 // Drawing

@@ -149,6 +149,18 @@ float QoQFntStrWidthF(QoQFnt* font, const char* format, va_list args);
 void QoQFntPrintf(QoQFnt* font, float x, float y, int32_t alignment, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
+// The colour word and the world matrix of a font's next draw (null: the
+// current font). Nothing without a font or draw block.
+void QoQFntSetColour(QoQFnt* font, uint32_t colour);
+void QoQFntSetMatrix(QoQFnt* font, const QoMtx* world);
+// A variant of a font for one use (kind) and GUI layer: a record of its own
+// with its own scales and draw block, carved 16-aligned from
+// [*cursor, end), sharing the base font's tables, glyph texture and
+// material (the base owns them: a variant is never released on its own).
+// Null, the cursor unchanged, without room or base.
+QoQFnt* QoQFntMakeVariant(const QoQFnt* base, int32_t kind, int32_t layer, uintptr_t* cursor,
+                          uintptr_t end);
+
 // ARGB colour of the next print, and the print itself: to the print hook
 // when one is installed, else drawn with the current font at its pen.
 void QoFontSetColour(uint32_t argb);

@@ -43,6 +43,7 @@ constinit int32_t g_mode = 1;
 constinit ScreenMode g_primCurrent = {0.0625f, 0.0625f, 0.0f, 0.0f, 16.0f, 16.0f};
 constinit int32_t g_stack[kQoPrimScreenModeDepth] = {};
 constinit int32_t g_depth = 0;
+constinit float g_primAspect = 1.0f;
 
 }  // namespace
 
@@ -75,7 +76,11 @@ void QoPrimGetScreenTransform(float* scaleX, float* scaleY, float* offsetX, floa
     *offsetY = g_primCurrent.offsetY;
 }
 
+void QoPrimSetAspect(float factor) { g_primAspect = factor; }
+float QoPrimGetAspect() { return g_primAspect; }
+
 void QoPrimResetForTests() {
+    g_primAspect = 1.0f;
     g_depth = 0;
     QoPrimSetScreenMode(1);
 }

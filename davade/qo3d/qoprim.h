@@ -24,7 +24,11 @@ float QoPrimGetInvScaleY();
 // The current mode's scales and offsets (caller units to virtual pixels).
 void QoPrimGetScreenTransform(float* scaleX, float* scaleY, float* offsetX, float* offsetY);
 
-// Mode 1 and an empty stack.
+// The 2-D aspect factor the text layer hands over (1 until set).
+void QoPrimSetAspect(float factor);
+float QoPrimGetAspect();
+
+// Mode 1, an empty stack and aspect 1.
 void QoPrimResetForTests();
 
 // ---------------------------------------------------------------------------

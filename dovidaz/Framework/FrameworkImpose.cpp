@@ -5,7 +5,7 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GUIEvents.h"
-#include "dovidaz/GUI/GUITextSeam.h"
+#include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
 #include <cstring>

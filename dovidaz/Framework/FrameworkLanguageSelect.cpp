@@ -5,7 +5,7 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIMenu.h"
-#include "dovidaz/GUI/GUITextSeam.h"
+#include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIMenu.h"
-#include "dovidaz/GUI/GUITextSeam.h"
+#include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
 #include <cstdio>

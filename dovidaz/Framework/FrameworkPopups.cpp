@@ -2,7 +2,7 @@
 
 #include "dovidaz/Framework/FrameworkOptions.h"
 #include "dovidaz/GUI/GUIEventData.h"
-#include "dovidaz/GUI/GUITextSeam.h"
+#include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"

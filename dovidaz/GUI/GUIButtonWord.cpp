@@ -1,13 +1,8 @@
 #include "dovidaz/GUI/GUIButtonWord.h"
 
+#include "dovidaz/GUI/ApiText.h"
+
 #include <cstring>
-
-namespace {
-constinit GUIButtonWordHook g_guiButtonWordHook = nullptr;
-}
-
-void GUIText_SetButtonWordHook(GUIButtonWordHook hook) { g_guiButtonWordHook = hook; }
-GUIButtonWordHook GUIText_GetButtonWordHook() { return g_guiButtonWordHook; }
 
 bool GUIText_MapButtonToken(const char* token, char* out, int32_t capacity) {
     if (!token || !out || capacity <= 0)
@@ -16,10 +11,11 @@ bool GUIText_MapButtonToken(const char* token, char* out, int32_t capacity) {
     char mapped[kGUIButtonWordChars + 2];
     const char* result = token;
     const bool bracketed = length >= 2 && token[0] == '[' && token[length - 1] == ']';
-    if (bracketed && g_guiButtonWordHook && length - 2 < size_t(kGUIButtonWordChars)) {
+    const ApiTextTagHook hook = ApiText_GetTagHook();
+    if (bracketed && hook && length - 2 < size_t(kGUIButtonWordChars)) {
         char word[kGUIButtonWordChars] = {};
         std::memcpy(word, token + 1, length - 2);
-        g_guiButtonWordHook(word);
+        hook(word);
         word[kGUIButtonWordChars - 1] = '\0';
         const size_t n = std::strlen(word);
         mapped[0] = '[';

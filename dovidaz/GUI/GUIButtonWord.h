@@ -1,6 +1,7 @@
-// The GUI text's button-word hook: the game may rewrite the word of a button
-// token ("[[tag]]" holds the word "tag") before the token is looked up as a
-// button glyph, so that its own action words name the pad's buttons.
+// Button tokens of the game's texts ("[TAG]") handed through the screen text
+// layer's tag hook (ApiText_SetTagHook): the game may rewrite the word of a
+// token before it is looked up as a button glyph, so that its own action
+// words name the pad's buttons.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +9,6 @@
 // The word buffer the hook rewrites in place: at most 15 characters and the
 // terminator.
 constexpr int32_t kGUIButtonWordChars = 16;
-using GUIButtonWordHook = void (*)(char* word);
-
-// Installs the hook (null removes it).
-void GUIText_SetButtonWordHook(GUIButtonWordHook hook);
-GUIButtonWordHook GUIText_GetButtonWordHook();
 
 // The token ("[WORD]") with its word handed through the hook, written with
 // its terminator into out (capacity bytes): true. A token that is not one

@@ -555,6 +555,15 @@ void GUIDrawObjectClipper::CopyFrom(const ISerialise* other) {
     }
 }
 
+void GUIDrawObjectClipper::Serialise(ISerialiser* serialiser) {
+    GUIObject::Serialise(serialiser);
+    serialiser->SetGroup("Basic", 0);
+    serialiser->SetGroup("Clipper", 1);
+    serialiser->SerialiseFloat("MinY", &minY);
+    serialiser->SerialiseFloat("MaxY", &maxY);
+    serialiser->SetGroup("Basic", 0);
+}
+
 void GUIDrawObjectClipper::Draw(const QoMtx* parentMatrix, uint32_t parentColour) {
     if (!IsVisible())
         return;

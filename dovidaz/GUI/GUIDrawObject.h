@@ -256,6 +256,9 @@ public:
     GUIDrawObjectClipper& operator=(const GUIDrawObjectClipper&) = delete;
     // The draw-object copy and the band.
     void CopyFrom(const ISerialise* other) override;
+    // Only the GUIObject properties ("Name", "OnGUIEventFunc"), then "MinY"
+    // and "MaxY": a clipper has no transform, colour or visibility keys.
+    void Serialise(ISerialiser* serialiser) override;
     void Draw(const QoMtx* parentMatrix, uint32_t parentColour) override;
     // Keeps the parent matrix it is given.
     void DrawSelf(const QoMtx* world, uint32_t* colour) override;
@@ -279,9 +282,12 @@ struct GUITrackedObject {
 };
 extern GUITrackedObject g_guiTracked;
 
+// The GUI's platform index of the PC ("Pc" of PlatformSettings).
+constexpr int32_t kGUIPlatformPc = 5;
 // The GUI's language and platform filter: while on, children whose masks
 // lack the current language id (QoGetLanguage) or the current platform
-// index are neither drawn nor copied. Off at start.
+// index are neither drawn nor copied. Off until the GUI thing's Init turns
+// it on for the PC.
 struct GUILanguagePlatformFilter {
     uint8_t on;
     int32_t platform;

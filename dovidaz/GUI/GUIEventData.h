@@ -67,6 +67,8 @@ enum : int32_t {
     kGUIEventInputButton8 = 40,
 };
 
+struct QoMtx;
+
 class EventData {
 public:
     GUI_POOL_ALLOCATION(EventData, 4)
@@ -144,12 +146,15 @@ public:
     GUIClip* clip;
 };
 
-// The drawing arguments of a render callback; its clone is a plain EventData.
+// The drawing arguments of a render callback: the object's world matrix and
+// its colour word (the GUI's time in the base); its clone is a plain
+// EventData.
 class EventRenderCallbackData : public EventData {
 public:
-    EventRenderCallbackData(int32_t first, int32_t second) : value(first), value2(second) {}
-    int32_t value;
-    int32_t value2;
+    EventRenderCallbackData(const QoMtx* worldMatrix, uint32_t colourWord)
+        : world(worldMatrix), colour(colourWord) {}
+    const QoMtx* world;
+    uint32_t colour;
 };
 
 // A menu entry's event: the entry's position in its menu and four words

@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qogametext.h"
+#include "dovidaz/GUI/ApiText.h"
 
 #include <new>
 
@@ -27,14 +28,29 @@ T* GuiFontTakeRecord(const char* path, uintptr_t* bump, uintptr_t end) {
 }  // namespace
 
 GameGUI::GUIFont* GuiFontLoad(const char* path, uintptr_t* bump, uintptr_t end, int32_t flag) {
+    if (!path || !bump)
+        return nullptr;
+    QoQFnt* loaded = ApiText_LoadFonts(path, nullptr, bump, end, 0);
+    if (!loaded)
+        return nullptr;
     GameGUI::GUIFont* font = GuiFontTakeRecord<GameGUI::GUIFont>(path, bump, end);
-    if (font)
+    if (font) {
         font->flag = flag;
+        font->font = loaded;
+    }
     return font;
 }
 
 QoButtonGlyphs* QoButtonGlyphsLoad(const char* path, void*, uintptr_t* bump, uintptr_t end) {
-    return GuiFontTakeRecord<QoButtonGlyphs>(path, bump, end);
+    if (!path || !bump)
+        return nullptr;
+    QoQFnt* loaded = ApiText_LoadButtonFont(path, nullptr, bump, end, 0);
+    if (!loaded)
+        return nullptr;
+    QoButtonGlyphs* glyphs = GuiFontTakeRecord<QoButtonGlyphs>(path, bump, end);
+    if (glyphs)
+        glyphs->font = loaded;
+    return glyphs;
 }
 
 GUIFontObject* GUIFindFontObject(const char* name) {
@@ -54,6 +70,9 @@ bool GUIUseFontObject(const char* name, GameGUI::GUIFont** font) {
     ++object->uses;
     if (font)
         *font = object->font;
+    // The object's font prints the game's texts.
+    if (object->font && object->font->font)
+        ApiText_SetMainFont(object->font->font);
     return true;
 }
 

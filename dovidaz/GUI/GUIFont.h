@@ -1,13 +1,13 @@
-// The GUI's fonts and the button glyph set drawn in texts, and the GUI objects
-// that carry a font, found by name.
-//
-// Font and glyph files are not read yet: a load takes a small record from the
-// caller's bump pointer that names the file it stands for, so that the text
-// code that keeps and hands out fonts runs. The object list holds the font
-// objects added to it (the GUI's page loader is not built yet).
+// The game text's fonts: its language font and the button glyph font, loaded
+// through the screen text layer (ApiText_LoadFonts, ApiText_LoadButtonFont)
+// into the caller's region, each with a small record that names its file;
+// and the GUI objects that carry a font, found by name (the object list holds
+// the font objects added to it).
 #pragma once
 
 #include <cstdint>
+
+struct QoQFnt;
 
 constexpr int32_t kGuiFontPathChars = 128;
 
@@ -15,18 +15,21 @@ namespace GameGUI {
 struct GUIFont {
     char path[kGuiFontPathChars];  // the file, cut to 127 characters
     int32_t flag;
+    QoQFnt* font;  // the engine font
 };
 }  // namespace GameGUI
 
 struct QoButtonGlyphs {
     char path[kGuiFontPathChars];
+    QoQFnt* font;
 };
 
-// A font loaded from path into the region [*bump, end): null (and *bump left
-// alone) for a null path or when the record does not fit.
+// The text layer's main font loaded from path (the ".qfn" and its ".tex"
+// glyph texture) into the region [*bump, end), with its record: null for a
+// null path, a font that cannot be loaded or a record that does not fit.
 GameGUI::GUIFont* GuiFontLoad(const char* path, uintptr_t* bump, uintptr_t end, int32_t flag);
-// The button glyph set of path ("stuff\text\buttons_PC"), the same way; the
-// second argument is not used.
+// The text layer's button font of path ("stuff\text\buttons_PC"), the same
+// way; the second argument is not used.
 QoButtonGlyphs* QoButtonGlyphsLoad(const char* path, void* unused, uintptr_t* bump, uintptr_t end);
 
 // A GUI object with a font and a count of its users.

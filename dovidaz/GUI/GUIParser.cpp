@@ -8,8 +8,10 @@
 #include "dovidaz/GUI/GUIEvents.h"
 #include "dovidaz/GUI/GUIKeyframes.h"
 #include "dovidaz/GUI/GUIMenu.h"
+#include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
-#include "dovidaz/GUI/GUITextSeam.h"
+#include "dovidaz/GUI/GUIRenderCallback.h"
+#include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GUITimeEvents.h"
 #include "dovidaz/Serialise/ParseNode.h"
 #include "dovidaz/Support/Misc/StringBase.h"
@@ -47,7 +49,7 @@ constexpr GUIParserRow kGUIParserRows[] = {
      GUIParserCopy<GUISingleKeyframeList>},
     {kGUITypeSingleKeyframe, GUIParserMakeKey, GUIParserCopy<GUISingleKeyframe>},
     {kGUITypeClip, GUIParserMake<GUIClip>, GUIParserCopy<GUIClip>},
-    {"panel", nullptr, nullptr},
+    {kGUITypePanel, GUIParserMake<GUIPanel>, GUIParserCopy<GUIPanel>},
     {kGUITypePage, GUIParserMake<GUIPage>, GUIParserCopy<GUIPage>},
     {"timelinepause", GUIParserMake<GUITimelinePauseEvent>, GUIParserCopy<GUITimelinePauseEvent>},
     {"timelineresume", GUIParserMake<GUITimelineResumeEvent>,
@@ -55,7 +57,7 @@ constexpr GUIParserRow kGUIParserRows[] = {
     {"timelineplaysound", GUIParserMake<GUITimelinePlaySoundEvent>,
      GUIParserCopy<GUITimelinePlaySoundEvent>},
     {"timelinejump", GUIParserMake<GUITimelineJumpEvent>, GUIParserCopy<GUITimelineJumpEvent>},
-    {kGUITypeText, nullptr, GUIParserCopy<GameGUI::GUIText>},
+    {kGUITypeText, GUIParserMake<GameGUI::GUIText>, GUIParserCopy<GameGUI::GUIText>},
     {kGUITypeCollection, GUIParserMake<PageCollection>, nullptr},
     {"bitmap", nullptr, nullptr},
     {"font", nullptr, nullptr},
@@ -85,8 +87,8 @@ constexpr GUIParserRow kGUIParserRows[] = {
      GUIParserCopy<GUITimelineSetPlayDirectionEvent>},
     {"timelinesetinputstate", GUIParserMake<GUITimelineSetInputStateEvent>,
      GUIParserCopy<GUITimelineSetInputStateEvent>},
-    {"RenderCallback", nullptr, nullptr},
-    {kGUITypeClipper, nullptr, GUIParserCopy<GUIDrawObjectClipper>},
+    {kGUITypeRenderCallback, GUIParserMake<GUIRenderCallback>, GUIParserCopy<GUIRenderCallback>},
+    {kGUITypeClipper, GUIParserMake<GUIDrawObjectClipper>, GUIParserCopy<GUIDrawObjectClipper>},
 };
 
 // The time event kinds of a clip's timeline.

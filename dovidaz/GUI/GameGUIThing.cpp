@@ -16,6 +16,8 @@
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
+#include "dovidaz/GUI/GUIPanel.h"
+#include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/SaveService.h"
 #include "dovidaz/Serialise/ParseNode.h"
 
@@ -428,6 +430,7 @@ int GameGUIThing::OnEvent(int32_t, FrameworkEventData*) { return 1; }
 void GameGUIThing::Init(MemoryManager* pool) {
     g_guiObjectPool = pool;
     parser.includeAllocator = pool;
+    g_guiFilter = {1, kGUIPlatformPc};
     GUI_CreateRenderLayers();
     skipFrames = 6;
     GUI_ClearDelayedEvents();
@@ -592,7 +595,22 @@ void GameGUIThing::FixUpInstances(PageCollection* collection) {
     AcceptInstances(&visitor, collection);
 }
 
-void GameGUIThing::FixUpStringTableText() { ++g_guiServiceCounts.stringFixUps; }
+namespace {
+// Looks every text object's label up again.
+class GameGUIThingTextVisitor : public IVisitor {
+public:
+    void Visit(GUIObject* object) override {
+        if (GameGUI::GUIText* text = GUI_AsText(object))
+            text->ResolveText();
+    }
+    bool GoOn() override { return true; }
+};
+}  // namespace
+
+void GameGUIThing::FixUpStringTableText() {
+    GameGUIThingTextVisitor visitor;
+    AcceptAll(&visitor, false);
+}
 
 void GameGUIThing::ReportError(const char* text, int32_t level) {
     if (errorHandler)
@@ -652,6 +670,7 @@ void GUIResetForTests() {
     }
     GUIEventsResetForTests();
     GUIDrawObjectResetForTests();
+    GUIRenderTextureSlotsResetForTests();
     GUIServiceSeamsResetForTests();
     g_guiServiceCounts = {};
     g_frameworkGUICollection = nullptr;

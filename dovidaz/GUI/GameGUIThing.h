@@ -102,6 +102,10 @@ public:
     GUIDrawObject* FindDrawObject(const char* objectName);
     // The page of a layer; null for an empty layer or one outside 0 to 18.
     GUIPage* LayerPage(int32_t layer) const;
+    // The engine's language becomes the language (-1: the current one) and
+    // the GUI's platform index the platform (7 is taken as 5, "Pc"): pages
+    // show the objects of both from the next draw.
+    void SetLanguagePlatform(int32_t language, int32_t platform);
 
     GUIPage* layers[kPlayEngineLayers] = {};
     Pending pending[kPlayEngineLayers] = {};
@@ -208,7 +212,6 @@ struct GUIServiceCounts {
     int32_t loadSave;
     int32_t bootDisplay;
     int32_t draw;
-    int32_t stringFixUps;
 };
 extern GUIServiceCounts g_guiServiceCounts;
 

@@ -1,28 +1,25 @@
-// Text drawn in world space (labels and markers over characters). Until the
-// text layer draws in 3-D, each call is recorded: the seam log notes
-// "GameText_Print3D" and the last call's values are kept.
+// Text drawn in world space (labels and markers over characters) is printed
+// by GameText_Print3D (ApiText.h); each call is also noted here, so that the
+// callers' tests can see what was printed without a font.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "dovidaz/GUI/ApiText.h"
 
 #include <cstdint>
 
-// Draws `text` in font `font` placed by `matrix`, moved by (xOffset,
-// yOffset) in the text's plane and scaled by (xScale, yScale), in the colour
-// word (alpha in the top byte). The other arguments are passed as 0.
-void GameText_Print3D(int32_t font, const char* text, int32_t a, float xOffset, float yOffset,
-                      float xScale, float yScale, int32_t b, uint32_t colour, const QoMtx* matrix,
-                      int32_t c);
-
 struct WorldLabelsCall {
     int32_t calls;
-    int32_t font;
     char text[64];
-    float xOffset, yOffset;
+    float x, y, z;
     float xScale, yScale;
     uint32_t colour;
     QoMtx matrix;
 };
 extern WorldLabelsCall WorldLabels_Last;
+
+// Notes one call.
+void WorldLabels_Note(const char* text, float x, float y, float z, float xScale, float yScale,
+                      uint32_t colour, const QoMtx* matrix);
 
 void WorldLabelsResetForTests();

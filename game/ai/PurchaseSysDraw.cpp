@@ -76,18 +76,18 @@ void PurchaseSys_DrawPrompt(const QoCamera*, GameMessage* message, const QoVec* 
                                 false);
     }
     if (flags & kPromptQuery)
-        ApiText_Print("?", at.x + kPromptHintOffsetX * scale, at.y, at.z, text, text,
+        ApiText_Print("?", at.x + kPromptHintOffsetX * scale, at.y, at.z, text, text, 0,
                       kPromptJustifyCentre, 255, 255, 255, alpha);
     if (flags & kPromptButton) {
         QoInputPushPromptDevice((flags & kPromptDevice1) ? 1 : 0);
-        ApiText_Print("[[circle]]", at.x, at.y + kPromptButtonOffsetY * scale, at.z, text, text,
+        ApiText_Print("[[circle]]", at.x, at.y + kPromptButtonOffsetY * scale, at.z, text, text, 0,
                       kPromptJustifyCentre, 255, 255, 255, alpha);
         QoInputPopPromptDevice();
     }
     if (flags & kPromptName) {
         const char* name = row ? RewardGrid::Name(row->reward) : Char_GetNameText(c->typeIndex);
         if (name)
-            ApiText_Print(name, at.x, at.y + kPromptNameOffsetY * scale, at.z, text, text,
+            ApiText_Print(name, at.x, at.y + kPromptNameOffsetY * scale, at.z, text, text, 0,
                           kPromptJustifyCentre, 255, 255, 255, alpha);
     }
     if (flags & kPromptPrice) {
@@ -100,10 +100,10 @@ void PurchaseSys_DrawPrompt(const QoCamera*, GameMessage* message, const QoVec* 
             const float priceScale = text * (1.0f + 0.2f * pulse);
             const uint8_t fade = uint8_t(255.0f * (1.0f - pulse));
             ApiText_Print(digits, at.x, at.y + kPromptPriceOffsetY * scale, at.z, priceScale,
-                          priceScale, kPromptJustifyCentre, 255, fade, fade, alpha);
+                          priceScale, 0, kPromptJustifyCentre, 255, fade, fade, alpha);
         }
         ApiText_Print(s->offerText ? s->offerText : kPurchaseOfferFallback, at.x,
-                      at.y + kPromptOfferOffsetY * scale, at.z, text, text, kPromptJustifyCentre,
+                      at.y + kPromptOfferOffsetY * scale, at.z, text, text, 0, kPromptJustifyCentre,
                       255, 255, 255, alpha);
     }
 }

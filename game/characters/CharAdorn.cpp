@@ -314,7 +314,8 @@ void CharAdorn_label(GameObject* ch) {
         scale += 0.3f * ch->ctx.ctxCountdown / 0.2f;
     const float s = CharAdorn_Settings.pulseValue;
     const uint32_t alpha = uint32_t(std::lround((s * 0.2f + 0.6f) * 128.0f));
-    GameText_Print3D(0, text, 0, 0.04f, -0.0175f, scale, scale, 0, alpha << 24 | 0xFFFFFFu, &m, 0);
+    GameText_Print3D(nullptr, text, 0.0f, 0.04f, -0.0175f, scale, scale, 0, alpha << 24 | 0xFFFFFFu,
+                     &m, 0);
 }
 
 // Step 23: a frozen character's text or ice.

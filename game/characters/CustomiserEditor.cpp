@@ -613,13 +613,13 @@ void DrawDial(const CustomiserTextDial& dial, float fade, int32_t heading, float
         float scale = 1.0f;
         if (i == dial.cursor)
             scale = 1.15f + 0.15f * std::sin(dial.time * 720.0f * kTwoPi / 360.0f);
-        ApiText_Print(text, left + kCustomiserDialSpacing * float(i), y, 1.0f, scale, scale, 1, 255,
-                      gb, gb, alpha);
+        ApiText_Print(text, left + kCustomiserDialSpacing * float(i), y, 1.0f, scale, scale, 0, 1,
+                      255, gb, gb, alpha);
     }
     if (fade > 0.95f) {
         char line[128];
         std::snprintf(line, sizeof line, "- %s -", g_zuboapiText.GetText(heading));
-        ApiText_Print(line, 0.0f, y - 0.1f, 1.0f, 0.6f, 0.6f, 1, 255, 255, 255, alpha);
+        ApiText_Print(line, 0.0f, y - 0.1f, 1.0f, 0.6f, 0.6f, 0, 1, 255, 255, 255, alpha);
     }
 }
 
@@ -647,7 +647,8 @@ void CustomiserEditor::Draw() const {
             float depth;
             const char* name = CustomiserMenu_Name(i);
             if (name && ProjectToPlayerView(character, &at, 1.0f, &screen, &depth))
-                ApiText_Print(name, screen.x, screen.y, depth, 0.5f, 0.5f, 1, 255, 255, 255, alpha);
+                ApiText_Print(name, screen.x, screen.y, depth, 0.5f, 0.5f, 0, 1, 255, 255, 255,
+                              alpha);
         }
         char label[160];
         const int32_t s = ring.selected;
@@ -657,11 +658,11 @@ void CustomiserEditor::Draw() const {
                                  kind == kCustomiserSlotAccessory || kind == kCustomiserSlotWeapon;
             std::snprintf(label, sizeof label, "%s - %s", CustomiserMenu_Name(s),
                           hasPart ? FilePart(working.slots[s]) : "");
-            ApiText_Print(label, 0.0f, -0.6f, 1.0f, kCustomiserLabelScale, kCustomiserLabelScale, 1,
-                          255, 255, 255, alpha);
+            ApiText_Print(label, 0.0f, -0.6f, 1.0f, kCustomiserLabelScale, kCustomiserLabelScale, 0,
+                          1, 255, 255, 255, alpha);
         }
         std::snprintf(label, sizeof label, "%s - %s", working.name, code);
-        ApiText_Print(label, 0.0f, -0.7f, 1.0f, kCustomiserLabelScale, kCustomiserLabelScale, 1,
+        ApiText_Print(label, 0.0f, -0.7f, 1.0f, kCustomiserLabelScale, kCustomiserLabelScale, 0, 1,
                       255, 255, 255, alpha);
     }
     DrawDial(nameDial, fades[kCustomiserFadeName], kCustomiserTextNameHeading, 0.3f);

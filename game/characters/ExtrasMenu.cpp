@@ -74,7 +74,7 @@ int32_t CycleAngle(float seconds, float period, int32_t phase) {
 
 void PrintCode(const char* text, float x, float y, float scale, const uint8_t* colour,
                uint8_t alpha) {
-    ApiText_Print(text, x, y, kCodeDepth, scale, scale, kJustifyCentre, colour[0], colour[1],
+    ApiText_Print(text, x, y, kCodeDepth, scale, scale, 0, kJustifyCentre, colour[0], colour[1],
                   colour[2], alpha);
 }
 

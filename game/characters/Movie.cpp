@@ -116,8 +116,8 @@ void Movie_DrawPrompt() {
         Movie_CachedSkipText ? Movie_CachedSkipText : g_zuboapiText.GetText(kMovieSkipTextId);
     char text[256];
     std::snprintf(text, sizeof text, "%s %s", skip, HudPrompt_ButtonSymbol("[T]"));
-    ApiText_PrintWrapped(text, 0.775f, -0.745f, 1.0f, 0.5f, 0.5f, 8, 255, 255, 255, 1.7f, 1,
-                         uint8_t(AlphaToByte128(f)));
+    ApiText_PrintWrapped(text, 0.775f, -0.745f, 1.0f, 0.5f, 0.5f, 0, 8, 255, 255, 255, 1.7f, 1,
+                         nullptr, 0, uint8_t(AlphaToByte128(f)), 0);
 }
 
 int32_t Movie_Play(const char* name, uintptr_t* arenaCursor, const uintptr_t* arenaEnd, float,

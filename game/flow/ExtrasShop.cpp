@@ -315,8 +315,8 @@ void ExtrasShop_DrawInfo(const ExtrasShop* shop) {
     const uint8_t alpha = ExtrasShop_alpha(d->slide);
     auto print = [&](const char* text, float y, float scale, uint8_t r, uint8_t g, uint8_t b) {
         if (text)
-            ApiText_PrintWrapped(text, panel.x, y, 0.0f, scale, scale, 1, r, g, b, panel.wrapWidth,
-                                 0, alpha);
+            ApiText_PrintWrapped(text, panel.x, y, 0.0f, scale, scale, 0, 1, r, g, b,
+                                 panel.wrapWidth, 0, nullptr, 0, alpha, 0);
     };
     if (state == kExtrasItemOwned) {
         const float scale = 0.8f * d->bounce;

@@ -166,7 +166,7 @@ float Math_Abs(float x) { return std::fabs(x); }
 void LoadingIcon_Draw(float x, float alpha) {
     static const char kGlyph[] = {char(0xA7), '\0'};
     const float a = 64.0f * alpha;
-    ApiText_Print(kGlyph, x, 0.8f, 1.0f, 0.75f, 0.75f, 1, 255, 223, 0,
+    ApiText_Print(kGlyph, x, 0.8f, 1.0f, 0.75f, 0.75f, 0, 1, 255, 223, 0,
                   uint8_t(a < 0.0f     ? 0.0f
                           : a > 255.0f ? 255.0f
                                        : a));
@@ -287,16 +287,16 @@ void Challenge_DrawHud(float levelTimer, int32_t hudBlink) {
     if (c.state == kChallengeRunning && phase < 0.2f) {
         const float left = c.target - c.value;
         std::snprintf(text, sizeof text, "%d", int(left > 0.0f ? left : 0.0f));
-        ApiText_Print(text, 0.0f, 0.745f, 1.0f, 0.6f, 0.6f, 1, 255, 191, 0, 255);
+        ApiText_Print(text, 0.0f, 0.745f, 1.0f, 0.6f, 0.6f, 0, 1, 255, 191, 0, 255);
     } else if (c.messageUp) {
         const char* message = g_zuboapiText.GetText(kChallengeMessageText);
         if (hudBlink)
-            ApiText_Print(message, 0.0f, 0.745f, 1.0f, 1.7f, 1.7f, 1, 191, 31, 0, 255);
+            ApiText_Print(message, 0.0f, 0.745f, 1.0f, 1.7f, 1.7f, 0, 1, 191, 31, 0, 255);
         else
-            ApiText_Print(message, 0.0f, 0.745f, 1.0f, 1.7f, 1.7f, 1, 255, 63, 0, 255);
+            ApiText_Print(message, 0.0f, 0.745f, 1.0f, 1.7f, 1.7f, 0, 1, 255, 63, 0, 255);
     }
     std::snprintf(text, sizeof text, "%010d", int(c.counter));
-    ApiText_Print(text, 0.0f, 0.6f, 1.0f, 0.6f, 0.6f, 1, 255, 255, 255, 255);
+    ApiText_Print(text, 0.0f, 0.6f, 1.0f, 0.6f, 0.6f, 0, 1, 255, 255, 255, 255);
 }
 
 // ---- The adventure record ------------------------------------------------------------

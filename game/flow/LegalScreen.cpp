@@ -38,7 +38,8 @@ bool LegalDataLoaded() { return PermData_Loaded.load(std::memory_order_acquire) 
 void LegalScreen_SetState(int32_t state) {
     switch (state) {
         case 1:
-            PlayEngine_SetLanguagePlatform(ZuboapiText_GetLanguage(), 7);
+            if (g_gameGUIThing)
+                g_gameGUIThing->engine.SetLanguagePlatform(ZuboapiText_GetLanguage(), 7);
             break;
         case 2:
             g_legalScreenFrames = 0;
@@ -123,7 +124,7 @@ void LegalScreen_Draw() {
     const float t = std::fmod(LegalScreen_TextClock, kLoadingTextPeriod);
     const float s = QoSinAng(int(2.0f * t * 65536.0f));
     const int32_t alpha = int32_t((s * 0.25f + 0.75f) * 64.0f);
-    ApiText_Print(g_zuboapiText.GetText(17), 0.0f, -0.745f, 1.0f, 0.5f, 0.5f, 0, 255, 255, 255,
+    ApiText_Print(g_zuboapiText.GetText(17), 0.0f, -0.745f, 1.0f, 0.5f, 0.5f, 0, 0, 255, 255, 255,
                   LegalAlpha(alpha));
 }
 

@@ -639,7 +639,7 @@ void Game_DrawLoadWait(int32_t phase) {
     float fade = (Game_LoadWait.timer - 1.0f) / 0.5f;
     fade = fade > 1.0f ? 1.0f : fade;
     const float alpha = 255.0f * fade * LevelCompletion_pulse(Game_LoadWait.timer);
-    ApiText_Print(LevelCompletion_areaName(area), 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0, 255, 255, 255,
+    ApiText_Print(LevelCompletion_areaName(area), 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0, 0, 255, 255, 255,
                   uint8_t(alpha));
 }
 
@@ -657,7 +657,8 @@ void Game_DrawWorldMapState(int32_t phase) {
             char prompt[256];
             std::snprintf(prompt, sizeof prompt, kWorldMapPromptFormat, g_zuboapiText.GetText(7));
             ApiText_PrintWrapped(prompt, WorldMap_PromptPos[0], WorldMap_PromptPos[1], 0.0f, 0.5f,
-                                 0.5f, 8, 255, 255, 255, 1.7f, 0, Game_WorldMapFlow.promptAlpha);
+                                 0.5f, 0, 8, 255, 255, 255, 1.7f, 0, nullptr, 0,
+                                 Game_WorldMapFlow.promptAlpha, 0);
         }
         return;
     }
@@ -665,7 +666,7 @@ void Game_DrawWorldMapState(int32_t phase) {
         return;
     const float alpha = 64.0f * LevelCompletion_pulse(Game_WorldMapFlow.timer);
     ApiText_Print(LevelCompletion_areaName(LevelCompletion_currentArea()), 0.0f, -0.745f, 0.0f,
-                  0.5f, 0.5f, 0, 255, 255, 255, uint8_t(alpha));
+                  0.5f, 0.5f, 0, 0, 255, 255, 255, uint8_t(alpha));
 }
 
 void LevelCompletionResetForTests() {

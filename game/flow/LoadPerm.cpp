@@ -26,6 +26,7 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Resource/ResourceLoader.h"
@@ -346,7 +347,8 @@ void LoadPermData_Main(int32_t showLegal) {
     }
     GameText_SetLabels(kPermTextLabels,
                        int32_t(sizeof kPermTextLabels / sizeof kPermTextLabels[0]));
-    GUI_SetButtonNameCallback(PermText_ButtonName);
+    // The game's action words name the pad's buttons in texts' tags.
+    ApiText_SetTagHook(PermText_ButtonName);
 
     if (showLegal) {
         auto* page = reinterpret_cast<PageCollection*>(PermMainCall(PermLoadLegalPage, 0));

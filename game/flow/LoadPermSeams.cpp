@@ -7,7 +7,6 @@
 #include "game/characters/GameAnimTriggers.h"
 #include "game/gizmokinds/Hatchway.h"
 
-constinit GuiButtonNameFn GUI_ButtonNameCallback = nullptr;
 constinit const uint8_t* Noise_Table = nullptr;
 constinit int32_t Noise_TableSize = 0;
 constinit const char* CharProject_LastName = nullptr;
@@ -20,11 +19,6 @@ namespace {
 constinit QoMaterial* LoadPermSeams_shadowMaterial = nullptr;
 constinit uint8_t LoadPermSeams_shadowTried = 0;
 }  // namespace
-
-void GUI_SetButtonNameCallback(GuiButtonNameFn callback) {
-    QoSeamCall("GUI_SetButtonNameCallback");
-    GUI_ButtonNameCallback = callback;
-}
 
 void Noise_SetTable(const uint8_t* bytes, int32_t count) {
     QoSeamCall("Noise_SetTable");
@@ -86,8 +80,6 @@ QoMaterial* CharShadows_GetMaterial() {
 LOADPERMSEAMS_STEP(GameText_SetLabels, "GameText_SetLabels", const GameTextLabel*, int32_t)
 LOADPERMSEAMS_STEP(GUI_InstallTextIdCallback, "GUI_InstallTextIdCallback")
 LOADPERMSEAMS_STEP(Input_InstallPressTestCallback, "Input_InstallPressTestCallback")
-LOADPERMSEAMS_STEP(PlayEngine_SetLanguagePlatform, "PlayEngine::SetLanguagePlatform", int32_t,
-                   int32_t)
 LOADPERMSEAMS_STEP(Lightning_CreateMaterial, "Lightning_CreateMaterial")
 LOADPERMSEAMS_STEP(PlayerHud_Reset, "PlayerHud_Reset")
 LOADPERMSEAMS_STEP(Extras_SetTable, "Extras_SetTable", int32_t)
@@ -160,7 +152,6 @@ LOADPERMSEAMS_STEP(CharGroups_BuildVariant1, "CharGroups_BuildVariant1")
 #undef LOADPERMSEAMS_STEP
 
 void LoadPermSeamsResetForTests() {
-    GUI_ButtonNameCallback = nullptr;
     Noise_Table = nullptr;
     Noise_TableSize = 0;
     CharProject_LastName = nullptr;

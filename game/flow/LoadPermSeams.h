@@ -19,15 +19,9 @@ struct GameTextLabel {
     const char* label;
 };
 void GameText_SetLabels(const GameTextLabel* table, int32_t count);
-// The GUI's button-name callback: rewrites a button name in place.
-using GuiButtonNameFn = void (*)(char* name);
-extern GuiButtonNameFn GUI_ButtonNameCallback;
-void GUI_SetButtonNameCallback(GuiButtonNameFn callback);
 // The GUI's text-id callback and the input layer's press-test callback.
 void GUI_InstallTextIdCallback();
 void Input_InstallPressTestCallback();
-// The GUI's language and platform.
-void PlayEngine_SetLanguagePlatform(int32_t language, int32_t platform);
 
 // ---- Engine services --------------------------------------------------------
 // The engine's noise table: the seam keeps the bytes given.

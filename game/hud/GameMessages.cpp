@@ -334,8 +334,8 @@ void GameMessages_drawOne(int32_t i, const GameMessageView& view) {
     }
     const char* text = m->textReference ? m->textReference : m->text;
     QoInputPushPromptDevice(m->promptDevice);
-    ApiText_Print(text, point.x, point.y, point.z, size, size, m->justification, m->red, m->green,
-                  m->blue, m->currentAlpha);
+    ApiText_Print(text, point.x, point.y, point.z, size, size, 0, m->justification, m->red,
+                  m->green, m->blue, m->currentAlpha);
     QoInputPopPromptDevice();
 }
 
@@ -613,12 +613,14 @@ void GameMessage_DrawPointer(const QoCamera*, GameMessage* m, const QoVec* point
     const float f = g_saveGameOptions && g_saveGameOptions->widescreen ? 0.85f : 1.0f;
     const float x = point->x, y = point->y, z = point->z;
     const int32_t j = m->justification;
-    ApiText_Print(GameMessages_MarkerGlyphs[0], x, y + 0.3f * size, z, size, size, j, m->red,
+    ApiText_Print(GameMessages_MarkerGlyphs[0], x, y + 0.3f * size, z, size, size, 0, j, m->red,
                   m->green, m->blue, alpha);
-    ApiText_Print(GameMessages_MarkerGlyphs[1], x, y - 0.3f * size, z, size, size, j, m->red,
+    ApiText_Print(GameMessages_MarkerGlyphs[1], x, y - 0.3f * size, z, size, size, 0, j, m->red,
                   m->green, m->blue, alpha);
-    ApiText_Print(">", x - 0.25f * f * size, y, z, size, size, j, m->red, m->green, m->blue, alpha);
-    ApiText_Print("<", x + 0.25f * f * size, y, z, size, size, j, m->red, m->green, m->blue, alpha);
+    ApiText_Print(">", x - 0.25f * f * size, y, z, size, size, 0, j, m->red, m->green, m->blue,
+                  alpha);
+    ApiText_Print("<", x + 0.25f * f * size, y, z, size, size, 0, j, m->red, m->green, m->blue,
+                  alpha);
 }
 
 void GameMessagesResetForTests() {

@@ -2,7 +2,7 @@
 
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qolangtext.h"
-#include "dovidaz/GUI/GUIButtonWord.h"
+#include "dovidaz/GUI/ApiText.h"
 
 namespace {
 
@@ -51,12 +51,12 @@ int32_t Hud_SetBannerLayoutForLanguage(int32_t language) {
 }
 
 void TextHooks_Install() {
-    GUIText_SetButtonWordHook(Text_MapButtonWord);
+    ApiText_SetTagHook(Text_MapButtonWord);
     QoTextSetLanguageHook(Hud_SetBannerLayoutForLanguage);
 }
 
 void TextHooksResetForTests() {
     Hud_BannerLayout = kBannerDefault;
-    GUIText_SetButtonWordHook(nullptr);
+    ApiText_SetTagHook(nullptr);
     QoTextSetLanguageHook(nullptr);
 }

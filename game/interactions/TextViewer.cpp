@@ -104,8 +104,8 @@ void TextViewer_DrawSelected(float fade) {
     // NaN and negative fades give 0, anything above 1 full alpha.
     const float f = fade > 0.0f ? (fade < 1.0f ? fade : 1.0f) : 0.0f;
     const uint8_t alpha = uint8_t(std::trunc(f * 128.0f));
-    ApiText_PrintWrapped(line, -0.85f, 0.175f, 1.0f, 0.79f, 0.79f, 0, 0x7F, 0x5F, 0x00, 1.7f, 1,
-                         alpha);
+    ApiText_PrintWrapped(line, -0.85f, 0.175f, 1.0f, 0.79f, 0.79f, 0, 0, 0x7F, 0x5F, 0x00, 1.7f, 1,
+                         nullptr, 0, alpha, 0);
 }
 
 void TextList_Scroll(ApiMenuContext* page) {
@@ -161,11 +161,11 @@ void TextList_Draw(ApiMenuContext* page) {
             continue;
         const ApiMenuColour c = TextViewer_RowColour(i, i == page->selectedRow);
         std::snprintf(number, sizeof number, "%i", i);
-        ApiText_PrintWrapped(number, -0.76f, y, 1.0f, 0.6f, 0.6f, 2, c.red, c.green, c.blue, 0.5f,
-                             1, ApiMenu_Alpha);
+        ApiText_PrintWrapped(number, -0.76f, y, 1.0f, 0.6f, 0.6f, 0, 2, c.red, c.green, c.blue,
+                             0.5f, 1, nullptr, 0, ApiMenu_Alpha, 0);
         QoTextExpandButtons(g_zuboapiText.GetText(i), prepared, kTextViewerPreparedBytes);
-        ApiText_PrintWrapped(prepared, -0.74f, y, 1.0f, 0.6f, 0.6f, 0, c.red, c.green, c.blue, 1.7f,
-                             1, ApiMenu_Alpha);
+        ApiText_PrintWrapped(prepared, -0.74f, y, 1.0f, 0.6f, 0.6f, 0, 0, c.red, c.green, c.blue,
+                             1.7f, 1, nullptr, 0, ApiMenu_Alpha, 0);
     }
     ApiMenu_Text.scale[0] = savedScale[0];
     ApiMenu_Text.scale[1] = savedScale[1];

@@ -579,9 +579,9 @@ void CamScript_DrawSubtitles() {
         if (!(k > 0.0f) || !s.text)
             continue;
         const float scale = s.scale ? float(s.scale) / 128.0f : 1.0f;
-        ApiText_PrintWrapped(s.text, s.x, s.y, 0.0f, scale, scale, 0, s.colour[0], s.colour[1],
-                             s.colour[2], s.width, int32_t(s.printFlags),
-                             uint8_t(float(s.colour[3]) * k));
+        ApiText_PrintWrapped(s.text, s.x, s.y, 0.0f, scale, scale, 0, 0, s.colour[0], s.colour[1],
+                             s.colour[2], s.width, int32_t(s.printFlags), nullptr, 0,
+                             uint8_t(float(s.colour[3]) * k), 0);
     }
 }
 

@@ -300,8 +300,8 @@ void LevelTitle_Draw() {
         alpha *= 1.0f - game.fadeLevel;
     alpha = alpha < 0.0f ? 0.0f : alpha > 1.0f ? 1.0f : alpha;
     ApiText_PrintWrapped(text, LevelTitle.x, LevelTitle.y, 0.0f, LevelTitle.xScale,
-                         LevelTitle.yScale, 0, 255, 255, 255, LevelTitle.width, 0,
-                         static_cast<uint8_t>(alpha * 128.0f));
+                         LevelTitle.yScale, 0, 0, 255, 255, 255, LevelTitle.width, 0, nullptr, 0,
+                         static_cast<uint8_t>(alpha * 128.0f), 0);
 }
 
 LevelData* Areas_NextStoryLevel(AreaData* area, int32_t) {

@@ -142,8 +142,8 @@ void Streaming_print(const char* format, const LevelData* level, float time,
     char text[160];
     std::snprintf(text, sizeof(text), format, level->file);
     ApiText_PrintA128(text, Streaming_bob(time, kBobPeriodX),
-                      Streaming_bob(time, kBobPeriodY) + kBobBaseY, 1.0f, 0.3f, 0.3f, 0.3f, 0,
-                      colour);
+                      Streaming_bob(time, kBobPeriodY) + kBobBaseY, 1.0f, 0.3f, 0.3f, 0, 0,
+                      colour[0], colour[1], colour[2]);
 }
 
 bool Streaming_onRunner() { return plat::os::currentThreadId() == bgProcThreadId(); }

@@ -64,7 +64,9 @@ void Char_DrawMarkerText(GameObject* ch, const char* text, uint32_t colour, int3
     const QoVec top = {ch->pos.x, ch->pos.y + ch->scale * ch->topOffset, ch->pos.z};
     QoMtx m;
     MtxBillboardY(&m, &top);
-    GameText_Print3D(font, text, 0, 0.0f, yOffset, scale, scale, 0, colour, &m, 0);
+    // The game's font number selects nothing yet: the layer's 3-D font prints.
+    (void)font;
+    GameText_Print3D(nullptr, text, 0.0f, 0.0f, yOffset, scale, scale, 0, colour, &m, 0);
 }
 
 void NumberedModelsResetForTests() {

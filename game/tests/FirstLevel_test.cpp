@@ -660,6 +660,62 @@ TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
         qo_test::RemoveRun(yard.run);  // else the run folder stays for a look
 }
 
+// The legal page's panel and text object draw while the page plays: some
+// dumped frame of the boot holds the panel's blue (40, 60, 160) over its
+// rectangle (1.2 by 0.3 GUI units around (0, 0.45): columns 128 to 512, rows
+// 96 to 168 of 480) and is dark but for glyph pixels of the text inside its
+// block (centred, below the middle: GUI y -0.2 is row 288).
+TEST(FirstLevelIsolated, TheLegalPageShowsItsPanelAndText) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.levelFrames = kDumpEvery;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    constexpr int kBlockLeft = 120, kBlockRight = 520, kBlockTop = 250, kBlockBottom = 330;
+    constexpr int kPanelLeft = 136, kPanelRight = 504, kPanelTop = 104, kPanelBottom = 160;
+    constexpr Rgb kPanel = {40, 60, 160};
+    constexpr int kPanelTolerance = 24;
+    int bestInside = 0, bestFrame = -1;
+    double bestPanelShare = 0.0;
+    for (const auto& [number, time] : qo_test::DumpedFrames(yard.run.frames)) {
+        Image image;
+        if (!LoadPng(qo_test::FramePath(yard.run, number), &image) || image.width != kScreenWidth ||
+            image.height != kScreenHeight)
+            continue;
+        int inside = 0, outside = 0, panel = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const Rgb& c = image.pixels[size_t(y) * image.width + x];
+                if (x >= kPanelLeft && x < kPanelRight && y >= kPanelTop && y < kPanelBottom) {
+                    panel += std::abs(c.r - kPanel.r) <= kPanelTolerance &&
+                             std::abs(c.g - kPanel.g) <= kPanelTolerance &&
+                             std::abs(c.b - kPanel.b) <= kPanelTolerance;
+                    continue;
+                }
+                if (std::min(c.r, std::min(c.g, c.b)) < 64)
+                    continue;
+                const bool in =
+                    x >= kBlockLeft && x < kBlockRight && y >= kBlockTop && y < kBlockBottom;
+                ++(in ? inside : outside);
+            }
+        const double panelShare =
+            double(panel) / double((kPanelRight - kPanelLeft) * (kPanelBottom - kPanelTop));
+        if (outside < 20 && panelShare > 0.95 && inside > bestInside) {
+            bestInside = inside;
+            bestFrame = number;
+            bestPanelShare = panelShare;
+        }
+    }
+    // Two lines of some thirty glyphs, a few dozen lit pixels each.
+    EXPECT_GE(bestInside, 400) << "best frame " << bestFrame << " (panel share " << bestPanelShare
+                               << ")\n"
+                               << yard.log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
 // A script with a bad line stops the game before it starts, naming the line.
 TEST(FirstLevelIsolated, ABadInputScriptStopsTheGameBeforeItStarts) {
     const std::string build = qo_test::ProgramDir() + "..";

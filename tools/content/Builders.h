@@ -27,6 +27,8 @@ bool BuildScene(const Block& block, Files& files, Error* error);
 // "particles": a particle-type library (".ptl", version 50), written by the
 // game's library writer (Particles.cpp).
 bool BuildParticles(const Block& block, Files& files, Error* error);
+// "font": a bitmap font of the built-in glyphs, ".qfn" and ".tex" (Fonts.cpp).
+bool BuildFont(const Block& block, Files& files, Error* error);
 // "lights" blocks: a lighting layer file (Lights.cpp).
 bool BuildLights(const Block& block, Files& files, Error* error);
 

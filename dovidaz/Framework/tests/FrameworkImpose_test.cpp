@@ -3,7 +3,7 @@
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
 #include "dovidaz/GUI/GUIEventData.h"
-#include "dovidaz/GUI/GUITextSeam.h"
+#include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
 
 #include <algorithm>

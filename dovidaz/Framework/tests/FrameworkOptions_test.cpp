@@ -13,7 +13,7 @@
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIMenu.h"
-#include "dovidaz/GUI/GUITextSeam.h"
+#include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
 #include "platform/ui_headless.h"
 #include "tools/testsupport/qo_test_paths.h"

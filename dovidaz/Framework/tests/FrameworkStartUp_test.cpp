@@ -990,7 +990,6 @@ TEST_F(Boot, TheBootSequenceWalksToSevenThroughItsSteps) {
     EXPECT_EQ(std::u16string(static_cast<const char16_t*>(framework->frameworkTexts[37])),
               u"Network error");
     EXPECT_EQ(std::u16string(static_cast<const char16_t*>(framework->frameworkTexts[0])), u" ");
-    EXPECT_EQ(g_guiServiceCounts.stringFixUps, 1);
     EXPECT_NE(g_gameGUIThing->callbacks.Find("OnGUIEventSystemPage"), nullptr)
         << "the framework GUI registered its callbacks";
     EXPECT_EQ(framework->soundInterface->audioConfigLoaded, 1);

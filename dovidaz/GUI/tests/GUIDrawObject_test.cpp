@@ -6,7 +6,7 @@
 #include "davade/pc/qolanguage.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/GUI/GUIEventData.h"
-#include "dovidaz/GUI/GUITextSeam.h"
+#include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
 #include "dovidaz/Serialise/SerialisePropertyList.h"
 
@@ -155,6 +155,7 @@ TEST_F(GUIDrawObjectTest, TheDrawPassesTheMatrixAndColourDownTheTree) {
     auto* foreign = Add<GUIDrawObjectRecorder>(&root, "foreign");
     foreign->localisation.languages = ~(1u << ENGLISH);
     QoSetLanguage(ENGLISH);
+    g_guiFilter = {};  // off: every child draws
 
     g_guiTracked.object = own;
     GUIDrawObjectDraw(&root);

@@ -33,7 +33,7 @@ TEST_F(GUIEventDataTest, PayloadsTakeTheTimeStepAndCloneTheirFields) {
     const EventDisplayFinished display(&page);
     const EventInputData input(12);
     const EventGoToFrameData frame(7.0f);
-    const EventRenderCallbackData render(13, 14);
+    const EventRenderCallbackData render(nullptr, 14);
     const GUIMenuEntryEventData entry;
     for (int32_t w : entry.words)
         EXPECT_EQ(w, 0);

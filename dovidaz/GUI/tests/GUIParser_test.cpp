@@ -130,7 +130,7 @@ TEST_F(GUIParserTest, WhatNoListTakesGoesAndThePoolComesBack) {
     const int64_t before = InUse();
     WriteProject("gui/odd.gix",
                  "begin page\nName Page\nbegin objects\n"
-                 "begin text\nName Words\nbegin objects\nbegin group\nName Inside\nend\nend\nend\n"
+                 "begin Fmv\nName Words\nbegin objects\nbegin group\nName Inside\nend\nend\nend\n"
                  "begin collection\nName Astray\nend\n"
                  "begin ProjectProperties\nLibraryFile other.gil\nend\n"
                  "begin group\nName Kept\nend\n"

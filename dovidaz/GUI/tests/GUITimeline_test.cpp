@@ -463,7 +463,7 @@ TEST_F(GUITimelineTest, PayloadsCloneAsTheirKinds) {
     const EventPlayData play(1, 30.0f, 0);
     const EventGoToTimeEventData goTo("Mark");
     const TimelineEventData timeline(&event, &clip);
-    const EventRenderCallbackData render(3, 4);
+    const EventRenderCallbackData render(nullptr, 4);
     const GUIMenuEntryEventData entry;
     auto* playClone = dynamic_cast<EventPlayData*>(play.Clone());
     ASSERT_NE(playClone, nullptr);

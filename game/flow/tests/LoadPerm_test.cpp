@@ -536,7 +536,6 @@ TEST_F(LoadPermTest, TheLegalScreenWaitsForThePageTheClipTheCutsceneAndTheData) 
     ZuboGameThing* thing = g_zuboGameThing.Get();
     EXPECT_EQ(LegalScreen_Update(), -1);
     EXPECT_EQ(LegalScreen_State, 1);
-    EXPECT_EQ(QoSeamCalls("PlayEngine::SetLanguagePlatform"), 1);
 
     // 1: waits for the page.
     for (int32_t frame = 0; frame < 3; ++frame)
@@ -673,7 +672,7 @@ TEST_F(LoadPermTest, SettingAStateDoesItsEntryWork) {
         int32_t nextState, flushAfter;
     };
     const Case cases[] = {
-        {1, 1, 1, "PlayEngine::SetLanguagePlatform", -1, 1},
+        {1, 1, 1, nullptr, -1, 1},
         {3, 1, 1, nullptr, -1, 1},
         {4, 1, 1, "ScreenTransitions_RunFrames", -1, 1},
         {4, 1, 0, nullptr, -1, 0},
@@ -688,10 +687,7 @@ TEST_F(LoadPermTest, SettingAStateDoesItsEntryWork) {
         PermLoad_FrameFlush = c.flush;
         LegalScreen_SetState(c.state);
         EXPECT_EQ(LegalScreen_State, c.state);
-        EXPECT_EQ(QoSeamCalls("ScreenTransitions_RunFrames") +
-                      QoSeamCalls("PlayEngine::SetLanguagePlatform"),
-                  c.seam ? 1 : 0)
-            << c.state;
+        EXPECT_EQ(QoSeamCalls("ScreenTransitions_RunFrames"), c.seam ? 1 : 0) << c.state;
         if (c.seam) {
             EXPECT_EQ(QoSeamCalls(c.seam), 1) << c.state;
         }
@@ -705,6 +701,7 @@ TEST_F(LoadPermTest, TheLoadingTextPulsesExceptInVariant2) {
     GameFrameTime = 0.125f;
     for (int32_t variant : {1, 2}) {
         QoSeamsResetForTests();
+        ApiTextResetForTests();
         GameVariant = variant;
         LegalScreen_State = 4;
         LegalScreen_TextClock = 0.0f;
@@ -714,10 +711,10 @@ TEST_F(LoadPermTest, TheLoadingTextPulsesExceptInVariant2) {
             alpha = ApiText_LastCall.colour[3];
         }
         if (variant == 2) {
-            EXPECT_EQ(QoSeamCalls("ApiText_Print"), 0);
+            EXPECT_EQ(ApiText_LastCall.calls, 0);
             continue;
         }
-        EXPECT_EQ(QoSeamCalls("ApiText_Print"), 4);
+        EXPECT_EQ(ApiText_LastCall.calls, 4);
         EXPECT_EQ(ApiText_LastCall.colour[0] << 16 | ApiText_LastCall.colour[1] << 8 |
                       ApiText_LastCall.colour[2],
                   0xFFFFFF);
@@ -729,10 +726,11 @@ TEST_F(LoadPermTest, TheLoadingTextPulsesExceptInVariant2) {
     }
     // In state 3 the start cutscene is drawn instead.
     QoSeamsResetForTests();
+    ApiTextResetForTests();
     LegalScreen_State = 3;
     LegalScreen_Draw();
     EXPECT_EQ(QoSeamCalls("StartCutscene_Draw"), 1);
-    EXPECT_EQ(QoSeamCalls("ApiText_Print"), 0);
+    EXPECT_EQ(ApiText_LastCall.calls, 0);
 }
 
 TEST_F(LoadPermTest, TheBackdropIsWhiteWithTheFadeAsAlpha) {

@@ -287,7 +287,7 @@ void GizmoSocketManager::Draw(WorldInfo* w, float) {
         char text[kQoFormatTimeChars];
         FormatTime(s->timer, 0, 1, 2, text);
         const auto shade = uint8_t((0.9f + 0.1f * std::sin(GameTime)) * 128.0f);
-        ApiText_Print(text, p.x, p.y, p.z, 1.0f, 1.0f, 0, shade, shade, shade, 255);
+        ApiText_Print(text, p.x, p.y, p.z, 1.0f, 1.0f, 0, 0, shade, shade, shade, 255);
     });
     if (edit)
         BuilderEditor_DrawLinkMarker(w);

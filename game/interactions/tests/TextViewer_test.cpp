@@ -170,7 +170,7 @@ TEST_F(TextViewerTest, DrawSelectedTakesTheHudFontAndBoundsALongOrBrokenMessage)
     hud.spaceWidth = 3.0f;
     hud.scaleX = &sx;
     hud.scaleY = &sy;
-    ApiText_SetFont(&hud);
+    ApiText_SetMainFont(&hud);
 
     // Far longer than the wide buffer, and ending in a cut UTF-8 sequence.
     std::string text(5000, 'w');
@@ -179,7 +179,7 @@ TEST_F(TextViewerTest, DrawSelectedTakesTheHudFontAndBoundsALongOrBrokenMessage)
     TextViewer_Select(9);
     TextViewer_DrawSelected(1.0f);
     EXPECT_EQ(QoQFntGetCurrent(), &hud) << "the HUD font is current";
-    EXPECT_FLOAT_EQ(sy, 4.0f) << "size 8: half the 8-unit line";
+    EXPECT_FLOAT_EQ(sy, 0.79f * 0.5f) << "the print's own scale, y halved";
     ASSERT_EQ(ApiText_LastCall.calls, 1);
     EXPECT_EQ(std::strlen(ApiText_LastCall.text), sizeof ApiText_LastCall.text - 1);
 }
@@ -394,7 +394,7 @@ TEST_F(TextViewerTest, PushAndPopFontGiveBackTheExactScalePair) {
     QoQFnt hud{};
     hud.scaleX = &hx;
     hud.scaleY = &hy;
-    ApiText_SetFont(&hud);
+    ApiText_SetMainFont(&hud);
     ApiMenu_TextColour = {4, 5, 6};
     MenuPage_PopFont(&page);
     EXPECT_EQ(ApiMenu_Text.scale[0], 0.7f) << "exactly";

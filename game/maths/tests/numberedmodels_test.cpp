@@ -106,10 +106,9 @@ TEST_F(NumberedModelsTest, MarkerTextStandsOnTheCharacter) {
     Char_DrawMarkerText(ch.get(), "?", 0x80DC00C8u, 4, 2.0f, -0.085f);
     EXPECT_EQ(WorldLabels_Last.calls, 1);
     EXPECT_STREQ(WorldLabels_Last.text, "?");
-    EXPECT_EQ(WorldLabels_Last.font, 4);
     EXPECT_EQ(WorldLabels_Last.colour, 0x80DC00C8u);
     EXPECT_FLOAT_EQ(WorldLabels_Last.xScale, 2.0f);
-    EXPECT_FLOAT_EQ(WorldLabels_Last.yOffset, -0.085f);
+    EXPECT_FLOAT_EQ(WorldLabels_Last.z, -0.085f);
     EXPECT_FLOAT_EQ(WorldLabels_Last.matrix.m[3][1], 4.0f);
     Char_DrawMarkerText(nullptr, "?", 0, 4, 2.0f, 0.0f);
     Char_DrawMarkerText(ch.get(), nullptr, 0, 4, 2.0f, 0.0f);

@@ -1,0 +1,172 @@
+#include "dovidaz/GUI/GUIPanel.h"
+
+#include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qoprimshape.h"
+#include "dovidaz/GUI/GameGUIThing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constinit QoMaterial* g_guiRenderTextureSlots[kGUIRenderTextureSlots] = {};
+
+// The offset of an alignment: "Left" 0, "Right" 1, "Centre" 0.5.
+float GUIPanelAlign(int32_t align) {
+    return align == kGUIAlignLeft ? 0.0f : align == kGUIAlignRight ? 1.0f : 0.5f;
+}
+
+// A GUI point (x and y from -1 to 1, y up) in sixteenths of the 640 x 224
+// virtual screen.
+void GUIPanelToScreen(const QoMtx* m, float x, float y, float* sx, float* sy) {
+    const float gx = m->m[0][0] * x + m->m[1][0] * y + m->m[3][0];
+    const float gy = m->m[0][1] * x + m->m[1][1] * y + m->m[3][1];
+    *sx = (gx + 1.0f) * 320.0f * 16.0f;
+    *sy = (1.0f - gy) * 112.0f * 16.0f;
+}
+
+}  // namespace
+
+void GUIDrawQuad::SerialiseUVs(ISerialiser* serialiser) {
+    serialiser->SerialisePointF("topLeftUV", &topLeftUV);
+    serialiser->SerialisePointF("bottomRightUV", &bottomRightUV);
+}
+
+void GUIDrawQuad::SerialiseCorners(ISerialiser* serialiser) {
+    ISerialiser* s = serialiser;
+    s->SetGroup("Advanced", 0);
+    s->SetGroup("Corner Colours", 1);
+    s->SerialiseBool("IndividualCornerColours", &individualCornerColours);
+    s->SerialiseColour("TopLeftColour", &cornerColours[0]);
+    s->SerialiseColour("TopRightColour", &cornerColours[1]);
+    s->SerialiseColour("BottomLeftColour", &cornerColours[2]);
+    s->SerialiseColour("BottomRightColour", &cornerColours[3]);
+    s->SetGroup("Basic", 0);
+}
+
+void GUIDrawQuad::Serialise(ISerialiser* serialiser) {
+    GUIDrawObject::Serialise(serialiser);
+    SerialiseUVs(serialiser);
+    SerialiseCorners(serialiser);
+}
+
+void GUIDrawQuad::CopyFrom(const ISerialise* other) {
+    if (!other || other == this)
+        return;
+    GUIDrawObject::CopyFrom(other);
+    if (const auto* source = dynamic_cast<const GUIDrawQuad*>(other)) {
+        topLeftUV = source->topLeftUV;
+        bottomRightUV = source->bottomRightUV;
+        individualCornerColours = source->individualCornerColours;
+        std::copy(std::begin(source->cornerColours), std::end(source->cornerColours),
+                  cornerColours);
+    }
+}
+
+void GUIDrawQuad::SetUVs(float u0, float v0, float u1, float v1) {
+    topLeftUV = {u0, v0};
+    bottomRightUV = {u1, v1};
+}
+
+GUIPanel::GUIPanel() {
+    SetType(kGUITypePanel);
+    scale[0] = scale[1] = scale[2] = 0.1f;
+    scale[3] = 1.0f;
+}
+
+GUIPanel::GUIPanel(const GUIPanel& source) : GUIPanel() { CopyFrom(&source); }
+
+void GUIPanel::Serialise(ISerialiser* serialiser) {
+    GUIDrawObject::Serialise(serialiser);
+    ISerialiser* s = serialiser;
+    const float version = s->GetFileVersion();
+    if (version > 0.0f && version < 33.0f && s->kind != kSerialiserPropertyList) {
+        SerialiseUVs(s);
+        s->SerialiseFixedString("Bitmap", &bitmapName);
+        SerialiseCorners(s);
+        return;
+    }
+    SerialiseUVs(s);
+    SerialiseCorners(s);
+    s->SerialiseFixedString("Bitmap", &bitmapName);
+    s->SerialiseBool("UseRenderToTexture", &useRenderToTexture);
+    s->SerialiseInt("RenderToTextureViewport", &viewport);
+    s->SerialiseBool("UseAlphaMask", &useAlphaMask);
+}
+
+void GUIPanel::CopyFrom(const ISerialise* other) {
+    if (!other || other == this)
+        return;
+    GUIDrawQuad::CopyFrom(other);
+    if (const auto* source = dynamic_cast<const GUIPanel*>(other)) {
+        bitmapName.Set(source->bitmapName.CStr());
+        useRenderToTexture = source->useRenderToTexture;
+        useAlphaMask = source->useAlphaMask;
+        viewport = source->viewport;
+    }
+}
+
+void GUIPanel::DrawSelf(const QoMtx* world, uint32_t* colour) {
+    if (!world || !colour)
+        return;
+    if ((*colour >> 24) == 0 && !useAlphaMask)
+        return;
+    uint32_t corners[4];
+    for (int32_t i = 0; i < 4; ++i)
+        corners[i] = individualCornerColours ? cornerColours[i] : *colour;
+    if (useRenderToTexture) {
+        if (QoMaterial* target = GUI_GetRenderTextureSlot(viewport))
+            GUI_DrawTexturedQuad(world, corners, topLeftUV, bottomRightUV, HorizontalAlign(),
+                                 VerticalAlign(), target);
+        return;
+    }
+    // Alpha masks and bitmaps have nothing to draw with yet.
+    const char* bitmap = bitmapName.CStr();
+    if (useAlphaMask || (bitmap && *bitmap))
+        return;
+    GUI_DrawSolidQuad(world, corners, HorizontalAlign(), VerticalAlign());
+}
+
+void GUI_DrawSolidQuad(const QoMtx* world, const uint32_t colours[4], int32_t horizontalAlign,
+                       int32_t verticalAlign) {
+    GUI_DrawTexturedQuad(world, colours, {0.0f, 0.0f}, {1.0f, 1.0f}, horizontalAlign, verticalAlign,
+                         nullptr);
+}
+
+void GUI_DrawTexturedQuad(const QoMtx* world, const uint32_t colours[4], PointF topLeftUV,
+                          PointF bottomRightUV, int32_t horizontalAlign, int32_t verticalAlign,
+                          QoMaterial* material) {
+    if (!world || !colours)
+        return;
+    const float a = GUIPanelAlign(horizontalAlign), b = GUIPanelAlign(verticalAlign);
+    float x0, y0, x1, y1;
+    GUIPanelToScreen(world, -a, 1.0f - b, &x0, &y0);  // the top-left corner
+    GUIPanelToScreen(world, 1.0f - a, -b, &x1, &y1);  // the bottom-right corner
+    const float left = std::min(x0, x1), top = std::min(y0, y1);
+    const auto w = int32_t(std::lround(std::fabs(x1 - x0)));
+    const auto h = int32_t(std::lround(std::fabs(y1 - y0)));
+    if (w <= 0 || h <= 0)
+        return;
+    QoPrimPushScreenMode(1);
+    QoPrimQuadColours(int32_t(std::lround(left)), int32_t(std::lround(top)), w, h, topLeftUV.x,
+                      topLeftUV.y, bottomRightUV.x, bottomRightUV.y, colours[0], colours[1],
+                      colours[2], colours[3], material);
+    QoPrimPopScreenMode();
+}
+
+void GUI_SetRenderTextureSlot(int32_t index, QoMaterial* material) {
+    if (index < 0 || index >= kGUIRenderTextureSlots)
+        return;
+    g_guiRenderTextureSlots[index] = material;
+    if (g_gameGUIThing)
+        g_gameGUIThing->skipFrames = 6;
+}
+
+QoMaterial* GUI_GetRenderTextureSlot(int32_t index) {
+    return index >= 0 && index < kGUIRenderTextureSlots ? g_guiRenderTextureSlots[index] : nullptr;
+}
+
+void GUIRenderTextureSlotsResetForTests() {
+    for (QoMaterial*& slot : g_guiRenderTextureSlots)
+        slot = nullptr;
+}
