@@ -20,13 +20,6 @@ void EmitterCalls_note(const char* seam, int32_t type, const QoVec* p) {
 }
 }  // namespace
 
-void Particles_EmitRotated(int32_t type, const VuVec* position, int32_t, float, uint16_t, uint16_t,
-                           const void*) {
-    if (type < 0)
-        return;
-    EmitterCalls_note("Particles_EmitRotated", type, position);
-}
-
 void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVec* velocity) {
     if (type == -1)
         return;
