@@ -189,11 +189,15 @@ void Particles_Emit(int32_t typeIndex, const VuVec* position, const VuVec* veloc
     const float step = r / float(count);
     const float c = ParticlesClockOfLayer(type->drawLayer);
     const float end = c + duration;
-    const float k = std::trunc(c / step);
-    const float t1 = step * k + step;
+    // The grid is worked out in double precision, so that a clock on a grid
+    // time does not emit at it a second time.
+    const double dstep = double(r) / double(count);
+    const double k = std::floor(double(c) / dstep + 1e-9);
+    const double dend = double(c) + double(duration);
     int32_t times = 0;
-    for (float t = t1; t <= end && times < kParticleEmissionMaxTimes; t += step)
+    while (times < kParticleEmissionMaxTimes && dstep * (k + 1.0 + times) <= dend + 1e-9)
         ++times;
+    const float t1 = float(dstep * (k + 1.0));
     if (times == 0 || !(step > 0.0f)) {
         Particles_UnlockType(typeIndex);
         return;
@@ -218,7 +222,7 @@ void Particles_Emit(int32_t typeIndex, const VuVec* position, const VuVec* veloc
         QoMtxSetIdentity(&e->emissionFrame);
     }
     e->boundsRadius = 0.0f;
-    e->lastSpawnTime = step * k;
+    e->lastSpawnTime = float(dstep * k);
     // 11.
     float t = t1;
     for (int32_t i = 0; i < times; ++i) {
@@ -232,7 +236,7 @@ void Particles_Emit(int32_t typeIndex, const VuVec* position, const VuVec* veloc
         QoParticle* p = e->spawner ? e->spawner(e, type, t) : nullptr;
         if (i == 0 && type->hitPointCount != 0 && p)
             Particles_RecordHitPoint(p, t, type, e, 1);
-        t = e->lastSpawnTime + step;
+        t = float(dstep * (k + 2.0 + i));
     }
     // 12. 13.
     ParticleEmission_expiries(e, type, c + type->life + float(ghosts) * type->ghostSeparation);

@@ -76,6 +76,10 @@ void Rain_Update(int32_t paused) {
         r.emitter = -1;
     if (e && r.intensity == 0.0f) {
         Particles_SetCapacity(e, 0);
+        // The rain's emitter is not in the active list, whose capacities the
+        // frame update applies: it gives its blocks up here.
+        if (e->blockCount > e->blocksWanted)
+            Particles_ApplyCapacity(e);
         // Once its blocks are gone the rain's emitter goes back to the pool.
         if (e->blockCount == 0)
             Particles_ReleaseEmitter(&r.emitter);
