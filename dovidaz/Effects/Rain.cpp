@@ -1,5 +1,6 @@
 // Rain: the drops of one emitter of the "rain" type, made around the camera
 // each frame and carried along when the camera moves.
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qotimebar.h"
 #include "davade/qomath/qoangle.h"
@@ -14,6 +15,7 @@
 #include "dovidaz/Effects/Particles.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -52,6 +54,10 @@ bool Rain_take(RainState& r) {
     e->cursor = 0;
     Particles_BakeTable(type);
     r.emitter = index;
+    char line[96];
+    std::snprintf(line, sizeof line, "rain: an emitter of %d slots in %d blocks\n",
+                  int(e->slotsInUse), int(e->blockCount));
+    QoDebugPrint(line);
     return true;
 }
 

@@ -6,6 +6,10 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/ParticleEmitter.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
+#include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/charsys/CutsceneInst.h"
 #include "game/ai/FlowActions.h"
@@ -129,6 +133,22 @@ protected:
     WorldInfo world_ = {};
     WorldInfo* saved_ = nullptr;
 };
+
+TEST_F(LevelScriptActionsTest, ActivateEffectSwitchesTheEmittersOnItsSwitch) {
+    ParticlesStartForTests(1);
+    int32_t handle = -1;
+    Particles_StartEmitter(&handle, 1, 0.0f, 0.0f, 0.0f);
+    Particles_SetSwitch(handle, 1, 12, 0.0f);
+    ParticleEmitter* e = Particles_GetEmitter(handle);
+    ASSERT_NE(e, nullptr);
+    Run("ActivateEffect", {"switch_id=12", "FALSE"});
+    Particles_UpdateSwitches();
+    EXPECT_EQ(e->runFlag, 0);
+    Run("ActivateEffect", {"switch_id=12"});
+    Particles_UpdateSwitches();
+    EXPECT_EQ(e->runFlag, 1);
+    ParticleSystemResetForTests();
+}
 
 TEST_F(LevelScriptActionsTest, EffectSwitchesKeepTheirBounds) {
     const struct {
