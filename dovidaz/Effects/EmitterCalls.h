@@ -131,4 +131,7 @@ struct EmitterCallRecord {
     QoVec directions[2];
 };
 extern EmitterCallRecord Emitter_LastCall;
+// Notes a call in the call log (davade/qocore/qoseams.h) and in
+// Emitter_LastCall: its name, type and point.
+void Emitter_NoteCall(const char* name, int32_t type, const QoVec* position);
 void EmitterCallsResetForTests();

@@ -1,6 +1,5 @@
 // One-shot emission into the burst emitters a type owns, the prefill of a
 // continuous emitter and the hit-point samples of emitted particles.
-#include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/ParticleEmitter.h"
@@ -288,15 +287,7 @@ void Particles_EmitRotated(int32_t type, const VuVec* position, int32_t count, f
     if (type < 0)
         return;
     // The call is noted in the call record and the call log, for inspection.
-    QoSeamCall("Particles_EmitRotated");
-    EmitterCallRecord& r = Emitter_LastCall;
-    r.lastOp = "Particles_EmitRotated";
-    ++r.calls;
-    r.type = type;
-    r.handle = -1;
-    r.position[0] = position ? position->x : 0.0f;
-    r.position[1] = position ? position->y : 0.0f;
-    r.position[2] = position ? position->z : 0.0f;
+    Emitter_NoteCall("Particles_EmitRotated", type, position);
     const VuMtx frame = ParticleEmission_rotated(angleZ, angleY);
     const VuVec zero{};
     Particles_EmitAt(type, position, &zero, count, duration, &frame, orientation);

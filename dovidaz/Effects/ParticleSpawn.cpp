@@ -102,6 +102,20 @@ QoParticle* ParticleSpawn_finish(ParticleEmitter* e, const ParticleType* type, Q
     return p;
 }
 
+// The bouncing shapes' steps 6 to 10: the special function, then the cursor
+// moves on (after the bounce was scheduled for this slot), no ghosts.
+QoParticle* ParticleSpawn_finishBounce(ParticleEmitter* e, const ParticleType* type,
+                                       QoParticle* p) {
+    ParticleSpecialFn special = e->special;
+    if (special)
+        special(e, type, p);
+    ++e->cursor;
+    e->special = nullptr;  // already applied
+    QoParticle* out = ParticleSpawn_finish(e, type, p, false);
+    e->special = special;
+    return out;
+}
+
 // The box velocity: framed (s(V.x), s(V.y) + EV, s(V.z)).
 QoVec ParticleSpawn_boxVelocity(const ParticleEmitter* e, const ParticleType* type) {
     const float* v = type->emitterVariation;
@@ -270,14 +284,7 @@ QoParticle* Particles_SpawnFloorBounce(ParticleEmitter* e, const ParticleType* t
         if (later > 0.0f && later < type->life)
             ParticleSpawn_scheduleBounce(e, type, p, 5, t, later);
     }
-    if (e->special)
-        e->special(e, type, p);
-    ++e->cursor;
-    ParticleSpecialFn special = e->special;
-    e->special = nullptr;  // already applied
-    QoParticle* out = ParticleSpawn_finish(e, type, p, false);
-    e->special = special;
-    return out;
+    return ParticleSpawn_finishBounce(e, type, p);
 }
 
 QoParticle* Particles_SpawnWallBounce(ParticleEmitter* e, const ParticleType* type, float t) {
@@ -299,14 +306,7 @@ QoParticle* Particles_SpawnWallBounce(ParticleEmitter* e, const ParticleType* ty
         if (a < life)
             ParticleSpawn_scheduleBounce(e, type, p, 6, t, a);
     }
-    if (e->special)
-        e->special(e, type, p);
-    ++e->cursor;
-    ParticleSpecialFn special = e->special;
-    e->special = nullptr;
-    QoParticle* out = ParticleSpawn_finish(e, type, p, false);
-    e->special = special;
-    return out;
+    return ParticleSpawn_finishBounce(e, type, p);
 }
 
 QoParticle* Particles_SpawnBand(ParticleEmitter* e, const ParticleType* type, float t) {
