@@ -338,7 +338,9 @@ void QoParticleWriteQuads(QoVtxBuffer* buffer, const QoParticleDrawDesc* desc,
                                  desc->lightOffset.z + m.m[3][2], 1.0f};
     const float scale[4] = {desc->lightScale.x, desc->lightScale.y, desc->lightScale.z,
                             desc->lightScale.w};
-    for (const QoParticle& p : chunk->particles) {
+    const int32_t count = QoParticleChunkCount(chunk);
+    for (int32_t i = 0; i < count; ++i) {
+        const QoParticle& p = chunk->particles[i];
         float age, q;
         int32_t k;
         if (!ParticleKeyAt(p, time, &age, &q, &k))
@@ -393,7 +395,9 @@ void QoParticleWriteTrails(QoVtxBuffer* buffer, const QoParticleDrawDesc* desc,
     // Samples 0..n - 1 and the continuation point after them.
     QoParticleTrailSample samples[kQoParticleKeys + 2];
     constexpr int32_t kCap = kQoParticleKeys;
-    for (const QoParticle& p : chunk->particles) {
+    const int32_t count = QoParticleChunkCount(chunk);
+    for (int32_t i = 0; i < count; ++i) {
+        const QoParticle& p = chunk->particles[i];
         float age, q;
         int32_t k;
         if (!ParticleKeyAt(p, time, &age, &q, &k))

@@ -15,6 +15,7 @@
 
 #include "davade/qomath/qotypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct QoMaterial;
@@ -52,13 +53,29 @@ struct alignas(16) QoParticle {
 };
 static_assert(sizeof(QoParticle) == 32);
 
+// A chunk: a 32-byte header (the tag, the number of particles the chunk
+// holds, the link; the rest is the particle system's own) and its particles.
+// A chunk may hold fewer than kQoParticlesPerChunk particles: `count` says
+// how many follow the header (0 or more than kQoParticlesPerChunk: all of
+// them), so that a shorter block is never read past its end.
 struct alignas(16) QoParticleChunk {
     uint8_t tag;  // 'N' or 'R'
-    uint8_t own[7];
+    uint8_t own[3];
+    int32_t count;
     QoParticleChunk* next;  // the next chunk ('N')
+    uint8_t own2[16];
     QoParticle particles[kQoParticlesPerChunk];
 };
-static_assert(sizeof(QoParticleChunk) == 16 + 32 * kQoParticlesPerChunk);
+static_assert(sizeof(QoParticleChunk) == 32 + 32 * kQoParticlesPerChunk);
+static_assert(offsetof(QoParticleChunk, count) == 4);
+static_assert(offsetof(QoParticleChunk, next) == 8);
+static_assert(offsetof(QoParticleChunk, particles) == 32);
+
+// The particles a chunk holds.
+inline int32_t QoParticleChunkCount(const QoParticleChunk* chunk) {
+    return chunk->count > 0 && chunk->count <= kQoParticlesPerChunk ? chunk->count
+                                                                    : kQoParticlesPerChunk;
+}
 
 // Three corner offsets in billboard space (A, C, B in that order: the quad's
 // fourth corner is B - C + A) and the colour {r, g, b, a} in 0 to 1.
@@ -69,21 +86,37 @@ struct alignas(16) QoParticleKey {
     QoVec4 colour;
 };
 
+// The draw description is the particle system's baked table of a type as it
+// stands (4272 bytes); the fields between those the drawing reads are the
+// particle system's own.
 struct alignas(16) QoParticleDrawDesc {
-    float gravity;
+    float own0[4];
+    float gravity;  // (gravity, 0, 0, 0)
+    float gravityPad[3];
     float drawTime;  // written by the renderer: the clock of the last draw
-    float own0[2];
-    float rect[4];     // frame 0's texture rectangle {uMin, uMax, vMin, vMax}
+    float own1[7];
+    float rect[4];  // frame 0's texture rectangle {uMin, uMax, vMin, vMax}
+    float own2[8];
     float frameCount;  // 1 or less: no frame animation
     float trailLength;
     float trailInterval;
-    float own1;
+    float own3;
     QoVec4 lightOffset;  // added to the emitter's translation: where lit particles are lit
     QoVec4 lightScale;
     uint32_t flags;  // kQoParticle*
-    uint32_t own2[3];
+    uint32_t own4[3];
     QoParticleKey keys[kQoParticleKeys];
 };
+static_assert(sizeof(QoParticleKey) == 64);
+static_assert(offsetof(QoParticleDrawDesc, gravity) == 16);
+static_assert(offsetof(QoParticleDrawDesc, drawTime) == 32);
+static_assert(offsetof(QoParticleDrawDesc, rect) == 64);
+static_assert(offsetof(QoParticleDrawDesc, frameCount) == 112);
+static_assert(offsetof(QoParticleDrawDesc, lightOffset) == 128);
+static_assert(offsetof(QoParticleDrawDesc, lightScale) == 144);
+static_assert(offsetof(QoParticleDrawDesc, flags) == 160);
+static_assert(offsetof(QoParticleDrawDesc, keys) == 176);
+static_assert(sizeof(QoParticleDrawDesc) == 4272);
 
 // The particle drawing's section (column) of the time-bar profiler's frame
 // bar: every QoParticleRenderChunks call past its early returns adds its time

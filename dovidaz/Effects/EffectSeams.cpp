@@ -21,7 +21,6 @@ void BloomSettings_Evaluate(const void*, const QoVec*, float, BloomRecord* out) 
         *out = BloomRecord{};
 }
 void Particles_Setup() { QoSeamCall("Particles_Setup"); }
-void Particles_UpdateEmitters() { QoSeamCall("Particles_UpdateEmitters"); }
 void DynamicLights_Step() { QoSeamCall("DynamicLights_Step"); }
 void Decals_Update(CharInst* const*) { QoSeamCall("Decals_Update"); }
 void Effects_Update(CharInst* const*) { QoSeamCall("Effects_Update"); }

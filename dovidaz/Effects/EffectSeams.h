@@ -1,6 +1,6 @@
 // What the game's level flow asks of the particles, effects and lighting
 // before their per-level parts exist: the particle set-up at a level start
-// (the activation of the level's placed emitters), the per-frame steps (dynamic lights, emitters,
+// (the activation of the level's placed emitters), the per-frame steps (dynamic lights,
 // decals, effects, light effects, effect placements) and the level record's fade colour. The bodies
 // note their calls in the seam log (davade/qocore/qoseams.h); null arguments are accepted.
 #pragma once
@@ -19,7 +19,6 @@ extern uint8_t Effects_On;
 void Effects_InitOnce();
 
 void Particles_Setup();
-void Particles_UpdateEmitters();
 void DynamicLights_Step();
 void Decals_Update(CharInst* const* characters);
 void Effects_Update(CharInst* const* characters);

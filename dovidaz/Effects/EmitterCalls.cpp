@@ -6,8 +6,7 @@
 
 constinit EmitterCallRecord Emitter_LastCall = {};
 
-namespace {
-void EmitterCalls_note(const char* seam, int32_t type, const QoVec* p) {
+void Emitter_NoteCall(const char* seam, int32_t type, const QoVec* p) {
     QoSeamCall(seam);
     EmitterCallRecord& r = Emitter_LastCall;
     r.lastOp = seam;
@@ -18,19 +17,11 @@ void EmitterCalls_note(const char* seam, int32_t type, const QoVec* p) {
     r.position[1] = p ? p->y : 0.0f;
     r.position[2] = p ? p->z : 0.0f;
 }
-}  // namespace
-
-void Particles_EmitRotated(int32_t type, const VuVec* position, int32_t, float, uint16_t, uint16_t,
-                           const void*) {
-    if (type < 0)
-        return;
-    EmitterCalls_note("Particles_EmitRotated", type, position);
-}
 
 void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVec* velocity) {
     if (type == -1)
         return;
-    EmitterCalls_note("Particles_StartEffectMoving", type, position);
+    Emitter_NoteCall("Particles_StartEffectMoving", type, position);
     EmitterCallRecord& r = Emitter_LastCall;
     r.velocity[0] = velocity ? velocity->x : 0.0f;
     r.velocity[1] = velocity ? velocity->y : 0.0f;
@@ -38,7 +29,7 @@ void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVe
 }
 
 void Parts_SpawnDebris(int32_t part, const QoVec* position, int32_t) {
-    EmitterCalls_note("Parts_SpawnDebris", part, position);
+    Emitter_NoteCall("Parts_SpawnDebris", part, position);
 }
 
 int32_t Vfx_FindByName(const char* name) { return VfxServicesGet()->FindEffect(name); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 
 #include <cstdint>
 
@@ -97,17 +98,9 @@ void Particles_StartEffectKeyed(int32_t* handle, int32_t type, const QoVec* posi
 // The type to use for a scale: the nearest variant (the type itself until
 // variants are made); -1 for an invalid type.
 int32_t Particles_GetScaledType(int32_t type, float scale);
-// Fills a new emitter with the particles of its last life (nothing until
-// emission exists).
-void Particles_PrefillEmitter(int32_t handle, float seconds);
 
 // ---- Recorded until emission exists
 
-// Emits particles of a type once at a position, turned about Z and then Y by
-// two 16-bit angles; count -1 takes the type's default. Nothing for a
-// negative type.
-void Particles_EmitRotated(int32_t type, const VuVec* position, int32_t count, float time,
-                           uint16_t angleZ, uint16_t angleY, const void* extra);
 // Starts a one-shot effect that moves off at a velocity (a ripple takes its
 // mover's); nothing for type -1.
 void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVec* velocity);
@@ -138,4 +131,7 @@ struct EmitterCallRecord {
     QoVec directions[2];
 };
 extern EmitterCallRecord Emitter_LastCall;
+// Notes a call in the call log (davade/qocore/qoseams.h) and in
+// Emitter_LastCall: its name, type and point.
+void Emitter_NoteCall(const char* name, int32_t type, const QoVec* position);
 void EmitterCallsResetForTests();

@@ -91,14 +91,15 @@ void ParticleBlocks_linkList(void* const* blocks, int32_t count) {
             continue;
         h->next = i + 1 < count ? static_cast<ParticleBlockHeader*>(blocks[i + 1]) : nullptr;
         h->last = i + 1 == count ? 1 : 0;
+        h->tag = h->last ? kQoParticleChunkLast : kQoParticleChunkMore;
     }
 }
 
 void ParticleBlocks_markEmpty(void* block, int32_t slots) {
-    auto* slot = reinterpret_cast<ParticleSlot*>(static_cast<ParticleBlockHeader*>(block) + 1);
+    Particle* slot = Particles_BlockSlots(block);
     for (int32_t i = 0; i < slots; ++i) {
-        slot[i].position[3] = 0.0f;
-        slot[i].velocity[3] = 32768.0f;
+        slot[i].birth = 0.0f;
+        slot[i].keyRate = 32768.0f;
     }
 }
 
@@ -125,6 +126,21 @@ void ParticleBlocks_dropAll(ParticleEmitter* e) {
 }
 
 }  // namespace
+
+ParticleExpiry* Particles_TakeExpiry(int32_t limit) {
+    if (g_particleSystem.expiryUsed >= limit)
+        return nullptr;
+    return ParticleBlocks_takeExpiry();
+}
+
+void Particles_GiveExpiry(ParticleExpiry* record) {
+    if (record)
+        ParticleBlocks_giveExpiry(record);
+}
+
+void Particles_LinkBlocks(void* const* blocks, int32_t count) {
+    ParticleBlocks_linkList(blocks, count);
+}
 
 int32_t Particles_TypeClockList(const ParticleType* type) {
     return type && (type->drawLayer == 4 || type->drawLayer == 5) ? 1 : 0;

@@ -20,7 +20,7 @@ ParticleEmitter::ParticleEmitter() {
     QoMtxSetIdentity(&orientMatrix);
 }
 
-void Particles_EmitterBounds(const ParticleType* type, ParticleEmitter* emitter) {
+void Particles_ComputeBounds(const ParticleType* type, ParticleEmitter* emitter) {
     if (!type || !emitter)
         return;
     emitter->worldMatrix = emitter->placementMatrix;
@@ -303,9 +303,8 @@ void ParticleEmitter_start(int32_t* handle, int32_t typeIndex, float x, float y,
     e.type = int16_t(typeIndex);
     e.runFlag = 0;
     Particles_InitTiming(&e, type->startPhase);
-    // The spawners and special functions come with the emission code.
-    e.spawner = nullptr;
-    e.special = nullptr;
+    e.spawner = Particles_SpawnerOfShape(type->shape);
+    e.special = Particles_SpecialOf(type->special);
     e.userValue = 0;
     e.shapeAngleY = e.shapeAngleZ = 0;
     e.hitCursor = 0;
@@ -429,12 +428,10 @@ void Particles_SetEmitterPos(int32_t handle, float x, float y, float z) {
         const int32_t b = i / per;
         if (b >= kParticleEmitterBlocks || !e->blocks[b])
             continue;
-        auto* slot =
-            reinterpret_cast<ParticleSlot*>(static_cast<ParticleBlockHeader*>(e->blocks[b]) + 1) +
-            i % per;
-        slot->position[0] -= dx;
-        slot->position[1] -= dy;
-        slot->position[2] -= dz;
+        Particle* slot = Particles_BlockSlots(e->blocks[b]) + i % per;
+        slot->start[0] -= dx;
+        slot->start[1] -= dy;
+        slot->start[2] -= dz;
     }
 }
 
@@ -707,5 +704,3 @@ void Particles_StartEffectKeyed(int32_t* handle, int32_t type, const QoVec* posi
 int32_t Particles_GetScaledType(int32_t type, float) {
     return type >= 1 && Particles_GetType(type) ? type : -1;
 }
-
-void Particles_PrefillEmitter(int32_t, float) {}

@@ -7,6 +7,7 @@
 // dovidaz/Effects/EmitterCalls.h.
 #pragma once
 
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 
@@ -15,9 +16,6 @@
 struct ParticleType;
 struct ParticleEmitter;
 struct QoScene;
-
-// A spawner or special per-particle function of the emission code.
-using ParticleEmitterFn = void (*)(ParticleEmitter* emitter, int32_t slot);
 
 struct ParticleHitPoint {
     float position[3];
@@ -46,8 +44,8 @@ struct ParticleEmitter {
     QoVec emitOffset = {0.0f, 0.0f, 0.0f};
     VuVec baseVelocity = {};  // added to every new particle
     QoVec driftVelocity = {0.0f, 0.0f, 0.0f};
-    ParticleEmitterFn spawner = nullptr;
-    ParticleEmitterFn special = nullptr;
+    ParticleSpawnerFn spawner = nullptr;
+    ParticleSpecialFn special = nullptr;
     ParticleEmitter* next = nullptr;
     ParticleEmitter* prev = nullptr;
     int16_t shapeAngleY = 0;
@@ -110,7 +108,7 @@ struct ParticleEmitter {
 //  - boundsMax = extent, boundsMin = -extent, then gravity g x L^2 raises
 //    the top (g > 0) or lowers the bottom (g < 0);
 //  - boundsRadius = the largest of the maximum corner and -boundsMin.y.
-void Particles_EmitterBounds(const ParticleType* type, ParticleEmitter* emitter);
+void Particles_ComputeBounds(const ParticleType* type, ParticleEmitter* emitter);
 
 // The emitter of a handle while it is in use; null for -1, a handle outside
 // the pool or a free record.

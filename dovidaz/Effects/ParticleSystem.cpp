@@ -1,10 +1,12 @@
 #include "dovidaz/Effects/ParticleSystem.h"
 
+#include "davade/pc/qoframe.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/ParticleEmitter.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Effects/Particles.h"
 #include "dovidaz/Effects/PtlLibrary.h"
@@ -78,9 +80,10 @@ void ParticleSystem_formatBlock(void* block, int32_t slots, uint32_t bytes) {
     header->slots = slots;
     header->bytes = int32_t(bytes);
     header->last = 1;
-    auto* slot = reinterpret_cast<ParticleSlot*>(header + 1);
+    header->tag = kQoParticleChunkLast;
+    Particle* slot = Particles_BlockSlots(block);
     for (int32_t i = 0; i < slots; ++i)
-        slot[i] = ParticleSlot{{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 32768.0f}};
+        slot[i] = Particle{{0.0f, 0.0f, 0.0f}, 0.0f, {0.0f, 0.0f, 0.0f}, 32768.0f};
 }
 
 uint64_t ParticleSystem_blockRangeBytes(int32_t blocks, int32_t large) {
@@ -332,6 +335,8 @@ bool Particles_Init(uintptr_t* cursor, uintptr_t* end, const char* textureName, 
     // 9. Ready; no camera points.
     s.initialised = 1;
     Particles_ClearCameraPoints();
+    // The frame end rebases the particle clocks.
+    QoSetFrameEndCallback(Particles_CheckClockRebase);
     return true;
 }
 
@@ -532,6 +537,8 @@ constinit uint8_t* g_particleSystemTestArena = nullptr;
 
 void ParticleSystemResetForTests() {
     g_particleSystem = ParticleSystemState{};
+    ParticleRuntimeResetForTests();
+    g_particlesClocks = ParticlesClocks{};
     ParticleSystem_resetValues(g_particleSystem);
     if (g_particleSystemTestArena) {
         g_particleTypeTable = ParticleTypeTable{nullptr, 0};

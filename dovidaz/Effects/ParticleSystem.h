@@ -17,9 +17,11 @@
 // lists.
 #pragma once
 
+#include "davade/qo3d/qoparticle.h"
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/Maths/vumtx.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct ParticleType;
@@ -51,24 +53,40 @@ constexpr int32_t kParticleLargeKind = 7;
 // particle rate scale of 4. Off on this platform.
 constexpr bool kParticlesAltPlatform = false;
 
-// One particle slot: position (w 0 when empty) and velocity (w 32768 when
-// empty) at birth.
-struct ParticleSlot {
-    float position[4];
-    float velocity[4];
-};
-static_assert(sizeof(ParticleSlot) == kParticleSlotBytes);
+// One particle: its state at birth, written once by a spawner (only a
+// bounce rewrites it). The engine's particle draw reads the records of a
+// block as they are. An empty slot holds birth 0 and key rate 32768; a slot
+// of a block back in its pool birth 1.0e10 and key rate 128.
+using Particle = QoParticle;
+static_assert(sizeof(Particle) == kParticleSlotBytes);
+static_assert(offsetof(Particle, start) == 0);
+static_assert(offsetof(Particle, birth) == 12);
+static_assert(offsetof(Particle, velocity) == 16);
+static_assert(offsetof(Particle, keyRate) == 28);
 
-// The header of a block: the block-list link written by the block-list
-// update, the slot count and the bytes the block takes.
+// The header of a block, which is the engine's particle chunk header: the
+// tag ('N' more blocks follow, 'R' the last), the slot count, the link to the
+// emitter's next block (written by the block-list update) and the bytes the
+// block takes.
 struct alignas(16) ParticleBlockHeader {
-    ParticleBlockHeader* next;  // the emitter's next block, null after the last
+    uint8_t tag;
+    uint8_t spare0[3];
     int32_t slots;              // 32, or 12 for a large block
+    ParticleBlockHeader* next;  // the emitter's next block, null after the last
     int32_t bytes;              // header and slots
     uint8_t last;               // 1 for the last block of its list
-    uint8_t spare[15];
+    uint8_t spare[11];
 };
 static_assert(sizeof(ParticleBlockHeader) == kParticleBlockHeader);
+static_assert(offsetof(ParticleBlockHeader, tag) == offsetof(QoParticleChunk, tag));
+static_assert(offsetof(ParticleBlockHeader, slots) == offsetof(QoParticleChunk, count));
+static_assert(offsetof(ParticleBlockHeader, next) == offsetof(QoParticleChunk, next));
+static_assert(kParticleBlockHeader == offsetof(QoParticleChunk, particles));
+
+// The slots of a block.
+inline Particle* Particles_BlockSlots(void* block) {
+    return reinterpret_cast<Particle*>(static_cast<ParticleBlockHeader*>(block) + 1);
+}
 
 struct ParticleDrawNode {
     void* block;  // first block of the batch; null: a free node
@@ -254,6 +272,13 @@ void Particles_KillBlocks(int32_t handle);
 void Particles_KillAllBlocks();
 void Particles_DetachType(ParticleType* type);
 void Particles_DetachAllTypes();
+// A free expiry record while fewer than `limit` are in use (and the pool has
+// one); null otherwise. Given back with Particles_GiveExpiry.
+ParticleExpiry* Particles_TakeExpiry(int32_t limit);
+void Particles_GiveExpiry(ParticleExpiry* record);
+// The block-list update of an emitter's blocks: linked in order, the last
+// one marked.
+void Particles_LinkBlocks(void* const* blocks, int32_t count);
 void Particles_InsertExpiry(ParticleExpiry* record, int32_t list);
 void Particles_RemoveExpiry(ParticleExpiry* record, int32_t list);
 void Particles_CancelExpiries(void* block);

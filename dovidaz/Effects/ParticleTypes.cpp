@@ -13,9 +13,6 @@
 
 static_assert(offsetof(ParticleType, state) == kParticleTypeStateOffset);
 
-constinit ParticlesEmitRecord g_particlesEmitRecords[kParticlesEmitRecords] = {};
-constinit int32_t g_particlesEmitCount = 0;
-
 namespace {
 
 // The name field as a terminated text (a full field has no zero of its own).
@@ -277,36 +274,7 @@ void Particles_RefreshType(int32_t index) {
     }
 }
 
-void Particles_EmitAt(int32_t type, const VuVec* position, const VuVec* velocity, int32_t count,
-                      float duration, const VuMtx* frame, const VuMtx* orientation) {
-    if (type < 1 || !Particles_GetType(type))
-        return;
-    if (g_particlesEmitCount >= kParticlesEmitRecords) {
-        for (int32_t i = 1; i < kParticlesEmitRecords; ++i)
-            g_particlesEmitRecords[i - 1] = g_particlesEmitRecords[i];
-    }
-    const int32_t at = g_particlesEmitCount < kParticlesEmitRecords ? g_particlesEmitCount
-                                                                    : kParticlesEmitRecords - 1;
-    ParticlesEmitRecord& r = g_particlesEmitRecords[at];
-    r = ParticlesEmitRecord{};
-    r.type = type;
-    if (position)
-        r.position = *position;
-    r.hasVelocity = velocity ? 1 : 0;
-    r.count = count;
-    r.duration = duration;
-    r.hasFrame = frame ? 1 : 0;
-    if (frame)
-        r.frame = *frame;
-    r.hasOrientation = orientation ? 1 : 0;
-    if (g_particlesEmitCount < INT_MAX)
-        ++g_particlesEmitCount;
-}
-
 void ParticleTypesResetForTests() {
     g_particleTypeTable = ParticleTypeTable{nullptr, 0};
     g_particleSystem.levelTypeCount = 0;
-    for (ParticlesEmitRecord& r : g_particlesEmitRecords)
-        r = ParticlesEmitRecord{};
-    g_particlesEmitCount = 0;
 }

@@ -1,11 +1,10 @@
 // Particle-type records and the services of the type table: lookup by name,
 // priorities and cycle lengths, the busy flags, the run-state setters, the
 // fix-up of derived counts, removal, the refresh of derived types, and
-// one-frame emission. Until the emission code exists, emission is recorded:
-// the last kParticlesEmitRecords accepted calls, oldest first, and a count of
-// them.
+// one-frame emission (declared in dovidaz/Effects/ParticleRuntime.h).
 #pragma once
 
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/ParticleTypeTable.h"
 #include "dovidaz/Maths/vumtx.h"
 
@@ -155,25 +154,5 @@ void Particles_FillNullType(ParticleType* type);
 // emitter handles. Nothing for entry 0 or an empty entry.
 void Particles_RefreshType(int32_t index);
 
-// Emits particles of a type for one frame; nothing for an index below 1 or
-// an empty entry.
-void Particles_EmitAt(int32_t type, const VuVec* position, const VuVec* velocity, int32_t count,
-                      float duration, const VuMtx* frame, const VuMtx* orientation);
-
-struct ParticlesEmitRecord {
-    int32_t type;
-    VuVec position;
-    int32_t hasVelocity;
-    int32_t count;
-    float duration;
-    int32_t hasFrame;
-    VuMtx frame;
-    int32_t hasOrientation;
-};
-
-constexpr int32_t kParticlesEmitRecords = 16;
-extern ParticlesEmitRecord g_particlesEmitRecords[kParticlesEmitRecords];
-extern int32_t g_particlesEmitCount;
-
-// Empties the table and forgets the recorded emission.
+// Empties the table.
 void ParticleTypesResetForTests();

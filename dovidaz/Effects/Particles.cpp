@@ -1,36 +1,15 @@
 #include "dovidaz/Effects/Particles.h"
 
 #include "davade/pc/qoreport.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 
 constinit ParticlesDrawRecord g_particlesDraw = {};
 constinit ParticlesClocks g_particlesClocks = {};
 constinit ParticlesBufferStack g_particlesBuffers = {};
-constinit int32_t g_particlesLayerMask = 0;
-constinit uint8_t g_particlesExtraPass = 0;
-constinit int32_t g_particlesExtraEmitters = 0;
+void ParticlesDrawResetForTests() { g_particlesDraw = ParticlesDrawRecord{}; }
 
-void Particles_DrawView(uint8_t repeat) {
-    ++g_particlesDraw.drawViews;
-    Particles_RenderLayer(repeat, 1);
-    Particles_RenderLayer(repeat, 0);
-}
-
-void Particles_RenderLayer(uint8_t repeat, int32_t layerSet) {
-    ParticlesDrawRecord& d = g_particlesDraw;
-    ++d.renderLayers;
-    d.lastRepeat = repeat;
-    d.lastLayerSet = layerSet;
-}
-
-void ParticlesDrawResetForTests() {
-    g_particlesDraw = ParticlesDrawRecord{};
-    g_particlesLayerMask = 0;
-    g_particlesExtraPass = 0;
-    g_particlesExtraEmitters = 0;
-}
-
-void Particles_ReclaimOldestBuffer() {
+void Particles_StealOldestTable() {
     const ParticleTypeTable& table = g_particleTypeTable;
     ParticleType* oldest = nullptr;
     float oldestAge = 0.0f;

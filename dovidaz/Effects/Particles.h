@@ -1,30 +1,15 @@
-// The particle drawing of each view, the particle clocks and the stack of
-// per-type particle buffers. There are no emitters yet: each draw call is
-// counted, so that the view loop's use of it can be checked.
+// The particle clocks, the stack of per-type baked tables and the counts of
+// the layer drawing (dovidaz/Effects/ParticleRuntime.h draws).
 #pragma once
 
 #include <cstdint>
 
 struct ParticlesDrawRecord {
     int32_t drawViews;     // Particles_DrawView calls
-    int32_t renderLayers;  // Particles_RenderLayer calls
-    uint8_t lastRepeat;
-    int32_t lastLayerSet;
+    int32_t renderLayers;  // Particles_RenderLayer calls that drew
+    int32_t lastLayer;
 };
 extern ParticlesDrawRecord g_particlesDraw;
-
-// Phase 3 of a view: the two preparation steps, the layer sets 1 then 0 with
-// the repeat flag, and the closing step.
-void Particles_DrawView(uint8_t repeat);
-// Draws the emitters of a layer set.
-void Particles_RenderLayer(uint8_t repeat, int32_t layerSet);
-
-// The layer mask the game's per-view layer draw XORs its layer with, the
-// extra-pass switch and the number of emitters the extra pass draws.
-extern int32_t g_particlesLayerMask;
-extern uint8_t g_particlesExtraPass;
-extern int32_t g_particlesExtraEmitters;
-
 void ParticlesDrawResetForTests();
 
 // The two particle clocks, in seconds: types drawn in layers 4 and 5 (camera
@@ -50,15 +35,6 @@ struct ParticlesBufferStack {
     int32_t count;
 };
 extern ParticlesBufferStack g_particlesBuffers;
-
-// Takes the buffer back from the type of the particle-type table that has
-// gone longest without using it: among the types from index 1 that hold a
-// buffer, the age is the clock of the type's draw layer minus its last use;
-// the greatest age above 0 wins, the lowest index on ties. The buffer is
-// pushed back on the stack and the type no longer holds it. Nothing happens
-// when no age is above 0, or when the stack counts no buffer handed out
-// (reported: the type keeps its buffer then).
-void Particles_ReclaimOldestBuffer();
 
 // Both clocks 0, the stack empty.
 void ParticlesClocksResetForTests();

@@ -71,7 +71,7 @@ void LSA_setEffectSwitch(char** args, int32_t count, const char* key) {
     if (id < 0 || id >= kWorldEffects)
         return;
     const bool on = LSA_onUnlessFalse(args, count, false);
-    Game_EffectTable[id] = on ? 1 : 0;
+    g_particleSwitches[id] = on ? 1 : 0;
     World_SetEffectSwitch(WorldInfo_Current, id, on ? 1 : 0);
 }
 

@@ -36,7 +36,6 @@
 
 constinit int32_t Game_PadMessageFlags[2] = {};
 constinit char Game_FirstWord[64] = {};
-constinit uint8_t Game_EffectTable[kWorldEffects] = {};
 constinit AssistState Game_Assist = {};
 constinit ChallengeState Game_Challenge = {};
 constinit int32_t Challenge_MenuPage = -1;
@@ -185,7 +184,7 @@ int32_t World_SetEffectSwitch(WorldInfo* world, int32_t index, int32_t on) {
 
 void World_ApplyEffectSwitches(const WorldInfo* world) {
     for (int32_t i = 0; i < kWorldEffects; ++i)
-        Game_EffectTable[i] =
+        g_particleSwitches[i] =
             world ? uint8_t(!((world->effectSwitches[i / 32] >> (i % 32)) & 1u)) : 1;
 }
 
@@ -385,7 +384,7 @@ int32_t Pool_BytesUsed(const void* start, const void* cursor) {
 void GameFlowHelpersResetForTests() {
     std::memset(Game_PadMessageFlags, 0, sizeof Game_PadMessageFlags);
     std::memset(Game_FirstWord, 0, sizeof Game_FirstWord);
-    std::memset(Game_EffectTable, 0, sizeof Game_EffectTable);
+    std::memset(g_particleSwitches, 0, sizeof g_particleSwitches);
     Game_Assist = AssistState{};
     Game_Challenge = ChallengeState{};
     Challenge_MenuPage = -1;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include "dovidaz/Effects/ParticleRuntime.h"
 
 class EdStream;
 struct AreaData;
@@ -53,9 +54,9 @@ float Math_Abs(float x);
 void LoadingIcon_Draw(float x, float alpha);
 
 // ---- Effect switches -----------------------------------------------------------
-constexpr int32_t kWorldEffects = 128;
-// The effect table: 1 for every effect that is on.
-extern uint8_t Game_EffectTable[kWorldEffects];
+// The effect table is the particle system's switch table (g_particleSwitches,
+// dovidaz/Effects/ParticleRuntime.h): 1 for every effect that is on.
+constexpr int32_t kWorldEffects = kParticleSwitches;
 // On clears the effect's bit (the effect is on), off sets it. 0 for a null
 // world or an index outside 0 to 127 (nothing changes), else 1.
 int32_t World_SetEffectSwitch(WorldInfo* world, int32_t index, int32_t on);

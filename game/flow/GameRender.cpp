@@ -14,6 +14,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/characters/CharShadowLights.h"
@@ -307,7 +308,8 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
     if (Level_RenderState.visibility[0] < 1.0f)
         QoSeamCall("Hud_ColourOverlayFade");
     // 12. Particles, the screen overlays and the view's bloom.
-    QoSeamCall("Particles_DrawFrame");
+    Particles_RenderLayer(4);
+    Particles_RenderLayer2();
     QoSeamCall("LevelFx_SectionsFinish");
     QoSeamCall("ScreenOverlay_Draw");
     Level_UpdateViewBloom();

@@ -4,6 +4,7 @@
 #include "game/framework/ZuboGameFramework.h"
 
 #include "davade/pc/qogamepads.h"
+#include "dovidaz/Effects/GlobalEffects.h"
 #include "dovidaz/Effects/LevelStartEffectSeams.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "game/ai/AIScriptSeams.h"
@@ -320,6 +321,8 @@ void Level_startFinish(WorldInfo* world, LevelData* level) {
         PurchaseSys_Create(world);
     World_ReleaseStateEffects(&w.stateEffects);
     World_ApplyEffectSwitches(world);
+    // A level with "camera_rain" rains around the camera.
+    Rain_SetIntensity(level && LevelData_HasFlag(level, kLevelBitCameraRain) ? 0.5f : 0.0f);
     SuperCounters_RefreshFromSave();
 }
 

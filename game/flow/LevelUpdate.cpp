@@ -9,6 +9,7 @@
 #include "davade/qosound/qosoundrumble.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Sound/SoundSeams.h"
@@ -31,6 +32,7 @@
 #include "game/characters/Figures.h"
 #include "game/characters/IceShells.h"
 #include "game/characters/Phobia.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/PushOut.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -79,6 +81,8 @@ namespace {
 constexpr float kLevelUpdateAnimFrame = 1.0f / 60.0f;
 // The tagging step's value.
 constexpr int32_t kLevelUpdateTagValue = 180;
+// The reach of the particle hit lists around their point.
+constexpr float kLevelUpdateHitRadius = 30.0f;
 
 bool LevelUpdate_cutscene() { return Cutscene_IsPlaying(0); }
 
@@ -147,6 +151,15 @@ void LevelUpdate_frozen() {
 }
 
 // Step 10: the running frame.
+// The particle hit lists of the frame, around the first player (the camera
+// without one).
+void LevelUpdate_particleHits() {
+    const GameObject* player = Player_GetCharacter(0);
+    const QoMtx& cam = QoCameraCurrent->mtx;
+    const QoVec at = player ? player->pos : QoVec{cam.m[3][0], cam.m[3][1], cam.m[3][2]};
+    Particles_BuildHitLists(&at, kLevelUpdateHitRadius);
+}
+
 void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* instances) {
     const float dt = GameFrameTime;
     const bool builderLevel = Builder_LevelAllowsBuilder(level);
@@ -171,7 +184,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     AIPaths_Update(world);
     AIPathControlSys_Update(world);
     AIGame_UpdateFrame(world ? world->aiSys : nullptr);
-    Particles_UpdateEmitters();
+    LevelUpdate_particleHits();
     if (Effects_On) {
         Decals_Update(instances);
         Effects_Update(instances);

@@ -18,6 +18,7 @@
 #include "davade/qofile/qotimer.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/GlobalEffects.h"
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/Effects/ParticleTypes.h"
@@ -589,6 +590,8 @@ void LoadPermData_Part1() {
         PermSection section("Particles_Init");
         Particles_InitForBoot(cursor, end);
     }
+    // The global effects thing runs the particle frame update from now on.
+    g_globalEffects.enabled = 1;
     Particles_SetCameraPoint(reinterpret_cast<const QoVec*>(&QoCameraMain.mtx.m[3][0]));
     {
         PermSection section("Particles_LoadTextureSet");

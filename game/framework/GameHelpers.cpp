@@ -7,7 +7,6 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
-#include "dovidaz/Effects/Particles.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GUIClip.h"
@@ -48,14 +47,6 @@ int32_t GameHelpers_byState(uint8_t state, int32_t none, int32_t first, int32_t 
     if (state & 0x2)
         return second;
     return none;
-}
-
-void GameHelpers_renderKinds(int32_t layer) {
-    const uint8_t byte = uint8_t(layer);
-    Particles_RenderLayer(byte, 1);
-    Particles_RenderLayer(byte, 0);
-    if (g_particlesExtraPass && g_particlesExtraEmitters > 0)
-        Particles_RenderLayer(byte, 2);
 }
 
 }  // namespace
@@ -148,12 +139,6 @@ bool WorldInfo_IsHubLevel(const WorldInfo* world) {
 void GameClearCharacterMarks() {
     for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i)
         GameObjects[i].mark = 0;
-}
-
-void Particles_RenderLayer0() { GameHelpers_renderKinds(0); }
-
-void Particles_RenderLayerFor(int32_t layer) {
-    GameHelpers_renderKinds(layer ^ g_particlesLayerMask);
 }
 
 int32_t GameRouteCost(const GameObject* character, const GameObject* target) {

@@ -90,12 +90,6 @@ bool WorldInfo_IsHubLevel(const WorldInfo* world);
 // The mark byte of every character record cleared.
 void GameClearCharacterMarks();
 
-// The particle layers: layer 0 (or the given layer XOR the current layer
-// mask) drawn for kinds 1 then 0, and kind 2 while the extra pass is on and
-// extra emitters exist.
-void Particles_RenderLayer0();
-void Particles_RenderLayerFor(int32_t layer);
-
 // The areas route costs read: flags, group, reachable byte.
 struct GameRouteArea {
     uint32_t flags;

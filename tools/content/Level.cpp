@@ -80,6 +80,7 @@ constexpr KeywordRule kLevelRules[] = {
     {"player", 1, 1, false},               // the player character's type name
     {"sky", 6, 6, true},                   // top red green blue, bottom red green blue (0-255)
     {"vehiclesetup", 1, 1, false, true},   // a vehicle set-up the level caches at its load
+    {"option", 1, 1, false, true},         // a plain word of the level's after-load options
     {"floor", 3, 3, false},                // width depth texture: the ground at y 0, centred
     {"box", 7, 7, false, true},            // x y z width height depth texture
     {"ramp", 8, 8, false, true},           // x y z length width height direction texture
@@ -628,8 +629,8 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     };
     std::vector<Beam> beams;
     const Line* floorLine = nullptr;
-    std::string player, sky, vehicleSetups, terrainLines, pulseSettings, pulseLines, sockLines,
-        characters;
+    std::string player, sky, afterLoadOptions, vehicleSetups, terrainLines, pulseSettings,
+        pulseLines, sockLines, characters;
     std::vector<LevelPath> paths;
     std::vector<LevelSpecial> specials;
     std::vector<std::pair<std::string, std::string>> sections;  // name, lines
@@ -662,6 +663,13 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
             for (size_t i = 0; i < l.words.size(); ++i)
                 terrainLines += (i ? " " : "") + l.words[i];
             terrainLines += "\n";
+        } else if (k == "option") {
+            const std::string& word = l.words[0];
+            if (word.size() > 63 ||
+                word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                       "0123456789_") != std::string::npos)
+                return fail(l.at, "an option is a plain word of at most 63 characters");
+            afterLoadOptions += word + "\n";
         } else if (k == "vehiclesetup") {
             const std::string& setup = l.words[0];
             if (setup.size() > 63 || setup.find_first_of("/\\.:") != std::string::npos)
@@ -1033,11 +1041,12 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         slash == std::string::npos ? block.at.file : block.at.file.substr(slash + 1);
     std::string text = "; " + file + ": made by the content tool from " + from + ". Do not edit.\n";
     text += "character " + player + " player\n" + characters;
-    if (!sky.empty() || !vehicleSetups.empty()) {
-        // The sky's lines, then the set-ups to cache, in one section.
+    if (!sky.empty() || !vehicleSetups.empty() || !afterLoadOptions.empty()) {
+        // The sky's lines, the options, then the set-ups to cache, in one
+        // section.
         std::string afterLoad = sky.empty() ? "<levelafterload>\n</levelafterload>\n" : sky;
         afterLoad.insert(afterLoad.size() - std::string("</levelafterload>\n").size(),
-                         vehicleSetups);
+                         afterLoadOptions + vehicleSetups);
         text += "\n" + afterLoad;
     }
     if (!terrainLines.empty())

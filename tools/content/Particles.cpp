@@ -13,11 +13,13 @@
 //   layer <0-5>                the draw layer
 //   texset <0-4>               the texture set
 //   gravity <g>
-//   size <min> <max>
+//   size <min> <max>           the quad's size at birth and at death
 //   velocity <x y z>           the start velocity
 //   variation <x y z>          the emitter variation
 //   spread <x y z>             the random start
-//   colours <r g b> <r g b>    start and end colour (0-255), alpha 1 to 0
+//   colours <r g b> <r g b>    start and end colour (0-255)
+//   alpha <start> <end>        opacity at birth and at death (0-128; 128
+//                              to 0 when not given)
 //   cut <on radius> <off radius>
 //   ghosts <count> <separation>
 //   placed <type> <x y z> [<z angle> <y angle>]
@@ -32,6 +34,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace content {
 
@@ -45,11 +48,17 @@ struct ParticlesRule {
 };
 
 constexpr ParticlesRule kParticlesRules[] = {
-    {"rate", 1, 1},    {"life", 1, 1},    {"on", 1, 2},       {"off", 1, 2},
-    {"kind", 1, 1},    {"shape", 1, 1},   {"layer", 1, 1},    {"texset", 1, 1},
-    {"gravity", 1, 1}, {"size", 2, 2},    {"velocity", 3, 3}, {"variation", 3, 3},
-    {"spread", 3, 3},  {"colours", 6, 6}, {"cut", 2, 2},      {"ghosts", 2, 2},
+    {"rate", 1, 1},     {"life", 1, 1},      {"on", 1, 2},     {"off", 1, 2},     {"kind", 1, 1},
+    {"shape", 1, 1},    {"layer", 1, 1},     {"texset", 1, 1}, {"gravity", 1, 1}, {"size", 2, 2},
+    {"velocity", 3, 3}, {"variation", 3, 3}, {"spread", 3, 3}, {"colours", 6, 6}, {"cut", 2, 2},
+    {"ghosts", 2, 2},   {"alpha", 2, 2},
 };
+
+// A quad of width w has corners w x kParticlesQuadUnits / 4 / 2048 from its
+// centre in the baked table: this many envelope units make one world unit.
+constexpr float kParticlesQuadUnits = 4096.0f;
+// Full opacity in the alpha envelope (drawn doubled).
+constexpr float kParticlesFullAlpha = 128.0f;
 
 bool ParticlesFail(const Where& at, const std::string& reason, Error* error) {
     error->at = at;
@@ -126,6 +135,12 @@ bool ParticlesField(ParticleType& t, const Line& line, Error* error) {
     } else if (k == "size") {
         t.minSize = v[0];
         t.maxSize = v[1];
+        // The quad grows from the first size at birth to the second at death.
+        for (ParticleTimeValue* e : {t.width, t.height}) {
+            e[0] = {0.0f, v[0] * kParticlesQuadUnits};
+            for (int32_t i = 1; i < kParticleEnvelopeSize; ++i)
+                e[i] = {1.0f, v[1] * kParticlesQuadUnits};
+        }
     } else if (k == "velocity" || k == "variation" || k == "spread") {
         float* out = k == "velocity"    ? t.startVelocity
                      : k == "variation" ? t.emitterVariation
@@ -140,6 +155,13 @@ bool ParticlesField(ParticleType& t, const Line& line, Error* error) {
         t.colours[0] = {0.0f, {uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]), 0}};
         for (int32_t i = 1; i < kParticleEnvelopeSize; ++i)
             t.colours[i] = {1.0f, {uint8_t(v[3]), uint8_t(v[4]), uint8_t(v[5]), 0}};
+    } else if (k == "alpha") {
+        for (int32_t i = 0; i < 2; ++i)
+            if (!(v[i] >= 0.0f && v[i] <= kParticlesFullAlpha))
+                return ParticlesFail(line.at, "an alpha is from 0 to 128", error);
+        t.alpha[0] = {0.0f, v[0]};
+        for (int32_t i = 1; i < kParticleEnvelopeSize; ++i)
+            t.alpha[i] = {1.0f, v[1]};
     } else if (k == "cut") {
         t.cutOnRadius = v[0];
         t.cutOffRadius = v[1];
@@ -168,10 +190,15 @@ bool BuildParticles(const Block& block, Files& files, Error* error) {
                 return ParticlesFail(line.at, "a library holds at most 399 types", error);
             ParticleType t;
             Particles_FillNullType(&t);
-            t.textureRect[0] += 524288.0f;
-            t.textureRect[1] += 524288.0f;
-            t.textureRect[2] += 524288.0f;
-            t.textureRect[3] += 524288.0f;
+            // The whole texture (u from 0 to 255, v from 0 to 255), and full
+            // opacity fading to none over the life.
+            t.textureRect[0] = 524288.0f;
+            t.textureRect[1] = 524288.0f;
+            t.textureRect[2] = 524288.0f + 255.0f;
+            t.textureRect[3] = 524288.0f + 255.0f;
+            t.alpha[0] = {0.0f, kParticlesFullAlpha};
+            for (int32_t i = 1; i < kParticleEnvelopeSize; ++i)
+                t.alpha[i] = {1.0f, 0.0f};
             std::memset(t.name, 0, sizeof t.name);
             std::memcpy(t.name, line.words[0].data(), line.words[0].size());
             types.push_back(t);

@@ -3,6 +3,8 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Effects/PartDefs.h"
+#include "dovidaz/Effects/ParticleEmitter.h"
+#include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Serialise/tests/registry_fixture.h"
 
@@ -126,9 +128,9 @@ TEST_F(ParticleHoldersTest, TypeNamesAreLookedUpInTheirOwnTable) {
         PlaceableHolder* holder;
         const char* text;
         int32_t index;
-    } cases[] = {{particleType, p, "steam", 3},   {particleType, p, "null", -1},
-                 {particleType, p, "Fog", -1},    {partType, q, "Barrel", 1},
-                 {partType, q, "Plank", 0},       {partType, q, "Smoke", -1}};
+    } cases[] = {{particleType, p, "steam", 3}, {particleType, p, "null", -1},
+                 {particleType, p, "Fog", -1},  {partType, q, "Barrel", 1},
+                 {partType, q, "Plank", 0},     {partType, q, "Smoke", -1}};
     for (const auto& c : cases) {
         c.ref->SetValue(Obj(c.holder), kEdTypeString, c.text, int32_t(std::strlen(c.text) + 1));
         EXPECT_EQ(c.holder->typeIndex, c.index) << c.text;
@@ -166,10 +168,17 @@ TEST_F(ParticleHoldersTest, EmittingHoldersEmitTurnedAQuarterAboutX) {
     } holders[] = {{true, 1, 2, true},  {true, 1, 0, false}, {true, 1, -1, false},
                    {true, 0, 3, false}, {false, 1, 0, true}, {false, 1, -1, false},
                    {false, 2, 1, false}};
+    // The particle system with types 1 to 3 (spread and variation 0: every
+    // particle starts at the emission point).
+    ParticlesStartForTests(3);
+    for (int32_t i = 1; i <= 3; ++i) {
+        ParticleType* t = Particles_GetType(i);
+        t->emitterVariation[0] = t->emitterVariation[1] = t->emitterVariation[2] = 0.0f;
+        t->emitterVelocity = 1.0f;
+    }
     std::vector<PlaceableHolder*> made;
     for (const auto& h : holders) {
-        PlaceableHolder* holder =
-            h.particle ? Make(g_particlesHelper, 0) : Make(g_partsHelper, 0);
+        PlaceableHolder* holder = h.particle ? Make(g_particlesHelper, 0) : Make(g_partsHelper, 0);
         holder->state = h.state;
         holder->typeIndex = h.type;
         holder->rate = 30;
@@ -178,21 +187,31 @@ TEST_F(ParticleHoldersTest, EmittingHoldersEmitTurnedAQuarterAboutX) {
     }
     g_particlesHelper.Update(0.25f);
     g_partsHelper.Update(0.5f);
-    ASSERT_EQ(g_particlesEmitCount, 1);
     ASSERT_EQ(g_partsEmitCount, 1);
-    const ParticlesEmitRecord& particle = g_particlesEmitRecords[0];
-    EXPECT_EQ(particle.type, 2);
-    EXPECT_EQ(particle.count, 30);
-    EXPECT_EQ(particle.duration, 0.25f);
-    EXPECT_EQ(particle.position.x, 4.0f);
-    EXPECT_EQ(particle.hasVelocity, 0);
-    EXPECT_EQ(particle.hasOrientation, 0);
+    // Only type 2 emitted: 30 a second over 0.25 s on the 1/30 s grid.
+    for (int32_t i : {1, 3})
+        EXPECT_EQ(Particles_GetType(i)->ownedEmitters[0], -1);
+    const ParticleEmitter* e = Particles_GetEmitter(Particles_GetType(2)->ownedEmitters[0]);
+    ASSERT_NE(e, nullptr);
+    EXPECT_GE(e->slotsInUse, 7);
+    EXPECT_LE(e->slotsInUse, 8);
+    const QoParticle& first = Particles_BlockSlots(e->blocks[0])[0];
+    EXPECT_FLOAT_EQ(first.start[0], 4.0f);
+    EXPECT_FLOAT_EQ(first.start[2], 6.0f);
+    // The emission frame is the holder's matrix turned a quarter about x
+    // (its translation dropped): the particles leave along the turned up axis.
     VuMtx turned = made[0]->matrix;
     QoMtxPreRotateX(&turned, 0x4000);
-    EXPECT_EQ(std::memcmp(&particle.frame, &turned, sizeof turned), 0);
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 0; c < 3; ++c)
+            EXPECT_FLOAT_EQ(e->emissionFrame.m[r][c], turned.m[r][c]);
+    EXPECT_FLOAT_EQ(first.velocity[0], turned.m[1][0]);
+    EXPECT_FLOAT_EQ(first.velocity[1], turned.m[1][1]);
+    EXPECT_FLOAT_EQ(first.velocity[2], turned.m[1][2]);
     EXPECT_EQ(g_partsEmitRecords[0].typeIndex, 0);
     EXPECT_EQ(g_partsEmitRecords[0].rate, 30.0f);
     EXPECT_EQ(g_partsEmitRecords[0].position.z, 6.0f);
+    ParticleSystemResetForTests();
 }
 
 TEST_F(ParticleHoldersTest, ResetAllSwitchesHoldersBackOn) {

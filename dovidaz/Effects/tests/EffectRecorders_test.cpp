@@ -30,6 +30,7 @@ TEST_F(EffectRecordersTest, ParticlesOfNoTypeAreIgnored) {
     Particles_Emit(2, &at, nullptr, 50.0f);
     Particles_EmitRotated(3, &p, 3, 0.0f, 0, 0, nullptr);
     EXPECT_EQ(ParticleEmit_Record.calls, 1);
+    EXPECT_EQ(Emitter_LastCall.calls, 1);
     EXPECT_EQ(Emitter_LastCall.type, 3);
 }
 

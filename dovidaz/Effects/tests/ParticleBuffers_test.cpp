@@ -51,7 +51,7 @@ TEST_F(ParticleBuffersTest, NoPositiveAgeFreesNothing) {
     Hold(3, 2, 2.0f, 5);       // screen clock 3: age 1, but ...
     store[3].lastUsed = 3.0f;  // ... now 0
     Hold(0, 3, 0.0f);          // entry 0 is never chosen
-    Particles_ReclaimOldestBuffer();
+    Particles_StealOldestTable();
     EXPECT_EQ(g_particlesBuffers.count, 4);
     for (int32_t i : {0, 1, 2, 3})
         EXPECT_NE(store[size_t(i)].bakedTable, nullptr) << i;
@@ -62,18 +62,18 @@ TEST_F(ParticleBuffersTest, TheGreatestAgeGivesItsBufferBackAndTiesTakeTheLowerI
     Hold(2, 1, 1.0f, 4);  // screen clock: age 2
     Hold(4, 2, 8.0f);     // age 2
     Hold(5, 3, 9.5f);     // age 0.5
-    Particles_ReclaimOldestBuffer();
+    Particles_StealOldestTable();
     EXPECT_EQ(store[1].bakedTable, nullptr);
     EXPECT_EQ(g_particlesBuffers.count, 3);
     EXPECT_EQ(g_particlesBuffers.buffers[3], &buffers[0]);
-    Particles_ReclaimOldestBuffer();  // type 2, by its own (screen) clock
+    Particles_StealOldestTable();  // type 2, by its own (screen) clock
     EXPECT_EQ(store[2].bakedTable, nullptr);
     EXPECT_EQ(g_particlesBuffers.buffers[2], &buffers[1]);
     // A type on the screen clock is old by that clock only.
     store[5].drawLayer = 5;  // 3 - 9.5: no longer old
-    Particles_ReclaimOldestBuffer();
+    Particles_StealOldestTable();
     EXPECT_EQ(store[4].bakedTable, nullptr);
-    Particles_ReclaimOldestBuffer();
+    Particles_StealOldestTable();
     EXPECT_NE(store[5].bakedTable, nullptr);
     EXPECT_EQ(g_particlesBuffers.count, 1);
 }
@@ -82,18 +82,18 @@ TEST_F(ParticleBuffersTest, TypesBeyondAGapAndAnEmptyStack) {
     Hold(5, 0, 1.0f);
     entries[3] = nullptr;  // a removed type
     g_particleTypeTable.count = 3;
-    Particles_ReclaimOldestBuffer();
+    Particles_StealOldestTable();
     EXPECT_EQ(store[5].bakedTable, nullptr);  // found past the gap
     // A stack that counts no buffer handed out takes none back.
     Hold(4, 1, 1.0f);
     g_particlesBuffers.count = 0;
     QoSetWarningsOff(1);
-    Particles_ReclaimOldestBuffer();
+    Particles_StealOldestTable();
     EXPECT_EQ(store[4].bakedTable, &buffers[1]);
     EXPECT_EQ(g_particlesBuffers.count, 0);
     // No table at all.
     g_particleTypeTable = ParticleTypeTable{nullptr, 0};
-    Particles_ReclaimOldestBuffer();
+    Particles_StealOldestTable();
 }
 
 struct ParticleBoundsCase {
@@ -127,7 +127,7 @@ TEST(ParticleEmitterBounds, ExtentsGravityAndRadius) {
         ParticleEmitter e;
         e.position = {1.0f, 2.0f, 3.0f};
         type.gravity = c.gravity;
-        Particles_EmitterBounds(&type, &e);
+        Particles_ComputeBounds(&type, &e);
         EXPECT_FLOAT_EQ(e.boundsMax.x, 2.3f) << c.gravity;
         EXPECT_FLOAT_EQ(e.boundsMin.x, -2.3f) << c.gravity;
         EXPECT_FLOAT_EQ(e.boundsMax.z, 3.3f) << c.gravity;
@@ -149,12 +149,12 @@ TEST(ParticleEmitterBounds, ExtentsGravityAndRadius) {
     type.gravity = 0.0f;
     e.emissionFrame.Set(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1);
     e.placementMatrix.Set(0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-    Particles_EmitterBounds(&type, &e);
+    Particles_ComputeBounds(&type, &e);
     EXPECT_FLOAT_EQ(e.boundsMax.x, 3.3f);
     EXPECT_FLOAT_EQ(e.boundsMax.z, 2.3f);
     EXPECT_EQ(e.worldMatrix.m[0][1], 1.0f);
-    Particles_EmitterBounds(nullptr, &e);
-    Particles_EmitterBounds(&type, nullptr);
+    Particles_ComputeBounds(nullptr, &e);
+    Particles_ComputeBounds(&type, nullptr);
 }
 
 }  // namespace

@@ -328,9 +328,9 @@ TEST_F(ParticleSystemTest, CapacityRoundsToBlocksAndNeverTakesTheLastFreeBlock) 
     EXPECT_TRUE(Particles_AnyLargeBlockInUse());
     // Every slot of a new block is empty; the blocks are linked in order.
     const auto* h0 = static_cast<const ParticleBlockHeader*>(e->blocks[0]);
-    const auto* slot = reinterpret_cast<const ParticleSlot*>(h0 + 1);
-    EXPECT_EQ(slot[5].position[3], 0.0f);
-    EXPECT_EQ(slot[5].velocity[3], 32768.0f);
+    const Particle* slot = Particles_BlockSlots(e->blocks[0]);
+    EXPECT_EQ(slot[5].birth, 0.0f);
+    EXPECT_EQ(slot[5].keyRate, 32768.0f);
     EXPECT_EQ(h0->next, e->blocks[1]);
     EXPECT_EQ(static_cast<const ParticleBlockHeader*>(e->blocks[13])->last, 1);
 }
@@ -437,11 +437,10 @@ TEST_F(ParticleSystemTest, MovingAnEmitterDragsItsParticlesBack) {
         const int32_t h = Start(type);
         ParticleEmitter* e = Particles_GetEmitter(h);
         Particles_SetCapacity(e, 40);
-        auto* slot =
-            reinterpret_cast<ParticleSlot*>(static_cast<ParticleBlockHeader*>(e->blocks[1]) + 1);
-        slot[3].position[0] = 5.0f;  // slot 35
+        Particle* slot = Particles_BlockSlots(e->blocks[1]);
+        slot[3].start[0] = 5.0f;  // slot 35
         Particles_SetEmitterPos(h, 2.0f, 0.0f, 0.0f);
-        EXPECT_FLOAT_EQ(slot[3].position[0], type == plain ? 5.0f : 3.0f);
+        EXPECT_FLOAT_EQ(slot[3].start[0], type == plain ? 5.0f : 3.0f);
         EXPECT_FLOAT_EQ(e->position.x, 2.0f);
     }
 }

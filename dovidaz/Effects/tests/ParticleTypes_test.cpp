@@ -42,8 +42,13 @@ TEST_F(ParticleTypesTest, FindsTypesFromEntryOneWithoutCase) {
     const struct {
         const char* name;
         int32_t index;
-    } cases[] = {{"SMOKE", 2}, {"null", -1}, {"", -1}, {nullptr, -1},
-                 {"Fire", -1}, {"sixteencharslong", 5}, {"SixteenCharsLongX", -1}};
+    } cases[] = {{"SMOKE", 2},
+                 {"null", -1},
+                 {"", -1},
+                 {nullptr, -1},
+                 {"Fire", -1},
+                 {"sixteencharslong", 5},
+                 {"SixteenCharsLongX", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(Particles_FindType(c.name), c.index) << (c.name ? c.name : "(null)");
     Particles_RemoveType(2);
@@ -83,33 +88,13 @@ TEST_F(ParticleTypesTest, RefreshCopiesIntoDerivedTypesKeepingTheirOwnWords) {
     EXPECT_EQ(parent->gravity, -9.0f);
 }
 
-TEST_F(ParticleTypesTest, EmitsOnlyTypesOfTheTable) {
-    Put(3, "Spark");
-    VuVec at;
-    at.Set(1.0f, 2.0f, 3.0f, 1.0f);
-    VuMtx frame = {};
-    frame.m[1][1] = 5.0f;
-    for (int32_t type : {-1, 0, 2, kSize, 3})
-        Particles_EmitAt(type, &at, nullptr, 40, 0.25f, &frame, nullptr);
-    ASSERT_EQ(g_particlesEmitCount, 1);
-    const ParticlesEmitRecord& r = g_particlesEmitRecords[0];
-    EXPECT_EQ(r.type, 3);
-    EXPECT_EQ(r.position.z, 3.0f);
-    EXPECT_EQ(r.count, 40);
-    EXPECT_EQ(r.duration, 0.25f);
-    EXPECT_EQ(r.hasFrame, 1);
-    EXPECT_EQ(r.frame.m[1][1], 5.0f);
-    EXPECT_EQ(r.hasVelocity, 0);
-    EXPECT_EQ(r.hasOrientation, 0);
-}
-
 TEST_F(ParticleTypesTest, PartsAreFoundOverSixteenCharacters) {
     std::memcpy(g_partDefs[3].name, "Barrel", 7);
     std::memcpy(g_partDefs[9].name, "PlankPiecesLarge", 16);
     const struct {
         const char* name;
         int32_t index;
-    } cases[] = {{"Barrel", 3}, {"barrel", -1}, {"", -1}, {nullptr, -1},
+    } cases[] = {{"Barrel", 3},           {"barrel", -1},           {"", -1},     {nullptr, -1},
                  {"PlankPiecesLarge", 9}, {"PlankPiecesLargeX", 9}, {"Crate", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(Parts_FindByName(c.name), c.index) << (c.name ? c.name : "(null)");

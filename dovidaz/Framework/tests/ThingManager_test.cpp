@@ -73,7 +73,7 @@ TEST_F(Things, ManagersAreSetUpWithTheirThingsInOrder) {
 
     EXPECT_EQ(ThingNames(sys), (Names{"FrameworkImpose", "LevelEditor", "GameGUI", "SoundInterface",
                                       "LoadSaveThing"}));
-    EXPECT_EQ(ThingNames(glob), (Names{"FrameworkThing", "OverlaySystem", "GlobalEffects",
+    EXPECT_EQ(ThingNames(glob), (Names{"FrameworkThing", "OverlaySystem", "GlobalThing",
                                        "PholmManager", "CutSceneThing", "SoundObjectManager",
                                        "SceneObjectManager", "SceneNodeManager", "RTLManager"}));
     EXPECT_STREQ(sys->name.CStr(), "System");

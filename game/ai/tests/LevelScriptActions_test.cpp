@@ -6,6 +6,10 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/ParticleEmitter.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
+#include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/GUI/FlyParts.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/charsys/CutsceneInst.h"
@@ -132,6 +136,22 @@ protected:
     WorldInfo* saved_ = nullptr;
 };
 
+TEST_F(LevelScriptActionsTest, ActivateEffectSwitchesTheEmittersOnItsSwitch) {
+    ParticlesStartForTests(1);
+    int32_t handle = -1;
+    Particles_StartEmitter(&handle, 1, 0.0f, 0.0f, 0.0f);
+    Particles_SetSwitch(handle, 1, 12, 0.0f);
+    ParticleEmitter* e = Particles_GetEmitter(handle);
+    ASSERT_NE(e, nullptr);
+    Run("ActivateEffect", {"switch_id=12", "FALSE"});
+    Particles_UpdateSwitches();
+    EXPECT_EQ(e->runFlag, 0);
+    Run("ActivateEffect", {"switch_id=12"});
+    Particles_UpdateSwitches();
+    EXPECT_EQ(e->runFlag, 1);
+    ParticleSystemResetForTests();
+}
+
 TEST_F(LevelScriptActionsTest, EffectSwitchesKeepTheirBounds) {
     const struct {
         const char* action;
@@ -147,7 +167,7 @@ TEST_F(LevelScriptActionsTest, EffectSwitchesKeepTheirBounds) {
         {"ActivateEffect", {"FALSE"}, -1, 0},
     };
     for (const auto& c : cases) {
-        for (uint8_t& b : Game_EffectTable)
+        for (uint8_t& b : g_particleSwitches)
             b = 7;
         world_.effectSwitches[0] = world_.effectSwitches[3] = 0x12345678u;
         Run(c.action, c.words);
@@ -155,10 +175,10 @@ TEST_F(LevelScriptActionsTest, EffectSwitchesKeepTheirBounds) {
             const uint32_t bit = (world_.effectSwitches[i / 32] >> (i % 32)) & 1u;
             const uint32_t before = i / 32 == 0 || i / 32 == 3 ? (0x12345678u >> (i % 32)) & 1u : 0;
             if (i == c.id) {
-                EXPECT_EQ(Game_EffectTable[i], c.table) << c.words[0];
+                EXPECT_EQ(g_particleSwitches[i], c.table) << c.words[0];
                 EXPECT_EQ(bit, c.table ? 0u : 1u) << c.words[0];
             } else {
-                EXPECT_EQ(Game_EffectTable[i], 7) << c.words[0] << " " << i;
+                EXPECT_EQ(g_particleSwitches[i], 7) << c.words[0] << " " << i;
                 EXPECT_EQ(bit, before) << c.words[0] << " " << i;
             }
         }
@@ -715,11 +735,11 @@ TEST_F(LevelScriptActionsTest, RegisteredRowsRunFromAnActionBox) {
     GIZACTION* first = GizAction_Make(entry("SetGizmoVisibility"), hide, 2);
     first->next = GizAction_Make(entry("ActivateEffect"), effect, 2);
     box->data = first;
-    Game_EffectTable[9] = 1;
+    g_particleSwitches[9] = 1;
     ASSERT_TRUE(gate->flags & kGizmoVisible);
     GizFlow_RunActions(graph, box);
     EXPECT_FALSE(gate->flags & kGizmoVisible);
-    EXPECT_EQ(Game_EffectTable[9], 0);
+    EXPECT_EQ(g_particleSwitches[9], 0);
     EXPECT_EQ((world_.effectSwitches[0] >> 9) & 1u, 1u);
     delete graph;
 }

@@ -187,12 +187,12 @@ TEST_F(GameFlowHelpersTest, EffectSwitchesFillTheEffectTable) {
         EXPECT_EQ(World_SetEffectSwitch(&world, c.index, c.on), c.result);
     EXPECT_EQ(World_SetEffectSwitch(nullptr, 3, 0), 0);
     World_ApplyEffectSwitches(&world);
-    EXPECT_EQ(Game_EffectTable[0], 0);
-    EXPECT_EQ(Game_EffectTable[127], 0);
-    EXPECT_EQ(Game_EffectTable[31], 1);  // switched off, then on again
-    EXPECT_EQ(std::count(Game_EffectTable, Game_EffectTable + kWorldEffects, 0), 2);
+    EXPECT_EQ(g_particleSwitches[0], 0);
+    EXPECT_EQ(g_particleSwitches[127], 0);
+    EXPECT_EQ(g_particleSwitches[31], 1);  // switched off, then on again
+    EXPECT_EQ(std::count(g_particleSwitches, g_particleSwitches + kWorldEffects, 0), 2);
     World_ApplyEffectSwitches(nullptr);
-    EXPECT_EQ(std::count(Game_EffectTable, Game_EffectTable + kWorldEffects, 1), kWorldEffects);
+    EXPECT_EQ(std::count(g_particleSwitches, g_particleSwitches + kWorldEffects, 1), kWorldEffects);
 }
 
 TEST_F(GameFlowHelpersTest, AssistStepsWithinItsBoundsAndAfterTheHoldTime) {

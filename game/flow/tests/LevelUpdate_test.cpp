@@ -50,7 +50,7 @@ const Calls kLevelUpdateRunning = {
     "SoundPlayers_Step", "AudioConfig_FrameStep",
     // 10 a-c
     "DynamicLights_Step", "LevelFx_SpecialStep", "Cutscenes_Update", "Levels_StreamStep",
-    "AIPaths_Update", "Particles_UpdateEmitters", "Decals_Update", "Effects_Update",
+    "AIPaths_Update", "Decals_Update", "Effects_Update",
     "LightEffects_Update", "CurioPlatforms_Update", "CharReactions_Update", "Ladders_Update",
     "Grabbers_Update", "LevelFx_Sections",
     // d-h

@@ -163,22 +163,7 @@ TEST_F(GameHelpersTest, RouteCosts) {
     EXPECT_EQ(GameRouteCost(&c, &t), 1);
 }
 
-TEST_F(GameHelpersTest, ParticleLayersAndSmallRecords) {
-    Particles_RenderLayer0();
-    EXPECT_EQ(g_particlesDraw.renderLayers, 2);
-    EXPECT_EQ(g_particlesDraw.lastLayerSet, 0);
-    EXPECT_EQ(g_particlesDraw.lastRepeat, 0);
-    g_particlesLayerMask = 1;
-    g_particlesExtraPass = 1;
-    g_particlesExtraEmitters = 0;  // no extra emitters: no third kind
-    Particles_RenderLayerFor(3);
-    EXPECT_EQ(g_particlesDraw.renderLayers, 4);
-    EXPECT_EQ(g_particlesDraw.lastRepeat, 2);
-    g_particlesExtraEmitters = 4;
-    Particles_RenderLayerFor(3);
-    EXPECT_EQ(g_particlesDraw.renderLayers, 7);
-    EXPECT_EQ(g_particlesDraw.lastLayerSet, 2);
-
+TEST_F(GameHelpersTest, SmallRecords) {
     GameVectorList list = {};
     const QoVec4 vectors[6] = {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0},
                                {4, 0, 0, 0}, {5, 0, 0, 0}, {6, 0, 0, 0}};

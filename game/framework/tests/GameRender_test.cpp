@@ -157,7 +157,6 @@ TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
                            "World_OverlayDraw",
                            "Prim_Flush",
                            "Prim2d_End",
-                           "Particles_DrawFrame",
                            "ScreenOverlay_Draw"};
     EXPECT_GE(QoSeamFirstCall(order[0]), 0);
     for (size_t i = 1; i < std::size(order); ++i)

@@ -57,7 +57,12 @@ TEST(ParticlesBlockTest, TheLibraryReadsBackThroughTheGamesReader) {
     EXPECT_FLOAT_EQ(smoke.startVelocity[1], 0.8f);
     EXPECT_EQ(smoke.colours[0].colour[0], 160);
     EXPECT_EQ(smoke.colours[7].colour[2], 40);
-    EXPECT_FLOAT_EQ(smoke.textureRect[1], 524289.0f) << "stored biased";
+    // The whole texture, stored biased; full opacity fading out.
+    EXPECT_FLOAT_EQ(smoke.textureRect[0], 524288.0f);
+    EXPECT_FLOAT_EQ(smoke.textureRect[2], 524288.0f + 255.0f);
+    EXPECT_FLOAT_EQ(smoke.textureRect[3], 524288.0f + 255.0f);
+    EXPECT_FLOAT_EQ(smoke.alpha[0].value, 128.0f);
+    EXPECT_FLOAT_EQ(smoke.alpha[1].value, 0.0f);
     EXPECT_FLOAT_EQ(fast.onTime, 0.01f) << "at least 1 / rate";
     ASSERT_EQ(BinFileReadInt(), 1);
     PlacedEmitter p;

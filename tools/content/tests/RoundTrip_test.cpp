@@ -326,8 +326,8 @@ TEST_F(ContentRoundTrip, TheLevelTextNamesThePlayerAndTheSky) {
     }
     QoFParClose(section);
     const std::vector<std::string> want = {
-        "backr_top 110", "backr_bottom 205", "backg_top 160",         "backg_bottom 225",
-        "backb_top 225", "backb_bottom 245", "CacheVehicleSetup Kart"};
+        "backr_top 110", "backr_bottom 205", "backg_top 160", "backg_bottom 225",
+        "backb_top 225", "backb_bottom 245", "camera_rain",   "CacheVehicleSetup Kart"};
     EXPECT_EQ(lines, want);
 }
 
