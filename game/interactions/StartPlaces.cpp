@@ -70,7 +70,9 @@ constinit StartPlaceWords StartPlaces_Words = kStartPlacesWordsStart;
 int16_t StartPlaces_HeadingTowards(const QoVec* from, const QoVec* to) {
     const float dx = to->x - from->x;
     const float dz = to->z - from->z;
-    const float angle = std::atan2(dx, dz) * 10430.3779296875f;
+    // In double: the float pi lies above pi, and straight behind would give
+    // 32768 (0x8000) instead of 0x7FFF.
+    const double angle = std::atan2(double(dx), double(dz)) * double(10430.3779296875f);
     return int16_t(int32_t(angle));
 }
 

@@ -357,6 +357,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         ASSERT_NE(gizmos, std::string::npos) << log.substr(at, 400);
         const std::string counts = log.substr(gizmos, log.find('\n', gizmos) - gizmos);
         EXPECT_NE(counts.find(" Blowup 2"), std::string::npos) << counts;
+        EXPECT_NE(counts.find(" Door 1"), std::string::npos) << counts;  // the door to the shed
     }
 
     // The boot read the game's sound table (the audio configuration first,
@@ -750,6 +751,43 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
             qo_test::RemoveRun(yard.run);
     }
     fs::remove_all(build, ec);
+}
+
+// The yard's door: Wren is walked south (fixtures/yarddoor_keys.txt) through
+// the invisible doorway near the south wall; the shed loads, with its own
+// door counted, and nothing of the level's completion runs (no save is
+// written: a door is no exit).
+TEST(FirstLevelIsolated, WalkingThroughTheYardsDoorLoadsTheShed) {
+    namespace fs = std::filesystem;
+    std::string shared = "/tmp/qo-game-door-XXXXXX";
+    ASSERT_NE(mkdtemp(shared.data()), nullptr);
+    const std::string settings = shared + "/" + qo_test::kGameUserFolder;
+    ASSERT_TRUE(qo_test::MakeFolders(settings));
+    ASSERT_TRUE(qo_test::WriteText(settings + "/pcconfig.txt",
+                                   "FileVersion 3\nScreenWidth 640\nScreenHeight 480\n"
+                                   "UseHires 0\nUseHiresPending 0\n"));
+    const std::string shedStarts = "level play starts: levels\\shed\\Shed:";
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yarddoor_keys.txt"},
+                 {"XDG_DATA_HOME", shared}};
+    setup.awaitedLine = shedStarts;
+    setup.levelFrames = 30;
+    YardRun walk;
+    PlayTheYard(&walk, setup);
+    std::error_code ec;
+    if (!HasFatalFailure()) {
+        ExpectACleanRun(walk);
+        const std::string& log = walk.log;
+        const size_t shed = log.find(shedStarts);
+        ASSERT_NE(shed, std::string::npos) << log;
+        const size_t gizmos = log.find("gizmos: ", shed);
+        ASSERT_NE(gizmos, std::string::npos) << log.substr(shed, 400);
+        EXPECT_EQ(log.compare(gizmos, 15, "gizmos: Door 1\n"), 0) << log.substr(gizmos, 80);
+        EXPECT_FALSE(fs::exists(settings + "/SavedGames/Slot00.sav"));
+        if (!HasFailure())
+            qo_test::RemoveRun(walk.run);
+    }
+    fs::remove_all(shared, ec);
 }
 
 // The level flow end to end: Wren is walked (fixtures/yardexit_keys.txt) onto
