@@ -753,19 +753,30 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
     fs::remove_all(build, ec);
 }
 
-// The yard's door: Wren is walked south (fixtures/yarddoor_keys.txt) through
-// the invisible doorway near the south wall; the shed loads, with its own
+// A user folder of its own under the template path (made in place): the
+// game's settings folder in it with a small screen's configuration.
+namespace {
+void FirstLevel_MakeUserFolder(std::string* shared, std::string* settings) {
+    ASSERT_NE(mkdtemp(shared->data()), nullptr);
+    *settings = *shared + "/" + qo_test::kGameUserFolder;
+    ASSERT_TRUE(qo_test::MakeFolders(*settings));
+    ASSERT_TRUE(qo_test::WriteText(*settings + "/pcconfig.txt",
+                                   "FileVersion 3\nScreenWidth 640\nScreenHeight 480\n"
+                                   "UseHires 0\nUseHiresPending 0\n"));
+}
+}  // namespace
+
+// The yard's door: Wren is walked east (fixtures/yarddoor_keys.txt) through
+// the invisible doorway near the east wall; the shed loads, with its own
 // door counted, and nothing of the level's completion runs (no save is
 // written: a door is no exit).
 TEST(FirstLevelIsolated, WalkingThroughTheYardsDoorLoadsTheShed) {
     namespace fs = std::filesystem;
     std::string shared = "/tmp/qo-game-door-XXXXXX";
-    ASSERT_NE(mkdtemp(shared.data()), nullptr);
-    const std::string settings = shared + "/" + qo_test::kGameUserFolder;
-    ASSERT_TRUE(qo_test::MakeFolders(settings));
-    ASSERT_TRUE(qo_test::WriteText(settings + "/pcconfig.txt",
-                                   "FileVersion 3\nScreenWidth 640\nScreenHeight 480\n"
-                                   "UseHires 0\nUseHiresPending 0\n"));
+    std::string settings;
+    FirstLevel_MakeUserFolder(&shared, &settings);
+    if (HasFatalFailure())
+        return;
     const std::string shedStarts = "level play starts: levels\\shed\\Shed:";
     YardRunSetup setup;
     setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yarddoor_keys.txt"},
@@ -798,12 +809,10 @@ TEST(FirstLevelIsolated, WalkingThroughTheYardsDoorLoadsTheShed) {
 TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
     namespace fs = std::filesystem;
     std::string shared = "/tmp/qo-game-save-XXXXXX";
-    ASSERT_NE(mkdtemp(shared.data()), nullptr);
-    const std::string settings = shared + "/" + qo_test::kGameUserFolder;
-    ASSERT_TRUE(qo_test::MakeFolders(settings));
-    ASSERT_TRUE(qo_test::WriteText(settings + "/pcconfig.txt",
-                                   "FileVersion 3\nScreenWidth 640\nScreenHeight 480\n"
-                                   "UseHires 0\nUseHiresPending 0\n"));
+    std::string settings;
+    FirstLevel_MakeUserFolder(&shared, &settings);
+    if (HasFatalFailure())
+        return;
     std::error_code ec;
     const std::string yardStarts = "level play starts: levels\\yard\\Yard:";
     const std::string shedStarts = "level play starts: levels\\shed\\Shed:";
