@@ -76,7 +76,11 @@ bool DoorSystem_isPlayer(const GameObject* c) {
 // ---- The network file --------------------------------------------------------------
 
 void DoorSystem::InitializePerm(const char* fileName) {
-    QoFPar* r = fileName ? QoFParOpen(fileName) : nullptr;
+    if (QoFPar* r = fileName ? QoFParOpen(fileName) : nullptr)
+        ReadNetworks(r);
+}
+
+void DoorSystem::ReadNetworks(QoFPar* r) {
     if (!r)
         return;
     DoorNetwork* open = nullptr;

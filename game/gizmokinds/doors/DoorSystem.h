@@ -13,6 +13,7 @@
 
 class GizmoDoor;
 struct GameObject;
+struct QoFPar;
 struct LevelData;
 struct WorldInfo;
 
@@ -59,6 +60,8 @@ struct DoorSystem {
 
     // Reads the network file; a missing file leaves no networks.
     void InitializePerm(const char* fileName);
+    // Reads the networks from an open keyword reader, which it closes.
+    void ReadNetworks(QoFPar* reader);
     // The arrival, hub door and last door forgotten, the arrival mode -1.
     void Reset();
     // Frees every network.

@@ -4,6 +4,9 @@
 #include "game/gizmokinds/doors/Doors.h"
 
 #include "davade/qofile/qobinfile.h"
+#include "davade/qofile/qofpar.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
@@ -425,4 +428,51 @@ TEST_F(DoorsTest, MarkersShowTheirDoorsProgress) {
     EXPECT_EQ(DoorTables_FindEpisode(-1), nullptr);
     EXPECT_EQ(DoorTables_FindArea(0), nullptr);
     DoorMarkersResetForTests();
+}
+
+TEST_F(DoorsTest, TheNetworkFileListsOnlyWholeNetworksOfKnownLevels) {
+    const char text[] =
+        "door ignored level Yard\n"
+        "door_network_start\n"
+        "name lost\n"
+        "door_network_start\n"  // abandons the first
+        "name ring\n"
+        "mode FENN_HUB\n"
+        "door gate level Shed\n"
+        "door gate2 Shed\n"           // no "level": dropped
+        "door gate3 level Nowhere\n"  // an unknown level: dropped
+        "door a_door_name_far_longer_than_thirty_one_characters level Yard\n"
+        "door_network_end\n"
+        "door_network_start\n"
+        "name second\n"
+        "door gate level Shed\n"
+        "door_network_end\n"
+        "door_network_start\n"
+        "name unended\n";
+    // The network records come from the framework pool.
+    constexpr uint32_t kBytes = 64 * 1024;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kBytes]);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+    uintptr_t end = cursor + kBytes;
+    MemoryManager pool("door networks test");
+    ASSERT_TRUE(pool.CarveRegion(&cursor, &end, kBytes - 16));
+    pool.Init();
+    g_frameworkPool = &pool;
+    theDoorSystem.ReadNetworks(QoFParOpenText("door_networks.txt", text, int32_t(sizeof text - 1)));
+    ASSERT_EQ(theDoorSystem.networkCount, 2);
+    const DoorNetwork* ring = theDoorSystem.networks;
+    EXPECT_STREQ(ring->name, "ring");
+    EXPECT_EQ(ring->mode, 1);
+    ASSERT_EQ(ring->doorCount, 2);
+    EXPECT_EQ(ring->doors->level, &levels[1]);
+    EXPECT_EQ(std::strlen(ring->doors->next->doorName), 31u);
+    EXPECT_STREQ(ring->next->name, "second");
+    // A door both networks list belongs to the first.
+    GizmoDoor* gate = kit.Add("gate", {}, 0);
+    EXPECT_EQ(DoorNetwork_FindForDoor(gate), ring);
+    EXPECT_TRUE(DoorNetwork_HasMode(ring, 1));
+    EXPECT_EQ(gate->network, ring);
+    EXPECT_EQ(DoorNetwork_FindForDoor(kit.Add("other", {}, 0)), nullptr);
+    theDoorSystem.Clear();
+    g_frameworkPool = nullptr;
 }
