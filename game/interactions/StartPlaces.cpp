@@ -187,12 +187,15 @@ void Level_SetStartPlaces(WorldInfo* world, const QoVec* position1, const QoVec*
         w.cutsceneLevelChange = 0;
     }
     // The characters respawn at their slot's start record: a filled table
-    // gives every slot its row; with nothing to stand at the records are left
-    // as they are and the characters keep the level's own start.
-    if (filled)
-        for (int32_t k = 0; k < kStartPlaceRows; ++k)
-            PlayerStarts[k] = {
-                *StartPlaces[k].position, {0.0f, 0.0f}, k, uint16_t(StartPlaces[k].heading)};
+    // gives every slot its row; with nothing to stand at the records are
+    // cleared (no record: the characters keep the level's own start), so that
+    // no earlier level's places are taken.
+    for (int32_t k = 0; k < kStartPlaceRows; ++k)
+        PlayerStarts[k] = filled ? PlayerStartRecord{*StartPlaces[k].position,
+                                                     {0.0f, 0.0f},
+                                                     k,
+                                                     uint16_t(StartPlaces[k].heading)}
+                                 : PlayerStartRecord{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, -1, 0};
 }
 
 int32_t Players_GetCentre(QoVec* outCentre, uint32_t* outLightRegion) {

@@ -801,6 +801,39 @@ TEST(FirstLevelIsolated, WalkingThroughTheYardsDoorLoadsTheShed) {
     fs::remove_all(shared, ec);
 }
 
+// And back: Wren walks onto the yard's exit pad (the shed loads at its own
+// start), then is walked (fixtures/shedback_keys.txt) through the shed's
+// door, which leads back to the yard.
+TEST(FirstLevelIsolated, TheShedsDoorLeadsBackToTheYard) {
+    namespace fs = std::filesystem;
+    std::string shared = "/tmp/qo-game-back-XXXXXX";
+    std::string settings;
+    FirstLevel_MakeUserFolder(&shared, &settings);
+    if (HasFatalFailure())
+        return;
+    const std::string yardStarts = "level play starts: levels\\yard\\Yard:";
+    const std::string shedStarts = "level play starts: levels\\shed\\Shed:";
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/shedback_keys.txt"},
+                 {"XDG_DATA_HOME", shared}};
+    setup.awaitedLine = yardStarts;
+    setup.awaitedTimes = 2;
+    setup.levelFrames = 10;
+    YardRun walk;
+    PlayTheYard(&walk, setup);
+    std::error_code ec;
+    if (!HasFatalFailure()) {
+        const std::string& log = walk.log;
+        const size_t first = log.find(yardStarts);
+        const size_t shed = log.find(shedStarts, first);
+        ASSERT_NE(shed, std::string::npos) << log;
+        EXPECT_NE(log.find(yardStarts, shed), std::string::npos) << log;
+        if (!HasFailure())
+            qo_test::RemoveRun(walk.run);
+    }
+    fs::remove_all(shared, ec);
+}
+
 // The level flow end to end: Wren is walked (fixtures/yardexit_keys.txt) onto
 // the yard's exit pad; the yard completes with the shed as its next level,
 // the shed loads and the game saves on the way. A fresh start of the game

@@ -354,9 +354,8 @@ TEST_F(DoorsTest, TheArrivalDoorPlacesThePartyAndAnUnknownNameIsForgotten) {
     EXPECT_EQ(StartPlaces[0].position, &back->entries[0].position);
     EXPECT_EQ(PlayerStarts[0].pos.x, -3.0f);
     EXPECT_EQ(PlayerStarts[0].heading, 0x4000);
-    // Without a door the party stands at the level's own start: nothing is
-    // given to the respawn records.
-    PlayerStarts[0] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, -1, 0};
+    // Without a door the party stands at the level's own start: the respawn
+    // records keep nothing of the last level's places.
     theDoorSystem.SetArrivalDoorName("no_such_door");
     Level_SetStartPlaces(&world, nullptr, nullptr, nullptr, nullptr, 0);
     EXPECT_STREQ(theDoorSystem.arrivalDoorName, "");
