@@ -266,28 +266,28 @@ void DoorTables_SetEpisodeTable(DoorEpisodeRecord* table) { g_doorMarkersEpisode
 DoorEpisodeRecord* DoorTables_GetEpisodeTable() { return g_doorMarkersEpisodes; }
 
 namespace {
-GIZMO* DoorTables_gizmo(WorldInfo* world, const char* name) {
+GIZMO* DoorMarkers_tableGizmo(WorldInfo* world, const char* name) {
     return world && name ? Gizmos_FindByName(world->gizmos, -1, name) : nullptr;
 }
-void DoorTables_special(WorldInfo* world, QoHSpecial* out, const char* name) {
+void DoorMarkers_tableSpecial(WorldInfo* world, QoHSpecial* out, const char* name) {
     QoSpecialClear(out);
     if (world && world->levelScene && name)
         QoSpecialFind(world->levelScene, out, name);
 }
 // The episode list comes with the front end's hub screens: none yet.
-constexpr int32_t kDoorTablesEpisodeCount = 0;
+constexpr int32_t kDoorMarkersEpisodeCount = 0;
 }  // namespace
 
 void DoorTables_ResolveAreas(WorldInfo* world) {
     for (DoorAreaRecord* r = g_doorMarkersAreas; r && r->areaName; ++r) {
-        r->hubGizmo = DoorTables_gizmo(world, r->hubGizmoName);
-        r->unlockGizmo = DoorTables_gizmo(world, r->unlockGizmoName);
-        r->camera = DoorTables_gizmo(world, r->cameraName);
+        r->hubGizmo = DoorMarkers_tableGizmo(world, r->hubGizmoName);
+        r->unlockGizmo = DoorMarkers_tableGizmo(world, r->unlockGizmoName);
+        r->camera = DoorMarkers_tableGizmo(world, r->cameraName);
         // The scene cameras ("cam_" + name) come with the scene's camera
         // lookup by name: none is found yet.
         r->sceneCamera = nullptr;
         r->area = Areas_FindByName(r->areaName, nullptr);
-        DoorTables_special(world, &r->special, r->specialName);
+        DoorMarkers_tableSpecial(world, &r->special, r->specialName);
     }
 }
 
@@ -311,10 +311,10 @@ bool DoorTables_IsAreaUnlocked(WorldInfo* world, const DoorAreaRecord* r) {
 void DoorTables_ResolveEpisodes(WorldInfo* world) {
     for (DoorEpisodeRecord* r = g_doorMarkersEpisodes; r && r->episode != -1; ++r) {
         r->episodeRecord = nullptr;
-        r->gizmo = DoorTables_gizmo(world, r->gizmoName);
-        DoorTables_special(world, &r->lockSpecial, r->lockSpecialName);
-        DoorTables_special(world, &r->selectSpecial, r->selectSpecialName);
-        r->camera = DoorTables_gizmo(world, r->cameraName);
+        r->gizmo = DoorMarkers_tableGizmo(world, r->gizmoName);
+        DoorMarkers_tableSpecial(world, &r->lockSpecial, r->lockSpecialName);
+        DoorMarkers_tableSpecial(world, &r->selectSpecial, r->selectSpecialName);
+        r->camera = DoorMarkers_tableGizmo(world, r->cameraName);
     }
 }
 
@@ -322,7 +322,7 @@ const DoorEpisodeRecord* DoorTables_FindEpisode(int32_t e) {
     if (e < 0)
         return nullptr;
     for (const DoorEpisodeRecord* r = g_doorMarkersEpisodes; r && r->episode != -1; ++r) {
-        if (!r->episodeRecord && r->episode < kDoorTablesEpisodeCount)
+        if (!r->episodeRecord && r->episode < kDoorMarkersEpisodeCount)
             continue;
         if (r->episode == e)
             return r;

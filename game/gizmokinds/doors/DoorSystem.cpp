@@ -31,8 +31,6 @@ constinit int32_t Doors_PlayArrivalCutscene = 0;
 
 namespace {
 
-constexpr int32_t kDoorSystemNetworkHub = 1;
-
 template <typename T>
 T* DoorSystem_alloc() {
     if (!g_frameworkPool)
