@@ -187,7 +187,7 @@ extern uint64_t Doors_DefaultMask;
 // The character type name of a row of the 64-row character roster the masks
 // select from (null: the row names none); null while no roster is built.
 extern const char* (*Doors_RosterName)(int32_t row);
-// Set when a door was used; the level flow clears it.
+// Set when a door was used (the game's door-used flag); nothing reads it yet.
 extern int32_t Doors_DoorUsed;
 
 void GizmoDoorsResetForTests();
