@@ -8,6 +8,7 @@
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
+#include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmokinds/flow/GizmoGroups.h"
 #include "game/gizmokinds/flow/GizmoRandom.h"
 #include "game/gizmokinds/flow/GizmoSocket.h"
@@ -49,7 +50,7 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizmoTimer_Describe, nullptr},
     {GizmoRandom_Describe, nullptr},
     {GizmoSpecial_Describe, nullptr},
-    {GizDoor_Describe, nullptr},
+    {Door_Describe, nullptr},
     {GizMessage_Describe, nullptr},
     {GizPushBlocks_Describe, "Pushblocks"},
     {GizPortal_Describe, nullptr},

@@ -20,17 +20,17 @@
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/DoorLookupSeams.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
+#include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmokinds/flow/GizmoSpecial.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
-#include "game/gizmos/GizmoLookup.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/MessageNames.h"
@@ -487,8 +487,8 @@ LEVELSCRIPT_ACTION(GoThroughDoor) {
     const char* name = LevelScriptArgs_Find(args, count, "Name");
     if (!name || !WorldInfo_Current)
         return;
-    if (Doors_FindByName(WorldInfo_Current, name))
-        Door_Enter(WorldInfo_Current, nullptr, 0, 0, 0);
+    if (GizmoDoor* door = Doors_FindByName(WorldInfo_Current, name))
+        Door_Enter(door, WorldInfo_Current, nullptr, 1, 0, 0);
 }
 
 LEVELSCRIPT_ACTION(PlayObstacle) {

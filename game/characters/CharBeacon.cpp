@@ -19,8 +19,8 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameRules.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/DoorLookupSeams.h"
 #include "game/gizmokinds/ObstacleGizmoSeams.h"
+#include "game/gizmokinds/doors/Doors.h"
 #include "game/hud/GameMessages.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/LevelSeams.h"
@@ -185,8 +185,7 @@ void Chars_UpdateLightsAndMarkers(WorldInfo* world) {
         GameObject* c = &GameObjects[k];
         if (!GameObject_IsActive(c))
             continue;
-        if (Door_CharacterCounts(c))
-            Doors_CheckCharacter(c);
+        Doors_CheckCharacter(c);
         if (Level_ZoneVisible(c->zoneIndex)) {
             const float target = (c->areaFlags & kCharAreaMarker) ? 1.0f : 0.0f;
             c->markerLevel = SeekValue(c->markerLevel, target, step);

@@ -47,7 +47,7 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/PartySourceSeams.h"
 #include "game/gameplay/SwapRecords.h"
-#include "game/gizmokinds/DoorPageSeams.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/interactions/PlayerPads.h"
@@ -728,7 +728,7 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
 
 void CharModels_PreloadNext() {
     const int32_t page = ApiMenu_CurrentPageId();
-    if (page == kCreatePreloadMenuPage || Doors_IsDoorPage(page))
+    if (page == kCreatePreloadMenuPage || Doors_IsLevelSelectPage(page))
         return;
     if (CharModels_GetPending() != -1 || Game_SecondLoadSlotBusy)
         return;

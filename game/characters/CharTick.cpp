@@ -39,7 +39,8 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmokinds/FramePickupSeams.h"
+#include "game/gizmokinds/doors/DoorMarkers.h"
+#include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/hud/FootprintSeams.h"
 #include "game/interactions/InteractionSeams.h"
@@ -550,7 +551,7 @@ void Chars_FrameUpdate(WorldInfo* world) {
     PurchaseSys_Update(world);
     HubCreatures_Update(world);
     FightGroups_Update();
-    Doors_Update(dt);
+    DoorMarkers_Update(dt);
     Footprints_Update(dt);
     Players_EndFrame();
 

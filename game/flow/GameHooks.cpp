@@ -25,6 +25,7 @@
 #include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
+#include "game/gizmokinds/doors/DoorMarkers.h"
 #include "game/gizmos/GizmoLookup.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/GameCamExtras.h"
@@ -484,7 +485,7 @@ void GameHooks_Install() {
     for (int32_t& f : GameIds.flags)
         f = 1;
     QoSeamCall("CharLayer_Setup");
-    DoorSystem_SetupTables();
+    DoorTables_Install();
     const float values[6] = {0.75f, 1.5f, 1.75f, 0.1f, 0.5f, 0.25f};
     for (int32_t i = 0; i < 6; ++i)
         GameIds.values[i] = values[i];

@@ -25,6 +25,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/doors/DoorMarkers.h"
 #include "game/gizmokinds/pickups/Curios.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/KindSet.h"
@@ -279,7 +280,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoSeamCall("FrontEnd_BoxSceneDraw");
         QoSeamCall("Builder_Draw");
         QoSeamCall("Hud_FootprintsDraw");
-        QoSeamCall("DoorNetwork_ArrowsDraw");
+        DoorMarkers_Draw();
         QoSeamCall("Vehicles_Draw");
         QoSeamCall("Level_SuperCountersDraw");
         GateRaces_Draw(world, 0);

@@ -26,7 +26,8 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/ScreenCallbacks.h"
-#include "game/gizmos/GizmoLookup.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
+#include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelChange.h"
@@ -174,7 +175,9 @@ bool LevelCompletion_adventureStep() {
     return false;
 }
 
-void LevelCompletion_enterDoor(WorldInfo* world) { Door_Enter(world, nullptr, 1, 0, 0); }
+void LevelCompletion_enterDoor(WorldInfo* world, void* door) {
+    Door_Enter(static_cast<GizmoDoor*>(door), world, nullptr, 1, 0, 0);
+}
 
 }  // namespace
 
@@ -257,11 +260,11 @@ void Game_CompleteLevel(const char* cutsceneName, LevelData* newLevel, void* doo
     Levels_RecordBestTime(selected, played);
 
     if (!isNew) {
-        LevelCompletion_enterDoor(world);
+        LevelCompletion_enterDoor(world, door);
         return;
     }
     if (!(played && LevelData_HasFlag(played, kLevelBitBigBoss))) {
-        LevelCompletion_enterDoor(world);
+        LevelCompletion_enterDoor(world, door);
         Game_Completing = 0;
         return;
     }
@@ -274,10 +277,10 @@ void Game_CompleteLevel(const char* cutsceneName, LevelData* newLevel, void* doo
         Game_HubStoryIndex = hub;
         if (ZUBOMessage* m = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {message, 0, nullptr}))
             m->value = 1.0f;
-        DoorSystem_PendingName[0] = 0;
+        theDoorSystem.arrivalDoorName[0] = 0;
         if (g_saveGameData)
             LevelState_SaveForLevel(world, g_saveGameData);
-        LevelCompletion_enterDoor(world);
+        LevelCompletion_enterDoor(world, door);
     }
     Game_Completing = 0;
 }
@@ -320,7 +323,7 @@ void Titles_Reset(WorldInfo* world) {
     Titles_Fades[0] = Titles_Fades[1] = 1.0f;
     if (!g_attract.attractMode)
         QoSeamCall("Players_ResetGizmoAttachments");
-    DoorSystem_Reset();
+    theDoorSystem.Reset();
     Game_ScreenTimer = 1.0f;
     if (!g_attract.attractMode)
         Game_ScreenTimerTarget = 0.0f;

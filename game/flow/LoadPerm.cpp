@@ -1,4 +1,6 @@
 #include "game/flow/LoadPerm.h"
+#include "game/gizmokinds/doors/DoorMarkers.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 
 #include "davade/anim/qoskeleton.h"
@@ -726,7 +728,7 @@ void LoadPermData_Part2() {
     }
     if (variant == 1) {
         PermSection section("theDoorSystem.InitializePerm");
-        DoorSystem_InitializePerm("levels\\door_networks.txt", cursor, end);
+        DoorSystem_InitializePerm("levels\\door_networks.txt");
     }
     {
         PermSection section("AnimIndexes_Configure");
@@ -871,5 +873,7 @@ void LoadPermResetForTests() {
     PermResources_Start = 0;
     PermResources_Cache = nullptr;
     GameGizTypesResetForTests();  // the table lay in the permanent arena
+    DoorMarkers = nullptr;        // so did the door markers' manager
+    theDoorSystem.Clear();
     WareStashResetForTests();
 }

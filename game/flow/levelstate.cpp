@@ -6,10 +6,11 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qomemfile.h"
 #include "dovidaz/Serialise/EdStream.h"
-#include "game/characters/doors.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/interactions/StartPlaces.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
@@ -189,7 +190,9 @@ void LevelState_SerialiseExtra(WorldInfo* world, SaveGameData* buffer, EdStream*
     } else if ((level->flags & kLevelFlagPlay) && g_playerLevelRecord.level != level) {
         std::memcpy(g_playerLevelRecord.entryPoint, teleport, sizeof teleport);
         g_playerLevelRecord.entryCounter = 0;
-        Doors_PlaceAtEntry(world);
+        // The party stands at the door of that name.
+        theDoorSystem.SetArrivalDoorName(g_playerLevelRecord.entryPoint);
+        Level_SetStartPlaces(world, nullptr, nullptr, nullptr, nullptr, 0);
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-int32_t Doors_PageIds[4] = {-1, -1, -1, -1};
-
 int32_t Pages_HitBlockingIds[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
 namespace {
@@ -18,13 +16,9 @@ bool DoorPageListed(const int32_t (&ids)[N], int32_t pageId) {
 }
 }  // namespace
 
-bool Doors_IsDoorPage(int32_t pageId) { return DoorPageListed(Doors_PageIds, pageId); }
-
 bool Pages_BlocksHits(int32_t pageId) { return DoorPageListed(Pages_HitBlockingIds, pageId); }
 
 void DoorPageSeamsResetForTests() {
-    for (int32_t& id : Doors_PageIds)
-        id = -1;
     for (int32_t& id : Pages_HitBlockingIds)
         id = -1;
 }

@@ -5,6 +5,7 @@
 // that index. The three kinds a group instance may link (dig, build-it,
 // blow-up) keep theirs in Gizmo_LinkedKindIndex (gizmomanager.h); the
 // complex kind keeps its in GizFlow_ComplexKindIndex (GizmoUnlink.h). The
+// door kind's describe functions are with its code (doors/Doors.h). The
 // kinds of the flow graph (timer, random, special, group, socket, shadow
 // editor) have their describe functions with their code in
 // game/gizmokinds/flow/, the build-it kind in game/gizmokinds/building/.
@@ -65,7 +66,6 @@ void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizmoMiniCut_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTube_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTurret_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizDoor_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizMessage_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPushBlocks_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPortal_Describe(int32_t kind, GizmoTypeDesc* desc);

@@ -4,5 +4,3 @@
 
 constinit uint8_t Projectiles_Enabled = 1;
 void Projectiles_LevelStart(WorldInfo*) { QoSeamCall("Projectiles_LevelStart"); }
-void Doors_LevelStart(WorldInfo*) { QoSeamCall("Doors_LevelStart"); }
-void Doors_SetUpTransitions(WorldInfo*) { QoSeamCall("Doors_SetUpTransitions"); }

@@ -1,5 +1,5 @@
 // The gizmo kinds' per-level steps before those kinds exist: the projectile
-// types' and the doors' level start and the doors-and-transitions set-up.
+// types' level start.
 // Each call notes itself in the seam log (davade/qocore/qoseams.h).
 #pragma once
 
@@ -10,5 +10,3 @@ struct WorldInfo;
 // Non-zero (the start value): the level start runs the projectiles' start.
 extern uint8_t Projectiles_Enabled;
 void Projectiles_LevelStart(WorldInfo* world);
-void Doors_LevelStart(WorldInfo* world);
-void Doors_SetUpTransitions(WorldInfo* world);

@@ -55,6 +55,8 @@
 #include "game/frontend/DisplayLevelSeams.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizmoKindLevelSeams.h"
+#include "game/gizmokinds/doors/DoorMarkers.h"
+#include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmokinds/pickups/Curios.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/gizmos/BarrierSeams.h"
@@ -64,6 +66,7 @@
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/hud/HudLevelSeams.h"
+#include "game/interactions/StartPlaces.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelList.h"
@@ -244,8 +247,11 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     SpecialSfx_BuildEmitters(world);
     if (Projectiles_Enabled)
         Projectiles_LevelStart(world);
-    Doors_LevelStart(world);
-    Doors_SetUpTransitions(world);
+    // The doors, then the places the party starts at; the door markers of the
+    // last level go and this level's arrows are found.
+    Doors_SetUpForLevel(world);
+    Level_SetStartPlaces(world, nullptr, nullptr, nullptr, nullptr, 0);
+    DoorMarkers_LevelStart(world);
 
     // 10: characters.
     // The icon table resolved against this level's scenes (on this thread:

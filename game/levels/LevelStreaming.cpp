@@ -14,7 +14,7 @@
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/DoorLookupSeams.h"
+#include "game/gizmokinds/doors/Doors.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
@@ -74,9 +74,6 @@ constinit int32_t g_streamTestChangeNext = 0;
 constinit int32_t g_streamTestChangeClock = 0;
 constinit bool g_streamTestChangeArmed = false;
 constinit bool g_streamTestChangesRead = false;
-
-// The distance within which the nearest door is asked for its destination.
-constexpr float kDoorReach = 1.0e9f;
 
 // The bobbing periods of the debug texts (seconds), their swing and the
 // vertical base.
@@ -333,9 +330,7 @@ int32_t Levels_PredictNext(WorldInfo* world) {
     if (!PlayerList_FirstControlledPos(&players))
         return -1;
 
-    int32_t candidate = -1;
-    if (Doors_Exist(world))
-        candidate = Doors_NearestDestination(world, &players, kDoorReach);
+    int32_t candidate = Door_DestinationLevel(Doors_FindNearest(world, &players, nullptr));
     const bool story = Game_IsStoryMode();
     if (candidate == -1) {
         const uint8_t mode = story ? kStreamingStory : kStreamingFreePlay;

@@ -4,10 +4,10 @@
 #include "davade/pc/qopad.h"
 #include "dovidaz/GUI/ApiMenuPrint.h"
 #include "game/characters/CharacterSeams.h"
-#include "game/characters/LevelTransitionSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmos/GizmoSharedState.h"
 #include "game/hud/HudSeams.h"
 
@@ -110,7 +110,12 @@ int32_t Players_SaveCurrentTypes() {
 
 void Level_ExitTo(int32_t a, int32_t b, int32_t c, int32_t d) {
     GizmoState_Reset();
-    Level_TransitionTo(WorldInfo_Current, a, b, c, d, 0);
+    // The first word names the destination level; the door code takes the
+    // level change from there (the other three words name nothing it uses).
+    (void)b;
+    (void)c;
+    (void)d;
+    Doors_SetPendingLevel(a);
     Game_RequestLevelExit();
     Game_ExitFlags |= kGameExitFlagsLevelExit;
     Game_ExitPending = 1;

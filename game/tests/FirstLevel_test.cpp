@@ -365,6 +365,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_NE(counts.find(" Blowup 2"), std::string::npos) << counts;
         for (const char* kind : {" GizObstacle 4", " GizSwitch 1", " Winch (Techno) 1"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
+        EXPECT_NE(counts.find(" Door 1"), std::string::npos) << counts;  // the door to the shed
     }
 
     // The boot read the game's sound table (the audio configuration first,
@@ -894,6 +895,87 @@ TEST(FirstLevelIsolated, TheWorkshopMirrorDrawsItsViewEveryFrame) {
         qo_test::RemoveRun(yard.run);
 }
 
+// A user folder of its own under the template path (made in place): the
+// game's settings folder in it with a small screen's configuration.
+namespace {
+void FirstLevel_MakeUserFolder(std::string* shared, std::string* settings) {
+    ASSERT_NE(mkdtemp(shared->data()), nullptr);
+    *settings = *shared + "/" + qo_test::kGameUserFolder;
+    ASSERT_TRUE(qo_test::MakeFolders(*settings));
+    ASSERT_TRUE(qo_test::WriteText(*settings + "/pcconfig.txt",
+                                   "FileVersion 3\nScreenWidth 640\nScreenHeight 480\n"
+                                   "UseHires 0\nUseHiresPending 0\n"));
+}
+}  // namespace
+
+// The yard's door: Wren is walked east (fixtures/yarddoor_keys.txt) through
+// the invisible doorway near the east wall; the shed loads, with its own
+// door counted, and nothing of the level's completion runs (no save is
+// written: a door is no exit).
+TEST(FirstLevelIsolated, WalkingThroughTheYardsDoorLoadsTheShed) {
+    namespace fs = std::filesystem;
+    std::string shared = "/tmp/qo-game-door-XXXXXX";
+    std::string settings;
+    FirstLevel_MakeUserFolder(&shared, &settings);
+    if (HasFatalFailure())
+        return;
+    const std::string shedStarts = "level play starts: levels\\shed\\Shed:";
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yarddoor_keys.txt"},
+                 {"XDG_DATA_HOME", shared}};
+    setup.awaitedLine = shedStarts;
+    setup.levelFrames = 30;
+    YardRun walk;
+    PlayTheYard(&walk, setup);
+    std::error_code ec;
+    if (!HasFatalFailure()) {
+        ExpectACleanRun(walk);
+        const std::string& log = walk.log;
+        const size_t shed = log.find(shedStarts);
+        ASSERT_NE(shed, std::string::npos) << log;
+        const size_t gizmos = log.find("gizmos: ", shed);
+        ASSERT_NE(gizmos, std::string::npos) << log.substr(shed, 400);
+        EXPECT_EQ(log.compare(gizmos, 15, "gizmos: Door 1\n"), 0) << log.substr(gizmos, 80);
+        EXPECT_FALSE(fs::exists(settings + "/SavedGames/Slot00.sav"));
+        if (!HasFailure())
+            qo_test::RemoveRun(walk.run);
+    }
+    fs::remove_all(shared, ec);
+}
+
+// And back: Wren walks onto the yard's exit pad (the shed loads at its own
+// start), then is walked (fixtures/shedback_keys.txt) through the shed's
+// door, which leads back to the yard.
+TEST(FirstLevelIsolated, TheShedsDoorLeadsBackToTheYard) {
+    namespace fs = std::filesystem;
+    std::string shared = "/tmp/qo-game-back-XXXXXX";
+    std::string settings;
+    FirstLevel_MakeUserFolder(&shared, &settings);
+    if (HasFatalFailure())
+        return;
+    const std::string yardStarts = "level play starts: levels\\yard\\Yard:";
+    const std::string shedStarts = "level play starts: levels\\shed\\Shed:";
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/shedback_keys.txt"},
+                 {"XDG_DATA_HOME", shared}};
+    setup.awaitedLine = yardStarts;
+    setup.awaitedTimes = 2;
+    setup.levelFrames = 10;
+    YardRun walk;
+    PlayTheYard(&walk, setup);
+    std::error_code ec;
+    if (!HasFatalFailure()) {
+        const std::string& log = walk.log;
+        const size_t first = log.find(yardStarts);
+        const size_t shed = log.find(shedStarts, first);
+        ASSERT_NE(shed, std::string::npos) << log;
+        EXPECT_NE(log.find(yardStarts, shed), std::string::npos) << log;
+        if (!HasFailure())
+            qo_test::RemoveRun(walk.run);
+    }
+    fs::remove_all(shared, ec);
+}
+
 // The level flow end to end: Wren is walked (fixtures/yardexit_keys.txt) onto
 // the yard's exit pad; the yard completes with the shed as its next level,
 // the shed loads and the game saves on the way. A fresh start of the game
@@ -902,12 +984,10 @@ TEST(FirstLevelIsolated, TheWorkshopMirrorDrawsItsViewEveryFrame) {
 TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
     namespace fs = std::filesystem;
     std::string shared = "/tmp/qo-game-save-XXXXXX";
-    ASSERT_NE(mkdtemp(shared.data()), nullptr);
-    const std::string settings = shared + "/" + qo_test::kGameUserFolder;
-    ASSERT_TRUE(qo_test::MakeFolders(settings));
-    ASSERT_TRUE(qo_test::WriteText(settings + "/pcconfig.txt",
-                                   "FileVersion 3\nScreenWidth 640\nScreenHeight 480\n"
-                                   "UseHires 0\nUseHiresPending 0\n"));
+    std::string settings;
+    FirstLevel_MakeUserFolder(&shared, &settings);
+    if (HasFatalFailure())
+        return;
     std::error_code ec;
     const std::string yardStarts = "level play starts: levels\\yard\\Yard:";
     const std::string shedStarts = "level play starts: levels\\shed\\Shed:";

@@ -61,6 +61,14 @@
 // "flight_time <floor> <time>", "release_interval", "bounds_box <x y z>",
 // and "antinode <name> <x y z> <radius> [shared] [active]" (a sphere the
 // creatures steer round; at most 16 in a file).
+//
+// The fields of "Door" (a doorway standing at the gizmo's place, facing its
+// yaw): "size <metres>" (a square doorway) or "rect <width> <height>",
+// "level <name>" (the level it leads to, 1 to 31 characters), "entry <x y z>
+// <heading>" (repeatable, at most 32: where the party stands when it comes
+// through it; heading in degrees) and any of the flags "one_way",
+// "start_door", "same_level" and "entry_heading" (a same-level door turns
+// the character to its first entry's heading).
 #include "tools/content/Builders.h"
 #include "tools/content/GizmoSets.h"
 
@@ -79,6 +87,7 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
+#include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
@@ -91,6 +100,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/levels/LevelSeams.h"
 #include "game/levels/PropGroups.h"
 #include "game/levels/leveldata.h"
 
@@ -451,6 +461,98 @@ uint16_t GizmosAngle(float degrees) {
     return uint16_t(int64_t(std::lround((turns - std::floor(turns)) * 65536.0)));
 }
 
+// The levels the doors of a block name: records of their own, made as the
+// lines name them, so that the doors' file keeps the names.
+struct GizmosDoorLevels {
+    std::vector<std::unique_ptr<LevelData>> records;
+    std::vector<LevelData> list;
+    int16_t Index(const std::string& name) {
+        for (size_t i = 0; i < records.size(); ++i)
+            if (name == records[i]->file)
+                return int16_t(i);
+        auto r = std::make_unique<LevelData>();
+        std::snprintf(r->file, sizeof r->file, "%s", name.c_str());
+        r->index = int32_t(records.size());
+        records.push_back(std::move(r));
+        return int16_t(records.size() - 1);
+    }
+    // The level list the doors' writer reads their names from.
+    void Install() {
+        list.clear();
+        for (const auto& r : records)
+            list.push_back(*r);
+        Levels_List = list.empty() ? nullptr : list.data();
+        Levels_Count = int32_t(list.size());
+    }
+    ~GizmosDoorLevels() {
+        Levels_List = nullptr;
+        Levels_Count = 0;
+    }
+};
+
+// A field line of a Door.
+bool GizmosDoorField(GizmoDoor* d, GizmosDoorLevels& levels, const Line& line, Error* error) {
+    struct Flag {
+        const char* keyword;
+        uint16_t bit;
+    };
+    static constexpr Flag kFlags[] = {
+        {"one_way", kDoorOneWay}, {"start_door", kDoorStart}, {"same_level", kDoorSameLevel}};
+    for (const Flag& f : kFlags)
+        if (line.keyword == f.keyword && line.words.empty()) {
+            d->doorFlags |= f.bit;
+            return true;
+        }
+    if (line.keyword == "entry_heading" && line.words.empty()) {
+        d->useEntryHeading = 1;
+        return true;
+    }
+    if (line.keyword == "size") {
+        float s = 0.0f;
+        if (!ReadNumbers(line, 0, 1, &s, error))
+            return false;
+        if (!(s > 0.0f))
+            return GizmosFail(line.at, "\"size\" takes a side above 0", error);
+        d->shape = 0;
+        d->size = s;
+        return true;
+    }
+    if (line.keyword == "rect") {
+        float wh[2] = {};
+        if (!ReadNumbers(line, 0, 2, wh, error))
+            return false;
+        if (!(wh[0] > 0.0f) || !(wh[1] > 0.0f))
+            return GizmosFail(line.at, "\"rect\" takes a width and a height above 0", error);
+        d->shape = 1;
+        d->width = wh[0];
+        d->height = wh[1];
+        return true;
+    }
+    if (line.keyword == "level") {
+        if (line.words.size() != 1 || !GizmosWordFits(line.words[0], kDoorNameSize - 1))
+            return GizmosFail(line.at, "\"level\" takes a level's name of 1 to 31 characters",
+                              error);
+        d->level = levels.Index(line.words[0]);
+        return true;
+    }
+    if (line.keyword == "entry") {
+        float v[4] = {};
+        if (!ReadNumbers(line, 0, 4, v, error))
+            return false;
+        if (d->entryCount >= kDoorEntriesMax)
+            return GizmosFail(line.at, "a door has at most 32 entries", error);
+        DoorEntry& e = d->entries[d->entryCount];
+        e.id = d->entryCount;
+        e.position = {v[0], v[1], v[2]};
+        const double turns = double(v[3]) / 360.0;
+        e.heading =
+            int32_t(int16_t(uint16_t(int64_t(std::lround((turns - std::floor(turns)) * 65536.0)))));
+        ++d->entryCount;
+        return true;
+    }
+    return GizmosFail(line.at, "unknown Door field \"" + line.keyword + "\"", error);
+}
+
 // A field line of a GizHint.
 bool GizmosHintField(GizmoHint* h, const Line& line, Error* error) {
     if (line.keyword == "hint") {
@@ -645,6 +747,7 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
     const int32_t itemKind = GizmoTypes_FindByName("GizItem");
     const int32_t pickupKind = GizmoTypes_FindByName("GizmoPickup");
     const int32_t blowUpKind = GizmoTypes_FindByName("Blowup");
+    GizmosDoorLevels doorLevels;
     GizmoBase* last = nullptr;
     FlockRecord* flock = nullptr;  // the open GizFlock line's record
     FlockSystem* flocks = session.World()->flockSystem;
@@ -700,6 +803,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (auto* door = dynamic_cast<GizmoDoor*>(last)) {
+                if (!GizmosDoorField(door, doorLevels, line, error))
+                    return false;
+                continue;
+            }
             if (auto* cut = dynamic_cast<GizmoMiniCut*>(last)) {
                 if (!GizmosMiniCutField(cut, line, error))
                     return false;
@@ -746,7 +854,7 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                              kind == GizKind_Hint || kind == GizKind_MiniCut ||
                              kind == GizKind_Painting || kind == Gizmo_LinkedKindIndex[1] ||
                              kind == GizKind_Obstacle || kind == GizKind_Switch ||
-                             kind == GizKind_Techno;
+                             kind == GizKind_Techno || kind == GizKind_Door;
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);
@@ -795,6 +903,14 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
     for (const auto& [painting, at] : paintings)
         if (!painting->specialName[0])
             return GizmosFail(at, "the painting has no \"special\"", error);
+    for (GizmoBase* g = GizKind_Door >= 0 && session.Manager(GizKind_Door)
+                            ? session.Manager(GizKind_Door)->gizmos.Head()
+                            : nullptr;
+         g; g = g->Next())
+        if (static_cast<GizmoDoor*>(g)->level < 0)
+            return GizmosFail(block.at,
+                              "the door \"" + std::string(g->name) + "\" has no \"level\"", error);
+    doorLevels.Install();
     std::vector<uint8_t> bytes = session.Write();
     if (bytes.empty())
         return GizmosFail(block.at, "the gizmo file could not be written", error);

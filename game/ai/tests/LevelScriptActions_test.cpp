@@ -29,12 +29,12 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizObstacle.h"
-#include "game/gizmokinds/DoorLookupSeams.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
+#include "game/gizmokinds/doors/DoorsTestKit.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/FlowBoxes.h"
-#include "game/gizmos/GizmoLookup.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/tests/gizset_support.h"
@@ -507,15 +507,16 @@ protected:
     void SetUp() override {
         LevelScriptActionsTest::SetUp();
         LACutsceneSeamsResetForTests();
-        GizmoLookupResetForTests();
+        DoorSystemResetForTests();
         for (int32_t i = 0; i < 4; ++i) {
             std::snprintf(levels_[i].file, sizeof levels_[i].file, "L%d", i);
             levels_[i].index = i;
         }
         Levels_List = levels_;
         Levels_Count = 4;
-        door_ = {"Exit", -1, 0.0f, 0.0f, 0.0f};
-        DoorLookupSetForTests(&door_, 1);
+        doors_.Install(&world_);
+        // The exit leads to L3 (the level playing is none).
+        doors_.Add("Exit", {}, 3);
         savedSelected_ = g_gameFlow.selectedLevel;
         g_gameFlow.selectedLevel = -1;
         world_.areaIndex = 5;
@@ -526,16 +527,16 @@ protected:
         nextLevel = nullptr;
         LevelProgress_Table = nullptr;
         LevelProgress_Count = 0;
-        DoorLookupSetForTests(nullptr, 0);
+        world_.gizmos = nullptr;
         g_gameFlow.selectedLevel = savedSelected_;
         freePlay = 0;
         LevelCompletionResetForTests();
         LACutsceneSeamsResetForTests();
-        GizmoLookupResetForTests();
+        DoorSystemResetForTests();
         LevelScriptActionsTest::TearDown();
     }
     LevelData levels_[4] = {};
-    GizmoDoor door_ = {};
+    DoorsTestKit doors_;
     int32_t savedSelected_ = 0;
 };
 
@@ -563,7 +564,7 @@ TEST_F(LevelScriptLevelsTest, CompleteLevelMarksExtraLevelsOnlyWithADoor) {
     for (const auto& c : cases) {
         const std::string label = c.words.front() + " " + c.words.back();
         LAGizmoKindSeamsResetForTests();
-        GizmoLookupResetForTests();
+        DoorSystemResetForTests();
         for (LevelProgressEntry& e : progress)
             e = {};
         LevelProgress_Table = c.table ? progress : nullptr;
@@ -578,9 +579,12 @@ TEST_F(LevelScriptLevelsTest, CompleteLevelMarksExtraLevelsOnlyWithADoor) {
     // The level is completed through the door, or with the next level.
     LevelProgress_Table = nullptr;
     freePlay = 0;
-    GizmoLookupResetForTests();
+    DoorSystemResetForTests();
+    nextLevel = nullptr;  // the completions without a door chose one
     Run("CompleteLevel", {"door=Exit"});
-    EXPECT_EQ(Door_EnterCalls, 1);
+    EXPECT_EQ(nextLevel, &levels_[3]);
+    EXPECT_STREQ(theDoorSystem.arrivalDoorName, "Exit");
+    nextLevel = nullptr;
     Run("CompleteLevel", {"newlevel=L2"});
     EXPECT_EQ(nextLevel, &levels_[2]);
 }

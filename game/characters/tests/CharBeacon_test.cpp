@@ -17,8 +17,9 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameRules.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/DoorLookupSeams.h"
 #include "game/gizmokinds/ObstacleGizmoSeams.h"
+#include "game/gizmokinds/doors/Doors.h"
+#include "game/gizmokinds/doors/DoorsTestKit.h"
 #include "game/hud/GameMessages.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/LevelSeams.h"
@@ -42,7 +43,6 @@ void BeaconResetAll() {
     GameMessagesResetForTests();
     QoSeamsResetForTests();
     CharEffectSeamsResetForTests();
-    DoorLookupResetForTests();
     InteractionSeamsResetForTests();
     CharInteractionsResetForTests();
     PlayerSlotsResetForTests();
@@ -250,13 +250,31 @@ TEST_F(CharBeaconTest, LightingPhaseChoosesTheCharactersRelitOnScreen) {
     }
 }
 
-TEST_F(CharBeaconTest, CharactersTheDoorsCountAreOfferedToTheDoorManager) {
+// A character walking through a same-level door of the world this frame is
+// taken to the door's entry point by the door check.
+TEST_F(CharBeaconTest, EveryActiveCharacterIsCheckedAgainstTheDoors) {
+    DoorsTestKit kit;
+    WorldInfo* saved = WorldInfo_Current;
+    WorldInfo_Current = &world;
+    kit.Install(&world);
+    LevelData here = {};
+    LevelData* savedLevel = world.level;
+    world.level = &here;
+    GizmoDoor* door = kit.Add("hop", {0.0f, 0.0f, 5.0f}, 0);
+    door->doorFlags = kDoorSameLevel;
+    door->entryCount = 1;
+    door->entries[0].position = {9.0f, 0.0f, 9.0f};
+    for (int32_t i = 0; i < 2; ++i) {
+        Char(i)->prevPos = {0.0f, 0.0f, 4.0f};
+        Char(i)->pos = {0.0f, 0.0f, 6.0f};
+    }
+    Char(1)->charFlags = 0;  // inactive: not checked
     Chars_UpdateLightsAndMarkers(&world);
-    EXPECT_EQ(Doors_CharacterChecks, 0);
-    Doors_CharacterAnswer = true;
-    Char(1)->charFlags = 0;
-    Chars_UpdateLightsAndMarkers(&world);
-    EXPECT_EQ(Doors_CharacterChecks, kBeaconChars - 1);
+    EXPECT_EQ(Char(0)->pos.x, 9.0f);
+    EXPECT_EQ(Char(1)->pos.x, 0.0f);
+    world.gizmos = nullptr;
+    world.level = savedLevel;
+    WorldInfo_Current = saved;
 }
 
 // ---- The pending tag ---------------------------------------------------------------

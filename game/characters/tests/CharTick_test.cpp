@@ -20,7 +20,7 @@
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
 #include "game/framework/CharViewSeams.h"
-#include "game/gizmokinds/FramePickupSeams.h"
+#include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/SockTable.h"
@@ -71,8 +71,7 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     ExpectOrder({"CharGrid_Build", "Chars_RefreshLinkedObjects", "Char_ControlStep",
                  "Party_PlayerFrame", "Char_CycleCharacter", "GameConfig_CharacterStep",
                  "Char_UpdateSupport", "Char_AbilityFrame", "Player_AbilityFrame",
-                 "FightGroups_Update", "Doors_Update", "Footprints_Update", "Players_EndFrame",
-                 "Mission_Update"});
+                 "FightGroups_Update", "Footprints_Update", "Players_EndFrame", "Mission_Update"});
     EXPECT_EQ(QoSeamCalls("CharGrid_Build"), 1);
     EXPECT_EQ(QoSeamCalls("Char_ControlStep"), 3);  // two creatures, one party character
     EXPECT_EQ(QoSeamCalls("Party_PlayerFrame"), 1);

@@ -15,7 +15,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
-#include "game/gizmos/GizmoLookup.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/hud/HintSystem.h"
 
@@ -39,7 +39,7 @@ protected:
         QoSeamsResetForTests();
         TechnoGizmoSeamsResetForTests();
         TestNamedChars::Install();
-        GizmoLookupResetForTests();
+        DoorSystemResetForTests();
         HintSystemResetForTests();
         RemoteControlResetForTests();
         CharacterSeamsResetForTests();
@@ -74,7 +74,7 @@ protected:
         gizmos.reset();
         GameFlowResetForTests();
         CharacterSeamsResetForTests();
-        GizmoLookupResetForTests();
+        DoorSystemResetForTests();
         TestNamedChars::Install();
     }
 

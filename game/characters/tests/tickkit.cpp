@@ -24,7 +24,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/framework/CharViewSeams.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmokinds/FramePickupSeams.h"
+#include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/interactions/TakeOverSeams.h"

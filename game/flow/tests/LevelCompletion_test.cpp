@@ -14,7 +14,8 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
-#include "game/gizmos/GizmoLookup.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
+#include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/HudSeams.h"
@@ -45,7 +46,8 @@ protected:
     void Reset() {
         GameFlowSeamsResetForTests();  // the level completion's state too
         GameFlagsResetForTests();
-        GizmoLookupResetForTests();
+        DoorSystemResetForTests();
+        door.wasUsed = 0;
         CutsceneStartResetForTests();
         ScreenCallbacksResetForTests();
         LevelProgressResetForTests();
@@ -86,7 +88,8 @@ protected:
     std::vector<LevelProgressEntry> progress;
     AreaData area{};
     WorldInfo world{};
-    int door = 0;
+    // The door the level completes through: its use marks it used.
+    GizmoDoor door;
     std::unique_ptr<MessageBoardScope> board;
 };
 
@@ -143,7 +146,7 @@ TEST_F(LevelCompletionTest, ADoorCompletionMarksProgressAndChoosesTheHubState) {
         playMode = c.mode;
         Game_CompleteLevel(nullptr, nullptr, &door);
         EXPECT_EQ(progress[0].flags, c.after) << c.areaName << " " << int(c.before);
-        EXPECT_EQ(Door_EnterCalls, c.doorEntered) << c.areaName << " " << int(c.before);
+        EXPECT_EQ(door.wasUsed, c.doorEntered) << c.areaName << " " << int(c.before);
         EXPECT_EQ(Game_Completing, c.completing) << c.areaName << " " << int(c.before);
         EXPECT_EQ(Game_HubStoryIndex, c.hubState) << c.areaName;
         EXPECT_EQ(Game_PlayModeComplete, c.mode ? 1 : 0);
@@ -202,7 +205,7 @@ TEST_F(LevelCompletionTest, WithoutADoorACutsceneOrTheLevelEndFollows) {
     Game_CompleteLevel(nullptr, nullptr, nullptr);
     EXPECT_EQ(Levels_LevelCompleted, 1);
     EXPECT_EQ(Game_Completing, 1);
-    EXPECT_EQ(Door_EnterCalls, 0);
+    EXPECT_EQ(door.wasUsed, 0);
 }
 
 TEST_F(LevelCompletionTest, APlayerMadeAdventureStepsThroughItsStagesFirst) {
@@ -212,7 +215,7 @@ TEST_F(LevelCompletionTest, APlayerMadeAdventureStepsThroughItsStagesFirst) {
     Game_CompleteLevel(nullptr, nullptr, &door);
     EXPECT_EQ(Adventure_Current.stage, 1);
     EXPECT_EQ(Adventure_Current.restartByte, 0);
-    EXPECT_EQ(Door_EnterCalls, 0);
+    EXPECT_EQ(door.wasUsed, 0);
     EXPECT_EQ(progress[0].flags, 0);
     // With the reset flag the stage stays and the restart byte is set.
     Adventure_Current.resetFlag = 1;
@@ -222,9 +225,11 @@ TEST_F(LevelCompletionTest, APlayerMadeAdventureStepsThroughItsStagesFirst) {
     Adventure_Current.resetFlag = 0;
     Game_CompleteLevel(nullptr, nullptr, &door);
     EXPECT_EQ(Adventure_Current.stage, 2);
-    // After the last stage the completion goes on to the door.
+    // After the last stage the completion goes on to the door; the outro is
+    // already the next level, so the door, asked with a level change
+    // pending, does nothing.
     Game_CompleteLevel(nullptr, nullptr, &door);
-    EXPECT_EQ(Door_EnterCalls, 1);
+    EXPECT_EQ(door.wasUsed, 0);
     EXPECT_EQ(progress[0].flags, kLevelProgressCompleted);
 }
 

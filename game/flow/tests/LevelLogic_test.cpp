@@ -10,7 +10,7 @@
 #include "game/flow/LevelCompletion.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
-#include "game/gizmos/GizmoLookup.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
@@ -48,7 +48,7 @@ protected:
     static void Reset() {
         LevelLogicResetForTests();
         LevelSfxResetForTests();
-        GizmoLookupResetForTests();
+        DoorSystemResetForTests();
         EmitterCallsResetForTests();
         QoSeamsResetForTests();
         ZUBOMessageSys::DeleteAll(Game_MessageSys);

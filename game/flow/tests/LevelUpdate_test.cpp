@@ -59,7 +59,7 @@ const Calls kLevelUpdateRunning = {
     "Effects_FireNamed", "Effects_FireNamed",
     // the characters' frame (no character in the level)
     "CharGrid_Build", "Chars_RefreshLinkedObjects", "Turrets_UpdateTargets", "FightGroups_Update",
-    "Doors_Update", "Footprints_Update", "Players_EndFrame", "Chars_CreatureAttackFollowUp",
+    "Footprints_Update", "Players_EndFrame", "Chars_CreatureAttackFollowUp",
     "CharBehaviour_CleanUp",
     // i (the carryable items' step notes nothing)
     "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep", "Bolts_Update",

@@ -1,4 +1,5 @@
 #include "game/flow/levelstate.h"
+#include "game/interactions/StartPlaces.h"
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostrhash.h"
@@ -217,6 +218,7 @@ TEST_F(LevelStateTest, ExtraDataKeepsGizmosCountersAndTheTeleportPoint) {
     sets[0].collectedCount = sets[1].collectedCount = 9;
     LevelState_TeleportName[0] = '\0';
     std::snprintf(LevelState_SecondTeleportName, sizeof LevelState_SecondTeleportName, "X");
+    StartPlaces[0].position = nullptr;
     LevelState_LoadExtraForLevel(&world, buffer.get());
     EXPECT_EQ(gizmos.words[0], 11);
     EXPECT_EQ(gizmos.words[1], -5);
@@ -225,13 +227,17 @@ TEST_F(LevelStateTest, ExtraDataKeepsGizmosCountersAndTheTeleportPoint) {
     EXPECT_STREQ(LevelState_TeleportName, "PORTAL_3");
     EXPECT_STREQ(LevelState_SecondTeleportName, "");
     EXPECT_STREQ(g_playerLevelRecord.entryPoint, "PORTAL_3");  // flag 6, another level's record
-    EXPECT_EQ(g_doorsPlaceAtEntryCalls, 1);
+    // The start places were filled again (the level has no door of that
+    // name: every row at the origin).
+    EXPECT_EQ(StartPlaces[0].position, &StartPlaces_Origin);
     EXPECT_EQ(g_gameRulesRefreshes, 1);
 
     // Already this level's record: nothing placed.
     g_playerLevelRecord.level = &level;
+    const QoVec elsewhere = {1.0f, 2.0f, 3.0f};
+    StartPlaces[0].position = &elsewhere;
     LevelState_LoadExtraForLevel(&world, buffer.get());
-    EXPECT_EQ(g_doorsPlaceAtEntryCalls, 1);
+    EXPECT_EQ(StartPlaces[0].position, &elsewhere);
 
     // The hub's cannon teleport clears both names.
     LevelData hub = Level("MorvaneHub_A", kLevelFlagPlay, 7);
@@ -241,7 +247,8 @@ TEST_F(LevelStateTest, ExtraDataKeepsGizmosCountersAndTheTeleportPoint) {
     ASSERT_TRUE(LevelState_SaveExtraForLevel(&hubWorld, buffer.get()));
     LevelState_LoadExtraForLevel(&hubWorld, buffer.get());
     EXPECT_STREQ(LevelState_TeleportName, "");
-    EXPECT_EQ(g_doorsPlaceAtEntryCalls, 1);
+    EXPECT_EQ(StartPlaces[0].position, &elsewhere);
+    StartPlacesResetForTests();
 
     // Without area flag 28 nothing is written.
     area.flags = 0;

@@ -180,8 +180,6 @@ const std::vector<std::string> kStartSteps = {
     "QoSceneUpdateAnims",
     "QoSoundEventsUpdate",
     "Projectiles_LevelStart",
-    "Doors_LevelStart",
-    "Doors_SetUpTransitions",
     "Chars_CreateForLevel",
     "Collection_ApplyPlayerItemTypes",
     "MessageSys_LevelStart",

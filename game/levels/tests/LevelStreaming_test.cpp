@@ -17,7 +17,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/DoorLookupSeams.h"
+#include "game/gizmokinds/doors/DoorsTestKit.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelProgress.h"
@@ -89,6 +89,12 @@ struct LevelStreamingTest : ::testing::Test {
     GameObject player = {};
     WorldInfo* world = nullptr;
     bool runner = false;
+    DoorsTestKit doorKit;
+    // A door 100 m east of the player leading to level 2.
+    void NorthDoor() {
+        doorKit.Install(world);
+        doorKit.Add("north", {100.0f, 0.0f, 0.0f}, 2);
+    }
 
     void SetUp() override {
         LevelSeamsResetForTests();
@@ -98,7 +104,7 @@ struct LevelStreamingTest : ::testing::Test {
         GameFlagsResetForTests();
         PlayerSlotsResetForTests();
         CutsceneListResetForTests();
-        DoorLookupResetForTests();
+        doorKit.Clear(world);
         ApiTextResetForTests();
         LevelStreamingSetLoaderForTests(FakeLoad);
         g_gateOpen = 1;
@@ -164,7 +170,7 @@ struct LevelStreamingTest : ::testing::Test {
         GameFlagsResetForTests();
         PlayerSlotsResetForTests();
         CutsceneListResetForTests();
-        DoorLookupResetForTests();
+        doorKit.Clear(world);
         Game_ModeWord = 0;
         Game_StreamingOff = 0;
         Game_BackgroundLoading = 1;
@@ -524,7 +530,6 @@ TEST_F(LevelStreamingTest, ThePredictionTakesTheFirstRuleThatMatches) {
     static const LevelCutscene toOtherArea[] = {{0, kOtherArea, nullptr}};
     static const LevelCutscene holding[] = {{kCutsceneFlagHoldsPrediction, 2, nullptr}};
     static const LevelCutscene byDoor[] = {{0, -1, "north"}, {0, 1, nullptr}};
-    static GizmoDoor doors[] = {{"north", 2, 100.0f, 0.0f, 0.0f}};
     struct Case {
         const char* what;
         std::function<void(LevelStreamingTest&)> setup;
@@ -552,12 +557,12 @@ TEST_F(LevelStreamingTest, ThePredictionTakesTheFirstRuleThatMatches) {
         {"a holding cut-scene, the words not set: its destination",
          [](LevelStreamingTest&) { CutsceneListSetForTests(holding, 1, false); }, 2},
         {"a cut-scene's door",
-         [](LevelStreamingTest&) {
+         [](LevelStreamingTest& t) {
              CutsceneListSetForTests(byDoor, 2, false);
-             DoorLookupSetForTests(doors, 1);
+             t.NorthDoor();
          },
          2},
-        {"the nearest door", [](LevelStreamingTest&) { DoorLookupSetForTests(doors, 1); }, 2},
+        {"the nearest door", [](LevelStreamingTest& t) { t.NorthDoor(); }, 2},
         {"an intro level",
          [](LevelStreamingTest& t) {
              t.world->level = &t.levels[kIntro];
@@ -628,7 +633,7 @@ TEST_F(LevelStreamingTest, ThePredictionTakesTheFirstRuleThatMatches) {
         SCOPED_TRACE(c.what);
         LevelStreamingResetForTests();
         CutsceneListResetForTests();
-        DoorLookupResetForTests();
+        doorKit.Clear(world);
         GameFlagsResetForTests();
         for (LevelData& l : levels)
             LevelData_SetFlags(&l,

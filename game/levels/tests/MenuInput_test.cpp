@@ -5,12 +5,12 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiMenuPrint.h"
 #include "game/characters/CharacterSeams.h"
-#include "game/characters/LevelTransitionSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizmoSharedState.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/LevelSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,6 @@ protected:
         MenuInputResetForTests();
         ApiMenuResetForTests();
         ApiMenuPrintResetForTests();
-        LevelTransitionSeamsResetForTests();
         CharacterSeamsResetForTests();
         GameFlagsResetForTests();
         QoSeamsResetForTests();
@@ -218,19 +217,22 @@ TEST_F(MenuInputTest, LevelExitResetsTheGizmoStateAndRequestsTheExit) {
     WorldInfo_Current = &world;
     GizmoState = GizmoSharedState{{4, 5, 6}, 7};
     Game_ExitFlags = 0x100;
+    LevelData levels[4] = {};
+    for (int32_t i = 0; i < 4; ++i)
+        levels[i].index = i;
+    Levels_List = levels;
+    Levels_Count = 4;
     Level_ExitTo(3, -1, 2, 9);
     EXPECT_EQ(GizmoState.words[0], 0);
     EXPECT_EQ(GizmoState.words[1], 0);
     EXPECT_EQ(GizmoState.words[2], 0);
     EXPECT_EQ(GizmoState.index, -1);
-    const LevelTransitionRecord& t = Level_TransitionRecord;
-    EXPECT_EQ(t.calls, 1);
-    EXPECT_EQ(t.world, &world);
-    EXPECT_EQ(t.args[0], 3);
-    EXPECT_EQ(t.args[1], -1);
-    EXPECT_EQ(t.args[2], 2);
-    EXPECT_EQ(t.args[3], 9);
-    EXPECT_EQ(t.flag, 0);
+    // The first word is the level the door code makes the pending one.
+    EXPECT_EQ(nextLevel, &levels[3]);
+    nextLevel = nullptr;
+    nextLevelIndex = -1;
+    Levels_List = nullptr;
+    Levels_Count = 0;
     EXPECT_EQ(levelExitRequested, 1);
     EXPECT_EQ(levelExitArmed, 1);
     EXPECT_EQ(Game_ExitFlags, 0x121u);

@@ -14,7 +14,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/tests/LevelSoundTestSupport.h"
-#include "game/gizmos/GizmoLookup.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/interactions/GameSfx.h"
 
@@ -65,7 +65,7 @@ protected:
         CharInteractionsResetForTests();
         BlastApplySeamsResetForTests();
         GameSfxResetForTests();
-        GizmoLookupResetForTests();
+        DoorSystemResetForTests();
         GameObjects = chars.get();
         NumGameObjects = 2;
         CurrentPlayerChar[0] = CurrentPlayerChar[1] = nullptr;

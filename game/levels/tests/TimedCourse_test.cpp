@@ -13,9 +13,9 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/namedchars.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
-#include "game/gizmos/GizmoLookup.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/GameMessages.h"
@@ -72,7 +72,7 @@ protected:
 
     void SetUp() override {
         ObstacleSeamsResetForTests();
-        GizmoLookupResetForTests();
+        DoorSystemResetForTests();
         GizmoFlowSeamsResetForTests();
         CharInteractionsResetForTests();
         GameMessagesResetForTests();
@@ -97,7 +97,7 @@ protected:
     void TearDown() override {
         AIPlugsResetForTests();
         ObstacleSeamsResetForTests();
-        GizmoLookupResetForTests();
+        DoorSystemResetForTests();
         board.reset();
         CurrentPlayerChar[0] = CurrentPlayerChar[1] = nullptr;
         GameFlowResetForTests();

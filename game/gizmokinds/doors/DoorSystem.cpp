@@ -1,0 +1,381 @@
+#include "game/gizmokinds/doors/DoorSystem.h"
+
+#include "davade/qocore/qostr.h"
+#include "davade/qofile/qofpar.h"
+#include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
+#include "game/cutscenes/CutsceneStart.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/doors/DoorMarkers.h"
+#include "game/gizmokinds/doors/Doors.h"
+#include "game/hud/GameMessages.h"
+#include "game/hud/HintSystem.h"
+#include "game/hud/HudSeams.h"
+#include "game/levels/LevelList.h"
+#include "game/levels/LevelProgress.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/MenuInput.h"
+#include "game/levels/leveldata.h"
+
+#include <cstring>
+
+constinit DoorSystem theDoorSystem = {};
+constinit LastPartyList LastParty = {};
+constinit DoorMenuPages Doors_MenuPages = {};
+constinit DoorLevelSelectWords Doors_LevelSelect = {};
+constinit int32_t Doors_PlayArrivalCutscene = 0;
+
+namespace {
+
+template <typename T>
+T* DoorSystem_alloc() {
+    if (!g_frameworkPool)
+        return nullptr;
+    void* block =
+        g_frameworkPool->AllocMem(int32_t(sizeof(T)), int32_t(alignof(T)), "door network");
+    if (!block)
+        return nullptr;
+    std::memset(block, 0, sizeof(T));
+    return static_cast<T*>(block);
+}
+
+template <typename T>
+void DoorSystem_free(T* block) {
+    if (block && g_frameworkPool)
+        g_frameworkPool->FreeMem(block, int32_t(sizeof(T)));
+}
+
+void DoorSystem_freeNetwork(DoorNetwork* n) {
+    if (!n)
+        return;
+    for (DoorNetworkEntry* e = n->doors; e;) {
+        DoorNetworkEntry* next = e->next;
+        DoorSystem_free(e);
+        e = next;
+    }
+    DoorSystem_free(n);
+}
+
+bool DoorSystem_word(QoFPar* r, const char* keyword) {
+    char scratch[64];
+    return QoStrICmp(QoFParWordText(r, scratch, sizeof scratch), keyword) == 0;
+}
+
+bool DoorSystem_isPlayer(const GameObject* c) {
+    return c && (c->charFlags & kCharFlagPlayerControlled) != 0;
+}
+
+}  // namespace
+
+// ---- The network file --------------------------------------------------------------
+
+void DoorSystem::InitializePerm(const char* fileName) {
+    if (QoFPar* r = fileName ? QoFParOpen(fileName) : nullptr)
+        ReadNetworks(r);
+}
+
+void DoorSystem::ReadNetworks(QoFPar* r) {
+    if (!r)
+        return;
+    DoorNetwork* open = nullptr;
+    bool inside = false;
+    DoorNetwork** tail = &networks;
+    while (*tail)
+        tail = &(*tail)->next;
+    while (QoFParGetLine(r)) {
+        if (!QoFParGetWord(r))
+            continue;
+        if (DoorSystem_word(r, "door_network_start")) {
+            // A second start before the end abandons the first.
+            DoorSystem_freeNetwork(open);
+            open = DoorSystem_alloc<DoorNetwork>();
+            inside = true;
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (DoorSystem_word(r, "door_network_end")) {
+            if (open) {
+                *tail = open;
+                tail = &open->next;
+                ++networkCount;
+            }
+            open = nullptr;
+            inside = false;
+            continue;
+        }
+        if (!open)
+            continue;  // its record could not be made: the lines are ignored
+        if (DoorSystem_word(r, "name")) {
+            QoFParCopyWord(r, open->name, sizeof open->name);
+        } else if (DoorSystem_word(r, "mode")) {
+            open->mode = QoFParGetWord(r) && DoorSystem_word(r, "fenn_hub") ? 1 : 0;
+        } else if (DoorSystem_word(r, "door")) {
+            char door[kDoorNetworkDoorNameSize] = {};
+            char levelName[64] = {};
+            if (!QoFParCopyWord(r, door, sizeof door) || !QoFParGetWord(r) ||
+                !DoorSystem_word(r, "level") || !QoFParCopyWord(r, levelName, sizeof levelName))
+                continue;
+            LevelData* level = Levels_FindByName(levelName, nullptr);
+            if (!level)
+                continue;
+            auto* e = DoorSystem_alloc<DoorNetworkEntry>();
+            if (!e)
+                continue;
+            e->level = level;
+            QoStrNCpy(e->doorName, door, sizeof e->doorName);
+            DoorNetworkEntry** at = &open->doors;
+            while (*at)
+                at = &(*at)->next;
+            *at = e;
+            ++open->doorCount;
+        }
+    }
+    // A network without its end is never listed.
+    DoorSystem_freeNetwork(open);
+    QoFParClose(r);
+}
+
+void DoorSystem::Reset() {
+    arrivalDoorName[0] = 0;
+    hubDoorName[0] = 0;
+    lastDoor = nullptr;
+    arrivalMode = -1;
+}
+
+void DoorSystem::Clear() {
+    for (DoorNetwork* n = networks; n;) {
+        DoorNetwork* next = n->next;
+        DoorSystem_freeNetwork(n);
+        n = next;
+    }
+    networks = nullptr;
+    networkCount = 0;
+}
+
+void DoorSystem::SetArrivalDoorName(const char* name) {
+    arrivalDoorName[0] = 0;
+    if (name)
+        QoStrNCpy(arrivalDoorName, name, kDoorSystemNameSize);
+}
+
+void DoorSystem::RecordExitCamera(const GizmoDoor* door) {
+    exitCameraValid = 0;
+    if (!door)
+        return;
+    if (door->exitCamera) {
+        exitCameraVectors[0] = door->exitCamera[0];
+        exitCameraVectors[1] = door->exitCamera[1];
+    } else if (door->exitCameraName[0] && WorldInfo_Current && WorldInfo_Current->level &&
+               door->level != WorldInfo_Current->level->index) {
+        QoStrNCpy(exitCameraName, door->exitCameraName, sizeof exitCameraName);
+    } else {
+        return;
+    }
+    exitCameraValid = 1;
+    exitBlendValue = exitBlendValueCopy = door->exitBlendValue;
+    exitBlendTime = door->exitBlendTime;
+    exitCameraFlag = door->HasFlag(kDoorExitCameraFlag) ? 1 : 0;
+}
+
+void DoorSystem::ResolveExitCamera(WorldInfo*) {
+    exitCamera = nullptr;
+    // The scene's camera lookup by name is not there yet: a named exit
+    // camera is never found, and the record is dropped.
+    if (exitCameraName[0])
+        exitCameraValid = 0;
+    exitCameraName[0] = 0;
+}
+
+void DoorSystem_InitializePerm(const char* fileName) { theDoorSystem.InitializePerm(fileName); }
+
+// ---- Networks --------------------------------------------------------------------
+
+DoorNetwork* DoorNetwork_FindForDoor(const GizmoDoor* door) {
+    WorldInfo* world = door ? Gizmo_GetWorld(door) : nullptr;
+    const int32_t current = world && world->level ? world->level->index : -1;
+    for (DoorNetwork* n = door ? theDoorSystem.networks : nullptr; n; n = n->next)
+        for (const DoorNetworkEntry* e = n->doors; e; e = e->next)
+            if (e->level && e->level->index == current && QoStrICmp(e->doorName, door->name) == 0)
+                return n;
+    return nullptr;
+}
+
+bool DoorNetwork_HasDoor(const GizmoDoor* door) { return DoorNetwork_FindForDoor(door) != nullptr; }
+
+GizmoDoor* DoorNetworkEntry_FindDoor(const DoorNetworkEntry* entry, WorldInfo* world) {
+    if (!entry || !world || entry->level != world->level)
+        return nullptr;
+    return Doors_FindByName(world, entry->doorName);
+}
+
+bool DoorNetwork_HasMode(const DoorNetwork* network, uint16_t mask) {
+    return network && (network->mode & mask) != 0;
+}
+
+// ---- Arrival --------------------------------------------------------------------
+
+int32_t Doors_FindArrivalDoor(WorldInfo* world) {
+    DoorSystem& s = theDoorSystem;
+    if (!s.arrivalDoorName[0])
+        return 0;
+    GizmoDoor* door = Doors_FindByName(world, s.arrivalDoorName);
+    if (!door) {
+        s.arrivalDoorName[0] = 0;
+        return 0;
+    }
+    const LevelData* current = world ? world->level : nullptr;
+    const bool hubNew = current && LevelData_HasFlag(current, kLevelBitHubNew);
+    if (hubNew)
+        QoStrNCpy(s.hubDoorName, door->name, kDoorSystemNameSize);
+    if (s.cutsceneExit && hubNew && door->level == current->index &&
+        Cutscene_Exists(world, door->cutsceneName))
+        QoStrNCpy(s.arrivalCutsceneName, door->cutsceneName, sizeof s.arrivalCutsceneName);
+    else
+        s.cutsceneExit = 0;
+    const bool hubCut = current && ((QoStrICmp(current->file, "MorvaneHub_A") == 0 &&
+                                     QoStrICmp(door->name, "door3CUT") == 0) ||
+                                    (QoStrICmp(current->file, "HarnwellHub_A") == 0 &&
+                                     QoStrICmp(door->name, "door4CUT") == 0));
+    if (hubCut) {
+        QoStrNCpy(s.arrivalCutsceneName, door->cutsceneName, sizeof s.arrivalCutsceneName);
+        Doors_PlayArrivalCutscene = 1;
+        s.cutsceneExit = 1;
+    }
+    door->SetStartPlaces();
+    return 1;
+}
+
+void Doors_DrawNetworkDoor(GizmoDoor* door) {
+    if (!door || !door->network)
+        return;
+    QoVec corners[4], centre;
+    door->EntryArea(corners, &centre);
+    char text[kGizmoNameSize + 3];
+    if (door->touchBits & 1) {
+        text[0] = '-';
+        QoStrNCpy(text + 1, door->name, kGizmoNameSize);
+        QoStrCat(text, "-");
+    } else {
+        QoStrNCpy(text, door->name, sizeof text);
+    }
+    if (GameMessage* m =
+            GameMessages_AddText(text, &centre, 0.75f, nullptr, 0.75f, 128, 128, 128, 0, 0.0f))
+        m->currentAlpha = m->baseAlpha = 135;
+}
+
+void Doors_SetPendingLevel(int32_t index) { Levels_SetNext(index); }
+
+// ---- The last party ------------------------------------------------------------
+
+void LastParty_Clear() { LastParty.count = 0; }
+
+void LastParty_Add(const GameObject* c) {
+    if (!c || LastParty.count >= kLastPartyMax)
+        return;
+    LastPartyEntry& e = LastParty.entries[LastParty.count];
+    e.typeId = uint16_t(c->typeIndex);
+    e.playerIndex = c->playerIndex;
+    ++LastParty.count;
+}
+
+void LastParty_Record() {
+    LastParty.count = 0;
+    for (int32_t pass = 0; pass < 2 && LastParty.count < 2; ++pass)
+        for (int32_t i = 0; i < kPlayerSlots && LastParty.count < 2; ++i) {
+            const GameObject* c = PlayerCharacters[i];
+            if (!c || c->inactive)
+                continue;
+            if (DoorSystem_isPlayer(c) == (pass == 0))
+                LastParty_Add(c);
+        }
+}
+
+int32_t LastParty_Find(int32_t typeId, int32_t* outPlayerIndex) {
+    if (typeId & 0x8000)
+        return 0;
+    for (int32_t i = 0; i < LastParty.count && i < kLastPartyMax; ++i)
+        if (LastParty.entries[i].typeId == typeId) {
+            if (outPlayerIndex)
+                *outPlayerIndex = LastParty.entries[i].playerIndex;
+            return 1;
+        }
+    return 0;
+}
+
+// ---- The menu hand-offs -------------------------------------------------------
+
+void Doors_CheckAreaLevelSelect(WorldInfo* world, GizmoDoor*, LevelData** pending) {
+    if (!pending || !*pending)
+        return;
+    const AreaData* area = (*pending)->area;
+    const int32_t a = area ? area->index : -1;
+    if (a == -1)
+        return;
+    DoorLevelSelectWords& w = Doors_LevelSelect;
+    if (w.selectedArea == -1) {
+        const DoorAreaRecord* r = DoorTables_FindArea(a);
+        if (!r || (r->hubGizmo && world) || !DoorTables_IsAreaUnlocked(world, r))
+            return;
+        w.selectedArea = a;
+    } else if (w.selectedArea != a) {
+        *pending = nullptr;
+        return;
+    }
+    const int32_t page = (area->flags & kAreaFlagBonus) ? Doors_MenuPages.areaLevelSelectVehicle
+                                                        : Doors_MenuPages.areaLevelSelect;
+    if (page == -1)
+        return;
+    Players_SaveCurrentTypes();
+    w.selectedLevel = area->levelCount > 0 ? area->levels[0] : -1;
+    w.alternativeLevel = -1;
+    *pending = nullptr;
+    SetScreenGrabPending(1);
+    Hint_Dismiss();
+    ApiMenu_PushPage(page, 0, -1);
+}
+
+void Doors_OpenLevelSelect(WorldInfo*, int32_t level, int32_t alternativeLevel) {
+    const LevelData* l = level >= 0 ? Levels_Get(level) : nullptr;
+    if (!l || !l->area || Doors_MenuPages.doorLevelSelect == -1)
+        return;
+    Players_SaveCurrentTypes();
+    DoorLevelSelectWords& w = Doors_LevelSelect;
+    w.selectedArea = l->area->index;
+    w.selectedLevel = level;
+    w.alternativeLevel = alternativeLevel;
+    Hint_Dismiss();
+    ApiMenu_PushPage(Doors_MenuPages.doorLevelSelect, 0, -1);
+}
+
+void Doors_OpenContentUnlocked(const int32_t* values, int32_t count) {
+    if (Doors_MenuPages.contentUnlocked == -1 || !values || count < 1)
+        return;
+    Players_SaveCurrentTypes();
+    Hint_Dismiss();
+    DoorLevelSelectWords& w = Doors_LevelSelect;
+    w.contentUnlocked = 1;
+    w.contentCount = count < 8 ? count : 8;
+    for (int32_t i = 0; i < w.contentCount; ++i)
+        w.contentValues[i] = values[i];
+    ApiMenu_PushPage(Doors_MenuPages.contentUnlocked, 0, -1);
+}
+
+bool Doors_IsLevelSelectPage(int32_t id) { return id == 22 || id == 24 || id == 25 || id == 21; }
+
+bool Doors_IsHubMenuPage(int32_t id) {
+    return Doors_IsLevelSelectPage(id) || id == 18 || id == 19 || id == 20 || id == 13;
+}
+
+void DoorSystemResetForTests() {
+    theDoorSystem.Clear();
+    theDoorSystem = DoorSystem{};
+    LastParty = {};
+    Doors_MenuPages = {};
+    Doors_LevelSelect = {};
+    Doors_PlayArrivalCutscene = 0;
+}

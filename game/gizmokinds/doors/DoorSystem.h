@@ -1,0 +1,135 @@
+// The door system: what a door use leaves behind for the next level (the
+// door to arrive at, the hub door the party left from, the last door, an
+// exit camera, the arrival mode and a cutscene to play on arrival), the door
+// networks read from "levels\door_networks.txt" (game variant 1 only), the
+// last-party list and the door code's hand-offs to the front end's menus.
+//
+// Game thread only.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+class GizmoDoor;
+struct GameObject;
+struct QoFPar;
+struct LevelData;
+struct WorldInfo;
+
+constexpr int32_t kDoorSystemNameSize = 64;
+constexpr int32_t kDoorSystemCameraNameSize = 44;
+constexpr int32_t kDoorSystemCutsceneNameSize = 36;
+constexpr int32_t kDoorNetworkNameSize = 64;
+constexpr int32_t kDoorNetworkDoorNameSize = 32;
+
+struct DoorNetworkEntry {
+    DoorNetworkEntry* next;
+    LevelData* level;
+    char doorName[kDoorNetworkDoorNameSize];
+};
+
+struct DoorNetwork {
+    DoorNetwork* next;
+    char name[kDoorNetworkNameSize];
+    DoorNetworkEntry* doors;  // file order
+    int32_t doorCount;
+    uint16_t mode;  // 1 for a "fenn_hub" network
+};
+
+struct DoorSystem {
+    const QoVec* exitCamera = nullptr;
+    int32_t exitCameraValid = 0;
+    QoVec exitCameraVectors[2] = {};
+    float exitBlendValue = 0.0f;
+    float exitBlendValueCopy = 0.0f;
+    float exitBlendTime = 0.0f;
+    int32_t exitCameraFlag = 0;
+    char arrivalDoorName[kDoorSystemNameSize] = {};
+    char hubDoorName[kDoorSystemNameSize] = {};
+    char exitCameraName[kDoorSystemCameraNameSize] = {};
+    int32_t arrivalMode = -1;
+    GizmoDoor* lastDoor = nullptr;
+    int32_t sameAreaEntry = 0;
+    DoorNetwork* networks = nullptr;  // file order
+    int32_t networkCount = 0;
+    int32_t cutsceneExit = 0;
+    char arrivalCutsceneName[kDoorSystemCutsceneNameSize] = {};
+    // The level-select door's name (the level-select menu uses it again).
+    char levelSelectDoorName[kDoorSystemNameSize] = {};
+
+    // Reads the network file; a missing file leaves no networks.
+    void InitializePerm(const char* fileName);
+    // Reads the networks from an open keyword reader, which it closes.
+    void ReadNetworks(QoFPar* reader);
+    // The arrival, hub door and last door forgotten, the arrival mode -1.
+    void Reset();
+    // Frees every network.
+    void Clear();
+    void SetArrivalDoorName(const char* name);
+    void RecordExitCamera(const GizmoDoor* door);
+    void ResolveExitCamera(WorldInfo* world);
+};
+extern DoorSystem theDoorSystem;
+
+// The start-up step "theDoorSystem.InitializePerm" (run only in game
+// variant 1).
+void DoorSystem_InitializePerm(const char* fileName);
+
+DoorNetwork* DoorNetwork_FindForDoor(const GizmoDoor* door);
+bool DoorNetwork_HasDoor(const GizmoDoor* door);
+GizmoDoor* DoorNetworkEntry_FindDoor(const DoorNetworkEntry* entry, WorldInfo* world);
+bool DoorNetwork_HasMode(const DoorNetwork* network, uint16_t mask);
+
+// The arrival search of the level start: 1 when the arrival door's name
+// names a door of the level (which then sets the start places).
+int32_t Doors_FindArrivalDoor(WorldInfo* world);
+// Set by the arrival search when a hub cutscene door asks for its arrival
+// cutscene.
+extern int32_t Doors_PlayArrivalCutscene;
+// The network-door display of the Door manager's draw.
+void Doors_DrawNetworkDoor(GizmoDoor* door);
+// The pending level becomes level record `index`.
+void Doors_SetPendingLevel(int32_t index);
+
+// The last party: at most two entries of {type id, player index}.
+struct LastPartyEntry {
+    uint16_t typeId;
+    int8_t playerIndex;
+};
+constexpr int32_t kLastPartyMax = 32;
+struct LastPartyList {
+    LastPartyEntry entries[kLastPartyMax];
+    int16_t count;
+};
+extern LastPartyList LastParty;
+void LastParty_Clear();
+void LastParty_Add(const GameObject* character);
+void LastParty_Record();
+int32_t LastParty_Find(int32_t typeId, int32_t* outPlayerIndex);
+
+// The menu hand-offs and the page words the game hooks set at start-up (-1:
+// the page is not there and the hand-off does nothing).
+struct DoorMenuPages {
+    int32_t areaLevelSelect = -1;         // 22
+    int32_t areaLevelSelectVehicle = -1;  // 24 (area flag 0x04)
+    int32_t doorLevelSelect = -1;         // 23
+    int32_t contentUnlocked = -1;         // 37
+};
+extern DoorMenuPages Doors_MenuPages;
+struct DoorLevelSelectWords {
+    int32_t selectedArea = -1;
+    int32_t selectedLevel = -1;
+    int32_t alternativeLevel = -1;
+    int32_t contentValues[8] = {};
+    int32_t contentCount = 0;
+    int32_t contentUnlocked = 0;
+};
+extern DoorLevelSelectWords Doors_LevelSelect;
+void Doors_CheckAreaLevelSelect(WorldInfo* world, GizmoDoor* door, LevelData** pendingLevel);
+void Doors_OpenLevelSelect(WorldInfo* world, int32_t level, int32_t alternativeLevel);
+void Doors_OpenContentUnlocked(const int32_t* values, int32_t count);
+bool Doors_IsLevelSelectPage(int32_t pageId);
+bool Doors_IsHubMenuPage(int32_t pageId);
+
+void DoorSystemResetForTests();

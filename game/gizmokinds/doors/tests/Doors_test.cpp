@@ -1,0 +1,477 @@
+// The door kind: its gizmo-file section, the crossing test, the destination
+// rules, the start places it gives and the arrival search of the door
+// system, the last party and the door markers' states.
+#include "game/gizmokinds/doors/Doors.h"
+
+#include "davade/qofile/qobinfile.h"
+#include "davade/qofile/qofpar.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/LevelCompletion.h"
+#include "game/gizmokinds/doors/DoorMarkers.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
+#include "game/gizmokinds/doors/DoorsTestKit.h"
+#include "game/gizmos/GizStream.h"
+#include "game/gizmos/tests/gizsection_bytes.h"
+#include "game/hud/LevelPaths.h"
+#include "game/interactions/StartPlaces.h"
+#include "game/levels/LevelBorrow.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct DoorsTest : ::testing::Test {
+    LevelData levels[3] = {};
+    AreaData area = {};
+    WorldInfo world = {};
+    DoorsTestKit kit;
+    std::unique_ptr<GameObject> walker = std::make_unique<GameObject>();
+
+    void SetUp() override {
+        const char* names[3] = {"Yard", "Shed", "Kiln"};
+        for (int32_t i = 0; i < 3; ++i) {
+            std::snprintf(levels[i].file, sizeof levels[i].file, "%s", names[i]);
+            levels[i].index = i;
+        }
+        Levels_List = levels;
+        Levels_Count = 3;
+        world.level = &levels[1];
+        world.levelIndex = 1;
+        WorldInfo_Current = &world;
+        kit.Install(&world);
+        DoorSystemResetForTests();
+        StartPlacesResetForTests();
+        GizmoDoorsResetForTests();
+        nextLevel = nullptr;
+        nextLevelIndex = -1;
+        *walker = GameObject{};
+        walker->playerIndex = -1;
+    }
+    void TearDown() override {
+        kit.Clear(&world);
+        WorldInfo_Current = nullptr;
+        Levels_List = nullptr;
+        Levels_Count = 0;
+        nextLevel = nullptr;
+        nextLevelIndex = -1;
+        DoorSystemResetForTests();
+        StartPlacesResetForTests();
+        GizmoDoorsResetForTests();
+        for (PlayerStartRecord& s : PlayerStarts)
+            s = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, -1, 0};
+    }
+    // The walker stepping from one point to another through the doors.
+    void Walk(QoVec from, QoVec to) {
+        walker->prevPos = from;
+        walker->pos = to;
+        Doors_CheckCharacter(walker.get());
+    }
+};
+
+void DoorsTest_name32(const char* text) {
+    char field[32] = {};
+    std::strncpy(field, text, 31);
+    GizWrite_Bytes(field, 32);
+}
+
+// A version-6 record of the kind's part, as a file holds it.
+std::vector<uint8_t> DoorsTest_record(int32_t count, const char* level, int16_t maskCount) {
+    return GizSectionBytes_Write([=] {
+        GizWrite_Float(3.0f);  // height
+        GizWrite_Float(4.0f);  // width
+        GizWrite_Float(2.0f);  // size
+        GizWrite_UChar(7);     // shape: non-zero is 1
+        GizWrite_UShort(0x4000);
+        GizWrite_Short(-5);
+        GizWrite_Int(count);
+        for (int32_t i = 0; i < count; ++i) {
+            GizWrite_Short(int16_t(i));
+            const QoVec p = {float(i), 0.0f, 1.0f};
+            GizWrite_Vec3(&p);
+            GizWrite_Short(int16_t(-100 * i));
+        }
+        DoorsTest_name32(level);
+        DoorsTest_name32("Nowhere");
+        DoorsTest_name32("");
+        GizWrite_UChar(9);
+        GizWrite_Char(-2);
+        GizWrite_UShort(kDoorOneWay | kDoorStart);
+        DoorsTest_name32("opening");
+        GizWrite_Short(maskCount);
+    });
+}
+
+}  // namespace
+
+TEST_F(DoorsTest, TheSectionIsReadAndWrittenBack) {
+    GizmoDoor d;
+    ASSERT_EQ(GizSectionBytes_Read(DoorsTest_record(3, "Kiln", -1),
+                                   [&] { return d.LoadData(&world, 6); }),
+              1);
+    EXPECT_EQ(d.shape, 1);
+    EXPECT_EQ(d.width, 4.0f);
+    EXPECT_EQ(d.angleY, 0x4000);
+    EXPECT_EQ(d.tilt, -5);
+    ASSERT_EQ(d.entryCount, 3);
+    EXPECT_EQ(d.entries[2].heading, -200);
+    EXPECT_EQ(d.level, 2);
+    EXPECT_EQ(d.completedLevel, 0);  // an unknown name gives level 0
+    EXPECT_EQ(d.freePlayLevel, 2);   // absent: the level itself
+    EXPECT_EQ(d.useEntryHeading, 1);
+    EXPECT_EQ(d.arrivalMode, -2);
+    EXPECT_STREQ(d.cutsceneName, "opening");
+    EXPECT_EQ(d.characterMask, Doors_DefaultMask);
+    // What it writes reads back the same.
+    const std::vector<uint8_t> again = GizSectionBytes_Write([&] { d.SaveData(nullptr); });
+    GizmoDoor e;
+    ASSERT_EQ(GizSectionBytes_Read(again, [&] { return e.LoadData(&world, 6); }), 1);
+    EXPECT_EQ(e.entryCount, 3);
+    EXPECT_EQ(e.level, 2);
+    EXPECT_EQ(e.doorFlags, kDoorOneWay | kDoorStart);
+    EXPECT_STREQ(e.cutsceneName, "opening");
+}
+
+TEST_F(DoorsTest, HostileCountsAndOldVersionsAreHandled) {
+    // 40 entries: 32 are kept, the rest read past by their size, and the
+    // record after them is still in place.
+    GizmoDoor d;
+    ASSERT_EQ(GizSectionBytes_Read(DoorsTest_record(40, "Shed", 0),
+                                   [&] { return d.LoadData(&world, 6); }),
+              1);
+    EXPECT_EQ(d.entryCount, kDoorEntriesMax);
+    EXPECT_EQ(d.level, 1);
+    EXPECT_EQ(d.characterMask, 0u);  // an empty mask
+    // A negative count is no entry.
+    GizmoDoor n;
+    ASSERT_EQ(GizSectionBytes_Read(DoorsTest_record(-3, "Shed", -1),
+                                   [&] { return n.LoadData(&world, 6); }),
+              1);
+    EXPECT_EQ(n.entryCount, 0);
+    // A count far past the section's bytes fails instead of reading on.
+    std::vector<uint8_t> huge = DoorsTest_record(0, "Shed", -1);
+    const int32_t big = 0x7FFFFFFF;
+    std::memcpy(&huge[17], &big, 4);
+    GizmoDoor h;
+    EXPECT_EQ(GizSectionBytes_Read(huge, [&] { return h.LoadData(&world, 6); }), 0);
+    // Version 2 is read but refused.
+    GizmoDoor old;
+    std::vector<uint8_t> v2 = GizSectionBytes_Write([] {
+        GizWrite_Bytes("an-old-name-0123", 16);  // not terminated in the file
+        const QoVec p = {1.0f, 2.0f, 3.0f};
+        GizWrite_Vec3(&p);
+    });
+    const std::vector<uint8_t> body = DoorsTest_record(0, "Shed", -1);
+    v2.insert(v2.end(), body.begin(), body.end() - 34);  // no cutscene or mask below 4
+    EXPECT_EQ(GizSectionBytes_Read(v2, [&] { return old.LoadData(&world, 2); }), 0);
+    EXPECT_EQ(std::strlen(old.name), 15u);
+    EXPECT_EQ(old.position.y, 2.0f);
+}
+
+TEST_F(DoorsTest, CrossingsTeleportBounceOrDoNothing) {
+    GizmoDoor* hop = kit.Add("hop", {0.0f, 0.5f, 0.0f}, 1);  // the level itself
+    hop->doorFlags = kDoorSameLevel;
+    hop->entryCount = 1;
+    hop->entries[0].position = {5.0f, 0.0f, 5.0f};
+    // An AI character walks through a same-level door to entry 0.
+    Walk({0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(walker->pos.x, 5.0f);
+    EXPECT_EQ(hop->wasUsed, 1);
+    // It never uses an ordinary door.
+    hop->doorFlags = 0;
+    hop->wasUsed = 0;
+    Walk({0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(hop->wasUsed, 0);
+    EXPECT_EQ(walker->pos.z, 1.0f);
+    // A one-way door does nothing from its front (the side its normal
+    // faces, -z here), not even a bounce; from its back a blocked player
+    // bounces both times the same way.
+    ASSERT_FLOAT_EQ(hop->normal.z, -1.0f);
+    hop->doorFlags = kDoorOneWay;
+    walker->playerIndex = 0;
+    walker->vel = {};
+    const QoVec front = {0.0f, 0.0f, -1.0f}, back = {0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(hop->CheckCrossing(walker.get(), 0, &front, &back), 0);
+    for (int32_t i = 0; i < 2; ++i) {
+        walker->prevPos = back;
+        walker->pos = front;
+        walker->vel = {};
+        EXPECT_EQ(hop->CheckCrossing(walker.get(), 0, &back, &front), 1);
+        EXPECT_EQ(walker->pos.z, 1.0f);
+        EXPECT_FLOAT_EQ(walker->vel.z, 10.0f);
+    }
+    // A doorway of shape 2 has no size: nothing ever crosses it.
+    hop->shape = 2;
+    hop->ComputeFrame();
+    EXPECT_EQ(hop->CheckCrossing(walker.get(), 1, &walker->prevPos, &walker->pos), 0);
+}
+
+TEST_F(DoorsTest, APlayerThroughALevelDoorLeavesTheArrivalForTheNextLevel) {
+    GizmoDoor* d = kit.Add("yard_door", {0.0f, 0.5f, 0.0f}, 0);
+    walker->playerIndex = 0;
+    walker->charFlags = kCharFlagPlayerControlled;
+    Walk({0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(d->triggered, 1);
+    EXPECT_EQ(d->GetOutput(2, 0), 1);
+    EXPECT_EQ(nextLevel, &levels[0]);
+    EXPECT_STREQ(theDoorSystem.arrivalDoorName, "yard_door");
+    EXPECT_EQ(theDoorSystem.lastDoor, d);
+    EXPECT_STREQ(d->GetOutputName(3), "Unknown!");
+    // With a level change pending nothing more happens.
+    d->wasUsed = 0;
+    Door_Enter(d, &world, nullptr, 1, 0, 0);
+    EXPECT_EQ(d->wasUsed, 0);
+}
+
+TEST_F(DoorsTest, TheDestinationFollowsPlayAndProgress) {
+    GizmoDoor* d = kit.Add("d", {}, 0);
+    d->freePlayLevel = 2;
+    EXPECT_EQ(d->GetDestinationLevel(), 0);  // story play
+    freePlay = 1;
+    EXPECT_EQ(d->GetDestinationLevel(), 2);
+    d->freePlayLevel = -1;  // none in the file: the level
+    EXPECT_EQ(d->GetDestinationLevel(), 0);
+    freePlay = 0;
+    // A level-select door goes on to its second level once the first is done.
+    LevelProgressEntry progress[3] = {};
+    LevelProgress_Table = progress;
+    LevelProgress_Count = 3;
+    d->doorFlags = kDoorLevelSelect;
+    d->freePlayLevel = 2;
+    EXPECT_EQ(d->GetDestinationLevel(), 0);
+    progress[0].flags = kLevelProgressCompleted;
+    EXPECT_EQ(d->GetDestinationLevel(), 2);
+    EXPECT_FALSE(d->IsBothCompleted());
+    progress[2].flags = kLevelProgressCompleted;
+    EXPECT_TRUE(d->IsBothCompleted());
+    LevelProgress_Table = nullptr;
+    LevelProgress_Count = 0;
+}
+
+TEST_F(DoorsTest, QueriesAnswerTheNearestAndTheMissing) {
+    EXPECT_EQ(kit.manager.NearestEntry(&world.cameraEye, nullptr), -3);
+    GizmoDoor* a = kit.Add("a", {0.0f, 0.0f, 0.0f}, 0);
+    GizmoDoor* b = kit.Add("b", {10.0f, 0.0f, 0.0f}, 2);
+    EXPECT_EQ(kit.manager.NearestEntry(&world.cameraEye, nullptr), -3);  // no entries
+    b->entryCount = 2;
+    b->entries[1].position = {9.0f, 0.0f, 0.0f};
+    const QoVec near = {8.0f, 0.0f, 0.0f};
+    float d = 0.0f;
+    EXPECT_EQ(kit.manager.NearestEntry(&near, &d), 1);
+    EXPECT_EQ(d, 1.0f);
+    EXPECT_EQ(Doors_FindNearest(&world, &near, nullptr), b);
+    EXPECT_EQ(Doors_FindByName(&world, "A"), a);
+    EXPECT_EQ(Doors_FindByIndex(&world, 1), b);
+    EXPECT_EQ(Doors_FindByIndex(&world, 2), nullptr);
+    EXPECT_EQ(Doors_FindForLevel(&world, -1, 2, nullptr), b);
+    EXPECT_EQ(kit.manager.FindWithin(&near), nullptr);
+    EXPECT_EQ(Doors_FindByName(nullptr, "a"), nullptr);
+    // A touch is new only in its first frame.
+    a->touchBits = 1;
+    EXPECT_EQ(Doors_FindTouched(&world, nullptr, 1), 1);
+    kit.manager.Update(&world, 0.0f);
+    EXPECT_EQ(Doors_FindTouched(&world, nullptr, 1), 0);
+    EXPECT_EQ(a->touchBits, 2u);
+}
+
+TEST_F(DoorsTest, TheStartPlacesComeFromTheDoorTheSplineOrThePoints) {
+    // A start door of three entries: the rows cycle through them.
+    GizmoDoor* start = kit.Add("start", {}, 0);
+    start->doorFlags = kDoorStart;
+    start->entryCount = 3;
+    for (int32_t i = 0; i < 3; ++i) {
+        start->entries[i].position = {float(i), 0.0f, 0.0f};
+        start->entries[i].heading = 0x1000 * i;
+    }
+    Doors_SetUpForLevel(&world);
+    ASSERT_EQ(Doors_StartDoor(&world), start);
+    Level_SetStartPlaces(&world, nullptr, nullptr, nullptr, nullptr, 0);
+    for (int32_t k : {0, 1, 2, 3, 31}) {
+        EXPECT_EQ(StartPlaces[k].position, &start->entries[k % 3].position) << k;
+        EXPECT_EQ(StartPlaces[k].heading, 0x1000 * (k % 3)) << k;
+    }
+    EXPECT_EQ(PlayerStarts[4].pos.x, 1.0f);  // the respawn records take the rows
+    // position1 without position2: every row takes it.
+    const QoVec p1 = {7.0f, 0.0f, 7.0f};
+    const int16_t h1 = 0x2000;
+    Level_SetStartPlaces(&world, &p1, nullptr, &h1, nullptr, 0);
+    EXPECT_EQ(StartPlaces[1].position, &p1);
+    EXPECT_EQ(StartPlaces[30].heading, 0x2000);
+    // No door: a spline of five points gives pairs (0, 1) and (2, 3).
+    start->doorFlags = 0;
+    Doors_SetUpForLevel(&world);
+    const QoVec points[5] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, -1}, {9, 9, 9}};
+    const LevelPath spline = {nullptr, "start", 5, points};
+    const void* table[1] = {&spline};
+    static const StartPointEntry kEntries[] = {{nullptr, "start", 0, -1, -1, -1}, {}};
+    const StartPointEntry* savedTable = StartPoints_Table;
+    const int32_t savedIndex = StartPoints_StartIndex;
+    StartPoints_Table = kEntries;
+    StartPoints_StartIndex = 0;
+    world.startPoints = table;
+    Level_SetStartPlaces(&world, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(StartPlaces[0].position, &points[0]);
+    EXPECT_EQ(StartPlaces[0].heading, 0);
+    EXPECT_EQ(StartPlaces[1].position, &points[2]);
+    EXPECT_EQ(StartPlaces[1].heading, 0x7FFF);  // straight behind: not 0x8000
+    EXPECT_EQ(StartPlaces[2].position, &points[0]);
+    // A bonus area picks one group of four at random for players 1 and 2.
+    const QoVec eight[8] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1},
+                            {5, 0, 0}, {5, 0, 1}, {6, 0, 0}, {6, 0, 1}};
+    const LevelPath bonusSpline = {nullptr, "start", 8, eight};
+    table[0] = &bonusSpline;
+    area.flags = kAreaFlagBonus;
+    world.area = &area;
+    StartPlaces_Random = [] { return 0xFFFF; };
+    Level_SetStartPlaces(&world, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(StartPlaces[0].position, &eight[4]);
+    EXPECT_EQ(StartPlaces[1].position, &eight[6]);
+    world.area = nullptr;
+    world.startPoints = nullptr;
+    StartPoints_Table = savedTable;
+    StartPoints_StartIndex = savedIndex;
+}
+
+TEST_F(DoorsTest, TheArrivalDoorPlacesThePartyAndAnUnknownNameIsForgotten) {
+    // The shed loaded with the yard as the last level: the party arrives at
+    // the shed's door named as the yard's.
+    GizmoDoor* back = kit.Add("yard_door", {-4.6f, 1.0f, 0.0f}, 0);
+    back->entryCount = 1;
+    back->entries[0].position = {-3.0f, 0.0f, 0.0f};
+    back->entries[0].heading = 0x4000;
+    theDoorSystem.SetArrivalDoorName("yard_door");
+    Doors_SetUpForLevel(&world);
+    Level_SetStartPlaces(&world, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(StartPlaces[0].position, &back->entries[0].position);
+    EXPECT_EQ(PlayerStarts[0].pos.x, -3.0f);
+    EXPECT_EQ(PlayerStarts[0].heading, 0x4000);
+    // Without a door the party stands at the level's own start: the respawn
+    // records keep nothing of the last level's places.
+    theDoorSystem.SetArrivalDoorName("no_such_door");
+    Level_SetStartPlaces(&world, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_STREQ(theDoorSystem.arrivalDoorName, "");
+    EXPECT_EQ(Doors_FindArrivalDoor(&world), 0);
+    EXPECT_EQ(StartPlaces[0].position, &StartPlaces_Origin);
+    EXPECT_EQ(PlayerStarts[0].index, -1);
+    // A hub entered from another area with the mission-return word set puts
+    // the party at "mission_door"; the return words are cleared afterwards.
+    GizmoDoor* mission = kit.Add("mission_door", {}, 0);
+    mission->entryCount = 1;
+    mission->entries[0].position = {2.0f, 0.0f, 2.0f};
+    area.flags = kAreaFlagHub;
+    world.area = &area;
+    world.areaIndex = 0;
+    StartPlaces_Words.previousArea = 3;
+    StartPlaces_Words.missionReturn = 5;
+    Level_SetStartPlaces(&world, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(StartPlaces[0].position, &mission->entries[0].position);
+    EXPECT_EQ(StartPlaces_Words.missionReturn, -1);
+    EXPECT_EQ(StartPlaces_Words.episodeReturn, -1);
+    EXPECT_EQ(StartPlaces_Words.arcadeReturn, -1);
+    world.area = nullptr;
+}
+
+TEST_F(DoorsTest, TheLastPartyHoldsTwoAndHighTypesAreNeverFound) {
+    std::unique_ptr<GameObject> chars[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        chars[i] = std::make_unique<GameObject>();
+        chars[i]->typeIndex = 10 + i;
+        chars[i]->playerIndex = int8_t(i);
+        chars[i]->charFlags = kCharFlagPlayerControlled;
+        PlayerCharacters[i] = chars[i].get();
+    }
+    LastParty_Record();
+    EXPECT_EQ(LastParty.count, 2);
+    int32_t player = -1;
+    EXPECT_EQ(LastParty_Find(11, &player), 1);
+    EXPECT_EQ(player, 1);
+    EXPECT_EQ(LastParty_Find(12, nullptr), 0);
+    EXPECT_EQ(LastParty_Find(0x8000 | 10, nullptr), 0);
+    for (GameObject*& c : PlayerCharacters)
+        c = nullptr;
+}
+
+TEST_F(DoorsTest, MarkersShowTheirDoorsProgress) {
+    GizmoDoor* d = kit.Add("hub", {}, 0);
+    d->freePlayLevel = -1;
+    DoorMarker m;
+    m.door = d;
+    EXPECT_EQ(DoorMarker_GetState(&m), kDoorMarkerStory);
+    LevelProgressEntry progress[3] = {};
+    LevelProgress_Table = progress;
+    LevelProgress_Count = 3;
+    progress[0].flags = kLevelProgressCompleted;
+    // Completed, no free-play level: free play (the gold arrow) for good.
+    EXPECT_EQ(DoorMarker_GetState(&m), kDoorMarkerFreePlay);
+    d->freePlayLevel = 2;
+    progress[2].flags = kLevelProgressCompleted;
+    EXPECT_EQ(DoorMarker_GetState(&m), kDoorMarkerReplay);
+    LevelProgress_Table = nullptr;
+    LevelProgress_Count = 0;
+    // The tables answer null without a table; the episode table finds its
+    // display records.
+    DoorTables_SetEpisodeTable(nullptr);
+    EXPECT_EQ(DoorTables_FindEpisode(0), nullptr);
+    DoorTables_Install();
+    ASSERT_NE(DoorTables_FindEpisode(102), nullptr);
+    EXPECT_STREQ(DoorTables_FindEpisode(102)->gizmoName, "DE_7");
+    EXPECT_EQ(DoorTables_FindEpisode(-1), nullptr);
+    EXPECT_EQ(DoorTables_FindArea(0), nullptr);
+    DoorMarkersResetForTests();
+}
+
+TEST_F(DoorsTest, TheNetworkFileListsOnlyWholeNetworksOfKnownLevels) {
+    const char text[] =
+        "door ignored level Yard\n"
+        "door_network_start\n"
+        "name lost\n"
+        "door_network_start\n"  // abandons the first
+        "name ring\n"
+        "mode FENN_HUB\n"
+        "door gate level Shed\n"
+        "door gate2 Shed\n"           // no "level": dropped
+        "door gate3 level Nowhere\n"  // an unknown level: dropped
+        "door a_door_name_far_longer_than_thirty_one_characters level Yard\n"
+        "door_network_end\n"
+        "door_network_start\n"
+        "name second\n"
+        "door gate level Shed\n"
+        "door_network_end\n"
+        "door_network_start\n"
+        "name unended\n";
+    // The network records come from the framework pool.
+    constexpr uint32_t kBytes = 64 * 1024;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kBytes]);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+    uintptr_t end = cursor + kBytes;
+    MemoryManager pool("door networks test");
+    ASSERT_TRUE(pool.CarveRegion(&cursor, &end, kBytes - 16));
+    pool.Init();
+    g_frameworkPool = &pool;
+    theDoorSystem.ReadNetworks(QoFParOpenText("door_networks.txt", text, int32_t(sizeof text - 1)));
+    ASSERT_EQ(theDoorSystem.networkCount, 2);
+    const DoorNetwork* ring = theDoorSystem.networks;
+    EXPECT_STREQ(ring->name, "ring");
+    EXPECT_EQ(ring->mode, 1);
+    ASSERT_EQ(ring->doorCount, 2);
+    EXPECT_EQ(ring->doors->level, &levels[1]);
+    EXPECT_EQ(std::strlen(ring->doors->next->doorName), 31u);
+    EXPECT_STREQ(ring->next->name, "second");
+    // A door both networks list belongs to the first.
+    GizmoDoor* gate = kit.Add("gate", {}, 0);
+    EXPECT_EQ(DoorNetwork_FindForDoor(gate), ring);
+    EXPECT_TRUE(DoorNetwork_HasMode(ring, 1));
+    EXPECT_EQ(gate->network, ring);
+    EXPECT_EQ(DoorNetwork_FindForDoor(kit.Add("other", {}, 0)), nullptr);
+    theDoorSystem.Clear();
+    g_frameworkPool = nullptr;
+}
