@@ -1,6 +1,7 @@
 #include "dovidaz/Framework/FrameworkPopups.h"
 
 #include "dovidaz/Framework/FrameworkOptions.h"
+#include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GameGUIThing.h"

@@ -26,6 +26,7 @@
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/LightingHelpers.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/Particles.h"
 #include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Effects/ScreenOverlays.h"

@@ -26,7 +26,6 @@
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"
-#include "game/gizmos/GizmoLookup.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelOptions.h"

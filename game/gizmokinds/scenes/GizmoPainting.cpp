@@ -400,8 +400,8 @@ void GizmoPainting_Render(QoRndrTarget*, void* user) {
     QoRndrSetCamera(nullptr, &cam, 0);
     GizmoPainting_drawScene(world->levelScene);
     GizmoPainting_drawCharacters();
-    Particles_RenderLayer(0, 1);
-    Particles_RenderLayer(0, 0);
+    Particles_RenderLayer(1);
+    Particles_RenderLayer(0);
     QoRndrSetViewport(0.0f, 0.0f, 1.0f, 1.0f, 0);
     QoCamera back = saved;
     QoRndrSetCamera(nullptr, &back, 0);

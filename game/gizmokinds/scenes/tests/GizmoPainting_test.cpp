@@ -11,6 +11,7 @@
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/Effects/Particles.h"
 #include "game/cutscenes/CutsceneClips.h"
 #include "game/gizmokinds/scenes/GizmoCutscene.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -286,6 +288,12 @@ TEST_F(GizmoPaintingTest, TheRenderDrawsFromItsCameraOnlyWhenItCanSeeTheRoom) {
     view.farclip = 100.0f;
     QoRndrSetCamera(nullptr, &view, 0);
     QoCameraMain = *QoCameraCurrent;
+    // The particle system running (with nothing to draw), so that its
+    // layer draws count.
+    std::vector<uint8_t> particleArena(size_t(Particles_InitBytes(16, 4, 8, 16)));
+    uintptr_t at = reinterpret_cast<uintptr_t>(particleArena.data());
+    uintptr_t end = at + particleArena.size();
+    ASSERT_TRUE(Particles_Init(&at, &end, "", 16, 4, 8, 16));
     const auto layers = [] { return g_particlesDraw.renderLayers; };
     const struct {
         uint32_t mirror;
@@ -311,6 +319,7 @@ TEST_F(GizmoPaintingTest, TheRenderDrawsFromItsCameraOnlyWhenItCanSeeTheRoom) {
     GizmoPainting_Render(nullptr, p);
     EXPECT_EQ(layers(), 2);
     ParticlesDrawResetForTests();
+    ParticleSystemResetForTests();
 }
 
 // A fixed camera in front of the board looking at it: a point straight
