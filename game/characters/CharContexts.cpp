@@ -106,7 +106,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Hang", Hang_Control, 0x80430u, 0x4c0u},                                    // 75
     {"Glide", nullptr, 0x430u, 0x400u},                                          // 76
     {"Catch", nullptr, 0x13u, 0x0u},                                             // 77
-    {"Techno", GizmoTechno_StateControl, 0x80000031u, 0x200u},                                 // 78
+    {"Techno", GizmoTechno_StateControl, 0x80000031u, 0x200u},                   // 78
     {"MixerTarget", nullptr, 0x4000033u, 0x0u},                                  // 79
     {"MixerDeposit", nullptr, 0x33u, 0x0u},                                      // 80
     {"Sonar", nullptr, 0x33u, 0x0u},                                             // 81
@@ -158,7 +158,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"PullChain", nullptr, 0x131u, 0x0u},                                        // 127
     {"ShootTargetting", nullptr, 0x4001033u, 0x2000u},                           // 128
     {"LightBeam", nullptr, 0x131u, 0x0u},                                        // 129
-    {"GizSwitch", GizSwitch_StateControl, 0x131u, 0x0u},                                   // 130
+    {"GizSwitch", GizSwitch_StateControl, 0x131u, 0x0u},                         // 130
     {"GizItem", Char_ApproachItemTarget, 0x33u, 0x800u},                         // 131
     {"StackEm", nullptr, 0x10u, 0x800u},                                         // 132
     {"Builder_Flow_Target", nullptr, 0xb00000b3u, 0x3404u},                      // 133

@@ -55,12 +55,12 @@ constexpr int32_t kTechnoTargetNameSize = 32;
 
 struct TechnoGizmo {
     const RemoteTechnoType* type;  // null: no type
-    float drive;             // the drive value, -1 to 1
-    uint8_t inputMode;       // 0 buttons, 1 fourth button, 2 analog, 3 stick up, 4 stick across
-    uint8_t targetKind;      // kTechnoTarget..., the cached kind of `target`
-    uint8_t linkFlags;       // kTechnoLink... bits
-    uint8_t resultFlags;     // kTechnoResult... bits
-    uint8_t runFlags;        // kTechnoRun... bits
+    float drive;                   // the drive value, -1 to 1
+    uint8_t inputMode;    // 0 buttons, 1 fourth button, 2 analog, 3 stick up, 4 stick across
+    uint8_t targetKind;   // kTechnoTarget..., the cached kind of `target`
+    uint8_t linkFlags;    // kTechnoLink... bits
+    uint8_t resultFlags;  // kTechnoResult... bits
+    uint8_t runFlags;     // kTechnoRun... bits
     char targetName[kTechnoTargetNameSize];  // the target's name; at most 31 characters are read
     QoHSpecial targetSpecial;                // the handle of a special target
     void* target;                            // the resolved target; null none

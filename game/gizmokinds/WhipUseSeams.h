@@ -30,7 +30,7 @@ int32_t Obstacles_LevelHasPullable(const WorldInfo* level);
 // The nearest pullable obstacle of the level to the point, with its distance
 // in *distance; null none. Recorded: "Obstacle_FindNearestPullable".
 CourseObstacle* Obstacle_FindNearestPullable(WorldInfo* level, const QoVec* point,
-                                            GameObject* character, float* distance);
+                                             GameObject* character, float* distance);
 // The point the whip pulls an obstacle by; null for none.
 const QoVec* Obstacle_PullPoint(void* obstacle);
 
@@ -43,7 +43,7 @@ uint32_t Grapple_LevelSwitch(const WorldInfo* level);
 // The pullable obstacle nearest the cursor: the obstacle (null none), its
 // screen score and pull point.
 CourseObstacle* Obstacle_FindUnderCursor(WorldInfo* level, GameObject* character,
-                                        const float cursor[2], float* score, QoVec* pullPoint);
+                                         const float cursor[2], float* score, QoVec* pullPoint);
 // Whether a line-of-sight hit on the segment is the obstacle itself.
 bool Obstacle_OwnsHit(void* obstacle, const QoVec* start, const QoVec* end, const PholmRayHit* hit);
 

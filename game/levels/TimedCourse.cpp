@@ -242,11 +242,11 @@ void Course_keyword(CourseReader& c, QoFPar* r, const char* word) {
         return;
     }
     CourseObstacle** obstacle = !QoStrICmp(word, "icon_name")      ? &o.icon
-                               : !QoStrICmp(word, "start_obst")   ? &o.start
-                               : !QoStrICmp(word, "firstgate")    ? &o.firstGate
-                               : !QoStrICmp(word, "prox")         ? &o.prox
-                               : !QoStrICmp(word, "trigger_obst") ? &o.trigger
-                                                                  : nullptr;
+                                : !QoStrICmp(word, "start_obst")   ? &o.start
+                                : !QoStrICmp(word, "firstgate")    ? &o.firstGate
+                                : !QoStrICmp(word, "prox")         ? &o.prox
+                                : !QoStrICmp(word, "trigger_obst") ? &o.trigger
+                                                                   : nullptr;
     if (obstacle) {
         if (Course_name(r, name)) {
             *obstacle = Course_obstacle(c.world, name);
