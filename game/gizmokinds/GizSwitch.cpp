@@ -206,7 +206,7 @@ int GizSwitch::GetOutput(int index, int force) {
 int GizSwitch::GetDoneOutput() { return targetPosition ? targetPosition + 2 : 0; }
 
 const char* GizSwitch::GetOutputName(int index) {
-    static char s_name[16];
+    static char s_name[24];
     switch (index) {
         case 0:
             return "Down";
