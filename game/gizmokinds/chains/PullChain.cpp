@@ -279,6 +279,9 @@ void GizmoPullChain::Init(WorldInfo*) {
     PullChain_bodyInWorld(this);
 }
 
+// The name is read straight into the gizmo's field.
+static_assert(kGizmoNameSize == kGizNameField);
+
 int GizmoPullChain::LoadData(WorldInfo* world, int sectionVersion) {
     if (sectionVersion < 2) {
         if (GizRead_String(name) < 0)
