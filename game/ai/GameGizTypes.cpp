@@ -109,6 +109,7 @@ GameGizVariant1List GameGizMakeVariant1() {
     for (int32_t i = 0; i < kGameGizTypesCount; ++i)
         list.entries[i] = GameGizTypes_Variant2[i];
     list.entries[kGameGizTypesCount] = {HatMachine_Describe, "Wardrobe (HatMachine)"};
+    list.entries[kGameGizTypesCount + 1] = {GizmoPullChain_Describe, nullptr};
     list.entries[kGameGizTypesVariant1Count] = {nullptr, nullptr};
     return list;
 }

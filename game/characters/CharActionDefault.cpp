@@ -52,6 +52,7 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/building/BuildIt.h"
+#include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
@@ -224,7 +225,7 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
     Digging_CharacterHook(ch);
     HintsPuzzles_CharacterHook(ch, in.specialPressed);
     GizSwitch_UpdateCharacter(WorldInfo_Current, ch);
-    PullChains_CharacterHook(ch);
+    PullChain_UpdateCharacter(WorldInfo_Current, ch);
     LightBeams_CharacterHook(ch);
     Locomote_CharacterHook(ch);
     const uint32_t hang = Char_HangObjectFlags(ch);

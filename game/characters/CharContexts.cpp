@@ -16,6 +16,7 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/building/BuildIt.h"
+#include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmos/WareDeeds.h"
 
@@ -155,7 +156,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Builder_Wall_Target", nullptr, 0xb00000b3u, 0x3404u},                      // 124
     {"Builder_Place", nullptr, 0xb00000b3u, 0x1404u},                            // 125
     {"MixerDrink", nullptr, 0x33u, 0x0u},                                        // 126
-    {"PullChain", nullptr, 0x131u, 0x0u},                                        // 127
+    {"PullChain", PullChain_StateControl, 0x131u, 0x0u},                         // 127
     {"ShootTargetting", nullptr, 0x4001033u, 0x2000u},                           // 128
     {"LightBeam", nullptr, 0x131u, 0x0u},                                        // 129
     {"GizSwitch", GizSwitch_StateControl, 0x131u, 0x0u},                         // 130

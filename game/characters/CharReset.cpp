@@ -31,6 +31,7 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmokinds/building/BuildIt.h"
+#include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareDeeds.h"
 #include "game/interactions/TakeOverSeams.h"

@@ -15,7 +15,6 @@ CHARGIZMOHOOK(Mixers_CharacterHook)
 CHARGIZMOHOOK(LightBeams_CharacterHook)
 CHARGIZMOHOOK(Tubes_CharacterHook)
 CHARGIZMOHOOK(FlowBoxes_CharacterHook)
-CHARGIZMOHOOK(PullChains_CharacterHook)
 #undef CHARGIZMOHOOK
 
 #define CHARGIZMOHOOK_PRESS(name)                        \

@@ -1,8 +1,8 @@
 // The per-frame character hooks of the gizmo kinds that the type action
 // handlers call before those kinds exist: magic objects, techno gizmos,
 // switches, grapples, spell-its, digging, locomote pieces, security doors,
-// ledges, mixers, light beams, tubes, flow boxes, ladders, pull
-// chains, teleports, hints, puzzles and flocks. Each does
+// ledges, mixers, light beams, tubes, flow boxes, ladders,
+// teleports, hints, puzzles and flocks. Each does
 // nothing but note its call (CharStandIn_Note, game/characters/
 // CharAbilityStandIns.h), so that tests see the order and may script them.
 #pragma once
@@ -25,11 +25,10 @@ void SecurityDoors_CharacterHook(GameObject* character);
 void Ledges_CharacterHook(GameObject* character);
 void Mixers_CharacterHook(GameObject* character);
 void LightBeams_CharacterHook(GameObject* character);
-// ---- Tubes, flow boxes, ladders, pull chains, teleports, hints, flocks ----
+// ---- Tubes, flow boxes, ladders, teleports, hints, flocks ----
 void Tubes_CharacterHook(GameObject* character);
 void FlowBoxes_CharacterHook(GameObject* character);
 void Ladders_CharacterHook(GameObject* character, uint32_t specialHeld);
-void PullChains_CharacterHook(GameObject* character);
 void Teleports_CharacterHook(GameObject* character, uint32_t specialPressed);
 void HintsPuzzles_CharacterHook(GameObject* character, uint32_t specialPressed);
 void Hints_CharacterStep(GameObject* character);

@@ -44,6 +44,7 @@ constinit int32_t GizKind_ShadowEditor = -1;
 constinit int32_t GizKind_Flock = -1;
 constinit int32_t GizKind_Hint = -1;
 constinit int32_t GizKind_HatMachine = -1;
+constinit int32_t GizKind_PullChain = -1;
 constinit int32_t GizKind_Locomote = -1;
 
 namespace {
@@ -144,6 +145,7 @@ void GizDescribeResetForTests() {
                            &GizKind_Flock,
                            &GizKind_Hint,
                            &GizKind_HatMachine,
+                           &GizKind_PullChain,
                            &GizKind_Locomote})
         *index = -1;
     for (int32_t& index : Gizmo_LinkedKindIndex)

@@ -48,6 +48,7 @@ extern int32_t GizKind_ShadowEditor;
 extern int32_t GizKind_Flock;
 extern int32_t GizKind_Hint;
 extern int32_t GizKind_HatMachine;
+extern int32_t GizKind_PullChain;
 // The locomote kind of variant 3's list (a placeholder until its kind is built).
 extern int32_t GizKind_Locomote;
 
@@ -80,6 +81,8 @@ void GizFlock_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizHint_Describe(int32_t kind, GizmoTypeDesc* desc);
 // The wardrobes (game/gizmokinds/hats/HatMachine.h), in variant 1's list.
 void HatMachine_Describe(int32_t kind, GizmoTypeDesc* desc);
+// The pull chains (game/gizmokinds/chains/PullChain.h), in variant 1's list.
+void GizmoPullChain_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizLocomote_Describe(int32_t kind, GizmoTypeDesc* desc);
 
 // Every index variable back to -1.

@@ -223,7 +223,7 @@ TEST_F(GameGizTypesTest, StandInManagersReadAndWriteNothing) {
 }
 
 // Variants 1 and 3 have lists of their own; any other variant registers
-// variant 2's list. Only variant 1 has the wardrobes.
+// variant 2's list. Only variant 1 has the wardrobes and the pull chains.
 TEST_F(GameGizTypesTest, ListByVariant) {
     struct Case {
         int32_t variant;
@@ -232,10 +232,11 @@ TEST_F(GameGizTypesTest, ListByVariant) {
         int32_t locomote;
         int32_t hint;
         int32_t wardrobe;
-    } cases[] = {{2, 37, 9, -1, 36, -1},
-                 {1, 38, 9, -1, 36, 37},
-                 {0, 37, 9, -1, 36, -1},
-                 {3, 33, -1, 32, 31, -1}};
+        int32_t chain;
+    } cases[] = {{2, 37, 9, -1, 36, -1, -1},
+                 {1, 39, 9, -1, 36, 37, 38},
+                 {0, 37, 9, -1, 36, -1, -1},
+                 {3, 33, -1, 32, 31, -1, -1}};
     for (const Case& c : cases) {
         GameGizTypesResetForTests();
         cursor = reinterpret_cast<uintptr_t>(arena.data());
@@ -253,6 +254,12 @@ TEST_F(GameGizTypesTest, ListByVariant) {
             ASSERT_NE(r, nullptr);
             EXPECT_STREQ(r->label, "Wardrobe (HatMachine)");
             EXPECT_EQ(r->callbacks.flags, 0x80u);
+        }
+        EXPECT_EQ(GizmoTypes_FindByName("PullChain"), c.chain) << c.variant;
+        if (c.chain >= 0) {
+            const GizmoTypeRecord* r = GizmoTypes_Get(c.chain);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->callbacks.flags, 0x1C0u);
         }
         for (const char* gone : {"GizCutscene", "GizItem", "Socket", "GizPuzzle"})
             EXPECT_EQ(GizmoTypes_FindByName(gone) == -1, c.variant == 3) << gone;

@@ -94,7 +94,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The whip's pass 0: the grapple search (the only one the bare model allows).
         "Grapple_FindNearest", "SecurityDoors_CharacterHook", "PushBlocks_CharacterHook",
         "SpellIts_CharacterHook", "Digging_CharacterHook", "HintsPuzzles_CharacterHook",
-        "PullChains_CharacterHook", "LightBeams_CharacterHook", "Locomote_CharacterHook",
+        // The pull chains' step is built and notes nothing.
+        "LightBeams_CharacterHook", "Locomote_CharacterHook",
         // The feed hook (the scream's frame) notes nothing.
         "Detonator_PickUp", "Teleports_CharacterHook",
         // Combat and shooting (the dodge watch is built and notes nothing).

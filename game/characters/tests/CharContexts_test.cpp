@@ -20,6 +20,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
+#include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmos/WareDeeds.h"
 
@@ -530,6 +531,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         // The gizmo kinds' rows built so far.
         {"BuildIt", BuildIt_StateControl},
         {"HatMachine", HatMachine_StateControl},
+        {"PullChain", PullChain_StateControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

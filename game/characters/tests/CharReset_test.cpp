@@ -578,7 +578,7 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
         "ReleaseHook",
         "Whip_ReleaseCharacter",
         "Teleport_ReleaseCharacter",
-        "PullChain_ReleaseCharacter",
+        // The pull chain's release is built and notes nothing.
         "Char_CancelShootTargetting",
         "SecurityDoor_ReleaseCharacter",
     };
