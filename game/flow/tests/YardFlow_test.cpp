@@ -22,6 +22,7 @@
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/scenes/GizmoMiniCut.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -346,8 +347,8 @@ TEST_F(YardFlowTest, StandingOnTheExitPadCompletesTheYardWithTheShedNext) {
 // its two shots go one after the other into the camera's cut request, its
 // "Playing" output turns on while the camera has them, and once the second
 // has ended (blending back to the previous view) the camera is free again
-// and the gizmo reports "Played". The hint volume at the pile asks for
-// "BUILDIT".
+// and the gizmo reports "Played". The hint volume over the pile in the pit
+// asks for "BUILDIT".
 TEST_F(YardFlowTest, TheChimeLooksAtTheCratesInTwoShotsAndTheCameraComesBack) {
     LoadAndStart();
     if (HasFatalFailure())
@@ -359,6 +360,13 @@ TEST_F(YardFlowTest, TheChimeLooksAtTheCratesInTwoShotsAndTheCameraComesBack) {
     ASSERT_NE(hint->hintEntry, nullptr);
     EXPECT_EQ(hint->hintEntry->id, 3);
     EXPECT_EQ(hint->radius, 1.5f);
+    // It stands over the pile of slabs in the pit.
+    const GizmoBuildIt* pile = GizmoBuildIt_From(
+        Gizmos_FindObjectByName(world.gizmos, Gizmo_LinkedKindIndex[1], "yard_pile"));
+    ASSERT_NE(pile, nullptr);
+    const float dx = hint->position.x - pile->position.x, dy = hint->position.y - pile->position.y,
+                dz = hint->position.z - pile->position.z;
+    EXPECT_LT(dx * dx + dy * dy + dz * dz, hint->radius * hint->radius);
     auto* look = dynamic_cast<GizmoMiniCut*>(
         Gizmos_FindObjectByName(world.gizmos, GizKind_MiniCut, "yard_look"));
     ASSERT_NE(look, nullptr);
