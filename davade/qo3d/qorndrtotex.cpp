@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -32,6 +33,14 @@ namespace gfx = plat::gfx;
 
 constinit QoRndrTarget g_rndrToTex[kQoRndrTargetsMax] = {};
 constinit uint8_t g_rndrToTexInPass = 0;
+// The render thread replays the records' passes while the main thread makes
+// and deletes records: a record's claim, its publishing (inUse 1) and its
+// retirement are taken under this lock, and so is the whole replay, so a
+// record the replay draws is never half made or released under it. The
+// device work of making and releasing is done outside it.
+constinit std::mutex g_rndrToTexLock;
+// A record claimed by QoRndrTargetNew while its device objects are made.
+constexpr uint8_t kRndrToTexClaimed = 2;
 
 constexpr uint32_t kRndrToTexQuadColour = 0x80808080u;  // full colour, opaque
 constexpr uint32_t kRndrToTexClearColour = 0xFF000000u;
@@ -68,15 +77,23 @@ QoRndrTarget* QoRndrTargetNew(int32_t kind, int32_t width, int32_t height) {
         return nullptr;
     }
     int32_t slot = -1;
-    for (int32_t i = 0; i < kQoRndrTargetsMax && slot < 0; ++i)
-        if (!g_rndrToTex[i].inUse)
-            slot = i;
+    {
+        std::lock_guard<std::mutex> hold(g_rndrToTexLock);
+        for (int32_t i = 0; i < kQoRndrTargetsMax && slot < 0; ++i)
+            if (!g_rndrToTex[i].inUse)
+                slot = i;
+        if (slot >= 0) {
+            g_rndrToTex[slot] = QoRndrTarget{};
+            g_rndrToTex[slot].inUse = kRndrToTexClaimed;
+        }
+    }
     if (slot < 0) {
         QO_WARNING("QoRndrTargetNew: all %d targets are in use", int(kQoRndrTargetsMax));
         return nullptr;
     }
-    QoRndrTarget& t = g_rndrToTex[slot];
-    t = QoRndrTarget{};
+    // Made in a copy: the replay skips the claimed record until it is
+    // published whole below.
+    QoRndrTarget t{};
     t.kind = kind;
     t.width = width;
     t.height = height;
@@ -86,6 +103,8 @@ QoRndrTarget* QoRndrTargetNew(int32_t kind, int32_t width, int32_t height) {
         if (!t.texture) {
             QO_WARNING("QoRndrTargetNew: the device refused a %d x %d target", int(width),
                        int(height));
+            std::lock_guard<std::mutex> hold(g_rndrToTexLock);
+            g_rndrToTex[slot] = QoRndrTarget{};
             return nullptr;
         }
         gfx::Surface* depth = nullptr;
@@ -109,14 +128,22 @@ QoRndrTarget* QoRndrTargetNew(int32_t kind, int32_t width, int32_t height) {
         }
     }
     t.inUse = 1;
-    return &t;
+    std::lock_guard<std::mutex> hold(g_rndrToTexLock);
+    g_rndrToTex[slot] = t;
+    return &g_rndrToTex[slot];
 }
 
 void QoRndrTargetDelete(QoRndrTarget* target) {
-    if (!target || !target->inUse)
+    if (!target || target->inUse != 1)
         return;
-    RndrToTexReleaseDevice(*target);
-    *target = QoRndrTarget{};
+    // Retired under the lock (the replay no longer sees it), released after.
+    QoRndrTarget retired;
+    {
+        std::lock_guard<std::mutex> hold(g_rndrToTexLock);
+        retired = *target;
+        *target = QoRndrTarget{};
+    }
+    RndrToTexReleaseDevice(retired);
 }
 
 void QoRndrTargetSetCallback(QoRndrTarget* target, QoRndrTargetDrawFn callback, void* user) {
@@ -191,8 +218,9 @@ void QoRndrTargetsReplay() {
         return;
     const int32_t half = handed & 1;
     bool bound = false;
+    std::lock_guard<std::mutex> hold(g_rndrToTexLock);
     for (QoRndrTarget& t : g_rndrToTex) {
-        QoDrawList* list = t.inUse ? t.lists[half] : nullptr;
+        QoDrawList* list = t.inUse == 1 ? t.lists[half] : nullptr;
         // A texture whose device object a device reset released is left
         // alone (no owner remakes it yet).
         if (!list || !t.texture || !t.texture->d3dTexture)
@@ -215,14 +243,16 @@ void QoRndrTargetsReplay() {
 }
 
 void QoRndrTargetsPrepareHalf(int32_t half) {
+    std::lock_guard<std::mutex> hold(g_rndrToTexLock);
     for (QoRndrTarget& t : g_rndrToTex)
         t.lists[half & 1] = nullptr;
 }
 
 int32_t QoRndrTargetsLive() {
+    std::lock_guard<std::mutex> hold(g_rndrToTexLock);
     int32_t n = 0;
     for (const QoRndrTarget& t : g_rndrToTex)
-        n += t.inUse ? 1 : 0;
+        n += t.inUse == 1 ? 1 : 0;
     return n;
 }
 

@@ -34,6 +34,7 @@
 #include "game/characters/VehicleExtras.h"
 #include "game/flow/GameFlags.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
+#include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/levels/CharWorldHookSeams.h"
 #include "game/levels/LevelSeams.h"
@@ -353,7 +354,7 @@ void CharAction_Special(GameObject* ch) {
     }
     const float dt = leap::FrameTime();
     uint32_t* entry = RailCars_EntryFlags(ch);
-    Hints_CharacterStep(ch);
+    GizmoHint_UpdateCharacter(WorldInfo_Current, ch);
     DropInOut_Update(ch);
     if (CharAct_following(ch))
         return;

@@ -1,6 +1,5 @@
 #include "game/flow/LevelLogic.h"
 
-#include "game/flow/YardLogic.h"
 #include "game/levels/LevelProgress.h"
 
 #include "davade/qo3d/qoinsthandle.h"
@@ -50,7 +49,6 @@ constinit LevelData* Levels_ControlRoomStory = nullptr;
 constinit LevelData* Levels_DinerStory = nullptr;
 constinit LevelData* Levels_QfrgIntro = nullptr;
 constinit LevelData* Levels_QfrgOutro = nullptr;
-constinit LevelData* Levels_YardLevel = nullptr;
 constinit LevelData* Levels_StatusLevel = nullptr;
 constinit LevelData* Levels_CreditsLevel = nullptr;
 constinit LevelData* Levels_ChapterIntroA = nullptr;
@@ -283,9 +281,6 @@ const LevelCallbackRow* LevelLogic_Table(int32_t variant) {
                              {S{2, QfrgRelics_Reset}, S{6, QfrgRelics_ShowIntro}}),
         LevelLogic_withSlots("QFRG_Outro", &Levels_QfrgOutro,
                              {S{2, QfrgRelics_Reset}, S{6, QfrgRelics_ShowOutro}}),
-        LevelLogic_withSlots(
-            kYardLevelName, &Levels_YardLevel,
-            {S{3, YardLogic_Start}, S{4, YardLogic_Update}, S{9, YardLogic_Leave}}),
         LevelLogic_row(nullptr, nullptr),
     };
     // Variant 1 adds its cart-ride level, named by its data set (no row's
@@ -309,7 +304,6 @@ const LevelCallbackRow* LevelLogic_Table(int32_t variant) {
 void Levels_SetupSpecialLevels() {
     const int32_t variant = GameVariant;
     Levels_RegisterCallbacks(LevelLogic_Table(variant));
-    LevelTrigger_ConditionHook = LevelCondition_Test;
 
     Levels_StatusLevel = Levels_FindByName("status", nullptr);
     if (LevelData* status = Levels_StatusLevel) {
@@ -378,16 +372,15 @@ constinit LevelData* Levels_CartRideLevel = nullptr;
 
 void LevelLogicResetForTests() {
     for (LevelData** v :
-         {&Levels_IdentLevel,        &Levels_QuorrelsHubA,        &Levels_MorvaneHubA,
-          &Levels_VarnesseHubA,      &Levels_OskinOpeningStory,   &Levels_BridgeStory,
-          &Levels_PellowStory,       &Levels_CraneTrainStory,     &Levels_JungleFightStory,
-          &Levels_AlienChamberStory, &Levels_AlienChamberStoryB,  &Levels_TarnbyStory,
-          &Levels_DrossmoorStory,    &Levels_QuennaMorvaneStory,  &Levels_QuennaMorvaneFree,
-          &Levels_ControlRoomStory,  &Levels_DinerStory,          &Levels_QfrgIntro,
-          &Levels_QfrgOutro,         &Levels_StatusLevel,         &Levels_CreditsLevel,
-          &Levels_ChapterIntroA,     &Levels_DunmereStreetsIntro, &Levels_YardLevel})
+         {&Levels_IdentLevel,        &Levels_QuorrelsHubA,       &Levels_MorvaneHubA,
+          &Levels_VarnesseHubA,      &Levels_OskinOpeningStory,  &Levels_BridgeStory,
+          &Levels_PellowStory,       &Levels_CraneTrainStory,    &Levels_JungleFightStory,
+          &Levels_AlienChamberStory, &Levels_AlienChamberStoryB, &Levels_TarnbyStory,
+          &Levels_DrossmoorStory,    &Levels_QuennaMorvaneStory, &Levels_QuennaMorvaneFree,
+          &Levels_ControlRoomStory,  &Levels_DinerStory,         &Levels_QfrgIntro,
+          &Levels_QfrgOutro,         &Levels_StatusLevel,        &Levels_CreditsLevel,
+          &Levels_ChapterIntroA,     &Levels_DunmereStreetsIntro})
         *v = nullptr;
-    YardLogicResetForTests();
     LevelLogic_MusicTrackIndex = LevelLogic_CarSmash = nullptr;
     LevelLogic_Jukebox = nullptr;
     LevelLogic_Sled = {{}, -1, -1, -1, -1, {}, nullptr, nullptr, nullptr, 0};

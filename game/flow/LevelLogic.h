@@ -37,7 +37,6 @@ extern LevelData* Levels_ControlRoomStory;
 extern LevelData* Levels_DinerStory;
 extern LevelData* Levels_QfrgIntro;
 extern LevelData* Levels_QfrgOutro;
-extern LevelData* Levels_YardLevel;
 // The special levels found by the set-up (null when absent); the hub and
 // front-end levels are Levels_HubLevel and frontEndLevel.
 extern LevelData* Levels_StatusLevel;

@@ -37,11 +37,6 @@ void Flocks_CharacterHook(GameObject* character, int32_t, uint32_t specialPresse
     CharStandIn_Note("Flocks_CharacterHook", character, specialPressed);
 }
 
-// The hint gizmos' step of a character.
-void Hints_CharacterStep(GameObject* character) {
-    GizmoHint_UpdateCharacter(WorldInfo_Current, character);
-}
-
 // The hint half is the hint gizmos' step; the puzzle half is still noted.
 void HintsPuzzles_CharacterHook(GameObject* character, uint32_t specialPressed) {
     GizmoHint_UpdateCharacter(WorldInfo_Current, character);

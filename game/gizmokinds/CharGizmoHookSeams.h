@@ -31,6 +31,5 @@ void FlowBoxes_CharacterHook(GameObject* character);
 void Ladders_CharacterHook(GameObject* character, uint32_t specialHeld);
 void Teleports_CharacterHook(GameObject* character, uint32_t specialPressed);
 void HintsPuzzles_CharacterHook(GameObject* character, uint32_t specialPressed);
-void Hints_CharacterStep(GameObject* character);
 // The two flock hooks (set 0 and 1) with the special press.
 void Flocks_CharacterHook(GameObject* character, int32_t set, uint32_t specialPressed);

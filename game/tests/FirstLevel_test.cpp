@@ -351,19 +351,19 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 8, ai areas 3, ai graph nodes 5,"), std::string::npos)
+        EXPECT_NE(started.find(", flow boxes 10, ai areas 3, ai graph nodes 5,"), std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
     }
     // After it the level start counts the level's gizmos by kind: the gizmo
-    // file's two blow-ups (the barrel and the urn) among them, its four gates
-    // (obstacles), the lever and the winch.
+    // file's two blow-ups (the barrel and the urn) among them, its five
+    // obstacles (four gates and the exit's plate), the lever and the winch.
     if (at != std::string::npos) {
         const size_t gizmos = log.find("gizmos: ", at);
         ASSERT_NE(gizmos, std::string::npos) << log.substr(at, 400);
         const std::string counts = log.substr(gizmos, log.find('\n', gizmos) - gizmos);
         EXPECT_NE(counts.find(" Blowup 2"), std::string::npos) << counts;
-        for (const char* kind : {" GizObstacle 4", " GizSwitch 1", " Winch (Techno) 1"})
+        for (const char* kind : {" GizObstacle 5", " GizSwitch 1", " Winch (Techno) 1"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
         EXPECT_NE(counts.find(" Door 1"), std::string::npos) << counts;  // the door to the shed
     }

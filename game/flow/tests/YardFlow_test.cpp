@@ -15,12 +15,14 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/CamShots.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/tests/levelload_fixture.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/scenes/GizmoMiniCut.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -37,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -138,7 +141,7 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
     if (HasFatalFailure())
         return;
     GIZFLOW* graph = world.gizFlow;
-    ASSERT_EQ(graph->boxes.GetCount(), 8);
+    ASSERT_EQ(graph->boxes.GetCount(), 10);
     FLOWBOX* start = GizFlow_FindBoxByName(graph, "yard_start");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->kind, kFlowBoxAction);
@@ -268,12 +271,84 @@ TEST_F(YardFlowTest, ThePlatesGateRisesWhileWrenStandsOnIt) {
     NumGameObjects = savedCount;
 }
 
+// The exit: while a player stands on the exit pad, the plate's "Proximity"
+// output fires the box that chooses the shed as the next level and
+// completes the yard; an AI character on the pad, or the player beside it,
+// does nothing.
+TEST_F(YardFlowTest, StandingOnTheExitPadCompletesTheYardWithTheShedNext) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    GizmoObstacle* exit =
+        GizmoObstacle_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_exit"));
+    ASSERT_NE(exit, nullptr);
+    FLOWBOX* reached = GizFlow_FindBoxByName(world.gizFlow, "yard_exit_reached");
+    ASSERT_NE(reached, nullptr);
+    // The shed, after the yard in the level list.
+    LevelData levels[2] = {level, {}};
+    Levels_SetDefaults(&levels[1], 1);
+    std::snprintf(levels[1].file, sizeof levels[1].file, "%s", "Shed");
+    levels[0].index = 0;
+    levels[1].index = 1;
+    LevelData* const savedList = Levels_List;
+    const int32_t savedLevels = Levels_Count;
+    Levels_List = levels;
+    Levels_Count = 2;
+    auto wren = std::make_unique<GameObject>();
+    wren->charFlags = kCharFlagInUse | kCharFlagActive;
+    wren->playerIndex = -1;
+    GameObject* const savedArray = GameObjects;
+    const int32_t savedCount = NumGameObjects;
+    GameObjects = wren.get();
+    NumGameObjects = 1;
+    constexpr float kFrame = 1.0f / 30.0f;
+    const auto frame = [&] {
+        Gizmos_Update(world.gizmos, &world, kFrame);
+        Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+        GizFlow_Update(world.gizFlow);
+    };
+    struct Case {
+        const char* who;
+        QoVec at;
+        bool player;
+    };
+    const Case nobody[] = {
+        {"an AI character in the pad's middle", {-9.0f, 0.5f, -5.0f}, false},
+        {"the player beside the pad", {-6.5f, 0.5f, -5.0f}, true},
+    };
+    for (const Case& c : nobody) {
+        SCOPED_TRACE(c.who);
+        wren->charFlags = kCharFlagInUse | kCharFlagActive |
+                          (c.player ? uint32_t(kCharFlagPlayerControlled) : 0u);
+        wren->playerIndex = c.player ? 0 : -1;
+        wren->pos = c.at;
+        frame();
+        EXPECT_EQ(exit->GetOutput(2, 0), 0);
+        EXPECT_FALSE(reached->flags & kFlowDone);
+        EXPECT_EQ(Game_LevelWon, 0);
+    }
+    wren->charFlags = kCharFlagInUse | kCharFlagActive | kCharFlagPlayerControlled;
+    wren->playerIndex = 0;
+    wren->pos = {-8.2f, 0.5f, -4.4f};
+    frame();
+    EXPECT_EQ(exit->GetOutput(2, 0), 1) << "\"Proximity\"";
+    EXPECT_TRUE(reached->flags & kFlowDone);
+    EXPECT_NE(Game_LevelWon, 0);
+    EXPECT_EQ(nextLevel, &levels[1]);
+    Game_LevelWon = 0;
+    nextLevel = nullptr;
+    GameObjects = savedArray;
+    NumGameObjects = savedCount;
+    Levels_List = savedList;
+    Levels_Count = savedLevels;
+}
+
 // With the chime the mini-cut of the yard's gizmo file looks at the crates:
 // its two shots go one after the other into the camera's cut request, its
 // "Playing" output turns on while the camera has them, and once the second
 // has ended (blending back to the previous view) the camera is free again
-// and the gizmo reports "Played". The hint volume at the pile asks for
-// "BUILDIT".
+// and the gizmo reports "Played". The hint volume over the pile in the pit
+// asks for "BUILDIT".
 TEST_F(YardFlowTest, TheChimeLooksAtTheCratesInTwoShotsAndTheCameraComesBack) {
     LoadAndStart();
     if (HasFatalFailure())
@@ -285,6 +360,13 @@ TEST_F(YardFlowTest, TheChimeLooksAtTheCratesInTwoShotsAndTheCameraComesBack) {
     ASSERT_NE(hint->hintEntry, nullptr);
     EXPECT_EQ(hint->hintEntry->id, 3);
     EXPECT_EQ(hint->radius, 1.5f);
+    // It stands over the pile of slabs in the pit.
+    const GizmoBuildIt* pile = GizmoBuildIt_From(
+        Gizmos_FindObjectByName(world.gizmos, Gizmo_LinkedKindIndex[1], "yard_pile"));
+    ASSERT_NE(pile, nullptr);
+    const float dx = hint->position.x - pile->position.x, dy = hint->position.y - pile->position.y,
+                dz = hint->position.z - pile->position.z;
+    EXPECT_LT(dx * dx + dy * dy + dz * dz, hint->radius * hint->radius);
     auto* look = dynamic_cast<GizmoMiniCut*>(
         Gizmos_FindObjectByName(world.gizmos, GizKind_MiniCut, "yard_look"));
     ASSERT_NE(look, nullptr);

@@ -23,6 +23,7 @@
 #include "game/hud/PartLife.h"
 #include "game/levels/PropGroupFile.h"
 #include "game/levels/PropGroups.h"
+#include "game/levels/ZoneVisibilitySeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -329,7 +330,8 @@ void GizmoBuildItManager::Update(WorldInfo*, float) {
 void GizmoBuildItManager::Draw(WorldInfo*, float) {
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         auto* b = static_cast<GizmoBuildIt*>(g);
-        if (!(b->flags & kGizmoVisible) || (b->flags & kGizmoCutsceneHidden))
+        if (!(b->flags & kGizmoVisible) || (b->flags & kGizmoCutsceneHidden) ||
+            !Level_ZoneVisible(b->zone))
             continue;
         if (BuildHook_Draw)
             BuildHook_Draw(nullptr, b, (b->options & kBuildItOutline) ? 1 : 0);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
@@ -16,12 +17,14 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/flow/GameHooks.h"
 #include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
 #include "game/interactions/GameSfx.h"
+#include "game/levels/ZoneVisibilitySeams.h"
 
 namespace {
 
@@ -404,4 +407,36 @@ TEST_F(BuildItTest, AClonedPileCopiesItsSettingsAndHasAPiecesSetOfItsOwn) {
     EXPECT_EQ(copy->pieces->objectCount, b->pieces->objectCount);
     EXPECT_EQ(Manager()->CloneGizmo(nullptr, b, &at, 0, 0, 0, nullptr), nullptr);
     EXPECT_EQ(Manager()->DrawPreview(nullptr, &at, 0, 0, 0, 1.0f, 0xFF000000u), 0);
+}
+
+// The manager draws a visible pile (its draw hook is called with the outline
+// bit) unless the zone that holds it is hidden.
+TEST_F(BuildItTest, APileInAHiddenZoneIsNotDrawn) {
+    GizmoBuildIt* b = AddPile("pile", 3);
+    ASSERT_NE(b, nullptr);
+    b->flags |= kGizmoVisible;
+    b->options |= kBuildItOutline;
+    static int32_t drawn, outline;
+    drawn = outline = 0;
+    auto* const savedHook = BuildHook_Draw;
+    BuildHook_Draw = [](void*, GizmoBuildIt*, int32_t o) {
+        ++drawn;
+        outline = o;
+        return 1;
+    };
+    const uint8_t zones[2] = {1, 0};
+    Level_ZoneVisibility = zones;
+    Level_ZoneCount = 2;
+    for (const auto& [zone, draws] :
+         {std::pair{int16_t(-1), 1}, {int16_t(0), 1}, {int16_t(1), 0}}) {
+        SCOPED_TRACE(zone);
+        drawn = 0;
+        b->zone = zone;
+        Manager()->Draw(&world, 0.0f);
+        EXPECT_EQ(drawn, draws);
+    }
+    EXPECT_EQ(outline, 1);
+    Level_ZoneVisibility = nullptr;
+    Level_ZoneCount = 0;
+    BuildHook_Draw = savedHook;
 }
