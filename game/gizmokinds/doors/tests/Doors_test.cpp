@@ -3,22 +3,35 @@
 // system, the last party and the door markers' states.
 #include "game/gizmokinds/doors/Doors.h"
 
+#include "davade/qocore/qoseams.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qofile/qofpar.h"
+#include "dovidaz/GUI/ApiMenuPage.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/builder/BuilderStartSeams.h"
+#include "game/characters/CharacterSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/LevelCompletion.h"
+#include "game/frontend/DisplayManagerSeams.h"
+#include "game/frontend/EpisodeList.h"
+#include "game/frontend/InteractiveDisplayClasses.h"
+#include "game/frontend/MapLocation.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmokinds/doors/DoorsTestKit.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
+#include "game/hud/HudLevelSeams.h"
 #include "game/hud/LevelPaths.h"
+#include "game/interactions/GameMusic.h"
+#include "game/interactions/GameSfx.h"
 #include "game/interactions/StartPlaces.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 
@@ -67,6 +80,13 @@ struct DoorsTest : ::testing::Test {
         DoorSystemResetForTests();
         StartPlacesResetForTests();
         GizmoDoorsResetForTests();
+        DisplayManagerSeamsResetForTests();
+        HudLevelSeamsResetForTests();
+        BuilderStartSeamsResetForTests();
+        EpisodeListResetForTests();
+        Music_Words = {};
+        PlayerSlotsResetForTests();
+        QoSeamsResetForTests();
         for (PlayerStartRecord& s : PlayerStarts)
             s = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, -1, 0};
     }
@@ -474,4 +494,247 @@ TEST_F(DoorsTest, TheNetworkFileListsOnlyWholeNetworksOfKnownLevels) {
     EXPECT_EQ(DoorNetwork_FindForDoor(kit.Add("other", {}, 0)), nullptr);
     theDoorSystem.Clear();
     g_frameworkPool = nullptr;
+}
+
+TEST_F(DoorsTest, ANetworkDoorLeadsWhereTheMapsSelectionSays) {
+    GizmoDoor* gate = kit.Add("gate", {}, 1);
+    DoorNetwork net = {};
+    gate->network = &net;
+    // No map in use: the door does nothing more.
+    Door_Enter(gate, &world, nullptr, 1, 0, 0);
+    EXPECT_EQ(gate->wasUsed, 1);
+    EXPECT_EQ(nextLevel, nullptr);
+    EXPECT_STREQ(theDoorSystem.arrivalDoorName, "");
+    // The map's hot spot names a door of another level.
+    DoorNetworkMap map;
+    DoorNetworkEntry far = {nullptr, &levels[2], "kiln_gate"};
+    MapLocation spot("kiln", {}, &far);
+    theInteractiveDisplayManager.current = &map;
+    EXPECT_EQ(DoorNetworkDisplay_GetEntry(&map), nullptr);  // nothing selected
+    map.hot = &spot;
+    EXPECT_EQ(DoorNetworkDisplay_GetEntry(&map), &far);
+    Door_Enter(gate, &world, nullptr, 1, 0, 0);
+    EXPECT_EQ(nextLevel, &levels[2]);
+    EXPECT_EQ(gate->level, 2);
+    EXPECT_STREQ(theDoorSystem.arrivalDoorName, "kiln_gate");
+    // An entry in this level naming no door of it leaves the start places.
+    nextLevel = nullptr;
+    DoorNetworkEntry here = {nullptr, &levels[1], "no_such"};
+    spot.link = &here;
+    Door_Enter(gate, &world, nullptr, 1, 0, 0);
+    EXPECT_EQ(nextLevel, nullptr);
+    EXPECT_EQ(StartPlaces[0].position, &StartPlaces_Origin);
+    EXPECT_STREQ(theDoorSystem.arrivalDoorName, "no_such");
+}
+
+// A door to its own level restarts it: the slots keep their saved-flag
+// bytes and health levels (4 for the dead) and the hub web hears of it.
+TEST_F(DoorsTest, ADoorToItsOwnLevelCarriesThePartyOver) {
+    GizmoDoor* d = kit.Add("again", {}, 1);
+    d->entryCount = 1;
+    auto alive = std::make_unique<GameObject>();
+    auto dead = std::make_unique<GameObject>();
+    alive->savedFlag = 1;
+    alive->healthLevel = 2;
+    dead->healthLevel = 3;
+    dead->deadKind = 2;
+    PlayerCharacters[0] = alive.get();
+    PlayerCharacters[1] = dead.get();
+    DoorWeb_Present = 1;
+    Door_Enter(d, &world, nullptr, 1, 0, 0);
+    EXPECT_EQ(SavedChars[0].flag, 1);
+    EXPECT_EQ(SavedChars[0].healthLevel, 2);
+    EXPECT_EQ(SavedChars[1].flag, 0);
+    EXPECT_EQ(SavedChars[1].healthLevel, 4);
+    EXPECT_EQ(theDoorSystem.sameAreaEntry, 1);
+    EXPECT_EQ(StartPlaces[0].position, &d->entries[0].position);
+    EXPECT_EQ(QoSeamCalls("DoorWeb_RecordDoor"), 2);
+    PlayerCharacters[0] = PlayerCharacters[1] = nullptr;
+}
+
+// Doors that hand over or lead nowhere: a builder-made level's doors go to
+// the builder; from a free-play level of the player-made adventure a door
+// to a new hub does nothing.
+TEST_F(DoorsTest, BuilderAndAdventureDoorsChangeNoLevel) {
+    GizmoDoor* d = kit.Add("out", {}, 0);
+    LevelData_SetFlag(&levels[1], kLevelBitBuiltByBuilder, true);
+    Door_Enter(d, &world, nullptr, 1, 0, 0);
+    EXPECT_EQ(QoSeamCalls("Builder_HandleDoor"), 1);
+    EXPECT_EQ(nextLevel, nullptr);
+    EXPECT_EQ(Doors_DoorUsed, 1);
+    EXPECT_EQ(theDoorSystem.lastDoor, d);
+    LevelData_SetFlag(&levels[1], kLevelBitBuiltByBuilder, false);
+    d->wasUsed = 0;
+    LevelData_SetFlag(&levels[1], 59, true);  // "freeplay_level"
+    LevelData_SetFlag(&levels[0], kLevelBitHubNew, true);
+    Music_Words.adventureMode = 2;
+    Door_Enter(d, &world, nullptr, 1, 0, 0);
+    EXPECT_EQ(d->wasUsed, 0);
+    // Any adventure mode keeps a player from walking through it.
+    Music_Words.adventureMode = 1;
+    walker->playerIndex = 0;
+    walker->charFlags = kCharFlagPlayerControlled;
+    Walk({0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(nextLevel, nullptr);
+    Music_Words.adventureMode = 0;
+    Walk({0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(nextLevel, &levels[0]);
+    LevelData_SetFlag(&levels[1], 59, false);
+    LevelData_SetFlag(&levels[0], kLevelBitHubNew, false);
+}
+
+TEST_F(DoorsTest, TheDoorChoiceMenuUsesTheSelectedRow) {
+    kit.Add("first", {}, 0);
+    GizmoDoor* hop = kit.Add("hop", {}, 1);
+    hop->doorFlags = kDoorSameLevel;
+    hop->entryCount = 1;
+    hop->entries[0].position = {3.0f, 0.0f, 0.0f};
+    ApiMenuContext menu = {};
+    menu.rowMin = 2;
+    menu.row = 3;  // the second door
+    menu.accept = 1;
+    // Keep-the-character mode without a character in the slot: "cannot".
+    Doors_ChoiceKeepCharacter = 1;
+    Doors_ChoicePlayer = 0;
+    GameSfxResetForTests();
+    Doors_ChooseFromMenu(&menu);
+    EXPECT_EQ(Sfx_PlayRecord.sound, 71);
+    EXPECT_EQ(hop->wasUsed, 0);
+    PlayerCharacters[0] = walker.get();
+    Doors_ChooseFromMenu(&menu);
+    EXPECT_EQ(walker->pos.x, 3.0f);
+    PlayerCharacters[0] = nullptr;
+    // Any other door takes the party.
+    menu.row = 2;
+    Doors_ChooseFromMenu(&menu);
+    EXPECT_EQ(nextLevel, &levels[0]);
+    GameSfxResetForTests();
+}
+
+TEST_F(DoorsTest, PresenceAndTheSplitWarningFollowTheTwoPlayers) {
+    GizmoDoor* a = kit.Add("a", {0.0f, 0.0f, 0.0f}, 0);
+    kit.Add("b", {10.0f, 0.0f, 0.0f}, 2);
+    auto one = std::make_unique<GameObject>();
+    auto two = std::make_unique<GameObject>();
+    one->charFlags = two->charFlags = kCharFlagPlayerControlled;
+    PlayerCharacters[0] = one.get();
+    PlayerCharacters[1] = two.get();
+    struct Case {
+        QoVec p1, p2;
+        int32_t partyMode, at, split;
+        uint8_t shown0;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {50, 0, 0}, 0, 1, 1, 1},   // one at a door: at, split, shown
+        {{0, 0, 0}, {50, 0, 0}, 1, 0, 1, 1},   // party mode: both must share it
+        {{0, 0, 0}, {0, 0, 1}, 1, 1, 0, 1},    // both at a: no split
+        {{0, 0, 0}, {10, 0, 0}, 1, 0, 1, 1},   // at different doors
+        {{50, 0, 0}, {60, 0, 0}, 0, 0, 0, 0},  // at none: no split, shown cleared
+    };
+    DoorSplitPrompt prompt = {0, 5.0f};
+    Party_Count = 2;
+    for (const Case& c : cases) {
+        one->pos = c.p1;
+        two->pos = c.p2;
+        Doors_PartyMode = c.partyMode;
+        EXPECT_EQ(Doors_PlayersAtDoor(&kit.manager), c.at) << c.p2.x;
+        EXPECT_EQ(Doors_PlayersSplitAtDoors(&kit.manager, &prompt), c.split) << c.p2.x;
+        EXPECT_EQ(Doors_Split.shown[0], c.shown0) << c.p2.x;
+    }
+    EXPECT_EQ(prompt.timer, 0.0f);
+    // A new split with the prompt's bit 0 set shows nothing.
+    prompt = {1, 5.0f};
+    one->pos = a->position;
+    EXPECT_EQ(Doors_PlayersSplitAtDoors(&kit.manager, &prompt), 1);
+    EXPECT_EQ(Doors_Split.shown[0], 0);
+    EXPECT_EQ(prompt.timer, 5.0f);
+    // Without the second player nothing is remembered.
+    PlayerCharacters[1] = nullptr;
+    EXPECT_EQ(Doors_PlayersSplitAtDoors(&kit.manager, &prompt), 0);
+    EXPECT_EQ(Doors_Split.doors[0], nullptr);
+    Party_Count = 0;
+    PlayerCharacters[0] = nullptr;
+}
+
+// The level's door step hands the exit camera to the game camera once; an
+// outro level reached through a door gives way to the one that follows it.
+TEST_F(DoorsTest, TheExitCameraAndTheOutroRule) {
+    const GameCamera saved = GameCam_Main;
+    GameCam_Main.mode = 1;
+    theDoorSystem.exitCameraValid = 1;
+    theDoorSystem.exitBlendTime = 0.75f;
+    theDoorSystem.exitBlendValue = 0.25f;
+    Doors_LevelStep(&world);
+    EXPECT_EQ(theDoorSystem.exitCameraValid, 0);
+    EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, 0.75f);
+    EXPECT_FLOAT_EQ(GameCam_Main.blendValue, 0.25f);
+    GameCam_Main.blendDuration = 0.0f;
+    Doors_LevelStep(&world);
+    EXPECT_EQ(GameCam_Main.blendDuration, 0.0f);
+    GameCam_Main = saved;
+
+    LevelData_SetFlag(&levels[2], kLevelBitOutro, true);
+    Doors_FollowOn = [](const AreaData*) -> LevelData* { return &Levels_List[0]; };
+    Doors_SetPendingLevel(2);
+    EXPECT_EQ(nextLevel, &levels[2]);  // the rule is off
+    Doors_OutroRule = 1;
+    Music_Words.gameState = 7;
+    Doors_SetPendingLevel(2);
+    EXPECT_EQ(nextLevel, &levels[0]);
+    EXPECT_EQ(Music_Words.gameState, 4);
+    Doors_FollowOn = nullptr;  // none follows: the outro level stays
+    Doors_SetPendingLevel(2);
+    EXPECT_EQ(nextLevel, &levels[2]);
+    LevelData_SetFlag(&levels[2], kLevelBitOutro, false);
+}
+
+// The builder's start points and terrain, and the way back from an
+// episode's bonus area to its hub door.
+TEST_F(DoorsTest, BuilderLevelsAndEpisodeReturnsPlaceTheParty) {
+    LevelData_SetFlag(&levels[1], kLevelBitBuiltByBuilder, true);
+    Builder_StartPointsFound = 1;
+    Builder_StartPoints = {{{1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}}, {0x100, 0x200}};
+    world.areaIndex = -1;
+    Level_SetStartPlaces(&world, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(StartPlaces[0].position, &Builder_StartPoints.positions[0]);
+    EXPECT_EQ(StartPlaces[1].position, &Builder_StartPoints.positions[1]);
+    EXPECT_EQ(StartPlaces[3].heading, 0x200);
+    // No points: builder terrain puts every row at its centre facing 0x8000.
+    Builder_StartPointsFound = 0;
+    int terrain = 0;
+    world.builderTerrain = &terrain;
+    world.builderTerrainCentre = {4.0f, 0.0f, 4.0f};
+    Level_SetStartPlaces(&world, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(StartPlaces[7].position, &world.builderTerrainCentre);
+    EXPECT_EQ(StartPlaces[7].heading, int16_t(0x8000));
+    world.builderTerrain = nullptr;
+    LevelData_SetFlag(&levels[1], kLevelBitBuiltByBuilder, false);
+
+    // Back in the hub from an episode: the door to its first vehicle bonus area.
+    AreaData areas[2] = {};
+    areas[0].index = 0;
+    areas[0].flags = kAreaFlagHub;
+    areas[1].index = 1;
+    areas[1].flags = kAreaFlagVehicle | kAreaFlagBonus;
+    Areas_List = areas;
+    Areas_Count = 2;
+    levels[2].area = &areas[1];
+    EpisodeRecord episodes[1] = {{{0, 1}, 2}};
+    Episodes_List = episodes;
+    Episodes_Count = 1;
+    EXPECT_EQ(Episode_FindArea(&episodes[0], 0x05, 0x05), 1);
+    EXPECT_EQ(Episode_FindArea(nullptr, 0x05, 0x05), -1);
+    GizmoDoor* bonus = kit.Add("to_bonus", {}, 2);
+    bonus->entryCount = 1;
+    world.area = &areas[0];
+    world.areaIndex = 0;
+    StartPlaces_Words.previousArea = 1;
+    StartPlaces_Words.episodeReturn = 0;
+    Level_SetStartPlaces(&world, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(StartPlaces[0].position, &bonus->entries[0].position);
+    EXPECT_EQ(StartPlaces_Words.episodeReturn, -1);
+    world.area = nullptr;
+    levels[2].area = nullptr;
+    Areas_List = nullptr;
+    Areas_Count = 0;
 }
