@@ -322,8 +322,15 @@ void LastParty_Clear() { LastParty.count = 0; }
 void LastParty_Add(const GameObject* c) {
     if (!c || LastParty.count >= kLastPartyMax)
         return;
+    // A character riding a taken-over partner counts as the partner; types
+    // of kinds 0x40002000 are left out.
+    int16_t type = c->typeIndex;
+    if (c->rider)
+        type = c->rider->typeIndex;
+    else if (c->type && (c->type->kindFlags & 0x40002000u))
+        return;
     LastPartyEntry& e = LastParty.entries[LastParty.count];
-    e.typeId = uint16_t(c->typeIndex);
+    e.typeId = uint16_t(type);
     e.playerIndex = c->playerIndex;
     ++LastParty.count;
 }
@@ -335,8 +342,13 @@ void LastParty_Record() {
             const GameObject* c = PlayerCharacters[i];
             if (!c || c->inactive)
                 continue;
-            if (DoorSystem_isPlayer(c) == (pass == 0))
-                LastParty_Add(c);
+            if (DoorSystem_isPlayer(c) != (pass == 0))
+                continue;
+            // Followers count when they follow in the party, or when no one
+            // follows.
+            if (pass == 1 && !(BusStop_GetOrder(c) > 0 || BusStopCount == 0))
+                continue;
+            LastParty_Add(c);
         }
 }
 

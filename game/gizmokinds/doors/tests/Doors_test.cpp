@@ -416,6 +416,18 @@ TEST_F(DoorsTest, TheLastPartyHoldsTwoAndHighTypesAreNeverFound) {
     EXPECT_EQ(player, 1);
     EXPECT_EQ(LastParty_Find(12, nullptr), 0);
     EXPECT_EQ(LastParty_Find(0x8000 | 10, nullptr), 0);
+    // One player: the followers that follow in the party fill the list; a
+    // player riding a taken-over partner counts as the partner.
+    for (int32_t i = 1; i < 4; ++i)
+        chars[i]->charFlags = 0;
+    BusStopCount = 1;
+    chars[2]->partyOrder = 1;
+    chars[0]->rider = chars[3].get();
+    LastParty_Record();
+    ASSERT_EQ(LastParty.count, 2);
+    EXPECT_EQ(LastParty.entries[0].typeId, 13);
+    EXPECT_EQ(LastParty.entries[1].typeId, 12);
+    BusStopCount = 0;
     for (GameObject*& c : PlayerCharacters)
         c = nullptr;
 }
