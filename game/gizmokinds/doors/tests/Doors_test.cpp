@@ -9,6 +9,7 @@
 #include "dovidaz/GUI/ApiMenuPage.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/ai/Locators.h"
 #include "game/builder/BuilderStartSeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/PlayerSlots.h"
@@ -24,6 +25,7 @@
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmokinds/doors/DoorsTestKit.h"
 #include "game/gizmos/GizStream.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/hud/LevelPaths.h"
@@ -749,4 +751,70 @@ TEST_F(DoorsTest, BuilderLevelsAndEpisodeReturnsPlaceTheParty) {
     levels[2].area = nullptr;
     Areas_List = nullptr;
     Areas_Count = 0;
+}
+
+// The marker's arrow, hiding and fading as its update sets them.
+TEST_F(DoorsTest, MarkersPickTheirArrowHideAndFade) {
+    GizmoDoor* d = kit.Add("hub", {}, 0);
+    d->freePlayLevel = 2;
+    AILOCATOR at = {};
+    ZUBOMessage story;
+    story.value = 0.0f;
+    DoorMarker m;
+    m.door = d;
+    m.locators[0] = m.locators[1] = m.locators[2] = &at;
+    m.messages[0] = &story;
+    DoorMarkerManager manager;
+    manager.markers[0] = m;
+    manager.markerCount = 1;
+    DoorMarker& mk = manager.markers[0];
+    // A story message below 0.5 hides the marker until it rises.
+    EXPECT_EQ(DoorMarker_GetState(&mk), kDoorMarkerHidden);
+    story.value = 0.5f;
+    EXPECT_EQ(DoorMarker_GetState(&mk), kDoorMarkerStory);
+    // The players' distance fades it: gone within the radius (0.25), half at
+    // the radius and a half, whole from the radius and one on.
+    auto player = std::make_unique<GameObject>();
+    player->charFlags = kCharFlagPlayerControlled;
+    PlayerCharacters[0] = player.get();
+    for (const auto& [x, fade] : {std::pair{0.2f, 0.0f}, {0.75f, 0.5f}, {1.25f, 1.0f}}) {
+        player->pos = {x, 5.0f, 0.0f};  // the height does not count
+        manager.Update(0.0f);
+        EXPECT_FLOAT_EQ(mk.distanceFade, fade) << x;
+    }
+    PlayerCharacters[0] = nullptr;
+    // "AlwaysShowExit": the red arrow in every state.
+    LevelProgressEntry progress[3] = {};
+    LevelProgress_Table = progress;
+    LevelProgress_Count = 3;
+    mk.markerFlags = uint16_t((mk.markerFlags & ~0x70) | (2 << 4));
+    for (uint8_t done : {0, 1}) {
+        progress[0].flags = progress[2].flags = done ? kLevelProgressCompleted : 0;
+        manager.Update(0.1f);
+        EXPECT_EQ(mk.Arrow(), 2) << int(done);
+    }
+    // Replay without an always-show mode: the arrow turns between green and
+    // gold once per blink, a blink after every second bob.
+    mk.markerFlags = 0x0030;
+    mk.bobTimer = 0.0f;
+    int32_t changes = 0, blinks = 0, bobs = 0;
+    int32_t arrow = mk.Arrow(), phase = mk.BlinkPhase();
+    for (int32_t frame = 0; frame < 400; ++frame) {
+        const bool falling = mk.markerFlags & 1;
+        manager.Update(0.05f);
+        if (falling && !(mk.markerFlags & 1))
+            ++bobs;
+        if (mk.BlinkPhase() == 3 && phase != 3)
+            ++blinks;
+        if (mk.Arrow() != arrow)
+            ++changes;
+        ASSERT_LE(mk.Arrow(), 1);
+        arrow = mk.Arrow();
+        phase = mk.BlinkPhase();
+    }
+    EXPECT_GE(blinks, 2);
+    EXPECT_EQ(changes, blinks);
+    EXPECT_LE(blinks, bobs / 2 + 1);
+    LevelProgress_Table = nullptr;
+    LevelProgress_Count = 0;
 }
