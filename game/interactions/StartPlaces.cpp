@@ -88,7 +88,10 @@ void Level_SetStartPlaces(WorldInfo* world, const QoVec* position1, const QoVec*
         row.heading = 0;
     }
     // 3
+    // A start door without entries counts as missing.
     GizmoDoor* start = Doors_StartDoor(world);
+    if (start && start->entryCount <= 0)
+        start = nullptr;
     const LevelPath* spline = StartPlaces_spline(world);
     if (start && !bonus) {
         if (level && LevelData_HasFlag(level, kLevelBitHubNew)) {
@@ -96,7 +99,7 @@ void Level_SetStartPlaces(WorldInfo* world, const QoVec* position1, const QoVec*
             QoStrNCpy(theDoorSystem.hubDoorName, start->name, kDoorSystemNameSize);
         }
         start->SetStartPlaces();
-        filled = start->entryCount > 0;
+        filled = true;
     } else if (spline && spline->points && spline->pointCount >= 2) {
         // A spline of fewer than two points gives no pair: it counts as missing.
         int32_t p = 0;

@@ -328,8 +328,9 @@ TEST_F(DoorsTest, TheStartPlacesComeFromTheDoorTheSplineOrThePoints) {
     Level_SetStartPlaces(&world, &p1, nullptr, &h1, nullptr, 0);
     EXPECT_EQ(StartPlaces[1].position, &p1);
     EXPECT_EQ(StartPlaces[30].heading, 0x2000);
-    // No door: a spline of five points gives pairs (0, 1) and (2, 3).
-    start->doorFlags = 0;
+    // No door (a start door without entries counts as none): a spline of
+    // five points gives pairs (0, 1) and (2, 3).
+    start->entryCount = 0;
     Doors_SetUpForLevel(&world);
     const QoVec points[5] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, -1}, {9, 9, 9}};
     const LevelPath spline = {nullptr, "start", 5, points};
