@@ -9,6 +9,7 @@
 #include "dovidaz/GUI/ApiMenuPage.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 #include "game/builder/BuilderStartSeams.h"
 #include "game/characters/CharacterSeams.h"
@@ -818,4 +819,42 @@ TEST_F(DoorsTest, MarkersPickTheirArrowHideAndFade) {
     EXPECT_LE(blinks, bobs / 2 + 1);
     LevelProgress_Table = nullptr;
     LevelProgress_Count = 0;
+}
+
+TEST_F(DoorsTest, AddingMarkersNeedsTheDoorAndTheStoryLocator) {
+    kit.Add("hub", {}, 0);
+    AILOCATOR locators[2] = {};
+    AIRecordName_Set(locators[0].fixedName, "story");
+    AIRecordName_Set(locators[1].fixedName, "replay");
+    AISys ai;
+    ai.locators = locators;
+    ai.locatorCount = 2;
+    world.aiSys = &ai;
+    ZUBOMessageSys messages;
+    ZUBOMessageSys* savedMessages = Game_MessageSys;
+    Game_MessageSys = &messages;
+    DoorMarkerManager manager;
+    manager.AddMarker("nowhere", "story", nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, 0);
+    manager.AddMarker("hub", "missing", nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(manager.markerCount, 0);
+    // A free-play locator the level lacks falls back on the story one; the
+    // replay tilt in degrees becomes a 16-bit angle.
+    manager.AddMarker("hub", "story", nullptr, 45.0f, "nope", nullptr, 10.0f, "replay", nullptr,
+                      90.0f, kDoorMarkerAlwaysExit);
+    ASSERT_EQ(manager.markerCount, 1);
+    const DoorMarker& m = manager.markers[0];
+    EXPECT_EQ(m.locators[1], &locators[0]);
+    EXPECT_EQ(m.angles[1], m.angles[0]);
+    EXPECT_EQ(m.locators[2], &locators[1]);
+    EXPECT_EQ(m.angles[2], 0xC000);
+    EXPECT_EQ(m.AlwaysMode(), 2);
+    // The first always-show flag in order wins; a seventeenth marker is
+    // ignored.
+    for (int32_t i = 1; i < 20; ++i)
+        manager.AddMarker("hub", "story", nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0,
+                          kDoorMarkerAlwaysFreePlay | kDoorMarkerAlwaysExit);
+    EXPECT_EQ(manager.markerCount, kDoorMarkersMax);
+    EXPECT_EQ(manager.markers[1].AlwaysMode(), 1);
+    Game_MessageSys = savedMessages;
+    world.aiSys = nullptr;
 }
