@@ -1,5 +1,6 @@
 #include "game/gizmokinds/doors/DoorSystem.h"
 
+#include "davade/qo3d/qoprimshape.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/GUI/ApiMenu.h"
@@ -41,6 +42,9 @@ constinit DoorSplitState Doors_Split = {};
 constinit int32_t Doors_PartyMode = 0;
 
 namespace {
+
+// The network-door display's colour: red 0, green 96, blue 0, alpha 128.
+constexpr uint32_t kDoorSystemNetworkColour = 0x80006000u;
 
 template <typename T>
 T* DoorSystem_alloc() {
@@ -271,6 +275,9 @@ void Doors_DrawNetworkDoor(GizmoDoor* door) {
         return;
     QoVec corners[4], centre;
     door->EntryArea(corners, &centre);
+    // The entry area filled in the display colour (0, 0.75, 0, 1) x 128.
+    QoPrimTri3d(&corners[0], &corners[1], &corners[3], kDoorSystemNetworkColour, nullptr, nullptr);
+    QoPrimTri3d(&corners[1], &corners[2], &corners[3], kDoorSystemNetworkColour, nullptr, nullptr);
     char text[kGizmoNameSize + 3];
     if (door->touchBits & 1) {
         text[0] = '-';

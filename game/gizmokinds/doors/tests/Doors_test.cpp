@@ -28,6 +28,7 @@
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/hud/LevelPaths.h"
 #include "game/interactions/GameMusic.h"
@@ -42,6 +43,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -857,4 +859,33 @@ TEST_F(DoorsTest, AddingMarkersNeedsTheDoorAndTheStoryLocator) {
     EXPECT_EQ(manager.markers[1].AlwaysMode(), 1);
     Game_MessageSys = savedMessages;
     world.aiSys = nullptr;
+}
+
+// A network door shows its name over its entry area, between dashes while a
+// player stands in it; other doors show nothing.
+TEST_F(DoorsTest, NetworkDoorsShowTheirNames) {
+    constexpr uint32_t kBytes = 256 * 1024;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kBytes]);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+    uintptr_t end = cursor + kBytes;
+    GameMessages_InitPerm(&cursor, &end);
+    ASSERT_NE(GameMessages_Table, nullptr);
+    GizmoDoor* plain = kit.Add("plain", {}, 0);
+    GizmoDoor* gate = kit.Add("gate", {}, 0);
+    DoorNetwork net = {};
+    gate->network = &net;
+    const auto shown = [] {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < kGameMessageSlots; ++i)
+            if (GameMessages_Table[i].active)
+                texts.emplace_back(GameMessages_Table[i].text);
+        return texts;
+    };
+    Doors_DrawNetworkDoor(plain);
+    EXPECT_TRUE(shown().empty());
+    Doors_DrawNetworkDoor(gate);
+    gate->touchBits = 1;
+    Doors_DrawNetworkDoor(gate);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"gate", "-gate-"}));
+    GameMessagesResetForTests();
 }
