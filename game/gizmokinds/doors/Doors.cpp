@@ -651,7 +651,7 @@ void GizmoDoorManager::SetUpForLevel(WorldInfo* w) {
 void GizmoDoorManager::CheckCharacter(GameObject* c) {
     if (!c || nextLevel)
         return;
-    const int32_t canEnter = ApiMenu_IsOpen() ? 0 : 1;
+    const int32_t canEnter = ApiMenu_IsOpen() || (c->doorBlock & 1) ? 0 : 1;
     const float lift = 0.5f * (c->topOffset + c->bottomOffset) * c->scale;
     const QoVec from = {c->prevPos.x, c->prevPos.y + lift, c->prevPos.z};
     const QoVec to = {c->pos.x, c->pos.y + lift, c->pos.z};

@@ -248,6 +248,15 @@ TEST_F(DoorsTest, APlayerThroughALevelDoorLeavesTheArrivalForTheNextLevel) {
     EXPECT_EQ(d->triggered, 1);
     EXPECT_EQ(d->GetOutput(2, 0), 1);
     EXPECT_EQ(nextLevel, &levels[0]);
+    // A player whose door-block bit is set bounces back instead.
+    nextLevel = nullptr;
+    walker->doorBlock = 1;
+    Walk({0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(nextLevel, nullptr);
+    EXPECT_EQ(walker->pos.z, -1.0f);
+    walker->doorBlock = 0;
+    Walk({0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(nextLevel, &levels[0]);
     EXPECT_STREQ(theDoorSystem.arrivalDoorName, "yard_door");
     EXPECT_EQ(theDoorSystem.lastDoor, d);
     EXPECT_STREQ(d->GetOutputName(3), "Unknown!");
