@@ -500,14 +500,17 @@ void Doors_ShowTypeIcons(int32_t typeId, int32_t icon, const QoVec* position, fl
     const CharTypeInfo* type = PermCharTypes && typeId >= 0 && typeId < PermCharTypeCount
                                    ? &PermCharTypes[typeId]
                                    : nullptr;
-    if (type && type->iconIndex >= 0) {
-        r.modelIndex = type->iconIndex;
-        GameMessages_Add(&r);
-    }
-    if (icon != -1) {
-        r.modelIndex = int16_t(icon);
-        GameMessages_Add(&r);
-    }
+    // Each icon is a model of the level's model table.
+    const auto add = [&r](int32_t model) {
+        r.model = WorldInfo_GetSpecial(WorldInfo_Current, model);
+        r.modelIndex = int16_t(model);
+        if (r.model)
+            GameMessages_Add(&r);
+    };
+    if (type && type->iconIndex >= 0)
+        add(type->iconIndex);
+    if (icon != -1)
+        add(icon);
 }
 
 void DoorSystemResetForTests() {

@@ -12,12 +12,14 @@
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 #include "game/builder/BuilderStartSeams.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/LevelCompletion.h"
+#include "game/flow/LoadPerm.h"
 #include "game/frontend/DisplayManagerSeams.h"
 #include "game/frontend/EpisodeList.h"
 #include "game/frontend/InteractiveDisplayClasses.h"
@@ -896,5 +898,60 @@ TEST_F(DoorsTest, NetworkDoorsShowTheirNames) {
     gate->touchBits = 1;
     Doors_DrawNetworkDoor(gate);
     EXPECT_EQ(shown(), (std::vector<std::string>{"gate", "-gate-"}));
+    GameMessagesResetForTests();
+}
+
+// The type's icon and the second icon float as messages of the level's
+// models, blue and lifted for the first player's own type, else green.
+TEST_F(DoorsTest, TypeIconsFloatAsModelMessages) {
+    constexpr uint32_t kBytes = 256 * 1024;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kBytes]);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+    uintptr_t end = cursor + kBytes;
+    GameMessages_InitPerm(&cursor, &end);
+    int32_t instance = 0;
+    WorldSpecial specials[8] = {};
+    for (WorldSpecial& s : specials) {
+        s.handle.instance = &instance;
+        s.present = 1;
+    }
+    world.specials = specials;
+    world.specialCount = 8;
+    std::vector<CharTypeInfo> types(2);
+    types[0].iconIndex = -1;
+    types[1].iconIndex = 3;
+    CharTypeInfo* savedTypes = PermCharTypes;
+    const int32_t savedCount = PermCharTypeCount;
+    PermCharTypes = types.data();
+    PermCharTypeCount = 2;
+    auto player = std::make_unique<GameObject>();
+    player->typeIndex = 1;
+    PlayerCharacters[0] = player.get();
+    const QoVec at = {1.0f, 2.0f, 3.0f};
+    Doors_ShowTypeIcons(1, 5, &at, 2.0f);
+    std::vector<const GameMessage*> shown;
+    for (int32_t i = 0; i < kGameMessageSlots; ++i)
+        if (GameMessages_Table[i].active)
+            shown.push_back(&GameMessages_Table[i]);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]->modelIndex, 3);
+    EXPECT_EQ(shown[1]->modelIndex, 5);
+    EXPECT_EQ(shown[0]->blue, 255);
+    EXPECT_FLOAT_EQ(shown[0]->startPosition.y, 2.002f);
+    EXPECT_FLOAT_EQ(shown[0]->startScale, 0.32f);
+    EXPECT_EQ(shown[0]->flags, 0x11087u);
+    EXPECT_EQ(shown[0]->kind, 3);
+    // Another type, no icon of its own and no second icon: nothing.
+    GameMessagesResetForTests();
+    cursor = reinterpret_cast<uintptr_t>(block.get());
+    GameMessages_InitPerm(&cursor, &end);
+    Doors_ShowTypeIcons(0, -1, &at, 1.0f);
+    for (int32_t i = 0; i < kGameMessageSlots; ++i)
+        EXPECT_FALSE(GameMessages_Table[i].active);
+    PlayerCharacters[0] = nullptr;
+    PermCharTypes = savedTypes;
+    PermCharTypeCount = savedCount;
+    world.specials = nullptr;
+    world.specialCount = 0;
     GameMessagesResetForTests();
 }
