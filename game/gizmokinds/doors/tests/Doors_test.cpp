@@ -6,6 +6,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qofile/qofpar.h"
+#include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
@@ -954,4 +955,72 @@ TEST_F(DoorsTest, TypeIconsFloatAsModelMessages) {
     world.specials = nullptr;
     world.specialCount = 0;
     GameMessagesResetForTests();
+}
+
+// The level-exit chooser: the nearest door to another level, a story or
+// free-play level close by first, and of two doors side by side the one
+// weighed lighter.
+TEST_F(DoorsTest, TheExitChooserPrefersNearStoryLevelsAndLightDoors) {
+    GizmoDoor* toYard = kit.Add("to_yard", {0.0f, 0.0f, 0.0f}, 0);
+    kit.Add("to_kiln", {5.0f, 0.0f, 0.0f}, 2);
+    kit.Add("to_here", {4.0f, 0.0f, 0.0f}, 1);  // the level itself: never
+    GizmoDoor* off = kit.Add("off", {4.0f, 0.0f, 1.0f}, 0);
+    off->doorFlags = kDoorDisabled;
+    for (GizmoBase* g = kit.manager.gizmos.Head(); g; g = g->Next())
+        g->flags |= kGizmoActive;
+    const QoVec at = {4.0f, 0.0f, 0.0f};
+    float distance = 0.0f;
+    int32_t level = -9;
+    ASSERT_EQ(Doors_FindExitLevel(&kit.manager, &at, &distance, &level, nullptr), 1);
+    EXPECT_EQ(level, 2);
+    EXPECT_FLOAT_EQ(distance, 1.0f);
+    // A story level within reach (squared 100) puts the others out.
+    LevelData_SetFlag(&levels[0], kLevelBitStory, true);
+    ASSERT_EQ(Doors_FindExitLevel(&kit.manager, &at, &distance, &level, nullptr), 1);
+    EXPECT_EQ(level, 0);
+    EXPECT_FLOAT_EQ(distance, 16.0f);
+    LevelData_SetFlag(&levels[0], kLevelBitStory, false);
+    // Two doors within squared 4 of each other: the later goes when the
+    // earlier weighs less; the weight scales the squared distance.
+    toYard->position = {6.0f, 0.0f, 0.0f};
+    const DoorExitWeight weigh = [](GizmoDoor* d) { return d->level == 0 ? 0.5f : 1.0f; };
+    ASSERT_EQ(Doors_FindExitLevel(&kit.manager, &at, &distance, &level, weigh), 1);
+    EXPECT_EQ(level, 0);
+    EXPECT_FLOAT_EQ(distance, 1.0f);  // 4 x 0.5 x 0.5
+    // Nothing to choose: -1 and the far distance.
+    EXPECT_EQ(Doors_FindExitLevel(nullptr, &at, &distance, &level, nullptr), 0);
+    EXPECT_EQ(level, -1);
+}
+
+// The level-select hand-offs open their pages only when the pages are set.
+TEST_F(DoorsTest, LevelSelectAndContentPagesOpenWhenSet) {
+    ApiMenuResetForTests();
+    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    levels[2].area = &area;
+    area.index = 4;
+    Doors_OpenLevelSelect(&world, 2, 0);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), -1);  // page 23 not set
+    Doors_MenuPages.doorLevelSelect = 23;
+    Doors_OpenLevelSelect(&world, -1, 0);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), -1);
+    Doors_OpenLevelSelect(&world, 2, 0);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), 23);
+    EXPECT_EQ(Doors_LevelSelect.selectedArea, 4);
+    EXPECT_EQ(Doors_LevelSelect.selectedLevel, 2);
+    EXPECT_EQ(Doors_LevelSelect.alternativeLevel, 0);
+    // Content unlocked: at most eight values; none without values.
+    const int32_t values[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    Doors_MenuPages.contentUnlocked = 37;
+    Doors_OpenContentUnlocked(values, 0);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), 23);
+    Doors_OpenContentUnlocked(values, 10);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), 37);
+    EXPECT_EQ(Doors_LevelSelect.contentCount, 8);
+    EXPECT_EQ(Doors_LevelSelect.contentValues[7], 8);
+    EXPECT_TRUE(Doors_IsLevelSelectPage(24));
+    EXPECT_FALSE(Doors_IsLevelSelectPage(23));
+    EXPECT_TRUE(Doors_IsHubMenuPage(13));
+    EXPECT_FALSE(Doors_IsHubMenuPage(-1));
+    levels[2].area = nullptr;
+    ApiMenuResetForTests();
 }
