@@ -106,8 +106,12 @@ struct GameGizVariant1List {
 
 GameGizVariant1List GameGizMakeVariant1() {
     GameGizVariant1List list{};
-    for (int32_t i = 0; i < kGameGizTypesCount; ++i)
+    for (int32_t i = 0; i < kGameGizTypesCount; ++i) {
         list.entries[i] = GameGizTypes_Variant2[i];
+        // Variant 1's doors belong to door networks.
+        if (list.entries[i].describe == Door_Describe)
+            list.entries[i].describe = Door_DescribeNetworked;
+    }
     list.entries[kGameGizTypesCount] = {HatMachine_Describe, "Wardrobe (HatMachine)"};
     list.entries[kGameGizTypesCount + 1] = {GizmoPullChain_Describe, nullptr};
     list.entries[kGameGizTypesVariant1Count] = {nullptr, nullptr};

@@ -9,3 +9,6 @@ struct WorldInfo;
 
 void Builder_FreePieces(WorldInfo* world);
 void BuilderTerrain_Release(WorldInfo* world);
+// The builder's handling of a door used in a level "built_by_builder" (the
+// world, the character or null, the door).
+void Builder_HandleDoor(WorldInfo* world, void* character, void* door);

@@ -3,8 +3,8 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qolight.h"
 #include "davade/qo3d/qoview.h"
-#include "game/characters/PlayerCentre.h"
 #include "game/cutscenes/CutsceneSeams.h"
+#include "game/interactions/StartPlaces.h"
 
 namespace {
 

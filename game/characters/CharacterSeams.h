@@ -54,7 +54,6 @@ void Chars_ControlRoutine();
 void InputHelpers_Reset();
 void FightGroups_Keep();
 void FightGroups_Reset();
-void Doors_LevelStep(WorldInfo* world);
 void Locomote_ResetBodies(WorldInfo* world);
 void Char_CutsceneControl(GameObject* character);
 void PushStates_Update();

@@ -604,6 +604,7 @@ struct alignas(16) GameObject {
 
     // ---- Player slots ----
     uint8_t savedFlag;                   // the saved-flag byte a saved party keeps
+    uint8_t doorBlock;                   // bit 0: it bounces off the doors it walks into
     float partyTimer;                    // the timer a saved party carries over
     struct CharCounterRecord* counters;  // its counter record; null none
     const CharTypeInfo* vehicleType;     // the vehicle type record; null none

@@ -38,6 +38,7 @@
 #include "game/flow/levelstate.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameThing.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/gizmos/GizKeep.h"

@@ -185,6 +185,9 @@ struct WorldInfo {
     void* giz32 = nullptr;
     void* builderLevel = nullptr;
     uint8_t* builderSlotData = nullptr;
+    // The builder-made terrain (null in other levels) and its centre point.
+    void* builderTerrain = nullptr;
+    QoVec builderTerrainCentre = {};
     void* ledList = nullptr;
     int32_t levelSceneSlot = -1;
     int32_t camSceneSlot = -1;

@@ -1,6 +1,7 @@
 #include "game/frontend/DisplayManagerSeams.h"
 
 #include "davade/qocore/qostr.h"
+#include "game/frontend/InteractiveDisplayClasses.h"
 
 constinit InteractiveDisplayManager theInteractiveDisplayManager;
 
@@ -23,6 +24,12 @@ DisplayCreator InteractiveDisplayManager::FindCreator(const char* word) const {
         if (QoStrICmp(types[i].typeName, word) == 0 || QoStrICmp(types[i].shortName, word) == 0)
             return types[i].creator;
     return nullptr;
+}
+
+InteractiveDisplay* InteractiveDisplayManager::FindActive(const char* name) const {
+    if (!current || !current->IsActive())
+        return nullptr;
+    return !name || QoStrICmp(current->name, name) == 0 ? current : nullptr;
 }
 
 void DisplayManagerSeamsResetForTests() { theInteractiveDisplayManager = {}; }

@@ -34,9 +34,13 @@ public:
     // the word without regard to case; null for a null word or one that no
     // registered kind has.
     DisplayCreator FindCreator(const char* word) const;
+    // The current display when it is active (and, with a name, carries that
+    // name without regard to case); null otherwise.
+    InteractiveDisplay* FindActive(const char* name) const;
 
     DisplayTypeEntry types[kMaxTypes] = {};
     uint32_t typeCount = 0;
+    InteractiveDisplay* current = nullptr;  // the display in use, null none
 };
 
 extern InteractiveDisplayManager theInteractiveDisplayManager;

@@ -7,7 +7,6 @@
 GIZMOSTARTSEAMS_STEP(Locomote_Refresh)
 GIZMOSTARTSEAMS_STEP(SpellGizmos_ResetLists)
 GIZMOSTARTSEAMS_STEP(MagicGizmos_Reset)
-GIZMOSTARTSEAMS_STEP(Doors_StartAreaEntry, WorldInfo*)
 GIZMOSTARTSEAMS_STEP(Messages_RepostPending, WorldInfo*)
 GIZMOSTARTSEAMS_STEP(LevelController_Start, WorldInfo*)
 #undef GIZMOSTARTSEAMS_STEP

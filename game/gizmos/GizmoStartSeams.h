@@ -1,6 +1,6 @@
 // What the level start asks of the gizmo subsystems before they exist: the
-// locomote refresh, the spell-it and magic resets, the area's entry
-// door sequence, the level's pending message and its controller object.
+// locomote refresh, the spell-it and magic resets, the level's pending
+// message and its controller object.
 // Each call notes itself in the seam log (davade/qocore/qoseams.h); null
 // worlds are accepted.
 #pragma once
@@ -11,7 +11,6 @@ struct WorldInfo;
 void Locomote_Refresh();
 void SpellGizmos_ResetLists();
 void MagicGizmos_Reset();
-void Doors_StartAreaEntry(WorldInfo* world);
 // The level's pending message posted again.
 void Messages_RepostPending(WorldInfo* world);
 // Tells the level's controller object that play starts.

@@ -1,13 +1,16 @@
 #include "game/interactions/StartPlaces.h"
 
 #include "davade/qocore/qostr.h"
+#include "game/builder/BuilderStartSeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/frontend/EpisodeList.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmokinds/doors/Doors.h"
 #include "game/hud/LevelPaths.h"
+#include "game/interactions/GameMusic.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
@@ -28,15 +31,10 @@ namespace {
 
 constexpr StartPlaceWords kStartPlacesWordsStart = {-1, -1, -1, 0, 0, {}, -1};
 
-// The episodes come with the front end's episode list; until then no
-// episode names an area.
-int32_t StartPlaces_episodeArea(int32_t) { return -1; }
-
-// The builder's two start points come with the level builder; until then
-// it has none.
-bool StartPlaces_builderPoints(WorldInfo*, const QoVec**, const QoVec**, const int16_t**,
-                               const int16_t**) {
-    return false;
+// The episode's first area that has both "vehicle_area" and "bonus_area".
+int32_t StartPlaces_episodeArea(int32_t episode) {
+    return Episode_FindArea(Episodes_Get(episode), kAreaFlagVehicle | kAreaFlagBonus,
+                            kAreaFlagVehicle | kAreaFlagBonus);
 }
 
 const LevelPath* StartPlaces_spline(const WorldInfo* world) {
@@ -66,6 +64,7 @@ bool StartPlaces_hasArea(const AreaData* area, uint32_t flag) {
 }  // namespace
 
 constinit StartPlaceWords StartPlaces_Words = kStartPlacesWordsStart;
+constinit int32_t StartPlaces_AlternativePlayMode = 0;
 
 int16_t StartPlaces_HeadingTowards(const QoVec* from, const QoVec* to) {
     const float dx = to->x - from->x;
@@ -89,7 +88,10 @@ void Level_SetStartPlaces(WorldInfo* world, const QoVec* position1, const QoVec*
         row.heading = 0;
     }
     // 3
+    // A start door without entries counts as missing.
     GizmoDoor* start = Doors_StartDoor(world);
+    if (start && start->entryCount <= 0)
+        start = nullptr;
     const LevelPath* spline = StartPlaces_spline(world);
     if (start && !bonus) {
         if (level && LevelData_HasFlag(level, kLevelBitHubNew)) {
@@ -97,7 +99,7 @@ void Level_SetStartPlaces(WorldInfo* world, const QoVec* position1, const QoVec*
             QoStrNCpy(theDoorSystem.hubDoorName, start->name, kDoorSystemNameSize);
         }
         start->SetStartPlaces();
-        filled = start->entryCount > 0;
+        filled = true;
     } else if (spline && spline->points && spline->pointCount >= 2) {
         // A spline of fewer than two points gives no pair: it counts as missing.
         int32_t p = 0;
@@ -161,9 +163,17 @@ void Level_SetStartPlaces(WorldInfo* world, const QoVec* position1, const QoVec*
     // 7
     const bool builtByBuilder = level && LevelData_HasFlag(level, kLevelBitBuiltByBuilder);
     if (builtByBuilder &&
-        (keepBuilderStart || currentArea == -1 || !StartPlaces_hasArea(area, kAreaFlagBuilder) ||
-         StartPlaces_hasArea(area, kAreaFlagBonusBuilder)))
-        StartPlaces_builderPoints(world, &position1, &position2, &heading1, &heading2);
+        (Music_Words.adventureMode != 0 || keepBuilderStart || currentArea == -1 ||
+         !StartPlaces_hasArea(area, kAreaFlagBuilder) ||
+         (StartPlaces_AlternativePlayMode == 0 &&
+          StartPlaces_hasArea(area, kAreaFlagBonusBuilder))) &&
+        Builder_PickStartPoints(nullptr, world)) {
+        const BuilderStartPointRecord& b = Builder_StartPoints;
+        position1 = &b.positions[0];
+        position2 = &b.positions[1];
+        heading1 = &b.headings[0];
+        heading2 = &b.headings[1];
+    }
     if (position1) {
         for (int32_t k = 0; k < kStartPlaceRows; ++k) {
             const bool odd = (k & 1) && position2;
@@ -177,7 +187,14 @@ void Level_SetStartPlaces(WorldInfo* world, const QoVec* position1, const QoVec*
             StartPlaces[k].position = &w.cutsceneExitPoints[k & 1];
         filled = true;
     }
-    // 8: builder terrain comes with the level builder.
+    // 8
+    if (builtByBuilder && world->builderTerrain && !position1) {
+        for (StartPlace& row : StartPlaces) {
+            row.position = &world->builderTerrainCentre;
+            row.heading = int16_t(0x8000);
+        }
+        filled = true;
+    }
     // 9
     for (StartPlace& row : StartPlaces)
         StartPlaces_region(world, row.position, row.lightRegion);
@@ -211,7 +228,7 @@ int32_t Players_GetCentre(QoVec* outCentre, uint32_t* outLightRegion) {
             ++n;
         }
     }
-    if (n == 0) {
+    if (n == 0 || !outCentre) {
         if (outLightRegion) {
             outLightRegion[0] = 0;
             reinterpret_cast<int8_t*>(outLightRegion)[0] = -1;  // no region
@@ -220,8 +237,7 @@ int32_t Players_GetCentre(QoVec* outCentre, uint32_t* outLightRegion) {
     }
     const float inv = 1.0f / float(n);
     const QoVec centre = {sum.x * inv, sum.y * inv, sum.z * inv};
-    if (outCentre)
-        *outCentre = centre;
+    *outCentre = centre;
     if (outLightRegion)
         StartPlaces_region(WorldInfo_Current, &centre, outLightRegion);
     return 1;
@@ -232,4 +248,5 @@ void StartPlacesResetForTests() {
         row = {&StartPlaces_Origin, {0, 0}, 0};
     StartPlaces_Words = kStartPlacesWordsStart;
     StartPlaces_Random = Rand16;
+    StartPlaces_AlternativePlayMode = 0;
 }

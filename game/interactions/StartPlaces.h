@@ -41,6 +41,8 @@ struct StartPlaceWords {
     int32_t previousArea;  // the area before the last level change, -1 none
 };
 extern StartPlaceWords StartPlaces_Words;
+// The alternative play mode word (0: none).
+extern int32_t StartPlaces_AlternativePlayMode;
 
 // The random source of the bonus areas' pick (Rand16 by default).
 extern int (*StartPlaces_Random)();
@@ -48,9 +50,11 @@ extern int (*StartPlaces_Random)();
 void Level_SetStartPlaces(WorldInfo* world, const QoVec* position1, const QoVec* position2,
                           const int16_t* heading1, const int16_t* heading2,
                           int32_t keepBuilderStart);
-// The mean position of the players' characters: 1, or 0 (the region's
-// second byte 255) when there is none.
-int32_t Players_GetCentre(QoVec* outCentre, uint32_t* outLightRegion);
+// The mean position of the player-controlled characters in the slots below
+// the player count (2 while the second player is active, else 1): 1, or 0
+// (the region's second byte 255, the centre untouched) when there is none
+// or no centre is asked for.
+int32_t Players_GetCentre(QoVec* outCentre, uint32_t* outLightRegion = nullptr);
 // The 16-bit heading from a point towards a target (atan2(dx, dz), truncated).
 int16_t StartPlaces_HeadingTowards(const QoVec* from, const QoVec* to);
 

@@ -1,4 +1,4 @@
-#include "game/characters/PlayerCentre.h"
+#include "game/interactions/StartPlaces.h"
 
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/PlayerSlots.h"

@@ -21,6 +21,7 @@
 #include "game/characters/IceShells.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/cutscenes/CutsceneStart.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameHooks.h"
@@ -29,6 +30,7 @@
 #include "game/flow/levelstate.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameSeams.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelStartSeams.h"
 #include "game/levels/leveldata.h"
@@ -481,20 +483,38 @@ TEST_F(LevelStartTest, CounterLimitsFollowTheAreaRecord) {
     EXPECT_EQ(w.counterLimit, 3);
     EXPECT_EQ(w.counterCount, 0);  // no area record: the count is not copied
 
+    // The area is entered through its door: the arrival cutscene the door
+    // system chose starts.
+    CutsceneStartResetForTests();
+    DoorSystemResetForTests();
+    CutsceneSet_Names[0] = "arrive";
+    const auto askArrival = [] {
+        std::snprintf(theDoorSystem.arrivalCutsceneName, sizeof theDoorSystem.arrivalCutsceneName,
+                      "arrive");
+        Doors_PlayArrivalCutscene = 1;
+    };
+    askArrival();
     Level_AreaRecord = &record;
     Level_StartPlay();
     EXPECT_EQ(w.counterCount, 14);
     EXPECT_EQ(record.flags & kLevelAreaVisited, kLevelAreaVisited);
-    EXPECT_EQ(QoSeamCalls("Doors_StartAreaEntry"), 1);
+    ASSERT_NE(Cutscene_LastStarted, nullptr);
+    EXPECT_STREQ(Cutscene_LastStarted, "arrive");
+    EXPECT_EQ(Doors_PlayArrivalCutscene, 0);
     EXPECT_EQ(w.counterLimit, 3);
 
     // Area flag 0x10 raises the limit to the count, at most 10.
     area.flags = kAreaFlagChallenge;
     record.flags |= kLevelAreaReplay;  // a replay enters by no door
-    QoSeamsResetForTests();
+    CutsceneStartResetForTests();
+    CutsceneSet_Names[0] = "arrive";
+    askArrival();
     Level_StartPlay();
     EXPECT_EQ(w.counterLimit, 10);
-    EXPECT_EQ(QoSeamCalls("Doors_StartAreaEntry"), 0);
+    EXPECT_EQ(Cutscene_LastStarted, nullptr);
+    EXPECT_EQ(Doors_PlayArrivalCutscene, 1);
+    CutsceneStartResetForTests();
+    DoorSystemResetForTests();
 }
 
 TEST_F(LevelStartTest, LightingModeTable) {

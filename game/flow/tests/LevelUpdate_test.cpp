@@ -45,7 +45,7 @@ using Calls = std::vector<std::string>;
 
 const Calls kLevelUpdateRunning = {
     // 1-5
-    "LevelConfig_Step", "Game_HandEngineThreads", "TakeOver_Step", "Doors_LevelStep",
+    "LevelConfig_Step", "Game_HandEngineThreads", "TakeOver_Step",
     // 7
     "SoundPlayers_Step", "AudioConfig_FrameStep",
     // 10 a-c
@@ -80,8 +80,7 @@ const Calls kLevelUpdateRunning = {
 constexpr const char* kLifeStepMark = "Effects_FireNamed";
 
 const Calls kLevelUpdateFrozen = {
-    "LevelConfig_Step", "Game_HandEngineThreads", "Doors_LevelStep", "SoundPlayers_Step",
-    "AudioConfig_FrameStep",
+    "LevelConfig_Step", "Game_HandEngineThreads", "SoundPlayers_Step", "AudioConfig_FrameStep",
     // 9
     "GUI_RefreshVisitors", "FrontEnd_RefreshScreens", "CurioPlatforms_Refresh",
     // 11-16

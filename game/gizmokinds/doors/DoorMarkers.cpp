@@ -10,6 +10,7 @@
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
+#include "game/frontend/EpisodeList.h"
 #include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/MessageBoard.h"
@@ -274,8 +275,6 @@ void DoorMarkers_tableSpecial(WorldInfo* world, QoHSpecial* out, const char* nam
     if (world && world->levelScene && name)
         QoSpecialFind(world->levelScene, out, name);
 }
-// The episode list comes with the front end's hub screens: none yet.
-constexpr int32_t kDoorMarkersEpisodeCount = 0;
 }  // namespace
 
 void DoorTables_ResolveAreas(WorldInfo* world) {
@@ -310,7 +309,7 @@ bool DoorTables_IsAreaUnlocked(WorldInfo* world, const DoorAreaRecord* r) {
 
 void DoorTables_ResolveEpisodes(WorldInfo* world) {
     for (DoorEpisodeRecord* r = g_doorMarkersEpisodes; r && r->episode != -1; ++r) {
-        r->episodeRecord = nullptr;
+        r->episodeRecord = const_cast<EpisodeRecord*>(Episodes_Get(r->episode));
         r->gizmo = DoorMarkers_tableGizmo(world, r->gizmoName);
         DoorMarkers_tableSpecial(world, &r->lockSpecial, r->lockSpecialName);
         DoorMarkers_tableSpecial(world, &r->selectSpecial, r->selectSpecialName);
@@ -322,7 +321,8 @@ const DoorEpisodeRecord* DoorTables_FindEpisode(int32_t e) {
     if (e < 0)
         return nullptr;
     for (const DoorEpisodeRecord* r = g_doorMarkersEpisodes; r && r->episode != -1; ++r) {
-        if (!r->episodeRecord && r->episode < kDoorMarkersEpisodeCount)
+        const auto* own = static_cast<const EpisodeRecord*>(r->episodeRecord);
+        if (own ? own != Episodes_Get(r->episode) : r->episode < Episodes_Count)
             continue;
         if (r->episode == e)
             return r;

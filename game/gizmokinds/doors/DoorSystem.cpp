@@ -1,20 +1,28 @@
 #include "game/gizmokinds/doors/DoorSystem.h"
 
+#include "davade/qo3d/qoprimshape.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/CharacterSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneStart.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
+#include "game/frontend/InteractiveDisplayClasses.h"
+#include "game/frontend/MapLocation.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"
 #include "game/gizmokinds/doors/Doors.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
+#include "game/interactions/GameMusic.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
@@ -28,8 +36,15 @@ constinit LastPartyList LastParty = {};
 constinit DoorMenuPages Doors_MenuPages = {};
 constinit DoorLevelSelectWords Doors_LevelSelect = {};
 constinit int32_t Doors_PlayArrivalCutscene = 0;
+constinit int32_t Doors_OutroRule = 0;
+LevelData* (*Doors_FollowOn)(const AreaData* area) = nullptr;
+constinit DoorSplitState Doors_Split = {};
+constinit int32_t Doors_PartyMode = 0;
 
 namespace {
+
+// The network-door display's colour: red 0, green 96, blue 0, alpha 128.
+constexpr uint32_t kDoorSystemNetworkColour = 0x80006000u;
 
 template <typename T>
 T* DoorSystem_alloc() {
@@ -217,6 +232,11 @@ bool DoorNetwork_HasMode(const DoorNetwork* network, uint16_t mask) {
     return network && (network->mode & mask) != 0;
 }
 
+const DoorNetworkEntry* DoorNetworkDisplay_GetEntry(const InteractiveDisplay* display) {
+    const auto* map = dynamic_cast<const PointerDisplay*>(display);
+    return map && map->hot ? static_cast<const DoorNetworkEntry*>(map->hot->link) : nullptr;
+}
+
 // ---- Arrival --------------------------------------------------------------------
 
 int32_t Doors_FindArrivalDoor(WorldInfo* world) {
@@ -255,6 +275,9 @@ void Doors_DrawNetworkDoor(GizmoDoor* door) {
         return;
     QoVec corners[4], centre;
     door->EntryArea(corners, &centre);
+    // The entry area filled in the display colour (0, 0.75, 0, 1) x 128.
+    QoPrimTri3d(&corners[0], &corners[1], &corners[3], kDoorSystemNetworkColour, nullptr, nullptr);
+    QoPrimTri3d(&corners[1], &corners[2], &corners[3], kDoorSystemNetworkColour, nullptr, nullptr);
     char text[kGizmoNameSize + 3];
     if (door->touchBits & 1) {
         text[0] = '-';
@@ -268,7 +291,36 @@ void Doors_DrawNetworkDoor(GizmoDoor* door) {
         m->currentAlpha = m->baseAlpha = 135;
 }
 
-void Doors_SetPendingLevel(int32_t index) { Levels_SetNext(index); }
+void Doors_SetPendingLevel(int32_t index) {
+    Levels_SetNext(index);
+    if (!Doors_OutroRule || !nextLevel || !LevelData_HasFlag(nextLevel, kLevelBitOutro))
+        return;
+    const AreaData* area = WorldInfo_Current ? WorldInfo_Current->area : nullptr;
+    LevelData* follow = Doors_FollowOn ? Doors_FollowOn(area) : nullptr;
+    if (!follow)
+        return;  // the pending level stays the outro level
+    Levels_SetNext(follow->index);
+    if (Music_Words.gameState != 0)
+        Music_Words.gameState = 4;
+}
+
+void Doors_LevelStep(WorldInfo*) {
+    DoorSystem& s = theDoorSystem;
+    if (!s.exitCameraValid)
+        return;
+    s.exitCameraValid = 0;
+    GameCam_BlendFromCurrent(&GameCam_Main, s.exitBlendTime,
+                             s.exitCameraFlag ? 0.0f : s.exitBlendValue, 1);
+}
+
+void Doors_StartAreaEntry(WorldInfo* world) {
+    DoorSystem& s = theDoorSystem;
+    const bool wanted = Doors_PlayArrivalCutscene || s.cutsceneExit;
+    Doors_PlayArrivalCutscene = 0;
+    s.cutsceneExit = 0;
+    if (wanted && s.arrivalCutsceneName[0] && Cutscene_Exists(world, s.arrivalCutsceneName))
+        Cutscene_StartNamed(world, s.arrivalCutsceneName);
+}
 
 // ---- The last party ------------------------------------------------------------
 
@@ -277,8 +329,15 @@ void LastParty_Clear() { LastParty.count = 0; }
 void LastParty_Add(const GameObject* c) {
     if (!c || LastParty.count >= kLastPartyMax)
         return;
+    // A character riding a taken-over partner counts as the partner; types
+    // of kinds 0x40002000 are left out.
+    int16_t type = c->typeIndex;
+    if (c->rider)
+        type = c->rider->typeIndex;
+    else if (c->type && (c->type->kindFlags & 0x40002000u))
+        return;
     LastPartyEntry& e = LastParty.entries[LastParty.count];
-    e.typeId = uint16_t(c->typeIndex);
+    e.typeId = uint16_t(type);
     e.playerIndex = c->playerIndex;
     ++LastParty.count;
 }
@@ -290,8 +349,13 @@ void LastParty_Record() {
             const GameObject* c = PlayerCharacters[i];
             if (!c || c->inactive)
                 continue;
-            if (DoorSystem_isPlayer(c) == (pass == 0))
-                LastParty_Add(c);
+            if (DoorSystem_isPlayer(c) != (pass == 0))
+                continue;
+            // Followers count when they follow in the party, or when no one
+            // follows.
+            if (pass == 1 && !(BusStop_GetOrder(c) > 0 || BusStopCount == 0))
+                continue;
+            LastParty_Add(c);
         }
 }
 
@@ -371,7 +435,89 @@ bool Doors_IsHubMenuPage(int32_t id) {
     return Doors_IsLevelSelectPage(id) || id == 18 || id == 19 || id == 20 || id == 13;
 }
 
+// ---- Door presence ----------------------------------------------------------------
+
+namespace {
+bool DoorSystem_bothPlayers() {
+    return DoorSystem_isPlayer(PlayerCharacters[0]) && DoorSystem_isPlayer(PlayerCharacters[1]);
+}
+GizmoDoor* DoorSystem_doorOf(GizmoDoorManager* m, int32_t slot) {
+    const GameObject* c = PlayerCharacters[slot];
+    return m && c ? m->FindWithin(&c->pos) : nullptr;
+}
+}  // namespace
+
+int32_t Doors_PlayersAtDoor(GizmoDoorManager* manager) {
+    GizmoDoor* a = DoorSystem_doorOf(manager, 0);
+    GizmoDoor* b = DoorSystem_doorOf(manager, 1);
+    if (Doors_PartyMode == 1 && Party_Count > 1)
+        return a == b ? 1 : 0;
+    return a || b ? 1 : 0;
+}
+
+int32_t Doors_PlayersSplitAtDoors(GizmoDoorManager* manager, DoorSplitPrompt* prompt) {
+    WorldInfo* world = manager ? manager->GetWorld() : nullptr;
+    if (world && world->area && (world->area->flags & kAreaFlagHub))
+        return 0;
+    DoorSplitState& st = Doors_Split;
+    if (!DoorSystem_bothPlayers()) {
+        st = DoorSplitState{};
+        return 0;
+    }
+    GizmoDoor* at[2] = {DoorSystem_doorOf(manager, 0), DoorSystem_doorOf(manager, 1)};
+    const int32_t split = at[0] != at[1] ? 1 : 0;
+    for (int32_t i = 0; i < 2; ++i) {
+        if (split && !(prompt && (prompt->flags & 1)) && at[i] && at[i] != st.doors[i] &&
+            !st.shown[i]) {
+            st.shown[i] = 1;
+            if (prompt)
+                prompt->timer = 0.0f;
+        }
+        if (!at[i])
+            st.shown[i] = 0;
+        st.doors[i] = at[i];
+    }
+    return split;
+}
+
+void Doors_ShowTypeIcons(int32_t typeId, int32_t icon, const QoVec* position, float scale) {
+    if (!position)
+        return;
+    GameMessageRequest r = GameMessageDefaultRequest;
+    QoVec at = *position;
+    const GameObject* first = PlayerCharacters[0];
+    if (first && first->typeIndex == typeId) {
+        r.red = 0, r.green = 127, r.blue = 255;
+        at.y += 0.002f;
+    } else {
+        r.red = 63, r.green = 255, r.blue = 0;
+    }
+    r.alpha = 128;
+    r.position = &at;
+    r.scale = r.endScale = scale * 0.16f;
+    r.flags = 0x11087;
+    r.kind = 3;
+    const CharTypeInfo* type = PermCharTypes && typeId >= 0 && typeId < PermCharTypeCount
+                                   ? &PermCharTypes[typeId]
+                                   : nullptr;
+    // Each icon is a model of the level's model table.
+    const auto add = [&r](int32_t model) {
+        r.model = WorldInfo_GetSpecial(WorldInfo_Current, model);
+        r.modelIndex = int16_t(model);
+        if (r.model)
+            GameMessages_Add(&r);
+    };
+    if (type && type->iconIndex >= 0)
+        add(type->iconIndex);
+    if (icon != -1)
+        add(icon);
+}
+
 void DoorSystemResetForTests() {
+    Doors_OutroRule = 0;
+    Doors_FollowOn = nullptr;
+    Doors_Split = {};
+    Doors_PartyMode = 0;
     theDoorSystem.Clear();
     theDoorSystem = DoorSystem{};
     LastParty = {};

@@ -13,6 +13,7 @@
 
 class GizmoDoor;
 struct GameObject;
+struct AreaData;
 struct QoFPar;
 struct LevelData;
 struct WorldInfo;
@@ -80,6 +81,10 @@ DoorNetwork* DoorNetwork_FindForDoor(const GizmoDoor* door);
 bool DoorNetwork_HasDoor(const GizmoDoor* door);
 GizmoDoor* DoorNetworkEntry_FindDoor(const DoorNetworkEntry* entry, WorldInfo* world);
 bool DoorNetwork_HasMode(const DoorNetwork* network, uint16_t mask);
+// The network entry selected on an interactive display (the door-network
+// map's hot spot); null without a display or a selection.
+class InteractiveDisplay;
+const DoorNetworkEntry* DoorNetworkDisplay_GetEntry(const InteractiveDisplay* display);
 
 // The arrival search of the level start: 1 when the arrival door's name
 // names a door of the level (which then sets the start places).
@@ -89,8 +94,22 @@ int32_t Doors_FindArrivalDoor(WorldInfo* world);
 extern int32_t Doors_PlayArrivalCutscene;
 // The network-door display of the Door manager's draw.
 void Doors_DrawNetworkDoor(GizmoDoor* door);
-// The pending level becomes level record `index`.
+// The pending level becomes level record `index` (after an outro level,
+// while the outro rule word is set, the area's follow-on level instead).
 void Doors_SetPendingLevel(int32_t index);
+// The outro rule word: set, a pending outro level gives way to the level its
+// area plays after it (Doors_FollowOn; null: none follows).
+extern int32_t Doors_OutroRule;
+extern LevelData* (*Doors_FollowOn)(const AreaData* area);
+
+// The level update's door step: the exit camera a door left behind is
+// handed to the game camera once, on the new level's first running frame
+// (the blend from the current view over the door's exit-blend time).
+void Doors_LevelStep(WorldInfo* world);
+// The area's entry through a door at the level start: the arrival cutscene
+// the arrival search chose (a hub's cutscene door, or a door's cutscene
+// after a cutscene exit) is started, and the request words are spent.
+void Doors_StartAreaEntry(WorldInfo* world);
 
 // The last party: at most two entries of {type id, player index}.
 struct LastPartyEntry {
@@ -131,5 +150,29 @@ void Doors_OpenLevelSelect(WorldInfo* world, int32_t level, int32_t alternativeL
 void Doors_OpenContentUnlocked(const int32_t* values, int32_t count);
 bool Doors_IsLevelSelectPage(int32_t pageId);
 bool Doors_IsHubMenuPage(int32_t pageId);
+
+// Door presence of the first two player slots: 1 when, in party mode 1 with
+// more than one party member, both stand at the same door (or both at
+// none); otherwise 1 when either stands at a door.
+class GizmoDoorManager;
+int32_t Doors_PlayersAtDoor(GizmoDoorManager* manager);
+// The split warning: 1 when the two players stand at different doors. A
+// player newly at a door gets its shown byte set and the prompt's timer
+// zeroed, unless the prompt's bit 0 is set.
+struct DoorSplitPrompt {
+    uint32_t flags;
+    float timer;
+};
+struct DoorSplitState {
+    GizmoDoor* doors[2];
+    uint8_t shown[2];
+};
+extern DoorSplitState Doors_Split;
+int32_t Doors_PlayersSplitAtDoors(GizmoDoorManager* manager, DoorSplitPrompt* prompt);
+// The party mode word (1: the players share one party).
+extern int32_t Doors_PartyMode;
+// A character type's icon and a second icon (-1 none) as floating game
+// messages at the point.
+void Doors_ShowTypeIcons(int32_t typeId, int32_t icon, const QoVec* position, float scale);
 
 void DoorSystemResetForTests();

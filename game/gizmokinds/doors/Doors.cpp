@@ -7,8 +7,10 @@
 #include "davade/qomath/qoxform.h"
 #include "davade/qosound/qosoundrumble.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/ApiMenuPage.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/ai/NavKeeper.h"
+#include "game/builder/BuilderLevelSeams.h"
 #include "game/characters/CharGround.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"
@@ -20,13 +22,18 @@
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
+#include "game/frontend/DisplayManagerSeams.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/hud/HudLevelSeams.h"
+#include "game/interactions/GameMusic.h"
+#include "game/interactions/GameSfx.h"
 #include "game/interactions/StartPlaces.h"
+#include "game/levels/GamePause.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -42,6 +49,8 @@ constinit const char* Doors_RequestedStartName = nullptr;
 constinit int32_t Doors_MasksOn = 1;
 constinit uint64_t Doors_DefaultMask = ~uint64_t(0);
 constinit int32_t Doors_DoorUsed = 0;
+constinit int32_t Doors_ChoiceKeepCharacter = 0;
+constinit int32_t Doors_ChoicePlayer = 0;
 const char* (*Doors_RosterName)(int32_t row) = nullptr;
 
 namespace {
@@ -52,6 +61,8 @@ constexpr float kDoorsBounce = 10.0f;
 constexpr float kDoorsBounceSlope = 0.5f;  // the sine of 0x1555
 constexpr float kDoorsLocatorRadius = 0.25f;
 constexpr float kDoorsLinkDepth = 1000.0f;
+constexpr int32_t kDoorsLevelFreePlay = 59;  // "freeplay_level"
+constexpr int32_t kDoorsCannotSound = 71;
 
 // The world's start door, kept with the world it was set up for.
 constinit const WorldInfo* g_doorsStartWorld = nullptr;
@@ -83,6 +94,15 @@ bool Doors_isPlayer(const GameObject* c) {
 }
 bool Doors_twoPlayers() {
     return Doors_isPlayer(PlayerCharacters[0]) && Doors_isPlayer(PlayerCharacters[1]);
+}
+// From a "freeplay_level" in the player-made adventure a door to a
+// "hub_new_level" leads nowhere.
+bool Doors_adventureBlocked(const LevelData* current, int32_t levelIndex, bool modeTwoOnly) {
+    const int32_t mode = Music_Words.adventureMode;
+    if (modeTwoOnly ? mode != 2 : mode == 0)
+        return false;
+    const LevelData* target = levelIndex >= 0 ? Levels_Get(levelIndex) : nullptr;
+    return Doors_levelHas(current, kDoorsLevelFreePlay) && Doors_levelHas(target, kLevelBitHubNew);
 }
 
 // Whether p lies in triangle (a, b, c) seen along the normal n (edges
@@ -444,6 +464,8 @@ int32_t GizmoDoor::CheckCrossing(GameObject* c, int32_t canEnter, const QoVec* f
         return 0;
     if (Mission_GetActive() && level != Doors_currentIndex(world))
         return 0;
+    if (Doors_adventureBlocked(Doors_currentLevel(world), level, false))
+        return 0;
     QoVec fa, fb;
     QoVecSub(&fa, from, &position);
     QoVecSub(&fb, to, &position);
@@ -629,7 +651,7 @@ void GizmoDoorManager::SetUpForLevel(WorldInfo* w) {
 void GizmoDoorManager::CheckCharacter(GameObject* c) {
     if (!c || nextLevel)
         return;
-    const int32_t canEnter = ApiMenu_IsOpen() ? 0 : 1;
+    const int32_t canEnter = ApiMenu_IsOpen() || (c->doorBlock & 1) ? 0 : 1;
     const float lift = 0.5f * (c->topOffset + c->bottomOffset) * c->scale;
     const QoVec from = {c->prevPos.x, c->prevPos.y + lift, c->prevPos.z};
     const QoVec to = {c->pos.x, c->pos.y + lift, c->pos.z};
@@ -847,7 +869,7 @@ int32_t Doors_FindExitLevel(GizmoDoorManager* manager, const QoVec* point, float
     if (weighted)
         byDistance();
     const auto playable = [](const LevelData* l) {
-        return LevelData_HasFlag(l, 59) || LevelData_HasFlag(l, kLevelBitStory);
+        return LevelData_HasFlag(l, kDoorsLevelFreePlay) || LevelData_HasFlag(l, kLevelBitStory);
     };
     for (int32_t i = 0; i < n; ++i)
         if (list[i].live && playable(list[i].level) && list[i].distSq <= 100.0f)
@@ -872,6 +894,20 @@ int32_t Doors_FindExitLevel(GizmoDoorManager* manager, const QoVec* point, float
 
 // ---- Using a door -----------------------------------------------------------------
 
+namespace {
+// Every character slot keeps its saved-flag byte and its health level (4
+// for a dead character) for the next start of the level.
+void Doors_carryOver() {
+    for (int32_t i = 0; i < kPlayerSlots; ++i) {
+        const GameObject* c = PlayerCharacters[i];
+        if (!c)
+            continue;
+        SavedChars[i].flag = c->savedFlag == 1 ? 1 : 0;
+        SavedChars[i].healthLevel = c->deadKind != 0 ? 4 : c->healthLevel;
+    }
+}
+}  // namespace
+
 void Door_Enter(GizmoDoor* door, WorldInfo* world, GameObject* character, int32_t,
                 int32_t keepCutscene, int32_t useOwnLevel) {
     if (!door || nextLevel)
@@ -881,15 +917,18 @@ void Door_Enter(GizmoDoor* door, WorldInfo* world, GameObject* character, int32_
         return;
     const LevelData* current = Doors_currentLevel(world);
     const int32_t currentIndex = current ? current->index : -1;
+    if (Doors_adventureBlocked(current, door->level, true))
+        return;
     // 2, 3
     if (Doors_levelHas(current, kLevelBitHubNew))
         QoStrNCpy(theDoorSystem.hubDoorName, door->name, kDoorSystemNameSize);
     door->wasUsed = 1;
     QoPadStopAllRumble();
-    // 4: a level the builder made hands its doors to the builder (not built):
-    // its doors go on as doors without a level.
-    const bool skipToEnd = door->level == -1 || Doors_levelHas(current, kLevelBitBuiltByBuilder);
-    if (!skipToEnd) {
+    // 4, 5
+    const bool builder = Doors_levelHas(current, kLevelBitBuiltByBuilder);
+    if (builder)
+        Builder_HandleDoor(world, character, door);
+    if (!builder && door->level != -1) {
         // 6: a same-level teleport; a door without entries does not teleport.
         if (character && door->level == currentIndex && (door->doorFlags & kDoorSameLevel)) {
             if (door->entryCount <= 0)
@@ -917,13 +956,26 @@ void Door_Enter(GizmoDoor* door, WorldInfo* world, GameObject* character, int32_
             GameCam_BlendFromCurrent(&GameCam_Main, 1.0f, 0.0f, 1);
             return;
         }
-        // 7: a network door needs the network map's selection, which comes
-        // with the front end's interactive displays: none is active yet.
+        // 7: a network door leads where the network map's selection says.
         GizmoDoor* placeDoor = door;
-        if (door->network)
-            return;
-        theDoorSystem.SetArrivalDoorName(door->name);
+        if (door->network) {
+            const DoorNetworkEntry* entry =
+                DoorNetworkDisplay_GetEntry(theInteractiveDisplayManager.FindActive(nullptr));
+            if (!entry || !entry->level)
+                return;
+            door->level = int16_t(entry->level->index);
+            theDoorSystem.SetArrivalDoorName(entry->doorName);
+            // A same-level entry naming no door of the level leaves no place
+            // door: the start places stay as they are.
+            placeDoor = entry->level->index == currentIndex
+                            ? Doors_FindByName(world, entry->doorName)
+                            : nullptr;
+        } else {
+            theDoorSystem.SetArrivalDoorName(door->name);
+        }
         // 8
+        if (DoorWeb_Present)
+            DoorWeb_RecordDoor(door, character);
         LastParty_Record();
         // 9
         if (character && (character->charFlags & kDoorCharacterPass))
@@ -932,7 +984,8 @@ void Door_Enter(GizmoDoor* door, WorldInfo* world, GameObject* character, int32_
         // 10
         if (door->IsBothCompleted() && !useOwnLevel) {
             QoStrNCpy(theDoorSystem.levelSelectDoorName, door->name, kDoorSystemNameSize);
-            placeDoor->SetStartPlaces();
+            if (placeDoor)
+                placeDoor->SetStartPlaces();
             Doors_OpenLevelSelect(world, door->level, door->freePlayLevel);
             opened = true;
         }
@@ -952,9 +1005,13 @@ void Door_Enter(GizmoDoor* door, WorldInfo* world, GameObject* character, int32_
                     theDoorSystem.cutsceneExit = 1;
                 Doors_SetPendingLevel(destination);
             } else {
-                placeDoor->SetStartPlaces();
+                if (placeDoor)
+                    placeDoor->SetStartPlaces();
                 Game_RequestLevelExit();
+                Doors_carryOver();
                 theDoorSystem.sameAreaEntry = 1;
+                if (DoorWeb_Present)
+                    DoorWeb_RecordDoor(door, character);
             }
         }
         // 12
@@ -978,7 +1035,35 @@ void Door_Enter(GizmoDoor* door, WorldInfo* world, GameObject* character, int32_
     theDoorSystem.lastDoor = door;
 }
 
+void Doors_ChooseFromMenu(ApiMenuContext* menu) {
+    if (!menu)
+        return;
+    WorldInfo* world = WorldInfo_Current;
+    GizmoDoor* door = Doors_FindByIndex(world, int32_t(menu->row) - int32_t(menu->rowMin));
+    if (!door || menu->back) {
+        ApiMenu_PopPage();
+        return;
+    }
+    if (!menu->accept)
+        return;
+    if ((door->doorFlags & kDoorSameLevel) && Doors_ChoiceKeepCharacter) {
+        const int32_t slot = Doors_ChoicePlayer;
+        GameObject* c = slot >= 0 && slot < kPlayerSlots ? PlayerCharacters[slot] : nullptr;
+        if (!c) {
+            Sfx_Play(kDoorsCannotSound, nullptr, 0);
+            return;
+        }
+        Door_Enter(door, world, c, 1, 0, 0);
+        ApiMenu_Reset();
+        Game_Unpause(0, 1);
+        return;
+    }
+    Door_Enter(door, world, nullptr, 1, 0, 0);
+}
+
 void GizmoDoorsResetForTests() {
+    Doors_ChoiceKeepCharacter = 0;
+    Doors_ChoicePlayer = 0;
     Doors_RequestedStartName = nullptr;
     Doors_MasksOn = 1;
     Doors_DefaultMask = ~uint64_t(0);

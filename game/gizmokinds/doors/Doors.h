@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+struct ApiMenuContext;
 struct DoorNetwork;
 struct GameObject;
 struct GizmoTypeDesc;
@@ -177,6 +178,16 @@ int32_t Doors_FindExitLevel(GizmoDoorManager* manager, const QoVec* point, float
 // Uses a door (null: nothing).
 void Door_Enter(GizmoDoor* door, WorldInfo* world, GameObject* character, int32_t unused,
                 int32_t keepCutscene, int32_t useOwnLevel);
+
+// The door-choice menu's callback: the selected row (row - rowMin) picks a
+// door by index; accept uses it, back (or a row with no door) closes the
+// page. A same-level door in keep-the-current-character mode takes the
+// character of the menu's player slot (none: the "cannot" sound).
+void Doors_ChooseFromMenu(ApiMenuContext* menu);
+// The door-choice menu's words: keep-the-current-character mode and the
+// menu's player slot.
+extern int32_t Doors_ChoiceKeepCharacter;
+extern int32_t Doors_ChoicePlayer;
 
 // The requested start door's name (the front end and the cutscene playback
 // set it): the door of that name becomes the start door at the next set-up.

@@ -3,22 +3,42 @@
 // system, the last party and the door markers' states.
 #include "game/gizmokinds/doors/Doors.h"
 
+#include "davade/qocore/qoseams.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qofile/qofpar.h"
+#include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/ApiMenuPage.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/Locators.h"
+#include "game/builder/BuilderStartSeams.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/CharacterSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/LevelCompletion.h"
+#include "game/flow/LoadPerm.h"
+#include "game/frontend/DisplayManagerSeams.h"
+#include "game/frontend/EpisodeList.h"
+#include "game/frontend/InteractiveDisplayClasses.h"
+#include "game/frontend/MapLocation.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmokinds/doors/DoorsTestKit.h"
 #include "game/gizmos/GizStream.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
+#include "game/hud/GameMessages.h"
+#include "game/hud/HudLevelSeams.h"
 #include "game/hud/LevelPaths.h"
+#include "game/interactions/GameMusic.h"
+#include "game/interactions/GameSfx.h"
 #include "game/interactions/StartPlaces.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 
@@ -26,6 +46,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,6 +88,13 @@ struct DoorsTest : ::testing::Test {
         DoorSystemResetForTests();
         StartPlacesResetForTests();
         GizmoDoorsResetForTests();
+        DisplayManagerSeamsResetForTests();
+        HudLevelSeamsResetForTests();
+        BuilderStartSeamsResetForTests();
+        EpisodeListResetForTests();
+        Music_Words = {};
+        PlayerSlotsResetForTests();
+        QoSeamsResetForTests();
         for (PlayerStartRecord& s : PlayerStarts)
             s = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, -1, 0};
     }
@@ -223,6 +251,15 @@ TEST_F(DoorsTest, APlayerThroughALevelDoorLeavesTheArrivalForTheNextLevel) {
     EXPECT_EQ(d->triggered, 1);
     EXPECT_EQ(d->GetOutput(2, 0), 1);
     EXPECT_EQ(nextLevel, &levels[0]);
+    // A player whose door-block bit is set bounces back instead.
+    nextLevel = nullptr;
+    walker->doorBlock = 1;
+    Walk({0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(nextLevel, nullptr);
+    EXPECT_EQ(walker->pos.z, -1.0f);
+    walker->doorBlock = 0;
+    Walk({0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(nextLevel, &levels[0]);
     EXPECT_STREQ(theDoorSystem.arrivalDoorName, "yard_door");
     EXPECT_EQ(theDoorSystem.lastDoor, d);
     EXPECT_STREQ(d->GetOutputName(3), "Unknown!");
@@ -306,8 +343,9 @@ TEST_F(DoorsTest, TheStartPlacesComeFromTheDoorTheSplineOrThePoints) {
     Level_SetStartPlaces(&world, &p1, nullptr, &h1, nullptr, 0);
     EXPECT_EQ(StartPlaces[1].position, &p1);
     EXPECT_EQ(StartPlaces[30].heading, 0x2000);
-    // No door: a spline of five points gives pairs (0, 1) and (2, 3).
-    start->doorFlags = 0;
+    // No door (a start door without entries counts as none): a spline of
+    // five points gives pairs (0, 1) and (2, 3).
+    start->entryCount = 0;
     Doors_SetUpForLevel(&world);
     const QoVec points[5] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, -1}, {9, 9, 9}};
     const LevelPath spline = {nullptr, "start", 5, points};
@@ -396,6 +434,18 @@ TEST_F(DoorsTest, TheLastPartyHoldsTwoAndHighTypesAreNeverFound) {
     EXPECT_EQ(player, 1);
     EXPECT_EQ(LastParty_Find(12, nullptr), 0);
     EXPECT_EQ(LastParty_Find(0x8000 | 10, nullptr), 0);
+    // One player: the followers that follow in the party fill the list; a
+    // player riding a taken-over partner counts as the partner.
+    for (int32_t i = 1; i < 4; ++i)
+        chars[i]->charFlags = 0;
+    BusStopCount = 1;
+    chars[2]->partyOrder = 1;
+    chars[0]->rider = chars[3].get();
+    LastParty_Record();
+    ASSERT_EQ(LastParty.count, 2);
+    EXPECT_EQ(LastParty.entries[0].typeId, 13);
+    EXPECT_EQ(LastParty.entries[1].typeId, 12);
+    BusStopCount = 0;
     for (GameObject*& c : PlayerCharacters)
         c = nullptr;
 }
@@ -474,4 +524,503 @@ TEST_F(DoorsTest, TheNetworkFileListsOnlyWholeNetworksOfKnownLevels) {
     EXPECT_EQ(DoorNetwork_FindForDoor(kit.Add("other", {}, 0)), nullptr);
     theDoorSystem.Clear();
     g_frameworkPool = nullptr;
+}
+
+TEST_F(DoorsTest, ANetworkDoorLeadsWhereTheMapsSelectionSays) {
+    GizmoDoor* gate = kit.Add("gate", {}, 1);
+    DoorNetwork net = {};
+    gate->network = &net;
+    // No map in use: the door does nothing more.
+    Door_Enter(gate, &world, nullptr, 1, 0, 0);
+    EXPECT_EQ(gate->wasUsed, 1);
+    EXPECT_EQ(nextLevel, nullptr);
+    EXPECT_STREQ(theDoorSystem.arrivalDoorName, "");
+    // The map's hot spot names a door of another level.
+    DoorNetworkMap map;
+    DoorNetworkEntry far = {nullptr, &levels[2], "kiln_gate"};
+    MapLocation spot("kiln", {}, &far);
+    theInteractiveDisplayManager.current = &map;
+    EXPECT_EQ(DoorNetworkDisplay_GetEntry(&map), nullptr);  // nothing selected
+    map.hot = &spot;
+    EXPECT_EQ(DoorNetworkDisplay_GetEntry(&map), &far);
+    Door_Enter(gate, &world, nullptr, 1, 0, 0);
+    EXPECT_EQ(nextLevel, &levels[2]);
+    EXPECT_EQ(gate->level, 2);
+    EXPECT_STREQ(theDoorSystem.arrivalDoorName, "kiln_gate");
+    // An entry in this level naming no door of it leaves the start places.
+    nextLevel = nullptr;
+    DoorNetworkEntry here = {nullptr, &levels[1], "no_such"};
+    spot.link = &here;
+    Door_Enter(gate, &world, nullptr, 1, 0, 0);
+    EXPECT_EQ(nextLevel, nullptr);
+    EXPECT_EQ(StartPlaces[0].position, &StartPlaces_Origin);
+    EXPECT_STREQ(theDoorSystem.arrivalDoorName, "no_such");
+}
+
+// A door to its own level restarts it: the slots keep their saved-flag
+// bytes and health levels (4 for the dead) and the hub web hears of it.
+TEST_F(DoorsTest, ADoorToItsOwnLevelCarriesThePartyOver) {
+    GizmoDoor* d = kit.Add("again", {}, 1);
+    d->entryCount = 1;
+    auto alive = std::make_unique<GameObject>();
+    auto dead = std::make_unique<GameObject>();
+    alive->savedFlag = 1;
+    alive->healthLevel = 2;
+    dead->healthLevel = 3;
+    dead->deadKind = 2;
+    PlayerCharacters[0] = alive.get();
+    PlayerCharacters[1] = dead.get();
+    DoorWeb_Present = 1;
+    Door_Enter(d, &world, nullptr, 1, 0, 0);
+    EXPECT_EQ(SavedChars[0].flag, 1);
+    EXPECT_EQ(SavedChars[0].healthLevel, 2);
+    EXPECT_EQ(SavedChars[1].flag, 0);
+    EXPECT_EQ(SavedChars[1].healthLevel, 4);
+    EXPECT_EQ(theDoorSystem.sameAreaEntry, 1);
+    EXPECT_EQ(StartPlaces[0].position, &d->entries[0].position);
+    EXPECT_EQ(QoSeamCalls("DoorWeb_RecordDoor"), 2);
+    PlayerCharacters[0] = PlayerCharacters[1] = nullptr;
+}
+
+// Doors that hand over or lead nowhere: a builder-made level's doors go to
+// the builder; from a free-play level of the player-made adventure a door
+// to a new hub does nothing.
+TEST_F(DoorsTest, BuilderAndAdventureDoorsChangeNoLevel) {
+    GizmoDoor* d = kit.Add("out", {}, 0);
+    LevelData_SetFlag(&levels[1], kLevelBitBuiltByBuilder, true);
+    Door_Enter(d, &world, nullptr, 1, 0, 0);
+    EXPECT_EQ(QoSeamCalls("Builder_HandleDoor"), 1);
+    EXPECT_EQ(nextLevel, nullptr);
+    EXPECT_EQ(Doors_DoorUsed, 1);
+    EXPECT_EQ(theDoorSystem.lastDoor, d);
+    LevelData_SetFlag(&levels[1], kLevelBitBuiltByBuilder, false);
+    d->wasUsed = 0;
+    LevelData_SetFlag(&levels[1], 59, true);  // "freeplay_level"
+    LevelData_SetFlag(&levels[0], kLevelBitHubNew, true);
+    Music_Words.adventureMode = 2;
+    Door_Enter(d, &world, nullptr, 1, 0, 0);
+    EXPECT_EQ(d->wasUsed, 0);
+    // Any adventure mode keeps a player from walking through it.
+    Music_Words.adventureMode = 1;
+    walker->playerIndex = 0;
+    walker->charFlags = kCharFlagPlayerControlled;
+    Walk({0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(nextLevel, nullptr);
+    Music_Words.adventureMode = 0;
+    Walk({0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(nextLevel, &levels[0]);
+    LevelData_SetFlag(&levels[1], 59, false);
+    LevelData_SetFlag(&levels[0], kLevelBitHubNew, false);
+}
+
+TEST_F(DoorsTest, TheDoorChoiceMenuUsesTheSelectedRow) {
+    kit.Add("first", {}, 0);
+    GizmoDoor* hop = kit.Add("hop", {}, 1);
+    hop->doorFlags = kDoorSameLevel;
+    hop->entryCount = 1;
+    hop->entries[0].position = {3.0f, 0.0f, 0.0f};
+    ApiMenuContext menu = {};
+    menu.rowMin = 2;
+    menu.row = 3;  // the second door
+    menu.accept = 1;
+    // Keep-the-character mode without a character in the slot: "cannot".
+    Doors_ChoiceKeepCharacter = 1;
+    Doors_ChoicePlayer = 0;
+    GameSfxResetForTests();
+    Doors_ChooseFromMenu(&menu);
+    EXPECT_EQ(Sfx_PlayRecord.sound, 71);
+    EXPECT_EQ(hop->wasUsed, 0);
+    PlayerCharacters[0] = walker.get();
+    Doors_ChooseFromMenu(&menu);
+    EXPECT_EQ(walker->pos.x, 3.0f);
+    PlayerCharacters[0] = nullptr;
+    // Any other door takes the party.
+    menu.row = 2;
+    Doors_ChooseFromMenu(&menu);
+    EXPECT_EQ(nextLevel, &levels[0]);
+    GameSfxResetForTests();
+}
+
+TEST_F(DoorsTest, PresenceAndTheSplitWarningFollowTheTwoPlayers) {
+    GizmoDoor* a = kit.Add("a", {0.0f, 0.0f, 0.0f}, 0);
+    kit.Add("b", {10.0f, 0.0f, 0.0f}, 2);
+    auto one = std::make_unique<GameObject>();
+    auto two = std::make_unique<GameObject>();
+    one->charFlags = two->charFlags = kCharFlagPlayerControlled;
+    PlayerCharacters[0] = one.get();
+    PlayerCharacters[1] = two.get();
+    struct Case {
+        QoVec p1, p2;
+        int32_t partyMode, at, split;
+        uint8_t shown0;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {50, 0, 0}, 0, 1, 1, 1},   // one at a door: at, split, shown
+        {{0, 0, 0}, {50, 0, 0}, 1, 0, 1, 1},   // party mode: both must share it
+        {{0, 0, 0}, {0, 0, 1}, 1, 1, 0, 1},    // both at a: no split
+        {{0, 0, 0}, {10, 0, 0}, 1, 0, 1, 1},   // at different doors
+        {{50, 0, 0}, {60, 0, 0}, 0, 0, 0, 0},  // at none: no split, shown cleared
+    };
+    DoorSplitPrompt prompt = {0, 5.0f};
+    Party_Count = 2;
+    for (const Case& c : cases) {
+        one->pos = c.p1;
+        two->pos = c.p2;
+        Doors_PartyMode = c.partyMode;
+        EXPECT_EQ(Doors_PlayersAtDoor(&kit.manager), c.at) << c.p2.x;
+        EXPECT_EQ(Doors_PlayersSplitAtDoors(&kit.manager, &prompt), c.split) << c.p2.x;
+        EXPECT_EQ(Doors_Split.shown[0], c.shown0) << c.p2.x;
+    }
+    EXPECT_EQ(prompt.timer, 0.0f);
+    // A new split with the prompt's bit 0 set shows nothing.
+    prompt = {1, 5.0f};
+    one->pos = a->position;
+    EXPECT_EQ(Doors_PlayersSplitAtDoors(&kit.manager, &prompt), 1);
+    EXPECT_EQ(Doors_Split.shown[0], 0);
+    EXPECT_EQ(prompt.timer, 5.0f);
+    // Without the second player nothing is remembered.
+    PlayerCharacters[1] = nullptr;
+    EXPECT_EQ(Doors_PlayersSplitAtDoors(&kit.manager, &prompt), 0);
+    EXPECT_EQ(Doors_Split.doors[0], nullptr);
+    Party_Count = 0;
+    PlayerCharacters[0] = nullptr;
+}
+
+// The level's door step hands the exit camera to the game camera once; an
+// outro level reached through a door gives way to the one that follows it.
+TEST_F(DoorsTest, TheExitCameraAndTheOutroRule) {
+    const GameCamera saved = GameCam_Main;
+    GameCam_Main.mode = 1;
+    theDoorSystem.exitCameraValid = 1;
+    theDoorSystem.exitBlendTime = 0.75f;
+    theDoorSystem.exitBlendValue = 0.25f;
+    Doors_LevelStep(&world);
+    EXPECT_EQ(theDoorSystem.exitCameraValid, 0);
+    EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, 0.75f);
+    EXPECT_FLOAT_EQ(GameCam_Main.blendValue, 0.25f);
+    GameCam_Main.blendDuration = 0.0f;
+    Doors_LevelStep(&world);
+    EXPECT_EQ(GameCam_Main.blendDuration, 0.0f);
+    GameCam_Main = saved;
+
+    LevelData_SetFlag(&levels[2], kLevelBitOutro, true);
+    Doors_FollowOn = [](const AreaData*) -> LevelData* { return &Levels_List[0]; };
+    Doors_SetPendingLevel(2);
+    EXPECT_EQ(nextLevel, &levels[2]);  // the rule is off
+    Doors_OutroRule = 1;
+    Music_Words.gameState = 7;
+    Doors_SetPendingLevel(2);
+    EXPECT_EQ(nextLevel, &levels[0]);
+    EXPECT_EQ(Music_Words.gameState, 4);
+    Doors_FollowOn = nullptr;  // none follows: the outro level stays
+    Doors_SetPendingLevel(2);
+    EXPECT_EQ(nextLevel, &levels[2]);
+    LevelData_SetFlag(&levels[2], kLevelBitOutro, false);
+}
+
+// The builder's start points and terrain, and the way back from an
+// episode's bonus area to its hub door.
+TEST_F(DoorsTest, BuilderLevelsAndEpisodeReturnsPlaceTheParty) {
+    LevelData_SetFlag(&levels[1], kLevelBitBuiltByBuilder, true);
+    Builder_StartPointsFound = 1;
+    Builder_StartPoints = {{{1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}}, {0x100, 0x200}};
+    world.areaIndex = -1;
+    Level_SetStartPlaces(&world, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(StartPlaces[0].position, &Builder_StartPoints.positions[0]);
+    EXPECT_EQ(StartPlaces[1].position, &Builder_StartPoints.positions[1]);
+    EXPECT_EQ(StartPlaces[3].heading, 0x200);
+    // No points: builder terrain puts every row at its centre facing 0x8000.
+    Builder_StartPointsFound = 0;
+    int terrain = 0;
+    world.builderTerrain = &terrain;
+    world.builderTerrainCentre = {4.0f, 0.0f, 4.0f};
+    Level_SetStartPlaces(&world, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(StartPlaces[7].position, &world.builderTerrainCentre);
+    EXPECT_EQ(StartPlaces[7].heading, int16_t(0x8000));
+    world.builderTerrain = nullptr;
+    LevelData_SetFlag(&levels[1], kLevelBitBuiltByBuilder, false);
+
+    // Back in the hub from an episode: the door to its first vehicle bonus area.
+    AreaData areas[2] = {};
+    areas[0].index = 0;
+    areas[0].flags = kAreaFlagHub;
+    areas[1].index = 1;
+    areas[1].flags = kAreaFlagVehicle | kAreaFlagBonus;
+    Areas_List = areas;
+    Areas_Count = 2;
+    levels[2].area = &areas[1];
+    EpisodeRecord episodes[1] = {{{0, 1}, 2}};
+    Episodes_List = episodes;
+    Episodes_Count = 1;
+    EXPECT_EQ(Episode_FindArea(&episodes[0], 0x05, 0x05), 1);
+    EXPECT_EQ(Episode_FindArea(nullptr, 0x05, 0x05), -1);
+    GizmoDoor* bonus = kit.Add("to_bonus", {}, 2);
+    bonus->entryCount = 1;
+    world.area = &areas[0];
+    world.areaIndex = 0;
+    StartPlaces_Words.previousArea = 1;
+    StartPlaces_Words.episodeReturn = 0;
+    Level_SetStartPlaces(&world, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(StartPlaces[0].position, &bonus->entries[0].position);
+    EXPECT_EQ(StartPlaces_Words.episodeReturn, -1);
+    world.area = nullptr;
+    levels[2].area = nullptr;
+    Areas_List = nullptr;
+    Areas_Count = 0;
+}
+
+// The marker's arrow, hiding and fading as its update sets them.
+TEST_F(DoorsTest, MarkersPickTheirArrowHideAndFade) {
+    GizmoDoor* d = kit.Add("hub", {}, 0);
+    d->freePlayLevel = 2;
+    AILOCATOR at = {};
+    ZUBOMessage story;
+    story.value = 0.0f;
+    DoorMarker m;
+    m.door = d;
+    m.locators[0] = m.locators[1] = m.locators[2] = &at;
+    m.messages[0] = &story;
+    DoorMarkerManager manager;
+    manager.markers[0] = m;
+    manager.markerCount = 1;
+    DoorMarker& mk = manager.markers[0];
+    // A story message below 0.5 hides the marker until it rises.
+    EXPECT_EQ(DoorMarker_GetState(&mk), kDoorMarkerHidden);
+    story.value = 0.5f;
+    EXPECT_EQ(DoorMarker_GetState(&mk), kDoorMarkerStory);
+    // The players' distance fades it: gone within the radius (0.25), half at
+    // the radius and a half, whole from the radius and one on.
+    auto player = std::make_unique<GameObject>();
+    player->charFlags = kCharFlagPlayerControlled;
+    PlayerCharacters[0] = player.get();
+    for (const auto& [x, fade] : {std::pair{0.2f, 0.0f}, {0.75f, 0.5f}, {1.25f, 1.0f}}) {
+        player->pos = {x, 5.0f, 0.0f};  // the height does not count
+        manager.Update(0.0f);
+        EXPECT_FLOAT_EQ(mk.distanceFade, fade) << x;
+    }
+    PlayerCharacters[0] = nullptr;
+    // "AlwaysShowExit": the red arrow in every state.
+    LevelProgressEntry progress[3] = {};
+    LevelProgress_Table = progress;
+    LevelProgress_Count = 3;
+    mk.markerFlags = uint16_t((mk.markerFlags & ~0x70) | (2 << 4));
+    for (uint8_t done : {0, 1}) {
+        progress[0].flags = progress[2].flags = done ? kLevelProgressCompleted : 0;
+        manager.Update(0.1f);
+        EXPECT_EQ(mk.Arrow(), 2) << int(done);
+    }
+    // Replay without an always-show mode: the arrow turns between green and
+    // gold once per blink, a blink after every second bob.
+    mk.markerFlags = 0x0030;
+    mk.bobTimer = 0.0f;
+    int32_t changes = 0, blinks = 0, bobs = 0;
+    int32_t arrow = mk.Arrow(), phase = mk.BlinkPhase();
+    for (int32_t frame = 0; frame < 400; ++frame) {
+        const bool falling = mk.markerFlags & 1;
+        manager.Update(0.05f);
+        if (falling && !(mk.markerFlags & 1))
+            ++bobs;
+        if (mk.BlinkPhase() == 3 && phase != 3)
+            ++blinks;
+        if (mk.Arrow() != arrow)
+            ++changes;
+        ASSERT_LE(mk.Arrow(), 1);
+        arrow = mk.Arrow();
+        phase = mk.BlinkPhase();
+    }
+    EXPECT_GE(blinks, 2);
+    EXPECT_EQ(changes, blinks);
+    EXPECT_LE(blinks, bobs / 2 + 1);
+    LevelProgress_Table = nullptr;
+    LevelProgress_Count = 0;
+}
+
+TEST_F(DoorsTest, AddingMarkersNeedsTheDoorAndTheStoryLocator) {
+    kit.Add("hub", {}, 0);
+    AILOCATOR locators[2] = {};
+    AIRecordName_Set(locators[0].fixedName, "story");
+    AIRecordName_Set(locators[1].fixedName, "replay");
+    AISys ai;
+    ai.locators = locators;
+    ai.locatorCount = 2;
+    world.aiSys = &ai;
+    ZUBOMessageSys messages;
+    ZUBOMessageSys* savedMessages = Game_MessageSys;
+    Game_MessageSys = &messages;
+    DoorMarkerManager manager;
+    manager.AddMarker("nowhere", "story", nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, 0);
+    manager.AddMarker("hub", "missing", nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(manager.markerCount, 0);
+    // A free-play locator the level lacks falls back on the story one; the
+    // replay tilt in degrees becomes a 16-bit angle.
+    manager.AddMarker("hub", "story", nullptr, 45.0f, "nope", nullptr, 10.0f, "replay", nullptr,
+                      90.0f, kDoorMarkerAlwaysExit);
+    ASSERT_EQ(manager.markerCount, 1);
+    const DoorMarker& m = manager.markers[0];
+    EXPECT_EQ(m.locators[1], &locators[0]);
+    EXPECT_EQ(m.angles[1], m.angles[0]);
+    EXPECT_EQ(m.locators[2], &locators[1]);
+    EXPECT_EQ(m.angles[2], 0xC000);
+    EXPECT_EQ(m.AlwaysMode(), 2);
+    // The first always-show flag in order wins; a seventeenth marker is
+    // ignored.
+    for (int32_t i = 1; i < 20; ++i)
+        manager.AddMarker("hub", "story", nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0,
+                          kDoorMarkerAlwaysFreePlay | kDoorMarkerAlwaysExit);
+    EXPECT_EQ(manager.markerCount, kDoorMarkersMax);
+    EXPECT_EQ(manager.markers[1].AlwaysMode(), 1);
+    Game_MessageSys = savedMessages;
+    world.aiSys = nullptr;
+}
+
+// A network door shows its name over its entry area, between dashes while a
+// player stands in it; other doors show nothing.
+TEST_F(DoorsTest, NetworkDoorsShowTheirNames) {
+    constexpr uint32_t kBytes = 256 * 1024;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kBytes]);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+    uintptr_t end = cursor + kBytes;
+    GameMessages_InitPerm(&cursor, &end);
+    ASSERT_NE(GameMessages_Table, nullptr);
+    GizmoDoor* plain = kit.Add("plain", {}, 0);
+    GizmoDoor* gate = kit.Add("gate", {}, 0);
+    DoorNetwork net = {};
+    gate->network = &net;
+    const auto shown = [] {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < kGameMessageSlots; ++i)
+            if (GameMessages_Table[i].active)
+                texts.emplace_back(GameMessages_Table[i].text);
+        return texts;
+    };
+    Doors_DrawNetworkDoor(plain);
+    EXPECT_TRUE(shown().empty());
+    Doors_DrawNetworkDoor(gate);
+    gate->touchBits = 1;
+    Doors_DrawNetworkDoor(gate);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"gate", "-gate-"}));
+    GameMessagesResetForTests();
+}
+
+// The type's icon and the second icon float as messages of the level's
+// models, blue and lifted for the first player's own type, else green.
+TEST_F(DoorsTest, TypeIconsFloatAsModelMessages) {
+    constexpr uint32_t kBytes = 256 * 1024;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kBytes]);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+    uintptr_t end = cursor + kBytes;
+    GameMessages_InitPerm(&cursor, &end);
+    int32_t instance = 0;
+    WorldSpecial specials[8] = {};
+    for (WorldSpecial& s : specials) {
+        s.handle.instance = &instance;
+        s.present = 1;
+    }
+    world.specials = specials;
+    world.specialCount = 8;
+    std::vector<CharTypeInfo> types(2);
+    types[0].iconIndex = -1;
+    types[1].iconIndex = 3;
+    CharTypeInfo* savedTypes = PermCharTypes;
+    const int32_t savedCount = PermCharTypeCount;
+    PermCharTypes = types.data();
+    PermCharTypeCount = 2;
+    auto player = std::make_unique<GameObject>();
+    player->typeIndex = 1;
+    PlayerCharacters[0] = player.get();
+    const QoVec at = {1.0f, 2.0f, 3.0f};
+    Doors_ShowTypeIcons(1, 5, &at, 2.0f);
+    std::vector<const GameMessage*> shown;
+    for (int32_t i = 0; i < kGameMessageSlots; ++i)
+        if (GameMessages_Table[i].active)
+            shown.push_back(&GameMessages_Table[i]);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]->modelIndex, 3);
+    EXPECT_EQ(shown[1]->modelIndex, 5);
+    EXPECT_EQ(shown[0]->blue, 255);
+    EXPECT_FLOAT_EQ(shown[0]->startPosition.y, 2.002f);
+    EXPECT_FLOAT_EQ(shown[0]->startScale, 0.32f);
+    EXPECT_EQ(shown[0]->flags, 0x11087u);
+    EXPECT_EQ(shown[0]->kind, 3);
+    // Another type, no icon of its own and no second icon: nothing.
+    GameMessagesResetForTests();
+    cursor = reinterpret_cast<uintptr_t>(block.get());
+    GameMessages_InitPerm(&cursor, &end);
+    Doors_ShowTypeIcons(0, -1, &at, 1.0f);
+    for (int32_t i = 0; i < kGameMessageSlots; ++i)
+        EXPECT_FALSE(GameMessages_Table[i].active);
+    PlayerCharacters[0] = nullptr;
+    PermCharTypes = savedTypes;
+    PermCharTypeCount = savedCount;
+    world.specials = nullptr;
+    world.specialCount = 0;
+    GameMessagesResetForTests();
+}
+
+// The level-exit chooser: the nearest door to another level, a story or
+// free-play level close by first, and of two doors side by side the one
+// weighed lighter.
+TEST_F(DoorsTest, TheExitChooserPrefersNearStoryLevelsAndLightDoors) {
+    GizmoDoor* toYard = kit.Add("to_yard", {0.0f, 0.0f, 0.0f}, 0);
+    kit.Add("to_kiln", {5.0f, 0.0f, 0.0f}, 2);
+    kit.Add("to_here", {4.0f, 0.0f, 0.0f}, 1);  // the level itself: never
+    GizmoDoor* off = kit.Add("off", {4.0f, 0.0f, 1.0f}, 0);
+    off->doorFlags = kDoorDisabled;
+    for (GizmoBase* g = kit.manager.gizmos.Head(); g; g = g->Next())
+        g->flags |= kGizmoActive;
+    const QoVec at = {4.0f, 0.0f, 0.0f};
+    float distance = 0.0f;
+    int32_t level = -9;
+    ASSERT_EQ(Doors_FindExitLevel(&kit.manager, &at, &distance, &level, nullptr), 1);
+    EXPECT_EQ(level, 2);
+    EXPECT_FLOAT_EQ(distance, 1.0f);
+    // A story level within reach (squared 100) puts the others out.
+    LevelData_SetFlag(&levels[0], kLevelBitStory, true);
+    ASSERT_EQ(Doors_FindExitLevel(&kit.manager, &at, &distance, &level, nullptr), 1);
+    EXPECT_EQ(level, 0);
+    EXPECT_FLOAT_EQ(distance, 16.0f);
+    LevelData_SetFlag(&levels[0], kLevelBitStory, false);
+    // Two doors within squared 4 of each other: the later goes when the
+    // earlier weighs less; the weight scales the squared distance.
+    toYard->position = {6.0f, 0.0f, 0.0f};
+    const DoorExitWeight weigh = [](GizmoDoor* d) { return d->level == 0 ? 0.5f : 1.0f; };
+    ASSERT_EQ(Doors_FindExitLevel(&kit.manager, &at, &distance, &level, weigh), 1);
+    EXPECT_EQ(level, 0);
+    EXPECT_FLOAT_EQ(distance, 1.0f);  // 4 x 0.5 x 0.5
+    // Nothing to choose: -1 and the far distance.
+    EXPECT_EQ(Doors_FindExitLevel(nullptr, &at, &distance, &level, nullptr), 0);
+    EXPECT_EQ(level, -1);
+}
+
+// The level-select hand-offs open their pages only when the pages are set.
+TEST_F(DoorsTest, LevelSelectAndContentPagesOpenWhenSet) {
+    ApiMenuResetForTests();
+    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    levels[2].area = &area;
+    area.index = 4;
+    Doors_OpenLevelSelect(&world, 2, 0);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), -1);  // page 23 not set
+    Doors_MenuPages.doorLevelSelect = 23;
+    Doors_OpenLevelSelect(&world, -1, 0);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), -1);
+    Doors_OpenLevelSelect(&world, 2, 0);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), 23);
+    EXPECT_EQ(Doors_LevelSelect.selectedArea, 4);
+    EXPECT_EQ(Doors_LevelSelect.selectedLevel, 2);
+    EXPECT_EQ(Doors_LevelSelect.alternativeLevel, 0);
+    // Content unlocked: at most eight values; none without values.
+    const int32_t values[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    Doors_MenuPages.contentUnlocked = 37;
+    Doors_OpenContentUnlocked(values, 0);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), 23);
+    Doors_OpenContentUnlocked(values, 10);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), 37);
+    EXPECT_EQ(Doors_LevelSelect.contentCount, 8);
+    EXPECT_EQ(Doors_LevelSelect.contentValues[7], 8);
+    EXPECT_TRUE(Doors_IsLevelSelectPage(24));
+    EXPECT_FALSE(Doors_IsLevelSelectPage(23));
+    EXPECT_TRUE(Doors_IsHubMenuPage(13));
+    EXPECT_FALSE(Doors_IsHubMenuPage(-1));
+    levels[2].area = nullptr;
+    ApiMenuResetForTests();
 }
