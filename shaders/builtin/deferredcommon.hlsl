@@ -3,9 +3,10 @@
 // view space.
 //
 // Both vertex programs hand the pixel programs the clip position, the
-// projection parameters p and q that make the scene depth linear
-// (z = p / (1 - d q)), x and y of vs_inverse_projection_xy (the view ray
-// through the pixel is (x, y of the clip position times them, 1)) and the
+// projection parameters that make the scene depth linear (z = p / (1 - d q):
+// p the near distance, x of vs_projection_params, q = (far - near) / far, its
+// w), vs_inverse_projection_xy (the view ray through the pixel is (x, y of
+// the divided clip position times its x and y plus its z and w, 1)) and the
 // viewport's scale and bias on the target. The pixel programs divide the clip
 // position themselves, so that a volume's pixels get the same screen place
 // and ray as the full-screen quad's.
@@ -26,8 +27,9 @@ struct DeferredPixelIn
 {
     float4 position : POSITION;
     float4 clip : TEXCOORD0;
-    float4 params : TEXCOORD1;     // p, q, inverse projection x, y
-    float4 scaleBias : TEXCOORD2;  // the viewport on the target
+    float4 params : TEXCOORD1;     // p, q
+    float4 inverse : TEXCOORD2;    // the inverse projection's x and y terms
+    float4 scaleBias : TEXCOORD3;  // the viewport on the target
 };
 
 DeferredPixelIn deferredPixelInputs(float4 clip)
@@ -35,7 +37,8 @@ DeferredPixelIn deferredPixelInputs(float4 clip)
     DeferredPixelIn o;
     o.position = clip;
     o.clip = clip;
-    o.params = float4(vs_projection_params.xy, vs_inverse_projection_xy.xy);
+    o.params = float4(vs_projection_params.x, vs_projection_params.w, 0.0, 0.0);
+    o.inverse = vs_inverse_projection_xy;
     o.scaleBias = vs_viewportScaleBias;
     return o;
 }
@@ -59,7 +62,7 @@ void deferredPixelPlace(DeferredPixelIn i, out float2 uv, out float3 ray)
     float2 ndc = i.clip.xy / i.clip.w;
     float2 t = float2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
     uv = t * i.scaleBias.xy + i.scaleBias.zw;
-    ray = float3(ndc * i.params.zw, 1.0);
+    ray = float3(ndc * i.inverse.xy + i.inverse.zw, 1.0);
 }
 
 // Three 8-bit channels, each rounded to its integer first.

@@ -19,6 +19,7 @@
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
+#include "davade/shaderBuilder/qoshaderconst.h"
 #include "platform/gfx/testing.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,17 @@
 namespace {
 
 namespace gfx = plat::gfx;
+
+// A camera looking along +z with a 90 degree field of view and aspect 1,
+// whose near plane lies at n.
+QoMtx DeferredPerspective(float n, float f) {
+    QoMtx m{};
+    m.m[0][0] = m.m[1][1] = 1.0f;
+    m.m[2][2] = f / (f - n);
+    m.m[2][3] = 1.0f;
+    m.m[3][2] = -n * f / (f - n);
+    return m;
+}
 
 class DeferredTest : public devlayer_test::DevLayerTest {
 protected:
@@ -50,6 +62,7 @@ protected:
         QoTexPoolResetForTests();
         QoPostFxResetForTests();
         QoPrimMeshesRelease();
+        QoShaderConstResetForTests();
     }
     void Make() {
         MakeDevice(64, 64, 6);
@@ -294,10 +307,10 @@ protected:
         QoDeviceRecord.sceneTargets[3] = depth;
         f.sceneRefs[3] = depth;
         f.sceneRefs[4] = stencil;
-        // z = p / (1 - d q) = 5; the view ray (x, y, 1) of the clip position.
-        const float projection[4] = {5, 0, 0, 0}, inverse[4] = {1, 1, 0, 0};
-        QoD3DSetVertexShaderConstantF(10, projection, 1);
-        QoD3DSetVertexShaderConstantF(54, inverse, 1);
+        // The engine's constants at their registers: the lights' camera has
+        // its near plane at 5, so the scene depth 0 lies 5 ahead, and the view
+        // ray (x, y, 1) of the clip position.
+        QoShaderConstBuildRegistry(6);
         a = Light(1.0f, 0.5f);
         b = Light(-1.0f, 1.0f);
     }
@@ -322,7 +335,7 @@ protected:
         b[10] = {0.25f, 0.25f, 0.25f, 0.25f};
         b[11] = {1, 1, 1, 1};
         QoMtxSetIdentity(&l.lightView);
-        QoMtxSetIdentity(&l.lightProj);
+        l.lightProj = DeferredPerspective(5.0f, 100.0f);
         return l;
     }
     // The masks of the lights in order (the first overwriting), read at a
@@ -352,14 +365,16 @@ TEST_F(DeferredPixels, ALitAndAShadowedPixel) {
     EXPECT_EQ(right, 255u) << "behind the casters, at full strength";
     EXPECT_NEAR(int(Mask({&a}).first), 128, 1) << "half strength";
 
-    // Through Render (a shadow-only light): the mask target holds the same.
-    QoRndrLight* list[1] = {&b};
+    // Through Render (shadow-only lights): the mask target holds the same
+    // and the composite leaves frame colour x (1 - shadow) in the frame.
+    QoRndrLight* list[2] = {&b, &a};
     f.lights = list;
     f.lightCount = 1;
-    b.castsShadows = 1;
+    a.castsShadows = b.castsShadows = 1;
     Dev()->beginScene();
     QoRndrSetBackBufferTargets();
     QoRndrPassKind = kQoTargetBackBuffer;
+    QoRndrClear(kQoClearColour, 0xFF8040C0u, 1.0f, nullptr, 0);
     Dev()->resetStats();
     f.Render();
     Dev()->endScene();
@@ -367,6 +382,23 @@ TEST_F(DeferredPixels, ALitAndAShadowedPixel) {
     EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 2u) << "the mask and the composite";
     EXPECT_EQ(TargetPixel(f.maskTarget, 16, 16) & 0xFF, 0u);
     EXPECT_EQ(TargetPixel(f.maskTarget, 48, 16) & 0xFF, 255u);
+    // (The clear colour has red in its low byte, the pixels in their third.)
+    EXPECT_EQ(BackBufferPixel(16, 16) & 0xFFFFFFu, 0xC04080u) << "lit: the frame as it was";
+    EXPECT_EQ(BackBufferPixel(48, 16) & 0xFFFFFFu, 0u) << "fully shadowed: black";
+
+    // Light A's half shadow over the left half as well: halved there.
+    f.lightCount = 2;
+    Dev()->beginScene();
+    QoRndrSetBackBufferTargets();
+    QoRndrClear(kQoClearColour, 0xFF8040C0u, 1.0f, nullptr, 0);
+    f.Render();
+    Dev()->endScene();
+    EXPECT_EQ(f.shadowOnly, 2);
+    const uint32_t halved = BackBufferPixel(16, 16);
+    EXPECT_NEAR(int(halved >> 16 & 0xFF), 0x60, 1);
+    EXPECT_NEAR(int(halved >> 8 & 0xFF), 0x20, 1);
+    EXPECT_NEAR(int(halved & 0xFF), 0x40, 1);
+    EXPECT_EQ(BackBufferPixel(48, 16) & 0xFFFFFFu, 0u);
 }
 
 TEST_F(DeferredPixels, TwoDirectionalLightsCombineByMaximum) {
