@@ -410,6 +410,76 @@ TEST_F(DeferredPixels, TwoDirectionalLightsCombineByMaximum) {
     EXPECT_EQ(overwritten.first, 0u) << "without the maximum the second mask wins";
 }
 
+// A point light 1 ahead of the frame's centre, inner radius 1, outer 2: its
+// light pass (stencil volume, then the light program) lights the grey
+// pixels around the centre and leaves those beyond its outer radius dark.
+TEST_F(DeferredPixels, APointLightBrightensThePixelsWithinItsRadiusOnly) {
+    QoTexture* normals = Target(64, 32);
+    QoTexture* albedo = Target(64, 32);
+    QoTexture* far = Target(64, 32);
+    ASSERT_TRUE(normals && albedo && far);
+    Dev()->beginScene();
+    // The pixels 5 ahead of a camera whose near plane lies at 1: depth
+    // (100 / 99) x (1 - 1 / 5) packed in three channels (206, 222, 85).
+    QoRndrSetTargets(far, nullptr, 0, 0);
+    QoRndrClear(kQoClearColour, 0xFF55DECEu, 1.0f, nullptr, 0);
+    f.sceneRefs[3] = far;
+    QoRndrSetTargets(normals, nullptr, 0, 0);
+    QoRndrClear(kQoClearColour, 0xFF008080u, 1.0f, nullptr, 0);  // facing the camera
+    QoRndrSetTargets(albedo, nullptr, 0, 0);
+    QoRndrClear(kQoClearColour, 0xFF808080u, 1.0f, nullptr, 0);
+    f.sceneRefs[0] = albedo;
+    f.sceneRefs[1] = normals;
+    // The frame (with its depth and stencil) drawn as a scene pass: the
+    // additive blending of the back buffer adds nothing.
+    QoRndrSetBackBufferTargets();
+    QoRndrPassKind = kQoTargetSceneColour;
+    QoRndrSetViewportFractions(0.0f, 0.0f, 1.0f, 1.0f);
+    QoRndrApplyViewport();
+    QoRndrClear(kQoClearColour | kQoClearDepthStencil, 0xFF000000u, 0.80808f, nullptr, 0);
+
+    QoRndrLight lamp{};
+    lamp.type = kQoLightPoint;
+    lamp.lightPass = 1;
+    lamp.volumeFar = 2.0f;
+    lamp.innerRadius = 1.0f;
+    lamp.position = lamp.viewPosition = QoVec{0.0f, 0.0f, 4.0f};
+    const float words[6] = {1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f};  // white, diffuse only
+    std::copy(words, words + 6, lamp.lightWords);
+    QoMtxSetIdentity(&lamp.lightView);
+    lamp.lightProj = DeferredPerspective(1.0f, 100.0f);
+    QoRndrLightFillForward(&lamp);
+    QoDeferredLightPass(&f, &lamp, 0, 0);
+    Dev()->endScene();
+
+    struct Case {
+        int x, y, low, high;
+    } const cases[] = {
+        {32, 32, 120, 128},                  // 1 from the light: full reach, facing it
+        {40, 32, 10, 60},                    // 1.7 from it: part of the way to the outer radius
+        {32, 24, 10, 60},   {48, 32, 0, 0},  // beyond the outer radius
+        {16, 32, 0, 0},     {32, 4, 0, 0},  {2, 60, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const uint32_t p = BackBufferPixel(c.x, c.y);
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ": " << std::hex << p);
+        EXPECT_GE(int(p & 0xFF), c.low);
+        EXPECT_LE(int(p & 0xFF), c.high);
+        EXPECT_EQ(p & 0xFF, p >> 16 & 0xFF) << "white light on grey";
+    }
+
+    // With the radius term at full reach everywhere, the stencil volume alone
+    // keeps the light to the pixels within the outer radius.
+    lamp.forwardConstants[0].w = 0.0f;
+    lamp.forwardConstants[1].w = 1.0f;
+    Dev()->beginScene();
+    QoRndrClear(kQoClearColour | kQoClearDepthStencil, 0xFF000000u, 0.80808f, nullptr, 0);
+    QoDeferredLightPass(&f, &lamp, 0, 0);
+    Dev()->endScene();
+    EXPECT_GT(BackBufferPixel(40, 32) & 0xFF, 60u) << "within: lit at full reach";
+    EXPECT_EQ(BackBufferPixel(48, 32) & 0xFF, 0u) << "beyond: outside the volume";
+}
+
 TEST_F(DeferredTest, TheFourSampleSwitchOnlyOnTheVendorWithDepthShadowMaps) {
     for (uint32_t vendor : {0x1002u, 0x10DEu}) {
         for (uint8_t colour : {uint8_t(0), uint8_t(1)}) {
