@@ -53,6 +53,9 @@ protected:
     void TearDown() override {
         for (QoTexture*& t : QoDeviceRecord.sceneTargets)
             t = nullptr;
+        // The pairs CreateShaders made go back to the pool while their device
+        // is there.
+        QoShaderPairsRelease();
         Reset();
         DevLayerTest::TearDown();
     }
@@ -484,6 +487,7 @@ TEST_F(DeferredTest, TheFourSampleSwitchOnlyOnTheVendorWithDepthShadowMaps) {
     for (uint32_t vendor : {0x1002u, 0x10DEu}) {
         for (uint8_t colour : {uint8_t(0), uint8_t(1)}) {
             SCOPED_TRACE(testing::Message() << vendor << " " << int(colour));
+            QoShaderPairsRelease();
             Reset();
             ResetAll();
             gfx::AdapterIdentifier id{};
