@@ -413,6 +413,54 @@ TEST_F(DeferredPixels, TwoDirectionalLightsCombineByMaximum) {
     EXPECT_EQ(overwritten.first, 0u) << "without the maximum the second mask wins";
 }
 
+// A spot light at the camera looking along the frame with a 45 degree cone,
+// its shadow view the camera's own frustum (near plane 1): its mask is drawn
+// through its volume, so only the pixels within the cone can be shadowed,
+// and only those its shadow map's casters cover; a radius that ends before
+// the pixels leaves them lit.
+TEST_F(DeferredPixels, ASpotMaskLiesWithinItsVolumeAndRadius) {
+    QoRndrLight spot{};
+    spot.type = kQoLightSpot;
+    spot.castsShadows = 1;
+    spot.volumeFar = 10.0f;
+    spot.volumeAngle = 45.0f;
+    spot.volumeNear = 1.5f;
+    spot.volumeAspect = 1.0f;
+    QoMtxSetIdentity(&spot.volumeMatrix);
+    QoMtxSetIdentity(&spot.lightView);
+    spot.lightProj = DeferredPerspective(5.0f, 100.0f);
+    spot.shadowConstants[0] = {1.0f, 100.0f, 0.0f, 1.0f};
+    spot.shadowConstants[2] = {1, 0, 0, 0};
+    const QoMtx shadow = DeferredPerspective(1.0f, 100.0f);
+    for (int r = 0; r < 4; ++r)
+        spot.projectionBlock[r] = {shadow.m[r][0], shadow.m[r][1], shadow.m[r][2], shadow.m[r][3]};
+    spot.projectionBlock[4] = {10.0f, 1.0f, 0.0f, 0.0f};  // full strength to 10
+    ASSERT_NE(f.masks[kQoDeferredMaskSpot], nullptr);
+
+    struct Case {
+        int x;
+        uint32_t shadow;
+    } const cases[] = {
+        {26, 255},  // in the cone, behind the casters (left half of the map)
+        {38, 0},    // in the cone, no caster there
+        {8, 0},     // a caster in the map, but outside the cone
+    };
+    Dev()->beginScene();
+    QoRndrSetTargets(f.maskTarget, nullptr, 0, 0);
+    QoRndrClear(kQoClearColour, 0, 1.0f, nullptr, 0);
+    f.RenderShadowMask(&spot, 1);
+    Dev()->endScene();
+    for (const Case& c : cases)
+        EXPECT_EQ(TargetPixel(f.maskTarget, c.x, 16) & 0xFF, c.shadow) << c.x;
+
+    spot.projectionBlock[4] = {2.0f, 1.0f, 0.0f, 0.0f};  // gone from 3 on
+    Dev()->beginScene();
+    QoRndrClear(kQoClearColour, 0, 1.0f, nullptr, 0);
+    f.RenderShadowMask(&spot, 1);
+    Dev()->endScene();
+    EXPECT_EQ(TargetPixel(f.maskTarget, 26, 16) & 0xFF, 0u) << "beyond the radius";
+}
+
 // A point light 1 ahead of the frame's centre, inner radius 1, outer 2: its
 // light pass (stencil volume, then the light program) lights the grey
 // pixels around the centre and leaves those beyond its outer radius dark.
