@@ -13,6 +13,7 @@
 
 uniform float4x4 viewProj : register(c0);
 uniform float4 vs_projection_params : register(c10);
+uniform float4 vs_screenSize : register(c17);  // width, height, 1 / width, 1 / height
 uniform float4x4 world : register(c39);
 uniform float4 vs_inverse_projection_xy : register(c54);
 uniform float4 vs_viewportScaleBias : register(c57);
@@ -49,10 +50,14 @@ DeferredPixelIn deferredMaskVertex(DeferredFullScreenIn v)
 }
 
 // A light volume (the sphere of a point light, the frustum of a spot) placed
-// by the world and view-projection matrices.
+// by the world and view-projection matrices, moved by the half pixel the
+// full-screen quad is moved by (the device's pixel-centre rule), so that a
+// volume covers the pixels the quad would.
 DeferredPixelIn deferredVolumeVertex(float3 position : POSITION)
 {
-    return deferredPixelInputs(mul(mul(float4(position, 1.0), world), viewProj));
+    float4 h = mul(mul(float4(position, 1.0), world), viewProj);
+    h.xy += float2(-vs_screenSize.z, vs_screenSize.w) * h.w;
+    return deferredPixelInputs(h);
 }
 
 // The pixel's texture coordinate on the scene targets (v down, within the

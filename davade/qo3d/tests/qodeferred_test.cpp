@@ -413,6 +413,35 @@ TEST_F(DeferredPixels, TwoDirectionalLightsCombineByMaximum) {
     EXPECT_EQ(overwritten.first, 0u) << "without the maximum the second mask wins";
 }
 
+// A cascaded directional light of two slices, the second twice the first's
+// extent, slice 0 shifted so that pixel (16, 16) lies in it (at -0.47 across
+// it) and pixel (48, 16) beyond it (at 1.53): slice 0's quarter of the atlas
+// holds no casters, slice 1's is all casters.
+TEST_F(DeferredPixels, ACascadeTakesTheFirstSliceThatHoldsThePixel) {
+    QoRndrSetTargets(f.atlasColour, nullptr, 0, 0);
+    QoRndrClear(kQoClearColour, 0xFFFFFFFFu, 1.0f, nullptr, 0);
+    const plat::ui::Rect slice1{0, 64, 64, 128};
+    QoRndrClear(kQoClearColour, 0xFF000019u, 1.0f, &slice1, 1);
+    QoRndrLight sun = Light(1.0f, 1.0f);
+    sun.projection = 1;
+    QoVec4* b = sun.projectionBlock;
+    b[0] = {0.4f, 0, 0, 0};
+    b[1] = {0, 0.4f, 0, 0};
+    b[2] = {0, 0, 0.1f, 0};
+    b[3] = {0.5f, 0, 0, 1};
+    b[4] = {0, 4, 1000, 1000};
+    b[5] = {1, 4, 0, 0};  // squared extents: 1, (2 / 1)^2, no more slices
+    b[6] = {1, 0.5f, 0, 0};
+    b[7] = {1, 1, 0, 0};
+    b[8] = {};
+    ASSERT_NE(f.masks[kQoDeferredMaskCascade0], nullptr);
+    EXPECT_EQ(Mask({&sun}), std::make_pair(0u, 255u)) << "slice 0 lit, slice 1 shadowed";
+    b[5] = {9, 4, 0, 0};
+    EXPECT_EQ(Mask({&sun}), std::make_pair(0u, 0u)) << "a wider slice 0 holds both";
+    b[5] = {1, 0, 0, 0};
+    EXPECT_EQ(Mask({&sun}), std::make_pair(0u, 0u)) << "no second slice: beyond, lit";
+}
+
 // A spot light at the camera looking along the frame with a 45 degree cone,
 // its shadow view the camera's own frustum (near plane 1): its mask is drawn
 // through its volume, so only the pixels within the cone can be shadowed,
