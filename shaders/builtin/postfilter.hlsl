@@ -11,14 +11,10 @@
 // (_DEPTH_BOTH_ARG, _DEPTH_BOTH_FLOAT, _DEPTH_BOTH_RGB or none) decode the
 // scene depth differently into the alpha.
 //
-// SHADOW_COMMON_RGB gives the packed-depth variant `g_ShadowCommon` as well.
 // PROGRAM=n tells apart programs of equal inputs.
 
 #if !defined(PROGRAM)
 #define PROGRAM 0
-#endif
-#if defined(SHADOW_COMMON_RGB) && defined(_DEPTH_BOTH_RGB)
-#define PS_g_ShadowCommon 1
 #endif
 
 struct PostVertexIn
@@ -33,21 +29,6 @@ struct PostVertexOut
     float4 uv : TEXCOORD0;
 };
 
-#if defined(VS_viewProj)
-uniform float4x4 viewProj : register(c0);
-#endif
-#if defined(VS_world)
-uniform float4x4 world : register(c39);
-#endif
-#if defined(VS_vs_projection_params)
-uniform float4 vs_projection_params : register(c10);
-#endif
-#if defined(VS_vs_screenSize)
-uniform float4 vs_screenSize : register(c17);
-#endif
-#if defined(VS_vs_inverse_projection_xy)
-uniform float4 vs_inverse_projection_xy : register(c54);
-#endif
 #if defined(VS_vs_viewportScaleBias)
 uniform float4 vs_viewportScaleBias : register(c57);
 #endif
@@ -75,51 +56,6 @@ uniform float4 half_pixel_offsets;
 #if defined(VS_g_lensFilterParams)
 uniform float4 g_lensFilterParams;
 #endif
-#if defined(VS_g_InverseShadowViewProj)
-uniform float4x4 g_InverseShadowViewProj;
-#endif
-#if defined(VS_g_ShadowMapPosScaleBias)
-uniform float4 g_ShadowMapPosScaleBias;
-#endif
-#if defined(VS_g_ShadowMapUVScaleBias)
-uniform float4 g_ShadowMapUVScaleBias;
-#endif
-#if defined(VS_g_ShadowMapTexVS)
-uniform sampler2D g_ShadowMapTexVS;
-#endif
-#if defined(PS_g_Parallel)
-uniform float4 g_Parallel;
-#endif
-#if defined(PS_g_LISPSM)
-uniform float4 g_LISPSM;
-#endif
-#if defined(PS_g_Cascade)
-uniform float4 g_Cascade;
-#endif
-#if defined(PS_g_Cube)
-uniform float4 g_Cube;
-#endif
-#if defined(PS_g_DualParaboloid)
-uniform float4 g_DualParaboloid;
-#endif
-#if defined(PS_g_SpotPoint)
-uniform float4 g_SpotPoint;
-#endif
-#if defined(PS_g_ShadowCommon)
-uniform float4 g_ShadowCommon;
-#endif
-#if defined(PS_g_Light)
-uniform float4 g_Light;
-#endif
-#if defined(PS_g_LightCommon)
-uniform float4 g_LightCommon;
-#endif
-#if defined(PS_g_SpotViewProj)
-uniform float4x4 g_SpotViewProj;
-#endif
-#if defined(PS_uniformColor)
-uniform float4 uniformColor;
-#endif
 #if defined(PS_motionAccumParams)
 uniform float4 motionAccumParams;
 #endif
@@ -143,30 +79,6 @@ uniform float4 g_Resolution;
 #endif
 #if defined(PS_filter_params)
 uniform float4 filter_params;
-#endif
-#if defined(PS_g_SceneDepthTex)
-uniform sampler2D g_SceneDepthTex;
-#endif
-#if defined(PS_g_ShadowMapTex)
-uniform sampler2D g_ShadowMapTex;
-#endif
-#if defined(PS_g_StencilValuesTex)
-uniform sampler2D g_StencilValuesTex;
-#endif
-#if defined(PS_g_AlbedoTex)
-uniform sampler2D g_AlbedoTex;
-#endif
-#if defined(PS_g_NormalsTex)
-uniform sampler2D g_NormalsTex;
-#endif
-#if defined(PS_g_LuminanceTex)
-uniform sampler2D g_LuminanceTex;
-#endif
-#if defined(PS_g_SpotTex)
-uniform sampler2D g_SpotTex;
-#endif
-#if defined(PS_g_ShadowMapCubeTex)
-uniform samplerCUBE g_ShadowMapCubeTex;
 #endif
 #if defined(PS_tex0)
 uniform sampler2D tex0;
@@ -216,21 +128,6 @@ PostVertexOut postVertex(PostVertexIn v)
     PostVertexOut o;
     o.position = v.position;
     o.uv = v.uv + PROGRAM * 0.0001;
-#if defined(VS_viewProj)
-    o.uv = o.uv + viewProj[0] * 0.001;
-#endif
-#if defined(VS_world)
-    o.uv = o.uv + world[0] * 0.001;
-#endif
-#if defined(VS_vs_projection_params)
-    o.uv = o.uv + vs_projection_params * 0.001;
-#endif
-#if defined(VS_vs_screenSize)
-    o.uv = o.uv + vs_screenSize * 0.001;
-#endif
-#if defined(VS_vs_inverse_projection_xy)
-    o.uv = o.uv + vs_inverse_projection_xy * 0.001;
-#endif
 #if defined(VS_vs_viewportScaleBias)
     o.uv = o.uv + vs_viewportScaleBias * 0.001;
 #endif
@@ -258,60 +155,12 @@ PostVertexOut postVertex(PostVertexIn v)
 #if defined(VS_g_lensFilterParams)
     o.uv = o.uv + g_lensFilterParams * 0.001;
 #endif
-#if defined(VS_g_InverseShadowViewProj)
-    o.uv = o.uv + g_InverseShadowViewProj[0] * 0.001;
-#endif
-#if defined(VS_g_ShadowMapPosScaleBias)
-    o.uv = o.uv + g_ShadowMapPosScaleBias * 0.001;
-#endif
-#if defined(VS_g_ShadowMapUVScaleBias)
-    o.uv = o.uv + g_ShadowMapUVScaleBias * 0.001;
-#endif
-#if defined(VS_viewProj)
-    o.position = mul(v.position, viewProj);
-#endif
-#if defined(VS_g_ShadowMapTexVS)
-    o.uv = o.uv + tex2Dlod(g_ShadowMapTexVS, float4(v.uv.xy, 0.0, 0.0)) * 0.001;
-#endif
     return o;
 }
 
 float4 postPixel(PostVertexOut i) : COLOR0
 {
     float4 c = float4(0.0, 0.0, 0.0, 1.0) + PROGRAM * 0.0001;
-#if defined(PS_g_Parallel)
-    c = c + g_Parallel * 0.125;
-#endif
-#if defined(PS_g_LISPSM)
-    c = c + g_LISPSM * 0.125;
-#endif
-#if defined(PS_g_Cascade)
-    c = c + g_Cascade * 0.125;
-#endif
-#if defined(PS_g_Cube)
-    c = c + g_Cube * 0.125;
-#endif
-#if defined(PS_g_DualParaboloid)
-    c = c + g_DualParaboloid * 0.125;
-#endif
-#if defined(PS_g_SpotPoint)
-    c = c + g_SpotPoint * 0.125;
-#endif
-#if defined(PS_g_ShadowCommon)
-    c = c + g_ShadowCommon * 0.125;
-#endif
-#if defined(PS_g_Light)
-    c = c + g_Light * 0.125;
-#endif
-#if defined(PS_g_LightCommon)
-    c = c + g_LightCommon * 0.125;
-#endif
-#if defined(PS_g_SpotViewProj)
-    c = c + g_SpotViewProj[0] * 0.125;
-#endif
-#if defined(PS_uniformColor)
-    c = c + uniformColor * 0.125;
-#endif
 #if defined(PS_motionAccumParams)
     c = c + motionAccumParams * 0.125;
 #endif
@@ -335,30 +184,6 @@ float4 postPixel(PostVertexOut i) : COLOR0
 #endif
 #if defined(PS_filter_params)
     c = c + filter_params * 0.125;
-#endif
-#if defined(PS_g_SceneDepthTex)
-    c = c + tex2D(g_SceneDepthTex, i.uv.xy) * 0.125;
-#endif
-#if defined(PS_g_ShadowMapTex)
-    c = c + tex2D(g_ShadowMapTex, i.uv.xy) * 0.125;
-#endif
-#if defined(PS_g_StencilValuesTex)
-    c = c + tex2D(g_StencilValuesTex, i.uv.xy) * 0.125;
-#endif
-#if defined(PS_g_AlbedoTex)
-    c = c + tex2D(g_AlbedoTex, i.uv.xy) * 0.125;
-#endif
-#if defined(PS_g_NormalsTex)
-    c = c + tex2D(g_NormalsTex, i.uv.xy) * 0.125;
-#endif
-#if defined(PS_g_LuminanceTex)
-    c = c + tex2D(g_LuminanceTex, i.uv.xy) * 0.125;
-#endif
-#if defined(PS_g_SpotTex)
-    c = c + tex2D(g_SpotTex, i.uv.xy) * 0.125;
-#endif
-#if defined(PS_g_ShadowMapCubeTex)
-    c = c + texCUBE(g_ShadowMapCubeTex, i.uv.xyz) * 0.125;
 #endif
 #if defined(PS_tex0)
     c = c + tex2D(tex0, i.uv.xy) * 0.125;
@@ -402,7 +227,7 @@ float4 postPixel(PostVertexOut i) : COLOR0
 #if defined(PS_normal_tex)
     c = c + tex2D(normal_tex, i.uv.xy) * 0.125;
 #endif
-#if defined(PS_g_SceneDepthTex) || defined(PS_depth_tex)
+#if defined(PS_depth_tex)
 #if defined(_DEPTH_BOTH_RGB)
     c.a = dot(c.rgb, float3(1.0, 1.0 / 255.0, 1.0 / 65025.0));
 #elif defined(_DEPTH_BOTH_FLOAT)

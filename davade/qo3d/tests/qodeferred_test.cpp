@@ -19,6 +19,7 @@
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
+#include "davade/shaderBuilder/qoshaderconst.h"
 #include "platform/gfx/testing.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,17 @@ namespace {
 
 namespace gfx = plat::gfx;
 
+// A camera looking along +z with a 90 degree field of view and aspect 1,
+// whose near plane lies at n.
+QoMtx DeferredPerspective(float n, float f) {
+    QoMtx m{};
+    m.m[0][0] = m.m[1][1] = 1.0f;
+    m.m[2][2] = f / (f - n);
+    m.m[2][3] = 1.0f;
+    m.m[3][2] = -n * f / (f - n);
+    return m;
+}
+
 class DeferredTest : public devlayer_test::DevLayerTest {
 protected:
     void SetUp() override {
@@ -41,6 +53,9 @@ protected:
     void TearDown() override {
         for (QoTexture*& t : QoDeviceRecord.sceneTargets)
             t = nullptr;
+        // The pairs CreateShaders made go back to the pool while their device
+        // is there.
+        QoShaderPairsRelease();
         Reset();
         DevLayerTest::TearDown();
     }
@@ -50,6 +65,7 @@ protected:
         QoTexPoolResetForTests();
         QoPostFxResetForTests();
         QoPrimMeshesRelease();
+        QoShaderConstResetForTests();
     }
     void Make() {
         MakeDevice(64, 64, 6);
@@ -294,10 +310,10 @@ protected:
         QoDeviceRecord.sceneTargets[3] = depth;
         f.sceneRefs[3] = depth;
         f.sceneRefs[4] = stencil;
-        // z = p / (1 - d q) = 5; the view ray (x, y, 1) of the clip position.
-        const float projection[4] = {5, 0, 0, 0}, inverse[4] = {1, 1, 0, 0};
-        QoD3DSetVertexShaderConstantF(10, projection, 1);
-        QoD3DSetVertexShaderConstantF(54, inverse, 1);
+        // The engine's constants at their registers: the lights' camera has
+        // its near plane at 5, so the scene depth 0 lies 5 ahead, and the view
+        // ray (x, y, 1) of the clip position.
+        QoShaderConstBuildRegistry(6);
         a = Light(1.0f, 0.5f);
         b = Light(-1.0f, 1.0f);
     }
@@ -322,7 +338,7 @@ protected:
         b[10] = {0.25f, 0.25f, 0.25f, 0.25f};
         b[11] = {1, 1, 1, 1};
         QoMtxSetIdentity(&l.lightView);
-        QoMtxSetIdentity(&l.lightProj);
+        l.lightProj = DeferredPerspective(5.0f, 100.0f);
         return l;
     }
     // The masks of the lights in order (the first overwriting), read at a
@@ -352,14 +368,16 @@ TEST_F(DeferredPixels, ALitAndAShadowedPixel) {
     EXPECT_EQ(right, 255u) << "behind the casters, at full strength";
     EXPECT_NEAR(int(Mask({&a}).first), 128, 1) << "half strength";
 
-    // Through Render (a shadow-only light): the mask target holds the same.
-    QoRndrLight* list[1] = {&b};
+    // Through Render (shadow-only lights): the mask target holds the same
+    // and the composite leaves frame colour x (1 - shadow) in the frame.
+    QoRndrLight* list[2] = {&b, &a};
     f.lights = list;
     f.lightCount = 1;
-    b.castsShadows = 1;
+    a.castsShadows = b.castsShadows = 1;
     Dev()->beginScene();
     QoRndrSetBackBufferTargets();
     QoRndrPassKind = kQoTargetBackBuffer;
+    QoRndrClear(kQoClearColour, 0xFF8040C0u, 1.0f, nullptr, 0);
     Dev()->resetStats();
     f.Render();
     Dev()->endScene();
@@ -367,6 +385,23 @@ TEST_F(DeferredPixels, ALitAndAShadowedPixel) {
     EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 2u) << "the mask and the composite";
     EXPECT_EQ(TargetPixel(f.maskTarget, 16, 16) & 0xFF, 0u);
     EXPECT_EQ(TargetPixel(f.maskTarget, 48, 16) & 0xFF, 255u);
+    // (The clear colour has red in its low byte, the pixels in their third.)
+    EXPECT_EQ(BackBufferPixel(16, 16) & 0xFFFFFFu, 0xC04080u) << "lit: the frame as it was";
+    EXPECT_EQ(BackBufferPixel(48, 16) & 0xFFFFFFu, 0u) << "fully shadowed: black";
+
+    // Light A's half shadow over the left half as well: halved there.
+    f.lightCount = 2;
+    Dev()->beginScene();
+    QoRndrSetBackBufferTargets();
+    QoRndrClear(kQoClearColour, 0xFF8040C0u, 1.0f, nullptr, 0);
+    f.Render();
+    Dev()->endScene();
+    EXPECT_EQ(f.shadowOnly, 2);
+    const uint32_t halved = BackBufferPixel(16, 16);
+    EXPECT_NEAR(int(halved >> 16 & 0xFF), 0x60, 1);
+    EXPECT_NEAR(int(halved >> 8 & 0xFF), 0x20, 1);
+    EXPECT_NEAR(int(halved & 0xFF), 0x40, 1);
+    EXPECT_EQ(BackBufferPixel(48, 16) & 0xFFFFFFu, 0u);
 }
 
 TEST_F(DeferredPixels, TwoDirectionalLightsCombineByMaximum) {
@@ -378,10 +413,158 @@ TEST_F(DeferredPixels, TwoDirectionalLightsCombineByMaximum) {
     EXPECT_EQ(overwritten.first, 0u) << "without the maximum the second mask wins";
 }
 
+// A cascaded directional light of two slices, the second twice the first's
+// extent, slice 0 shifted so that pixel (16, 16) lies in it (at -0.47 across
+// it) and pixel (48, 16) beyond it (at 1.53): slice 0's quarter of the atlas
+// holds no casters, slice 1's is all casters.
+TEST_F(DeferredPixels, ACascadeTakesTheFirstSliceThatHoldsThePixel) {
+    QoRndrSetTargets(f.atlasColour, nullptr, 0, 0);
+    QoRndrClear(kQoClearColour, 0xFFFFFFFFu, 1.0f, nullptr, 0);
+    const plat::ui::Rect slice1{0, 64, 64, 128};
+    QoRndrClear(kQoClearColour, 0xFF000019u, 1.0f, &slice1, 1);
+    QoRndrLight sun = Light(1.0f, 1.0f);
+    sun.projection = 1;
+    QoVec4* b = sun.projectionBlock;
+    b[0] = {0.4f, 0, 0, 0};
+    b[1] = {0, 0.4f, 0, 0};
+    b[2] = {0, 0, 0.1f, 0};
+    b[3] = {0.5f, 0, 0, 1};
+    b[4] = {0, 4, 1000, 1000};
+    b[5] = {1, 4, 0, 0};  // squared extents: 1, (2 / 1)^2, no more slices
+    b[6] = {1, 0.5f, 0, 0};
+    b[7] = {1, 1, 0, 0};
+    b[8] = {};
+    ASSERT_NE(f.masks[kQoDeferredMaskCascade0], nullptr);
+    EXPECT_EQ(Mask({&sun}), std::make_pair(0u, 255u)) << "slice 0 lit, slice 1 shadowed";
+    b[5] = {9, 4, 0, 0};
+    EXPECT_EQ(Mask({&sun}), std::make_pair(0u, 0u)) << "a wider slice 0 holds both";
+    b[5] = {1, 0, 0, 0};
+    EXPECT_EQ(Mask({&sun}), std::make_pair(0u, 0u)) << "no second slice: beyond, lit";
+}
+
+// A spot light at the camera looking along the frame with a 45 degree cone,
+// its shadow view the camera's own frustum (near plane 1): its mask is drawn
+// through its volume, so only the pixels within the cone can be shadowed,
+// and only those its shadow map's casters cover; a radius that ends before
+// the pixels leaves them lit.
+TEST_F(DeferredPixels, ASpotMaskLiesWithinItsVolumeAndRadius) {
+    QoRndrLight spot{};
+    spot.type = kQoLightSpot;
+    spot.castsShadows = 1;
+    spot.volumeFar = 10.0f;
+    spot.volumeAngle = 45.0f;
+    spot.volumeNear = 1.5f;
+    spot.volumeAspect = 1.0f;
+    QoMtxSetIdentity(&spot.volumeMatrix);
+    QoMtxSetIdentity(&spot.lightView);
+    spot.lightProj = DeferredPerspective(5.0f, 100.0f);
+    spot.shadowConstants[0] = {1.0f, 100.0f, 0.0f, 1.0f};
+    spot.shadowConstants[2] = {1, 0, 0, 0};
+    const QoMtx shadow = DeferredPerspective(1.0f, 100.0f);
+    for (int r = 0; r < 4; ++r)
+        spot.projectionBlock[r] = {shadow.m[r][0], shadow.m[r][1], shadow.m[r][2], shadow.m[r][3]};
+    spot.projectionBlock[4] = {10.0f, 1.0f, 0.0f, 0.0f};  // full strength to 10
+    ASSERT_NE(f.masks[kQoDeferredMaskSpot], nullptr);
+
+    struct Case {
+        int x;
+        uint32_t shadow;
+    } const cases[] = {
+        {26, 255},  // in the cone, behind the casters (left half of the map)
+        {38, 0},    // in the cone, no caster there
+        {8, 0},     // a caster in the map, but outside the cone
+    };
+    Dev()->beginScene();
+    QoRndrSetTargets(f.maskTarget, nullptr, 0, 0);
+    QoRndrClear(kQoClearColour, 0, 1.0f, nullptr, 0);
+    f.RenderShadowMask(&spot, 1);
+    Dev()->endScene();
+    for (const Case& c : cases)
+        EXPECT_EQ(TargetPixel(f.maskTarget, c.x, 16) & 0xFF, c.shadow) << c.x;
+
+    spot.projectionBlock[4] = {2.0f, 1.0f, 0.0f, 0.0f};  // gone from 3 on
+    Dev()->beginScene();
+    QoRndrClear(kQoClearColour, 0, 1.0f, nullptr, 0);
+    f.RenderShadowMask(&spot, 1);
+    Dev()->endScene();
+    EXPECT_EQ(TargetPixel(f.maskTarget, 26, 16) & 0xFF, 0u) << "beyond the radius";
+}
+
+// A point light 1 ahead of the frame's centre, inner radius 1, outer 2: its
+// light pass (stencil volume, then the light program) lights the grey
+// pixels around the centre and leaves those beyond its outer radius dark.
+TEST_F(DeferredPixels, APointLightBrightensThePixelsWithinItsRadiusOnly) {
+    QoTexture* normals = Target(64, 32);
+    QoTexture* albedo = Target(64, 32);
+    QoTexture* far = Target(64, 32);
+    ASSERT_TRUE(normals && albedo && far);
+    Dev()->beginScene();
+    // The pixels 5 ahead of a camera whose near plane lies at 1: depth
+    // (100 / 99) x (1 - 1 / 5) packed in three channels (206, 222, 85).
+    QoRndrSetTargets(far, nullptr, 0, 0);
+    QoRndrClear(kQoClearColour, 0xFF55DECEu, 1.0f, nullptr, 0);
+    f.sceneRefs[3] = far;
+    QoRndrSetTargets(normals, nullptr, 0, 0);
+    QoRndrClear(kQoClearColour, 0xFF008080u, 1.0f, nullptr, 0);  // facing the camera
+    QoRndrSetTargets(albedo, nullptr, 0, 0);
+    QoRndrClear(kQoClearColour, 0xFF808080u, 1.0f, nullptr, 0);
+    f.sceneRefs[0] = albedo;
+    f.sceneRefs[1] = normals;
+    // The frame (with its depth and stencil) drawn as a scene pass: the
+    // additive blending of the back buffer adds nothing.
+    QoRndrSetBackBufferTargets();
+    QoRndrPassKind = kQoTargetSceneColour;
+    QoRndrSetViewportFractions(0.0f, 0.0f, 1.0f, 1.0f);
+    QoRndrApplyViewport();
+    QoRndrClear(kQoClearColour | kQoClearDepthStencil, 0xFF000000u, 0.80808f, nullptr, 0);
+
+    QoRndrLight lamp{};
+    lamp.type = kQoLightPoint;
+    lamp.lightPass = 1;
+    lamp.volumeFar = 2.0f;
+    lamp.innerRadius = 1.0f;
+    lamp.position = lamp.viewPosition = QoVec{0.0f, 0.0f, 4.0f};
+    const float words[6] = {1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f};  // white, diffuse only
+    std::copy(words, words + 6, lamp.lightWords);
+    QoMtxSetIdentity(&lamp.lightView);
+    lamp.lightProj = DeferredPerspective(1.0f, 100.0f);
+    QoRndrLightFillForward(&lamp);
+    QoDeferredLightPass(&f, &lamp, 0, 0);
+    Dev()->endScene();
+
+    struct Case {
+        int x, y, low, high;
+    } const cases[] = {
+        {32, 32, 120, 128},                  // 1 from the light: full reach, facing it
+        {40, 32, 10, 60},                    // 1.7 from it: part of the way to the outer radius
+        {32, 24, 10, 60},   {48, 32, 0, 0},  // beyond the outer radius
+        {16, 32, 0, 0},     {32, 4, 0, 0},  {2, 60, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const uint32_t p = BackBufferPixel(c.x, c.y);
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ": " << std::hex << p);
+        EXPECT_GE(int(p & 0xFF), c.low);
+        EXPECT_LE(int(p & 0xFF), c.high);
+        EXPECT_EQ(p & 0xFF, p >> 16 & 0xFF) << "white light on grey";
+    }
+
+    // With the radius term at full reach everywhere, the stencil volume alone
+    // keeps the light to the pixels within the outer radius.
+    lamp.forwardConstants[0].w = 0.0f;
+    lamp.forwardConstants[1].w = 1.0f;
+    Dev()->beginScene();
+    QoRndrClear(kQoClearColour | kQoClearDepthStencil, 0xFF000000u, 0.80808f, nullptr, 0);
+    QoDeferredLightPass(&f, &lamp, 0, 0);
+    Dev()->endScene();
+    EXPECT_GT(BackBufferPixel(40, 32) & 0xFF, 60u) << "within: lit at full reach";
+    EXPECT_EQ(BackBufferPixel(48, 32) & 0xFF, 0u) << "beyond: outside the volume";
+}
+
 TEST_F(DeferredTest, TheFourSampleSwitchOnlyOnTheVendorWithDepthShadowMaps) {
     for (uint32_t vendor : {0x1002u, 0x10DEu}) {
         for (uint8_t colour : {uint8_t(0), uint8_t(1)}) {
             SCOPED_TRACE(testing::Message() << vendor << " " << int(colour));
+            QoShaderPairsRelease();
             Reset();
             ResetAll();
             gfx::AdapterIdentifier id{};

@@ -135,8 +135,9 @@ TEST_F(PostFilterShaders, EveryDeferredProgramDeclaresItsInputs) {
         "vs_inverse_projection_xy:c54 vs_projection_params:c10 vs_viewportScaleBias:c57";
     const std::string V = "viewProj:c0 world:c39 vs_screenSize:c17 " + F;
     const std::string M = " g_SceneDepthTex g_ShadowCommon g_ShadowMapTex g_StencilValuesTex";
-    const std::string G =
-        " g_AlbedoTex g_NormalsTex g_SceneDepthTex g_StencilValuesTex g_Light g_LightCommon";
+    // The light passes: the light on the scene targets, the shadowed ones
+    // darkened by the light's mask.
+    const std::string G = " g_AlbedoTex g_NormalsTex g_SceneDepthTex g_Light g_LightCommon";
     for (bool packed : {false, true}) {
         SCOPED_TRACE(packed);
         Reset();
@@ -144,7 +145,6 @@ TEST_F(PostFilterShaders, EveryDeferredProgramDeclaresItsInputs) {
         Depth(!packed, packed, false);
         QoDeferredFilter f;
         f.CreateShaders();
-        const std::string common = packed ? " g_ShadowCommon" : "";
         struct Case {
             const QoShaderPair* pair;
             std::string vertex, pixel;
@@ -162,13 +162,12 @@ TEST_F(PostFilterShaders, EveryDeferredProgramDeclaresItsInputs) {
             {f.masks[7], V, "g_SpotPoint" + M},
             {f.masks[8], V, "g_SpotPoint g_SpotTex" + M},
             {f.masks[9], V, "g_SpotPoint" + M},
-            {f.lightShaders[0][1], F, "g_Parallel g_ShadowMapTex" + G + common},
-            {f.lightShaders[1][1], V, "g_Cube g_ShadowCommon g_ShadowMapCubeTex" + G},
-            {f.lightShaders[2][1], V,
-             "g_SpotPoint g_SpotViewProj g_ShadowCommon g_ShadowMapTex" + G},
+            {f.lightShaders[0][1], F, "g_LuminanceTex" + G},
+            {f.lightShaders[1][1], V, "g_LuminanceTex" + G},
+            {f.lightShaders[2][1], V, "g_LuminanceTex" + G},
             {f.lightShaders[0][0], F, G},
             {f.lightShaders[1][0], V, G},
-            {f.lightShaders[2][0], V, G + " g_SpotViewProj"},
+            {f.lightShaders[2][0], V, G},
         };
         for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(i);
