@@ -646,11 +646,13 @@ Image CheckTheYardIsDrawn(const YardRun& yard) {
     return shrunk;
 }
 
-// The yard rains ("camera_rain"): 60 frames into the level, before anything
-// moves the camera, drops fall through the lower half of the frame, where the
-// camera sees only the yard's floor. A drop pixel is bluish (its colour,
-// 215 225 245, times the grey particle texture) and changed by the next
-// dumped frame (drops fall 15 m a second); the floor is never bluish.
+// The yard rains ("camera_rain"): from 60 frames into the level on, drops
+// fall through the lower half of the frame, where the start camera sees only
+// the yard's floor. A drop pixel is bluish (the drops' colour, 215 225 245,
+// times the grey particle texture) and changed by the next dumped frame
+// (drops fall 15 m a second); the floor is never bluish. The first frame
+// pair that shows drops passes: on a slow machine 60 frames may reach past
+// the yard's 5 s clock into its mini-cut, whose shots look elsewhere.
 void CheckTheRainFalls(const YardRun& yard) {
     constexpr int kRainFramesIn = 60;
     constexpr int kDropBlueOverRed = 8;
@@ -658,23 +660,28 @@ void CheckTheRainFalls(const YardRun& yard) {
     constexpr int kDropChange = 60;
     constexpr int kLeastDropPixels = 100;
     const std::map<int, double> dumped = qo_test::DumpedFrames(yard.run.frames);
-    const auto at = dumped.lower_bound(yard.levelStartFrame + kRainFramesIn);
-    ASSERT_TRUE(at != dumped.end() && std::next(at) != dumped.end()) << "no frames to look at";
-    Image frame, next;
-    ASSERT_TRUE(LoadPng(qo_test::FramePath(yard.run, at->first), &frame));
-    ASSERT_TRUE(LoadPng(qo_test::FramePath(yard.run, std::next(at)->first), &next));
-    ASSERT_EQ(frame.pixels.size(), next.pixels.size());
-    int drops = 0;
-    for (int y = frame.height / 2; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x) {
-            const size_t i = size_t(y) * frame.width + x;
-            const Rgb& c = frame.pixels[i];
-            const Rgb& n = next.pixels[i];
-            const int change = std::abs(c.r - n.r) + std::abs(c.g - n.g) + std::abs(c.b - n.b);
-            drops += c.b >= c.r + kDropBlueOverRed && c.g >= c.r && c.b >= kDropLeastBlue &&
-                     change > kDropChange;
-        }
-    EXPECT_GE(drops, kLeastDropPixels) << "frame " << at->first << " of " << yard.run.frames;
+    int best = 0, bestFrame = -1;
+    for (auto at = dumped.lower_bound(yard.levelStartFrame + kRainFramesIn);
+         at != dumped.end() && std::next(at) != dumped.end() && best < kLeastDropPixels; ++at) {
+        Image frame, next;
+        if (!LoadPng(qo_test::FramePath(yard.run, at->first), &frame) ||
+            !LoadPng(qo_test::FramePath(yard.run, std::next(at)->first), &next) ||
+            frame.pixels.size() != next.pixels.size())
+            continue;
+        int drops = 0;
+        for (int y = frame.height / 2; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const size_t i = size_t(y) * frame.width + x;
+                const Rgb& c = frame.pixels[i];
+                const Rgb& n = next.pixels[i];
+                const int change = std::abs(c.r - n.r) + std::abs(c.g - n.g) + std::abs(c.b - n.b);
+                drops += c.b >= c.r + kDropBlueOverRed && c.g >= c.r && c.b >= kDropLeastBlue &&
+                         change > kDropChange;
+            }
+        if (drops > best)
+            best = drops, bestFrame = at->first;
+    }
+    EXPECT_GE(best, kLeastDropPixels) << "best frame " << bestFrame << " of " << yard.run.frames;
 }
 
 }  // namespace

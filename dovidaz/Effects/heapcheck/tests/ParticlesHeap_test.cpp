@@ -21,14 +21,23 @@
 
 namespace {
 
-TEST(ParticlesHeap, StartingStoppingAndSizingEmittersAllocateNothing) {
+// A particle system of 512 blocks, 32 large blocks, 256 emitters and 400
+// types started in the arena, with no libraries.
+bool ParticlesHeap_start(std::vector<uint8_t>* arena) {
     ParticleSystemResetForTests();
     PtlLibraryResetForTests();
-    std::vector<uint8_t> arena(size_t(Particles_InitBytes(512, 32, 256, 400)));
-    uintptr_t at = reinterpret_cast<uintptr_t>(arena.data());
-    uintptr_t end = at + arena.size();
-    ASSERT_TRUE(Particles_Init(&at, &end, "", 512, 32, 256, 400));
+    arena->assign(size_t(Particles_InitBytes(512, 32, 256, 400)), 0);
+    uintptr_t at = reinterpret_cast<uintptr_t>(arena->data());
+    uintptr_t end = at + arena->size();
+    if (!Particles_Init(&at, &end, "", 512, 32, 256, 400))
+        return false;
     Particles_ResetLibraries();
+    return true;
+}
+
+TEST(ParticlesHeap, StartingStoppingAndSizingEmittersAllocateNothing) {
+    std::vector<uint8_t> arena;
+    ASSERT_TRUE(ParticlesHeap_start(&arena));
     const uint64_t before = QoCountingNewCount();
     ParticleTypeTable& table = g_particleTypeTable;
     for (int32_t i = 1; i < 40; ++i) {
@@ -70,14 +79,9 @@ TEST(ParticlesHeap, StartingStoppingAndSizingEmittersAllocateNothing) {
 // requests every frame whose blocks expire, are unlinked and freed, baked
 // tables made, the layers drawn, and the rain kept filled.
 TEST(ParticlesHeap, TheFrameUpdateItsEmissionDrawingAndRainAllocateNothing) {
-    ParticleSystemResetForTests();
-    PtlLibraryResetForTests();
     RainResetForTests();
-    std::vector<uint8_t> arena(size_t(Particles_InitBytes(512, 32, 256, 400)));
-    uintptr_t at = reinterpret_cast<uintptr_t>(arena.data());
-    uintptr_t end = at + arena.size();
-    ASSERT_TRUE(Particles_Init(&at, &end, "", 512, 32, 256, 400));
-    Particles_ResetLibraries();
+    std::vector<uint8_t> arena;
+    ASSERT_TRUE(ParticlesHeap_start(&arena));
     ParticleTypeTable& table = g_particleTypeTable;
     constexpr int32_t kTypes = 8;
     for (int32_t i = 1; i <= kTypes; ++i) {
