@@ -16,9 +16,4 @@ void* Effects_FireNamed(const char* name, const QoVec* at, const QoVec* velocity
     return nullptr;
 }
 
-void Particles_EmitRotatedTimed(const QoVec*, int32_t) {
-    QoSeamCall("Particles_EmitRotatedTimed");
-    ++DeathEffectSeams_Record.emits;
-}
-
 void DeathEffectSeamsResetForTests() { DeathEffectSeams_Record = DeathEffectSeamsRecord{}; }

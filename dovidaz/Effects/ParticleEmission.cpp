@@ -151,10 +151,30 @@ float Particles_RateDivisor(const ParticleType* type, float count) {
     return r;
 }
 
-void Particles_Emit(int32_t typeIndex, const VuVec* position, const VuVec* velocity,
-                    const VuVec* positionVelocity, int32_t count, float duration,
-                    const VuMtx* frame, const VuMtx* orientation, uint16_t priority,
-                    uint8_t priorityFlag) {
+constinit ParticleEmitRequest g_particlesLastEmit = {};
+
+namespace {
+
+// The request as asked, kept for inspection.
+void ParticleEmission_note(int32_t typeIndex, const VuVec* position, const VuVec* velocity,
+                           int32_t count, float duration, const VuMtx* frame) {
+    ParticleEmitRequest& r = g_particlesLastEmit;
+    ++r.calls;
+    r.type = typeIndex;
+    r.position = position ? QoVec{position->x, position->y, position->z} : QoVec{};
+    r.velocity = velocity ? QoVec{velocity->x, velocity->y, velocity->z} : QoVec{};
+    r.count = count;
+    r.duration = duration;
+    if (frame)
+        r.frame = *frame;
+    else
+        QoMtxSetIdentity(&r.frame);
+}
+
+void ParticleEmission_emit(int32_t typeIndex, const VuVec* position, const VuVec* velocity,
+                           const VuVec* positionVelocity, int32_t count, float duration,
+                           const VuMtx* frame, const VuMtx* orientation, uint16_t priority,
+                           uint8_t priorityFlag) {
     ParticleSystemState& s = g_particleSystem;
     // 1.
     if (!s.initialised || s.suspended || s.switchedOff || !position)
@@ -244,8 +264,22 @@ void Particles_Emit(int32_t typeIndex, const VuVec* position, const VuVec* veloc
     Particles_UnlockType(typeIndex);
 }
 
+}  // namespace
+
+void Particles_Emit(int32_t typeIndex, const VuVec* position, const VuVec* velocity,
+                    const VuVec* positionVelocity, int32_t count, float duration,
+                    const VuMtx* frame, const VuMtx* orientation, uint16_t priority,
+                    uint8_t priorityFlag) {
+    if (typeIndex > 0)
+        ParticleEmission_note(typeIndex, position, velocity, count, duration, frame);
+    ParticleEmission_emit(typeIndex, position, velocity, positionVelocity, count, duration, frame,
+                          orientation, priority, priorityFlag);
+}
+
 void Particles_EmitAt(int32_t typeIndex, const VuVec* position, const VuVec* velocity,
                       int32_t count, float duration, const VuMtx* frame, const VuMtx* orientation) {
+    if (typeIndex >= 0)
+        ParticleEmission_note(typeIndex, position, velocity, count, duration, frame);
     const ParticleType* type = typeIndex >= 0 ? Particles_GetType(typeIndex) : nullptr;
     if (!type)
         return;
@@ -253,8 +287,8 @@ void Particles_EmitAt(int32_t typeIndex, const VuVec* position, const VuVec* vel
                               : type->kind == 3 ? 30000
                               : type->kind == 7 ? 10000
                                                 : 20000;
-    Particles_Emit(typeIndex, position, velocity, nullptr, count, duration, frame, orientation,
-                   priority, 0);
+    ParticleEmission_emit(typeIndex, position, velocity, nullptr, count, duration, frame,
+                          orientation, priority, 0);
 }
 
 void Particles_EmitTimed(int32_t type, const VuVec* position, const VuVec* velocity, int32_t n,
@@ -266,10 +300,13 @@ void Particles_EmitTimed(int32_t type, const VuVec* position, const VuVec* veloc
 void Particles_EmitTimedPrio(int32_t typeIndex, const VuVec* position, const VuVec* velocity,
                              int32_t n, const VuMtx* frame, const VuMtx* orientation,
                              uint16_t priority, uint8_t priorityFlag) {
+    if (typeIndex >= 0)
+        ParticleEmission_note(typeIndex, position, velocity, 30 * n, g_particleSystem.timeStep,
+                              frame);
     if (typeIndex < 0 || !Particles_GetType(typeIndex))
         return;
-    Particles_Emit(typeIndex, position, velocity, nullptr, 30 * n, g_particleSystem.timeStep, frame,
-                   orientation, priority, priorityFlag);
+    ParticleEmission_emit(typeIndex, position, velocity, nullptr, 30 * n, g_particleSystem.timeStep,
+                          frame, orientation, priority, priorityFlag);
 }
 
 namespace {

@@ -65,6 +65,18 @@ void Particles_EmitRotatedTimed(int32_t type, const VuVec* position, int32_t n, 
                                 uint16_t angleY);
 void Particles_EmitRotatedTimedMtx(int32_t type, const VuVec* position, int32_t n, uint16_t angleZ,
                                    uint16_t angleY, const VuMtx* orientation);
+// The last one-shot request (of a type index 0 or above), as asked, whether
+// or not it emitted: for inspection.
+struct ParticleEmitRequest {
+    int32_t calls;
+    int32_t type;
+    QoVec position;
+    QoVec velocity;  // zero for none
+    int32_t count;
+    float duration;
+    QoMtx frame;  // the identity for none
+};
+extern ParticleEmitRequest g_particlesLastEmit;
 // Fills a just-started continuous emitter with the particles of the last
 // seconds (the type's life for 0).
 void Particles_PrefillEmitter(int32_t handle, float seconds);

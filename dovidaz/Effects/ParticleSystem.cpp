@@ -5,6 +5,7 @@
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/shaderBuilder/qoshaderattr.h"
 #include "dovidaz/Effects/ParticleEmitter.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/ParticleTypes.h"
@@ -55,6 +56,19 @@ constexpr ParticleSystemDerived kParticleSystemSlots[kParticleSetMaterials] = {
     {0, 1, 1, 1, 1, 176},
     {0, 3, 1, 1, 1, 176},
 };
+
+// What a particle material's generated shader draws: its texture as layer
+// 0 times the vertex colour (the particle's colour, lit already where the
+// type is lit) and a white diffuse, unlit, both faces (an orientation
+// matrix may turn a quad away from the camera).
+void ParticleSystem_drawTexture(QoMaterial* m, int32_t texture) {
+    m->textureHandle = texture;
+    m->shaderAttr.layerTexture[0] = texture;
+    QoShaderAttrSetFeature(&m->shaderAttr, kQoFeatUnlit, true);
+    QoShaderAttrSetVertex(&m->shaderAttr, kQoVtxLayer0Colour, true);
+    m->constValues.diffuseColor[0] = 0xFFFFFFFFu;
+    QoMtlSetCullMode(m, 2);
+}
 
 uintptr_t ParticleSystem_align(uintptr_t at, uintptr_t to) { return (at + to - 1) & ~(to - 1); }
 
@@ -372,7 +386,7 @@ QoMaterial* Particles_MakeTextureMaterial(const char* name, int32_t* textureOut)
         QoTexReleaseDDS(texture);
         return nullptr;
     }
-    m->textureHandle = texture;
+    ParticleSystem_drawTexture(m, texture);
     QoMtlSetBlendMode(m, 2);
     QoMtlSetDepthMode(m, 1);
     m->inputs.furtherFlags = uint8_t(m->inputs.furtherFlags | 0x10);
@@ -389,7 +403,7 @@ QoMaterial* Particles_DeriveMaterial(const QoMaterial* source, int32_t flag, int
     QoMaterial* m = QoMtlCreate(-1, 0);
     if (!m)
         return nullptr;
-    m->textureHandle = source->textureHandle;
+    ParticleSystem_drawTexture(m, source->textureHandle);
     m->r = source->r;
     m->g = source->g;
     m->b = source->b;

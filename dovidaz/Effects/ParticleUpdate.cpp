@@ -20,6 +20,9 @@ constinit ParticleDrawClocks g_particleDrawClocks = {};
 
 namespace {
 
+// Placed records the distance manager looks at a frame.
+constexpr int32_t kParticleUpdatePlacedPerFrame = 16;
+
 constexpr int32_t kParticleUpdateMaxSteps = 99;
 constexpr float kParticleUpdateStep = 0.1f;  // between retiring, unlinking and freeing a block
 constexpr float kParticleUpdateRebaseAt = 900.0f;
@@ -280,7 +283,9 @@ void Particles_Update(int32_t paused) {
     Particles_ProcessEvents(1);
     if (paused)
         return;
-    // 3. The placed emitters' update belongs to the placed-emitter code.
+    // 3.
+    if (g_ptlLibrary.anyRangeManaged)
+        Particles_UpdatePlaced(kParticleUpdatePlacedPerFrame);
     // 4. 5.
     ++g_particleDrawClocks.frame;
     g_particlesClocks.world += step;
@@ -618,4 +623,5 @@ void ParticleRuntimeResetForTests() {
     g_particleDrawClocks = ParticleDrawClocks{};
     g_particleUpdate = ParticleUpdateState{};
     g_particlesDrawCalls = 0;
+    g_particlesLastEmit = ParticleEmitRequest{};
 }

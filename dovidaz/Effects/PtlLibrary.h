@@ -140,6 +140,10 @@ void Particles_FreePlacedOfType(int32_t index);
 void Particles_ResizePlacedOfType(int32_t index, int32_t slots);
 int32_t Particles_FreePlaced(int32_t index);
 void Particles_StopPlaced(int32_t index);
+// The distance manager of the placed records, `count` records a call: it
+// starts and stops them by the camera's distance. Until the placed-emitter
+// runtime runs them it does nothing.
+void Particles_UpdatePlaced(int32_t count);
 
 // ---- Camera points
 

@@ -5,6 +5,8 @@
 
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/Effects/DeathEffectSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
+#include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/ai/AICreatureFrame.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
@@ -56,6 +58,9 @@
 #include <cmath>
 
 namespace {
+
+// A carried collectable flies off for this many frames.
+constexpr int32_t kDeathsCarryFrames = 30;
 
 constexpr uint32_t kDeathsKindVehicle = kCharTypeKindVehicle;
 constexpr uint32_t kDeathsKindRobot = 0x4000000;
@@ -183,8 +188,9 @@ void DeathsEffects(GameObject* c) {
 
 // Step 11: a player-controlled character is moved to its respawn place.
 void DeathsMovePlayer(GameObject* c) {
+    const VuVec centre(c->centre);
     for (int32_t i = c->carryCount; i > 0; --i)
-        Particles_EmitRotatedTimed(&c->centre, 30);
+        Particles_EmitRotatedTimed(Deaths_CarryParticleType, &centre, kDeathsCarryFrames, 0, 0);
     c->carryCount = 0;
     GameCam_BlendFromCurrent(&GameCam_Main, 1.0f, 0.0f, 0);
     if (DeathsFixed(c))
@@ -745,4 +751,9 @@ int32_t Creature_SpawnInCrate(GameObject* character, float height, float openTim
     return 0;
 }
 
-void CharDeathsResetForTests() { Deaths = DeathsState{}; }
+constinit int32_t Deaths_CarryParticleType = -1;
+
+void CharDeathsResetForTests() {
+    Deaths = DeathsState{};
+    Deaths_CarryParticleType = -1;
+}

@@ -84,4 +84,8 @@ int32_t CharDeaths_AllowedSpawns(int32_t minimum, int32_t maximum, int32_t diffi
                                  int32_t spawnCount);
 
 // The running crate and the life step's state back to their start.
+// The particle type a carried collectable flies off as when its carrier is
+// moved to the respawn place (-1 none: no particles).
+extern int32_t Deaths_CarryParticleType;
+
 void CharDeathsResetForTests();

@@ -9,8 +9,9 @@
 #include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/ParticleEmitSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Maths/vumtx.h"
+#include "dovidaz/Maths/vuvec.h"
 #include "game/characters/CharBladeFx.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharEffects.h"
@@ -55,8 +56,8 @@ constexpr int32_t kFxJetMatrixLocator = 1;
 constexpr int32_t kFxJetTurn = 0x4000;
 constexpr float kFxFootprintMin = 0.5f;
 constexpr float kFxFootprintLift = 0.05f;
-constexpr float kFxThrustPerSecond = 50.0f;
-constexpr float kFxWakeOwnRate = -1.0f;  // the wake type's own rate
+constexpr int32_t kFxThrustPerSecond = 50;
+constexpr int32_t kFxWakeOwnRate = -1;  // the wake type's own rate
 constexpr float kFxDustTurnFull = 32768.0f;
 constexpr float kFxDustMin = 10.0f;
 constexpr float kFxDustMax = 50.0f;
@@ -196,6 +197,15 @@ void FxFootprints(GameObject* ch, float dt) {
     Footprints_Place(ch, &at);
 }
 
+// Particles of the type at the point over this frame, `perSecond` a second
+// (-1 the type's own rate), carrying the velocity when there is one.
+void FxEmit(int32_t type, const QoVec& point, const QoVec* velocity, int32_t perSecond) {
+    const VuVec at(point);
+    const VuVec moving = velocity ? VuVec(*velocity) : VuVec(QoVec{});
+    Particles_EmitAt(type, &at, velocity ? &moving : nullptr, perSecond, GameFrameTime, nullptr,
+                     nullptr);
+}
+
 // 10. Thruster particles at each locator of "thrust_locators".
 void FxThrusters(const GameObject* ch) {
     const CharTypeData* data = CharType_Data(ch->type);
@@ -205,7 +215,7 @@ void FxThrusters(const GameObject* ch) {
         if (!(data->thrustLocators & (uint64_t(1) << i)) || !leap::HasLocator(ch, i))
             continue;
         const QoVec at = leap::LocatorPoint(ch, i);
-        Particles_Emit(CharFx_Types.thruster, &at, nullptr, kFxThrustPerSecond);
+        FxEmit(CharFx_Types.thruster, at, nullptr, kFxThrustPerSecond);
     }
 }
 
@@ -222,7 +232,7 @@ void FxWake(const GameObject* ch, uint32_t area) {
         if (!leap::HasLocator(ch, data->wakeLocators[i]))
             continue;
         const QoVec at = leap::LocatorPoint(ch, data->wakeLocators[i]);
-        Particles_Emit(CharFx_Types.wake, &at, &ch->vel, kFxWakeOwnRate);
+        FxEmit(CharFx_Types.wake, at, &ch->vel, kFxWakeOwnRate);
         any = true;
     }
     if (any)
@@ -230,7 +240,7 @@ void FxWake(const GameObject* ch, uint32_t area) {
     const float yaw = float(ch->heading2) * kQoAngToRad;
     const QoVec at = {ch->pos.x - ch->radius * std::sin(yaw), ch->waterHeight,
                       ch->pos.z - ch->radius * std::cos(yaw)};
-    Particles_Emit(CharFx_Types.wake, &at, &ch->vel, kFxWakeOwnRate);
+    FxEmit(CharFx_Types.wake, at, &ch->vel, kFxWakeOwnRate);
 }
 
 int32_t FxDustType(const GameObject* ch, uint32_t area) {
@@ -265,7 +275,7 @@ void FxWheelDust(const GameObject* ch, uint32_t area, float dt) {
         const QoVec local = {side, 0.0f, data->wheelBackZ};
         QoVec at;
         QoVecMtxTransform(&at, &local, &ch->world);
-        Particles_Emit(type, &at, nullptr, rate);
+        FxEmit(type, at, nullptr, int32_t(rate));
     }
 }
 

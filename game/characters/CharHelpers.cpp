@@ -9,8 +9,9 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/TimedEmitSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Framework/GlobalClock.h"
+#include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "game/characters/CustomiserPool.h"
@@ -363,6 +364,17 @@ int32_t CharFx_StartAtXYZ(const CharFxTable* table, int32_t slot, float x, float
     return CharFx_Start(table, slot, &position);
 }
 
+namespace {
+// The type's particles at its own rate for the duration, placed by the
+// matrix.
+void CharFx_emitFor(int32_t type, const QoVec* target, const QoMtx* m, float duration) {
+    const VuVec at = target ? VuVec(*target) : VuVec(QoVec{});
+    VuMtx frame;
+    static_cast<QoMtx&>(frame) = *m;
+    Particles_EmitAt(type, &at, nullptr, -1, duration, &frame, nullptr);
+}
+}  // namespace
+
 int32_t CharFx_Emit(const CharFxTable* table, int32_t slot, const QoVec* target, float duration,
                     const QoVec* offset) {
     const int32_t type = CharFx_emitType(table, slot, duration);
@@ -373,7 +385,7 @@ int32_t CharFx_Emit(const CharFxTable* table, int32_t slot, const QoVec* target,
         QoMtxSetTrans(&m, offset);
     else
         QoMtxSetIdentity(&m);
-    Particles_EmitTimed(type, target, &m, duration);
+    CharFx_emitFor(type, target, &m, duration);
     return 1;
 }
 
@@ -387,7 +399,7 @@ int32_t CharFx_EmitRotated(const CharFxTable* table, int32_t slot, const QoVec* 
     QoMtxSetRotZ(&aboutZ, angleZ);
     QoMtxSetRotY(&aboutY, angleY);
     QoMtxMul(&m, &aboutZ, &aboutY);
-    Particles_EmitTimed(type, target, &m, duration);
+    CharFx_emitFor(type, target, &m, duration);
     return 1;
 }
 
@@ -402,7 +414,7 @@ int32_t CharFx_EmitWithMatrix(const CharFxTable* table, int32_t slot, const QoVe
         QoMtxMul(&m, &quarter, matrix);
     else
         m = quarter;
-    Particles_EmitTimed(type, target, &m, duration);
+    CharFx_emitFor(type, target, &m, duration);
     return 1;
 }
 

@@ -1,9 +1,10 @@
 #include "game/characters/CharMotion.h"
 
 #include "davade/qomath/qoangle.h"
-#include "dovidaz/Effects/ParticleEmitSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/Maths/vuvec.h"
 #include "game/builder/BuilderKillSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharActionHandlers.h"
@@ -57,6 +58,10 @@
 CharMotionState CharMotion_State = kCharMotionStateDefaults;
 
 namespace {
+
+// The hazard particles of mud sensed nearby, 25 a second.
+constexpr int32_t kCharMotionHazardParticles = 1;
+constexpr int32_t kCharMotionHazardRate = 25;
 
 constexpr float kMotionNone = kGameObjectNoGround;
 constexpr float kMotionCos10 = 0.9848078f;  // sin(0x471C)
@@ -306,7 +311,9 @@ void MotionMudSense(GameObject* ch, uint32_t probeFlags, bool inMud) {
     }
     if (ch->mudSenseTime > 0.0f) {
         CharMotion_State.hazardNearby = 1;
-        Particles_Emit(kParticlesHazard, &ch->bottomPoint, &ch->vel, 25.0f);
+        const VuVec at(ch->bottomPoint), velocity(ch->vel);
+        Particles_EmitAt(kCharMotionHazardParticles, &at, &velocity, kCharMotionHazardRate,
+                         leap::FrameTime(), nullptr, nullptr);
     }
 }
 

@@ -3,8 +3,9 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoxform.h"
-#include "dovidaz/Effects/ParticleEmitSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
@@ -61,7 +62,13 @@ bool NearestLiveHit(const QoVec& p, QoVec* hit) {
     return best <= 1.0f;
 }
 
-void Sparks(const QoVec& at) { Particles_Emit(kClimbSparkParticle, &at, nullptr, 0.0f); }
+// Particles of the type at the point at its own rate over the frame.
+void Emit(int32_t type, const QoVec& point) {
+    const VuVec at(point);
+    Particles_EmitAt(type, &at, nullptr, -1, leap::FrameTime(), nullptr, nullptr);
+}
+
+void Sparks(const QoVec& at) { Emit(kClimbSparkParticle, at); }
 
 void Keep(const QoVec& p, int32_t slot) {
     QoVec hit;
@@ -176,7 +183,7 @@ void ClimbSparks_BodyJoints(GameObject* ch, float rate) {
         QoVec local, at;
         QoMtxGetTrans(&inst->joints[j], &local);
         QoVecMtxTransform(&at, &local, &inst->world);
-        Particles_Emit(kBodySparkParticle, &at, nullptr, leap::FrameTime());
+        Emit(kBodySparkParticle, at);
     }
 }
 

@@ -4,7 +4,8 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
-#include "dovidaz/Effects/ParticleEmitSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
+#include "dovidaz/Maths/vuvec.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/GameObjects.h"
@@ -31,7 +32,7 @@ constexpr float kTorpedoSeekCharFacing = 7.0f;
 constexpr uint32_t kTorpedoSeekBehaviourTarget = 0x80000;
 constexpr float kTorpedoSeekBounceKeep = 0.8f;
 constexpr float kTorpedoSeekBounceTime = 0.2f;
-constexpr float kTorpedoSeekBounceRate = 60.0f;
+constexpr int32_t kTorpedoSeekBounceRate = 60;
 constexpr float kTorpedoSeekJudder = 0.4f;
 constexpr float kTorpedoSeekRumble = 0.7f;
 
@@ -262,9 +263,11 @@ void Torpedo_UpdateFlight(Bolt* bolt) {
                               (bolt->velocity.z - 2.0f * vn * n.z) * kTorpedoSeekBounceKeep};
             bolt->speed *= kTorpedoSeekBounceKeep;
             QoVecNorm(&bolt->direction, &bolt->velocity);
-            if (Torpedo_BounceParticle >= 0)
-                Particles_Emit(Torpedo_BounceParticle, &bolt->position, &bolt->velocity,
-                               kTorpedoSeekBounceRate);
+            if (Torpedo_BounceParticle >= 0) {
+                const VuVec at(bolt->position), velocity(bolt->velocity);
+                Particles_EmitAt(Torpedo_BounceParticle, &at, &velocity, kTorpedoSeekBounceRate,
+                                 GameFrameTime, nullptr, nullptr);
+            }
             stock->flags |= kTorpedoBouncing;
             stock->bounceTime = 0.0f;
             bolt->endTime = bolt->age + 0.0001f;

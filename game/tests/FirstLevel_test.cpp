@@ -229,7 +229,8 @@ struct YardRun {
     qo_test::GameRun run;
     std::string log;
     int status = 0;
-    int lastFrame = -1;  // the last frame dumped, 300 or more frames into the level
+    int lastFrame = -1;        // the last frame dumped, 300 or more frames into the level
+    int levelStartFrame = -1;  // the last frame dumped before the level start was seen
 };
 
 // What a run may change: the folder holding `zubo` and `data` (this build
@@ -265,7 +266,7 @@ void PlayTheYard(YardRun* out, const YardRunSetup& setup = {}) {
 
     // Wait for the level to start, then for 300 frames of it.
     const auto giveUp = std::chrono::steady_clock::now() + kGiveUpAfter;
-    int levelStartFrame = -1;  // the last frame dumped before the level start was seen
+    int& levelStartFrame = out->levelStartFrame;
     bool exited = false;
     while (std::chrono::steady_clock::now() < giveUp) {
         if (qo_test::GameEnded(run, &out->status)) {
@@ -645,15 +646,54 @@ Image CheckTheYardIsDrawn(const YardRun& yard) {
     return shrunk;
 }
 
+// The yard rains ("camera_rain"): from 60 frames into the level on, drops
+// fall through the lower half of the frame, where the start camera sees only
+// the yard's floor. A drop pixel is bluish (the drops' colour, 215 225 245,
+// times the grey particle texture) and changed by the next dumped frame
+// (drops fall 15 m a second); the floor is never bluish. The first frame
+// pair that shows drops passes: on a slow machine 60 frames may reach past
+// the yard's 5 s clock into its mini-cut, whose shots look elsewhere.
+void CheckTheRainFalls(const YardRun& yard) {
+    constexpr int kRainFramesIn = 60;
+    constexpr int kDropBlueOverRed = 8;
+    constexpr int kDropLeastBlue = 100;
+    constexpr int kDropChange = 60;
+    constexpr int kLeastDropPixels = 100;
+    const std::map<int, double> dumped = qo_test::DumpedFrames(yard.run.frames);
+    int best = 0, bestFrame = -1;
+    for (auto at = dumped.lower_bound(yard.levelStartFrame + kRainFramesIn);
+         at != dumped.end() && std::next(at) != dumped.end() && best < kLeastDropPixels; ++at) {
+        Image frame, next;
+        if (!LoadPng(qo_test::FramePath(yard.run, at->first), &frame) ||
+            !LoadPng(qo_test::FramePath(yard.run, std::next(at)->first), &next) ||
+            frame.pixels.size() != next.pixels.size())
+            continue;
+        int drops = 0;
+        for (int y = frame.height / 2; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const size_t i = size_t(y) * frame.width + x;
+                const Rgb& c = frame.pixels[i];
+                const Rgb& n = next.pixels[i];
+                const int change = std::abs(c.r - n.r) + std::abs(c.g - n.g) + std::abs(c.b - n.b);
+                drops += c.b >= c.r + kDropBlueOverRed && c.g >= c.r && c.b >= kDropLeastBlue &&
+                         change > kDropChange;
+            }
+        if (drops > best)
+            best = drops, bestFrame = at->first;
+    }
+    EXPECT_GE(best, kLeastDropPixels) << "best frame " << bestFrame << " of " << yard.run.frames;
+}
+
 }  // namespace
 
 // The yard as drawn: the last frame is not one colour and looks like the kept
-// image.
+// image; earlier frames show its rain.
 TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
     YardRun yard;
     PlayTheYard(&yard);
     if (HasFatalFailure())
         return;
+    CheckTheRainFalls(yard);
     const Image shrunk = CheckTheYardIsDrawn(yard);
     const char* update = std::getenv("QO_UPDATE_KEPT_IMAGES");
     if (update && std::strcmp(update, "1") == 0) {

@@ -170,8 +170,13 @@ TEST_F(ParticleRuntimeTest, EmissionFollowsTheGridTheRateAndTheRadii) {
         int32_t count;
         float duration;
         int32_t slots;
-    } cases[] = {
-        {1.0f, -1, 0.5f, 30}, {1.0f, -1, 10.0f, 99}, {4.0f, -1, 0.5f, 7}, {1.0f, 2, 0.5f, 1}};
+    } cases[] = {{1.0f, -1, 0.5f, 30},
+                 {1.0f, -1, 10.0f, 99},
+                 {4.0f, -1, 0.5f, 7},
+                 {1.0f, 2, 0.5f, 1},
+                 // A span that is no time emits nothing.
+                 {1.0f, -1, -1.0f, 0},
+                 {1.0f, -1, std::nanf(""), 0}};
     for (const auto& c : cases) {
         ParticleRuntimeTest::TearDown();
         SetUp();

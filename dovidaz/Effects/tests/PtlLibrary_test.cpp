@@ -405,7 +405,8 @@ struct PtlLibraryDevice : devlayer_test::DevLayerTest {
 };
 
 // A texture set's materials: the base with the texture, the derived ones
-// by the slot table, slot 7 without the texture, the empty slots.
+// by the slot table (each drawing the texture), slot 7 without the texture,
+// the empty slots.
 TEST_F(PtlLibraryTest, ATextureSetBuildsItsMaterialsFromOneTexture) {
     PtlLibraryDevice::ResetAll();
     PtlLibraryDevice::MakeDevice(16, 16);
@@ -434,6 +435,12 @@ TEST_F(PtlLibraryTest, ATextureSetBuildsItsMaterialsFromOneTexture) {
             EXPECT_EQ(QoMtlDepthMode(m), c.depth) << c.slot;
         }
         EXPECT_EQ(m->textureHandle != 0, c.textured) << c.slot;
+        if (c.textured) {
+            // Drawn as the texture times the particle's colour, both faces.
+            EXPECT_EQ(m->shaderAttr.layerTexture[0], set.texture) << c.slot;
+            EXPECT_EQ(m->constValues.diffuseColor[0], 0xFFFFFFFFu) << c.slot;
+            EXPECT_EQ(QoMtlCullMode(m), 2) << c.slot;
+        }
         if (c.sortLayer) {
             EXPECT_EQ(m->sortLayer, c.sortLayer) << c.slot;
         }

@@ -9,7 +9,7 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/LooseParts.h"
-#include "dovidaz/Effects/ParticleEmitSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/ParticleSystem.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharEffectsSeams.h"
@@ -80,7 +80,7 @@ protected:
         CharEffectFlowSeamsResetForTests();
         CharAbilityGameplaySeamsResetForTests();
         CharLeapSeamsResetForTests();
-        ParticleEmitSeamsResetForTests();
+        g_particlesLastEmit = ParticleEmitRequest{};
         EmitterCallsResetForTests();
         ParticleSystemResetForTests();
         LoosePartsResetForTests();
@@ -302,7 +302,7 @@ TEST_F(CharEffectsUpdateTest, WheelDustAtTheBackWheelsByGround) {
         {0, -1, 0, 0, 0.0f, 0, 0, 0.0f},       // rate 0: nothing
     };
     for (const auto& c : cases) {
-        ParticleEmitSeamsResetForTests();
+        g_particlesLastEmit = ParticleEmitRequest{};
         GameObject* ch = Make(0, 2.0f, 5.0f, false);
         ch->onGround = 1;
         ch->surfaceKind = c.surface;
@@ -311,13 +311,13 @@ TEST_F(CharEffectsUpdateTest, WheelDustAtTheBackWheelsByGround) {
         data.flagWords[2] = c.f3;
         pad.stickMag = c.stick;
         Chars_UpdateEffects();
-        EXPECT_EQ(ParticleEmit_Record.calls, c.calls) << int(c.surface) << " " << c.area;
+        EXPECT_EQ(g_particlesLastEmit.calls, c.calls) << int(c.surface) << " " << c.area;
         if (!c.calls)
             continue;
-        EXPECT_EQ(ParticleEmit_Record.kind, c.kind);
-        EXPECT_FLOAT_EQ(ParticleEmit_Record.perSecond, c.rate);
-        EXPECT_FLOAT_EQ(ParticleEmit_Record.at.x, c.calls == 1 ? 2.0f : 2.5f);
-        EXPECT_FLOAT_EQ(ParticleEmit_Record.at.z, 4.0f);
+        EXPECT_EQ(g_particlesLastEmit.type, c.kind);
+        EXPECT_EQ(g_particlesLastEmit.count, int32_t(c.rate));
+        EXPECT_FLOAT_EQ(g_particlesLastEmit.position.x, c.calls == 1 ? 2.0f : 2.5f);
+        EXPECT_FLOAT_EQ(g_particlesLastEmit.position.z, 4.0f);
     }
 }
 
@@ -326,13 +326,13 @@ TEST_F(CharEffectsUpdateTest, ThrustersOnlyForPlayersAtLocatorsTheModelHas) {
     CharFx_Types.thruster = 7;
     Make(0, 0.0f, 5.0f, false);
     Chars_UpdateEffects();
-    EXPECT_EQ(ParticleEmit_Record.calls, 0);
+    EXPECT_EQ(g_particlesLastEmit.calls, 0);
     Make(1, 0.0f, 5.0f, true);
     Chars_UpdateEffects();
-    EXPECT_EQ(ParticleEmit_Record.calls, 2);
-    EXPECT_EQ(ParticleEmit_Record.kind, 7);
-    EXPECT_EQ(ParticleEmit_Record.at.x, 2.0f);
-    EXPECT_EQ(ParticleEmit_Record.perSecond, 50.0f);
+    EXPECT_EQ(g_particlesLastEmit.calls, 2);
+    EXPECT_EQ(g_particlesLastEmit.type, 7);
+    EXPECT_EQ(g_particlesLastEmit.position.x, 2.0f);
+    EXPECT_EQ(g_particlesLastEmit.count, 50);
 }
 
 TEST_F(CharEffectsUpdateTest, JetEmitterStartsMovesAndStops) {
@@ -370,18 +370,18 @@ TEST_F(CharEffectsUpdateTest, WakeOnWaterAtLocatorsOrBehind) {
     ch->areaFlags = kCharAreaMoving;
     ch->vel = {1.0f, 0.0f, -2.0f};
     Chars_UpdateEffects();
-    const ParticleEmitRecord& r = ParticleEmit_Record;
+    const ParticleEmitRequest& r = g_particlesLastEmit;
     EXPECT_EQ(r.calls, 1);
-    EXPECT_EQ(r.kind, 30);
-    EXPECT_FLOAT_EQ(r.at.y, -0.25f) << "behind, at the water";
-    EXPECT_FLOAT_EQ(r.at.z, 4.5f);
+    EXPECT_EQ(r.type, 30);
+    EXPECT_FLOAT_EQ(r.position.y, -0.25f) << "behind, at the water";
+    EXPECT_FLOAT_EQ(r.position.z, 4.5f);
     EXPECT_EQ(r.velocity.x, 1.0f) << "moves with the character";
     EXPECT_EQ(r.velocity.z, -2.0f);
-    EXPECT_EQ(r.perSecond, -1.0f) << "the type's own rate, not a count";
+    EXPECT_EQ(r.count, -1) << "the type's own rate, not a count";
     data.wakeLocators[1] = 3;
     Chars_UpdateEffects();
-    EXPECT_EQ(r.at.x, 3.0f);
-    ParticleEmitSeamsResetForTests();
+    EXPECT_EQ(r.position.x, 3.0f);
+    g_particlesLastEmit = ParticleEmitRequest{};
     ch->depthSlow = 0;
     Chars_UpdateEffects();
     EXPECT_EQ(r.calls, 0);

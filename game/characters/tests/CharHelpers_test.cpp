@@ -9,7 +9,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/TimedEmitSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Framework/GlobalClock.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysMemory.h"
@@ -59,7 +59,7 @@ protected:
         QoRandResetForTests();
         QoSeamsResetForTests();
         EmitterCallsResetForTests();
-        TimedEmitSeamsResetForTests();
+        g_particlesLastEmit = ParticleEmitRequest{};
         CustomiserPoolResetForTests();
         QoRndrSwitchResetForTests();
         QoSpecialHandlesResetForTests();
@@ -643,17 +643,17 @@ TEST_F(CharHelpersTest, EffectTableStartsOnlyFilledSlotsInRange) {
     const Case cases[] = {{&table, 0, 1},  {&table, 2, 1},  {&table, 1, 0},  {&table, 3, 0},
                           {&table, -1, 0}, {nullptr, 0, 0}, {&noTypes, 0, 0}};
     for (const Case& c : cases) {
-        QoSeamsResetForTests();
         EmitterCallsResetForTests();
+        g_particlesLastEmit = ParticleEmitRequest{};
         EXPECT_EQ(CharFx_Start(c.table, c.slot, &at), c.result) << c.slot;
         EXPECT_EQ(CharFx_StartAtXYZ(c.table, c.slot, 4.0f, 5.0f, 6.0f), c.result) << c.slot;
         EXPECT_EQ(CharFx_StartDir(c.table, c.slot, &at, &at, &at), c.result) << c.slot;
         EXPECT_EQ(CharFx_Emit(c.table, c.slot, &at, 1.0f, nullptr), c.result) << c.slot;
         EXPECT_EQ(CharFx_EmitRotated(c.table, c.slot, &at, 1.0f, 1, 2), c.result) << c.slot;
         EXPECT_EQ(CharFx_EmitWithMatrix(c.table, c.slot, &at, 1.0f, nullptr), c.result) << c.slot;
-        // Three effects and three emissions (the latter noted until emission exists).
+        // Three effects and three emissions.
         EXPECT_EQ(Emitter_LastCall.effects, c.result ? 3 : 0) << c.slot;
-        EXPECT_EQ(QoSeamCallCount(), c.result ? 3 : 0) << c.slot;
+        EXPECT_EQ(g_particlesLastEmit.calls, c.result ? 3 : 0) << c.slot;
     }
     // The started effects' types and points.
     EXPECT_EQ(CharFx_StartAtXYZ(&table, 2, 4.0f, 5.0f, 6.0f), 1);
@@ -676,19 +676,19 @@ TEST_F(CharHelpersTest, EffectTableEmitsForPositiveDurationsWithTheirPlacement) 
         EXPECT_EQ(CharFx_EmitRotated(&table, 0, &target, duration, 0, 0), 0);
         EXPECT_EQ(CharFx_EmitWithMatrix(&table, 0, &target, duration, nullptr), 0);
     }
-    EXPECT_EQ(TimedEmit_LastCall.calls, 0);
+    EXPECT_EQ(g_particlesLastEmit.calls, 0);
 
     const QoVec offset = {0.5f, 0.25f, -1.0f};
     EXPECT_EQ(CharFx_Emit(&table, 1, &target, 2.0f, &offset), 1);
-    const TimedEmitRecord& r = TimedEmit_LastCall;
+    const ParticleEmitRequest& r = g_particlesLastEmit;
     EXPECT_EQ(r.type, 9);
-    EXPECT_EQ(r.target, &target);
+    EXPECT_EQ(r.position.x, target.x);
     EXPECT_EQ(r.duration, 2.0f);
-    EXPECT_EQ(r.matrix.m[3][0], 0.5f);
-    EXPECT_EQ(r.matrix.m[3][2], -1.0f);
-    EXPECT_EQ(r.matrix.m[0][0], 1.0f);
+    EXPECT_EQ(r.frame.m[3][0], 0.5f);
+    EXPECT_EQ(r.frame.m[3][2], -1.0f);
+    EXPECT_EQ(r.frame.m[0][0], 1.0f);
     EXPECT_EQ(CharFx_Emit(&table, 1, &target, 2.0f, nullptr), 1);  // no offset: zero
-    EXPECT_EQ(r.matrix.m[3][0], 0.0f);
+    EXPECT_EQ(r.frame.m[3][0], 0.0f);
 
     // Turned about Z first, then about Y.
     EXPECT_EQ(CharFx_EmitRotated(&table, 0, &target, 0.5f, 0x1000, 0x2000), 1);
@@ -698,7 +698,7 @@ TEST_F(CharHelpersTest, EffectTableEmitsForPositiveDurationsWithTheirPlacement) 
     QoMtxMul(&turned, &aboutZ, &aboutY);
     for (int32_t i = 0; i < 4; ++i)
         for (int32_t j = 0; j < 4; ++j)
-            EXPECT_NEAR(r.matrix.m[i][j], turned.m[i][j], 1e-6f) << i << j;
+            EXPECT_NEAR(r.frame.m[i][j], turned.m[i][j], 1e-6f) << i << j;
     EXPECT_EQ(r.duration, 0.5f);
 
     // A quarter turn about X before the given matrix: Y turns onto Z.
@@ -708,10 +708,10 @@ TEST_F(CharHelpersTest, EffectTableEmitsForPositiveDurationsWithTheirPlacement) 
         given.m[i][i] = 1.0f;
     given.m[3][0] = 3.0f;
     EXPECT_EQ(CharFx_EmitWithMatrix(&table, 0, &target, 1.0f, &given), 1);
-    EXPECT_NEAR(r.matrix.m[1][1], 0.0f, 1e-5f);
-    EXPECT_NEAR(std::abs(r.matrix.m[1][2]), 1.0f, 1e-5f);
-    EXPECT_NEAR(r.matrix.m[0][0], 1.0f, 1e-5f);
-    EXPECT_EQ(r.matrix.m[3][0], 3.0f);
+    EXPECT_NEAR(r.frame.m[1][1], 0.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(r.frame.m[1][2]), 1.0f, 1e-5f);
+    EXPECT_NEAR(r.frame.m[0][0], 1.0f, 1e-5f);
+    EXPECT_EQ(r.frame.m[3][0], 3.0f);
 }
 
 // ---- Lists and memory -------------------------------------------------------------------

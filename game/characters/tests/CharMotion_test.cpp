@@ -5,7 +5,7 @@
 #include "game/characters/CharStun.h"
 #include "game/gizmokinds/pickups/PickupCollect.h"
 
-#include "dovidaz/Effects/ParticleEmitSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharChangeSeams.h"
@@ -49,7 +49,7 @@ struct CharMotionTest : ::testing::Test {
         CoinDropSeamsResetForTests();
         CutsceneHoldSeamsResetForTests();
         VehicleStepSeamsResetForTests();
-        ParticleEmitSeamsResetForTests();
+        g_particlesLastEmit = ParticleEmitRequest{};
         HintSystemResetForTests();
         CharActionSeamsResetForTests();
         CharChangeSeamsResetForTests();
@@ -156,8 +156,8 @@ TEST_F(CharMotionTest, MudSenseRaisesTheHazardFlagForThreeQuartersOfASecond) {
     Char_UpdateMovement(c);
     EXPECT_FLOAT_EQ(c->mudSenseTime, kCharMotionSenseTime);
     EXPECT_EQ(CharMotion_State.hazardNearby, 1);
-    EXPECT_EQ(ParticleEmit_Record.calls, 1);
-    EXPECT_FLOAT_EQ(ParticleEmit_Record.perSecond, 25.0f);
+    EXPECT_EQ(g_particlesLastEmit.calls, 1);
+    EXPECT_EQ(g_particlesLastEmit.count, 25);
     EXPECT_EQ(Hint_ShowRecord.calls, 1);  // a "kill" surface under the feet
 
     // Out of the mud with nothing sensed: the timer runs down.

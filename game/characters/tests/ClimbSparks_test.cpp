@@ -1,7 +1,7 @@
 // The live climb rails: their samples along the live surface, and the
 // rumble of players near them.
 #include "davade/qomath/qomtx.h"
-#include "dovidaz/Effects/ParticleEmitSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/PlayerSlots.h"
@@ -88,22 +88,23 @@ TEST_F(ClimbSparksTest, RailsSparkAtTheirSamplesAndAtThePointsBeyondThem) {
         ClimbSparks.suspended = c.suspended;
         int32_t sparks = 0;
         for (int32_t i = 0; i < kFrames; ++i) {
-            ParticleEmitSeamsResetForTests();
+            g_particlesLastEmit = ParticleEmitRequest{};
             Climbing_Update();
-            if (ParticleEmit_Record.calls == 0)
+            if (g_particlesLastEmit.calls == 0)
                 continue;
             ++sparks;
-            EXPECT_EQ(ParticleEmit_Record.kind, kClimbSparkParticle) << c.what;
-            EXPECT_NEAR(ParticleEmit_Record.at.z, 0.32f, 1e-3f) << c.what;  // on the live face
+            EXPECT_EQ(g_particlesLastEmit.type, kClimbSparkParticle) << c.what;
+            EXPECT_NEAR(g_particlesLastEmit.position.z, 0.32f, 1e-3f)
+                << c.what;  // on the live face
             if (c.samples)
-                EXPECT_LT(ParticleEmit_Record.at.x, firstUnsampled + 1.0f) << c.what;
+                EXPECT_LT(g_particlesLastEmit.position.x, firstUnsampled + 1.0f) << c.what;
             else
-                EXPECT_GE(ParticleEmit_Record.at.x, firstUnsampled - 1e-3f) << c.what;
+                EXPECT_GE(g_particlesLastEmit.position.x, firstUnsampled - 1e-3f) << c.what;
         }
         EXPECT_GE(sparks, c.least) << c.what;
         EXPECT_LE(sparks, c.most) << c.what;
     }
-    ParticleEmitSeamsResetForTests();
+    g_particlesLastEmit = ParticleEmitRequest{};
     GameFrameTime = kDt;
 }
 
@@ -168,18 +169,18 @@ TEST_F(ClimbSparksTest, BodySparksComeFromTheTypesJointsThatTheInstanceHas) {
         {"rate 0", 0x5, 0.0f, 0, 0.0f},
     };
     for (const Case& c : cases) {
-        ParticleEmitSeamsResetForTests();
+        g_particlesLastEmit = ParticleEmitRequest{};
         data.sparkJoints = c.mask;
         ClimbSparks_BodyJoints(&ch, c.rate);  // a chance of rate x 2 per frame
-        EXPECT_EQ(ParticleEmit_Record.calls, c.emitted) << c.what;
+        EXPECT_EQ(g_particlesLastEmit.calls, c.emitted) << c.what;
         if (c.emitted == 0)
             continue;
-        EXPECT_EQ(ParticleEmit_Record.kind, kBodySparkParticle) << c.what;
-        EXPECT_FLOAT_EQ(ParticleEmit_Record.at.x, 10.0f) << c.what;
-        EXPECT_FLOAT_EQ(ParticleEmit_Record.at.y, c.lastY) << c.what;
+        EXPECT_EQ(g_particlesLastEmit.type, kBodySparkParticle) << c.what;
+        EXPECT_FLOAT_EQ(g_particlesLastEmit.position.x, 10.0f) << c.what;
+        EXPECT_FLOAT_EQ(g_particlesLastEmit.position.y, c.lastY) << c.what;
     }
     ch.charInst = nullptr;
-    ParticleEmitSeamsResetForTests();
+    g_particlesLastEmit = ParticleEmitRequest{};
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/ParticleEmitSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharTypeData.h"
@@ -137,7 +137,7 @@ protected:
         HintSystemResetForTests();
         GameMessagesResetForTests();
         EmitterCallsResetForTests();
-        ParticleEmitSeamsResetForTests();
+        g_particlesLastEmit = ParticleEmitRequest{};
         ReinsResetForTests();
         GameCameraResetForTests();
         GameCamExtrasResetForTests();
@@ -869,8 +869,8 @@ TEST_F(TorpedoRackTest, ABounceReflectsAtFourFifthsAndTheFlightEndsAfterTenSecon
     EXPECT_FLOAT_EQ(b->speed, 4.0f);
     EXPECT_EQ(s->flags & kTorpedoBouncing, kTorpedoBouncing);
     EXPECT_FLOAT_EQ(b->endTime, 1.0001f);
-    EXPECT_EQ(ParticleEmit_Record.kind, 9);
-    EXPECT_FLOAT_EQ(ParticleEmit_Record.perSecond, 60.0f);
+    EXPECT_EQ(g_particlesLastEmit.type, 9);
+    EXPECT_EQ(g_particlesLastEmit.count, 60);
 
     // The bounce lasts 0.2 s.
     GameFrameTime = 0.125f;

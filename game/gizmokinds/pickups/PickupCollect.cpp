@@ -4,8 +4,9 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
-#include "dovidaz/Effects/DeathEffectSeams.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/Boosts.h"
 #include "game/characters/CharContextIds.h"
@@ -240,8 +241,9 @@ void Pickups_EmitSparkle(WorldInfo* world, const QoVec* position, int32_t effect
         return;
     const float rate = PickupCollect_plainBonus() ? 2.5f : 5.0f;
     const int32_t n = RandomEventCount(rate, GameFrameTime);
+    const VuVec at(*position);
     for (int32_t i = 0; i < n; ++i)
-        Particles_EmitRotatedTimed(position, effect);
+        Particles_EmitRotatedTimed(effect, &at, 1, 0, 0);
 }
 
 void Pickups_PlayCurioLoop(GizmoPickup* pickup, int32_t sound) {
