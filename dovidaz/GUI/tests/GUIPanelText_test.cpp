@@ -2,6 +2,7 @@
 // panel's keys in files before version 33, and their drawing.
 #include "davade/qocore/qotexttable.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/GUI/GUIAsset.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIRenderCallback.h"
@@ -24,7 +25,8 @@ TEST_F(GUIPanelTextTest, TextAndPanelBlocksReadTheirKeys) {
                  "IndividualCornerColours 1\nTopRightColour 255 1 2 3\nBitmap Logo\n"
                  "UseRenderToTexture 1\nRenderToTextureViewport 4\nUseAlphaMask 1\nend\n"
                  "begin panel\nName Plain\nend\n"
-                 "end\nend\n");
+                 "end\nend\n",
+                 "44.0", "begin bitmap\nName Logo\nFullPath gui\\logo.tex\nend\n");
     ASSERT_NE(gui->LoadPageCollections("gui\\objects.gix", 0, nullptr), nullptr);
     auto* words = GUI_AsText(gui->FindDrawObject("Words"));
     ASSERT_NE(words, nullptr);
@@ -40,7 +42,10 @@ TEST_F(GUIPanelTextTest, TextAndPanelBlocksReadTheirKeys) {
     EXPECT_EQ(band->individualCornerColours, 1);
     EXPECT_EQ(band->cornerColours[1], 0xFF030201u);
     EXPECT_EQ(band->cornerColours[0], 0xFFFFFFFFu);
-    EXPECT_STREQ(band->bitmapName.CStr(), "Logo");
+    ASSERT_NE(band->bitmap, nullptr);
+    EXPECT_STREQ(band->bitmap->name.CStr(), "Logo");
+    EXPECT_EQ(band->bitmap->useCount, 1);
+    EXPECT_EQ(band->bitmap->texture, 0);  // its file is missing
     EXPECT_EQ(band->useRenderToTexture, 1);
     EXPECT_EQ(band->viewport, 4);
     EXPECT_EQ(band->useAlphaMask, 1);
@@ -50,7 +55,8 @@ TEST_F(GUIPanelTextTest, TextAndPanelBlocksReadTheirKeys) {
     // A copy keeps the panel's fields.
     GUIPanel copy(*band);
     EXPECT_EQ(copy.viewport, 4);
-    EXPECT_STREQ(copy.bitmapName.CStr(), "Logo");
+    EXPECT_EQ(copy.bitmap, band->bitmap);
+    EXPECT_EQ(band->bitmap->useCount, 2);
 }
 
 TEST_F(GUIPanelTextTest, RenderTextureSlotsHoldTwelveMaterials) {
@@ -72,11 +78,12 @@ TEST_F(GUIPanelTextTest, OldPanelsReadNoRenderTargetKeys) {
                  "begin panel\nName Old\nBitmap Logo\nUseRenderToTexture 1\n"
                  "RenderToTextureViewport 4\nend\n"
                  "end\nend\n",
-                 "32.0");
+                 "32.0", "begin bitmap\nName Logo\nend\n");
     ASSERT_NE(gui->LoadPageCollections("gui\\old.gix", 0, nullptr), nullptr);
     auto* old = dynamic_cast<GUIPanel*>(gui->FindDrawObject("Old"));
     ASSERT_NE(old, nullptr);
-    EXPECT_STREQ(old->bitmapName.CStr(), "Logo");
+    ASSERT_NE(old->bitmap, nullptr);
+    EXPECT_STREQ(old->bitmap->name.CStr(), "Logo");
     EXPECT_EQ(old->useRenderToTexture, 0);
     EXPECT_EQ(old->viewport, 0);
 }
