@@ -1,0 +1,195 @@
+// GUI assets: the lists that keep each asset once, the load queue's limit,
+// the fonts texts fall back to, deletion after four frames, the layer
+// materials of bitmaps and the scenes' failures.
+#include "dovidaz/GUI/GUIAsset.h"
+
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qomtl.h"
+#include "dovidaz/GUI/GUIPanel.h"
+#include "dovidaz/GUI/GUIText.h"
+#include "dovidaz/GUI/GameGUIThing.h"
+#include "dovidaz/GUI/tests/gui_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using GUIAssetTest = gui_test::GUITest;
+
+std::vector<std::string>* s_guiAssetWarnings = nullptr;
+
+std::string GUIAssetBlock(const char* kind, const std::string& name, const std::string& extra) {
+    return std::string("begin ") + kind + "\nName " + name + "\n" + extra + "end\n";
+}
+
+TEST_F(GUIAssetTest, BlocksOfEveryFileMakeEachAssetOnce) {
+    // Each file is loaded in turn; the bitmaps the list holds afterwards.
+    const struct {
+        const char* block;
+        int32_t bitmaps;
+    } kCases[] = {
+        {"begin bitmap\nName Logo\nFullPath gui\\logo.dds\nend\n", 1},
+        {"begin bitmap\nName Logo\nFullPath gui\\logo.dds\nend\n", 1},  // the same asset
+        {"begin bitmap\nName Logo\nFullPath gui\\other.dds\nend\n", 2},
+        {"begin bitmap\nName Tool\nEditorOnly 1\nend\n", 2},
+        {"begin bitmap\nName Elsewhere\nLanguage 0\nend\n", 2},  // no language
+        {"begin bitmap\nName Kept\nForExport 0\nNoZComp 1\nDrawOnTop 1\nend\n", 3},
+    };
+    int32_t file = 0;
+    for (const auto& c : kCases) {
+        const std::string path = "gui/assets" + std::to_string(file) + ".gix";
+        WriteProject(path, "begin page\nName P" + std::to_string(file) + "\nend\n", "44.0",
+                     c.block);
+        std::string name = path;
+        name.replace(name.find('/'), 1, "\\");
+        ASSERT_NE(gui->LoadPageCollections(name.c_str(), 0, nullptr), nullptr) << c.block;
+        EXPECT_EQ(g_guiBitmaps->GetCount(), c.bitmaps) << c.block;
+        ++file;
+    }
+    auto* logo = static_cast<GUIBitmap*>(g_guiBitmaps->FindByName("LOGO"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_STREQ(logo->fullPath.CStr(), "gui\\logo.dds");
+    EXPECT_EQ(logo->texture, 0);  // no such file
+    EXPECT_EQ(g_guiBitmaps->FindByPath("gui\\other.dds"), logo->Next());
+    auto* kept = static_cast<GUIBitmap*>(g_guiBitmaps->FindByName("Kept"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->HasFlag(kGUIAssetForExport));
+    EXPECT_EQ(kept->noZComp, 1);
+    EXPECT_EQ(kept->drawOnTop, 1);
+    // Nothing uses them once their pages go.
+    GUI_CompactAssetLists();
+    EXPECT_EQ(g_guiBitmaps->GetCount(), 0);
+}
+
+TEST_F(GUIAssetTest, OneFileQueuesAtMost128Assets) {
+    std::string blocks;
+    for (int i = 0; i < 130; ++i)
+        blocks += GUIAssetBlock("bitmap", "B" + std::to_string(i),
+                                "FullPath gui\\b" + std::to_string(i) + ".dds\n");
+    WriteProject("gui/many.gix", "begin page\nName P\nend\n", "44.0", blocks);
+    std::vector<std::string> warnings;
+    s_guiAssetWarnings = &warnings;
+    QoSetWarningHook([](const char* line) { s_guiAssetWarnings->push_back(line); });
+    ASSERT_NE(gui->LoadPageCollections("gui\\many.gix", 0, nullptr), nullptr);
+    QoSetWarningHook(nullptr);
+    s_guiAssetWarnings = nullptr;
+    EXPECT_EQ(g_guiBitmaps->GetCount(), 130);
+    int32_t failed = 0, refused = 0;
+    for (const std::string& w : warnings) {
+        failed += w.find("did not load") != std::string::npos;
+        refused += w.find("more than 128") != std::string::npos;
+    }
+    EXPECT_EQ(failed, 128);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(GUI_QueuedAssetCount(), 0);
+}
+
+TEST_F(GUIAssetTest, TextsOfADeletedFontTakeTheDefaultElseTheFirstFont) {
+    WriteProject("gui/fonts.gix",
+                 "begin page\nName P\nbegin objects\n"
+                 "begin text\nName Uses\nFont Second\nend\n"
+                 "begin text\nName Unknown\nFont Missing\nend\n"
+                 "end\nend\n",
+                 "44.0",
+                 GUIAssetBlock("font", "First", "") + GUIAssetBlock("font", "Second", "") +
+                     GUIAssetBlock("font", "Third", ""));
+    ASSERT_NE(gui->LoadPageCollections("gui\\fonts.gix", 0, nullptr), nullptr);
+    auto* first = static_cast<GameGUI::GUIFont*>(g_guiFonts->FindByName("First"));
+    auto* second = static_cast<GameGUI::GUIFont*>(g_guiFonts->FindByName("Second"));
+    auto* third = static_cast<GameGUI::GUIFont*>(g_guiFonts->FindByName("Third"));
+    ASSERT_TRUE(first && second && third);
+    GameGUI::GUIText* uses = GUI_AsText(gui->FindDrawObject("Uses"));
+    GameGUI::GUIText* unknown = GUI_AsText(gui->FindDrawObject("Unknown"));
+    ASSERT_TRUE(uses && unknown);
+    EXPECT_EQ(uses->font, second);
+    EXPECT_EQ(unknown->font, first);  // no default font: the first of the list
+    EXPECT_EQ(first->useCount, 1);
+    // No default font: the first font of the list.
+    second->Delete();
+    EXPECT_EQ(uses->font, first);
+    EXPECT_EQ(first->useCount, 2);
+    EXPECT_EQ(g_guiFonts->GetCount(), 2);
+    // With a default font, that one.
+    g_guiDefaultFont = third;
+    first->Delete();
+    EXPECT_EQ(uses->font, third);
+    EXPECT_EQ(unknown->font, third);
+    EXPECT_EQ(third->useCount, 2);
+    // Deleted in this frame, destroyed by the fourth update after it.
+    ASSERT_EQ(g_guiDeletedAssets->GetCount(), 2);
+    for (int frame = 1; frame <= 4; ++frame) {
+        GUI_UpdateDeletedAssets();
+        EXPECT_EQ(g_guiDeletedAssets->GetCount(), frame < 4 ? 2 : 0) << frame;
+    }
+}
+
+TEST_F(GUIAssetTest, BitmapsHaveMaterialsOnlyForTheRenderOrdersTheirPanelsUse) {
+    ASSERT_EQ(QoMtlInitEx(64), 1);
+    WriteProject("gui/orders.gix",
+                 "begin page\nName P\nbegin objects\n"
+                 "begin panel\nName A\nBitmap Logo\nend\n"
+                 "begin panel\nName B\nBitmap Logo\nRenderOrder 3\nend\n"
+                 "begin panel\nName C\nBitmap Logo\nRenderOrder 3\nend\n"
+                 "end\nend\n",
+                 "44.0", GUIAssetBlock("bitmap", "Logo", ""));
+    ASSERT_NE(gui->LoadPageCollections("gui\\orders.gix", 0, nullptr), nullptr);
+    auto* logo = static_cast<GUIBitmap*>(g_guiBitmaps->FindByName("Logo"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->useCount, 3);
+    for (QoMaterial* m : logo->layerMaterials)
+        EXPECT_EQ(m, nullptr);  // no texture: nothing to draw with
+    logo->texture = 7;  // a texture of its own (never loaded: released as a free slot)
+    GUI_RefreshBitmapMaterials();
+    for (int32_t layer = 0; layer < kGUIAssetLayers; ++layer) {
+        EXPECT_EQ(logo->layerMaterials[layer] != nullptr, layer == 0 || layer == 3) << layer;
+        EXPECT_EQ(logo->layerUses[layer], 0) << layer;
+    }
+    EXPECT_EQ(logo->layerMaterials[3]->textureHandle, 7);
+    EXPECT_EQ(QoMtlDepthMode(logo->layerMaterials[3]), 1);  // compared with the depth
+    // A deleted bitmap leaves its panels.
+    auto* a = dynamic_cast<GUIPanel*>(gui->FindDrawObject("A"));
+    ASSERT_NE(a, nullptr);
+    logo->ReleaseMaterials();
+    logo->texture = 0;
+    logo->Delete();
+    EXPECT_EQ(a->bitmap, nullptr);
+    EXPECT_EQ(logo->useCount, 0);
+    delete gui;
+    gui = nullptr;
+    QoMtlShutdown();
+}
+
+TEST(GUIAssetKinds, BitmapsNameTheirPlatformsExtension) {
+    GUIBitmap bitmap;
+    const char* kExtensions[] = {"tex", "tex", "pnt", "tex", "tex", "dds"};
+    for (int32_t platform = 0; platform < 6; ++platform)
+        EXPECT_STREQ(bitmap.GetFileExtension(platform), kExtensions[platform]) << platform;
+    GUISceneGSC scene;
+    EXPECT_STREQ(scene.GetFileExtension(5), "gsc");
+    GUIAsset plain;
+    EXPECT_TRUE(plain.Load("anything"));
+}
+
+TEST_F(GUIAssetTest, AFailedSceneRegistersNothingAndLevelScenesAttachByName) {
+    bool created = false;
+    auto* scene = static_cast<GUISceneGSC*>(g_guiScenes->FindOrCreate("Globe", "", &created));
+    ASSERT_TRUE(created);
+    scene->name.SetCStr("Globe");
+    EXPECT_FALSE(scene->Load("gui\\missing.gsc"));
+    EXPECT_EQ(scene->editorSlot, -1);
+    EXPECT_EQ(scene->scene, nullptr);
+    auto* level = reinterpret_cast<QoScene*>(uintptr_t(256));
+    GUI_AttachLevelScene("Nothing", level);
+    EXPECT_EQ(scene->scene, nullptr);
+    GUI_AttachLevelScene("globe", level);
+    EXPECT_EQ(scene->scene, level);
+    GUI_DetachLevelScene(nullptr);
+    EXPECT_EQ(scene->scene, level);
+    GUI_DetachLevelScene(level);
+    EXPECT_EQ(scene->scene, nullptr);
+}
+
+}  // namespace
