@@ -552,7 +552,11 @@ void GUIAssetList::ReadBlock(ISerialiser* serialiser) {
     localisation.languages = localisation.platforms = 0xFFFFFFFFu;
     GUIAsset::Serialise(serialiser);
     g_guiAssetListOwnRead = outer;
-    if (PassesFilter() && !HasFlag(kGUIAssetEditorOnly)) {
+    // The variants of every language are kept (a language switch picks
+    // among them); a block of another platform makes nothing.
+    LocalisationFilter platformOnly = localisation;
+    platformOnly.languages = 0xFFFFFFFFu;
+    if (GUI_MasksPassFilter(platformOnly) && !HasFlag(kGUIAssetEditorOnly)) {
         bool created = false;
         GUIAsset* asset = FindOrCreate(name.CStr(), fullPath.CStr(), &created);
         if (asset && created)

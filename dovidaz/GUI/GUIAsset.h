@@ -170,9 +170,10 @@ public:
     // The first asset whose name and path both match (null matches
     // anything), else a new one appended; *created tells which.
     GUIAsset* FindOrCreate(const char* assetName, const char* path, bool* created);
-    // Reads one asset block: a block that passes the filter and is not
-    // "EditorOnly" finds or creates its asset, and only a new asset reads
-    // its own properties from the block (and is queued).
+    // Reads one asset block: a block for the GUI's platform (of any
+    // language) that is not "EditorOnly" finds or creates its asset, and
+    // only a new asset reads its own properties from the block (and is
+    // queued).
     void ReadBlock(ISerialiser* serialiser);
     // Deletes every asset no object uses.
     void PurgeUnused();

@@ -30,8 +30,7 @@ void GUIPanelSerialiseBitmap(GUIPanel* panel, ISerialiser* s) {
     const char* named = bitmapName.CStr();
     if (!s->IsReading() || !named || !*named)
         return;
-    GUIAsset* found = g_guiBitmaps ? g_guiBitmaps->FindByName(named) : nullptr;
-    panel->SetBitmap(static_cast<GUIBitmap*>(found));
+    panel->FindBitmap(named);
 }
 
 // The offset of an alignment: "Left" 0, "Right" 1, "Centre" 0.5.
@@ -101,7 +100,16 @@ GUIPanel::GUIPanel(const GUIPanel& source) : GUIPanel() { CopyFrom(&source); }
 
 GUIPanel::~GUIPanel() { SetBitmap(nullptr); }
 
+void GUIPanel::FindBitmap(const char* name) {
+    bitmapName.Set(name ? name : "");
+    GUIAsset* found = name && *name && g_guiBitmaps ? g_guiBitmaps->FindByName(name) : nullptr;
+    const InlineFixedString<256> kept(bitmapName.CStr());
+    SetBitmap(static_cast<GUIBitmap*>(found));
+    bitmapName.Set(kept.CStr());
+}
+
 void GUIPanel::SetBitmap(GUIBitmap* newBitmap) {
+    bitmapName.Set(newBitmap ? newBitmap->name.CStr() : "");
     if (newBitmap == bitmap)
         return;
     if (bitmap)
@@ -135,6 +143,7 @@ void GUIPanel::CopyFrom(const ISerialise* other) {
     GUIDrawQuad::CopyFrom(other);
     if (const auto* source = dynamic_cast<const GUIPanel*>(other)) {
         SetBitmap(source->bitmap);
+        bitmapName.Set(source->bitmapName.CStr());
         useRenderToTexture = source->useRenderToTexture;
         useAlphaMask = source->useAlphaMask;
         viewport = source->viewport;

@@ -57,8 +57,14 @@ public:
     void DrawSelf(const QoMtx* world, uint32_t* colour) override;
     // The panel shows the bitmap (null: none), the use counts moved.
     void SetBitmap(GUIBitmap* newBitmap);
+    // The first bitmap of the name that passes the filter (none when
+    // none does); the name is kept.
+    void FindBitmap(const char* name);
 
     GUIBitmap* bitmap = nullptr;
+    // The name the bitmap was asked for, kept when no bitmap of it passes
+    // the language and platform filter (a later switch may find one).
+    InlineFixedString<256> bitmapName;
     uint8_t useRenderToTexture = 0;
     uint8_t useAlphaMask = 0;
     int32_t viewport = 0;

@@ -3,6 +3,7 @@
 // materials of bitmaps and the scenes' failures.
 #include "dovidaz/GUI/GUIAsset.h"
 
+#include "davade/pc/qolanguage.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qomtl.h"
 #include "dovidaz/GUI/GUIPanel.h"
@@ -35,8 +36,9 @@ TEST_F(GUIAssetTest, BlocksOfEveryFileMakeEachAssetOnce) {
         {"begin bitmap\nName Logo\nFullPath gui\\logo.dds\nend\n", 1},  // the same asset
         {"begin bitmap\nName Logo\nFullPath gui\\other.dds\nend\n", 2},
         {"begin bitmap\nName Tool\nEditorOnly 1\nend\n", 2},
-        {"begin bitmap\nName Elsewhere\nLanguage 0\nend\n", 2},  // no language
-        {"begin bitmap\nName Kept\nForExport 0\nNoZComp 1\nDrawOnTop 1\nend\n", 3},
+        {"begin bitmap\nName Elsewhere\nPlatforms 1\nend\n", 2},  // not on the PC
+        {"begin bitmap\nName Nowhere\nLanguage 0\nend\n", 3},     // kept, never found
+        {"begin bitmap\nName Kept\nForExport 0\nNoZComp 1\nDrawOnTop 1\nend\n", 4},
     };
     int32_t file = 0;
     for (const auto& c : kCases) {
@@ -59,6 +61,7 @@ TEST_F(GUIAssetTest, BlocksOfEveryFileMakeEachAssetOnce) {
     EXPECT_FALSE(kept->HasFlag(kGUIAssetForExport));
     EXPECT_EQ(kept->noZComp, 1);
     EXPECT_EQ(kept->drawOnTop, 1);
+    EXPECT_EQ(g_guiBitmaps->FindByName("Nowhere"), nullptr);
     // Nothing uses them once their pages go.
     GUI_CompactAssetLists();
     EXPECT_EQ(g_guiBitmaps->GetCount(), 0);
@@ -141,7 +144,7 @@ TEST_F(GUIAssetTest, BitmapsHaveMaterialsOnlyForTheRenderOrdersTheirPanelsUse) {
     EXPECT_EQ(logo->useCount, 3);
     for (QoMaterial* m : logo->layerMaterials)
         EXPECT_EQ(m, nullptr);  // no texture: nothing to draw with
-    logo->texture = 7;  // a texture of its own (never loaded: released as a free slot)
+    logo->texture = 7;          // a texture of its own (never loaded: released as a free slot)
     GUI_RefreshBitmapMaterials();
     for (int32_t layer = 0; layer < kGUIAssetLayers; ++layer) {
         EXPECT_EQ(logo->layerMaterials[layer] != nullptr, layer == 0 || layer == 3) << layer;
@@ -160,6 +163,45 @@ TEST_F(GUIAssetTest, BitmapsHaveMaterialsOnlyForTheRenderOrdersTheirPanelsUse) {
     delete gui;
     gui = nullptr;
     QoMtlShutdown();
+}
+
+TEST_F(GUIAssetTest, ALanguageSwitchGivesPanelsTheBitmapVariantOfTheLanguage) {
+    const int32_t language = QoGetLanguage();
+    QoSetLanguage(2);  // English
+    WriteProject("gui/title.gix",
+                 "begin page\nName P\nbegin objects\n"
+                 "begin panel\nName Shows\nBitmap Title\nend\n"
+                 "begin panel\nName FrenchOnly\nBitmap Bonjour\nend\n"
+                 "end\nend\n",
+                 "44.0",
+                 GUIAssetBlock("bitmap", "Title", "FullPath fr.dds\nLanguage 32\n") +
+                     GUIAssetBlock("bitmap", "Title", "FullPath en.dds\nLanguage -33\n") +
+                     GUIAssetBlock("bitmap", "Bonjour", "FullPath bonjour.dds\nLanguage 32\n"));
+    ASSERT_NE(gui->LoadPageCollections("gui\\title.gix", 0, nullptr), nullptr);
+    auto* shows = dynamic_cast<GUIPanel*>(gui->FindDrawObject("Shows"));
+    auto* frenchOnly = dynamic_cast<GUIPanel*>(gui->FindDrawObject("FrenchOnly"));
+    ASSERT_TRUE(shows && frenchOnly);
+    // Read in English: the English variant; no variant of "Bonjour" passes.
+    GUIAsset* english = g_guiBitmaps->FindByPath("en.dds");
+    EXPECT_EQ(shows->bitmap, english);
+    EXPECT_EQ(frenchOnly->bitmap, nullptr);
+    const struct {
+        int32_t language, platform;
+        const char* titlePath;
+        bool bonjour;
+    } kSwitches[] = {{5, 7, "fr.dds", true}, {2, 5, "en.dds", false}, {5, 5, "fr.dds", true}};
+    for (const auto& c : kSwitches) {
+        gui->engine.SetLanguagePlatform(c.language, c.platform);
+        EXPECT_EQ(QoGetLanguage(), c.language);
+        EXPECT_EQ(g_guiFilter.platform, kGUIPlatformPc);
+        ASSERT_NE(shows->bitmap, nullptr) << c.language;
+        EXPECT_STREQ(shows->bitmap->fullPath.CStr(), c.titlePath) << c.language;
+        EXPECT_EQ(frenchOnly->bitmap != nullptr, c.bonjour) << c.language;
+    }
+    gui->engine.SetLanguagePlatform(-1, 7);  // the language kept
+    EXPECT_EQ(QoGetLanguage(), 5);
+    EXPECT_EQ(english->useCount, 0);
+    QoSetLanguage(language);
 }
 
 TEST(GUIAssetKinds, BitmapsNameTheirPlatformsExtension) {
