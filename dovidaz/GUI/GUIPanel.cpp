@@ -5,6 +5,7 @@
 #include "davade/qo3d/qoprimmtl.h"
 #include "davade/qo3d/qoprimshape.h"
 #include "dovidaz/GUI/GUIAsset.h"
+#include "dovidaz/GUI/GUIKeyframes.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
 #include <algorithm>
@@ -83,6 +84,13 @@ void GUIDrawQuad::CopyFrom(const ISerialise* other) {
         std::copy(std::begin(source->cornerColours), std::end(source->cornerColours),
                   cornerColours);
     }
+}
+
+void GUIDrawQuad::BindKeyframes(bool takeValue) {
+    GUIDrawObject::BindKeyframes(takeValue);
+    float* const fields[4] = {&topLeftUV.x, &topLeftUV.y, &bottomRightUV.x, &bottomRightUV.y};
+    for (int32_t i = 0; i < 4; ++i)
+        keyframes.BindChannel(kGUIChannelTopLeftU + i, fields[i], takeValue);
 }
 
 void GUIDrawQuad::SetUVs(float u0, float v0, float u1, float v1) {

@@ -21,6 +21,9 @@ public:
     void Serialise(ISerialiser* serialiser) override;
     void CopyFrom(const ISerialise* other) override;
     void SetUVs(float u0, float v0, float u1, float v1);
+    // The draw object's channels, and channels 9 to 12 to the texture
+    // rectangle (top-left u and v, bottom-right u and v).
+    void BindKeyframes(bool takeValue) override;
 
     PointF topLeftUV = {0.0f, 0.0f};
     PointF bottomRightUV = {1.0f, 1.0f};

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using GUIPanelTextTest = gui_test::GUITest;
@@ -57,6 +59,34 @@ TEST_F(GUIPanelTextTest, TextAndPanelBlocksReadTheirKeys) {
     EXPECT_EQ(copy.viewport, 4);
     EXPECT_EQ(copy.bitmap, band->bitmap);
     EXPECT_EQ(band->bitmap->useCount, 2);
+}
+
+TEST_F(GUIPanelTextTest, KeyframeChannelsNineToTwelveMoveTheTextureRectangle) {
+    std::string lists;
+    for (int channel = 9; channel <= 12; ++channel)
+        lists += "begin KeyframeList\nType " + std::to_string(channel) +
+                 "\nbegin Keyframes\nbegin SingleKeyframe\nFrame 10\nFrameValue 0." +
+                 std::to_string(channel - 8) + "\nTransitionType Snap\nend\nend\nend\n";
+    WriteProject("gui/uv.gix",
+                 "begin page\nName Page\nbegin objects\n"
+                 "begin panel\nName Moving\nbegin SingleKeyframes\n" +
+                     lists + "end\nend\nend\nend\n");
+    ASSERT_NE(gui->LoadPageCollections("gui\\uv.gix", 0, nullptr), nullptr);
+    auto* moving = dynamic_cast<GUIPanel*>(gui->FindDrawObject("Moving"));
+    ASSERT_NE(moving, nullptr);
+    moving->SetTime(10.0f);
+    moving->UpdateKeyframes();
+    EXPECT_FLOAT_EQ(moving->topLeftUV.x, 0.1f);
+    EXPECT_FLOAT_EQ(moving->topLeftUV.y, 0.2f);
+    EXPECT_FLOAT_EQ(moving->bottomRightUV.x, 0.3f);
+    EXPECT_FLOAT_EQ(moving->bottomRightUV.y, 0.4f);
+    // A copy's channels drive its own rectangle.
+    GUIPanel copy(*moving);
+    copy.topLeftUV = {0.9f, 0.9f};
+    copy.SetTime(10.0f);
+    copy.UpdateKeyframes();
+    EXPECT_FLOAT_EQ(copy.topLeftUV.x, 0.1f);
+    EXPECT_FLOAT_EQ(moving->topLeftUV.x, 0.1f);
 }
 
 TEST_F(GUIPanelTextTest, RenderTextureSlotsHoldTwelveMaterials) {
