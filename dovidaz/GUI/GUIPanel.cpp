@@ -5,6 +5,7 @@
 #include "davade/qo3d/qoprimmtl.h"
 #include "davade/qo3d/qoprimshape.h"
 #include "dovidaz/GUI/GUIAsset.h"
+#include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GUIKeyframes.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
@@ -190,7 +191,31 @@ void GUIPanel::DrawSelf(const QoMtx* world, uint32_t* colour) {
             const uint32_t c = corners[i];
             halved[i] = (c & 0xFF000000u) | ((c >> 1) & 0x007F7F7Fu);
         }
-        GUI_DrawMaterialQuad(world, halved, topLeftUV, bottomRightUV, h, v, material);
+        if (!g_guiVertexCache.on) {
+            GUI_DrawMaterialQuad(world, halved, topLeftUV, bottomRightUV, h, v, material);
+            return;
+        }
+        // Under the vertex cache the corners are placed first and snapped
+        // to the cached ones, so neighbouring quads meet exactly.
+        const float a = GUIPanelAlign(h), b = GUIPanelAlign(v);
+        QoVec corners3[2];
+        const float local[2][2] = {{-a, -b}, {1.0f - a, 1.0f - b}};
+        for (int32_t i = 0; i < 2; ++i) {
+            const float x = local[i][0], y = local[i][1];
+            corners3[i] = {world->m[0][0] * x + world->m[1][0] * y + world->m[3][0],
+                           world->m[0][1] * x + world->m[1][1] * y + world->m[3][1],
+                           world->m[0][2] * x + world->m[1][2] * y + world->m[3][2]};
+            GUI_SnapVertex(&corners3[i]);
+        }
+        QoMtx placed = {};
+        placed.m[0][0] = corners3[1].x - corners3[0].x;
+        placed.m[1][1] = corners3[1].y - corners3[0].y;
+        placed.m[2][2] = 1.0f;
+        placed.m[3][0] = corners3[0].x;
+        placed.m[3][1] = corners3[0].y;
+        placed.m[3][2] = corners3[0].z;
+        placed.m[3][3] = 1.0f;
+        GUI_DrawMaterialQuad(&placed, halved, topLeftUV, bottomRightUV, kGUIAlignLeft, 0, material);
         return;
     }
     GUI_DrawSolidQuad(world, corners, h, v, order);

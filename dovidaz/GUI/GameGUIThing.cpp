@@ -642,15 +642,15 @@ PageCollection* FrameworkGUI_Load() {
     // the GUI's button font.
     auto* font =
         g_guiFonts ? static_cast<GameGUI::GUIFont*>(g_guiFonts->FindByName("FONT")) : nullptr;
-    if (font) {
+    // A font that did not load changes nothing.
+    if (font && font->baseFont) {
         ApiText_SetMainFont(font->baseFont);
         ++font->useCount;
         // Without a button font the text layer keeps the one it has.
         if (GUI_BaseButtonFont())
             ApiText_SetButtonFont(GUI_BaseButtonFont());
         ApiText_FitButtonGlyphs(font->baseFont, GUI_BaseButtonFont());
-        if (font->baseFont)
-            QoQFntSetSpacing(font->baseFont, -4.0f);
+        QoQFntSetSpacing(font->baseFont, -4.0f);
     }
     return g_frameworkGUICollection;
 }
