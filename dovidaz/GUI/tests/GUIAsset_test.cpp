@@ -5,7 +5,11 @@
 
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/tests/devlayer_fixture.h"
+#include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GameGUIThing.h"
@@ -13,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -232,6 +237,65 @@ TEST_F(GUIAssetTest, AFailedSceneRegistersNothingAndLevelScenesAttachByName) {
     EXPECT_EQ(scene->scene, level);
     GUI_DetachLevelScene(level);
     EXPECT_EQ(scene->scene, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The framework's file with its font "FONT" and the built-in glyphs as the
+// font files: the font's layer fonts, the GUI's button-glyph fonts (when
+// the button font is there) and the screen text's fonts.
+// The device the glyph textures load onto.
+struct GUIAssetDevice : devlayer_test::DevLayerTest {
+    using DevLayerTest::MakeDevice;
+    using DevLayerTest::ResetAll;
+    void TestBody() override {}
+};
+
+TEST_F(GUIAssetTest, TheFrameworksFontBecomesTheScreenTextsFont) {
+    GUIAssetDevice::ResetAll();
+    GUIAssetDevice::MakeDevice(16, 16);
+    ASSERT_EQ(QoMtlInitEx(64), 1);
+    std::vector<uint8_t> image(1u << 16);
+    image.resize(QoQFntBuiltinImage(image.data(), uint32_t(image.size())));
+    ASSERT_FALSE(image.empty());
+    const std::string fnt(image.begin(), image.end());
+    Write("framework-data/gui/Font/FONT.fnt", fnt);
+    for (const bool buttons : {true, false}) {
+        SCOPED_TRACE(buttons);
+        if (buttons)
+            Write("framework-data/gui/Font/buttons_PC.fnt", fnt);
+        else
+            std::filesystem::remove(folder + "/framework-data/gui/Font/buttons_PC.fnt");
+        WriteProject(
+            "framework-data/GUI/GameFramework.gix", "begin page\nName SystemPage\nend\n", "44.0",
+            GUIAssetBlock("font", "FONT", "FullPath framework-data\\gui\\Font\\FONT.fnt\n"));
+        QoQFnt* before = ApiText_GetButtonFont();
+        ASSERT_NE(FrameworkGUI_Load(), nullptr);
+        auto* font = static_cast<GameGUI::GUIFont*>(g_guiFonts->FindByName("FONT"));
+        ASSERT_NE(font, nullptr);
+        ASSERT_NE(font->baseFont, nullptr);
+        EXPECT_STREQ(font->fullPath.CStr(), "framework-data\\gui\\Font\\FONT.fnt");
+        for (int32_t layer = 0; layer < kGUIAssetLayers; ++layer) {
+            EXPECT_NE(font->layerFonts[layer], nullptr) << layer;
+            EXPECT_EQ(GUI_ButtonGlyphFont(layer) != nullptr, buttons) << layer;
+        }
+        EXPECT_EQ(ApiText_GetMainFont(), font->baseFont);
+        EXPECT_EQ(font->useCount, 1);
+        EXPECT_FLOAT_EQ(font->baseFont->letterSpacing, -4.0f);
+        EXPECT_EQ(ApiText_GetButtonFont(), buttons ? GUI_BaseButtonFont() : before);
+        delete gui;
+        GUIResetForTests();
+        ApiTextResetForTests();
+        gui = new GameGUIThing;
+        gui->Init(&objects.pool);
+    }
+    delete gui;
+    gui = nullptr;
+    QoMtlShutdown();
+    QoTexDDSResetForTests();
+    GUIAssetDevice::ResetAll();
 }
 
 }  // namespace
