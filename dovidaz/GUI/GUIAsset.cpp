@@ -450,7 +450,7 @@ GUISceneGSC::~GUISceneGSC() {
     if (editorSlot >= 0)
         g_levelEditor.RemoveScene(editorSlot, nullptr);
     editorSlot = -1;
-    if (scene && HasFlag(kGUIAssetForExport))
+    if (scene && ownsScene && HasFlag(kGUIAssetForExport))
         QoSceneFree(scene);
     scene = nullptr;
 }
@@ -471,7 +471,10 @@ bool GUISceneGSC::Load(const char* fileName) {
     // A scene that did not load is not registered and reports failure.
     if (!loaded)
         return false;
+    if (scene && ownsScene)
+        QoSceneFree(scene);
     scene = loaded;
+    ownsScene = true;
     char sceneName[32];
     std::snprintf(sceneName, sizeof sceneName, "GUIScene%d", int(g_guiAssetSceneCounter++));
     SceneAddRequest request{sceneName, path, loaded, nullptr, 16, nullptr, nullptr, nullptr, 0.0f};
@@ -759,7 +762,11 @@ void GUI_AttachLevelScene(const char* assetName, QoScene* scene) {
         return;
     for (ISerialise* s = g_guiScenes->Head(); s; s = s->Next()) {
         if (GUIAssetNamesEqual(s->name.CStr(), assetName)) {
-            static_cast<GUISceneGSC*>(s)->scene = scene;
+            auto* asset = static_cast<GUISceneGSC*>(s);
+            if (asset->scene && asset->ownsScene)
+                QoSceneFree(asset->scene);
+            asset->scene = scene;
+            asset->ownsScene = false;
             return;
         }
     }
@@ -772,6 +779,7 @@ void GUI_DetachLevelScene(QoScene* scene) {
         auto* asset = static_cast<GUISceneGSC*>(s);
         if (asset->scene == scene) {
             asset->scene = nullptr;
+            asset->ownsScene = false;
             return;
         }
     }

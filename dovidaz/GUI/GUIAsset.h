@@ -135,7 +135,7 @@ public:
 class GUISceneGSC : public GUIAsset {
 public:
     GUISceneGSC();
-    // Its editor slot is given back and the loaded scene freed.
+    // Its editor slot is given back and the scene it loaded freed.
     ~GUISceneGSC() override;
     // The ".gsc" scene of the file in the parse-node pool, registered in
     // the level editor's scene table as "GUIScene<n>". False, with nothing
@@ -149,6 +149,9 @@ public:
 
     int32_t editorSlot = -1;
     QoScene* scene = nullptr;
+    // Whether the scene is the asset's own load (a level's scene handed
+    // over by GUI_AttachLevelScene stays the level's).
+    bool ownsScene = false;
 };
 
 // A list of assets that is itself an asset: its asset part reads the

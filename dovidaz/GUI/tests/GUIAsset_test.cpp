@@ -237,6 +237,12 @@ TEST_F(GUIAssetTest, AFailedSceneRegistersNothingAndLevelScenesAttachByName) {
     EXPECT_EQ(scene->scene, level);
     GUI_DetachLevelScene(level);
     EXPECT_EQ(scene->scene, nullptr);
+    // An asset that goes leaves a level's scene to the level (the pointer
+    // is not a scene: freeing it would fail).
+    GUI_AttachLevelScene("Globe", level);
+    EXPECT_FALSE(scene->ownsScene);
+    GUI_CompactAssetLists();
+    EXPECT_EQ(g_guiScenes->GetCount(), 0);
 }
 
 }  // namespace
