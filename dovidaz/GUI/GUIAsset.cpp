@@ -502,26 +502,30 @@ GUIAssetList::~GUIAssetList() = default;
 
 void GUIAssetList::Serialise(ISerialiser* serialiser) { ReadBlock(serialiser); }
 
-GUIAsset* GUIAssetList::FindByName(const char* assetName, GUIAsset* after) const {
-    if (!assetName)
+namespace {
+
+// The first asset after `after` (from the head for null) whose name (or
+// path) matches and that passes the filter.
+GUIAsset* GUIAssetFind(const GUIAssetList* list, const char* text, GUIAsset* after, bool byPath) {
+    if (!text)
         return nullptr;
-    for (ISerialise* a = after ? after->Next() : Head(); a; a = a->Next()) {
+    for (ISerialise* a = after ? after->Next() : list->Head(); a; a = a->Next()) {
         auto* asset = static_cast<GUIAsset*>(a);
-        if (GUIAssetNamesEqual(asset->name.CStr(), assetName) && asset->PassesFilter())
+        const char* key = byPath ? asset->fullPath.CStr() : asset->name.CStr();
+        if (GUIAssetNamesEqual(key, text) && asset->PassesFilter())
             return asset;
     }
     return nullptr;
 }
 
+}  // namespace
+
+GUIAsset* GUIAssetList::FindByName(const char* assetName, GUIAsset* after) const {
+    return GUIAssetFind(this, assetName, after, false);
+}
+
 GUIAsset* GUIAssetList::FindByPath(const char* path, GUIAsset* after) const {
-    if (!path)
-        return nullptr;
-    for (ISerialise* a = after ? after->Next() : Head(); a; a = a->Next()) {
-        auto* asset = static_cast<GUIAsset*>(a);
-        if (GUIAssetNamesEqual(asset->fullPath.CStr(), path) && asset->PassesFilter())
-            return asset;
-    }
-    return nullptr;
+    return GUIAssetFind(this, path, after, true);
 }
 
 GUIAsset* GUIAssetList::FindOrCreate(const char* assetName, const char* path, bool* created) {

@@ -190,6 +190,19 @@ public:
 
 class GUISceneGSCList : public TGUIAssetList<GUISceneGSC> {};
 
+// A user moves from the held asset to the next one (either may be null):
+// the held one counts one user less, the next one one more.
+template <class T>
+void GUI_MoveAssetUse(T*& held, T* next) {
+    if (held == next)
+        return;
+    if (held)
+        --held->useCount;
+    held = next;
+    if (held)
+        ++held->useCount;
+}
+
 // The three lists, the deleted-assets list and the default font; null until
 // built (GUI_BuildAssetLists, run by the game's static start-up, or by the
 // GUI thing's Init when nothing built them).

@@ -119,13 +119,7 @@ void GUIPanel::FindBitmap(const char* name) {
 
 void GUIPanel::SetBitmap(GUIBitmap* newBitmap) {
     bitmapName.Set(newBitmap ? newBitmap->name.CStr() : "");
-    if (newBitmap == bitmap)
-        return;
-    if (bitmap)
-        --bitmap->useCount;
-    bitmap = newBitmap;
-    if (bitmap)
-        ++bitmap->useCount;
+    GUI_MoveAssetUse(bitmap, newBitmap);
 }
 
 void GUIPanel::Serialise(ISerialiser* serialiser) {

@@ -22,22 +22,10 @@ GameGUI::GUIText::GUIText() { SetType(kGUITypeText); }
 
 GameGUI::GUIText::GUIText(const GUIText& source) : GUIText() { CopyFrom(&source); }
 
-GameGUI::GUIText::~GUIText() {
-    if (font)
-        --font->useCount;
-    font = nullptr;
-}
+GameGUI::GUIText::~GUIText() { GUI_MoveAssetUse(font, static_cast<GUIFont*>(nullptr)); }
 
 void GameGUI::GUIText::SetFont(GUIFont* newFont) {
-    if (!newFont)
-        newFont = GUI_FallbackFont();
-    if (newFont == font)
-        return;
-    if (font)
-        --font->useCount;
-    font = newFont;
-    if (font)
-        ++font->useCount;
+    GUI_MoveAssetUse(font, newFont ? newFont : GUI_FallbackFont());
 }
 
 void GameGUI::GUIText::CopyFrom(const ISerialise* other) {
