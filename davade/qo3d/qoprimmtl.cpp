@@ -13,7 +13,33 @@ QoPrimMtlManager* PrimMtl_manager(QoPrimMtlManager* manager) {
     return manager ? manager : &QoPrimMtls;
 }
 
+// An unlit material drawn from both sides, the vertex colour times the
+// texture times the settings' scales, finalised.
+QoMaterial* PrimMtl_build(int32_t textureHandle, int32_t blendMode, const float* settings) {
+    QoMaterial* material = QoMtlCreate(-1, kQoMtlCreateUnlit);
+    if (!material)
+        return nullptr;
+    material->r = settings ? settings[0] : 1.0f;
+    material->g = settings ? settings[1] : 1.0f;
+    material->b = settings ? settings[2] : 1.0f;
+    material->alpha = 1.0f;
+    material->textureHandle = textureHandle;
+    material->shaderAttr.layerTexture[0] = textureHandle;
+    QoMtlSetCullMode(material, 2);
+    QoMtlSetBlendMode(material, blendMode);
+    QoShaderAttrSetFeature(&material->shaderAttr, kQoFeatUnlit, true);
+    QoShaderAttrSetVertex(&material->shaderAttr, kQoVtxLayer0Colour, true);
+    material->constValues.diffuseColor[0] = 0xFFFFFFFFu;
+    return QoMtlUpdate(material);
+}
+
 }  // namespace
+
+QoMaterial* QoMtlCreateLayer(int32_t layer, int32_t textureHandle) {
+    if (layer < 0 || layer >= 16)
+        return nullptr;
+    return PrimMtl_build(textureHandle, 1, nullptr);
+}
 
 bool QoPrimMtlCreate(QoPrimMtlManager* manager, QoPrimMtlHandle* holder, int32_t textureHandle,
                      int32_t blendMode, const float* settings) {
@@ -30,21 +56,10 @@ bool QoPrimMtlCreate(QoPrimMtlManager* manager, QoPrimMtlHandle* holder, int32_t
         QO_WARNING("QoPrimMtlCreate: the prim manager holds %d materials", m->count);
         return false;
     }
-    QoMaterial* material = QoMtlCreate(-1, kQoMtlCreateUnlit);
+    QoMaterial* material = PrimMtl_build(textureHandle, blendMode, settings);
     if (!material)
         return false;
-    material->r = settings ? settings[0] : 1.0f;
-    material->g = settings ? settings[1] : 1.0f;
-    material->b = settings ? settings[2] : 1.0f;
-    material->alpha = 1.0f;
-    material->textureHandle = textureHandle;
-    material->shaderAttr.layerTexture[0] = textureHandle;
-    QoMtlSetCullMode(material, 2);
-    QoMtlSetBlendMode(material, blendMode);
-    QoShaderAttrSetFeature(&material->shaderAttr, kQoFeatUnlit, true);
-    QoShaderAttrSetVertex(&material->shaderAttr, kQoVtxLayer0Colour, true);
-    material->constValues.diffuseColor[0] = 0xFFFFFFFFu;
-    holder->material = QoMtlUpdate(material);
+    holder->material = material;
     holder->frame = QoMtlFrameSerial;
     m->holders[m->count++] = holder;
     return true;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct QoMaterial;
 struct QoPrimMtlHandle;
 
 constexpr int32_t kQoPrimMtlManagerCapacity = 64;
@@ -28,6 +29,10 @@ extern QoPrimMtlManager QoPrimMtls;
 // material system has no room.
 bool QoPrimMtlCreate(QoPrimMtlManager* manager, QoPrimMtlHandle* holder, int32_t textureHandle,
                      int32_t blendMode, const float* settings);
+// The material of one of the GUI's 16 render layers (0 to 15): a prim
+// material (above) that blends by alpha, with the texture (0: none); the
+// caller owns it (QoMtlRelease). Null for another layer or without room.
+QoMaterial* QoMtlCreateLayer(int32_t layer, int32_t textureHandle = 0);
 // Takes the holder off the manager's list (the material stays); nothing when
 // it is not listed.
 void QoPrimMtlRemove(QoPrimMtlManager* manager, QoPrimMtlHandle* holder);

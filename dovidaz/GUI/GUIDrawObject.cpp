@@ -587,16 +587,18 @@ bool GUIDrawObjectClipper::BandContains(const QoMtx* world) const {
 // ---------------------------------------------------------------------------
 // Filters and visitors
 
-bool GUI_PassesFilter(const GUIDrawObject* object) {
+bool GUI_MasksPassFilter(const LocalisationFilter& masks) {
     if (!g_guiFilter.on)
         return true;
     const int32_t language = QoGetLanguage();
     const int32_t platform = g_guiFilter.platform;
-    const bool languageOn =
-        language >= 0 && language < 32 && (object->localisation.languages >> language & 1u);
-    const bool platformOn =
-        platform >= 0 && platform < 32 && (object->localisation.platforms >> platform & 1u);
+    const bool languageOn = language >= 0 && language < 32 && (masks.languages >> language & 1u);
+    const bool platformOn = platform >= 0 && platform < 32 && (masks.platforms >> platform & 1u);
     return languageOn && platformOn;
+}
+
+bool GUI_PassesFilter(const GUIDrawObject* object) {
+    return GUI_MasksPassFilter(object->localisation);
 }
 
 void CountDrawObjectVisitor::Visit(GUIObject* object) {

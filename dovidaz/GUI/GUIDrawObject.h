@@ -294,6 +294,8 @@ struct GUILanguagePlatformFilter {
 };
 extern GUILanguagePlatformFilter g_guiFilter;
 bool GUI_PassesFilter(const GUIDrawObject* object);
+// The same test of any object's masks.
+bool GUI_MasksPassFilter(const LocalisationFilter& masks);
 
 // Counts the objects of a type (every object for a null type).
 class CountDrawObjectVisitor : public IVisitor {

@@ -1,7 +1,12 @@
 #include "dovidaz/GUI/GUIPanel.h"
 
+#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qoprimmtl.h"
 #include "davade/qo3d/qoprimshape.h"
+#include "dovidaz/GUI/GUIAsset.h"
+#include "dovidaz/GUI/GUIClip.h"
+#include "dovidaz/GUI/GUIKeyframes.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
 #include <algorithm>
@@ -10,6 +15,25 @@
 namespace {
 
 constinit QoMaterial* g_guiRenderTextureSlots[kGUIRenderTextureSlots] = {};
+constinit QoMaterial* g_guiPanelLayerMaterials[kGUIAssetLayers] = {};
+constinit QoMaterial* g_guiPanelAlphaMasks[kGUIAssetLayers] = {};
+constinit bool g_guiPanelLayersMade = false;
+
+int32_t GUIPanelLayer(int32_t renderOrder) {
+    return renderOrder < 0 ? 0 : renderOrder >= kGUIAssetLayers ? kGUIAssetLayers - 1 : renderOrder;
+}
+
+// "Bitmap": the name of the panel's bitmap, looked up as it is read.
+void GUIPanelSerialiseBitmap(GUIPanel* panel, ISerialiser* s) {
+    InlineFixedString<256> bitmapName;
+    if (s->IsWriting() && panel->bitmap)
+        bitmapName.Set(panel->bitmap->name.CStr());
+    s->SerialiseFixedString("Bitmap", &bitmapName);
+    const char* named = bitmapName.CStr();
+    if (!s->IsReading() || !named || !*named)
+        return;
+    panel->FindBitmap(named);
+}
 
 // The offset of an alignment: "Left" 0, "Right" 1, "Centre" 0.5.
 float GUIPanelAlign(int32_t align) {
@@ -63,6 +87,13 @@ void GUIDrawQuad::CopyFrom(const ISerialise* other) {
     }
 }
 
+void GUIDrawQuad::BindKeyframes(bool takeValue) {
+    GUIDrawObject::BindKeyframes(takeValue);
+    float* const fields[4] = {&topLeftUV.x, &topLeftUV.y, &bottomRightUV.x, &bottomRightUV.y};
+    for (int32_t i = 0; i < 4; ++i)
+        keyframes.BindChannel(kGUIChannelTopLeftU + i, fields[i], takeValue);
+}
+
 void GUIDrawQuad::SetUVs(float u0, float v0, float u1, float v1) {
     topLeftUV = {u0, v0};
     bottomRightUV = {u1, v1};
@@ -76,19 +107,34 @@ GUIPanel::GUIPanel() {
 
 GUIPanel::GUIPanel(const GUIPanel& source) : GUIPanel() { CopyFrom(&source); }
 
+GUIPanel::~GUIPanel() { SetBitmap(nullptr); }
+
+void GUIPanel::FindBitmap(const char* name) {
+    bitmapName.Set(name ? name : "");
+    GUIAsset* found = name && *name && g_guiBitmaps ? g_guiBitmaps->FindByName(name) : nullptr;
+    const InlineFixedString<256> kept(bitmapName.CStr());
+    SetBitmap(static_cast<GUIBitmap*>(found));
+    bitmapName.Set(kept.CStr());
+}
+
+void GUIPanel::SetBitmap(GUIBitmap* newBitmap) {
+    bitmapName.Set(newBitmap ? newBitmap->name.CStr() : "");
+    GUI_MoveAssetUse(bitmap, newBitmap);
+}
+
 void GUIPanel::Serialise(ISerialiser* serialiser) {
     GUIDrawObject::Serialise(serialiser);
     ISerialiser* s = serialiser;
     const float version = s->GetFileVersion();
     if (version > 0.0f && version < 33.0f && s->kind != kSerialiserPropertyList) {
         SerialiseUVs(s);
-        s->SerialiseFixedString("Bitmap", &bitmapName);
+        GUIPanelSerialiseBitmap(this, s);
         SerialiseCorners(s);
         return;
     }
     SerialiseUVs(s);
     SerialiseCorners(s);
-    s->SerialiseFixedString("Bitmap", &bitmapName);
+    GUIPanelSerialiseBitmap(this, s);
     s->SerialiseBool("UseRenderToTexture", &useRenderToTexture);
     s->SerialiseInt("RenderToTextureViewport", &viewport);
     s->SerialiseBool("UseAlphaMask", &useAlphaMask);
@@ -99,6 +145,7 @@ void GUIPanel::CopyFrom(const ISerialise* other) {
         return;
     GUIDrawQuad::CopyFrom(other);
     if (const auto* source = dynamic_cast<const GUIPanel*>(other)) {
+        SetBitmap(source->bitmap);
         bitmapName.Set(source->bitmapName.CStr());
         useRenderToTexture = source->useRenderToTexture;
         useAlphaMask = source->useAlphaMask;
@@ -114,26 +161,74 @@ void GUIPanel::DrawSelf(const QoMtx* world, uint32_t* colour) {
     uint32_t corners[4];
     for (int32_t i = 0; i < 4; ++i)
         corners[i] = individualCornerColours ? cornerColours[i] : *colour;
+    const int32_t order = GUIPanelLayer(GetRenderOrder());
+    const int32_t h = HorizontalAlign(), v = VerticalAlign();
     if (useRenderToTexture) {
         if (QoMaterial* target = GUI_GetRenderTextureSlot(viewport))
-            GUI_DrawTexturedQuad(world, corners, topLeftUV, bottomRightUV, HorizontalAlign(),
-                                 VerticalAlign(), target);
+            GUI_DrawTexturedQuad(world, corners, topLeftUV, bottomRightUV, h, v, target, order);
         return;
     }
-    // Alpha masks and bitmaps have nothing to draw with yet.
-    const char* bitmap = bitmapName.CStr();
-    if (useAlphaMask || (bitmap && *bitmap))
+    if (useAlphaMask) {
+        if (QoMaterial* mask = GUI_AlphaMaskMaterial(order))
+            GUI_DrawTexturedQuad(world, corners, topLeftUV, bottomRightUV, h, v, mask, order);
         return;
-    GUI_DrawSolidQuad(world, corners, HorizontalAlign(), VerticalAlign());
+    }
+    if (bitmap) {
+        // Nothing while the bitmap has no texture (or no material for
+        // this render order yet).
+        QoMaterial* material = bitmap->texture ? bitmap->layerMaterials[order] : nullptr;
+        if (!material)
+            return;
+        // Engine colours: red, green and blue halved (128 full), alpha kept.
+        uint32_t halved[4];
+        for (int32_t i = 0; i < 4; ++i) {
+            const uint32_t c = corners[i];
+            halved[i] = (c & 0xFF000000u) | ((c >> 1) & 0x007F7F7Fu);
+        }
+        if (!g_guiVertexCache.on) {
+            GUI_DrawMaterialQuad(world, halved, topLeftUV, bottomRightUV, h, v, material);
+            return;
+        }
+        // Under the vertex cache the corners are placed first and snapped
+        // to the cached ones, so neighbouring quads meet exactly.
+        const float a = GUIPanelAlign(h), b = GUIPanelAlign(v);
+        QoVec corners3[2];
+        const float local[2][2] = {{-a, -b}, {1.0f - a, 1.0f - b}};
+        for (int32_t i = 0; i < 2; ++i) {
+            const float x = local[i][0], y = local[i][1];
+            corners3[i] = {world->m[0][0] * x + world->m[1][0] * y + world->m[3][0],
+                           world->m[0][1] * x + world->m[1][1] * y + world->m[3][1],
+                           world->m[0][2] * x + world->m[1][2] * y + world->m[3][2]};
+            GUI_SnapVertex(&corners3[i]);
+        }
+        QoMtx placed = {};
+        placed.m[0][0] = corners3[1].x - corners3[0].x;
+        placed.m[1][1] = corners3[1].y - corners3[0].y;
+        placed.m[2][2] = 1.0f;
+        placed.m[3][0] = corners3[0].x;
+        placed.m[3][1] = corners3[0].y;
+        placed.m[3][2] = corners3[0].z;
+        placed.m[3][3] = 1.0f;
+        GUI_DrawMaterialQuad(&placed, halved, topLeftUV, bottomRightUV, kGUIAlignLeft, 0, material);
+        return;
+    }
+    GUI_DrawSolidQuad(world, corners, h, v, order);
 }
 
 void GUI_DrawSolidQuad(const QoMtx* world, const uint32_t colours[4], int32_t horizontalAlign,
-                       int32_t verticalAlign) {
+                       int32_t verticalAlign, int32_t renderOrder, QoMaterial* material) {
     GUI_DrawTexturedQuad(world, colours, {0.0f, 0.0f}, {1.0f, 1.0f}, horizontalAlign, verticalAlign,
-                         nullptr);
+                         material, renderOrder);
 }
 
 void GUI_DrawTexturedQuad(const QoMtx* world, const uint32_t colours[4], PointF topLeftUV,
+                          PointF bottomRightUV, int32_t horizontalAlign, int32_t verticalAlign,
+                          QoMaterial* material, int32_t renderOrder) {
+    GUI_DrawMaterialQuad(world, colours, topLeftUV, bottomRightUV, horizontalAlign, verticalAlign,
+                         material ? material : GUI_LayerMaterial(GUIPanelLayer(renderOrder)));
+}
+
+void GUI_DrawMaterialQuad(const QoMtx* world, const uint32_t colours[4], PointF topLeftUV,
                           PointF bottomRightUV, int32_t horizontalAlign, int32_t verticalAlign,
                           QoMaterial* material) {
     if (!world || !colours)
@@ -154,6 +249,58 @@ void GUI_DrawTexturedQuad(const QoMtx* world, const uint32_t colours[4], PointF 
     QoPrimPopScreenMode();
 }
 
+void GUI_DrawSolidQuad1(const QoMtx* world, uint32_t colour, int32_t horizontalAlign,
+                        int32_t verticalAlign, int32_t renderOrder) {
+    const uint32_t colours[4] = {colour, colour, colour, colour};
+    GUI_DrawSolidQuad(world, colours, horizontalAlign, verticalAlign, renderOrder);
+}
+
+void GUI_DrawTexturedQuad1(const QoMtx* world, uint32_t colour, PointF topLeftUV,
+                           PointF bottomRightUV, int32_t horizontalAlign, int32_t verticalAlign,
+                           QoMaterial* material, int32_t renderOrder) {
+    const uint32_t colours[4] = {colour, colour, colour, colour};
+    GUI_DrawTexturedQuad(world, colours, topLeftUV, bottomRightUV, horizontalAlign, verticalAlign,
+                         material, renderOrder);
+}
+
+void GUI_DrawMaterialQuad1(const QoMtx* world, uint32_t colour, PointF topLeftUV,
+                           PointF bottomRightUV, int32_t horizontalAlign, int32_t verticalAlign,
+                           QoMaterial* material) {
+    const uint32_t colours[4] = {colour, colour, colour, colour};
+    GUI_DrawMaterialQuad(world, colours, topLeftUV, bottomRightUV, horizontalAlign, verticalAlign,
+                         material);
+}
+
+void GUI_CreateRenderLayers() {
+    if (!g_guiPanelLayersMade) {
+        g_guiPanelLayersMade = true;
+        for (int32_t i = 0; i < kGUIAssetLayers; ++i) {
+            // Both depth-test bits on the layer material, the second alone on
+            // the alpha mask.
+            if (QoMaterial* layer = QoMtlCreateLayer(i)) {
+                QoMtlSetDepthMode(layer, 3);
+                g_guiPanelLayerMaterials[i] = QoMtlUpdate(layer);
+            }
+            if (QoMaterial* mask = QoMtlCreate(0, kQoMtlCreateUnlit)) {
+                QoMtlSetDepthMode(mask, 2);
+                g_guiPanelAlphaMasks[i] = QoMtlUpdate(mask);
+            }
+        }
+    }
+    if (g_gameGUIThing)
+        g_gameGUIThing->skipFrames = 6;
+}
+
+QoMaterial* GUI_LayerMaterial(int32_t renderOrder) {
+    return renderOrder >= 0 && renderOrder < kGUIAssetLayers ? g_guiPanelLayerMaterials[renderOrder]
+                                                             : nullptr;
+}
+
+QoMaterial* GUI_AlphaMaskMaterial(int32_t renderOrder) {
+    return renderOrder >= 0 && renderOrder < kGUIAssetLayers ? g_guiPanelAlphaMasks[renderOrder]
+                                                             : nullptr;
+}
+
 void GUI_SetRenderTextureSlot(int32_t index, QoMaterial* material) {
     if (index < 0 || index >= kGUIRenderTextureSlots)
         return;
@@ -169,4 +316,7 @@ QoMaterial* GUI_GetRenderTextureSlot(int32_t index) {
 void GUIRenderTextureSlotsResetForTests() {
     for (QoMaterial*& slot : g_guiRenderTextureSlots)
         slot = nullptr;
+    for (int32_t i = 0; i < kGUIAssetLayers; ++i)
+        g_guiPanelLayerMaterials[i] = g_guiPanelAlphaMasks[i] = nullptr;
+    g_guiPanelLayersMade = false;
 }

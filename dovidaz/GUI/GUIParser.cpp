@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qostr.h"
 #include "davade/qocore/qostrhash.h"
+#include "dovidaz/GUI/GUIAsset.h"
 #include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GUIDrawInstance.h"
 #include "dovidaz/GUI/GUIEventData.h"
@@ -59,14 +60,14 @@ constexpr GUIParserRow kGUIParserRows[] = {
     {"timelinejump", GUIParserMake<GUITimelineJumpEvent>, GUIParserCopy<GUITimelineJumpEvent>},
     {kGUITypeText, GUIParserMake<GameGUI::GUIText>, GUIParserCopy<GameGUI::GUIText>},
     {kGUITypeCollection, GUIParserMake<PageCollection>, nullptr},
-    {"bitmap", nullptr, nullptr},
-    {"font", nullptr, nullptr},
+    {kGUITypeBitmap, nullptr, nullptr},  // the bitmap list
+    {kGUITypeFont, nullptr, nullptr},    // the font list
     {kGUITypeGroup, GUIParserMake<GUIGroup>, GUIParserCopy<GUIGroup>},
     {"timelinelabel", GUIParserMake<GUITimelineLabelEvent>, GUIParserCopy<GUITimelineLabelEvent>},
     {"timelinegotopage", GUIParserMake<GUIGoToPageEvent>, GUIParserCopy<GUIGoToPageEvent>},
     {"timesetinputfocus", GUIParserMake<GUISetInputFocusEvent>,
      GUIParserCopy<GUISetInputFocusEvent>},
-    {"SceneGSC", nullptr, nullptr},
+    {kGUITypeSceneGSC, nullptr, nullptr},  // the scene list
     {"3DModel", nullptr, nullptr},
     {"Camera", nullptr, nullptr},
     {kGUITypeProjectProperties, nullptr, nullptr},  // the shared record
@@ -134,6 +135,13 @@ ISerialise* GUIParser::CreateBlockObject(const char* keyword, ISerialise*) {
             continue;
         if (row.keyword == kGUITypeProjectProperties)
             return projectProperties;
+        // An asset block is read by its list, which keeps each asset once.
+        if (row.keyword == kGUITypeBitmap)
+            return g_guiBitmaps ? static_cast<GUIAsset*>(g_guiBitmaps) : nullptr;
+        if (row.keyword == kGUITypeFont)
+            return g_guiFonts ? static_cast<GUIAsset*>(g_guiFonts) : nullptr;
+        if (row.keyword == kGUITypeSceneGSC)
+            return g_guiScenes ? static_cast<GUIAsset*>(g_guiScenes) : nullptr;
         return row.make ? row.make() : nullptr;
     }
     return nullptr;
@@ -168,7 +176,8 @@ ISerialise* GUIParser::CloneObject(const ISerialise* source) {
 }
 
 bool GUIParser::IsSharedObject(const ISerialise* object) {
-    return dynamic_cast<const GUIProjectProperties*>(object) != nullptr;
+    return dynamic_cast<const GUIProjectProperties*>(object) != nullptr ||
+           dynamic_cast<const GUIAssetList*>(object) != nullptr;
 }
 
 bool GUIParser::IsTimeEventType(const ISerialise* object) {

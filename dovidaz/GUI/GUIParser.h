@@ -33,8 +33,10 @@ public:
     GUIParser& operator=(const GUIParser&) = delete;
 
     // The factory: a new object for the keyword; the shared project
-    // properties for "ProjectProperties" (when the parser has them); null
-    // (a named group) for any other keyword.
+    // properties for "ProjectProperties" (when the parser has them); the
+    // GUI's bitmap, font or scene list for "bitmap", "font" and "SceneGSC"
+    // (the list reads the block's asset); null (a named group) for any
+    // other keyword.
     ISerialise* CreateBlockObject(const char* keyword, ISerialise* parent) override;
     // Shared objects stay; the rest are deleted.
     void ReleaseBlockObject(ISerialise* object) override;
@@ -50,7 +52,8 @@ public:
     // constructor); null for classes that are not copied this way.
     static ISerialise* CloneObject(const ISerialise* source);
     // Objects the factory hands out without making them (the GUI thing's
-    // project properties): no list takes them and nothing deletes them.
+    // project properties, the asset lists): no list takes them and nothing
+    // deletes them.
     static bool IsSharedObject(const ISerialise* object);
     // Whether the object is a time event of a clip's timeline.
     static bool IsTimeEventType(const ISerialise* object);

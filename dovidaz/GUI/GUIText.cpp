@@ -4,8 +4,10 @@
 #include "davade/qocore/qotexttable.h"
 #include "davade/qocore/qowstr.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/GUI/GUIAsset.h"
 #include "dovidaz/Serialise/ISerialiser.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,6 +22,12 @@ GameGUI::GUIText::GUIText() { SetType(kGUITypeText); }
 
 GameGUI::GUIText::GUIText(const GUIText& source) : GUIText() { CopyFrom(&source); }
 
+GameGUI::GUIText::~GUIText() { GUI_MoveAssetUse(font, static_cast<GUIFont*>(nullptr)); }
+
+void GameGUI::GUIText::SetFont(GUIFont* newFont) {
+    GUI_MoveAssetUse(font, newFont ? newFont : GUI_FallbackFont());
+}
+
 void GameGUI::GUIText::CopyFrom(const ISerialise* other) {
     if (!other || other == this)
         return;
@@ -30,6 +38,8 @@ void GameGUI::GUIText::CopyFrom(const ISerialise* other) {
         found = source->found;
         maxWidth = source->maxWidth;
         maxLines = source->maxLines;
+        if (source->font)
+            SetFont(source->font);
         ResolveText();
     }
 }
@@ -72,6 +82,15 @@ void GameGUI::GUIText::Serialise(ISerialiser* serialiser) {
     ISerialiser* s = serialiser;
     s->SetGroup("Basic", 0);
     s->SerialiseFixedString("Text", &label);
+    InlineFixedString<256> fontName;
+    if (s->IsWriting() && font)
+        fontName.Set(font->name.CStr());
+    s->SerialiseFixedString("Font", &fontName);
+    if (s->IsReading()) {
+        const char* named = fontName.CStr();
+        GUIAsset* found = named && *named && g_guiFonts ? g_guiFonts->FindByName(named) : nullptr;
+        SetFont(static_cast<GUIFont*>(found));
+    }
     s->SetGroup("Advanced", 0);
     s->SerialiseInt("SmartTextMaxLines", &maxLines);
     s->SerialiseFloat("SmartTextMaxWidth", &maxWidth);
@@ -81,7 +100,12 @@ void GameGUI::GUIText::Serialise(ISerialiser* serialiser) {
 
 void GameGUI::GUIText::DrawSelf(const QoMtx* world, uint32_t* colour) {
     const char* shown = GetText();
-    if (!world || !colour || !shown || !*shown || !ApiText_TextFont())
+    if (!world || !colour || !shown || !*shown)
+        return;
+    GUIFont* drawn = font ? font : GUI_FallbackFont();
+    const int32_t order = std::clamp(GetRenderOrder(), 0, kGUIAssetLayers - 1);
+    QoQFnt* engineFont = drawn ? drawn->layerFonts[order] : nullptr;
+    if (!engineFont)
         return;
     // Justification: "Left" 2, "Right" 8; vertical value 0 adds 1, 1 adds 4.
     int32_t flags = 0;
@@ -97,12 +121,20 @@ void GameGUI::GUIText::DrawSelf(const QoMtx* world, uint32_t* colour) {
     const float ax = std::sqrt(world->m[0][0] * world->m[0][0] + world->m[0][1] * world->m[0][1]);
     const float ay = std::sqrt(world->m[1][0] * world->m[1][0] + world->m[1][1] * world->m[1][1]);
     const uint32_t c = *colour;
+    // The layer's fonts print this text; the text layer's own come back.
+    QoQFnt* savedFont = ApiText_GetFont();
+    QoQFnt* savedButtons = ApiText_GetButtonFont();
+    ApiText_SetFont(engineFont);
+    if (QoQFnt* glyphs = GUI_ButtonGlyphFont(order))
+        ApiText_SetButtonFont(glyphs);
     QoPrimPushScreenMode(3);
     ApiText_PrintWrapped(shown, world->m[3][0], world->m[3][1], 0.0f, kGUITextScaleX * ax,
                          kGUITextScaleY * ay, 0, flags, uint8_t(c), uint8_t(c >> 8),
                          uint8_t(c >> 16), maxWidth * ax, maxLines, nullptr, 0,
                          uint8_t((c >> 24) / 2), 0);
     QoPrimPopScreenMode();
+    ApiText_SetFont(savedFont);
+    ApiText_SetButtonFont(savedButtons);
 }
 
 GameGUI::GUIText* GUI_AsText(GUIObject* object) {

@@ -10,20 +10,32 @@
 
 namespace GameGUI {
 
+class GUIFont;
+
 class GUIText : public GUIDrawObject {
 public:
     GUIText();
+    // Its font counts one user less.
+    ~GUIText() override;
     // A text object equal to the source (CopyFrom), outside any tree.
     explicit GUIText(const GUIText& source);
     GUIText& operator=(const GUIText&) = delete;
-    // The draw-object copy, the label and the text looked up anew.
+    // The draw-object copy, the label, the font and the text looked up
+    // anew.
     void CopyFrom(const ISerialise* other) override;
     // The draw-object properties, then "Text" (the label, looked up as it
-    // is read), "SmartTextMaxLines" and "SmartTextMaxWidth".
+    // is read), "Font" (a font of the GUI's list; one not in it gives the
+    // default font, else the first of the list), "SmartTextMaxLines" and
+    // "SmartTextMaxWidth".
     void Serialise(ISerialiser* serialiser) override;
     // Prints the text at the world matrix's origin, its size and wrap width
-    // following the matrix's axes, in the colour word (alpha halved).
+    // following the matrix's axes, in the colour word (alpha halved), with
+    // its font's engine font of its render order (the GUI's button-glyph
+    // font of that order for icons). Nothing without a font.
     void DrawSelf(const QoMtx* world, uint32_t* colour) override;
+    // Takes the font (null: the default font, else the first of the list),
+    // the use counts moved.
+    void SetFont(GUIFont* newFont);
     // Sets the label (at most 255 characters; null gives "") and looks its
     // text up at once.
     void SetText(const char* newLabel);
@@ -37,6 +49,7 @@ public:
     InlineFixedString<256> label;
     InlineFixedString<256> text;  // the tables' text, as UTF-8
     bool found = false;
+    GUIFont* font = nullptr;
     float maxWidth = 0.5f;
     int32_t maxLines = 1;
 };

@@ -4,6 +4,7 @@
 #include "davade/pc/qopad.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qocore/qostrhash.h"
@@ -14,6 +15,8 @@
 #include "dovidaz/Effects/ScreenOverlays.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/FrameworkThings.h"
+#include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/GUI/GUIAsset.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
 #include "dovidaz/GUI/GUIPanel.h"
@@ -414,6 +417,13 @@ GameGUIThing::~GameGUIThing() {
     }
     callbacks.Clear();
     parser.FreeParseTree();
+    // The assets go while the GUI object pool they came from is named.
+    for (ISerialiseList* list :
+         {static_cast<ISerialiseList*>(g_guiBitmaps), static_cast<ISerialiseList*>(g_guiFonts),
+          static_cast<ISerialiseList*>(g_guiScenes), g_guiDeletedAssets})
+        if (list)
+            list->DeleteAll();
+    g_guiDefaultFont = nullptr;
     if (camera)
         QoCameraPoolRelease(camera);
     if (g_guiCallbacks == &callbacks)
@@ -431,6 +441,7 @@ void GameGUIThing::Init(MemoryManager* pool) {
     g_guiObjectPool = pool;
     parser.includeAllocator = pool;
     g_guiFilter = {1, kGUIPlatformPc};
+    GUI_BuildAssetLists();
     GUI_CreateRenderLayers();
     skipFrames = 6;
     GUI_ClearDelayedEvents();
@@ -627,6 +638,20 @@ PageCollection* FrameworkGUI_Load() {
                                          "framework-data\\GUI\\GameFramework.gix", 1, nullptr)
                                    : nullptr;
     ApiMenu_BindGui();
+    // The file's font "FONT" prints the game's screen text, its icons from
+    // the GUI's button font.
+    auto* font =
+        g_guiFonts ? static_cast<GameGUI::GUIFont*>(g_guiFonts->FindByName("FONT")) : nullptr;
+    // A font that did not load changes nothing.
+    if (font && font->baseFont) {
+        ApiText_SetMainFont(font->baseFont);
+        ++font->useCount;
+        // Without a button font the text layer keeps the one it has.
+        if (GUI_BaseButtonFont())
+            ApiText_SetButtonFont(GUI_BaseButtonFont());
+        ApiText_FitButtonGlyphs(font->baseFont, GUI_BaseButtonFont());
+        QoQFntSetSpacing(font->baseFont, -4.0f);
+    }
     return g_frameworkGUICollection;
 }
 
@@ -671,6 +696,7 @@ void GUIResetForTests() {
     GUIEventsResetForTests();
     GUIDrawObjectResetForTests();
     GUIRenderTextureSlotsResetForTests();
+    GUIAssetsResetForTests();
     GUIServiceSeamsResetForTests();
     g_guiServiceCounts = {};
     g_frameworkGUICollection = nullptr;

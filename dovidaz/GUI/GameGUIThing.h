@@ -188,7 +188,9 @@ extern GameGUIThing* g_gameGUIThing;
 
 // The framework's GUI: its callbacks registered, then its GUI file
 // "framework-data\GUI\GameFramework.gix" loaded with the library, then the
-// menu layer's GUI binding. The framework's GUI collection, or null.
+// menu layer's GUI binding; its font asset "FONT" becomes the screen text's
+// main font (letter spacing -4) with the GUI's button font. The framework's
+// GUI collection, or null.
 PageCollection* FrameworkGUI_Load();
 // The collection FrameworkGUI_Load kept.
 extern PageCollection* g_frameworkGUICollection;

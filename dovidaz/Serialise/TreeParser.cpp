@@ -257,7 +257,7 @@ ParseNode* TreeParser::OpenBlock(const char* keyword, ParseNode* parent) {
     if (ISerialise* object = CreateBlockObject(keyword, nullptr)) {
         node = parent->AddChildForObject(object);
         if (!node) {
-            delete object;
+            ReleaseBlockObject(object);
             Fail("no memory for a parse node");
             return nullptr;
         }

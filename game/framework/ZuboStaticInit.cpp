@@ -7,6 +7,7 @@
 #include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Framework/FrameworkOptions.h"
 #include "dovidaz/Framework/FrameworkStatics.h"
+#include "dovidaz/GUI/GUIAsset.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "game/bosses/BossJoints.h"
 #include "game/characters/Customiser.h"
@@ -133,10 +134,10 @@ constinit const QoStaticInitStep kZuboStaticInitSteps[] = {
     {"KeyframeHelper", nullptr},
     {"KeyframeSubHelper", nullptr},
     {"KeyframeEventHelper", nullptr},
-    {"GUISceneGSCList", nullptr},
-    {"TGUIAssetList<GUIBitmap>", nullptr},
-    {"deleted GUI assets", nullptr},
-    {"TGUIAssetList<GameGUI::GUIFont>", nullptr},
+    {"GUISceneGSCList", GUI_BuildSceneList},
+    {"TGUIAssetList<GUIBitmap>", GUI_BuildBitmapList},
+    {"deleted GUI assets", GUI_BuildDeletedAssetList},
+    {"TGUIAssetList<GameGUI::GUIFont>", GUI_BuildFontList},
     {"GlobalEffects", GlobalEffects_StaticInit},
     {"FogHelper", FogHelper_StaticInit},
     {"QoDynamicLightEditor", nullptr},

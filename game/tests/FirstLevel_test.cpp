@@ -705,11 +705,13 @@ TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
         qo_test::RemoveRun(yard.run);  // else the run folder stays for a look
 }
 
-// The legal page's panel and text object draw while the page plays: some
+// The legal page's panels and text object draw while the page plays: some
 // dumped frame of the boot holds the panel's blue (40, 60, 160) over its
 // rectangle (1.2 by 0.3 GUI units around (0, 0.45): columns 128 to 512, rows
-// 96 to 168 of 480) and is dark but for glyph pixels of the text inside its
-// block (centred, below the middle: GUI y -0.2 is row 288).
+// 96 to 168 of 480), the bitmap panel's yellow and green checker over its
+// square (0.2 GUI units around (0, 0.75): columns 288 to 352, rows 36 to 84)
+// and is dark but for glyph pixels of the text inside its block (centred,
+// below the middle: GUI y -0.2 is row 288).
 TEST(FirstLevelIsolated, TheLegalPageShowsItsPanelAndText) {
     YardRun yard;
     YardRunSetup setup;
@@ -722,17 +724,24 @@ TEST(FirstLevelIsolated, TheLegalPageShowsItsPanelAndText) {
     constexpr int kPanelLeft = 136, kPanelRight = 504, kPanelTop = 104, kPanelBottom = 160;
     constexpr Rgb kPanel = {40, 60, 160};
     constexpr int kPanelTolerance = 24;
+    constexpr int kMarkLeft = 292, kMarkRight = 348, kMarkTop = 40, kMarkBottom = 80;
     int bestInside = 0, bestFrame = -1;
     double bestPanelShare = 0.0;
+    bool markSeen = false;
     for (const auto& [number, time] : qo_test::DumpedFrames(yard.run.frames)) {
         Image image;
         if (!LoadPng(qo_test::FramePath(yard.run, number), &image) || image.width != kScreenWidth ||
             image.height != kScreenHeight)
             continue;
-        int inside = 0, outside = 0, panel = 0;
+        int inside = 0, outside = 0, panel = 0, yellow = 0, green = 0;
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x) {
                 const Rgb& c = image.pixels[size_t(y) * image.width + x];
+                if (x >= kMarkLeft && x < kMarkRight && y >= kMarkTop && y < kMarkBottom) {
+                    yellow += c.r > 150 && c.g > 150 && c.b < 100;
+                    green += c.r < 100 && c.g > 120 && c.b < 120;
+                    continue;
+                }
                 if (x >= kPanelLeft && x < kPanelRight && y >= kPanelTop && y < kPanelBottom) {
                     panel += std::abs(c.r - kPanel.r) <= kPanelTolerance &&
                              std::abs(c.g - kPanel.g) <= kPanelTolerance &&
@@ -747,6 +756,8 @@ TEST(FirstLevelIsolated, TheLegalPageShowsItsPanelAndText) {
             }
         const double panelShare =
             double(panel) / double((kPanelRight - kPanelLeft) * (kPanelBottom - kPanelTop));
+        const int markArea = (kMarkRight - kMarkLeft) * (kMarkBottom - kMarkTop);
+        markSeen = markSeen || (yellow * 4 > markArea && green * 4 > markArea);
         if (outside < 20 && panelShare > 0.95 && inside > bestInside) {
             bestInside = inside;
             bestFrame = number;
@@ -757,6 +768,7 @@ TEST(FirstLevelIsolated, TheLegalPageShowsItsPanelAndText) {
     EXPECT_GE(bestInside, 400) << "best frame " << bestFrame << " (panel share " << bestPanelShare
                                << ")\n"
                                << yard.log;
+    EXPECT_TRUE(markSeen) << "no frame shows the bitmap panel's checker";
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }

@@ -29,6 +29,7 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/GUIAsset.h"
 #include "dovidaz/GUI/GUIFont.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
@@ -586,15 +587,17 @@ TEST_F(StartUp, TheGuiAndParticleStepsGiveTheEngineItsHooks) {
     QoTextSetFontHooks(nullptr);
     ASSERT_NE(FrameworkRunStep(kFwStepGUI, framework.get()), 0);
     EXPECT_EQ(QoTextGetFontHooks().fontLoad, GuiFontLoad);
-    GameGUI::GUIFont font{};
-    GUIFontObject object{"FONT", &font, 0};
-    ASSERT_TRUE(GUIAddFontObject(&object));
+    GUI_BuildAssetLists();
+    bool created = false;
+    auto* font = static_cast<GameGUI::GUIFont*>(g_guiFonts->FindOrCreate("FONT", "", &created));
+    ASSERT_TRUE(created);
+    font->name.SetCStr("FONT");
     QoSetLanguage(ENGLISH);
     EXPECT_TRUE(g_zuboapiText.LoadGuiFont());
-    EXPECT_EQ(g_zuboapiText.GetFont(), &font);
-    EXPECT_EQ(object.uses, 1);
+    EXPECT_EQ(g_zuboapiText.GetFont(), font);
+    EXPECT_EQ(font->useCount, 1);
     delete g_gameGUIThing;
-    GUIFontResetForTests();
+    EXPECT_EQ(g_guiFonts->Head(), nullptr);  // the GUI's assets went with it
     ZuboapiTextResetForTests();
     QoTextSetFontHooks(nullptr);
 

@@ -2,6 +2,7 @@
 // panel's keys in files before version 33, and their drawing.
 #include "davade/qocore/qotexttable.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/GUI/GUIAsset.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIRenderCallback.h"
@@ -10,6 +11,8 @@
 #include "dovidaz/GUI/tests/gui_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -24,7 +27,8 @@ TEST_F(GUIPanelTextTest, TextAndPanelBlocksReadTheirKeys) {
                  "IndividualCornerColours 1\nTopRightColour 255 1 2 3\nBitmap Logo\n"
                  "UseRenderToTexture 1\nRenderToTextureViewport 4\nUseAlphaMask 1\nend\n"
                  "begin panel\nName Plain\nend\n"
-                 "end\nend\n");
+                 "end\nend\n",
+                 "44.0", "begin bitmap\nName Logo\nFullPath gui\\logo.tex\nend\n");
     ASSERT_NE(gui->LoadPageCollections("gui\\objects.gix", 0, nullptr), nullptr);
     auto* words = GUI_AsText(gui->FindDrawObject("Words"));
     ASSERT_NE(words, nullptr);
@@ -40,7 +44,10 @@ TEST_F(GUIPanelTextTest, TextAndPanelBlocksReadTheirKeys) {
     EXPECT_EQ(band->individualCornerColours, 1);
     EXPECT_EQ(band->cornerColours[1], 0xFF030201u);
     EXPECT_EQ(band->cornerColours[0], 0xFFFFFFFFu);
-    EXPECT_STREQ(band->bitmapName.CStr(), "Logo");
+    ASSERT_NE(band->bitmap, nullptr);
+    EXPECT_STREQ(band->bitmap->name.CStr(), "Logo");
+    EXPECT_EQ(band->bitmap->useCount, 1);
+    EXPECT_EQ(band->bitmap->texture, 0);  // its file is missing
     EXPECT_EQ(band->useRenderToTexture, 1);
     EXPECT_EQ(band->viewport, 4);
     EXPECT_EQ(band->useAlphaMask, 1);
@@ -50,7 +57,36 @@ TEST_F(GUIPanelTextTest, TextAndPanelBlocksReadTheirKeys) {
     // A copy keeps the panel's fields.
     GUIPanel copy(*band);
     EXPECT_EQ(copy.viewport, 4);
-    EXPECT_STREQ(copy.bitmapName.CStr(), "Logo");
+    EXPECT_EQ(copy.bitmap, band->bitmap);
+    EXPECT_EQ(band->bitmap->useCount, 2);
+}
+
+TEST_F(GUIPanelTextTest, KeyframeChannelsNineToTwelveMoveTheTextureRectangle) {
+    std::string lists;
+    for (int channel = 9; channel <= 12; ++channel)
+        lists += "begin KeyframeList\nType " + std::to_string(channel) +
+                 "\nbegin Keyframes\nbegin SingleKeyframe\nFrame 10\nFrameValue 0." +
+                 std::to_string(channel - 8) + "\nTransitionType Snap\nend\nend\nend\n";
+    WriteProject("gui/uv.gix",
+                 "begin page\nName Page\nbegin objects\n"
+                 "begin panel\nName Moving\nbegin SingleKeyframes\n" +
+                     lists + "end\nend\nend\nend\n");
+    ASSERT_NE(gui->LoadPageCollections("gui\\uv.gix", 0, nullptr), nullptr);
+    auto* moving = dynamic_cast<GUIPanel*>(gui->FindDrawObject("Moving"));
+    ASSERT_NE(moving, nullptr);
+    moving->SetTime(10.0f);
+    moving->UpdateKeyframes();
+    EXPECT_FLOAT_EQ(moving->topLeftUV.x, 0.1f);
+    EXPECT_FLOAT_EQ(moving->topLeftUV.y, 0.2f);
+    EXPECT_FLOAT_EQ(moving->bottomRightUV.x, 0.3f);
+    EXPECT_FLOAT_EQ(moving->bottomRightUV.y, 0.4f);
+    // A copy's channels drive its own rectangle.
+    GUIPanel copy(*moving);
+    copy.topLeftUV = {0.9f, 0.9f};
+    copy.SetTime(10.0f);
+    copy.UpdateKeyframes();
+    EXPECT_FLOAT_EQ(copy.topLeftUV.x, 0.1f);
+    EXPECT_FLOAT_EQ(moving->topLeftUV.x, 0.1f);
 }
 
 TEST_F(GUIPanelTextTest, RenderTextureSlotsHoldTwelveMaterials) {
@@ -72,11 +108,12 @@ TEST_F(GUIPanelTextTest, OldPanelsReadNoRenderTargetKeys) {
                  "begin panel\nName Old\nBitmap Logo\nUseRenderToTexture 1\n"
                  "RenderToTextureViewport 4\nend\n"
                  "end\nend\n",
-                 "32.0");
+                 "32.0", "begin bitmap\nName Logo\nend\n");
     ASSERT_NE(gui->LoadPageCollections("gui\\old.gix", 0, nullptr), nullptr);
     auto* old = dynamic_cast<GUIPanel*>(gui->FindDrawObject("Old"));
     ASSERT_NE(old, nullptr);
-    EXPECT_STREQ(old->bitmapName.CStr(), "Logo");
+    ASSERT_NE(old->bitmap, nullptr);
+    EXPECT_STREQ(old->bitmap->name.CStr(), "Logo");
     EXPECT_EQ(old->useRenderToTexture, 0);
     EXPECT_EQ(old->viewport, 0);
 }

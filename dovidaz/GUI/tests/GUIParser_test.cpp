@@ -4,6 +4,7 @@
 #include "dovidaz/GUI/GUIParser.h"
 
 #include "davade/pc/qoreport.h"
+#include "dovidaz/GUI/GUIAsset.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
 
@@ -96,8 +97,7 @@ TEST_F(GUIParserTest, ProjectFilesLoadTheirCollectionsWithinTheVersions) {
     EXPECT_EQ(gui->collections.Tail(), second);
     EXPECT_EQ(second->pages.Count(), 2);
     EXPECT_EQ(gui->FindPage("P3")->owner, second);
-    EXPECT_EQ(g_guiServiceSeams.loadQueues, 1);
-    EXPECT_EQ(g_guiServiceSeams.queuedAssetLoads, 1);
+    EXPECT_EQ(GUI_QueuedAssetCount(), 0);  // the file's queue was loaded and given back
 
     const int64_t before = InUse();
     const struct {

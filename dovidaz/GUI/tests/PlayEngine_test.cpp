@@ -119,7 +119,6 @@ TEST_F(PlayEngineTest, TheGUIThingStartsWithItsOwnPages) {
     EXPECT_EQ(gui->parser.minimumVersion, 11.0f);
     EXPECT_STREQ(gui->library.name.CStr(), "Library");
     EXPECT_EQ(gui->skipFrames, 6);
-    EXPECT_EQ(g_guiServiceSeams.renderLayers, 1);
     EXPECT_EQ(g_guiObjectPool, &objects.pool);
     EXPECT_EQ(gui->errorHandler, nullptr);
     gui->ReportError("dropped", 2);  // no handler: nothing

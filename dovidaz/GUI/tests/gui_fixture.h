@@ -110,11 +110,12 @@ struct GUITest : ::testing::Test {
         std::filesystem::create_directories(full.parent_path());
         std::ofstream(full, std::ios::binary) << text;
     }
-    // A project file of one collection holding the given page blocks.
+    // A project file of one collection holding the given page blocks, after
+    // the given asset blocks.
     void WriteProject(const std::string& path, const std::string& pages,
-                      const char* version = "44.0") {
-        Write(path, std::string("FileVersion ") + version +
-                        "\nbegin gui\nbegin PageCollections\nbegin collection\nName Pages\n"
+                      const char* version = "44.0", const std::string& assets = "") {
+        Write(path, std::string("FileVersion ") + version + "\nbegin gui\n" + assets +
+                        "begin PageCollections\nbegin collection\nName Pages\n"
                         "begin Pages\n" +
                         pages + "end\nend\nend\nend\n");
     }

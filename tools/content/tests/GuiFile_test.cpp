@@ -4,6 +4,9 @@
 #include "tools/content/Content.h"
 
 #include "dovidaz/Framework/BaseThing.h"
+#include "dovidaz/GUI/GUIAsset.h"
+#include "dovidaz/GUI/GUIPanel.h"
+#include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
 #include "tools/testsupport/qo_test_paths.h"
 
@@ -110,7 +113,8 @@ TEST_F(ContentGuiData, TheGuiFilesLoadThroughTheGUIsReader) {
     int32_t projects = 0;
     for (const auto& [path, bytes] : files.files) {
         SCOPED_TRACE(path);
-        ASSERT_EQ(path.substr(path.size() - 4), ".gix") << "only project files so far";
+        if (path.substr(path.size() - 4) != ".gix")
+            continue;  // the textures the pages' bitmaps load
         std::string name = path;
         for (char& c : name)
             c = c == '/' ? '\\' : c;
@@ -161,6 +165,15 @@ TEST_F(ContentGuiData, TheGuiFilesLoadThroughTheGUIsReader) {
     ASSERT_EQ(message->timeEvents.Count(), 1);
     EXPECT_TRUE(message->timeEvents.Head()->typeName.entry);
     EXPECT_EQ(static_cast<GUISerialiseEvent*>(message->timeEvents.Head())->frame, 20.0f);
+    // The framework's font is the GUI's default font; the legal page's mark
+    // shows its bitmap, the texts take the default font.
+    ASSERT_NE(g_guiDefaultFont, nullptr);
+    EXPECT_STREQ(g_guiDefaultFont->name.CStr(), "FONT");
+    auto* mark = dynamic_cast<GUIPanel*>(gui->FindDrawObject("LegalMark"));
+    ASSERT_NE(mark, nullptr);
+    ASSERT_NE(mark->bitmap, nullptr);
+    EXPECT_STREQ(mark->bitmap->fullPath.CStr(), "gui\\legal_mark.dds");
+    EXPECT_EQ(GUI_AsText(gui->FindDrawObject("LegalText"))->font, g_guiDefaultFont);
 }
 
 // The boot and legal pages play their frames at 60 a second, the legal
