@@ -23,6 +23,7 @@
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/scenes/GizmoMiniCut.h"
+#include "game/gizmokinds/turrets/GizHack.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
@@ -138,14 +139,15 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
     if (HasFatalFailure())
         return;
     GIZFLOW* graph = world.gizFlow;
-    ASSERT_EQ(graph->boxes.GetCount(), 8);
+    ASSERT_EQ(graph->boxes.GetCount(), 10);
     FLOWBOX* start = GizFlow_FindBoxByName(graph, "yard_start");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->kind, kFlowBoxAction);
     // The samples are registered while the file is read.
-    ASSERT_EQ(LevelSfx_Record.registeredCount, 3);
+    ASSERT_EQ(LevelSfx_Record.registeredCount, 4);
     EXPECT_STREQ(LevelSfx_Record.registered[0], "thud");
     EXPECT_STREQ(LevelSfx_Record.registered[2], "thud_soft");
+    EXPECT_STREQ(LevelSfx_Record.registered[3], "thud") << "the coin order's knock";
     GizmoBase* clock = Gizmos_FindObjectByName(world.gizmos, GizKind_Timer, "yard_clock");
     ASSERT_NE(clock, nullptr);
 
@@ -332,6 +334,30 @@ TEST_F(YardFlowTest, TheChimeLooksAtTheCratesInTwoShotsAndTheCameraComesBack) {
     EXPECT_EQ(last->restore, 1);
     EXPECT_TRUE(last->flags & kCamShotLast);
     EXPECT_EQ(look->GetOutput(1, 0), 1) << "\"Playing\" stays on after the sequence";
+}
+
+// The coin-order hack of the level text is switched on by its box at the
+// start; its "Correct Order" knocks once.
+TEST_F(YardFlowTest, TheCoinOrderKnocksOnCorrectOrder) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    GizHack* order =
+        GizHack_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Hack, "yard_coin_order"));
+    ASSERT_NE(order, nullptr);
+    EXPECT_STREQ(order->GetOutputName(0), "Correct Order");
+    FLOWBOX* chime = GizFlow_FindBoxByName(world.gizFlow, "yard_coin_order_chime");
+    ASSERT_NE(chime, nullptr);
+    GizFlow_Update(world.gizFlow);
+    const int32_t knocks = Sfx_RawRecord.calls;
+    GizFlow_Update(world.gizFlow);
+    EXPECT_FALSE(chime->flags & kFlowDone) << "no order yet";
+    order->outputBits = 1;  // the three coins came in order
+    GizFlow_Update(world.gizFlow);
+    GizFlow_Update(world.gizFlow);
+    EXPECT_TRUE(chime->flags & kFlowDone);
+    EXPECT_EQ(Sfx_RawRecord.calls, knocks + 1);
+    EXPECT_EQ(Sfx_RawRecord.sound, g_soundInterface->FindSample("thud"));
 }
 
 }  // namespace
