@@ -3,15 +3,13 @@
 // the progress record.
 #include "game/gizmokinds/turrets/GizHack.h"
 
-#include "dovidaz/Memory/FrameworkMemory.h"
-#include "dovidaz/Memory/MemoryManager.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/turrets/tests/turretkinds_support.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
-#include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
 
@@ -24,37 +22,12 @@ namespace {
 class GizHackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        poolBlock.assign(256 * 1024, 0);
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(poolBlock.data());
-        uintptr_t end = cursor + poolBlock.size();
-        pool = std::make_unique<MemoryManager>("hack gizmo tests");
-        ASSERT_TRUE(pool->CarveRegion(&cursor, &end, uint32_t(poolBlock.size() - 16)));
-        pool->Init();
-        g_frameworkPool = pool.get();
-        GizmoTypes_ResetForTests();
-        GizDescribeResetForTests();
         static const GizmoTypeEntry kList[] = {{GizHack_Describe, nullptr}, {nullptr, nullptr}};
-        registryArena.assign(16 * 1024, 0);
-        uintptr_t r = (reinterpret_cast<uintptr_t>(registryArena.data()) + 15) & ~uintptr_t(15);
-        uintptr_t rEnd = r + 15 * 1024;
-        ASSERT_NE(GizmoTypes_Register(&r, &rEnd, kList, 0), nullptr);
-        levelArena.assign(32 * 1024 + 16, 0);
-        world.arenaCursor = (reinterpret_cast<uintptr_t>(levelArena.data()) + 15) & ~uintptr_t(15);
-        world.arenaEnd = world.arenaCursor + 32 * 1024;
-        world.level = &level;
-        world.gizmos = CreateGizmoSys(&world, &world.arenaCursor, &world.arenaEnd);
-        ASSERT_NE(world.gizmos, nullptr);
+        ASSERT_TRUE(kinds.Make(kList));
         manager = GizHack_GetManager(&world);
         ASSERT_NE(manager, nullptr);
     }
-    void TearDown() override {
-        Gizmos_DestroySet(world.gizmos);
-        world.gizmos = nullptr;
-        GizmoTypes_ResetForTests();
-        GizDescribeResetForTests();
-        g_frameworkPool = nullptr;
-        pool.reset();
-    }
+    void TearDown() override { kinds.Clear(); }
 
     int32_t Load(const std::string& section) {
         text = "<gizhack>\n" + section + "</gizhack>\n";
@@ -85,12 +58,8 @@ protected:
         manager->PostUpdate(&world, 0.1f);
     }
 
-    std::vector<unsigned char> poolBlock;
-    std::unique_ptr<MemoryManager> pool;
-    std::vector<unsigned char> registryArena;
-    std::vector<unsigned char> levelArena;
-    LevelData level = {};
-    WorldInfo world = {};
+    TurretKindsWorld kinds;
+    WorldInfo& world = kinds.world;
     GizHackManager* manager = nullptr;
     std::string text;
     std::vector<GizHack*> sources;

@@ -1,0 +1,52 @@
+#include "game/gizmokinds/turrets/tests/turretkinds_support.h"
+
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmos/GizTypes.h"
+#include "game/gizmos/KindSet.h"
+
+TurretKindsWorld::TurretKindsWorld() = default;
+
+TurretKindsWorld::~TurretKindsWorld() { Clear(); }
+
+bool TurretKindsWorld::Make(const GizmoTypeEntry* list) {
+    Clear();
+    poolBlock.assign(256 * 1024, 0);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(poolBlock.data());
+    uintptr_t end = cursor + poolBlock.size();
+    pool = std::make_unique<MemoryManager>("turret kinds tests");
+    if (!pool->CarveRegion(&cursor, &end, uint32_t(poolBlock.size() - 16)))
+        return false;
+    pool->Init();
+    g_frameworkPool = pool.get();
+    GizmoTypes_ResetForTests();
+    GizDescribeResetForTests();
+    registryArena.assign(16 * 1024, 0);
+    uintptr_t r = (reinterpret_cast<uintptr_t>(registryArena.data()) + 15) & ~uintptr_t(15);
+    uintptr_t rEnd = r + 15 * 1024;
+    if (!GizmoTypes_Register(&r, &rEnd, list, 0))
+        return false;
+    levelArena.assign(32 * 1024 + 16, 0);
+    world = WorldInfo{};
+    world.arenaCursor = (reinterpret_cast<uintptr_t>(levelArena.data()) + 15) & ~uintptr_t(15);
+    world.arenaEnd = world.arenaCursor + 32 * 1024;
+    world.level = &level;
+    world.gizmos = CreateGizmoSys(&world, &world.arenaCursor, &world.arenaEnd);
+    WorldInfo_Current = &world;
+    return world.gizmos != nullptr;
+}
+
+void TurretKindsWorld::Clear() {
+    if (world.gizmos)
+        Gizmos_DestroySet(world.gizmos);
+    world.gizmos = nullptr;
+    if (WorldInfo_Current == &world)
+        WorldInfo_Current = nullptr;
+    GizmoTypes_ResetForTests();
+    GizDescribeResetForTests();
+    if (pool) {
+        g_frameworkPool = nullptr;
+        pool.reset();
+    }
+}
