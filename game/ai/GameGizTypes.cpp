@@ -46,7 +46,7 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizSecurityDoor_Describe, nullptr},
     {GizmoMiniCut_Describe, nullptr},
     {GizTube_Describe, nullptr},
-    {GizTurret_Describe, nullptr},
+    {GizmoTurret_Describe, nullptr},
     {GizmoTimer_Describe, nullptr},
     {GizmoRandom_Describe, nullptr},
     {GizmoSpecial_Describe, nullptr},

@@ -84,7 +84,6 @@ GIZDESCRIBE_KIND(GizLightBeam_Describe, GizKind_LightBeam, "LightBeam", "", 0x69
 GIZDESCRIBE_KIND(GizGrapple_Describe, GizKind_Grapple, "Grapple", "", 0x1C2)
 GIZDESCRIBE_KIND(GizLedge_Describe, GizKind_Ledge, "Ledge", "", 0x81D0)
 GIZDESCRIBE_KIND(GizTube_Describe, GizKind_Tube, "Tube", "", 0x1C2)
-GIZDESCRIBE_KIND(GizTurret_Describe, GizKind_Turret, "GizTurret", "", 0x380)
 GIZDESCRIBE_KIND(GizPlug_Describe, GizKind_Plug, "Plug", "", 0x69C2)
 GIZDESCRIBE_KIND(GizTeleport_Describe, GizKind_Teleport, "Teleport", "", 0x1C0)
 void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc) {

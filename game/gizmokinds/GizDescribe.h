@@ -66,7 +66,8 @@ void GizLedge_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizmoMiniCut_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTube_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizTurret_Describe(int32_t kind, GizmoTypeDesc* desc);
+// The turrets (game/gizmokinds/turrets/GizmoTurret.h).
+void GizmoTurret_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizMessage_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPushBlocks_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPortal_Describe(int32_t kind, GizmoTypeDesc* desc);
