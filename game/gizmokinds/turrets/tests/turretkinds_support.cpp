@@ -1,10 +1,14 @@
 #include "game/gizmokinds/turrets/tests/turretkinds_support.h"
 
+#include "davade/qocore/qolisttemplate.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/framework/GameHelpers.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/LevelProp.h"
+#include "game/levels/PropGroups.h"
 
 TurretKindsWorld::TurretKindsWorld() = default;
 
@@ -20,6 +24,10 @@ bool TurretKindsWorld::Make(const GizmoTypeEntry* list) {
         return false;
     pool->Init();
     g_frameworkPool = pool.get();
+    Game_Pool = pool.get();
+    CMListBase::SetDefaultNodePool(pool.get());
+    specials = std::make_unique<ZuboSpecialList>();
+    animSys = std::make_unique<GameAnimSys>(specials.get());
     GizmoTypes_ResetForTests();
     GizDescribeResetForTests();
     registryArena.assign(16 * 1024, 0);
@@ -32,6 +40,7 @@ bool TurretKindsWorld::Make(const GizmoTypeEntry* list) {
     world.arenaCursor = (reinterpret_cast<uintptr_t>(levelArena.data()) + 15) & ~uintptr_t(15);
     world.arenaEnd = world.arenaCursor + 32 * 1024;
     world.level = &level;
+    world.gameAnimSys = animSys.get();
     world.gizmos = CreateGizmoSys(&world, &world.arenaCursor, &world.arenaEnd);
     WorldInfo_Current = &world;
     return world.gizmos != nullptr;
@@ -45,7 +54,11 @@ void TurretKindsWorld::Clear() {
         WorldInfo_Current = nullptr;
     GizmoTypes_ResetForTests();
     GizDescribeResetForTests();
+    animSys.reset();
+    specials.reset();
     if (pool) {
+        CMListBase::SetDefaultNodePool(nullptr);
+        Game_Pool = nullptr;
         g_frameworkPool = nullptr;
         pool.reset();
     }

@@ -1,5 +1,5 @@
-// A level world with a gizmo set of the given kinds, on a framework pool of
-// its own, for the tests of this folder.
+// A level world with a gizmo set of the given kinds and an animation-set
+// system, on a framework pool of its own, for the tests of this folder.
 #pragma once
 
 #include "game/flow/gameflow.h"
@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+class GameAnimSys;
 class MemoryManager;
+class ZuboSpecialList;
 struct GizmoTypeEntry;
 
 struct TurretKindsWorld {
@@ -22,6 +24,8 @@ struct TurretKindsWorld {
 
     std::vector<unsigned char> poolBlock;
     std::unique_ptr<MemoryManager> pool;
+    std::unique_ptr<ZuboSpecialList> specials;
+    std::unique_ptr<GameAnimSys> animSys;
     std::vector<unsigned char> registryArena;
     std::vector<unsigned char> levelArena;
     LevelData level = {};
