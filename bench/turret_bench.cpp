@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/framework_pool.h"
+#include "bench/support/one_kind_set.h"
 #include "davade/qomath/qoangle.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
@@ -34,31 +35,19 @@ std::vector<GameObject> TurretBenchCharacters() {
 }
 
 struct TurretBenchLevel {
-    explicit TurretBenchLevel(WorldInfo* w) : world(w), manager(w, 0) {
-        entries[0].manager = &manager;
-        set.kinds = entries;
-        set.kindCount = 1;
-        manager.SetGizmoSet(&set);
-        world->gizmos = &set;
-        WorldInfo_Current = world;
+    explicit TurretBenchLevel(WorldInfo* w) : manager(w, 0), kinds(w, &manager) {
         GizKind_Turret = 0;
         const QoVec at = {0.5f, 0.0f, 0.5f};
-        turret = GizmoTurret_From(manager.AddGizmo(world, &at, 0, 0));
+        turret = GizmoTurret_From(manager.AddGizmo(w, &at, 0, 0));
         turret->turretFlags |= kTurretZone;
         turret->zoneOrigin = at;
         turret->zoneExtents = {6.0f, 4.0f, 6.0f};
         turret->zoneYaw = 0x1000;
         turret->targetRange = 9.0f;
     }
-    ~TurretBenchLevel() {
-        world->gizmos = nullptr;
-        WorldInfo_Current = nullptr;
-        GizKind_Turret = -1;
-    }
-    WorldInfo* world;
-    GizmoKindEntry entries[1];
-    GizmoSet set;
+    ~TurretBenchLevel() { GizKind_Turret = -1; }
     GizmoTurretManager manager;
+    OneKindGizmoSet kinds;
     GizmoTurret* turret = nullptr;
 };
 
