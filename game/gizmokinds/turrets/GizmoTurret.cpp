@@ -1,6 +1,7 @@
 #include "game/gizmokinds/turrets/GizmoTurret.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qoangle.h"
@@ -8,6 +9,7 @@
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharTickSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
@@ -26,7 +28,9 @@
 #include "game/levels/PropGroupFile.h"
 #include "game/levels/PropGroups.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 #include "game/progress/GameplayLookups.h"
 
@@ -584,6 +588,77 @@ void GizmoTurretManager::CollectSounds(WorldInfo*, int32_t* list, int32_t* count
             if (id != -1)
                 IdList_AddUnique(list, count, max, id);
     }
+}
+
+int GizmoTurretManager::FindSweptTarget(WorldInfo* world, GameObject* shooter, const QoVec* points,
+                                        int pointCount, float radius, int32_t, int32_t, Bolt* bolt,
+                                        int32_t attackKind, int32_t) {
+    if (!points || pointCount <= 0)
+        return 0;
+    QoVec lo = points[0], hi = points[0];
+    for (int32_t i = 1; i < pointCount; ++i) {
+        lo = {std::fmin(lo.x, points[i].x), std::fmin(lo.y, points[i].y),
+              std::fmin(lo.z, points[i].z)};
+        hi = {std::fmax(hi.x, points[i].x), std::fmax(hi.y, points[i].y),
+              std::fmax(hi.z, points[i].z)};
+    }
+    lo = {lo.x - radius, lo.y - radius, lo.z - radius};
+    hi = {hi.x + radius, hi.y + radius, hi.z + radius};
+    GizmoTurret* best = nullptr;
+    QoVec bestAt = {};
+    float bestSq = 0.0f;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoTurret* t = Turret_of(g);
+        if (!Turret_visible(t) || !Turret_active(t) || Turret_destroyed(t) ||
+            (t->stateFlags & kTurretStateHittable) || !t->barrel || !t->barrel->special)
+            continue;
+        const QoMtx* m = t->barrel->special->GetWorldMatrix();
+        const QoVec p = m ? QoVec{m->m[3][0], m->m[3][1], m->m[3][2]} : t->position;
+        const float r = QoSpecialGetReach(t->barrel->special->GetHandle());
+        if (p.x + r < lo.x || p.x - r > hi.x || p.y + r < lo.y || p.y - r > hi.y ||
+            p.z + r < lo.z || p.z - r > hi.z)
+            continue;
+        for (int32_t i = pointCount - 1; i >= 0; --i) {
+            if (!SpheresOverlap(&points[i], radius, &p, r))
+                continue;
+            const QoVec& from = shooter ? shooter->pos : points[i];
+            const float sq = (p.x - from.x) * (p.x - from.x) + (p.y - from.y) * (p.y - from.y) +
+                             (p.z - from.z) * (p.z - from.z);
+            if (!best || sq < bestSq) {
+                best = t;
+                bestSq = sq;
+                bestAt = p;
+            }
+            break;
+        }
+    }
+    if (!best)
+        return 0;
+    const BoltTypeRecord* type = bolt ? BoltType_Get(bolt->type, world) : nullptr;
+    int32_t damage = 1;
+    if ((best->turretFlags & kTurretInvulnerable) ||
+        ((best->turretFlags & kTurretFlag4BoltsOnly) && !(bolt && (bolt->flags & 0x4))))
+        damage = 0;
+    else if (attackKind == 2 || attackKind == 7)
+        damage = -1;
+    else if (type)
+        damage = type->damage * ((Party_AbilityMask() & 0x2) && (bolt->flags & 0x3) ? 2 : 1);
+    const QoVec at = bolt ? bolt->position : points[pointCount - 1];
+    const int32_t index = shooter ? shooter->index : -1;
+    if (GizmoTurret_TakeDamage(world, best, &at, index, damage)) {
+        if (shooter) {
+            leap::Rumble(shooter, 0.4f);
+            if (leap::IsPlayer(shooter))
+                GameCam_JudderRandom(nullptr);
+        }
+    } else if (bolt) {
+        QoVec d = {bestAt.x - at.x, bestAt.y - at.y, bestAt.z - at.z};
+        const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (l > 0.0f)
+            d = {d.x / l, d.y / l, d.z / l};
+        Bolt_Deflect(bolt, &d);
+    }
+    return 1;
 }
 
 GizmoBase* GizmoTurretManager::CreateGizmo(WorldInfo* world, const QoVec*, uint16_t) {

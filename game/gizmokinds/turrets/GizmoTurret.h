@@ -162,6 +162,11 @@ public:
     int GetSectionVersion() override;
     void PostLoad(WorldInfo* world) override;
     void CollectSounds(WorldInfo* world, int32_t* list, int32_t* count, int max) override;
+    // A bolt's or attack's swept points against the turrets' barrels: the
+    // nearest hit one takes the damage (a bolt that does none ricochets).
+    int FindSweptTarget(WorldInfo* world, GameObject* shooter, const QoVec* points, int pointCount,
+                        float radius, int32_t word0, int32_t word1, Bolt* bolt, int32_t attackKind,
+                        int32_t word2) override;
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
 
     uint8_t turnIndex = 0;  // the turret the next pick re-targets

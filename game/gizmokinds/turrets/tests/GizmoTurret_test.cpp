@@ -12,8 +12,11 @@
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
+#include "game/levels/PropGroups.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 #include "game/progress/GameplayLookups.h"
 
@@ -357,6 +360,44 @@ TEST_F(GizmoTurretTest, ItAimsAndFiresVolleysAtItsTarget) {
     t->turretFlags |= kTurretBlindFire;
     manager->PostUpdate(&world, 1.0f / 30.0f);
     EXPECT_EQ(Bolt_Record.fired, 4);
+}
+
+// A bolt's swept points at the barrel: the bolt type's damage; an
+// invulnerable turret takes none and the bolt ricochets; points elsewhere
+// and a turret without a barrel are missed.
+TEST_F(GizmoTurretTest, SweptBoltsHitTheBarrel) {
+    GizmoTurret* bare = Add({0, 1, 0});  // no barrel: never hit
+    GizmoTurret* t = Add({0, 1, 0});
+    auto* special = new ZuboSpecial();
+    special->SetPosition({0.0f, 1.0f, 0.0f});
+    kinds.specials->Link(special);
+    GameAnimObj* member = GameAnimSet_AddObject(t->animSet, special, nullptr, 0.0f, 0.0f, 1, 0);
+    ASSERT_NE(member, nullptr);
+    ASSERT_NE(member->extra, nullptr);
+    static_cast<TurretMemberData*>(member->extra)->role = kTurretRoleBarrel;
+    t->maxHitPoints = 3;
+    t->Init(&world);
+    ASSERT_EQ(t->barrel, member);
+    bare->maxHitPoints = 3;
+    bare->Init(&world);
+    Bolt bolt = {};
+    bolt.type = 1;
+    bolt.position = {0.0f, 1.2f, 0.0f};
+    const QoVec near[3] = {{0, 1.2f, 2}, {0, 1.2f, 1}, {0, 1.2f, 0}};
+    const QoVec far[3] = {{5, 1, 2}, {5, 1, 1}, {5, 1, 0}};
+    EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, far, 3, 0.3f, 0, 0, &bolt, 1, 0), 0);
+    EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, near, 3, 0.3f, 0, 0, &bolt, 1, 0), 1);
+    EXPECT_EQ(t->hitPoints, 1) << "the bolt type's damage of 2";
+    EXPECT_EQ(bare->hitPoints, 3);
+    t->turretFlags |= kTurretInvulnerable;
+    BoltDeflectSeamsResetForTests();
+    EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, near, 3, 0.3f, 0, 0, &bolt, 1, 0), 1);
+    EXPECT_EQ(t->hitPoints, 1);
+    EXPECT_EQ(BoltDeflect_Record.calls, 1) << "it ricochets";
+    // An attack of kind 2 destroys at once.
+    t->turretFlags &= ~kTurretInvulnerable;
+    EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, near, 3, 0.3f, 0, 0, nullptr, 2, 0), 1);
+    EXPECT_EQ(t->GetOutput(0, 0), 1);
 }
 
 }  // namespace
