@@ -23,6 +23,7 @@
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
+#include "game/gizmokinds/turrets/GizmoTurret.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
@@ -248,7 +249,7 @@ AICONDGIZMOS_TEST(OpenedByEitherPlayer) {
 
 AICONDGIZMOS_TEST(TurretAlive) {
     return AICond_Flag(prepared.pointer &&
-                       !(GizTurret_StateFlags(Gizmo(prepared)) & kTurretDestroyed));
+                       !(GizmoTurret_StateFlags(Gizmo(prepared)) & kTurretDestroyed));
 }
 
 AICONDGIZMOS_TEST(BuildItComplete) {

@@ -46,7 +46,7 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizSecurityDoor_Describe, nullptr},
     {GizmoMiniCut_Describe, nullptr},
     {GizTube_Describe, nullptr},
-    {GizTurret_Describe, nullptr},
+    {GizmoTurret_Describe, nullptr},
     {GizmoTimer_Describe, nullptr},
     {GizmoRandom_Describe, nullptr},
     {GizmoSpecial_Describe, nullptr},
@@ -63,7 +63,7 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizBlowUp_Describe, nullptr},
     {GizItem_Describe, "GizItems"},
     {GizmoSocket_Describe, nullptr},
-    {GizPuzzle_Describe, nullptr},
+    {GizmoPuzzle_Describe, nullptr},
     {ShadowEditor_Describe, nullptr},
     {GizFlock_Describe, nullptr},
     {GizHint_Describe, nullptr},
@@ -75,7 +75,7 @@ namespace {
 // Variant 2's kinds that variant 3 has not.
 constexpr GizmoDescribeFn kGameGizNotInVariant3[] = {GizPainting_Describe, GizmoCutscene_Describe,
                                                      GizItem_Describe, GizmoSocket_Describe,
-                                                     GizPuzzle_Describe};
+                                                     GizmoPuzzle_Describe};
 
 bool GameGizInVariant3(GizmoDescribeFn describe) {
     for (GizmoDescribeFn gone : kGameGizNotInVariant3)

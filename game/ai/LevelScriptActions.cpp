@@ -29,6 +29,7 @@
 #include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmokinds/flow/GizmoSpecial.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
+#include "game/gizmokinds/turrets/GizmoTurret.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/LevelProp.h"
@@ -621,7 +622,7 @@ LEVELSCRIPT_ACTION(HitBlowup) {
     }
     if (turret) {
         if (GizmoBase* g = LevelScript_FindGizmo(graph, "GizTurret", name))
-            GizTurret_TakeDamage(g, damage);
+            GizmoTurret_TakeDamage(WorldInfo_Current, GizmoTurret_From(g), nullptr, -1, damage);
     } else if (GizmoBase* g = LevelScript_FindGizmo(graph, "Blowup", name)) {
         if (BlowUp* b = BlowUp_From(g))
             b->Hit(WorldInfo_Current);

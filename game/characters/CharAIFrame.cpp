@@ -30,7 +30,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/DoorPageSeams.h"
-#include "game/gizmokinds/TurretTargetSeams.h"
+#include "game/gizmokinds/turrets/GizmoTurret.h"
 #include "game/hud/LinkedObjectSeams.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/LevelSeams.h"
@@ -620,7 +620,9 @@ void Chars_AIFramePass(WorldInfo* world) {
         side[sideCount++] = L.neutrals[i];
     Chars_SightPass(ai, L.subjectCount, L.subjects, L.otherCount, L.others, sideCount, side,
                     uint32_t(L.seen), uint32_t(L.seen >> 32));
-    Turrets_UpdateTargets(world, L.otherCount, L.others, L.sideCount, L.side);
+    // The players' side are the goodies the turrets aim at, the others the
+    // baddies.
+    GizmoTurrets_PickTarget(world, L.sideCount, L.side, L.otherCount, L.others);
     AIGame_AssignAttackTurns();
     CharAIFrame.subjectCount = L.subjectCount;
     CharAIFrame.sideCount = L.sideCount;

@@ -18,6 +18,7 @@
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/hats/HatMachine.h"
+#include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/WareDeeds.h"
 
 namespace {
@@ -128,7 +129,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"NetWait", nullptr, 0x23u, 0x0u},                                           // 96
     {"DigIt", nullptr, 0x10u, 0x800u},                                           // 97
     {"Phobia", Phobia_Control, 0x10u, 0x0u},                                     // 98
-    {"GizPuzzle", nullptr, 0x84000831u, 0x0u},                                   // 99
+    {"GizPuzzle", GizPuzzle_StateControl, 0x84000831u, 0x0u},                    // 99
     {"MindControl", nullptr, 0x84000233u, 0x500u},                               // 100
     {"GrappleBoomerang", nullptr, 0x8000433u, 0x0u},                             // 101
     {"GrappleCatch", nullptr, 0x8000433u, 0x0u},                                 // 102

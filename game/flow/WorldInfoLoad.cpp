@@ -45,6 +45,7 @@
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmokinds/flow/GizmoSocket.h"
 #include "game/gizmokinds/pickups/Curios.h"
+#include "game/gizmokinds/turrets/GizHack.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizDisk.h"
@@ -860,7 +861,7 @@ void WorldInfo_Load(WorldInfo* world) {
         WorldLoadSection section(w, "LoadGizmoSys");
         LoadGizmoSys(w->gizmos, w, w->levelPath);
     }
-    GizmoHack_ReadSection(w, s.buffer);
+    GizHacks_Load(w, s.buffer);
     WORLD_LOAD_TEST(34)
 
     // 35: curios.

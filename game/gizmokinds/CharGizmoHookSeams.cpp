@@ -3,6 +3,7 @@
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
+#include "game/gizmokinds/turrets/GizmoPuzzle.h"
 
 #define CHARGIZMOHOOK(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
@@ -37,8 +38,8 @@ void Flocks_CharacterHook(GameObject* character, int32_t, uint32_t specialPresse
     CharStandIn_Note("Flocks_CharacterHook", character, specialPressed);
 }
 
-// The hint half is the hint gizmos' step; the puzzle half is still noted.
+// The hint gizmos' step, then the puzzle panels'.
 void HintsPuzzles_CharacterHook(GameObject* character, uint32_t specialPressed) {
     GizmoHint_UpdateCharacter(WorldInfo_Current, character);
-    CharStandIn_Note("HintsPuzzles_CharacterHook", character, specialPressed);
+    GizmoPuzzles_CharacterUse(character, specialPressed);
 }

@@ -10,10 +10,6 @@ GameObject* GizObstacle_LastWorker(const GIZMO* obstacle) {
     return obstacle ? GizmoKinds_CondAnswers.obstacleLastWorker : nullptr;
 }
 
-uint32_t GizTurret_StateFlags(const GIZMO* turret) {
-    return turret ? GizmoKinds_CondAnswers.turretFlags : 0;
-}
-
 uint8_t GizDig_StateByte(const GIZMO* dig) { return dig ? GizmoKinds_CondAnswers.digState : 0; }
 
 uint8_t GizGrapple_StateByte(const GIZMO* grapple) {

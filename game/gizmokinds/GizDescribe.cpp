@@ -84,9 +84,7 @@ GIZDESCRIBE_KIND(GizLightBeam_Describe, GizKind_LightBeam, "LightBeam", "", 0x69
 GIZDESCRIBE_KIND(GizGrapple_Describe, GizKind_Grapple, "Grapple", "", 0x1C2)
 GIZDESCRIBE_KIND(GizLedge_Describe, GizKind_Ledge, "Ledge", "", 0x81D0)
 GIZDESCRIBE_KIND(GizTube_Describe, GizKind_Tube, "Tube", "", 0x1C2)
-GIZDESCRIBE_KIND(GizTurret_Describe, GizKind_Turret, "GizTurret", "", 0x380)
 GIZDESCRIBE_KIND(GizPlug_Describe, GizKind_Plug, "Plug", "", 0x69C2)
-GIZDESCRIBE_KIND(GizHack_Describe, GizKind_Hack, "GizHack", "", 0)
 GIZDESCRIBE_KIND(GizTeleport_Describe, GizKind_Teleport, "Teleport", "", 0x1C0)
 void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizFlow_ComplexKindIndex, "ComplexGizmo", "", 0xBC0,
@@ -99,7 +97,6 @@ void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizKind_Item, "GizItem", "", 0x69C0, GizItem_CreateManager);
     desc->callbacks.progressDefaults = GizmoProgress_SetAllDefaults;
 }
-GIZDESCRIBE_KIND(GizPuzzle_Describe, GizKind_Puzzle, "GizPuzzle", "", 0x6180)
 GIZDESCRIBE_KIND(GizLocomote_Describe, GizKind_Locomote, "GizLocomote", "", 0)
 
 #undef GIZDESCRIBE_KIND

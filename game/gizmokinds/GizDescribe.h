@@ -66,17 +66,20 @@ void GizLedge_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizmoMiniCut_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTube_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizTurret_Describe(int32_t kind, GizmoTypeDesc* desc);
+// The turrets (game/gizmokinds/turrets/GizmoTurret.h).
+void GizmoTurret_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizMessage_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPushBlocks_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPortal_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPlug_Describe(int32_t kind, GizmoTypeDesc* desc);
+// The hack gizmos (game/gizmokinds/turrets/GizHack.h).
 void GizHack_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTechno_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTeleport_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizPuzzle_Describe(int32_t kind, GizmoTypeDesc* desc);
+// The puzzle panels (game/gizmokinds/turrets/GizmoPuzzle.h).
+void GizmoPuzzle_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizFlock_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizHint_Describe(int32_t kind, GizmoTypeDesc* desc);
 // The wardrobes (game/gizmokinds/hats/HatMachine.h), in variant 1's list.

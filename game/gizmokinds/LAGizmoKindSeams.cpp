@@ -49,9 +49,6 @@ void ObstacleGizmo_SetStayBits(GizmoBase* g, int32_t stayOpen, int32_t stayShut)
 }
 void MagicGizmo_Play(GizmoBase* g, int32_t forward) { LASeam_Note("MagicGizmo_Play", g, forward); }
 void MagicGizmo_Snap(GizmoBase* g, int32_t toEnd) { LASeam_Note("MagicGizmo_Snap", g, toEnd); }
-void GizTurret_TakeDamage(GizmoBase* g, int32_t damage) {
-    LASeam_Note("GizTurret_TakeDamage", g, damage);
-}
 
 void LATechno_Bind(const GizmoBase* gizmo, TechnoGizmo* record) {
     for (TechnoBinding& b : LATechno_bindings)

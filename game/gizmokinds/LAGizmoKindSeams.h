@@ -40,7 +40,6 @@ void ObstacleGizmo_SetStayBits(GizmoBase* gizmo, int32_t stayOpen, int32_t stayS
 void MagicGizmo_Play(GizmoBase* gizmo, int32_t forward);
 // Snapping to the end also sets the magic object's snapped bit.
 void MagicGizmo_Snap(GizmoBase* gizmo, int32_t toEnd);
-void GizTurret_TakeDamage(GizmoBase* gizmo, int32_t damage);
 
 // ---- Remote controls ----
 // The remote control's record of a techno gizmo; tests bind records (at

@@ -6,5 +6,3 @@
 void GizmoKindHooks_Reset() { QoSeamCall("GizmoKindHooks_Reset"); }
 
 void GizmoFlowSeamsResetForTests() { MessageBoardResetForTests(); }
-
-void GizmoHack_ReadSection(WorldInfo*, char*) { QoSeamCall("GizmoHack_ReadSection"); }

@@ -71,6 +71,10 @@ struct BoltTypeRecord {
     // boltType, 0 none) and the reaction anim it plays (-1 none).
     int32_t kind = 0;
     int16_t reactionAnim = -1;
+    // The volley spread of a turret firing it (16-bit angle units, 0 none)
+    // and the damage of a hit.
+    uint16_t spreadAngle = 0;
+    int32_t damage = 1;
 };
 enum : uint32_t {
     kBoltTypeQuietEnd = 0x4,          // a torpedo that outlived its flight ends without a judder

@@ -341,8 +341,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // yard names one player) and its Bramble are bodies of the level's
     // physics world; its player character's model and Bramble's are loaded;
     // one player steers; its terrain section gave it its own surface rows;
-    // its flow-box file gave it its eight boxes (the clock's look at the
-    // crates and the lever's two among them); its AI data its three AI
+    // its flow-box file gave it its twelve boxes (the clock's look at the
+    // crates, the lever's two, the coin order's two and the light panel's
+    // two among them); its AI data its three AI
     // areas; its "_ai_graph" layer file the five nodes of its AI graph, which
     // the AI manager finalised on entering the level; its gizmo file its
     // seven pickups.
@@ -352,19 +353,21 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 10, ai areas 3, ai graph nodes 5,"), std::string::npos)
+        EXPECT_NE(started.find(", flow boxes 14, ai areas 3, ai graph nodes 5,"), std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
     }
     // After it the level start counts the level's gizmos by kind: the gizmo
     // file's two blow-ups (the barrel and the urn) among them, its five
-    // obstacles (four gates and the exit's plate), the lever and the winch.
+    // obstacles (four gates and the exit's plate), the lever and the winch,
+    // the light panel and the level text's coin-order hack.
     if (at != std::string::npos) {
         const size_t gizmos = log.find("gizmos: ", at);
         ASSERT_NE(gizmos, std::string::npos) << log.substr(at, 400);
         const std::string counts = log.substr(gizmos, log.find('\n', gizmos) - gizmos);
         EXPECT_NE(counts.find(" Blowup 2"), std::string::npos) << counts;
-        for (const char* kind : {" GizObstacle 5", " GizSwitch 1", " Winch (Techno) 1"})
+        for (const char* kind :
+             {" GizObstacle 5", " GizSwitch 1", " Winch (Techno) 1", " GizPuzzle 1", " GizHack 1"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
         EXPECT_NE(counts.find(" Door 1"), std::string::npos) << counts;  // the door to the shed
     }

@@ -69,6 +69,11 @@
 // through it; heading in degrees) and any of the flags "one_way",
 // "start_door", "same_level" and "entry_heading" (a same-level door turns
 // the character to its first entry's heading).
+//
+// The fields of "GizPuzzle" (a light-sequence panel): "type <1|2>" (a 3x3
+// or 2x2 grid of tiles, 1 by default), "board <x y z>" and "stand <x y z>"
+// (the board's point and where its user stands; both the gizmo's place by
+// default) and "scale <n>" (the tiles' scale, above 0).
 #include "tools/content/Builders.h"
 #include "tools/content/GizmoSets.h"
 
@@ -93,6 +98,7 @@
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/scenes/GizmoMiniCut.h"
 #include "game/gizmokinds/scenes/GizmoPainting.h"
+#include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
@@ -573,6 +579,33 @@ bool GizmosHintField(GizmoHint* h, const Line& line, Error* error) {
     return GizmosFail(line.at, "unknown GizHint field \"" + line.keyword + "\"", error);
 }
 
+// A field line of a GizPuzzle.
+bool GizmosPuzzleField(GizmoPuzzle* p, const Line& line, Error* error) {
+    if (line.keyword == "type") {
+        float t = 0.0f;
+        if (line.words.size() != 1 || !ReadNumbers(line, 0, 1, &t, error) ||
+            !(t == 1.0f || t == 2.0f))
+            return GizmosFail(line.at, "\"type\" takes 1 (3x3) or 2 (2x2)", error);
+        p->puzzleFlags = uint16_t((p->puzzleFlags & ~kPuzzleTypeMask) | uint16_t(t));
+        return true;
+    }
+    if (line.keyword == "board" || line.keyword == "stand") {
+        float v[3];
+        if (line.words.size() != 3 || !ReadNumbers(line, 0, 3, v, error))
+            return GizmosFail(line.at, "\"" + line.keyword + "\" takes x y z", error);
+        (line.keyword == "board" ? p->boardPoint : p->standPoint) = {v[0], v[1], v[2]};
+        return true;
+    }
+    if (line.keyword == "scale") {
+        float v = 0.0f;
+        if (line.words.size() != 1 || !ReadNumbers(line, 0, 1, &v, error) || !(v > 0.0f))
+            return GizmosFail(line.at, "\"scale\" takes a number above 0", error);
+        p->scale = v;
+        return true;
+    }
+    return GizmosFail(line.at, "unknown GizPuzzle field \"" + line.keyword + "\"", error);
+}
+
 // A field line of a MiniCut.
 bool GizmosMiniCutField(GizmoMiniCut* m, const Line& line, Error* error) {
     if (line.keyword == "timing")
@@ -808,6 +841,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoPuzzle* puzzle = GizmoPuzzle_From(last)) {
+                if (!GizmosPuzzleField(puzzle, line, error))
+                    return false;
+                continue;
+            }
             if (auto* cut = dynamic_cast<GizmoMiniCut*>(last)) {
                 if (!GizmosMiniCutField(cut, line, error))
                     return false;
@@ -854,7 +892,8 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                              kind == GizKind_Hint || kind == GizKind_MiniCut ||
                              kind == GizKind_Painting || kind == Gizmo_LinkedKindIndex[1] ||
                              kind == GizKind_Obstacle || kind == GizKind_Switch ||
-                             kind == GizKind_Techno || kind == GizKind_Door;
+                             kind == GizKind_Techno || kind == GizKind_Door ||
+                             kind == GizKind_Puzzle;
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);
@@ -866,6 +905,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             return GizmosFail(line.at, "no room for the gizmo", error);
         std::snprintf(last->name, sizeof last->name, "%s", line.words[0].c_str());
         last->angleY = yaw;
+        if (GizmoPuzzle* puzzle = GizmoPuzzle_From(last)) {
+            puzzle->puzzleFlags = uint16_t((puzzle->puzzleFlags & ~kPuzzleTypeMask) | 1);
+            puzzle->standPoint = puzzle->boardPoint = at;
+            continue;
+        }
         if (kind == pickupKind) {
             pickups.emplace_back(static_cast<GizmoPickup*>(last), line.at);
             continue;

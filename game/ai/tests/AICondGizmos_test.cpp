@@ -25,6 +25,7 @@
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
+#include "game/gizmokinds/turrets/GizmoTurret.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/tests/gizset_support.h"
@@ -205,7 +206,9 @@ TEST_F(AICondGizmosTest, GizmoOutputsAndVisibilityByKind) {
 
 TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
     gizmos->Add(kObstacle, "Door");
-    gizmos->Add(kTurret, "Gun");
+    auto* gun = new GizmoTurret();
+    gizmos->Add(kTurret, "Gun", gun);
+    GizKind_Turret = gun->kindIndex;
     auto* hut = new GizmoBuildIt();
     gizmos->Add(kBuildIt, "Hut", hut);
     gizmos->Add(kDig, "Mound");
@@ -218,6 +221,7 @@ TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
         const char* argument;
         GizmoKindsCondAnswers answers;
         float expected;
+        uint16_t turretState = 0;
     } cases[] = {
         {"ObstacleLockedOpen", "Door", {.obstacleLock = 0x4}, 1.0f},
         {"ObstacleLockedOpen", "Door", {.obstacleLock = 0x8}, 0.0f},
@@ -229,9 +233,9 @@ TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
         {"ObstacleOpenedByEitherPlayer", "Door", {.obstacleLastWorker = stranger}, 0.0f},
         {"ObstacleOpenedByEitherPlayer", "Door", {}, 0.0f},
         {"TurretAlive", "Gun", {}, 1.0f},
-        {"TurretAlive", "Gun", {.turretFlags = 0x4}, 0.0f},
-        {"TurretAlive", "Gun", {.turretFlags = 0x8}, 0.0f},
-        {"TurretAlive", "Gun", {.turretFlags = 0x3}, 1.0f},
+        {"TurretAlive", "Gun", {}, 0.0f, 0x4},
+        {"TurretAlive", "Gun", {}, 0.0f, 0x8},
+        {"TurretAlive", "Gun", {}, 1.0f, 0x3},
         {"TurretAlive", "Nothing", {}, 0.0f},  // no turret is not a live one
         {"DigComplete", "Mound", {.digState = 0x80}, 1.0f},
         {"DigComplete", "Mound", {.digState = 0x7F}, 0.0f},
@@ -239,8 +243,10 @@ TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
     };
     for (const Case& c : cases) {
         GizmoKinds_CondAnswers = c.answers;
+        gun->stateFlags = c.turretState;
         EXPECT_EQ(Test(c.row, c.argument), c.expected) << c.row << " " << c.argument;
     }
+    GizKind_Turret = -1;
     // A pile is complete once finished, not while its final hop runs.
     GizmoKinds_CondAnswers = {};
     Gizmo_LinkedKindIndex[1] = kBuildIt;

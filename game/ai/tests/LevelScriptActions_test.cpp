@@ -28,12 +28,14 @@
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmokinds/doors/DoorsTestKit.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
+#include "game/gizmokinds/turrets/GizmoTurret.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/MessageBoard.h"
@@ -191,7 +193,10 @@ TEST_F(LevelScriptActionsTest, ObstacleRows) {
     ASSERT_NE(door, nullptr);
     BlowUp* barrel = BlowUp_From(kinds.Add(1, "Barrel", new BlowUp));
     ASSERT_NE(barrel, nullptr);
-    GizmoBase* gun = kinds.Add(2, "Barrel");
+    auto* gun = static_cast<GizmoTurret*>(kinds.Add(2, "Barrel", new GizmoTurret));
+    GizKind_Turret = gun->kindIndex;
+    gun->maxHitPoints = 5;
+    gun->hitPoints = 5;
     const struct {
         const char* action;
         std::vector<std::string> words;
@@ -207,8 +212,8 @@ TEST_F(LevelScriptActionsTest, ObstacleRows) {
          1},
         {"PlayObstacle", {"Name=nothing"}, {}, nullptr, 0},
         {"HitBlowup", {"name=Barrel", "BLOWUP"}, {}, nullptr, 0},
-        {"HitBlowup", {"name=Barrel", "damage=3"}, {}, nullptr, 0},  // breaks it (below)
-        {"HitBlowup", {"name=Barrel", "TURRET", "damage=3"}, {"GizTurret_TakeDamage"}, gun, 3},
+        {"HitBlowup", {"name=Barrel", "damage=3"}, {}, nullptr, 0},            // breaks it (below)
+        {"HitBlowup", {"name=Barrel", "TURRET", "damage=3"}, {}, nullptr, 0},  // the turret
     };
     for (const auto& c : cases) {
         LAGizmoKindSeamsResetForTests();
@@ -224,6 +229,8 @@ TEST_F(LevelScriptActionsTest, ObstacleRows) {
     }
     // The blow-up took one hit, whatever the damage: it had none left.
     EXPECT_TRUE(barrel->IsBlownUp());
+    EXPECT_EQ(gun->hitPoints, 2) << "the turret of that name took the damage";
+    GizKind_Turret = -1;
     // The speeds (capped at 10) and the trigger type are the obstacle's own.
     Run("SetObstacleSpeed", {"Name=door", "Speed=25", "FORWARD"});
     EXPECT_FLOAT_EQ(door->forwardSpeed, 10.0f);

@@ -93,8 +93,9 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The blow-ups' sight and proximity steps are built and note nothing.
         // The whip's pass 0: the grapple search (the only one the bare model allows).
         "Grapple_FindNearest", "SecurityDoors_CharacterHook", "PushBlocks_CharacterHook",
-        "SpellIts_CharacterHook", "Digging_CharacterHook", "HintsPuzzles_CharacterHook",
-        // The pull chains' step is built and notes nothing.
+        "SpellIts_CharacterHook", "Digging_CharacterHook",
+        // The hints' and puzzle panels' step and the pull chains' step are
+        // built and note nothing.
         "LightBeams_CharacterHook", "Locomote_CharacterHook",
         // The feed hook (the scream's frame) notes nothing.
         "Detonator_PickUp", "Teleports_CharacterHook",

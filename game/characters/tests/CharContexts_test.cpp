@@ -22,6 +22,7 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/hats/HatMachine.h"
+#include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/WareDeeds.h"
 
 #include <gtest/gtest.h>
@@ -532,6 +533,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"BuildIt", BuildIt_StateControl},
         {"HatMachine", HatMachine_StateControl},
         {"PullChain", PullChain_StateControl},
+        {"GizPuzzle", GizPuzzle_StateControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -58,9 +58,8 @@ const Calls kLevelUpdateRunning = {
     // the life step: the crate of SetUp opens (its sound and rumble note nothing)
     "Effects_FireNamed", "Effects_FireNamed",
     // the characters' frame (no character in the level)
-    "CharGrid_Build", "Chars_RefreshLinkedObjects", "Turrets_UpdateTargets", "FightGroups_Update",
-    "Footprints_Update", "Players_EndFrame", "Chars_CreatureAttackFollowUp",
-    "CharBehaviour_CleanUp",
+    "CharGrid_Build", "Chars_RefreshLinkedObjects", "FightGroups_Update", "Footprints_Update",
+    "Players_EndFrame", "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
     // i (the carryable items' step notes nothing)
     "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep", "Bolts_Update",
     "PushStates_Update", "Tagging_Step", "GizmoKind_PostUpdate", "BuilderEditor_PostUpdate",

@@ -25,6 +25,8 @@
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/scenes/GizmoMiniCut.h"
+#include "game/gizmokinds/turrets/GizHack.h"
+#include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
@@ -39,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -141,14 +144,16 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
     if (HasFatalFailure())
         return;
     GIZFLOW* graph = world.gizFlow;
-    ASSERT_EQ(graph->boxes.GetCount(), 10);
+    ASSERT_EQ(graph->boxes.GetCount(), 14);
     FLOWBOX* start = GizFlow_FindBoxByName(graph, "yard_start");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->kind, kFlowBoxAction);
     // The samples are registered while the file is read.
-    ASSERT_EQ(LevelSfx_Record.registeredCount, 3);
+    ASSERT_EQ(LevelSfx_Record.registeredCount, 5);
     EXPECT_STREQ(LevelSfx_Record.registered[0], "thud");
     EXPECT_STREQ(LevelSfx_Record.registered[2], "thud_soft");
+    EXPECT_STREQ(LevelSfx_Record.registered[3], "thud") << "the coin order's knock";
+    EXPECT_STREQ(LevelSfx_Record.registered[4], "thud") << "the panel's knock";
     GizmoBase* clock = Gizmos_FindObjectByName(world.gizmos, GizKind_Timer, "yard_clock");
     ASSERT_NE(clock, nullptr);
 
@@ -414,6 +419,80 @@ TEST_F(YardFlowTest, TheChimeLooksAtTheCratesInTwoShotsAndTheCameraComesBack) {
     EXPECT_EQ(last->restore, 1);
     EXPECT_TRUE(last->flags & kCamShotLast);
     EXPECT_EQ(look->GetOutput(1, 0), 1) << "\"Playing\" stays on after the sequence";
+}
+
+// The coin-order hack of the level text is switched on by its box at the
+// start; its "Correct Order" knocks once.
+TEST_F(YardFlowTest, TheCoinOrderKnocksOnCorrectOrder) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    GizHack* order =
+        GizHack_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Hack, "yard_coin_order"));
+    ASSERT_NE(order, nullptr);
+    EXPECT_STREQ(order->GetOutputName(0), "Correct Order");
+    FLOWBOX* chime = GizFlow_FindBoxByName(world.gizFlow, "yard_coin_order_chime");
+    ASSERT_NE(chime, nullptr);
+    GizFlow_Update(world.gizFlow);
+    const int32_t knocks = Sfx_RawRecord.calls;
+    GizFlow_Update(world.gizFlow);
+    EXPECT_FALSE(chime->flags & kFlowDone) << "no order yet";
+    order->outputBits = 1;  // the three coins came in order
+    GizFlow_Update(world.gizFlow);
+    GizFlow_Update(world.gizFlow);
+    EXPECT_TRUE(chime->flags & kFlowDone);
+    EXPECT_EQ(Sfx_RawRecord.calls, knocks + 1);
+    EXPECT_EQ(Sfx_RawRecord.sound, g_soundInterface->FindSample("thud"));
+}
+
+// The 2x2 panel on the west wall, with the game's random generator from its
+// start: it finds its four tiles, cursor and glow, shows a permutation of
+// its cells, takes them in order and, solved, knocks once.
+TEST_F(YardFlowTest, TheWallPanelIsSolvedInOrderAndKnocks) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    GizmoPuzzleManager* m = GizmoPuzzle_GetManager(&world);
+    ASSERT_NE(m, nullptr);
+    GizmoPuzzle* panel =
+        GizmoPuzzle_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Puzzle, "yard_panel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(GizmoPuzzle_Type(panel), 2);
+    EXPECT_NEAR(panel->standPoint.x, -19.3f, 1e-4f);
+    for (int32_t i = 0; i < kPuzzleSpecials; ++i)
+        EXPECT_EQ(QoSpecialExists(&m->specials[i]) != 0, i < 4 || i >= 9) << i;
+    GameRandom_Reset();
+    panel->Init(&world);
+    int32_t cells[4] = {panel->sequence[0], panel->sequence[1], panel->sequence[2],
+                        panel->sequence[3]};
+    std::sort(cells, cells + 4);
+    EXPECT_TRUE(cells[0] == 0 && cells[1] == 1 && cells[2] == 2 && cells[3] == 3);
+
+    FLOWBOX* solved = GizFlow_FindBoxByName(world.gizFlow, "yard_panel_solved");
+    ASSERT_NE(solved, nullptr);
+    GizFlow_Update(world.gizFlow);
+    const int32_t knocks = Sfx_RawRecord.calls;
+    constexpr float kFrame = 1.0f / 30.0f;
+    const auto frames = [&](int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            GizmoPuzzle_Step(panel, 0, kFrame);
+            GizFlow_Update(world.gizFlow);
+        }
+    };
+    frames(5 * 30 + 3);  // the show: 0.9 s, four lights of 0.9 s and a pause of 0.5 s
+    ASSERT_FALSE(panel->puzzleFlags & (kPuzzleShowing | kPuzzlePausing));
+    for (const uint8_t cell : panel->sequence) {
+        panel->cursorColumn = int8_t(cell % 2);
+        panel->cursorRow = int8_t(cell / 2);
+        GizmoPuzzle_Press(panel);
+        EXPECT_FALSE(solved->flags & kFlowDone);
+        frames(10);
+    }
+    frames(2 * 30);
+    EXPECT_EQ(panel->GetOutput(0, 0), 1) << "\"Solved\"";
+    EXPECT_TRUE(solved->flags & kFlowDone);
+    EXPECT_EQ(Sfx_RawRecord.calls, knocks + 1);
+    EXPECT_EQ(Sfx_RawRecord.sound, g_soundInterface->FindSample("thud"));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // each of them: every one reports "Collected", her coins rise by 150 and the
 // coins' collect sound is asked for. The level's pickup model table is
 // filled from a special of the yard's own scene (the real table comes with
-// the level's model data).
+// the level's model data). The level text's sequence hack watches the first
+// three silver coins: collected from west to east they give "Correct Order",
+// in another order "Wrong Order".
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qonamedinst.h"
@@ -20,6 +22,8 @@
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
+#include "game/gizmokinds/turrets/GizHack.h"
+#include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
 #include "game/hud/GameMessages.h"
@@ -143,6 +147,81 @@ TEST_F(YardPickupsTest, WrenWalksAlongTheLineAndCollectsEveryPickup) {
     EXPECT_STREQ(PickupCollect_Record.lastSound, "PickupCoin");
     PlayerCharacters[0] = nullptr;
     world.specials = nullptr;
+}
+
+// Wren steps onto the first three silver coins in the given order; the
+// sequence hack of the level text watches them come on. Its two outputs
+// after the third (bit 0 "Correct Order", bit 1 "Wrong Order").
+uint32_t YardPickups_collectInOrder(YardPickupsTest& t, const int32_t (&order)[3]) {
+    WorldInfo& world = t.world;
+    WorldInfo_Load(&world);
+    EXPECT_EQ(world.loaded, 1);
+    WorldInfo_Current = &world;
+    GizmoPickupManager* m = GizmoPickupManager_Of(&world);
+    auto* hack = dynamic_cast<GizHack_SequencePuzzle*>(
+        GizHack_From(Gizmos_FindByName(world.gizmos, GizKind_Hack, "yard_coin_order")));
+    EXPECT_NE(m, nullptr);
+    EXPECT_NE(hack, nullptr);
+    if (!m || !hack)
+        return ~0u;
+    EXPECT_EQ(hack->watchCount, 3);
+    QoHSpecial crate = {};
+    EXPECT_TRUE(QoSpecialFind(world.levelScene, &crate, "itemcrate"));
+    for (WorldSpecial& s : t.models)
+        s = {crate, 1};
+    world.specials = t.models.data();
+    world.specialCount = int32_t(t.models.size());
+    m->RestoreProgress(&world, nullptr);
+    Pickups_ApplyLevelSettings(&world);
+    Gizmos_LevelStart(world.gizmos, &world);
+    EXPECT_EQ(hack->matchCount, 3);
+
+    GameObject wren = {};
+    wren.charFlags = kCharFlagInUse | kCharFlagActive;
+    wren.active = 1;
+    wren.playerIndex = 0;
+    wren.radius = 0.02f;
+    wren.halfHeight = 0.5f;
+    wren.ctx.contextId = -1;
+    wren.purse = Purse_ForPlayer(0);
+    PlayerCharacters[0] = &wren;
+    GameFrameTime = 1.0f / 30.0f;
+    QoRndrForcedVisibility = 1;
+    for (int32_t step = 0; step < 3; ++step) {
+        EXPECT_EQ(hack->GetOutput(0, 0) | hack->GetOutput(1, 0), 0) << step;
+        EXPECT_EQ(PickupCollect_Record.collected, step) << "one coin at a time";
+        // The coins lie 0.4 apart along x from 0.8, closer than a coin's
+        // reach: thin and 0.3 south of the line, she touches only the one
+        // she stands by, for a few frames, then steps well away.
+        for (const float x : {0.8f + 0.4f * float(order[step]), -3.0f})
+            for (int32_t frame = 0; frame < 3; ++frame) {
+                constexpr float z = -0.3f;
+                wren.pos = {x, 0.0f, z};
+                wren.centre = {x, 0.5f, z};
+                wren.boxMin = {x - 0.02f, 0.0f, z - 0.02f};
+                wren.boxMax = {x + 0.02f, 1.0f, z + 0.02f};
+                QoCameraCurrent->mtx.m[3][0] = x;
+                QoCameraCurrent->mtx.m[3][1] = 2.0f;
+                QoCameraCurrent->mtx.m[3][2] = -5.0f;
+                Pickups_ClearDrawnFlags(m);
+                m->Draw(&world, 1.0f / 30.0f);
+                Pickups_CollectFor(&world, &wren);
+                Gizmos_PostUpdate(world.gizmos, &world, 1.0f / 30.0f);
+                GameMessages_Update();
+            }
+    }
+    QoRndrForcedVisibility = -1;
+    PlayerCharacters[0] = nullptr;
+    world.specials = nullptr;
+    return uint32_t(hack->GetOutput(0, 0)) | uint32_t(hack->GetOutput(1, 0)) << 1;
+}
+
+TEST_F(YardPickupsTest, CoinsCollectedWestToEastAreInTheCorrectOrder) {
+    EXPECT_EQ(YardPickups_collectInOrder(*this, {0, 1, 2}), 1u);
+}
+
+TEST_F(YardPickupsTest, CoinsCollectedOutOfOrderAreInTheWrongOrder) {
+    EXPECT_EQ(YardPickups_collectInOrder(*this, {2, 0, 1}), 2u);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "game/gizmokinds/pickups/Curios.h"
 #include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
+#include "game/gizmokinds/turrets/GizmoTurret.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizKeep.h"
@@ -75,7 +76,7 @@ bool GizmoPickup_entryBlocked(const SuperCounterSet* counter, const char* name) 
         if (QoStrICmp(e.name, name) != 0 || !e.drawAtGizmo)
             continue;
         const int32_t kind = e.drawAtGizmo->kindIndex;
-        if (kind == GizKind_Turret && !(GizTurret_StateFlags(e.drawAtGizmo) & 0x8))
+        if (kind == GizKind_Turret && !(GizmoTurret_StateFlags(e.drawAtGizmo) & 0x8))
             return true;
         if (GizmoBuildIt_IsFinished(GizmoBuildIt_From(const_cast<GIZMO*>(e.drawAtGizmo))))
             return true;

@@ -1,0 +1,403 @@
+// The turrets: their records in versions 3, 5, 8 and 9 (and what a later
+// version adds), the written record read back, the outputs, progress, the
+// target pick in turn, the zone, damage and destruction with its coins, and
+// aiming and volleys at a target with a bolt type of the test's own.
+#include "game/gizmokinds/turrets/GizmoTurret.h"
+
+#include "game/characters/gameobject.h"
+#include "game/flow/CamSpecialView.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
+#include "game/gizmokinds/turrets/tests/turretkinds_support.h"
+#include "game/gizmos/GizKeep.h"
+#include "game/gizmos/GizStream.h"
+#include "game/gizmos/GizTypes.h"
+#include "game/gizmos/LevelProp.h"
+#include "game/gizmos/tests/gizsection_bytes.h"
+#include "game/levels/PropGroups.h"
+#include "game/maths/gamemaths.h"
+#include "game/progress/BoltDeflectSeams.h"
+#include "game/progress/Darts.h"
+#include "game/progress/GameplayLookups.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char* const kGizmoTurretTestBoltNames[] = {"dart", "flak"};
+
+class GizmoTurretTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const GizmoTypeEntry kList[] = {{GizmoTurret_Describe, nullptr}, {nullptr, nullptr}};
+        ASSERT_TRUE(kinds.Make(kList));
+        manager = GizmoTurret_GetManager(&world);
+        ASSERT_NE(manager, nullptr);
+        bolts[1].speed = 20.0f;
+        bolts[1].lifeTime = 2.0f;
+        bolts[1].damage = 2;
+        BoltType_Records = bolts;
+        BoltType_RecordCount = 2;
+        BoltType_Names = kGizmoTurretTestBoltNames;
+        BoltType_NameCount = 2;
+        DartsResetForTests();
+        CoinSpawnResetForTests();
+        CamSpecialViewResetForTests();
+        GameRandom_Reset();
+        GameFrameTime = 1.0f / 30.0f;
+    }
+    void TearDown() override {
+        BoltType_Records = nullptr;
+        BoltType_RecordCount = 0;
+        BoltType_Names = nullptr;
+        BoltType_NameCount = 0;
+        DartsResetForTests();
+        CoinSpawnResetForTests();
+        CamSpecialViewResetForTests();
+        kinds.Clear();
+    }
+    GizmoTurret* Add(const QoVec& at = {}) {
+        GizmoTurret* t = GizmoTurret_From(manager->AddGizmo(&world, &at, 0, 0));
+        EXPECT_NE(t, nullptr);
+        if (t)
+            t->Init(&world);
+        return t;
+    }
+
+    // A type part of the version, as the file of that version holds it:
+    // six muzzles (of which four are kept), flags 0x1801, the bolt "flak".
+    static std::vector<uint8_t> Record(int32_t v) {
+        return GizSectionBytes_Write([v] {
+            if (v >= 8) {
+                GizWrite_String("gun");
+            } else {
+                char raw[16] = "gun";
+                GizWrite_Bytes(raw, 16);
+            }
+            GizWrite_UChar(3);  // an empty animation-set record
+            GizWrite_UChar(0);
+            const QoVec p = {1, 2, 3}, zone = {4, 5, 6}, aim = {7, 8, 9}, ext = {2, 3, 4};
+            for (const QoVec* q : {&p, &zone, &aim, &ext})
+                GizWrite_Vec3(q);
+            for (int32_t a : {100, -100, 2000, -2000, 50, 60})
+                GizWrite_Int(a);
+            if (v > 1)
+                GizWrite_UInt(0x1801);
+            GizWrite_UChar(6);
+            for (int32_t i = 0; i < 6; ++i) {
+                const QoVec o = {float(i), 0.5f, 0.0f};
+                GizWrite_Vec3(&o);
+            }
+            for (float f : {15.0f, 12.0f, 0.3f, 0.5f, 4.0f, 5.0f})
+                GizWrite_Float(f);
+            GizWrite_UShort(30);
+            GizWrite_UShort(0x100);
+            GizWrite_UShort(0x200);
+            const QoVec off = {0, 1, 0};
+            GizWrite_Vec3(&off);
+            if (v >= 6)
+                GizWrite_Float(3.0f);
+            GizWrite_UChar(3);
+            if (v > 3) {
+                GizWrite_UChar(2);
+                GizWrite_UShort(0x4000);
+            }
+            GizWrite_String("flak");
+            GizWrite_String("");
+            GizWrite_String("");
+            if (v >= 7)
+                GizWrite_String("");
+            GizWrite_String("spare");
+            GizWrite_UShort(0x1234);
+        });
+    }
+
+    TurretKindsWorld kinds;
+    WorldInfo& world = kinds.world;
+    GizmoTurretManager* manager = nullptr;
+    BoltTypeRecord bolts[2] = {};
+};
+
+TEST_F(GizmoTurretTest, RecordsOfEveryVersionLoad) {
+    struct Case {
+        int32_t version;
+        int answer;        // 1: the common fields follow
+        uint8_t shots;     // shots for output
+        uint16_t heading;  // read from version 4
+        float spread;      // read from version 6
+    } cases[] = {{3, 0, 1, 0, 1.75f},
+                 {5, 0, 2, 0x4000, 1.75f},
+                 {8, 0, 2, 0x4000, 3.0f},
+                 {9, 1, 2, 0x4000, 3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        GizmoTurret* t = Add();
+        t->angleY = 0;
+        EXPECT_EQ(
+            GizSectionBytes_Read(Record(c.version), [&] { return t->LoadData(&world, c.version); }),
+            c.answer);
+        EXPECT_STREQ(t->name, "gun");
+        EXPECT_EQ(t->position.z, 3.0f);
+        EXPECT_EQ(t->zoneExtents.y, 3.0f);
+        EXPECT_EQ(t->yawLower, -2000);
+        EXPECT_EQ(t->turretFlags, 0x1801u);
+        EXPECT_EQ(t->muzzleCount, kTurretMuzzlesMax) << "six in the file, four kept";
+        EXPECT_EQ(t->muzzleOffsets[3].x, 3.0f);
+        EXPECT_EQ(t->yawRate, 5.0f);
+        EXPECT_EQ(t->coinValue, 30);
+        EXPECT_EQ(t->coinSpread, c.spread);
+        EXPECT_EQ(t->maxHitPoints, 3);
+        EXPECT_EQ(t->shotsForOutput, c.shots);
+        EXPECT_EQ(t->angleY, c.heading);
+        EXPECT_EQ(t->boltType, 1);
+        EXPECT_EQ(t->fireSound, -1);
+        EXPECT_EQ(t->zoneYaw, 0x1234) << "every offset was read past";
+    }
+    // A cut record fails.
+    std::vector<uint8_t> cut = Record(9);
+    cut.resize(cut.size() - 3);
+    GizmoTurret* t = Add();
+    EXPECT_EQ(GizSectionBytes_Read(cut, [&] { return t->LoadData(&world, 9); }), 0);
+}
+
+TEST_F(GizmoTurretTest, TheWrittenRecordReadsBack) {
+    GizmoTurret* t = Add({1, 0, 2});
+    std::snprintf(t->name, sizeof t->name, "cannon");
+    t->turretFlags = kTurretZone | kTurretFireRangeIsTarget;
+    t->zoneExtents = {3, 4, 0};
+    t->muzzleCount = 2;
+    t->muzzleOffsets[1] = {0.5f, 0.25f, -1};
+    t->boltType = 1;
+    t->yawUpper = 0x2000;
+    const std::vector<uint8_t> bytes =
+        GizSectionBytes_Write([&] { EXPECT_EQ(t->SaveData(nullptr), 1); });
+    EXPECT_EQ(t->targetRange, 5.0f) << "the zone's length";
+    EXPECT_EQ(t->fireRange, 5.0f);
+    GizmoTurret* back = Add();
+    EXPECT_EQ(GizSectionBytes_Read(bytes, [&] { return back->LoadData(&world, 9); }), 1);
+    EXPECT_STREQ(back->name, "cannon");
+    EXPECT_EQ(back->muzzleCount, 2);
+    EXPECT_EQ(back->muzzleOffsets[1].z, -1.0f);
+    EXPECT_EQ(back->targetRange, 5.0f);
+    EXPECT_EQ(back->boltType, 1);
+    EXPECT_EQ(back->yawUpper, 0x2000);
+}
+
+TEST_F(GizmoTurretTest, OutputsAndProgress) {
+    GizmoTurret* a = Add();
+    GizmoTurret* b = Add();
+    EXPECT_STREQ(a->GetOutputName(0), "destroyed");
+    EXPECT_STREQ(a->GetOutputName(1), "fired");
+    a->shotsForOutput = 12;
+    EXPECT_STREQ(a->GetOutputName(2), "Fired 12 Shots");
+    EXPECT_EQ(a->GetOutput(2, 0), 0);
+    a->shotsForOutput = 0;
+    EXPECT_EQ(a->GetOutput(2, 0), 1) << "0 shots: on from the start";
+
+    a->maxHitPoints = b->maxHitPoints = 5;
+    a->Init(&world);
+    b->Init(&world);
+    auto* record = static_cast<GizmoProgress*>(manager->CreateProgress(&world));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->itemCount, 7);
+    a->hitPoints = 2;
+    b->stateFlags |= kTurretStateHidden | kTurretStateCoinsThrown;
+    manager->StoreProgress(&world, record);
+    EXPECT_EQ(record->Item(6)->GetByte(0), 2);
+    record->Item(6)->SetByte(1, 255);
+    a->stateFlags = 0;
+    b->stateFlags = 0;
+    manager->RestoreProgress(&world, record);
+    EXPECT_EQ(a->hitPoints, 2);
+    EXPECT_EQ(b->hitPoints, 5) << "255 keeps the maximum";
+    EXPECT_EQ(b->stateFlags & (kTurretStateHidden | kTurretStateCoinsThrown),
+              kTurretStateHidden | kTurretStateCoinsThrown);
+    EXPECT_EQ(b->GetOutput(0, 0), 1);
+    delete record;
+}
+
+// Three turrets: one is re-targeted a frame, each every third frame.
+TEST_F(GizmoTurretTest, OneTurretIsRetargetedAFrameInTurn) {
+    GizmoTurret* t[3] = {Add({0, 0, 0}), Add({5, 0, 0}), Add({-5, 0, 0})};
+    GameObject near = {}, far = {}, player = {};
+    near.pos = {1, 0, 0};
+    far.pos = {4, 0, 0};
+    player.pos = {8, 0, 0};
+    player.charFlags = kCharFlagPlayerControlled;
+    GameObject* goodies[] = {&far, &near, &player};
+    GameObject* baddies[] = {&far};
+    std::vector<int32_t> picked;
+    for (int32_t frame = 0; frame < 6; ++frame) {
+        for (GizmoTurret* g : t)
+            g->target = &player;  // a mark the pick clears
+        GizmoTurrets_PickTarget(&world, 3, goodies, 1, baddies);
+        for (int32_t i = 0; i < 3; ++i)
+            if (t[i]->target != &player)
+                picked.push_back(i);
+    }
+    EXPECT_EQ(picked, (std::vector<int32_t>{1, 2, 0, 1, 2, 0}));
+    // The nearest to the zone origin, the preferred kind first, the baddies
+    // with flag 0x4; out of range nobody.
+    struct Case {
+        uint32_t flags;
+        QoVec at;
+        GameObject* target;
+    } cases[] = {{0, {0, 0, 0}, &near},
+                 {kTurretPreferPlayers, {0, 0, 0}, &player},
+                 {kTurretTargetsBaddies, {0, 0, 0}, &far},
+                 {0, {30, 0, 0}, nullptr},
+                 {kTurretZone, {0, 0, 0}, nullptr}};  // a zone of 0 x 0 x 0
+    for (const Case& c : cases) {
+        manager->turnIndex = 2;  // the next pick is the first turret
+        t[0]->turretFlags = c.flags;
+        t[0]->zoneOrigin = c.at;
+        t[0]->zoneExtents = {0, 0, 0};
+        GizmoTurrets_PickTarget(&world, 3, goodies, 1, baddies);
+        EXPECT_EQ(t[0]->target, c.target) << c.flags;
+    }
+}
+
+TEST_F(GizmoTurretTest, TheZoneIsABoxTurnedByItsYaw) {
+    GizmoTurret* t = Add();
+    t->turretFlags |= kTurretZone;
+    t->zoneOrigin = {0, 0, 0};
+    t->zoneExtents = {1, 2, 4};
+    t->zoneYaw = 0x4000;  // a quarter turn: its depth lies along x
+    const struct {
+        QoVec p;
+        bool in;
+    } cases[] = {{{3.5f, 1, 0}, true},
+                 {{0, 1, 3.5f}, false},
+                 {{0, -0.1f, 0}, false},
+                 {{0, 2.1f, 0}, false},
+                 {{0.5f, 0, 0.9f}, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GizmoTurret_InZone(t, &c.p), c.in) << c.p.x << " " << c.p.y << " " << c.p.z;
+}
+
+TEST_F(GizmoTurretTest, DamageDestroysOnceAndThrowsTheCoinsOnce) {
+    GizmoTurret* t = Add({2, 0, 0});
+    t->maxHitPoints = 3;
+    t->coinValue = 40;
+    t->Init(&world);
+    EXPECT_EQ(GizmoTurret_TakeDamage(&world, t, nullptr, -1, 0), 0) << "no damage";
+    EXPECT_EQ(GizmoTurret_TakeDamage(&world, t, nullptr, -1, 1), 1);
+    EXPECT_EQ(t->hitPoints, 2);
+    EXPECT_EQ(t->GetOutput(0, 0), 0);
+    // A hit far above the hit points stops at 0: it destroys.
+    EXPECT_EQ(GizmoTurret_TakeDamage(&world, t, nullptr, -1, 1000), 1);
+    EXPECT_EQ(t->hitPoints, 0);
+    EXPECT_EQ(t->GetOutput(0, 0), 1);
+    EXPECT_TRUE(t->stateFlags & kTurretStateHidden);
+    EXPECT_EQ(CoinSpawn_Record.itemSpawns, 1);
+    EXPECT_EQ(CoinSpawn_Record.itemAmount, 40);
+    EXPECT_EQ(CoinSpawn_Record.itemSpeed, 2.0f);
+    EXPECT_EQ(CoinSpawn_Record.itemUp.y, 1.0f) << "straight up without coin angles";
+    EXPECT_EQ(GizmoTurret_TakeDamage(&world, t, nullptr, -1, 1), 0) << "already destroyed";
+    // Revived and destroyed again (-1 at once): no more coins, unless every
+    // destruction pays.
+    t->SetActive(1);
+    EXPECT_EQ(t->hitPoints, 3);
+    EXPECT_EQ(t->GetOutput(0, 0), 0);
+    EXPECT_EQ(GizmoTurret_TakeDamage(&world, t, nullptr, -1, -1), 1);
+    EXPECT_EQ(CoinSpawn_Record.itemSpawns, 1);
+    t->turretFlags |= kTurretCoinsEveryTime | kTurretWreckStays;
+    t->SetActive(1);
+    EXPECT_EQ(GizmoTurret_TakeDamage(&world, t, nullptr, -1, -1), 1);
+    EXPECT_EQ(CoinSpawn_Record.itemSpawns, 2);
+    EXPECT_TRUE(t->stateFlags & kTurretStateWreck) << "a wreck that stays";
+    // An inactive turret swallows a hit.
+    t->SetActive(0);
+    EXPECT_EQ(GizmoTurret_TakeDamage(&world, t, nullptr, -1, 5), 1);
+    EXPECT_EQ(GizmoTurrets_TotalCoinValue(&world), 40);
+}
+
+// A target in range: the turret turns toward it (within its yaw limit) and
+// fires a bolt from each of its two muzzles per volley; the cooldown spaces
+// the volleys; a special view holds them; each volley counts a shot.
+TEST_F(GizmoTurretTest, ItAimsAndFiresVolleysAtItsTarget) {
+    GizmoTurret* t = Add();
+    t->boltType = 1;
+    t->muzzleCount = 2;
+    t->turretFlags |= kTurretSnap | kTurretBoltFlag10;
+    t->shotsForOutput = 2;
+    GameObject target = {};
+    target.pos = {-5, 0, -5};  // a turn of an eighth to the left of -z
+    t->target = &target;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_NEAR(t->yaw, 0x2000, 2);
+    EXPECT_EQ(t->GetOutput(1, 0), 1) << "\"fired\"";
+    EXPECT_EQ(Bolt_Record.fired, 2);
+    int32_t flagged = 0;
+    for (const Bolt& b : Bolt_Pool)
+        flagged += b.live && (b.flags & 0x10) ? 1 : 0;
+    EXPECT_EQ(flagged, 2);
+    EXPECT_EQ(t->shotCount, 1);
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(Bolt_Record.fired, 2) << "cooling down";
+    EXPECT_EQ(t->GetOutput(1, 0), 0);
+    // The limit holds the yaw.
+    t->yawUpper = 0x1000;
+    t->cooldown = 0.0f;
+    GameCam_SpecialViewState = 1;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(t->yaw, 0x1000);
+    EXPECT_EQ(Bolt_Record.fired, 2) << "no volley in a special view";
+    GameCam_SpecialViewState = 0;
+    t->cooldown = 0.0f;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(Bolt_Record.fired, 4);
+    EXPECT_EQ(t->GetOutput(2, 0), 1) << "two volleys";
+    // Out of its fire range it only turns; without a bolt type it never fires.
+    target.pos = {0, 0, -30};
+    t->cooldown = 0.0f;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(Bolt_Record.fired, 4);
+    t->boltType = -1;
+    t->turretFlags |= kTurretBlindFire;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(Bolt_Record.fired, 4);
+}
+
+// A bolt's swept points at the barrel: the bolt type's damage; an
+// invulnerable turret takes none and the bolt ricochets; points elsewhere
+// and a turret without a barrel are missed.
+TEST_F(GizmoTurretTest, SweptBoltsHitTheBarrel) {
+    GizmoTurret* bare = Add({0, 1, 0});  // no barrel: never hit
+    GizmoTurret* t = Add({0, 1, 0});
+    auto* special = new ZuboSpecial();
+    special->SetPosition({0.0f, 1.0f, 0.0f});
+    kinds.specials->Link(special);
+    GameAnimObj* member = GameAnimSet_AddObject(t->animSet, special, nullptr, 0.0f, 0.0f, 1, 0);
+    ASSERT_NE(member, nullptr);
+    ASSERT_NE(member->extra, nullptr);
+    static_cast<TurretMemberData*>(member->extra)->role = kTurretRoleBarrel;
+    t->maxHitPoints = 3;
+    t->Init(&world);
+    ASSERT_EQ(t->barrel, member);
+    bare->maxHitPoints = 3;
+    bare->Init(&world);
+    Bolt bolt = {};
+    bolt.type = 1;
+    bolt.position = {0.0f, 1.2f, 0.0f};
+    const QoVec near[3] = {{0, 1.2f, 2}, {0, 1.2f, 1}, {0, 1.2f, 0}};
+    const QoVec far[3] = {{5, 1, 2}, {5, 1, 1}, {5, 1, 0}};
+    EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, far, 3, 0.3f, 0, 0, &bolt, 1, 0), 0);
+    EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, near, 3, 0.3f, 0, 0, &bolt, 1, 0), 1);
+    EXPECT_EQ(t->hitPoints, 1) << "the bolt type's damage of 2";
+    EXPECT_EQ(bare->hitPoints, 3);
+    t->turretFlags |= kTurretInvulnerable;
+    BoltDeflectSeamsResetForTests();
+    EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, near, 3, 0.3f, 0, 0, &bolt, 1, 0), 1);
+    EXPECT_EQ(t->hitPoints, 1);
+    EXPECT_EQ(BoltDeflect_Record.calls, 1) << "it ricochets";
+    // An attack of kind 2 destroys at once.
+    t->turretFlags &= ~kTurretInvulnerable;
+    EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, near, 3, 0.3f, 0, 0, nullptr, 2, 0), 1);
+    EXPECT_EQ(t->GetOutput(0, 0), 1);
+}
+
+}  // namespace
