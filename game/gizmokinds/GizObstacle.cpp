@@ -5,6 +5,8 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/ai/AIGameHooks.h"
+#include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMotion.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/RollHide.h"
@@ -24,6 +26,7 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/PropGroupFile.h"
 #include "game/levels/PropGroups.h"
@@ -82,6 +85,23 @@ int16_t GizObstacle_objectFlags(const GameAnimObj* member) {
     if (member && member->extra)
         std::memcpy(&v, member->extra, sizeof v);
     return v;
+}
+
+// Each object's physics body id sits after its flag word in its extra
+// block (-1 none).
+constexpr size_t kGizObstacleBodyOffset = 4;
+
+int32_t GizObstacle_objectBody(const GameAnimObj* member) {
+    int32_t id = -1;
+    if (member && member->extra)
+        std::memcpy(&id, static_cast<const uint8_t*>(member->extra) + kGizObstacleBodyOffset,
+                    sizeof id);
+    return id;
+}
+
+void GizObstacle_setObjectBody(GameAnimObj* member, int32_t id) {
+    if (member && member->extra)
+        std::memcpy(static_cast<uint8_t*>(member->extra) + kGizObstacleBodyOffset, &id, sizeof id);
 }
 
 bool GizObstacle_coinLevel(const WorldInfo* w) { return w && w->level && (w->level->flags & 1); }
@@ -421,9 +441,17 @@ int32_t GizmoObstacle::CharacterCounts(const GameObject* c) const {
     } else if (!player) {
         return 0;
     }
-    // Standing on one of the set's bodies is told by the character's ground
-    // probe; without bodies every character that passed counts.
-    return 1;
+    // Standing on one of the set's bodies (the body the character's ground
+    // probe stands it on): 1, or -1 on a reverse body. A set with bodies
+    // that the character does not stand on leaves it out.
+    if (!(state & kObstHasBodies))
+        return 1;
+    for (const GameAnimObj* m = animSet ? animSet->head : nullptr; m; m = m->next) {
+        const int32_t body = GizObstacle_objectBody(m);
+        if (body != -1 && body == c->standBody)
+            return (GizObstacle_objectFlags(m) & 1) ? -1 : 1;
+    }
+    return 0;
 }
 
 int32_t GizmoObstacle::OnHit(WorldInfo*, const QoVec*, int32_t characterSlot) {
@@ -457,7 +485,9 @@ void GizmoObstacle::Init(WorldInfo* world) {
     captured = nullptr;
     for (GameAnimObj* m = animSet ? animSet->head : nullptr; m; m = m->next) {
         const int16_t f = GizObstacle_objectFlags(m);
-        if (m->special && m->special->GetBody()) {
+        const int32_t body = m->special ? CharMotion_BodyId(m->special->GetBody()) : -1;
+        GizObstacle_setObjectBody(m, body);
+        if (body != -1) {
             state |= kObstHasBodies;
             if (f & 1)
                 state |= kObstSeeSawBody;
@@ -819,8 +849,9 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
         return;
     GameObject* found = nullptr;
     float weight = 0.0f;
-    const bool weighing = o->weightCapacity > 0.0f || (o->obstacleFlags & kObstWeightFades) ||
-                          (o->obstacleFlags & kObstSeeSaw);
+    const bool seeSaw = (o->state & kObstSeeSawBody) != 0;
+    const bool weighing =
+        o->weightCapacity > 0.0f || (o->obstacleFlags & kObstWeightFades) || seeSaw;
     if (!(o->runFlags & (kObstRunForced2 | kObstRunLatched))) {
         float best = o->triggerRadius * o->triggerRadius;
         for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
@@ -836,7 +867,7 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
             if (!counts)
                 continue;
             if (weighing) {
-                float w = 1.0f;
+                float w = std::fabs(leap::D(c).weight);
                 if (o->obstacleFlags & kObstWeightFades)
                     w *= std::fmax(0.0f, std::fmin(1.0f, 1.0f - std::sqrt(d) / o->triggerRadius));
                 weight += counts > 0 ? w : -w;
@@ -849,16 +880,19 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
     }
     if (weighing && !(o->runFlags & kObstRunLatched)) {
         const float capacity = o->weightCapacity > 0.0f ? o->weightCapacity : 1.0f;
-        const float m = std::fmax(-1.0f, std::fmin(1.0f, weight / capacity));
+        float m = std::fmax(-1.0f, std::fmin(1.0f, weight / capacity));
+        if (seeSaw && (o->obstacleFlags & kObstSeeSaw) && !(weight > 0.0f))
+            m = -1.0f;
         if (m >= 1.0f)
             Hint_Show(kGizObstacleWeightHint);
-        const float start = GameAnimSet_GetStartTime(o->animSet);
-        const float end = GameAnimSet_GetEndTime(o->animSet);
-        float target = start + (end - start) * std::fmax(0.0f, m);
-        if (o->latchTime > 1.0f)
-            target = std::fmin(target, o->latchTime);
-        if (o->latchTime > 1.0f && m >= 1.0f && target >= o->latchTime)
+        const float target =
+            GizmoObstacle_WeightTarget(GameAnimSet_GetStartTime(o->animSet),
+                                       GameAnimSet_GetEndTime(o->animSet), m, seeSaw, o->latchTime);
+        if (o->latchTime > 1.0f && m >= 1.0f && target >= o->latchTime) {
             o->runFlags |= kObstRunLatched;
+            if (o->obstMode == 4 && o->AtEnd())
+                o->returnTimer = o->returnDelay;
+        }
         GameAnimSet_PlayTo(o->animSet, target, o->forwardSpeed, o->backwardSpeed);
         GameAnimSet_Activate(o->animSet);
         if (found) {
@@ -965,6 +999,17 @@ void GizObstacle_kind(GizmoObstacle* o, WorldInfo* world) {
     }
 }
 
+// A moving obstacle with a shake strength shakes the camera every frame,
+// or only as it leaves its start, or only as it comes to its end.
+bool GizObstacle_shakes(const GizmoObstacle* o, bool wasAtStart) {
+    if (!(o->shakeStrength > 0.0f))
+        return false;
+    const uint32_t only = o->obstacleFlags & (kObstShakeAtStart | kObstShakeAtEnd);
+    if (!only)
+        return true;
+    return ((only & kObstShakeAtStart) && wasAtStart) || ((only & kObstShakeAtEnd) && o->AtEnd());
+}
+
 void GizObstacle_shatter(GizmoObstacle* o, WorldInfo* world) {
     if (o->obstacleFlags & kObstShatterEach) {
         for (GameAnimObj* m = o->animSet ? o->animSet->head : nullptr; m; m = m->next)
@@ -1048,6 +1093,7 @@ void GizmoObstacleManager::PostUpdate(WorldInfo* world, float dt) {
         if ((o->obstacleFlags & kObstProgressEveryFrame) && o->AtRest())
             GameAnimSet_UpdateProgress(o->animSet);
         const bool wasAtEnd = o->AtEnd();
+        const bool wasAtStart = o->AtStart();
         // 2. The kind's logic.
         if (o->Shown() && (o->Active() || (o->state & kObstScriptStarted)) && o->animSet &&
             !(o->runFlags & kObstRunFinished) && !(o->state & kObstDestroyed)) {
@@ -1072,10 +1118,13 @@ void GizmoObstacleManager::PostUpdate(WorldInfo* world, float dt) {
                 strongest = o;
             if (!o->wasMoving && o->moveSound != -1)
                 Sfx_PlayRaw(o->moveSound, &o->centre, 0);
+
         } else if (o->wasMoving && o->stopSound != -1) {
             Sfx_PlayRaw(o->stopSound, &o->centre, 0);
         }
         o->wasMoving = moving;
+        if ((moving || (o->AtEnd() && !wasAtEnd)) && GizObstacle_shakes(o, wasAtStart))
+            GameCam_Shake(nullptr, 1.0f, 1.0f, 1.0f, 0);
         // 4. At the end.
         if (o->AtEnd() && !wasAtEnd)
             GizObstacle_arrived(o, world);
@@ -1195,6 +1244,14 @@ void GizObstacle_Describe(int32_t kind, GizmoTypeDesc* desc) {
     desc->callbacks.progressDefaults = GizObstacle_ResetProgress;
     desc->callbacks.flags = 0x43C0;
     GizKind_Obstacle = kind;
+}
+
+float GizmoObstacle_WeightTarget(float start, float end, float m, bool seeSaw, float latchTime) {
+    float target = seeSaw ? (start + end) * 0.5f + (end - (start + end) * 0.5f) * m
+                          : start + (end - start) * m;
+    if (latchTime > 1.0f)
+        target = std::fmin(target, latchTime);
+    return std::fmax(start, std::fmin(end, target));
 }
 
 GizmoObstacle* GizmoObstacles_FindNearestOfKind(const QoVec* point, int32_t useSetCentre,

@@ -213,6 +213,10 @@ GizmoObstacle* GizmoObstacle_From(GizmoBase* gizmo);
 const GizmoObstacle* GizmoObstacle_From(const GizmoBase* gizmo);
 GizmoObstacleManager* GizObstacle_GetManager(const WorldInfo* world);
 
+// The animation time a weighed obstacle plays to for the weight fraction m
+// (-1 .. 1): from the start, or for a see-saw from the middle, toward the
+// end; a latch time above 1 caps it; never outside start .. end.
+float GizmoObstacle_WeightTarget(float start, float end, float m, bool seeSaw, float latchTime);
 // The nearest visible, active, undestroyed obstacle of a kind (-1 any).
 GizmoObstacle* GizmoObstacles_FindNearestOfKind(const QoVec* point, int32_t useSetCentre,
                                                 float* outDistSq, int32_t kind);

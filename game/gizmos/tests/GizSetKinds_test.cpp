@@ -1,6 +1,6 @@
 // The gizmo kinds that drive animation sets and their stations: switches
 // (outputs, positions, the nearest search, their section), obstacles (the
-// output chain, the threshold step, sections of every version the reader
+// output chain, the threshold step, the weight's target, sections of every version the reader
 // takes and damaged ones) and techno stations (their section's target name,
 // outputs and types).
 #include "game/gizmokinds/GizObstacle.h"
@@ -319,6 +319,28 @@ TEST_F(GizSetKindsTest, TheTriggerBoxTurnsWithItsYaw) {
     EXPECT_FALSE(o->IsInTriggerBox(&below));
     o->kind = 1;
     EXPECT_TRUE(o->IsInTriggerBox(&below)) << "other kinds have no box";
+}
+
+TEST_F(GizSetKindsTest, WeightPlaysFromTheStartOrASeeSawsMiddleTowardTheEnd) {
+    const struct {
+        const char* what;
+        float m;
+        bool seeSaw;
+        float latch;
+        float target;
+    } cases[] = {
+        {"capacity 2, one of weight 1: half way", 0.5f, false, 0.0f, 20.0f},
+        {"full weight: the end", 1.0f, false, 0.0f, 30.0f},
+        {"a negative weight stays at the start", -1.0f, false, 0.0f, 10.0f},
+        {"a see-saw without weight: the middle", 0.0f, true, 0.0f, 20.0f},
+        {"a see-saw weighed the other way: the start", -1.0f, true, 0.0f, 10.0f},
+        {"a see-saw half weighed", 0.5f, true, 0.0f, 25.0f},
+        {"a latch time caps it", 1.0f, false, 24.0f, 24.0f},
+        {"a latch time of 1 or below does not", 1.0f, false, 1.0f, 30.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(GizmoObstacle_WeightTarget(10.0f, 30.0f, c.m, c.seeSaw, c.latch), c.target)
+            << c.what;
 }
 
 // ---- Techno stations ----
