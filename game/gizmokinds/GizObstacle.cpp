@@ -26,11 +26,15 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
+#include "game/interactions/Rumble.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/PropGroupFile.h"
 #include "game/levels/PropGroups.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/gamegeom.h"
+#include "game/progress/BoltDeflectSeams.h"
+#include "game/progress/Darts.h"
 
 #include <cmath>
 #include <cstring>
@@ -43,6 +47,7 @@ constexpr int32_t kGizObstacleProgressArrays = 12;
 constexpr int32_t kGizObstacleExtraBytes = 8;
 constexpr float kGizObstacleBlinkTime = 2.5f;
 constexpr int32_t kGizObstacleWeightHint = 45;
+constexpr float kGizObstacleHitRumble = 0.1f;
 
 bool GizObstacle_readString(char* buffer, int32_t capacity) {
     std::memset(buffer, 0, size_t(capacity));
@@ -457,11 +462,14 @@ int32_t GizmoObstacle::CharacterCounts(const GameObject* c) const {
 int32_t GizmoObstacle::OnHit(WorldInfo*, const QoVec*, int32_t characterSlot) {
     if (!Shown() || !Active() || (state & kObstDestroyed))
         return 0;
+    GameObject* player = characterSlot >= 0 ? Players_GetCharacter(characterSlot) : nullptr;
     if (obstacleFlags & kObstWhippable) {
         runFlags |= kObstRunWhipHeld;
         state |= kObstWhipped | kObstPresent;
-        if (characterSlot >= 0)
-            lastTrigger = Players_GetCharacter(characterSlot);
+        if (player) {
+            lastTrigger = player;
+            Rumble_PadWeak(Char_RumblePad(player), kGizObstacleHitRumble);
+        }
         return 1;
     }
     if (obstacleFlags & kObstBreakable) {
@@ -469,6 +477,8 @@ int32_t GizmoObstacle::OnHit(WorldInfo*, const QoVec*, int32_t characterSlot) {
         UpdateBounds();
         GameAnimSet_SetVisible(animSet, 0);
         state |= kObstDestroyed;
+        if (player)
+            Rumble_PadWeak(Char_RumblePad(player), kGizObstacleHitRumble);
         return 1;
     }
     return 0;
@@ -807,6 +817,85 @@ int GizmoObstacleManager::OnObjectHit(WorldInfo* world, void* hit, void*) {
             }
     }
     return 0;
+}
+
+namespace {
+
+bool GizObstacle_standing(const GizmoObstacle* o) {
+    return o && o->Shown() && o->Active() && !(o->state & kObstDestroyed);
+}
+
+}  // namespace
+
+int GizmoObstacleManager::FindRayTarget(WorldInfo*, GameObject*, const QoVec* point,
+                                        const QoVec* vector, float reach, float reachSqr,
+                                        int32_t aimed, int32_t flat, int32_t boltType,
+                                        BoltAimTarget** outTarget, float* outDistance) {
+    if (!point || !vector)
+        return 0;
+    GizmoAimRay ray;
+    GizmoAimRay_Init(&ray, point, vector, reach, reachSqr, aimed, flat, boltType);
+    GizmoObstacle* best = nullptr;
+    float bestSq = 1e9f;
+    for (auto* n = activeList.Head(); n; n = static_cast<decltype(n)>(n->next)) {
+        GizmoObstacle* o = GizmoObstacle_From(n->value);
+        if (!GizObstacle_standing(o))
+            continue;
+        const float d = GizmoAimRay_Test(&ray, &o->centre);
+        if (d >= 0.0f && d < bestSq) {
+            bestSq = d;
+            best = o;
+        }
+    }
+    if (!best)
+        return 0;
+    best->aim.position = best->centre;
+    best->aim.vector = {};
+    if (outTarget)
+        *outTarget = &best->aim;
+    if (outDistance)
+        *outDistance = bestSq;
+    return 1;
+}
+
+int GizmoObstacleManager::FindSweptTarget(WorldInfo* world, GameObject* shooter,
+                                          const QoVec* points, int pointCount, float radius,
+                                          int32_t, int32_t, Bolt* bolt, int32_t, int32_t) {
+    if (!points || pointCount <= 0)
+        return 0;
+    // The nearest standing obstacle without bodies whose bounds the swept
+    // points meet, by the walk from the last point to the first.
+    GizmoObstacle* best = nullptr;
+    float bestSq = 1e9f;
+    for (auto* n = activeList.Head(); n; n = static_cast<decltype(n)>(n->next)) {
+        GizmoObstacle* o = GizmoObstacle_From(n->value);
+        if (!GizObstacle_standing(o) || (o->state & kObstHasBodies))
+            continue;
+        for (int32_t i = pointCount - 1; i >= 0; --i) {
+            if (!SpheresOverlap(&points[i], radius, &o->centre, o->boundRadius))
+                continue;
+            const QoVec& from = shooter ? shooter->pos : points[i];
+            const float dx = o->centre.x - from.x, dy = o->centre.y - from.y,
+                        dz = o->centre.z - from.z;
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (d < bestSq) {
+                bestSq = d;
+                best = o;
+            }
+            break;
+        }
+    }
+    if (!best)
+        return 0;
+    const QoVec at = bolt ? bolt->position : points[pointCount - 1];
+    if (!best->OnHit(world, &at, shooter ? shooter->playerIndex : -1) && bolt) {
+        QoVec d = {best->centre.x - at.x, best->centre.y - at.y, best->centre.z - at.z};
+        const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (l > 0.0f)
+            d = {d.x / l, d.y / l, d.z / l};
+        Bolt_Deflect(bolt, &d);
+    }
+    return 1;
 }
 
 int GizmoObstacleManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* at, int ax, int ay, int az,

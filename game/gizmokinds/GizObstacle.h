@@ -10,6 +10,7 @@
 
 #include "davade/qomath/qotypes.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/progress/BoltAssist.h"
 
 #include <cstdint>
 
@@ -179,6 +180,8 @@ public:
     GameObject* captured = nullptr;  // kind 13's captured character
     uint32_t state = 0;
     bool wasMoving = false;
+    // The aim record the ray search hands to the aiming code.
+    BoltAimTarget aim = {};
 };
 
 class GizmoObstacleManager : public GizmoManager {
@@ -188,6 +191,13 @@ public:
 
     void PostUpdate(WorldInfo* world, float dt) override;
     int OnObjectHit(WorldInfo* world, void* hit, void* extra) override;
+    int FindRayTarget(WorldInfo* world, GameObject* character, const QoVec* point,
+                      const QoVec* vector, float reach, float reachSqr, int32_t word0,
+                      int32_t word1, int32_t word2, BoltAimTarget** outTarget,
+                      float* outDistance) override;
+    int FindSweptTarget(WorldInfo* world, GameObject* shooter, const QoVec* points, int pointCount,
+                        float radius, int32_t word0, int32_t word1, Bolt* bolt, int32_t flag,
+                        int32_t word2) override;
     void* CreateProgress(WorldInfo* world) override;
     void StoreProgress(WorldInfo* world, void* progress) override;
     void RestoreProgress(WorldInfo* world, void* progress) override;

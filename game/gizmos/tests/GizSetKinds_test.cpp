@@ -1,8 +1,8 @@
 // The gizmo kinds that drive animation sets and their stations: switches
 // (outputs, positions, the nearest search, their section), obstacles (the
-// output chain, the threshold step, the weight's target, sections of every version the reader
-// takes and damaged ones) and techno stations (their section's target name,
-// outputs and types).
+// output chain, the threshold step, the weight's target, the ray and swept searches, sections of
+// every version the reader takes and damaged ones) and techno stations (their section's target
+// name, outputs and types).
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
@@ -14,6 +14,8 @@
 #include "game/gizmos/tests/blowup_world.h"
 #include "game/gizmos/tests/gizfixture_support.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
+#include "game/progress/BoltDeflectSeams.h"
+#include "game/progress/Darts.h"
 
 #include <memory>
 #include <string>
@@ -341,6 +343,96 @@ TEST_F(GizSetKindsTest, WeightPlaysFromTheStartOrASeeSawsMiddleTowardTheEnd) {
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(GizmoObstacle_WeightTarget(10.0f, 30.0f, c.m, c.seeSaw, c.latch), c.target)
             << c.what;
+}
+
+// Two standing obstacles of a manager's target list (their centre and
+// bound radius as the bounds give them).
+struct GizSetKindsObstacles {
+    GizmoObstacleManager manager{nullptr, 3};
+    GizmoObstacle* Add(const QoVec& centre, uint32_t obstacleFlags = 0) {
+        auto* o = GizmoObstacle_From(manager.AddGizmo(nullptr, &centre, 0, 0));
+        if (!o)
+            return nullptr;
+        o->centre = centre;
+        o->boundRadius = 0.5f;
+        o->obstacleFlags = obstacleFlags;
+        // Each frame's sync keeps only those that ask again.
+        for (GizmoBase* g = manager.gizmos.Head(); g; g = g->Next())
+            g->flags |= kGizmoWantsActive;
+        manager.SyncActiveList();
+        return o;
+    }
+};
+
+TEST_F(GizSetKindsTest, TheRaySearchTakesTheNearestStandingObstacleInItsCone) {
+    BoltTypeRecord type = {};
+    type.nearRangeSqr = 4.0f;
+    type.midRangeSqr = 400.0f;
+    type.nearAngle = type.midAngle = type.farAngle = 0x1000;
+    const BoltTypeRecord* savedRecords = BoltType_Records;
+    const int32_t savedCount = BoltType_RecordCount;
+    BoltType_Records = &type;
+    BoltType_RecordCount = 1;
+    GizSetKindsObstacles level;
+    GizmoObstacle* far = level.Add({0, 0, 6});
+    GizmoObstacle* nearer = level.Add({0, 0, 4});
+    level.Add({0, 0, -3});  // behind
+    ASSERT_TRUE(far && nearer);
+    const QoVec origin = {0, 0, 0}, ahead = {0, 0, 1};
+    BoltAimTarget* target = nullptr;
+    float d = 0.0f;
+    ASSERT_EQ(level.manager.FindRayTarget(nullptr, nullptr, &origin, &ahead, 10.0f, 100.0f, 1, 0, 0,
+                                          &target, &d),
+              1);
+    EXPECT_EQ(target, &nearer->aim);
+    EXPECT_FLOAT_EQ(target->position.z, 4.0f);
+    EXPECT_FLOAT_EQ(d, 16.0f);
+    nearer->state |= kObstDestroyed;
+    ASSERT_EQ(level.manager.FindRayTarget(nullptr, nullptr, &origin, &ahead, 10.0f, 100.0f, 1, 0, 0,
+                                          &target, &d),
+              1);
+    EXPECT_EQ(target, &far->aim) << "a destroyed obstacle is no target";
+    EXPECT_EQ(level.manager.FindRayTarget(nullptr, nullptr, &origin, &ahead, 10.0f, 25.0f, 1, 0, 0,
+                                          &target, &d),
+              0)
+        << "beyond the distance";
+    BoltType_Records = savedRecords;
+    BoltType_RecordCount = savedCount;
+}
+
+TEST_F(GizSetKindsTest, ASweptBoltBreaksOrMarksAnObstacleAndIsDeflectedOtherwise) {
+    const struct {
+        const char* what;
+        uint32_t obstacleFlags;
+        uint32_t state;
+        int found;
+        int32_t deflections;
+        uint32_t after;
+    } cases[] = {
+        {"plain: deflected", 0, 0, 1, 1, 0},
+        {"breakable: destroyed", kObstBreakable, 0, 1, 0, kObstDestroyed},
+        {"whippable: whipped", kObstWhippable, 0, 1, 0, kObstWhipped | kObstPresent},
+        {"with bodies: left to the physics", kObstBreakable, kObstHasBodies, 0, 0, kObstHasBodies},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoltDeflectSeamsResetForTests();
+        GizSetKindsObstacles level;
+        GizmoObstacle* o = level.Add({0, 0, 2}, c.obstacleFlags);
+        ASSERT_TRUE(o);
+        o->state = c.state;
+        Bolt bolt{};
+        bolt.position = {0, 0, 1.4f};
+        const QoVec points[3] = {{0, 0, 1.0f}, {0, 0, 1.2f}, {0, 0, 1.4f}};
+        EXPECT_EQ(
+            level.manager.FindSweptTarget(nullptr, nullptr, points, 3, 0.1f, 0, 0, &bolt, 1, 0),
+            c.found);
+        EXPECT_EQ(BoltDeflect_Record.calls, c.deflections);
+        EXPECT_EQ(o->state, c.after);
+        const QoVec away[1] = {{0, 0, -5}};
+        EXPECT_EQ(level.manager.FindSweptTarget(nullptr, nullptr, away, 1, 0.1f, 0, 0, &bolt, 1, 0),
+                  0);
+    }
 }
 
 // ---- Techno stations ----
