@@ -1,10 +1,14 @@
 #include "game/gizmokinds/GizObstacle.h"
 
+#include "davade/qo3d/qocamera.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
+#include "davade/qofile/qolangtext.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/ai/AIGameHooks.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/GameObjects.h"
@@ -12,6 +16,7 @@
 #include "game/characters/RollHide.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/gizmokinds/BlowUp.h"
@@ -24,6 +29,7 @@
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
@@ -32,11 +38,14 @@
 #include "game/levels/PropGroupFile.h"
 #include "game/levels/PropGroups.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/gamedraw.h"
 #include "game/maths/gamegeom.h"
+#include "game/maths/gamemtx.h"
 #include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -1240,6 +1249,66 @@ void GizmoObstacleManager::PostUpdate(WorldInfo* world, float dt) {
         o->speed = 1.0f;
     }
     SyncActiveList();
+}
+
+// ---- Drawing ----
+
+bool GizmoObstacle_DrawText(const GizmoObstacle* o, int32_t builderEditing, char* out,
+                            int32_t size) {
+    if (!o || !out || size < kQoFormatUInt64Chars)
+        return false;
+    out[0] = 0;
+    if (o->kind == 8 && o->subKind != 3 && o->subKind != 4) {
+        FormatUInt64(o->coinValue, out);
+        return true;
+    }
+    if (o->kind == 12 && builderEditing) {
+        std::snprintf(out, size_t(size), "%d", int(o->paramSeconds));
+        return true;
+    }
+    if (o->kind == 13) {
+        if (builderEditing)
+            std::snprintf(out, size_t(size), "%d", int(o->param[0]));
+        else
+            std::snprintf(out, size_t(size), "%d/%d", int(o->param[1]), int(o->param[0]));
+        return true;
+    }
+    return false;
+}
+
+void GizmoObstacleManager::Draw(WorldInfo* world, float) {
+    const QoCamera* camera = QoCameraCurrent;
+    const int32_t editing = Builder_EditMode;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        const GizmoObstacle* o = GizmoObstacle_From(g);
+        if (!o || !o->Shown() || (o->state & kObstDestroyed))
+            continue;
+        char text[kQoFormatUInt64Chars + 8];
+        if (!GizmoObstacle_DrawText(o, editing, text, int32_t(sizeof text)))
+            continue;
+        const bool gate = o->kind == 8;
+        const QoVec at = {o->position.x, o->position.y + (gate ? 2.5f : 1.75f), o->position.z};
+        QoVec screen;
+        if (gate && (!Camera_ProjectPoint(&o->position, 0.0f, &screen, nullptr, camera) ||
+                     std::fabs(screen.x) > 1.1f || std::fabs(screen.y) > 1.1f))
+            continue;
+        QoMtx m;
+        MtxBillboardY(&m, &at);
+        if (gate) {
+            // Gold, pulsing; the coin beside the number.
+            const float alpha = (0.9f + 0.1f * std::sin(GameTime)) * 0.75f;
+            const uint32_t a = uint32_t(std::lround(alpha * 255.0f));
+            GameText_Print3D(nullptr, text, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0,
+                             a << 24 | 255u << 16 | 191u << 8, &m, 0);
+            const QoVec coin = {at.x - camera->mtx.m[0][0] * 0.5f, at.y,
+                                at.z - camera->mtx.m[0][2] * 0.5f};
+            if (CoinPart_ModelSlot >= 0)
+                DrawSpecialTransformed(world, CoinPart_ModelSlot, &coin, 0, 0, 0, 1.0f, 1.0f, 1.0f,
+                                       0);
+        } else {
+            GameText_Print3D(nullptr, text, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, 0xFFFFFFFFu, &m, 0);
+        }
+    }
 }
 
 // ---- Progress ----

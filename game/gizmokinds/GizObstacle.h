@@ -190,6 +190,8 @@ public:
     GizmoObstacleManager(WorldInfo* world, uint16_t kind) : GizmoManager(world, kind) {}
 
     void PostUpdate(WorldInfo* world, float dt) override;
+    // The gates' thresholds and the counters' texts over them.
+    void Draw(WorldInfo* world, float dt) override;
     int OnObjectHit(WorldInfo* world, void* hit, void* extra) override;
     int FindRayTarget(WorldInfo* world, GameObject* character, const QoVec* point,
                       const QoVec* vector, float reach, float reachSqr, int32_t word0,
@@ -223,6 +225,12 @@ GizmoObstacle* GizmoObstacle_From(GizmoBase* gizmo);
 const GizmoObstacle* GizmoObstacle_From(const GizmoBase* gizmo);
 GizmoObstacleManager* GizObstacle_GetManager(const WorldInfo* world);
 
+// The text an obstacle prints over itself (kind 8 gates: the threshold;
+// kind 12 while the builder edits: its seconds; kind 13: the count and its
+// maximum, or the maximum alone while the builder edits) into out (at least
+// 32 characters); false for an obstacle that prints nothing.
+bool GizmoObstacle_DrawText(const GizmoObstacle* obstacle, int32_t builderEditing, char* out,
+                            int32_t size);
 // The animation time a weighed obstacle plays to for the weight fraction m
 // (-1 .. 1): from the start, or for a see-saw from the middle, toward the
 // end; a latch time above 1 caps it; never outside start .. end.

@@ -1,8 +1,8 @@
 // The gizmo kinds that drive animation sets and their stations: switches
 // (outputs, positions, the nearest search, their section), obstacles (the
-// output chain, the threshold step, the weight's target, the ray and swept searches, sections of
-// every version the reader takes and damaged ones) and techno stations (their section's target
-// name, outputs and types).
+// output chain, the threshold step, the weight's target, the texts over them, the ray and swept
+// searches, sections of every version the reader takes and damaged ones) and techno stations (their
+// section's target name, outputs and types).
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
@@ -433,6 +433,40 @@ TEST_F(GizSetKindsTest, ASweptBoltBreaksOrMarksAnObstacleAndIsDeflectedOtherwise
         EXPECT_EQ(level.manager.FindSweptTarget(nullptr, nullptr, away, 1, 0.1f, 0, 0, &bolt, 1, 0),
                   0);
     }
+}
+
+TEST_F(GizSetKindsTest, GatesPrintTheirThresholdAndCountersTheirCount) {
+    auto o = std::make_unique<GizmoObstacle>();
+    const struct {
+        const char* what;
+        uint8_t kind, subKind;
+        int32_t editing;
+        uint32_t coins;
+        const char* text;  // null: nothing printed
+    } cases[] = {
+        {"a coin gate", 8, 0, 0, 4000000000u, "4,000,000,000"},
+        {"a gate of builder counters", 8, 3, 0, 5, nullptr},
+        {"a timer while the builder edits", 12, 0, 1, 0, "5"},
+        {"a timer in play", 12, 0, 0, 0, nullptr},
+        {"a counter in play", 13, 0, 0, 0, "2/7"},
+        {"a counter while the builder edits", 13, 0, 1, 0, "7"},
+        {"a plate", 1, 0, 0, 0, nullptr},
+    };
+    o->param[0] = 7;
+    o->param[1] = 2;
+    for (const auto& c : cases) {
+        o->kind = c.kind;
+        o->subKind = c.subKind;
+        o->coinValue = c.coins;
+        char text[40] = "unchanged";
+        EXPECT_EQ(GizmoObstacle_DrawText(o.get(), c.editing, text, int32_t(sizeof text)),
+                  c.text != nullptr)
+            << c.what;
+        if (c.text)
+            EXPECT_STREQ(text, c.text) << c.what;
+    }
+    char small[8];
+    EXPECT_FALSE(GizmoObstacle_DrawText(o.get(), 0, small, int32_t(sizeof small)));
 }
 
 // ---- Techno stations ----
