@@ -1,8 +1,9 @@
 // The gizmo kinds that drive animation sets and their stations: switches
 // (outputs, positions, the nearest search, their section), obstacles (the
-// output chain, the threshold step, the weight's target, the texts over them, the ray and swept
-// searches, sections of every version the reader takes and damaged ones) and techno stations (their
-// section's target name, outputs and types).
+// output chain, the threshold step, the weight's target, the texts over
+// them, the ray and swept searches, sections of every version the reader
+// takes and damaged ones) and techno stations (their section's target name,
+// outputs, types and gates).
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
@@ -17,6 +18,7 @@
 #include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -539,6 +541,25 @@ TEST_F(GizSetKindsTest, TechnoOutputsNeedATargetAndTheTypesFallBack) {
     EXPECT_EQ(TechnoType_Find("winch"), &TechnoTypes[0]);
     EXPECT_EQ(TechnoType_Find("no such type"), &TechnoTypes[0]);
     EXPECT_EQ(TechnoType_Find(nullptr), &TechnoTypes[0]);
+}
+
+TEST_F(GizSetKindsTest, TheGatesSwingEasedAndMirrored) {
+    const struct {
+        float open;
+        uint16_t angle;
+    } cases[] = {{0.0f, 0}, {0.5f, 14563}, {1.0f, 29127}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(GizmoTechno_GateAngle(c.open), c.angle, 1) << c.open;
+    auto t = std::make_unique<GizmoTechno>();
+    t->Init(nullptr);
+    t->gateOpen = 1.0f;
+    QoMtx first, second;
+    t->GateMatrix(0, &first);
+    t->GateMatrix(1, &second);
+    // Swung 160 degrees the two ways about y: the x axes point to mirrored
+    // sides.
+    EXPECT_NEAR(first.m[0][2], -second.m[0][2], 1e-4f);
+    EXPECT_NEAR(std::fabs(first.m[0][2]), 0.342f, 1e-3f);
 }
 
 }  // namespace
