@@ -2,14 +2,6 @@
 
 constinit GizmoKindsCondAnswers GizmoKinds_CondAnswers = {};
 
-uint8_t GizObstacle_LockByte(const GIZMO* obstacle) {
-    return obstacle ? GizmoKinds_CondAnswers.obstacleLock : 0;
-}
-
-GameObject* GizObstacle_LastWorker(const GIZMO* obstacle) {
-    return obstacle ? GizmoKinds_CondAnswers.obstacleLastWorker : nullptr;
-}
-
 uint32_t GizTurret_StateFlags(const GIZMO* turret) {
     return turret ? GizmoKinds_CondAnswers.turretFlags : 0;
 }

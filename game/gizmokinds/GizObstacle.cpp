@@ -1474,6 +1474,31 @@ int32_t GizObstacle_WeightHintTest(HintRecord*) {
     return 0;
 }
 
+// ---- The AI's reads ----
+
+namespace {
+
+const GizmoObstacle* GizObstacle_ofRecord(const GIZMO* g) {
+    return g ? dynamic_cast<const GizmoObstacle*>(g) : nullptr;
+}
+
+}  // namespace
+
+uint8_t GizObstacle_LockByte(const GIZMO* g) {
+    const GizmoObstacle* o = GizObstacle_ofRecord(g);
+    return o ? o->runFlags : 0;
+}
+
+GameObject* GizObstacle_LastWorker(const GIZMO* g) {
+    const GizmoObstacle* o = GizObstacle_ofRecord(g);
+    return o ? o->lastTrigger : nullptr;
+}
+
+int32_t GizObstacle_StateValue(const GIZMO* g) {
+    const GizmoObstacle* o = GizObstacle_ofRecord(g);
+    return o && o->animSet ? o->animSet->progressState : 0;
+}
+
 // ---- The level-script actions' operations ----
 
 float ObstacleGizmo_AnimSpeed(const GizmoBase* gizmo) {

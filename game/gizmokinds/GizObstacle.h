@@ -243,6 +243,16 @@ GizmoObstacle* GizmoObstacles_FindPushable(const GameObject* character, int32_t 
 // The weight-obstacle hint's condition.
 int32_t GizObstacle_WeightHintTest(struct HintRecord* hint);
 
+// ---- What the AI conditions and path controllers read (0 or null for a
+// gizmo of another kind) ----
+// The lock byte: the run flags (bit 2 locked open, bit 3 locked shut, both
+// forced by hits).
+uint8_t GizObstacle_LockByte(const struct GIZMO* obstacle);
+// The character that last worked it.
+GameObject* GizObstacle_LastWorker(const struct GIZMO* obstacle);
+// Its set's play state (GameAnimSet::progressState; 2 at its end: open).
+int32_t GizObstacle_StateValue(const struct GIZMO* obstacle);
+
 // ---- The level-script actions' operations (nothing for another kind) ----
 float ObstacleGizmo_AnimSpeed(const GizmoBase* gizmo);
 // 1 playing forward, 3 playing backward, else the set's progress state.
