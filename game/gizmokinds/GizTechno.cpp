@@ -106,6 +106,11 @@ const TechnoType* TechnoType_Find(const char* name) {
 
 GizmoTechno* GizmoTechno_From(GizmoBase* gizmo) { return dynamic_cast<GizmoTechno*>(gizmo); }
 
+TechnoGizmo* TechnoGizmo_Of(GizmoBase* gizmo) {
+    GizmoTechno* t = GizmoTechno_From(gizmo);
+    return t ? &t->link : nullptr;
+}
+
 GizmoObstacle* GizmoTechno::TargetObstacle() const {
     if (targetUse != 3 || link.targetKind != kTechnoTargetGizmo)
         return nullptr;

@@ -177,6 +177,9 @@ int32_t GizmoTechno_WindTurn(const GizmoTechno* station, GameObject* character, 
 uint16_t GizmoTechno_GateAngle(float gateOpen);
 // Whether a station drives the character this frame.
 int32_t Char_IsTechnoDriven(const GameObject* character);
+// The remote-control record of a station (its target link); null for any
+// other gizmo.
+TechnoGizmo* TechnoGizmo_Of(GizmoBase* gizmo);
 // The station a character in the Techno state operates; null none.
 GizmoTechno* GizmoTechno_OfCharacter(const GameObject* character);
 
