@@ -367,14 +367,7 @@ struct GizSetKindsObstacles {
 };
 
 TEST_F(GizSetKindsTest, TheRaySearchTakesTheNearestStandingObstacleInItsCone) {
-    BoltTypeRecord type = {};
-    type.nearRangeSqr = 4.0f;
-    type.midRangeSqr = 400.0f;
-    type.nearAngle = type.midAngle = type.farAngle = 0x1000;
-    const BoltTypeRecord* savedRecords = BoltType_Records;
-    const int32_t savedCount = BoltType_RecordCount;
-    BoltType_Records = &type;
-    BoltType_RecordCount = 1;
+    const ConeBoltType cone;
     GizSetKindsObstacles level;
     GizmoObstacle* far = level.Add({0, 0, 6});
     GizmoObstacle* nearer = level.Add({0, 0, 4});
@@ -398,8 +391,6 @@ TEST_F(GizSetKindsTest, TheRaySearchTakesTheNearestStandingObstacleInItsCone) {
                                           &target, &d),
               0)
         << "beyond the distance";
-    BoltType_Records = savedRecords;
-    BoltType_RecordCount = savedCount;
 }
 
 TEST_F(GizSetKindsTest, ASweptBoltBreaksOrMarksAnObstacleAndIsDeflectedOtherwise) {
