@@ -55,6 +55,7 @@
 #include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmos/WareToss.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/CharWorldHookSeams.h"
@@ -156,6 +157,7 @@ void CharDef_worldHooks(GameObject* ch, CharActionPad& in, float dt) {
     Collectables_CounterStep(ch);
     Tubes_CharacterHook(ch);
     KnockOut_Update(ch);
+    Char_UpdateFlatten(ch);
     Frozen_Update(ch, dt);
     if (Push_StartTest(ch))
         in.specialPressed = 0;

@@ -15,6 +15,7 @@
 #include "game/characters/gameobject.h"
 #include "game/creatures/AttackFlags.h"
 #include "game/gizmokinds/HitGizmoSeams.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/LevelPhysics.h"

@@ -1,6 +1,7 @@
 // What the game asks of the character interactions before they exist: the
-// path of the super characters' scene, the door hand-off and the repel (the
-// game sounds and rumble are game/interactions/GameSfx.h and Rumble.h).
+// path of the super characters' scene and the door hand-off (the game sounds
+// and rumble are game/interactions/GameSfx.h and Rumble.h; the repel is
+// game/interactions/CharInteractHelpers.h).
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -29,23 +30,5 @@ struct DoorHandOffRecord {
     int32_t health;
 };
 extern DoorHandOffRecord Door_HandOffRecord;
-
-// Pushes characters away from a point within a radius, except the `count`
-// characters of `exclude`; mode 3 is the super-carry push. strength: the
-// push's strength (0: the mode's own); filter: the character filter bits
-// (bit 0 adds the vertical test). Recorded: "Chars_RepelFromPoint", the
-// calls and the last point, radius, mode, strength and filter.
-void Chars_RepelFromPoint(const QoVec* point, float radius, GameObject* const* exclude,
-                          int32_t count, int32_t mode, int32_t flag, float strength = 0.0f,
-                          int32_t filter = 0);
-struct RepelRecord {
-    int32_t calls;
-    QoVec point;
-    float radius;
-    int32_t mode;
-    float strength;
-    int32_t filter;
-};
-extern RepelRecord Chars_RepelRecord;
 
 void CharInteractionsResetForTests();

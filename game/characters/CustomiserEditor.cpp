@@ -23,6 +23,7 @@
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/hud/HudPromptSeams.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/maths/gamemarkers.h"
 #include "game/maths/gamemaths.h"
 
@@ -485,10 +486,9 @@ void CustomiserEditor::Settle(float dt) {
     to.z += (ringCentre.z - to.z) * k;
     Char_SetPosition(character, &to);
     GameObject* const self[1] = {character};
-    // The push takes no strength yet: kCustomiserRepelStrength waits for it.
     Chars_RepelFromPoint(&ringCentre,
                          mode == kCustomiserModeRing ? kCustomiserRepelRing : kCustomiserRepelOther,
-                         self, 1, 0, 0);
+                         nullptr, nullptr, nullptr, self, 1, kCustomiserRepelStrength, 0);
 }
 
 void CustomiserEditor::Update(float dt) {

@@ -71,7 +71,7 @@ constexpr int32_t kCustomiserTurnRate = 400;      // 16-bit angle units per seco
 constexpr float kCustomiserPullRate = 250.0f;     // fraction of the distance per second
 constexpr float kCustomiserRepelRing = 0.35f;     // the push radius with the ring open
 constexpr float kCustomiserRepelOther = 0.2f;     // and otherwise
-constexpr float kCustomiserRepelStrength = 2.5f;  // the push's strength (not passed on yet)
+constexpr float kCustomiserRepelStrength = 2.5f;  // the push's strength
 constexpr float kCustomiserLabelScale = 0.9f;
 constexpr float kCustomiserDialSpacing = 0.05f;
 

@@ -26,6 +26,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/GameSfx.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
@@ -1164,9 +1165,11 @@ void SuperCarry_PushNearby(GameObject* character, const QoVec* point, float radi
         for (int32_t i = 0; i < n; ++i)
             if (i != nearest)
                 others[m++] = collected[i];
-        Chars_RepelFromPoint(point, nearestReach, others, m, 3, 0);
+        Chars_RepelFromPoint(point, nearestReach, nullptr, nullptr, nullptr, others, m,
+                             kSuperCarryRepelStrength, 0);
     }
-    Chars_RepelFromPoint(point, 0.6f * radius, collected, n, 3, 0);
+    Chars_RepelFromPoint(point, 0.6f * radius, nullptr, nullptr, nullptr, collected, n,
+                         kSuperCarryRepelStrength, 0);
 }
 
 namespace {

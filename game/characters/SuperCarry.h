@@ -95,6 +95,8 @@ enum : uint32_t {
 extern bool (*SuperCarry_AreaTestHook)(GameObject* character, const int32_t* area);
 
 // Game sounds.
+// The strength of the super carry's pushes of characters near it.
+constexpr float kSuperCarryRepelStrength = 3.0f;
 constexpr int32_t kSuperCarrySfxLift = 155;
 constexpr int32_t kSuperCarrySfxThrow = 154;
 constexpr int32_t kSuperCarrySfxPlug = 83;

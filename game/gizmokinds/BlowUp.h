@@ -202,6 +202,24 @@ public:
     BoltAimTarget aim = {};
 };
 
+// The aimed ray of a ray search (the blow-ups' and the obstacles'): from an
+// origin along a direction, within a square of half width around the
+// origin and a squared distance, inside the cone of the bolt type's
+// angles (aimed) or of the character's own facing.
+struct BoltTypeRecord;
+struct GizmoAimRay {
+    QoVec origin, dir;
+    float halfWidth, maxDistSq;
+    int32_t aimed, flat;
+    const BoltTypeRecord* boltType;
+    bool flatBolt;
+};
+void GizmoAimRay_Init(GizmoAimRay* ray, const QoVec* origin, const QoVec* direction,
+                      float halfWidth, float maxDistSq, int32_t aimed, int32_t flat,
+                      int32_t boltType);
+// The squared distance of a point the ray takes (flat: horizontal), else -1.
+float GizmoAimRay_Test(const GizmoAimRay* ray, const QoVec* point);
+
 // The next node of a manager's target list (the active list); null at the end.
 using BlowUpTargetNode = CMListNode<GizmoBase*>;
 inline BlowUpTargetNode* BlowUp_NextTarget(const BlowUpTargetNode* node) {

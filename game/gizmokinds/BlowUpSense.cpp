@@ -306,6 +306,54 @@ void BlowUps_CheckProximity(WorldInfo* world, GameObject* c) {
 
 // ---- Searches ----------------------------------------------------------------
 
+void GizmoAimRay_Init(GizmoAimRay* ray, const QoVec* origin, const QoVec* direction,
+                      float halfWidth, float maxDistSq, int32_t aimed, int32_t flat,
+                      int32_t boltType) {
+    ray->origin = *origin;
+    ray->dir = *direction;
+    ray->halfWidth = halfWidth;
+    ray->maxDistSq = maxDistSq;
+    ray->aimed = aimed;
+    ray->flat = flat;
+    ray->boltType = BoltType_Get(boltType, nullptr);
+    ray->flatBolt = ray->boltType && (ray->boltType->flags & kBoltTypeFlatAim);
+    if (aimed && ray->flatBolt) {
+        ray->dir.y = 0.0f;
+        const float l = std::sqrt(ray->dir.x * ray->dir.x + ray->dir.z * ray->dir.z);
+        if (l > 0.0f)
+            ray->dir = {ray->dir.x / l, 0.0f, ray->dir.z / l};
+    }
+}
+
+float GizmoAimRay_Test(const GizmoAimRay* ray, const QoVec* p) {
+    const QoVec& o = ray->origin;
+    const float w = ray->halfWidth;
+    if (p->x < o.x - w || p->x > o.x + w || p->z < o.z - w || p->z > o.z + w)
+        return -1.0f;
+    QoVec off = {p->x - o.x, p->y - o.y, p->z - o.z};
+    const float d = ray->flat ? off.x * off.x + off.z * off.z : BlowUpSenseDistSq(p, &o);
+    if (!(d < ray->maxDistSq))
+        return -1.0f;
+    QoVec look = ray->dir;
+    if (!ray->aimed) {
+        const int yaw = int(std::atan2(off.x, off.z) * 10430.378f);
+        look = {QoSinAng(yaw), 0.0f, QoCosAng(yaw)};
+    }
+    if (ray->flatBolt)
+        off.y = 0.0f;
+    const float len = std::sqrt(off.x * off.x + off.y * off.y + off.z * off.z);
+    if (!(len > 0.0f))
+        return -1.0f;
+    const BoltTypeRecord* bt = ray->boltType;
+    uint16_t angle = 0;
+    if (bt)
+        angle = ray->aimed && d < bt->nearRangeSqr ? bt->nearAngle
+                : d < bt->midRangeSqr              ? bt->midAngle
+                                                   : bt->farAngle;
+    const float dot = (off.x * look.x + off.y * look.y + off.z * look.z) / len;
+    return QoCosAng(angle) < dot ? d : -1.0f;
+}
+
 BlowUp* BlowUpManager::FindRayBlowUp(float* outDistSq, QoVec* outPoint, QoVec* outNormal,
                                      GameObject* c, const QoVec* origin, const QoVec* direction,
                                      float halfWidth, float maxDistSq, int32_t aimed, int32_t flat,
@@ -314,16 +362,9 @@ BlowUp* BlowUpManager::FindRayBlowUp(float* outDistSq, QoVec* outPoint, QoVec* o
         *outNormal = {};
     if (!origin || !direction)
         return nullptr;
-    const BoltTypeRecord* bt = BoltType_Get(boltType, nullptr);
+    GizmoAimRay ray;
+    GizmoAimRay_Init(&ray, origin, direction, halfWidth, maxDistSq, aimed, flat, boltType);
     float best = 1e9f;
-    QoVec dir = *direction;
-    const bool flatBolt = bt && (bt->flags & kBoltTypeFlatAim);
-    if (aimed && flatBolt) {
-        dir.y = 0.0f;
-        const float l = std::sqrt(dir.x * dir.x + dir.z * dir.z);
-        if (l > 0.0f)
-            dir = {dir.x / l, 0.0f, dir.z / l};
-    }
     BlowUp* chosen = nullptr;
     BlowUp* fallback = nullptr;
     const void* excluded = c ? c->aimTargetObject : nullptr;
@@ -332,31 +373,8 @@ BlowUp* BlowUpManager::FindRayBlowUp(float* outDistSq, QoVec* outPoint, QoVec* o
         if (!b || !BlowUpSenseSees(c, b) || !BlowUpSenseStanding(b) ||
             !(b->Flags() & kBlowUpShootable))
             continue;
-        const QoVec& p = b->midpoint;
-        if (p.x < origin->x - halfWidth || p.x > origin->x + halfWidth ||
-            p.z < origin->z - halfWidth || p.z > origin->z + halfWidth)
-            continue;
-        QoVec off = {p.x - origin->x, p.y - origin->y, p.z - origin->z};
-        const float d = flat ? off.x * off.x + off.z * off.z : BlowUpSenseDistSq(&p, origin);
-        if (!(d < maxDistSq))
-            continue;
-        QoVec look = dir;
-        if (!aimed) {
-            const int yaw = int(std::atan2(off.x, off.z) * 10430.378f);
-            look = {QoSinAng(yaw), 0.0f, QoCosAng(yaw)};
-        }
-        if (flatBolt)
-            off.y = 0.0f;
-        const float len = std::sqrt(off.x * off.x + off.y * off.y + off.z * off.z);
-        if (!(len > 0.0f))
-            continue;
-        uint16_t angle = 0;
-        if (bt)
-            angle = aimed && d < bt->nearRangeSqr ? bt->nearAngle
-                    : d < bt->midRangeSqr         ? bt->midAngle
-                                                  : bt->farAngle;
-        const float dot = (off.x * look.x + off.y * look.y + off.z * look.z) / len;
-        if (!(QoCosAng(angle) < dot) || !(d < best))
+        const float d = GizmoAimRay_Test(&ray, &b->midpoint);
+        if (d < 0.0f || !(d < best))
             continue;
         if (&b->aim == excluded) {
             fallback = b;

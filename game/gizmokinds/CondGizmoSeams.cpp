@@ -2,14 +2,6 @@
 
 constinit GizmoKindsCondAnswers GizmoKinds_CondAnswers = {};
 
-uint8_t GizObstacle_LockByte(const GIZMO* obstacle) {
-    return obstacle ? GizmoKinds_CondAnswers.obstacleLock : 0;
-}
-
-GameObject* GizObstacle_LastWorker(const GIZMO* obstacle) {
-    return obstacle ? GizmoKinds_CondAnswers.obstacleLastWorker : nullptr;
-}
-
 uint8_t GizDig_StateByte(const GIZMO* dig) { return dig ? GizmoKinds_CondAnswers.digState : 0; }
 
 uint8_t GizGrapple_StateByte(const GIZMO* grapple) {

@@ -1,15 +1,22 @@
 #include "game/gizmokinds/GizObstacle.h"
 
+#include "davade/qo3d/qocamera.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
+#include "davade/qofile/qolangtext.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/ai/AIGameHooks.h"
+#include "game/builder/BuilderSeams.h"
+#include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMotion.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/gizmokinds/BlowUp.h"
@@ -22,14 +29,23 @@
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
+#include "game/interactions/Rumble.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/PropGroupFile.h"
 #include "game/levels/PropGroups.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/gamedraw.h"
+#include "game/maths/gamegeom.h"
+#include "game/maths/gamemtx.h"
+#include "game/progress/BoltDeflectSeams.h"
+#include "game/progress/Darts.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -40,6 +56,7 @@ constexpr int32_t kGizObstacleProgressArrays = 12;
 constexpr int32_t kGizObstacleExtraBytes = 8;
 constexpr float kGizObstacleBlinkTime = 2.5f;
 constexpr int32_t kGizObstacleWeightHint = 45;
+constexpr float kGizObstacleHitRumble = 0.1f;
 
 bool GizObstacle_readString(char* buffer, int32_t capacity) {
     std::memset(buffer, 0, size_t(capacity));
@@ -82,6 +99,23 @@ int16_t GizObstacle_objectFlags(const GameAnimObj* member) {
     if (member && member->extra)
         std::memcpy(&v, member->extra, sizeof v);
     return v;
+}
+
+// Each object's physics body id sits after its flag word in its extra
+// block (-1 none).
+constexpr size_t kGizObstacleBodyOffset = 4;
+
+int32_t GizObstacle_objectBody(const GameAnimObj* member) {
+    int32_t id = -1;
+    if (member && member->extra)
+        std::memcpy(&id, static_cast<const uint8_t*>(member->extra) + kGizObstacleBodyOffset,
+                    sizeof id);
+    return id;
+}
+
+void GizObstacle_setObjectBody(GameAnimObj* member, int32_t id) {
+    if (member && member->extra)
+        std::memcpy(static_cast<uint8_t*>(member->extra) + kGizObstacleBodyOffset, &id, sizeof id);
 }
 
 bool GizObstacle_coinLevel(const WorldInfo* w) { return w && w->level && (w->level->flags & 1); }
@@ -421,19 +455,30 @@ int32_t GizmoObstacle::CharacterCounts(const GameObject* c) const {
     } else if (!player) {
         return 0;
     }
-    // Standing on one of the set's bodies is told by the character's ground
-    // probe; without bodies every character that passed counts.
-    return 1;
+    // Standing on one of the set's bodies (the body the character's ground
+    // probe stands it on): 1, or -1 on a reverse body. A set with bodies
+    // that the character does not stand on leaves it out.
+    if (!(state & kObstHasBodies))
+        return 1;
+    for (const GameAnimObj* m = animSet ? animSet->head : nullptr; m; m = m->next) {
+        const int32_t body = GizObstacle_objectBody(m);
+        if (body != -1 && body == c->standBody)
+            return (GizObstacle_objectFlags(m) & 1) ? -1 : 1;
+    }
+    return 0;
 }
 
 int32_t GizmoObstacle::OnHit(WorldInfo*, const QoVec*, int32_t characterSlot) {
     if (!Shown() || !Active() || (state & kObstDestroyed))
         return 0;
+    GameObject* player = characterSlot >= 0 ? Players_GetCharacter(characterSlot) : nullptr;
     if (obstacleFlags & kObstWhippable) {
         runFlags |= kObstRunWhipHeld;
         state |= kObstWhipped | kObstPresent;
-        if (characterSlot >= 0)
-            lastTrigger = Players_GetCharacter(characterSlot);
+        if (player) {
+            lastTrigger = player;
+            Rumble_PadWeak(Char_RumblePad(player), kGizObstacleHitRumble);
+        }
         return 1;
     }
     if (obstacleFlags & kObstBreakable) {
@@ -441,6 +486,8 @@ int32_t GizmoObstacle::OnHit(WorldInfo*, const QoVec*, int32_t characterSlot) {
         UpdateBounds();
         GameAnimSet_SetVisible(animSet, 0);
         state |= kObstDestroyed;
+        if (player)
+            Rumble_PadWeak(Char_RumblePad(player), kGizObstacleHitRumble);
         return 1;
     }
     return 0;
@@ -457,7 +504,9 @@ void GizmoObstacle::Init(WorldInfo* world) {
     captured = nullptr;
     for (GameAnimObj* m = animSet ? animSet->head : nullptr; m; m = m->next) {
         const int16_t f = GizObstacle_objectFlags(m);
-        if (m->special && m->special->GetBody()) {
+        const int32_t body = m->special ? CharMotion_BodyId(m->special->GetBody()) : -1;
+        GizObstacle_setObjectBody(m, body);
+        if (body != -1) {
             state |= kObstHasBodies;
             if (f & 1)
                 state |= kObstSeeSawBody;
@@ -779,6 +828,85 @@ int GizmoObstacleManager::OnObjectHit(WorldInfo* world, void* hit, void*) {
     return 0;
 }
 
+namespace {
+
+bool GizObstacle_standing(const GizmoObstacle* o) {
+    return o && o->Shown() && o->Active() && !(o->state & kObstDestroyed);
+}
+
+}  // namespace
+
+int GizmoObstacleManager::FindRayTarget(WorldInfo*, GameObject*, const QoVec* point,
+                                        const QoVec* vector, float reach, float reachSqr,
+                                        int32_t aimed, int32_t flat, int32_t boltType,
+                                        BoltAimTarget** outTarget, float* outDistance) {
+    if (!point || !vector)
+        return 0;
+    GizmoAimRay ray;
+    GizmoAimRay_Init(&ray, point, vector, reach, reachSqr, aimed, flat, boltType);
+    GizmoObstacle* best = nullptr;
+    float bestSq = 1e9f;
+    for (auto* n = activeList.Head(); n; n = static_cast<decltype(n)>(n->next)) {
+        GizmoObstacle* o = GizmoObstacle_From(n->value);
+        if (!GizObstacle_standing(o))
+            continue;
+        const float d = GizmoAimRay_Test(&ray, &o->centre);
+        if (d >= 0.0f && d < bestSq) {
+            bestSq = d;
+            best = o;
+        }
+    }
+    if (!best)
+        return 0;
+    best->aim.position = best->centre;
+    best->aim.vector = {};
+    if (outTarget)
+        *outTarget = &best->aim;
+    if (outDistance)
+        *outDistance = bestSq;
+    return 1;
+}
+
+int GizmoObstacleManager::FindSweptTarget(WorldInfo* world, GameObject* shooter,
+                                          const QoVec* points, int pointCount, float radius,
+                                          int32_t, int32_t, Bolt* bolt, int32_t, int32_t) {
+    if (!points || pointCount <= 0)
+        return 0;
+    // The nearest standing obstacle without bodies whose bounds the swept
+    // points meet, by the walk from the last point to the first.
+    GizmoObstacle* best = nullptr;
+    float bestSq = 1e9f;
+    for (auto* n = activeList.Head(); n; n = static_cast<decltype(n)>(n->next)) {
+        GizmoObstacle* o = GizmoObstacle_From(n->value);
+        if (!GizObstacle_standing(o) || (o->state & kObstHasBodies))
+            continue;
+        for (int32_t i = pointCount - 1; i >= 0; --i) {
+            if (!SpheresOverlap(&points[i], radius, &o->centre, o->boundRadius))
+                continue;
+            const QoVec& from = shooter ? shooter->pos : points[i];
+            const float dx = o->centre.x - from.x, dy = o->centre.y - from.y,
+                        dz = o->centre.z - from.z;
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (d < bestSq) {
+                bestSq = d;
+                best = o;
+            }
+            break;
+        }
+    }
+    if (!best)
+        return 0;
+    const QoVec at = bolt ? bolt->position : points[pointCount - 1];
+    if (!best->OnHit(world, &at, shooter ? shooter->playerIndex : -1) && bolt) {
+        QoVec d = {best->centre.x - at.x, best->centre.y - at.y, best->centre.z - at.z};
+        const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (l > 0.0f)
+            d = {d.x / l, d.y / l, d.z / l};
+        Bolt_Deflect(bolt, &d);
+    }
+    return 1;
+}
+
 int GizmoObstacleManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* at, int ax, int ay, int az,
                                      float scale, int colour, int, float) {
     GizmoObstacle* o = GizmoObstacle_From(gizmo);
@@ -819,8 +947,9 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
         return;
     GameObject* found = nullptr;
     float weight = 0.0f;
-    const bool weighing = o->weightCapacity > 0.0f || (o->obstacleFlags & kObstWeightFades) ||
-                          (o->obstacleFlags & kObstSeeSaw);
+    const bool seeSaw = (o->state & kObstSeeSawBody) != 0;
+    const bool weighing =
+        o->weightCapacity > 0.0f || (o->obstacleFlags & kObstWeightFades) || seeSaw;
     if (!(o->runFlags & (kObstRunForced2 | kObstRunLatched))) {
         float best = o->triggerRadius * o->triggerRadius;
         for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
@@ -836,7 +965,7 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
             if (!counts)
                 continue;
             if (weighing) {
-                float w = 1.0f;
+                float w = std::fabs(leap::D(c).weight);
                 if (o->obstacleFlags & kObstWeightFades)
                     w *= std::fmax(0.0f, std::fmin(1.0f, 1.0f - std::sqrt(d) / o->triggerRadius));
                 weight += counts > 0 ? w : -w;
@@ -849,16 +978,19 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
     }
     if (weighing && !(o->runFlags & kObstRunLatched)) {
         const float capacity = o->weightCapacity > 0.0f ? o->weightCapacity : 1.0f;
-        const float m = std::fmax(-1.0f, std::fmin(1.0f, weight / capacity));
+        float m = std::fmax(-1.0f, std::fmin(1.0f, weight / capacity));
+        if (seeSaw && (o->obstacleFlags & kObstSeeSaw) && !(weight > 0.0f))
+            m = -1.0f;
         if (m >= 1.0f)
             Hint_Show(kGizObstacleWeightHint);
-        const float start = GameAnimSet_GetStartTime(o->animSet);
-        const float end = GameAnimSet_GetEndTime(o->animSet);
-        float target = start + (end - start) * std::fmax(0.0f, m);
-        if (o->latchTime > 1.0f)
-            target = std::fmin(target, o->latchTime);
-        if (o->latchTime > 1.0f && m >= 1.0f && target >= o->latchTime)
+        const float target =
+            GizmoObstacle_WeightTarget(GameAnimSet_GetStartTime(o->animSet),
+                                       GameAnimSet_GetEndTime(o->animSet), m, seeSaw, o->latchTime);
+        if (o->latchTime > 1.0f && m >= 1.0f && target >= o->latchTime) {
             o->runFlags |= kObstRunLatched;
+            if (o->obstMode == 4 && o->AtEnd())
+                o->returnTimer = o->returnDelay;
+        }
         GameAnimSet_PlayTo(o->animSet, target, o->forwardSpeed, o->backwardSpeed);
         GameAnimSet_Activate(o->animSet);
         if (found) {
@@ -965,6 +1097,17 @@ void GizObstacle_kind(GizmoObstacle* o, WorldInfo* world) {
     }
 }
 
+// A moving obstacle with a shake strength shakes the camera every frame,
+// or only as it leaves its start, or only as it comes to its end.
+bool GizObstacle_shakes(const GizmoObstacle* o, bool wasAtStart) {
+    if (!(o->shakeStrength > 0.0f))
+        return false;
+    const uint32_t only = o->obstacleFlags & (kObstShakeAtStart | kObstShakeAtEnd);
+    if (!only)
+        return true;
+    return ((only & kObstShakeAtStart) && wasAtStart) || ((only & kObstShakeAtEnd) && o->AtEnd());
+}
+
 void GizObstacle_shatter(GizmoObstacle* o, WorldInfo* world) {
     if (o->obstacleFlags & kObstShatterEach) {
         for (GameAnimObj* m = o->animSet ? o->animSet->head : nullptr; m; m = m->next)
@@ -1048,6 +1191,7 @@ void GizmoObstacleManager::PostUpdate(WorldInfo* world, float dt) {
         if ((o->obstacleFlags & kObstProgressEveryFrame) && o->AtRest())
             GameAnimSet_UpdateProgress(o->animSet);
         const bool wasAtEnd = o->AtEnd();
+        const bool wasAtStart = o->AtStart();
         // 2. The kind's logic.
         if (o->Shown() && (o->Active() || (o->state & kObstScriptStarted)) && o->animSet &&
             !(o->runFlags & kObstRunFinished) && !(o->state & kObstDestroyed)) {
@@ -1072,10 +1216,13 @@ void GizmoObstacleManager::PostUpdate(WorldInfo* world, float dt) {
                 strongest = o;
             if (!o->wasMoving && o->moveSound != -1)
                 Sfx_PlayRaw(o->moveSound, &o->centre, 0);
+
         } else if (o->wasMoving && o->stopSound != -1) {
             Sfx_PlayRaw(o->stopSound, &o->centre, 0);
         }
         o->wasMoving = moving;
+        if ((moving || (o->AtEnd() && !wasAtEnd)) && GizObstacle_shakes(o, wasAtStart))
+            GameCam_Shake(nullptr, 1.0f, 1.0f, 1.0f, 0);
         // 4. At the end.
         if (o->AtEnd() && !wasAtEnd)
             GizObstacle_arrived(o, world);
@@ -1102,6 +1249,66 @@ void GizmoObstacleManager::PostUpdate(WorldInfo* world, float dt) {
         o->speed = 1.0f;
     }
     SyncActiveList();
+}
+
+// ---- Drawing ----
+
+bool GizmoObstacle_DrawText(const GizmoObstacle* o, int32_t builderEditing, char* out,
+                            int32_t size) {
+    if (!o || !out || size < kQoFormatUInt64Chars)
+        return false;
+    out[0] = 0;
+    if (o->kind == 8 && o->subKind != 3 && o->subKind != 4) {
+        FormatUInt64(o->coinValue, out);
+        return true;
+    }
+    if (o->kind == 12 && builderEditing) {
+        std::snprintf(out, size_t(size), "%d", int(o->paramSeconds));
+        return true;
+    }
+    if (o->kind == 13) {
+        if (builderEditing)
+            std::snprintf(out, size_t(size), "%d", int(o->param[0]));
+        else
+            std::snprintf(out, size_t(size), "%d/%d", int(o->param[1]), int(o->param[0]));
+        return true;
+    }
+    return false;
+}
+
+void GizmoObstacleManager::Draw(WorldInfo* world, float) {
+    const QoCamera* camera = QoCameraCurrent;
+    const int32_t editing = Builder_EditMode;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        const GizmoObstacle* o = GizmoObstacle_From(g);
+        if (!o || !o->Shown() || (o->state & kObstDestroyed))
+            continue;
+        char text[kQoFormatUInt64Chars + 8];
+        if (!GizmoObstacle_DrawText(o, editing, text, int32_t(sizeof text)))
+            continue;
+        const bool gate = o->kind == 8;
+        const QoVec at = {o->position.x, o->position.y + (gate ? 2.5f : 1.75f), o->position.z};
+        QoVec screen;
+        if (gate && (!Camera_ProjectPoint(&o->position, 0.0f, &screen, nullptr, camera) ||
+                     std::fabs(screen.x) > 1.1f || std::fabs(screen.y) > 1.1f))
+            continue;
+        QoMtx m;
+        MtxBillboardY(&m, &at);
+        if (gate) {
+            // Gold, pulsing; the coin beside the number.
+            const float alpha = (0.9f + 0.1f * std::sin(GameTime)) * 0.75f;
+            const uint32_t a = uint32_t(std::lround(alpha * 255.0f));
+            GameText_Print3D(nullptr, text, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0,
+                             a << 24 | 255u << 16 | 191u << 8, &m, 0);
+            const QoVec coin = {at.x - camera->mtx.m[0][0] * 0.5f, at.y,
+                                at.z - camera->mtx.m[0][2] * 0.5f};
+            if (CoinPart_ModelSlot >= 0)
+                DrawSpecialTransformed(world, CoinPart_ModelSlot, &coin, 0, 0, 0, 1.0f, 1.0f, 1.0f,
+                                       0);
+        } else {
+            GameText_Print3D(nullptr, text, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, 0xFFFFFFFFu, &m, 0);
+        }
+    }
 }
 
 // ---- Progress ----
@@ -1197,6 +1404,14 @@ void GizObstacle_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizKind_Obstacle = kind;
 }
 
+float GizmoObstacle_WeightTarget(float start, float end, float m, bool seeSaw, float latchTime) {
+    float target = seeSaw ? (start + end) * 0.5f + (end - (start + end) * 0.5f) * m
+                          : start + (end - start) * m;
+    if (latchTime > 1.0f)
+        target = std::fmin(target, latchTime);
+    return std::fmax(start, std::fmin(end, target));
+}
+
 GizmoObstacle* GizmoObstacles_FindNearestOfKind(const QoVec* point, int32_t useSetCentre,
                                                 float* outDistSq, int32_t kind) {
     GizmoObstacleManager* m = GizObstacle_GetManager(WorldInfo_Current);
@@ -1257,6 +1472,31 @@ int32_t GizObstacle_WeightHintTest(HintRecord*) {
         }
     }
     return 0;
+}
+
+// ---- The AI's reads ----
+
+namespace {
+
+const GizmoObstacle* GizObstacle_ofRecord(const GIZMO* g) {
+    return g ? dynamic_cast<const GizmoObstacle*>(g) : nullptr;
+}
+
+}  // namespace
+
+uint8_t GizObstacle_LockByte(const GIZMO* g) {
+    const GizmoObstacle* o = GizObstacle_ofRecord(g);
+    return o ? o->runFlags : 0;
+}
+
+GameObject* GizObstacle_LastWorker(const GIZMO* g) {
+    const GizmoObstacle* o = GizObstacle_ofRecord(g);
+    return o ? o->lastTrigger : nullptr;
+}
+
+int32_t GizObstacle_StateValue(const GIZMO* g) {
+    const GizmoObstacle* o = GizObstacle_ofRecord(g);
+    return o && o->animSet ? o->animSet->progressState : 0;
 }
 
 // ---- The level-script actions' operations ----

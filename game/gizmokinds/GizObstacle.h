@@ -10,6 +10,7 @@
 
 #include "davade/qomath/qotypes.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/progress/BoltAssist.h"
 
 #include <cstdint>
 
@@ -179,6 +180,8 @@ public:
     GameObject* captured = nullptr;  // kind 13's captured character
     uint32_t state = 0;
     bool wasMoving = false;
+    // The aim record the ray search hands to the aiming code.
+    BoltAimTarget aim = {};
 };
 
 class GizmoObstacleManager : public GizmoManager {
@@ -187,7 +190,16 @@ public:
     GizmoObstacleManager(WorldInfo* world, uint16_t kind) : GizmoManager(world, kind) {}
 
     void PostUpdate(WorldInfo* world, float dt) override;
+    // The gates' thresholds and the counters' texts over them.
+    void Draw(WorldInfo* world, float dt) override;
     int OnObjectHit(WorldInfo* world, void* hit, void* extra) override;
+    int FindRayTarget(WorldInfo* world, GameObject* character, const QoVec* point,
+                      const QoVec* vector, float reach, float reachSqr, int32_t word0,
+                      int32_t word1, int32_t word2, BoltAimTarget** outTarget,
+                      float* outDistance) override;
+    int FindSweptTarget(WorldInfo* world, GameObject* shooter, const QoVec* points, int pointCount,
+                        float radius, int32_t word0, int32_t word1, Bolt* bolt, int32_t flag,
+                        int32_t word2) override;
     void* CreateProgress(WorldInfo* world) override;
     void StoreProgress(WorldInfo* world, void* progress) override;
     void RestoreProgress(WorldInfo* world, void* progress) override;
@@ -213,6 +225,16 @@ GizmoObstacle* GizmoObstacle_From(GizmoBase* gizmo);
 const GizmoObstacle* GizmoObstacle_From(const GizmoBase* gizmo);
 GizmoObstacleManager* GizObstacle_GetManager(const WorldInfo* world);
 
+// The text an obstacle prints over itself (kind 8 gates: the threshold;
+// kind 12 while the builder edits: its seconds; kind 13: the count and its
+// maximum, or the maximum alone while the builder edits) into out (at least
+// 32 characters); false for an obstacle that prints nothing.
+bool GizmoObstacle_DrawText(const GizmoObstacle* obstacle, int32_t builderEditing, char* out,
+                            int32_t size);
+// The animation time a weighed obstacle plays to for the weight fraction m
+// (-1 .. 1): from the start, or for a see-saw from the middle, toward the
+// end; a latch time above 1 caps it; never outside start .. end.
+float GizmoObstacle_WeightTarget(float start, float end, float m, bool seeSaw, float latchTime);
 // The nearest visible, active, undestroyed obstacle of a kind (-1 any).
 GizmoObstacle* GizmoObstacles_FindNearestOfKind(const QoVec* point, int32_t useSetCentre,
                                                 float* outDistSq, int32_t kind);
@@ -220,6 +242,16 @@ GizmoObstacle* GizmoObstacles_FindNearestOfKind(const QoVec* point, int32_t useS
 GizmoObstacle* GizmoObstacles_FindPushable(const GameObject* character, int32_t activeOnly);
 // The weight-obstacle hint's condition.
 int32_t GizObstacle_WeightHintTest(struct HintRecord* hint);
+
+// ---- What the AI conditions and path controllers read (0 or null for a
+// gizmo of another kind) ----
+// The lock byte: the run flags (bit 2 locked open, bit 3 locked shut, both
+// forced by hits).
+uint8_t GizObstacle_LockByte(const struct GIZMO* obstacle);
+// The character that last worked it.
+GameObject* GizObstacle_LastWorker(const struct GIZMO* obstacle);
+// Its set's play state (GameAnimSet::progressState; 2 at its end: open).
+int32_t GizObstacle_StateValue(const struct GIZMO* obstacle);
 
 // ---- The level-script actions' operations (nothing for another kind) ----
 float ObstacleGizmo_AnimSpeed(const GizmoBase* gizmo);

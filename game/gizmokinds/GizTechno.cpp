@@ -4,6 +4,7 @@
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
 #include "game/characters/CharAirborne.h"
+#include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
@@ -24,6 +25,7 @@
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
 #include "game/levels/PropGroups.h"
+#include "game/maths/gamedraw.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
 
@@ -55,6 +57,10 @@ constexpr int32_t kGizTechnoHintWind = 14;
 constexpr int32_t kGizTechnoRefuseSfx = 71;
 constexpr int32_t kGizTechnoWindSfx = 189;
 constexpr uint64_t kGizTechnoHandleCapability = 0x400;
+constexpr int32_t kGizTechnoRestRate = 0x20000;
+constexpr float kGizTechnoFadeRate = 3.0f;
+constexpr float kGizTechnoGateSwing = 29127.0f;
+constexpr float kGizTechnoGlowReachSq = 1.5f * 1.5f;
 
 // The characters the stations drive this frame.
 GameObject* GizTechno_driven[kGizTechnoDrivenMax] = {};
@@ -72,6 +78,13 @@ bool GizTechno_inState(const GameObject* ch) {
 }
 
 float GizTechno_reach(const GameObject* ch) { return ch->radius + kGizTechnoReachPad; }
+
+// A level special drawn at a pose of the station.
+void GizTechno_drawSpecial(WorldInfo* world, int32_t special, const QoMtx* m) {
+    const QoHSpecial* h = GameDraw_Special(world, special, nullptr);
+    if (h)
+        GameDraw.specialDraw(h, m, nullptr);
+}
 
 float GizTechno_flatDistSq(const QoVec& a, const QoVec& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -93,10 +106,81 @@ const TechnoType* TechnoType_Find(const char* name) {
 
 GizmoTechno* GizmoTechno_From(GizmoBase* gizmo) { return dynamic_cast<GizmoTechno*>(gizmo); }
 
+TechnoGizmo* TechnoGizmo_Of(GizmoBase* gizmo) {
+    GizmoTechno* t = GizmoTechno_From(gizmo);
+    return t ? &t->link : nullptr;
+}
+
 GizmoObstacle* GizmoTechno::TargetObstacle() const {
     if (targetUse != 3 || link.targetKind != kTechnoTargetGizmo)
         return nullptr;
     return GizmoObstacle_From(static_cast<GizmoBase*>(static_cast<GIZMO*>(link.target)));
+}
+
+namespace {
+
+// A player carrying a handle stands near the station.
+bool GizTechno_handleCarrierNear(const GizmoTechno* t) {
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        const GameObject* c = &GameObjects[i];
+        if ((c->charFlags & kCharFlagPlayerControlled) && (c->charFlags & kCharFlagInUse) &&
+            (c->capabilityMask & kGizTechnoHandleCapability) &&
+            GizTechno_flatDistSq(c->pos, t->position) < kGizTechnoGlowReachSq)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t GizmoTechno_WindTurn(const GizmoTechno* t, GameObject* ch, int32_t* angle) {
+    if (!t || !ch || !t->type || !ch->model)
+        return 0;
+    const int32_t anim = ch->ctx.ctxAnim;
+    float* frame = anim >= 0 ? CharAnimPlayer_GetFramePtr(&ch->anim, anim, 1, 0) : nullptr;
+    const float frames = anim >= 0 ? CharModel_GetAnimFrames(ch->model, anim) : 0.0f;
+    if (!frame || !(frames > 1.0f))
+        return 0;
+    int32_t a = int32_t(*frame / (frames - 1.0f) * 65536.0f);
+    if (t->type->flags & kTechnoHalfTurn)
+        a /= 2;
+    if (t->type->flags & kTechnoReversed)
+        a = -a;
+    if (angle)
+        *angle = (a + t->type->parts[0].baseAngle) & 0xFFFF;
+    return 1;
+}
+
+uint16_t GizmoTechno_GateAngle(float gateOpen) {
+    const float f = 1.0f - (std::cos(gateOpen * 3.14159265f) + 1.0f) * 0.5f;
+    return uint16_t(int32_t(f * kGizTechnoGateSwing));
+}
+
+void GizmoTechno::GateMatrix(int32_t index, QoMtx* matrix) const {
+    if (!matrix || index < 0 || index >= kTechnoGates)
+        return;
+    PartMatrix(index, matrix, 0, 1);
+    // The gates swing open by gateOpen, the second the other way.
+    const uint16_t swing = GizmoTechno_GateAngle(gateOpen);
+    QoMtx r, out;
+    QoMtxSetRotY(&r, index == 0 ? swing : uint16_t(-swing));
+    QoMtxMul(&out, &r, matrix);
+    *matrix = out;
+}
+
+void GizmoTechno::PlaceParts() {
+    for (int32_t i = 0; i < kTechnoParts; ++i)
+        if (parts[i]) {
+            QoMtx m;
+            PartMatrix(i, &m, 0);
+            parts[i]->SetWorldMatrix(&m);
+        }
+    for (int32_t i = 0; i < kTechnoGates; ++i)
+        if (gates[i]) {
+            QoMtx m;
+            GateMatrix(i, &m);
+            gates[i]->SetWorldMatrix(&m);
+        }
 }
 
 int GizmoTechno::GetOutputCount() { return 3; }
@@ -254,12 +338,7 @@ void GizmoTechno::UpdatePlacement() {
     baseMatrix.m[3][0] = position.x;
     baseMatrix.m[3][1] = position.y;
     baseMatrix.m[3][2] = position.z;
-    for (int32_t i = 0; i < kTechnoParts; ++i)
-        if (parts[i]) {
-            QoMtx m;
-            PartMatrix(i, &m, 0);
-            parts[i]->SetWorldMatrix(&m);
-        }
+    PlaceParts();
 }
 
 // ---------------------------------------------------------------------------
@@ -364,18 +443,49 @@ void GizmoTechnoManager::PostUpdate(WorldInfo*, float dt) {
                 t->runFlags |= kTechnoStationSilent;
             }
         }
-        if (t->operatorChar && t->windSpeed != 0.0f)
-            t->partAngle = uint16_t(t->partAngle + int32_t(t->windSpeed * 65536.0f * dt));
-        const bool handleNear = !(t->runFlags & kTechnoStationHandle);
-        t->glow = SeekValue(t->glow, handleNear ? 1.0f : 0.0f, 3.0f * dt);
-        t->glow2 =
-            SeekValue(t->glow2, (t->runFlags & kTechnoStationHandle) ? 1.0f : 0.0f, 3.0f * dt);
-        for (int32_t i = 0; i < kTechnoParts; ++i)
-            if (t->parts[i]) {
-                QoMtx m;
-                t->PartMatrix(i, &m, 0);
-                t->parts[i]->SetWorldMatrix(&m);
-            }
+        // The parts turn with the operator's wind animation, and come back
+        // to rest without one.
+        int32_t turn = 0;
+        if (t->operatorChar && GizmoTechno_WindTurn(t, t->operatorChar, &turn)) {
+            t->partAngle = uint16_t(turn);
+        } else if (t->partAngle != 0) {
+            t->partAngle = uint16_t(AngleSeek16(t->partAngle, 0, kGizTechnoRestRate, nullptr));
+        }
+        const bool attached = (t->runFlags & kTechnoStationHandle) != 0;
+        const bool handleNear = !attached && GizTechno_handleCarrierNear(t);
+        t->glow = SeekValue(t->glow, handleNear ? 1.0f : 0.0f, kGizTechnoFadeRate * dt);
+        t->glow2 = SeekValue(t->glow2,
+                             attached     ? 1.0f
+                             : handleNear ? 0.5f
+                                          : 0.0f,
+                             kGizTechnoFadeRate * dt);
+        t->PlaceParts();
+    }
+}
+
+void GizmoTechnoManager::Draw(WorldInfo* world, float) {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoTechno* t = GizmoTechno_From(g);
+        if (!t || !t->Shown() || !t->type)
+            continue;
+        // Parts without an object of the station's own are drawn from the
+        // level's specials at their poses; the handle only while attached.
+        for (int32_t i = 0; i < kTechnoParts; ++i) {
+            const int16_t special = t->type->parts[i].special;
+            if (t->parts[i] || special < 0 || (i == 3 && !(t->runFlags & kTechnoStationHandle)))
+                continue;
+            QoMtx m;
+            t->PartMatrix(i, &m, 0);
+            GizTechno_drawSpecial(world, special, &m);
+        }
+        for (int32_t i = 0; i < kTechnoGates; ++i) {
+            const int16_t special = t->type->gates[i].special;
+            if (t->gates[i] || special < 0)
+                continue;
+            QoMtx m;
+            t->GateMatrix(i, &m);
+            GizTechno_drawSpecial(world, special, &m);
+        }
     }
 }
 
@@ -544,8 +654,14 @@ void GizmoTechno_UpdateCharacter(WorldInfo* world, GameObject* ch) {
     if (!best || bestSq > reach * reach)
         return;
     if (!(best->runFlags & kTechnoStationHandle)) {
-        if (ch->capabilityMask & kGizTechnoHandleCapability)
-            Character_SetInteractTarget(ch, best, kTechnoInteractAttach);
+        if (!(ch->capabilityMask & kGizTechnoHandleCapability))
+            return;
+        Character_SetInteractTarget(ch, best, kTechnoInteractAttach);
+        // The carried handle goes onto the station.
+        if (!leap::IsPlayer(ch) || (leap::Pressed(ch) & kPadInputCarry)) {
+            best->runFlags |= kTechnoStationHandle;
+            ch->capabilityMask &= ~kGizTechnoHandleCapability;
+        }
         return;
     }
     Character_SetInteractTarget(ch, best, kTechnoInteractWind);

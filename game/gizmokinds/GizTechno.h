@@ -22,6 +22,7 @@ struct WorldInfo;
 // TechnoType::flags bits.
 enum : uint32_t {
     kTechnoTurnAbout = 0x1,  // the character turns about when it starts
+    kTechnoHalfTurn = 0x2,   // the parts make half a turn per wind
     kTechnoReversed = 0x4,   // winding is reversed
     kTechnoNoMarker = 0x40,  // no winding marker on the character
     kTechnoJumpOn = 0x80,    // the character jumps onto the station
@@ -91,6 +92,10 @@ public:
 
     // The pose of part (or, with gate, gate) index at the current angle.
     void PartMatrix(int32_t index, QoMtx* matrix, int32_t local, int32_t gate = 0) const;
+    // The pose of gate index: its entry's pose swung open by gateOpen.
+    void GateMatrix(int32_t index, QoMtx* matrix) const;
+    // The station's own part and gate objects to their poses.
+    void PlaceParts();
     void PlaceHandlePoint();
     // The target gizmo when it is an obstacle; null otherwise.
     class GizmoObstacle* TargetObstacle() const;
@@ -129,6 +134,9 @@ public:
 
     void Update(WorldInfo* world, float dt) override;
     void PostUpdate(WorldInfo* world, float dt) override;
+    // The parts and gates the station has no objects of its own for, from
+    // the level's specials.
+    void Draw(WorldInfo* world, float dt) override;
     void* CreateProgress(WorldInfo* world) override;
     void StoreProgress(WorldInfo* world, void* progress) override;
     void RestoreProgress(WorldInfo* world, void* progress) override;
@@ -159,8 +167,19 @@ int32_t GizmoTechno_StateControl(GameObject* character, uint16_t stickYaw, PadIn
 // The operator's wind input: 1 with *speed (-1 .. 1) while the character
 // winds a station, else 0 with *speed 0.
 int32_t GizmoTechno_WindInput(GameObject* character, float* speed);
+// The part angle the operator's wind animation gives (its frame over the
+// clip, half for a half-turn type, negated for a reversed one, plus the
+// first part's base angle): 1 with *angle, 0 when the operator's model does
+// not play it.
+int32_t GizmoTechno_WindTurn(const GizmoTechno* station, GameObject* character, int32_t* angle);
+// The swing of the gates for gateOpen (0 shut .. 1 open): an eased turn of
+// up to 29127.
+uint16_t GizmoTechno_GateAngle(float gateOpen);
 // Whether a station drives the character this frame.
 int32_t Char_IsTechnoDriven(const GameObject* character);
+// The remote-control record of a station (its target link); null for any
+// other gizmo.
+TechnoGizmo* TechnoGizmo_Of(GizmoBase* gizmo);
 // The station a character in the Techno state operates; null none.
 GizmoTechno* GizmoTechno_OfCharacter(const GameObject* character);
 

@@ -8,13 +8,6 @@ namespace {
 LASeamCall LASeam_calls[kLASeamCallsKept] = {};
 int32_t LASeam_count = 0;
 
-constexpr int32_t kLARecordsMax = 8;
-struct TechnoBinding {
-    const GizmoBase* gizmo;
-    TechnoGizmo* record;
-};
-TechnoBinding LATechno_bindings[kLARecordsMax] = {};
-
 }  // namespace
 
 void LASeam_Note(const char* call, const void* target, int32_t a, int32_t b, float value,
@@ -50,21 +43,6 @@ void ObstacleGizmo_SetStayBits(GizmoBase* g, int32_t stayOpen, int32_t stayShut)
 void MagicGizmo_Play(GizmoBase* g, int32_t forward) { LASeam_Note("MagicGizmo_Play", g, forward); }
 void MagicGizmo_Snap(GizmoBase* g, int32_t toEnd) { LASeam_Note("MagicGizmo_Snap", g, toEnd); }
 
-void LATechno_Bind(const GizmoBase* gizmo, TechnoGizmo* record) {
-    for (TechnoBinding& b : LATechno_bindings)
-        if (!b.gizmo || b.gizmo == gizmo) {
-            b = {gizmo, record};
-            return;
-        }
-}
-
-TechnoGizmo* TechnoGizmo_Of(const GizmoBase* gizmo) {
-    for (const TechnoBinding& b : LATechno_bindings)
-        if (gizmo && b.gizmo == gizmo)
-            return b.record;
-    return nullptr;
-}
-
 void TechnoGizmo_SetMoveStyle(TechnoGizmo* techno, int32_t style) {
     LASeam_Note("TechnoGizmo_SetMoveStyle", techno, style);
 }
@@ -83,8 +61,6 @@ void LAGizmoKindSeamsResetForTests() {
     for (LASeamCall& c : LASeam_calls)
         c = LASeamCall{};
     LASeam_count = 0;
-    for (TechnoBinding& b : LATechno_bindings)
-        b = TechnoBinding{};
     LATechno_ReleaseAnswer = nullptr;
     Level_Grabber = nullptr;
 }

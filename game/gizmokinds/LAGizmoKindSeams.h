@@ -41,11 +41,7 @@ void MagicGizmo_Play(GizmoBase* gizmo, int32_t forward);
 // Snapping to the end also sets the magic object's snapped bit.
 void MagicGizmo_Snap(GizmoBase* gizmo, int32_t toEnd);
 
-// ---- Remote controls ----
-// The remote control's record of a techno gizmo; tests bind records (at
-// most 8); null for any other gizmo.
-void LATechno_Bind(const GizmoBase* gizmo, TechnoGizmo* record);
-TechnoGizmo* TechnoGizmo_Of(const GizmoBase* gizmo);
+// ---- Remote controls (a station's record: TechnoGizmo_Of, GizTechno.h) ----
 void TechnoGizmo_SetMoveStyle(TechnoGizmo* techno, int32_t style);
 // Releases the techno's current target; the controlled character is written
 // (the answer tests set, null at start).

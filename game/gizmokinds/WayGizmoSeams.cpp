@@ -2,10 +2,6 @@
 
 constinit GizmoKindsWayAnswers GizmoKinds_WayAnswers = {};
 
-int32_t GizObstacle_StateValue(const GIZMO* obstacle) {
-    return obstacle ? GizmoKinds_WayAnswers.obstacleState : 0;
-}
-
 uint32_t GizGrapple_FlagWord(const GIZMO* grapple) {
     return grapple ? GizmoKinds_WayAnswers.grappleFlags : 0;
 }

@@ -30,6 +30,7 @@
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/hud/GameMessages.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelReleaseSeams.h"
 #include "game/maths/gameprobe.h"
@@ -419,16 +420,14 @@ void GizItemManager::Update(WorldInfo* world, float dt) {
         if (ItemSlot_SoundAndLight) {
             ItemSlot_SoundAndLight(nullptr, nullptr, nullptr, nullptr,
                                    item->object->GetWorldMatrix(), kWareGizmoFar, item->serial);
-            // The item code's own push: mode 0 (the super-carry code pushes
-            // with mode 3).
             if (item->respawnTimer == 0.0f) {
                 if (WareGizmoHas(item->type, kGizItemFlagPushBack) &&
                     !WareGizmoHas(item->type, kGizItemFlagTerrain))
-                    Chars_RepelFromPoint(&item->current, 0.7f * item->radius, nullptr, 0, 0, 0,
-                                         5.0f, 5);
+                    Chars_RepelFromPoint(&item->current, 0.7f * item->radius, nullptr, nullptr,
+                                         nullptr, nullptr, 0, 5.0f, 5);
             } else if (WareGizmoHas(item->type, kGizItemFlagSuperCarry)) {
-                Chars_RepelFromPoint(&item->current, 1.0f * item->radius, nullptr, 0, 0, 0, 3.0f,
-                                     5);
+                Chars_RepelFromPoint(&item->current, 1.0f * item->radius, nullptr, nullptr, nullptr,
+                                     nullptr, 0, 3.0f, 5);
             }
         }
         if ((item->flagsA & kGizItemRespawning) && item->respawnTimer > 0.0f) {

@@ -36,13 +36,4 @@ int32_t Char_RunOverByVehicle(GameObject* vehicleCharacter, GameObject* victim) 
     return 1;
 }
 
-int32_t Char_Flatten(GameObject* flattener, GameObject* victim) {
-    QoSeamCall("Char_Flatten");
-    InteractionSeamsRecord& r = InteractionSeams_Record;
-    ++r.flattens;
-    r.flattener = flattener;
-    r.flattened = victim;
-    return r.flattenAnswer;
-}
-
 void InteractionSeamsResetForTests() { InteractionSeams_Record = InteractionSeamsRecord{}; }

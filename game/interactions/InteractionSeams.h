@@ -43,10 +43,6 @@ void Player_SetTagAnswerForTests(int32_t answer);
 // unless immune: answers 1 (reacted); recorded with its two characters.
 int32_t Char_RunOverByVehicle(GameObject* vehicleCharacter, GameObject* victim);
 
-// The flattener flattens the victim: answers flattenAnswer (0 at start: it
-// did not); recorded with its two characters.
-int32_t Char_Flatten(GameObject* flattener, GameObject* victim);
-
 struct InteractionSeamsRecord {
     int32_t inputResets = 0;
     int32_t tagCalls = 0;
@@ -57,10 +53,6 @@ struct InteractionSeamsRecord {
     GameObject* runOverVehicle = nullptr;
     GameObject* runOverVictim = nullptr;
     uint32_t pathLinkKinds = 0;  // what Char_PathLinkKinds answers
-    int32_t flattenAnswer = 0;   // what Char_Flatten answers
-    int32_t flattens = 0;
-    GameObject* flattener = nullptr;
-    GameObject* flattened = nullptr;
 };
 extern InteractionSeamsRecord InteractionSeams_Record;
 

@@ -24,6 +24,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/turrets/GizmoTurret.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -205,7 +206,8 @@ TEST_F(AICondGizmosTest, GizmoOutputsAndVisibilityByKind) {
 }
 
 TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
-    gizmos->Add(kObstacle, "Door");
+    auto* door = new GizmoObstacle();
+    gizmos->Add(kObstacle, "Door", door);
     auto* gun = new GizmoTurret();
     gizmos->Add(kTurret, "Gun", gun);
     GizKind_Turret = gun->kindIndex;
@@ -216,32 +218,38 @@ TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
     auto* item = new GizItem();
     gizmos->Add(kItem, "Key", item);
     GameObject* stranger = chars[2];
+    // The door's run flags are its lock byte, its last trigger the worker.
     struct Case {
         const char* row;
         const char* argument;
+        uint8_t runFlags;
+        GameObject* worker;
         GizmoKindsCondAnswers answers;
         float expected;
         uint16_t turretState = 0;
     } cases[] = {
-        {"ObstacleLockedOpen", "Door", {.obstacleLock = 0x4}, 1.0f},
-        {"ObstacleLockedOpen", "Door", {.obstacleLock = 0x8}, 0.0f},
-        {"ObstacleLockedShut", "Door", {.obstacleLock = 0x8}, 1.0f},
-        {"ObstacleLockedShut", "Lever", {.obstacleLock = 0x8}, 0.0f},
-        {"ObstacleOpenedByPlayer", "Door", {.obstacleLastWorker = chars[0]}, 1.0f},
-        {"ObstacleOpenedByPlayer", "Door", {.obstacleLastWorker = chars[1]}, 0.0f},
-        {"ObstacleOpenedByEitherPlayer", "Door", {.obstacleLastWorker = chars[1]}, 1.0f},
-        {"ObstacleOpenedByEitherPlayer", "Door", {.obstacleLastWorker = stranger}, 0.0f},
-        {"ObstacleOpenedByEitherPlayer", "Door", {}, 0.0f},
-        {"TurretAlive", "Gun", {}, 1.0f},
-        {"TurretAlive", "Gun", {}, 0.0f, 0x4},
-        {"TurretAlive", "Gun", {}, 0.0f, 0x8},
-        {"TurretAlive", "Gun", {}, 1.0f, 0x3},
-        {"TurretAlive", "Nothing", {}, 0.0f},  // no turret is not a live one
-        {"DigComplete", "Mound", {.digState = 0x80}, 1.0f},
-        {"DigComplete", "Mound", {.digState = 0x7F}, 0.0f},
-        {"DigComplete", "Hut", {.digState = 0x80}, 0.0f},
+        {"ObstacleLockedOpen", "Door", 0x4, nullptr, {}, 1.0f},
+        {"ObstacleLockedOpen", "Door", 0x8, nullptr, {}, 0.0f},
+        {"ObstacleLockedShut", "Door", 0x8, nullptr, {}, 1.0f},
+        {"ObstacleLockedShut", "Lever", 0x8, nullptr, {}, 0.0f},
+        {"ObstacleOpenedByPlayer", "Door", 0, chars[0], {}, 1.0f},
+        {"ObstacleOpenedByPlayer", "Door", 0, chars[1], {}, 0.0f},
+        {"ObstacleOpenedByEitherPlayer", "Door", 0, chars[1], {}, 1.0f},
+        {"ObstacleOpenedByEitherPlayer", "Door", 0, stranger, {}, 0.0f},
+        {"ObstacleOpenedByEitherPlayer", "Door", 0, nullptr, {}, 0.0f},
+        {"ObstacleOpenedByPlayer", "Lever", 0, chars[0], {}, 0.0f},
+        {"TurretAlive", "Gun", 0, nullptr, {}, 1.0f},
+        {"TurretAlive", "Gun", 0, nullptr, {}, 0.0f, 0x4},
+        {"TurretAlive", "Gun", 0, nullptr, {}, 0.0f, 0x8},
+        {"TurretAlive", "Gun", 0, nullptr, {}, 1.0f, 0x3},
+        {"TurretAlive", "Nothing", 0, nullptr, {}, 0.0f},  // no turret is not a live one
+        {"DigComplete", "Mound", 0, nullptr, {.digState = 0x80}, 1.0f},
+        {"DigComplete", "Mound", 0, nullptr, {.digState = 0x7F}, 0.0f},
+        {"DigComplete", "Hut", 0, nullptr, {.digState = 0x80}, 0.0f},
     };
     for (const Case& c : cases) {
+        door->runFlags = c.runFlags;
+        door->lastTrigger = c.worker;
         GizmoKinds_CondAnswers = c.answers;
         gun->stateFlags = c.turretState;
         EXPECT_EQ(Test(c.row, c.argument), c.expected) << c.row << " " << c.argument;

@@ -20,10 +20,12 @@
 #include "dovidaz/ai/PolyPlane.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
+#include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/WayGizmoSeams.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizKeep.h"
+#include "game/levels/PropGroups.h"
 #include "game/progress/SceneObjectStepSeams.h"
 
 namespace {
@@ -31,6 +33,16 @@ namespace {
 // The build-it pile the build-it controllers watch (the linked kind index
 // set while a test runs).
 GizmoBuildIt AIPathControlTest_pile;
+
+// The door the obstacle controllers watch: an obstacle whose set's play
+// state the cases set.
+struct AIPathControlTestDoor {
+    GameAnimSet set;
+    GizmoObstacle obstacle;
+    AIPathControlTestDoor() { obstacle.animSet = &set; }
+    ~AIPathControlTestDoor() { obstacle.animSet = nullptr; }
+};
+AIPathControlTestDoor AIPathControlTest_door;
 
 constexpr uint32_t kOpenBits = 0x11;
 constexpr uint32_t kClosedBits = 0x80000000u;
@@ -268,8 +280,9 @@ TEST_F(AIPathControlTest, EachTypeOpensByItsObjectsState) {
          [] { AIPathControlTest_pile.state = kBuildItFinished; }},
         {"magic", kPathCtlMagic, &token, [] { GizmoKinds_CondAnswers.magicCanUse = 0; },
          [] { GizmoKinds_CondAnswers.magicCanUse = 1; }},
-        {"obstacle", kPathCtlObstacle, &token, [] { GizmoKinds_WayAnswers.obstacleState = 1; },
-         [] { GizmoKinds_WayAnswers.obstacleState = 2; }},
+        {"obstacle", kPathCtlObstacle, &AIPathControlTest_door.obstacle,
+         [] { AIPathControlTest_door.set.progressState = kGameAnimToEnd; },
+         [] { AIPathControlTest_door.set.progressState = kGameAnimAtEnd; }},
         {"given object", kPathCtlGiven, &token, [] { GizmoKinds_WayAnswers.givenFlags = 0x40; },
          [] { GizmoKinds_WayAnswers.givenFlags = 0xC0; }},
         {"grapple", kPathCtlGrapple, &token, [] { GizmoKinds_WayAnswers.grappleFlags = 0x2; },

@@ -30,6 +30,7 @@
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
@@ -371,11 +372,12 @@ TEST_F(LevelScriptActionsTest, ChangeTechnoTargetResolvesFallsBackOrRestores) {
     GameObject robot = {};
     TestNamedChars::rows[0] = {"Robot", &robot};
     GizTestSet kinds({{"Techno", "tch_"}, {"TestGiz", "tst_"}}, &world_);
-    GizmoBase* lever = kinds.Add(0, "Lever");
+    GizmoTechno* lever = GizmoTechno_From(kinds.Add(0, "Lever", new GizmoTechno));
+    ASSERT_NE(lever, nullptr);
     GizmoBase* crate = kinds.Add(1, "Crate");
     GizmoBase* longName = kinds.Add(1, "ABCDEFGHIJKLMNOP");
     const void* targets[] = {crate, &robot, longName};
-    TechnoGizmo techno = {};
+    TechnoGizmo& techno = lever->link;
     const struct {
         std::vector<std::string> words;
         TechnoAfter after;
@@ -400,7 +402,6 @@ TEST_F(LevelScriptActionsTest, ChangeTechnoTargetResolvesFallsBackOrRestores) {
     for (const auto& c : cases) {
         const std::string label = c.words.back();
         LAGizmoKindSeamsResetForTests();
-        LATechno_Bind(lever, &techno);
         techno = {};
         std::strcpy(techno.targetName, "Crate");
         techno.targetKind = 3;
@@ -417,7 +418,6 @@ TEST_F(LevelScriptActionsTest, ChangeTechnoTargetResolvesFallsBackOrRestores) {
     // Releasing the target resets the action block of the character it
     // controlled.
     LAGizmoKindSeamsResetForTests();
-    LATechno_Bind(lever, &techno);
     LATechno_ReleaseAnswer = &robot;
     robot.stateBlock.state = 7;
     Run("ChangeTechnoTarget", {"techno=Lever", "NO_TARGET"});

@@ -286,23 +286,25 @@ TEST_F(CharContactPassTest, ExplosiveTouchersBlowUpOrDie) {
     }
 }
 
-TEST_F(CharContactPassTest, AFlattenerFlattensWhenFastOrTheOtherDiesFlat) {
+// The flattening itself is tested with the interaction helpers; here the
+// contact decides whether it is tried: a victim that dies flat is killed
+// by a flattener of any speed, but not in a vehicle area.
+TEST_F(CharContactPassTest, AFlattenerTriesItOnAVictimThatDiesFlatOutsideVehicleAreas) {
     struct Case {
         const char* what;
         float speed;
         uint32_t otherF3;
         bool vehicleArea;
-        bool tried;
+        bool dies;
     };
     const Case cases[] = {
-        {"above half its run speed", 2.5f, 0, false, true},
-        {"at half its run speed", 2.0f, 0, false, false},
         {"the other has flatten_die", 0.0f, 1u << 4, false, true},
-        {"in a vehicle area", 2.5f, 0, true, false},
+        {"fast, flatten_die", 2.5f, 1u << 4, false, true},
+        {"in a vehicle area", 2.5f, 1u << 4, true, false},
+        {"slow, without flatten_die", 0.0f, 0, false, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        InteractionSeamsResetForTests();
         otherData = kit.data;
         otherData.abilities = kAbilityCanFlatten;
         kit.data.flagWords[2] = k.otherF3;
@@ -311,13 +313,10 @@ TEST_F(CharContactPassTest, AFlattenerFlattensWhenFastOrTheOtherDiesFlat) {
         b->type = &other;
         b->speedXZ = k.speed;
         Chars_ContactCallback(a, b);
-        EXPECT_EQ(InteractionSeams_Record.flattens, k.tried ? 1 : 0);
-        if (k.tried) {
-            EXPECT_EQ(InteractionSeams_Record.flattener, b);
-            EXPECT_EQ(InteractionSeams_Record.flattened, a);
-        }
+        EXPECT_EQ(a->deadKind != 0, k.dies);
         kit.Fresh(0);
         kit.Fresh(1);
+        CharDeathsResetForTests();
     }
     kit.data.flagWords[2] = 0;
     kit.area.flags = 0;

@@ -13,6 +13,7 @@
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeData.h"
@@ -747,7 +748,7 @@ TEST_F(SuperCarryTest, PushingCollectsTheNearestAndPushesTheRestFromThePoint) {
     const QoVec point = {0.0f, 0.0f, 0.0f};
     SuperCarry_PushNearby(&hero(), &point, 1.0f);
     EXPECT_EQ(Chars_RepelRecord.calls, 2);
-    EXPECT_EQ(Chars_RepelRecord.mode, 3);
+    EXPECT_FLOAT_EQ(Chars_RepelRecord.strength, kSuperCarryRepelStrength);
     EXPECT_FLOAT_EQ(Chars_RepelRecord.radius, 0.6f);
     chars[1].pos.x = 5.0f;
     SuperCarry_PushNearby(&hero(), &point, 1.0f);

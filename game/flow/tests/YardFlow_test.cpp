@@ -11,8 +11,10 @@
 #include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/flow/CamShots.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
@@ -21,6 +23,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
@@ -346,6 +349,60 @@ TEST_F(YardFlowTest, StandingOnTheExitPadCompletesTheYardWithTheShedNext) {
     NumGameObjects = savedCount;
     Levels_List = savedList;
     Levels_Count = savedLevels;
+}
+
+// Wren winding the winch cranks the third gate up; let go, it runs back
+// down (the station starts it backwards).
+TEST_F(YardFlowTest, WindingTheWinchCranksTheThirdGateUpAndLettingGoRunsItBack) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    GizmoTechno* winch =
+        GizmoTechno_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Techno, "yard_winch"));
+    GizmoObstacle* gate3 =
+        GizmoObstacle_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_gate3"));
+    ASSERT_NE(winch, nullptr);
+    ASSERT_NE(gate3, nullptr);
+    ASSERT_EQ(winch->TargetObstacle(), gate3) << "the winch's target is the third gate";
+    CharContextIds_SetAll();
+    ASSERT_GE(CharContextId_Techno, 0);
+    auto wren = std::make_unique<GameObject>();
+    PadInput pad = {};
+    wren->charFlags = kCharFlagInUse | kCharFlagActive | kCharFlagPlayerControlled;
+    wren->playerIndex = 0;
+    wren->input = &pad;
+    wren->pos = winch->handlePoint;
+    wren->ctx.contextId = int16_t(CharContextId_Techno);
+    wren->ctx.ctxObject = winch;
+    GameObject* const savedArray = GameObjects;
+    const int32_t savedCount = NumGameObjects;
+    GameObjects = wren.get();
+    NumGameObjects = 1;
+    constexpr float kFrame = 1.0f / 30.0f;
+    pad.held = kPadInputCarry;
+    // The station's pass drives the gate, whose own pass plays it the frame
+    // after.
+    bool up = false;
+    for (int32_t i = 0; i < 4 && !up; ++i) {
+        Gizmos_Update(world.gizmos, &world, kFrame);
+        Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+        up = GameAnimSet_IsPlaying(gate3->animSet) && GameAnimSet_GetSpeed(gate3->animSet) > 0.0f;
+    }
+    EXPECT_TRUE(up) << "the gate goes up";
+    EXPECT_EQ(winch->operatorChar, wren.get());
+    EXPECT_EQ(winch->GetOutput(1, 0), 1) << "\"Special Button Down\"";
+    // Wren leaves the winch: nobody winds, and the station starts the gate
+    // backwards (its own pass plays it back down the next frame).
+    wren->ctx.contextId = -1;
+    Gizmos_Update(world.gizmos, &world, kFrame);
+    Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+    EXPECT_TRUE(gate3->state & kObstScriptStarted);
+    EXPECT_EQ(gate3->speed, -1.0f);
+    EXPECT_TRUE(winch->runFlags & kTechnoStationSilent);
+    EXPECT_EQ(winch->operatorChar, nullptr);
+    GameObjects = savedArray;
+    NumGameObjects = savedCount;
+    CharContextIdsResetForTests();
 }
 
 // With the chime the mini-cut of the yard's gizmo file looks at the crates:

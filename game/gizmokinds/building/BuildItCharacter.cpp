@@ -8,6 +8,7 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/characters/CharLookAt.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharSupport.h"
@@ -192,7 +193,7 @@ void BuildIt_RepelFromPile(GameObject* c, GizmoBuildIt* b) {
         }
         radius = std::sqrt(mx * mx + mz * mz);
     }
-    Chars_RepelFromPoint(&centre, radius, exclude, 1, 0, 0, 1.0f, 0);
+    Chars_RepelFromPoint(&centre, radius, nullptr, nullptr, nullptr, exclude, 1, 1.0f, 0);
 }
 
 void BuildIt_RepelFromBuilt(GameObject* c) {
@@ -213,7 +214,7 @@ void BuildIt_RepelFromBuilt(GameObject* c) {
             const float dx = e.x - b->builtCentre.x, dz = e.z - b->builtCentre.z;
             radius = std::max(radius, std::sqrt(dx * dx + dz * dz));
         }
-        Chars_RepelFromPoint(&centre, radius, exclude, 1, 0, 0, 1.0f, 0);
+        Chars_RepelFromPoint(&centre, radius, nullptr, nullptr, nullptr, exclude, 1, 1.0f, 0);
     }
 }
 

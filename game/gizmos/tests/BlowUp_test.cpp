@@ -352,15 +352,7 @@ TEST_F(BlowUpTest, OneSightRayAPlayerAFrameTheOldestFirst) {
 }
 
 TEST_F(BlowUpTest, TheRaySearchFallsBackOnTheExcludedTarget) {
-    // Bolt type 0: a cone of about 22 degrees at every range.
-    BoltTypeRecord type = {};
-    type.nearRangeSqr = 4.0f;
-    type.midRangeSqr = 400.0f;
-    type.nearAngle = type.midAngle = type.farAngle = 0x1000;
-    const BoltTypeRecord* savedRecords = BoltType_Records;
-    const int32_t savedCount = BoltType_RecordCount;
-    BoltType_Records = &type;
-    BoltType_RecordCount = 1;
+    const ConeBoltType cone;
     BlowUp* a = blowUps.Add({0, 0, 5}, kBlowUpShootable);
     blowUps.Add({0, 0, -5}, kBlowUpShootable);  // behind: outside the cone
     blowUps.Add({0, 0, 3});                     // not shootable
@@ -384,8 +376,6 @@ TEST_F(BlowUpTest, TheRaySearchFallsBackOnTheExcludedTarget) {
                                             16.0f, 1, 0, 0),
               nullptr)
         << "beyond the distance";
-    BoltType_Records = savedRecords;
-    BoltType_RecordCount = savedCount;
 }
 
 TEST_F(BlowUpTest, AProjectileThatDoesNotBreakAnObjectIsDeflectedUnlessItIsFire) {

@@ -1,8 +1,9 @@
 // The gizmo kinds that drive animation sets and their stations: switches
 // (outputs, positions, the nearest search, their section), obstacles (the
-// output chain, the threshold step, sections of every version the reader
+// output chain, the threshold step, the weight's target, the texts over
+// them, the ray and swept searches, sections of every version the reader
 // takes and damaged ones) and techno stations (their section's target name,
-// outputs and types).
+// outputs, types and gates).
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
@@ -14,7 +15,10 @@
 #include "game/gizmos/tests/blowup_world.h"
 #include "game/gizmos/tests/gizfixture_support.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
+#include "game/progress/BoltDeflectSeams.h"
+#include "game/progress/Darts.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +325,143 @@ TEST_F(GizSetKindsTest, TheTriggerBoxTurnsWithItsYaw) {
     EXPECT_TRUE(o->IsInTriggerBox(&below)) << "other kinds have no box";
 }
 
+TEST_F(GizSetKindsTest, WeightPlaysFromTheStartOrASeeSawsMiddleTowardTheEnd) {
+    const struct {
+        const char* what;
+        float m;
+        bool seeSaw;
+        float latch;
+        float target;
+    } cases[] = {
+        {"capacity 2, one of weight 1: half way", 0.5f, false, 0.0f, 20.0f},
+        {"full weight: the end", 1.0f, false, 0.0f, 30.0f},
+        {"a negative weight stays at the start", -1.0f, false, 0.0f, 10.0f},
+        {"a see-saw without weight: the middle", 0.0f, true, 0.0f, 20.0f},
+        {"a see-saw weighed the other way: the start", -1.0f, true, 0.0f, 10.0f},
+        {"a see-saw half weighed", 0.5f, true, 0.0f, 25.0f},
+        {"a latch time caps it", 1.0f, false, 24.0f, 24.0f},
+        {"a latch time of 1 or below does not", 1.0f, false, 1.0f, 30.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(GizmoObstacle_WeightTarget(10.0f, 30.0f, c.m, c.seeSaw, c.latch), c.target)
+            << c.what;
+}
+
+// Two standing obstacles of a manager's target list (their centre and
+// bound radius as the bounds give them).
+struct GizSetKindsObstacles {
+    GizmoObstacleManager manager{nullptr, 3};
+    GizmoObstacle* Add(const QoVec& centre, uint32_t obstacleFlags = 0) {
+        auto* o = GizmoObstacle_From(manager.AddGizmo(nullptr, &centre, 0, 0));
+        if (!o)
+            return nullptr;
+        o->centre = centre;
+        o->boundRadius = 0.5f;
+        o->obstacleFlags = obstacleFlags;
+        // Each frame's sync keeps only those that ask again.
+        for (GizmoBase* g = manager.gizmos.Head(); g; g = g->Next())
+            g->flags |= kGizmoWantsActive;
+        manager.SyncActiveList();
+        return o;
+    }
+};
+
+TEST_F(GizSetKindsTest, TheRaySearchTakesTheNearestStandingObstacleInItsCone) {
+    const ConeBoltType cone;
+    GizSetKindsObstacles level;
+    GizmoObstacle* far = level.Add({0, 0, 6});
+    GizmoObstacle* nearer = level.Add({0, 0, 4});
+    level.Add({0, 0, -3});  // behind
+    ASSERT_TRUE(far && nearer);
+    const QoVec origin = {0, 0, 0}, ahead = {0, 0, 1};
+    BoltAimTarget* target = nullptr;
+    float d = 0.0f;
+    ASSERT_EQ(level.manager.FindRayTarget(nullptr, nullptr, &origin, &ahead, 10.0f, 100.0f, 1, 0, 0,
+                                          &target, &d),
+              1);
+    EXPECT_EQ(target, &nearer->aim);
+    EXPECT_FLOAT_EQ(target->position.z, 4.0f);
+    EXPECT_FLOAT_EQ(d, 16.0f);
+    nearer->state |= kObstDestroyed;
+    ASSERT_EQ(level.manager.FindRayTarget(nullptr, nullptr, &origin, &ahead, 10.0f, 100.0f, 1, 0, 0,
+                                          &target, &d),
+              1);
+    EXPECT_EQ(target, &far->aim) << "a destroyed obstacle is no target";
+    EXPECT_EQ(level.manager.FindRayTarget(nullptr, nullptr, &origin, &ahead, 10.0f, 25.0f, 1, 0, 0,
+                                          &target, &d),
+              0)
+        << "beyond the distance";
+}
+
+TEST_F(GizSetKindsTest, ASweptBoltBreaksOrMarksAnObstacleAndIsDeflectedOtherwise) {
+    const struct {
+        const char* what;
+        uint32_t obstacleFlags;
+        uint32_t state;
+        int found;
+        int32_t deflections;
+        uint32_t after;
+    } cases[] = {
+        {"plain: deflected", 0, 0, 1, 1, 0},
+        {"breakable: destroyed", kObstBreakable, 0, 1, 0, kObstDestroyed},
+        {"whippable: whipped", kObstWhippable, 0, 1, 0, kObstWhipped | kObstPresent},
+        {"with bodies: left to the physics", kObstBreakable, kObstHasBodies, 0, 0, kObstHasBodies},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoltDeflectSeamsResetForTests();
+        GizSetKindsObstacles level;
+        GizmoObstacle* o = level.Add({0, 0, 2}, c.obstacleFlags);
+        ASSERT_TRUE(o);
+        o->state = c.state;
+        Bolt bolt{};
+        bolt.position = {0, 0, 1.4f};
+        const QoVec points[3] = {{0, 0, 1.0f}, {0, 0, 1.2f}, {0, 0, 1.4f}};
+        EXPECT_EQ(
+            level.manager.FindSweptTarget(nullptr, nullptr, points, 3, 0.1f, 0, 0, &bolt, 1, 0),
+            c.found);
+        EXPECT_EQ(BoltDeflect_Record.calls, c.deflections);
+        EXPECT_EQ(o->state, c.after);
+        const QoVec away[1] = {{0, 0, -5}};
+        EXPECT_EQ(level.manager.FindSweptTarget(nullptr, nullptr, away, 1, 0.1f, 0, 0, &bolt, 1, 0),
+                  0);
+    }
+}
+
+TEST_F(GizSetKindsTest, GatesPrintTheirThresholdAndCountersTheirCount) {
+    auto o = std::make_unique<GizmoObstacle>();
+    const struct {
+        const char* what;
+        uint8_t kind, subKind;
+        int32_t editing;
+        uint32_t coins;
+        const char* text;  // null: nothing printed
+    } cases[] = {
+        {"a coin gate", 8, 0, 0, 4000000000u, "4,000,000,000"},
+        {"a gate of builder counters", 8, 3, 0, 5, nullptr},
+        {"a timer while the builder edits", 12, 0, 1, 0, "5"},
+        {"a timer in play", 12, 0, 0, 0, nullptr},
+        {"a counter in play", 13, 0, 0, 0, "2/7"},
+        {"a counter while the builder edits", 13, 0, 1, 0, "7"},
+        {"a plate", 1, 0, 0, 0, nullptr},
+    };
+    o->param[0] = 7;
+    o->param[1] = 2;
+    for (const auto& c : cases) {
+        o->kind = c.kind;
+        o->subKind = c.subKind;
+        o->coinValue = c.coins;
+        char text[40] = "unchanged";
+        EXPECT_EQ(GizmoObstacle_DrawText(o.get(), c.editing, text, int32_t(sizeof text)),
+                  c.text != nullptr)
+            << c.what;
+        if (c.text)
+            EXPECT_STREQ(text, c.text) << c.what;
+    }
+    char small[8];
+    EXPECT_FALSE(GizmoObstacle_DrawText(o.get(), 0, small, int32_t(sizeof small)));
+}
+
 // ---- Techno stations ----
 
 std::vector<uint8_t> GizSetKinds_techno(int32_t n, const std::string& target) {
@@ -391,6 +532,25 @@ TEST_F(GizSetKindsTest, TechnoOutputsNeedATargetAndTheTypesFallBack) {
     EXPECT_EQ(TechnoType_Find("winch"), &TechnoTypes[0]);
     EXPECT_EQ(TechnoType_Find("no such type"), &TechnoTypes[0]);
     EXPECT_EQ(TechnoType_Find(nullptr), &TechnoTypes[0]);
+}
+
+TEST_F(GizSetKindsTest, TheGatesSwingEasedAndMirrored) {
+    const struct {
+        float open;
+        uint16_t angle;
+    } cases[] = {{0.0f, 0}, {0.5f, 14563}, {1.0f, 29127}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(GizmoTechno_GateAngle(c.open), c.angle, 1) << c.open;
+    auto t = std::make_unique<GizmoTechno>();
+    t->Init(nullptr);
+    t->gateOpen = 1.0f;
+    QoMtx first, second;
+    t->GateMatrix(0, &first);
+    t->GateMatrix(1, &second);
+    // Swung 160 degrees the two ways about y: the x axes point to mirrored
+    // sides.
+    EXPECT_NEAR(first.m[0][2], -second.m[0][2], 1e-4f);
+    EXPECT_NEAR(std::fabs(first.m[0][2]), 0.342f, 1e-3f);
 }
 
 }  // namespace

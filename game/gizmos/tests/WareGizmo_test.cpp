@@ -11,6 +11,7 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "game/characters/CharInteractions.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/BuildPieces.h"

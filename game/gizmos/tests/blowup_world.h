@@ -14,6 +14,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/progress/GameplayLookups.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,30 @@ private:
     std::unique_ptr<uint8_t[]> block_;
     bool ownNodePool_ = false;
     MemoryManager pool_{"blow-up tests"};
+};
+
+// Bolt type 0 while it lives: a cone of about 22 degrees at every range,
+// for the aimed ray searches.
+class ConeBoltType {
+public:
+    ConeBoltType() : savedRecords_(BoltType_Records), savedCount_(BoltType_RecordCount) {
+        type_.nearRangeSqr = 4.0f;
+        type_.midRangeSqr = 400.0f;
+        type_.nearAngle = type_.midAngle = type_.farAngle = 0x1000;
+        BoltType_Records = &type_;
+        BoltType_RecordCount = 1;
+    }
+    ~ConeBoltType() {
+        BoltType_Records = savedRecords_;
+        BoltType_RecordCount = savedCount_;
+    }
+    ConeBoltType(const ConeBoltType&) = delete;
+    ConeBoltType& operator=(const ConeBoltType&) = delete;
+
+private:
+    BoltTypeRecord type_ = {};
+    const BoltTypeRecord* savedRecords_;
+    int32_t savedCount_;
 };
 
 class BlowUpTestWorld {
