@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+struct GizmoTypeDesc;
 struct PadInput;
 
 // GizmoPuzzle::puzzleFlags: the type in the low 4 bits, the sequence length

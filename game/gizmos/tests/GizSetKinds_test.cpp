@@ -455,8 +455,9 @@ TEST_F(GizSetKindsTest, GatesPrintTheirThresholdAndCountersTheirCount) {
         EXPECT_EQ(GizmoObstacle_DrawText(o.get(), c.editing, text, int32_t(sizeof text)),
                   c.text != nullptr)
             << c.what;
-        if (c.text)
+        if (c.text) {
             EXPECT_STREQ(text, c.text) << c.what;
+        }
     }
     char small[8];
     EXPECT_FALSE(GizmoObstacle_DrawText(o.get(), 0, small, int32_t(sizeof small)));
