@@ -51,6 +51,7 @@
 #include "game/gizmokinds/CharGreet.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
+#include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/hats/HatMachine.h"
@@ -216,7 +217,7 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
         Whip_Update(ch, 0);
     }
     WhipTie_Update(ch);
-    SecurityDoors_CharacterHook(ch);
+    SecurityDoor_UpdateCharacter(WorldInfo_Current, ch);
     Items_CharacterStep(ch, 0, in.actionPressed, in.specialPressed);
     PushBlocks_CharacterHook(ch);
     GizmoTechno_UpdateCharacter(WorldInfo_Current, ch);

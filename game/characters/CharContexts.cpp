@@ -15,6 +15,7 @@
 #include "game/characters/gameobject.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
+#include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/hats/HatMachine.h"
@@ -118,7 +119,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"PushObstacle", nullptr, 0x3010u, 0x0u},                                    // 86
     {"Stunned", CharCtl_Stunned, 0x10000031u, 0xc00u},                           // 87
     {"Ledge", nullptr, 0x431u, 0x80c0u},                                         // 88
-    {"Security", nullptr, 0x24000133u, 0x204u},                                  // 89
+    {"Security", SecurityDoor_StateControl, 0x24000133u, 0x204u},                // 89
     {"Ballooning", nullptr, 0x100010u, 0x0u},                                    // 90
     {"ThrowQuick", nullptr, 0x33u, 0x0u},                                        // 91
     {"DieAir", nullptr, 0x80b1u, 0x800u},                                        // 92

@@ -9,7 +9,6 @@
 CHARGIZMOHOOK(SpellIts_CharacterHook)
 CHARGIZMOHOOK(Digging_CharacterHook)
 CHARGIZMOHOOK(Locomote_CharacterHook)
-CHARGIZMOHOOK(SecurityDoors_CharacterHook)
 CHARGIZMOHOOK(Ledges_CharacterHook)
 CHARGIZMOHOOK(Mixers_CharacterHook)
 CHARGIZMOHOOK(LightBeams_CharacterHook)

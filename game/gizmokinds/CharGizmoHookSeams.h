@@ -20,7 +20,6 @@ void Grapple_CharacterStep(GameObject* character, int32_t mode);
 void SpellIts_CharacterHook(GameObject* character);
 void Digging_CharacterHook(GameObject* character);
 void Locomote_CharacterHook(GameObject* character);
-void SecurityDoors_CharacterHook(GameObject* character);
 // ---- Ledges, mixers, light beams ----
 void Ledges_CharacterHook(GameObject* character);
 void Mixers_CharacterHook(GameObject* character);

@@ -158,7 +158,8 @@ void GizDescribeResetForTests() {
 // come with their kinds' code.
 void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &SecurityDoors_KindIndex, "SecurityDoor", "", 0x180,
-                    SecurityDoors_CreateManager);
+                    SecurityDoor_CreateManager);
+    desc->callbacks.progressDefaults = SecurityDoor_ResetProgress;
 }
 
 void GizPushBlocks_Describe(int32_t kind, GizmoTypeDesc* desc) {

@@ -92,8 +92,9 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Barrels_CharacterHook", "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook",
         // The blow-ups' sight and proximity steps are built and note nothing.
         // The whip's pass 0: the grapple search (the only one the bare model allows).
-        "Grapple_FindNearest", "SecurityDoors_CharacterHook", "PushBlocks_CharacterHook",
-        "SpellIts_CharacterHook", "Digging_CharacterHook", "HintsPuzzles_CharacterHook",
+        // The security doors' step is built and notes nothing.
+        "Grapple_FindNearest", "PushBlocks_CharacterHook", "SpellIts_CharacterHook",
+        "Digging_CharacterHook", "HintsPuzzles_CharacterHook",
         // The pull chains' step is built and notes nothing.
         "LightBeams_CharacterHook", "Locomote_CharacterHook",
         // The feed hook (the scream's frame) notes nothing.
