@@ -49,6 +49,7 @@
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmokinds/CharGreet.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/Hatchway.h"
@@ -223,7 +224,7 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
     GizmoTechno_UpdateCharacter(WorldInfo_Current, ch);
     BuildIt_UpdateCharacter(ch);
     SpellIts_CharacterHook(ch);
-    Digging_CharacterHook(ch);
+    Dig_UpdateCharacter(ch);
     HintsPuzzles_CharacterHook(ch, in.specialPressed);
     GizSwitch_UpdateCharacter(WorldInfo_Current, ch);
     PullChain_UpdateCharacter(WorldInfo_Current, ch);

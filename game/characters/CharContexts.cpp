@@ -13,6 +13,7 @@
 #include "game/characters/WhipSpin.h"
 #include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/Hatchway.h"
@@ -127,7 +128,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"PickingUpHat", nullptr, 0x33u, 0x0u},                                      // 94
     {"Whip", Whip_Control, 0x33u, 0x1u},                                         // 95
     {"NetWait", nullptr, 0x23u, 0x0u},                                           // 96
-    {"DigIt", nullptr, 0x10u, 0x800u},                                           // 97
+    {"DigIt", Dig_StateControl, 0x10u, 0x800u},                                  // 97
     {"Phobia", Phobia_Control, 0x10u, 0x0u},                                     // 98
     {"GizPuzzle", nullptr, 0x84000831u, 0x0u},                                   // 99
     {"MindControl", nullptr, 0x84000233u, 0x500u},                               // 100

@@ -7,7 +7,6 @@
 #define CHARGIZMOHOOK(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
 CHARGIZMOHOOK(SpellIts_CharacterHook)
-CHARGIZMOHOOK(Digging_CharacterHook)
 CHARGIZMOHOOK(Locomote_CharacterHook)
 CHARGIZMOHOOK(Ledges_CharacterHook)
 CHARGIZMOHOOK(Mixers_CharacterHook)

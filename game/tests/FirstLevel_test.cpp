@@ -357,7 +357,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     }
     // After it the level start counts the level's gizmos by kind: the gizmo
     // file's two blow-ups (the barrel and the urn) among them, its four gates
-    // (obstacles), the lever, the winch and the hatchway.
+    // (obstacles), the lever, the winch, the dig spot and the hatchway.
     if (at != std::string::npos) {
         const size_t gizmos = log.find("gizmos: ", at);
         ASSERT_NE(gizmos, std::string::npos) << log.substr(at, 400);
@@ -366,8 +366,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         for (const char* kind : {" GizObstacle 4", " GizSwitch 1", " Winch (Techno) 1"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
         EXPECT_NE(counts.find(" Door 1"), std::string::npos) << counts;  // the door to the shed
-        // The hatchway in the north-west corner.
-        EXPECT_NE(counts.find("SecurityDoor 1"), std::string::npos) << counts;
+        // The buried chest and the hatchway in the north-west corner.
+        for (const char* kind : {" GizDig 1,", " SecurityDoor 1,"})
+            EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
     }
 
     // The boot read the game's sound table (the audio configuration first,

@@ -85,6 +85,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
@@ -797,6 +798,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoDig* d = GizmoDig_From(last)) {
+                if (!GizmosDigField(d, line, &session.setSpecials, error))
+                    return false;
+                continue;
+            }
             if (GizmoTechno* t = GizmoTechno_From(last)) {
                 if (!GizmosTechnoField(t, line, error))
                     return false;
@@ -859,7 +865,7 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                              kind == GizKind_Painting || kind == Gizmo_LinkedKindIndex[1] ||
                              kind == GizKind_Obstacle || kind == GizKind_Switch ||
                              kind == GizKind_Techno || kind == GizKind_Door ||
-                             kind == SecurityDoors_KindIndex;
+                             kind == SecurityDoors_KindIndex || kind == Gizmo_LinkedKindIndex[0];
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);

@@ -94,7 +94,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The whip's pass 0: the grapple search (the only one the bare model allows).
         // The security doors' step is built and notes nothing.
         "Grapple_FindNearest", "PushBlocks_CharacterHook", "SpellIts_CharacterHook",
-        "Digging_CharacterHook", "HintsPuzzles_CharacterHook",
+        // The digging step is built and notes nothing.
+        "HintsPuzzles_CharacterHook",
         // The pull chains' step is built and notes nothing.
         "LightBeams_CharacterHook", "Locomote_CharacterHook",
         // The feed hook (the scream's frame) notes nothing.
@@ -123,7 +124,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "GizmoMagic_CharacterHooks", "Tag_Hook", "SpecialMove_StartHook",
                               // The poo is built and notes nothing.
                               "ActionList_Step", "Char_MovementSound", "Carry_Hook",
-                              "Digging_CharacterHook", "GameRules_CharacterHook"};
+                              "GameRules_CharacterHook"};  // digging notes nothing
     const Names cannonOrder = {"Bolt_Fire", "ActionList_Step"};
     const Names kind7Order = {"Push_EndStep", "TagLock_Hook", "GizmoMagic_CharacterHooks",
                               "Tubes_CharacterHook", "Ledges_CharacterHook"};
