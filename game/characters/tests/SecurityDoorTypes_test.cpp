@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,14 +23,20 @@ struct SecurityDoorTypesTest : ::testing::Test {
     static std::filesystem::path home;
     static std::filesystem::path folder;
     std::vector<uint8_t> arena = std::vector<uint8_t>(64 * 1024);
+    // The folder is made once a process (the file layer keeps the folders
+    // it opened) and removed when the process ends.
     static void SetUpTestSuite() {
         home = std::filesystem::current_path();
-        folder = std::filesystem::temp_directory_path() /
-                 ("doortypes_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "_" + std::to_string(reinterpret_cast<uintptr_t>(&home)));
+        if (!folder.empty())
+            return;
+        folder =
+            std::filesystem::temp_directory_path() / ("doortypes_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder / "stuff");
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
     void SetUp() override {
         SecurityDoorTypesResetForTests();
         HatchwayResetForTests();
