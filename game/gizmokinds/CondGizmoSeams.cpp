@@ -14,8 +14,6 @@ uint32_t GizTurret_StateFlags(const GIZMO* turret) {
     return turret ? GizmoKinds_CondAnswers.turretFlags : 0;
 }
 
-uint8_t GizDig_StateByte(const GIZMO* dig) { return dig ? GizmoKinds_CondAnswers.digState : 0; }
-
 uint8_t GizGrapple_StateByte(const GIZMO* grapple) {
     return grapple ? GizmoKinds_CondAnswers.grappleState : 0;
 }

@@ -1,6 +1,6 @@
 // What the AI script conditions read of the gizmo kinds whose code is not
 // built yet: an obstacle's lock byte and the character that last worked it,
-// a turret's state flags, a dig spot's state byte,
+// a turret's state flags,
 // a grapple's state byte (not 0 while the grapple moves),
 // the magic objects (their flags, user, use and finished tests, whether a
 // character uses one and the bodies of a magic platform), the locomote
@@ -20,7 +20,6 @@ struct GizmoKindsCondAnswers {
     uint8_t obstacleLock = 0;                  // bit 2 locked open, bit 3 locked shut
     GameObject* obstacleLastWorker = nullptr;  // null none
     uint32_t turretFlags = 0;                  // bits 2 and 3: destroyed
-    uint8_t digState = 0;                      // bit 7: dug
     uint8_t grappleState = 0;                  // not 0: a moving grapple
     uint32_t magicFlags = 0;                   // bit 6 platform, bit 19 in use
     GameObject* magicUser = nullptr;
@@ -40,7 +39,6 @@ constexpr uint32_t kGizmoMagicInUse = 0x80000;
 uint8_t GizObstacle_LockByte(const GIZMO* obstacle);
 GameObject* GizObstacle_LastWorker(const GIZMO* obstacle);
 uint32_t GizTurret_StateFlags(const GIZMO* turret);
-uint8_t GizDig_StateByte(const GIZMO* dig);
 uint8_t GizGrapple_StateByte(const GIZMO* grapple);
 
 uint32_t GizmoMagic_Flags(const GIZMO* magic);

@@ -697,6 +697,11 @@ GizmoDig* GizmoDig_From(void* gizmo) {
     return static_cast<GizmoDig*>(static_cast<GizmoBase*>(header));
 }
 
+uint8_t GizDig_StateByte(const GIZMO* dig) {
+    const GizmoDig* s = GizmoDig_From(const_cast<GIZMO*>(dig));
+    return s ? uint8_t(s->stateFlags & 0xFFu) : 0;
+}
+
 GizmoDigManager* GizmoDig_GetManager(WorldInfo* world) {
     const int32_t kind = Gizmo_LinkedKindIndex[0];
     if (!world || !world->gizmos || kind < 0)

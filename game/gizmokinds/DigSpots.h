@@ -18,6 +18,7 @@
 
 class GameAnimSet;
 class GizBuildItArray;
+struct GIZMO;
 struct GameObject;
 struct HintRecord;
 struct PadInput;
@@ -130,6 +131,9 @@ GizmoManager* Dig_CreateManager(WorldInfo* world);
 // Arrays 0 and 1 set, 2, 3 and 5 clear, 4 all 0.
 void Dig_ResetProgress(WorldInfo* world, void* progress);
 GizmoDig* GizmoDig_From(void* gizmo);
+// The spot's state flags' low byte (bit 7: finished); 0 for anything but
+// a spot.
+uint8_t GizDig_StateByte(const GIZMO* dig);
 GizmoDigManager* GizmoDig_GetManager(WorldInfo* world);
 // A spot at the gizmo's place linked to it, named after `name`; null
 // without a world, gizmo or manager.

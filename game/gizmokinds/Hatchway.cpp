@@ -141,9 +141,9 @@ void Hatchway_firstGuardAnim(GizmoSecurityDoor* d) {
         d->guardAnim = leap::Anim("access_yes");
 }
 
-// The guard has no animation player of its own here: its animations end at
-// once.
-bool Hatchway_guardDone(const GizmoSecurityDoor* d) { return d->guardType < 0 || true; }
+// No guard is made for a door (guardType stays -1), so no guard animation
+// is ever running: the guard is always done.
+bool Hatchway_guardDone(const GizmoSecurityDoor*) { return true; }
 
 void Hatchway_closeSound(WorldInfo*, GizmoSecurityDoor* d) {
     const SecurityDoorType* t = d->Type();

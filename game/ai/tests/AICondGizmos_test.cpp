@@ -23,6 +23,7 @@
 #include "game/cutscenes/CondCutsceneSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -208,7 +209,8 @@ TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
     gizmos->Add(kTurret, "Gun");
     auto* hut = new GizmoBuildIt();
     gizmos->Add(kBuildIt, "Hut", hut);
-    gizmos->Add(kDig, "Mound");
+    auto* mound = new GizmoDig();
+    gizmos->Add(kDig, "Mound", mound);
     gizmos->Add(kSwitch, "Lever");
     auto* item = new GizItem();
     gizmos->Add(kItem, "Key", item);
@@ -233,9 +235,6 @@ TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
         {"TurretAlive", "Gun", {.turretFlags = 0x8}, 0.0f},
         {"TurretAlive", "Gun", {.turretFlags = 0x3}, 1.0f},
         {"TurretAlive", "Nothing", {}, 0.0f},  // no turret is not a live one
-        {"DigComplete", "Mound", {.digState = 0x80}, 1.0f},
-        {"DigComplete", "Mound", {.digState = 0x7F}, 0.0f},
-        {"DigComplete", "Hut", {.digState = 0x80}, 0.0f},
     };
     for (const Case& c : cases) {
         GizmoKinds_CondAnswers = c.answers;
@@ -250,6 +249,15 @@ TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
     hut->state = kBuildItFinishing;
     EXPECT_EQ(Test("BuildItComplete", "Hut"), 0.0f);
     Gizmo_LinkedKindIndex[1] = -1;
+    // A spot is complete once finished; a pile is no spot.
+    Gizmo_LinkedKindIndex[0] = kDig;
+    ASSERT_EQ(GizmoDig_From(mound), mound);
+    mound->stateFlags = kDigFinished;
+    EXPECT_EQ(Test("DigComplete", "Mound"), 1.0f);
+    EXPECT_EQ(Test("DigComplete", "Hut"), 0.0f);
+    mound->stateFlags = 0x7F;
+    EXPECT_EQ(Test("DigComplete", "Mound"), 0.0f);
+    Gizmo_LinkedKindIndex[0] = -1;
     EXPECT_EQ(Test("PlayerItemBeenPickedUp", "Key"), 0.0f);
     item->flagsB = kGizItemTaken;
     EXPECT_EQ(Test("PlayerItemBeenPickedUp", "Key"), 1.0f);
