@@ -21,6 +21,7 @@
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"

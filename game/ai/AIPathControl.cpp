@@ -10,6 +10,7 @@
 #include "dovidaz/ai/RouteLookups.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/WayGizmoSeams.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"

@@ -49,8 +49,10 @@
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmokinds/CharGreet.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
+#include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/hats/HatMachine.h"
@@ -218,13 +220,13 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
         Whip_Update(ch, 0);
     }
     WhipTie_Update(ch);
-    SecurityDoors_CharacterHook(ch);
+    SecurityDoor_UpdateCharacter(WorldInfo_Current, ch);
     Items_CharacterStep(ch, 0, in.actionPressed, in.specialPressed);
     PushBlocks_CharacterHook(ch);
     GizmoTechno_UpdateCharacter(WorldInfo_Current, ch);
     BuildIt_UpdateCharacter(ch);
     SpellIts_CharacterHook(ch);
-    Digging_CharacterHook(ch);
+    Dig_UpdateCharacter(ch);
     HintsPuzzles_CharacterHook(ch, in.specialPressed);
     GizSwitch_UpdateCharacter(WorldInfo_Current, ch);
     PullChain_UpdateCharacter(WorldInfo_Current, ch);

@@ -285,7 +285,7 @@ void CharAction_Beast(GameObject* ch) {
     Char_MovementSound(ch, leap::In(ch, CharContextId_Deactivated),
                        in.pad ? in.pad->stickMag : 0.0f);
     Carry_Hook(ch);
-    Digging_CharacterHook(ch);
+    Dig_UpdateCharacter(ch);
     const bool noJump = leap::TypeFlag(ch, 1, leap::kF1NoJump);
     Char_UpdateJump(ch, in.jumpPressed, noJump ? 0u : in.jumpHeld, noJump ? 0x80u : 0u,
                     in.actionPressed, in.actionPressed, 0);

@@ -18,7 +18,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmokinds/AnimRateSeams.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/levels/CharStepSeams.h"
 #include "game/maths/gamemaths.h"
@@ -107,7 +107,7 @@ float CharAnim_rateFactor(GameObject* ch) {
     if (CharAnim_in(ch, CharContextId_BuildIt))
         return BuildIt_GetSpeed(ch);
     if (CharAnim_in(ch, CharContextId_DigIt) && ch->ctx.ctxObject)
-        return DigIt_AnimRate(ch, ch->ctx.ctxObject);
+        return Dig_Rate(ch);
     if (CharAnim_in(ch, CharContextId_SpecialMoveAttacker) ||
         CharAnim_in(ch, CharContextId_SpecialMoveVictim))
         return SpecialMove_SpeedFactor(ch);  // 1 for a move without its own rate

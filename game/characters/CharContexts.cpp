@@ -13,8 +13,10 @@
 #include "game/characters/WhipSpin.h"
 #include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
+#include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/hats/HatMachine.h"
@@ -119,7 +121,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"PushObstacle", nullptr, 0x3010u, 0x0u},                                    // 86
     {"Stunned", CharCtl_Stunned, 0x10000031u, 0xc00u},                           // 87
     {"Ledge", nullptr, 0x431u, 0x80c0u},                                         // 88
-    {"Security", nullptr, 0x24000133u, 0x204u},                                  // 89
+    {"Security", SecurityDoor_StateControl, 0x24000133u, 0x204u},                // 89
     {"Ballooning", nullptr, 0x100010u, 0x0u},                                    // 90
     {"ThrowQuick", nullptr, 0x33u, 0x0u},                                        // 91
     {"DieAir", nullptr, 0x80b1u, 0x800u},                                        // 92
@@ -127,7 +129,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"PickingUpHat", nullptr, 0x33u, 0x0u},                                      // 94
     {"Whip", Whip_Control, 0x33u, 0x1u},                                         // 95
     {"NetWait", nullptr, 0x23u, 0x0u},                                           // 96
-    {"DigIt", nullptr, 0x10u, 0x800u},                                           // 97
+    {"DigIt", Dig_StateControl, 0x10u, 0x800u},                                  // 97
     {"Phobia", Phobia_Control, 0x10u, 0x0u},                                     // 98
     {"GizPuzzle", GizPuzzle_StateControl, 0x84000831u, 0x0u},                    // 99
     {"MindControl", nullptr, 0x84000233u, 0x500u},                               // 100

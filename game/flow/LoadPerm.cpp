@@ -72,6 +72,7 @@
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/InteractiveDisplayClasses.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "game/gizmokinds/SecurityDoorTypes.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/WareStash.h"
 #include "game/hud/GameMessages.h"

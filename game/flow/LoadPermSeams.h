@@ -77,7 +77,6 @@ void Collection_CreateAreaCollections(uintptr_t* cursor, uintptr_t* end);
 // ---- Gizmo types, level objects, doors, mixers -------------------------------
 void LevelObjects_InitForGame(int32_t maxObjects, int32_t maxBytes, uintptr_t* cursor,
                               uintptr_t* end);
-void SecurityDoorSys_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void GizmoInterfaceMixer_InitFont3D(uintptr_t* cursor, uintptr_t* end);
 // The potion table, read with the variant's recipe callback (kept in
 // PotionTable_Callback).

@@ -8,9 +8,7 @@
 #define CHARGIZMOHOOK(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
 CHARGIZMOHOOK(SpellIts_CharacterHook)
-CHARGIZMOHOOK(Digging_CharacterHook)
 CHARGIZMOHOOK(Locomote_CharacterHook)
-CHARGIZMOHOOK(SecurityDoors_CharacterHook)
 CHARGIZMOHOOK(Ledges_CharacterHook)
 CHARGIZMOHOOK(Mixers_CharacterHook)
 CHARGIZMOHOOK(LightBeams_CharacterHook)

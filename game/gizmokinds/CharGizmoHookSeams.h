@@ -18,9 +18,7 @@ void GizmoMagic_CharacterHooks(GameObject* character, int32_t set, uint32_t spec
 void Grapple_CharacterStep(GameObject* character, int32_t mode);
 // ---- Spell-its, digging, locomote pieces, security doors ----
 void SpellIts_CharacterHook(GameObject* character);
-void Digging_CharacterHook(GameObject* character);
 void Locomote_CharacterHook(GameObject* character);
-void SecurityDoors_CharacterHook(GameObject* character);
 // ---- Ledges, mixers, light beams ----
 void Ledges_CharacterHook(GameObject* character);
 void Mixers_CharacterHook(GameObject* character);

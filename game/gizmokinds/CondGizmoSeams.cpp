@@ -2,8 +2,6 @@
 
 constinit GizmoKindsCondAnswers GizmoKinds_CondAnswers = {};
 
-uint8_t GizDig_StateByte(const GIZMO* dig) { return dig ? GizmoKinds_CondAnswers.digState : 0; }
-
 uint8_t GizGrapple_StateByte(const GIZMO* grapple) {
     return grapple ? GizmoKinds_CondAnswers.grappleState : 0;
 }

@@ -1,7 +1,7 @@
 // What the AI script conditions read of the gizmo kinds whose code is not
 // built yet (an obstacle's lock byte and the character that last worked it
 // are the obstacles' own, game/gizmokinds/GizObstacle.h; a turret's state
-// flags the turrets'): a dig spot's state byte,
+// flags the turrets'; a dig spot's state byte the dig spots'):
 // a grapple's state byte (not 0 while the grapple moves),
 // the magic objects (their flags, user, use and finished tests, whether a
 // character uses one and the bodies of a magic platform), the locomote
@@ -18,7 +18,6 @@ struct GIZMO;
 struct GameObject;
 
 struct GizmoKindsCondAnswers {
-    uint8_t digState = 0;      // bit 7: dug
     uint8_t grappleState = 0;  // not 0: a moving grapple
     uint32_t magicFlags = 0;   // bit 6 platform, bit 19 in use
     GameObject* magicUser = nullptr;
@@ -35,7 +34,6 @@ extern GizmoKindsCondAnswers GizmoKinds_CondAnswers;
 constexpr uint32_t kGizmoMagicPlatform = 0x40;
 constexpr uint32_t kGizmoMagicInUse = 0x80000;
 
-uint8_t GizDig_StateByte(const GIZMO* dig);
 uint8_t GizGrapple_StateByte(const GIZMO* grapple);
 
 uint32_t GizmoMagic_Flags(const GIZMO* magic);

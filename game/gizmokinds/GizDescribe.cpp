@@ -1,6 +1,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 
 #include "game/gizmokinds/BlockShove.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizStandIn.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmos/GizCompound.h"
@@ -76,7 +77,6 @@ void GizDescribeFill(int32_t kind, GizmoTypeDesc* desc, int32_t* index, const ch
                         GizStandIn_CreateLinkedManager<n>);                             \
     }
 
-GIZDESCRIBE_LINKED(GizDig_Describe, 0, "GizDig", "", 0x380)
 GIZDESCRIBE_KIND(GizPlatform_Describe, GizKind_Platform, "Platform", "", 0x182)
 GIZDESCRIBE_KIND(GizLadder_Describe, GizKind_Ladder, "Ladder", "", 0x61C2)
 GIZDESCRIBE_KIND(GizLift_Describe, GizKind_Lift, "Lift", "", 0x182)
@@ -155,7 +155,13 @@ void GizDescribeResetForTests() {
 // come with their kinds' code.
 void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &SecurityDoors_KindIndex, "SecurityDoor", "", 0x180,
-                    SecurityDoors_CreateManager);
+                    SecurityDoor_CreateManager);
+    desc->callbacks.progressDefaults = SecurityDoor_ResetProgress;
+}
+
+void GizDig_Describe(int32_t kind, GizmoTypeDesc* desc) {
+    GizDescribeFill(kind, desc, &Gizmo_LinkedKindIndex[0], "GizDig", "", 0x380, Dig_CreateManager);
+    desc->callbacks.progressDefaults = Dig_ResetProgress;
 }
 
 void GizPushBlocks_Describe(int32_t kind, GizmoTypeDesc* desc) {

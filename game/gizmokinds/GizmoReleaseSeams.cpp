@@ -9,7 +9,6 @@ GIZMORELEASESEAMS_STEP(Char_CancelShootTargetting)
 GIZMORELEASESEAMS_STEP(SpellIt_ReleaseCharacter)
 GIZMORELEASESEAMS_STEP(Locomote_ReleaseCharacter)
 GIZMORELEASESEAMS_STEP(Teleport_ReleaseCharacter)
-GIZMORELEASESEAMS_STEP(SecurityDoor_ReleaseCharacter)
 #undef GIZMORELEASESEAMS_STEP
 
 void CharCounterRecord_Reset(CharCounterRecord* record) {

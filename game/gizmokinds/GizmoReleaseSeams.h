@@ -14,7 +14,6 @@ void Char_CancelShootTargetting(GameObject* ch);
 void SpellIt_ReleaseCharacter(GameObject* ch);
 void Locomote_ReleaseCharacter(GameObject* ch);
 void Teleport_ReleaseCharacter(GameObject* ch);
-void SecurityDoor_ReleaseCharacter(GameObject* ch);
 
 // Both counters of the record back to 0 (nothing for null).
 void CharCounterRecord_Reset(CharCounterRecord* record);

@@ -360,7 +360,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // After it the level start counts the level's gizmos by kind: the gizmo
     // file's two blow-ups (the barrel and the urn) among them, its five
     // obstacles (four gates and the exit's plate), the lever and the winch,
-    // the light panel and the level text's coin-order hack.
+    // the light panel and the level text's coin-order hack, the dig spot and
+    // the hatchway.
     if (at != std::string::npos) {
         const size_t gizmos = log.find("gizmos: ", at);
         ASSERT_NE(gizmos, std::string::npos) << log.substr(at, 400);
@@ -370,6 +371,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
              {" GizObstacle 5", " GizSwitch 1", " Winch (Techno) 1", " GizPuzzle 1", " GizHack 1"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
         EXPECT_NE(counts.find(" Door 1"), std::string::npos) << counts;  // the door to the shed
+        // The buried chest and the hatchway in the north-west corner.
+        for (const char* kind : {" GizDig 1,", " SecurityDoor 1,"})
+            EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
     }
 
     // The boot read the game's sound table (the audio configuration first,

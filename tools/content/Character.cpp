@@ -65,14 +65,14 @@ std::string CharEnding(int32_t fileType) {
 }  // namespace
 
 const std::vector<std::string>& CharacterMotionNames() {
-    static const std::vector<std::string> names = {"idle", "walk", "run",   "jump",
-                                                   "fall", "land", "idle2", "build"};
+    static const std::vector<std::string> names = {"idle", "walk",  "run",   "jump",     "fall",
+                                                   "land", "idle2", "build", "spade_dig"};
     return names;
 }
 
 bool CharacterMotionLoops(const std::string& motion) {
     return motion == "idle" || motion == "walk" || motion == "run" || motion == "fall" ||
-           motion == "build";
+           motion == "build" || motion == "spade_dig";
 }
 
 bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
@@ -155,7 +155,7 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                 return CharFail(line.at,
                                 "\"" + a.name +
                                     "\" is not a motion the tool makes (idle, walk, run, jump, "
-                                    "fall, land, idle2, build)",
+                                    "fall, land, idle2, build, spade_dig)",
                                 error);
             for (const CharacterAnim& b : d->anims)
                 if (b.name == a.name)
@@ -583,6 +583,17 @@ CharMotion CharMotionOf(const std::string& name) {
                 r.turn[0] = -1.2f + 0.35f * CharWave(p, 2.0f) * CharSide(j);
             else if (CharIs(j, "forearm"))
                 r.turn[0] = -0.4f;
+            return r;
+        };
+    if (name == "spade_dig")
+        // A dig: bent over, both arms drive down and lift the spade again.
+        return [](const std::string& j, float p) {
+            CharPose r = CharCrouch(j, 0.4f);
+            const float stroke = std::sin(kCharPi * p);
+            if (CharIs(j, "upperarm"))
+                r.turn[0] = -0.6f - 0.6f * stroke;
+            else if (CharIs(j, "chest"))
+                r.turn[0] = 0.3f * stroke;
             return r;
         };
     // land: deep at the start, standing again at the end.

@@ -19,12 +19,18 @@
 // "positions <1-255>" and "marker <metres>" (how far behind it the puller
 // stands).
 //
+// "GizDig" (a dig spot) takes "object" lines too: the buried objects, each
+// moved from its start frame's pose to its end frame's as the strokes add
+// up; and "coins <0-32767>" (paid when it is uncovered) and "strokes
+// <1-255>" (the strokes it needs).
+//
 // The fields of "Techno" (a winch): "target <name>" (the gizmo, special or
 // character it drives, 1 to 31 characters; a gizmo target is driven as
 // one: "target_use 3"), "target_use <0-255>", "wind_rate <n>" and
 // "wind_back" (winding back is allowed).
 #include "tools/content/GizmoSets.h"
 
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
@@ -179,6 +185,25 @@ bool GizmosSwitchField(GizSwitch* s, const Line& line, GizmoSetSpecials* special
         return true;
     }
     return GizmoSetsFail(line.at, "unknown GizSwitch field \"" + line.keyword + "\"", error);
+}
+
+bool GizmosDigField(GizmoDig* d, const Line& line, GizmoSetSpecials* specials, Error* error) {
+    if (line.keyword == "object")
+        return GizmoSetsObject(d->animSet, line, specials, error);
+    double n = 0.0;
+    if (line.keyword == "coins") {
+        if (!GizmoSetsWhole(line, 0, 32767, &n, error))
+            return false;
+        d->coinAmount = int16_t(n);
+        return true;
+    }
+    if (line.keyword == "strokes") {
+        if (!GizmoSetsWhole(line, 1, 255, &n, error))
+            return false;
+        d->required = uint8_t(n);
+        return true;
+    }
+    return GizmoSetsFail(line.at, "unknown GizDig field \"" + line.keyword + "\"", error);
 }
 
 bool GizmosTechnoField(GizmoTechno* t, const Line& line, Error* error) {

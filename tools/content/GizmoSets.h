@@ -1,5 +1,5 @@
 // The field lines of the gizmo kinds that drive animation sets (obstacles
-// and switches) in a "gizmos" block; see GizmoSets.cpp.
+// switches and dig spots) in a "gizmos" block; see GizmoSets.cpp.
 #pragma once
 
 #include "tools/content/Content.h"
@@ -10,6 +10,7 @@
 class GizSwitch;
 class GizmoTechno;
 class GizmoObstacle;
+class GizmoDig;
 class ZuboSpecial;
 
 namespace content {
@@ -22,5 +23,6 @@ bool GizmosObstacleField(GizmoObstacle* o, const Line& line, GizmoSetSpecials* s
                          Error* error);
 bool GizmosSwitchField(GizSwitch* s, const Line& line, GizmoSetSpecials* specials, Error* error);
 bool GizmosTechnoField(GizmoTechno* t, const Line& line, Error* error);
+bool GizmosDigField(GizmoDig* d, const Line& line, GizmoSetSpecials* specials, Error* error);
 
 }  // namespace content

@@ -62,6 +62,9 @@
 // and "antinode <name> <x y z> <radius> [shared] [active]" (a sphere the
 // creatures steer round; at most 16 in a file).
 //
+// "SecurityDoor" (a hatchway facing its yaw) has no fields: it takes the
+// first type of the types file.
+//
 // The fields of "Door" (a doorway standing at the gizmo's place, facing its
 // yaw): "size <metres>" (a square doorway) or "rect <width> <height>",
 // "level <name>" (the level it leads to, 1 to 31 characters), "entry <x y z>
@@ -87,10 +90,12 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
+#include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmokinds/flocks/Flocks.h"
@@ -826,6 +831,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoDig* d = GizmoDig_From(last)) {
+                if (!GizmosDigField(d, line, &session.setSpecials, error))
+                    return false;
+                continue;
+            }
             if (GizmoTechno* t = GizmoTechno_From(last)) {
                 if (!GizmosTechnoField(t, line, error))
                     return false;
@@ -893,7 +903,8 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                              kind == GizKind_Painting || kind == Gizmo_LinkedKindIndex[1] ||
                              kind == GizKind_Obstacle || kind == GizKind_Switch ||
                              kind == GizKind_Techno || kind == GizKind_Door ||
-                             kind == GizKind_Puzzle;
+                             kind == GizKind_Puzzle || kind == SecurityDoors_KindIndex ||
+                             kind == Gizmo_LinkedKindIndex[0];
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);

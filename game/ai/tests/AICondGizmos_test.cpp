@@ -23,6 +23,7 @@
 #include "game/cutscenes/CondCutsceneSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
@@ -213,7 +214,8 @@ TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
     GizKind_Turret = gun->kindIndex;
     auto* hut = new GizmoBuildIt();
     gizmos->Add(kBuildIt, "Hut", hut);
-    gizmos->Add(kDig, "Mound");
+    auto* mound = new GizmoDig();
+    gizmos->Add(kDig, "Mound", mound);
     gizmos->Add(kSwitch, "Lever");
     auto* item = new GizItem();
     gizmos->Add(kItem, "Key", item);
@@ -243,9 +245,6 @@ TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
         {"TurretAlive", "Gun", 0, nullptr, {}, 0.0f, 0x8},
         {"TurretAlive", "Gun", 0, nullptr, {}, 1.0f, 0x3},
         {"TurretAlive", "Nothing", 0, nullptr, {}, 0.0f},  // no turret is not a live one
-        {"DigComplete", "Mound", 0, nullptr, {.digState = 0x80}, 1.0f},
-        {"DigComplete", "Mound", 0, nullptr, {.digState = 0x7F}, 0.0f},
-        {"DigComplete", "Hut", 0, nullptr, {.digState = 0x80}, 0.0f},
     };
     for (const Case& c : cases) {
         door->runFlags = c.runFlags;
@@ -264,6 +263,15 @@ TEST_F(AICondGizmosTest, GizmoStatesThroughTheirKinds) {
     hut->state = kBuildItFinishing;
     EXPECT_EQ(Test("BuildItComplete", "Hut"), 0.0f);
     Gizmo_LinkedKindIndex[1] = -1;
+    // A spot is complete once finished; a pile is no spot.
+    Gizmo_LinkedKindIndex[0] = kDig;
+    ASSERT_EQ(GizmoDig_From(mound), mound);
+    mound->stateFlags = kDigFinished;
+    EXPECT_EQ(Test("DigComplete", "Mound"), 1.0f);
+    EXPECT_EQ(Test("DigComplete", "Hut"), 0.0f);
+    mound->stateFlags = 0x7F;
+    EXPECT_EQ(Test("DigComplete", "Mound"), 0.0f);
+    Gizmo_LinkedKindIndex[0] = -1;
     EXPECT_EQ(Test("PlayerItemBeenPickedUp", "Key"), 0.0f);
     item->flagsB = kGizItemTaken;
     EXPECT_EQ(Test("PlayerItemBeenPickedUp", "Key"), 1.0f);

@@ -20,6 +20,7 @@
 #include "dovidaz/ai/PolyPlane.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/WayGizmoSeams.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
@@ -33,6 +34,8 @@ namespace {
 // The build-it pile the build-it controllers watch (the linked kind index
 // set while a test runs).
 GizmoBuildIt AIPathControlTest_pile;
+// And the dig spot the dig controllers watch.
+GizmoDig AIPathControlTest_mound;
 
 // The door the obstacle controllers watch: an obstacle whose set's play
 // state the cases set.
@@ -54,6 +57,10 @@ protected:
         AIPathControlTest_pile.kindIndex = 1;
         AIPathControlTest_pile.classFlag = 1;
         AIPathControlTest_pile.state = kBuildItUnbuilt;
+        Gizmo_LinkedKindIndex[0] = 2;
+        AIPathControlTest_mound.kindIndex = 2;
+        AIPathControlTest_mound.classFlag = 1;
+        AIPathControlTest_mound.stateFlags = 0;
         savedListPool = CMListBase::GetDefaultNodePool();
         CMListBase::SetDefaultNodePool(&nav.pool);
         savedNavPool = g_aiNavPool;
@@ -109,6 +116,7 @@ protected:
     }
     void TearDown() override {
         Gizmo_LinkedKindIndex[1] = -1;
+        Gizmo_LinkedKindIndex[0] = -1;
         AIPathControlTest_pile.state = kBuildItUnbuilt;
         AIPathControlSys_Destroy(Sys());
         world.aiPathControl = nullptr;
@@ -287,8 +295,9 @@ TEST_F(AIPathControlTest, EachTypeOpensByItsObjectsState) {
          [] { GizmoKinds_WayAnswers.givenFlags = 0xC0; }},
         {"grapple", kPathCtlGrapple, &token, [] { GizmoKinds_WayAnswers.grappleFlags = 0x2; },
          [] { GizmoKinds_WayAnswers.grappleFlags = 0x3; }},
-        {"dig", kPathCtlDig, &token, [] { GizmoKinds_CondAnswers.digState = 0x7F; },
-         [] { GizmoKinds_CondAnswers.digState = 0x80; }},
+        {"dig", kPathCtlDig, &AIPathControlTest_mound,
+         [] { AIPathControlTest_mound.stateFlags = 0x7F; },
+         [] { AIPathControlTest_mound.stateFlags = kDigFinished; }},
         {"lift", kPathCtlLift, &token, [] { GizmoKinds_WayAnswers.liftState = 3; },
          [] { GizmoKinds_WayAnswers.liftState = 2; }},
         {"flow box", kPathCtlFlowBox, &box, [] {}, [] {}},

@@ -158,7 +158,7 @@ TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
     EXPECT_EQ(Gizmo_LinkedKindIndex[2], 30);
     // The push-block and security-door kinds make their own managers.
     EXPECT_EQ(registry->kinds[22].callbacks.createManager, PushBlocks_CreateManager);
-    EXPECT_EQ(registry->kinds[13].callbacks.createManager, SecurityDoors_CreateManager);
+    EXPECT_EQ(registry->kinds[13].callbacks.createManager, SecurityDoor_CreateManager);
     // Names are matched without regard to case.
     EXPECT_EQ(GizmoTypes_FindByName("pushblocks"), 22);
     EXPECT_EQ(GizmoTypes_FindByName("Pushblock"), -1);

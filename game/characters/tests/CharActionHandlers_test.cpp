@@ -92,10 +92,10 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Barrels_CharacterHook", "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook",
         // The blow-ups' sight and proximity steps are built and note nothing.
         // The whip's pass 0: the grapple search (the only one the bare model allows).
-        "Grapple_FindNearest", "SecurityDoors_CharacterHook", "PushBlocks_CharacterHook",
-        "SpellIts_CharacterHook", "Digging_CharacterHook",
-        // The hints' and puzzle panels' step and the pull chains' step are
-        // built and note nothing.
+        // The security doors' step is built and notes nothing.
+        "Grapple_FindNearest", "PushBlocks_CharacterHook", "SpellIts_CharacterHook",
+        // The digging step, the hints' and puzzle panels' step and the pull
+        // chains' step are built and note nothing.
         "LightBeams_CharacterHook", "Locomote_CharacterHook",
         // The feed hook (the scream's frame) notes nothing.
         "Detonator_PickUp", "Teleports_CharacterHook",
@@ -123,7 +123,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "GizmoMagic_CharacterHooks", "Tag_Hook", "SpecialMove_StartHook",
                               // The poo is built and notes nothing.
                               "ActionList_Step", "Char_MovementSound", "Carry_Hook",
-                              "Digging_CharacterHook", "GameRules_CharacterHook"};
+                              "GameRules_CharacterHook"};  // digging notes nothing
     const Names cannonOrder = {"Bolt_Fire", "ActionList_Step"};
     const Names kind7Order = {"Push_EndStep", "TagLock_Hook", "GizmoMagic_CharacterHooks",
                               "Tubes_CharacterHook", "Ledges_CharacterHook"};

@@ -19,7 +19,7 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmokinds/AnimRateSeams.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/levels/CharStepSeams.h"
 #include "game/maths/gamemaths.h"
 
@@ -176,7 +176,7 @@ protected:
         CharSysFreeInstance(inst);
         CharInstResetForTests();
         CharContextIdsResetForTests();
-        AnimRateSeamsResetForTests();
+        DigSpotsResetForTests();
         CharTickSeamsResetForTests();
         CharAnimSeamsResetForTests();
         CharEffectUpdateSeamsResetForTests();
@@ -229,7 +229,8 @@ TEST_F(CharAnimUpdateTest, TheRateFactorAndTheSpeedSourceFollowTheContext) {
          [](GameObject& c) {
              c.ctx.contextId = int16_t(CharContextId_DigIt);
              c.ctx.ctxObject = &c;
-             AnimRateSeams_Record.digRate = 3.0f;
+             c.charFlags &= ~kCharFlagPlayerControlled;
+             Dig_Bonus = 2.0f;  // a tapped digger: the bonus plus 1
          },
          1.5f},
         {"a special move without its own rate",
@@ -292,7 +293,7 @@ TEST_F(CharAnimUpdateTest, TheRateFactorAndTheSpeedSourceFollowTheContext) {
          [](GameObject& c) { c.inactive = 2; }, 0.5f},
     };
     for (const Case& c : cases) {
-        AnimRateSeamsResetForTests();
+        DigSpotsResetForTests();
         CharAnimSeamsResetForTests();
         CharAnim_Rates = CharAnimRates{};
         data = CharTypeData{};

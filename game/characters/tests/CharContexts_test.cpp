@@ -20,6 +20,8 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
+#include "game/gizmokinds/DigSpots.h"
+#include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
@@ -534,6 +536,8 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"HatMachine", HatMachine_StateControl},
         {"PullChain", PullChain_StateControl},
         {"GizPuzzle", GizPuzzle_StateControl},
+        {"Security", SecurityDoor_StateControl},
+        {"DigIt", Dig_StateControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

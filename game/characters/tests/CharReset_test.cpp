@@ -580,7 +580,6 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
         "Teleport_ReleaseCharacter",
         // The pull chain's release is built and notes nothing.
         "Char_CancelShootTargetting",
-        "SecurityDoor_ReleaseCharacter",
     };
     std::vector<std::string> calls;
     for (int32_t i = 0; i < QoSeamCallCount(); ++i)

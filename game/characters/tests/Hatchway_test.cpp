@@ -68,7 +68,7 @@ TEST_F(DoorTypesTest, DoorsAndTheirManagerComeFromTheFrameworkPool) {
     };
     SecurityDoors_KindIndex = 21;
     SecurityDoor_DefaultType = 4;
-    GizmoManager* manager = SecurityDoors_CreateManager(nullptr);
+    GizmoManager* manager = SecurityDoor_CreateManager(nullptr);
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(inPool(manager));
     EXPECT_EQ(manager->GetKindIndex(), 21);
@@ -78,7 +78,8 @@ TEST_F(DoorTypesTest, DoorsAndTheirManagerComeFromTheFrameworkPool) {
     ASSERT_NE(door, nullptr);
     EXPECT_TRUE(inPool(door));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(door) % alignof(GizmoSecurityDoor), 0u);
-    EXPECT_EQ(door->doorType, 4);
+    EXPECT_EQ(door->doorType, 0);  // type 0 until its file record names one
+    EXPECT_TRUE((door->flags & kGizmoVisible) && (door->flags & kGizmoActive));
     EXPECT_FLOAT_EQ(door->position.y, 2.0f);
     EXPECT_EQ(door->angleY, 0x2000);
     // Given back with its own size, the same block serves the next door.

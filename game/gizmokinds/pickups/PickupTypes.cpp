@@ -427,7 +427,10 @@ int32_t Pickups_BalloonEffect(int32_t key) {
     return -1;
 }
 
+constinit int32_t Pickups_SelectedKind = -1;
+
 void PickupTypesResetForTests() {
+    Pickups_SelectedKind = -1;
     Game_ChallengeState = 0;
     Game_TallyMode = 0;
     Game_CoinRedirect = -1;

@@ -169,4 +169,8 @@ extern int32_t Game_TallyMode;
 extern int32_t Game_CoinRedirect;  // -1: coins go to their accounts
 extern int32_t Game_PickupSoundsMuted;
 
+// The selected pickup kind (a row of the selected table) whose value the
+// security doors' reward pays; -1 none.
+extern int32_t Pickups_SelectedKind;
+
 void PickupTypesResetForTests();

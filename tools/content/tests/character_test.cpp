@@ -523,16 +523,19 @@ void CharacterLoadTest::LoadAndCheck() {
     ASSERT_NE(set, nullptr);
     EXPECT_STREQ(set->name, "Wren_default");
     const content::CharacterDesc d = CharTestDesc();
-    ASSERT_EQ(d.anims.size(), 8u);
-    ASSERT_EQ(set->entries.GetCount(), 8);
+    ASSERT_EQ(d.anims.size(), 9u);
+    ASSERT_EQ(set->entries.GetCount(), 9);
 
     def->AddHold(true);
-    for (int32_t action = 0; action < 8; ++action) {
+    for (int32_t action = 0; action < 9; ++action) {
         SCOPED_TRACE(action);
-        CharAnimEntry* entry = def->FindAnim(action, nullptr, nullptr);
-        ASSERT_NE(entry, nullptr);
+        // The set's entry of the animation (action ids follow the game's
+        // names, not the description's order).
         const content::CharacterAnim& a = d.anims[size_t(action)];
-        EXPECT_EQ(std::string(entry->animFile), "Wren_" + a.name);
+        CharAnimEntry* entry = set->entries.Head();
+        while (entry && std::string(entry->animFile) != "Wren_" + a.name)
+            entry = entry->Next();
+        ASSERT_NE(entry, nullptr);
         const void* anim = entry->GetAnim();
         ASSERT_NE(anim, nullptr);
         EXPECT_EQ(QoAnimGetNumFrames(anim), float(a.frames));

@@ -1,0 +1,292 @@
+// The security doors and the dig spots run by their characters: a door that
+// lets a character with access in and opens for good, one that refuses, the
+// progress of an opened door and its restart; a spot dug stroke by stroke
+// until it is finished, the tapping rate and the spot's progress.
+#include "game/characters/CharAnimTable.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+#include "game/characters/tests/charanim_fixture.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/DigSpots.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/Hatchway.h"
+#include "game/gizmokinds/SecurityDoorTypes.h"
+#include "game/gizmos/GizKeep.h"
+#include "game/gizmos/GizTypes.h"
+#include "game/gizmos/KindSet.h"
+#include "game/hud/HintSystem.h"
+#include "game/levels/leveldata.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int32_t HatchwayDigTest_noId(const char*) { return -1; }
+
+constexpr float kHatchwayDigTestDt = 0.1f;
+
+class HatchwayDigTest : public CharAnimFixture {
+protected:
+    HatchwayDigTest() : CharAnimFixture("door and dig tests", HatchwayDigTest_noId) {}
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharAnimFixture::SetUp());
+        AddEntry(kAnimBuild, 30);     // the door's try animation, 1 s
+        AddEntry(kAnimSpadeDig, 30);  // a stroke, 1 s
+        fixture->def.BuildAnimTable();
+        MakeGlobalTable();
+        CharContextIdsResetForTests();
+        CharContextId_Security = 89;
+        CharContextId_DigIt = 97;
+        GizmoTypes_ResetForTests();
+        GizDescribeResetForTests();
+        HintSystemResetForTests();
+        PlayerSlotsResetForTests();
+        SecurityDoorTypesResetForTests();
+        HatchwayResetForTests();
+        DigSpotsResetForTests();
+        static const GizmoTypeEntry kList[] = {
+            {GizSecurityDoor_Describe, nullptr}, {GizDig_Describe, nullptr}, {nullptr, nullptr}};
+        registryArena.assign(16 * 1024, 0);
+        uintptr_t r = (reinterpret_cast<uintptr_t>(registryArena.data()) + 15) & ~uintptr_t(15);
+        uintptr_t rEnd = r + 15 * 1024;
+        ASSERT_NE(GizmoTypes_Register(&r, &rEnd, kList, 0), nullptr);
+        levelArena.assign(32 * 1024 + 16, 0);
+        world.arenaCursor = (reinterpret_cast<uintptr_t>(levelArena.data()) + 15) & ~uintptr_t(15);
+        world.arenaEnd = world.arenaCursor + 32 * 1024;
+        world.level = &level;
+        world.gizmos = CreateGizmoSys(&world, &world.arenaCursor, &world.arenaEnd);
+        ASSERT_NE(world.gizmos, nullptr);
+        doors = GizmoSecurityDoor_GetManager(&world);
+        digs = GizmoDig_GetManager(&world);
+        ASSERT_NE(doors, nullptr);
+        ASSERT_NE(digs, nullptr);
+        WorldInfo_Current = &world;
+        GameFrameTime = kHatchwayDigTestDt;
+        // One door type: no hatches or leaves (their lengths are 1), no
+        // guard, tried with the build animation.
+        std::memset(static_cast<void*>(&doorType), 0, sizeof doorType);
+        std::strcpy(doorType.name, "hatch");
+        doorType.frameModel = doorType.leftHatchModel = doorType.rightHatchModel = -1;
+        doorType.leftDoorModel = doorType.rightDoorModel = -1;
+        doorType.keyModel = doorType.failAction = -1;
+        doorType.action = int16_t(kAnimBuild);
+        doorType.flags = kSecurityDoorNoGuard;
+        doorType.playerOffset = -0.25f;
+        doorType.hatchLength = doorType.hatchSpeed = doorType.doorLength = doorType.doorSpeed = 1;
+        doorType.openSoundId = doorType.closeSoundId = -1;
+        SecurityDoorTypes_Array = &doorType;
+        SecurityDoorTypes_ArrayCount = 1;
+        data = CharTypeData{};
+        type = CharTypeInfo{};
+        type.gameData = &data;
+        wren = GameObject{};
+        wren.charFlags = kCharFlagInUse | kCharFlagActive | kCharFlagPlayerControlled;
+        wren.ctx.contextId = -1;
+        wren.type = &type;
+        wren.typeIndex = 0;
+        wren.model = &model;
+        wren.radius = 0.3f;
+        wren.height = 1.0f;
+        wren.onGround = 1;
+        wren.anim.currentAnim = -1;
+        wren.input = &pad;
+    }
+    void TearDown() override {
+        Gizmos_DestroySet(world.gizmos);
+        world.gizmos = nullptr;
+        GizmoTypes_ResetForTests();
+        GizDescribeResetForTests();
+        HintSystemResetForTests();
+        PlayerSlotsResetForTests();
+        SecurityDoorTypesResetForTests();
+        HatchwayResetForTests();
+        DigSpotsResetForTests();
+        CharContextIdsResetForTests();
+        CharContextsResetForTests();
+        CharAnimFixture::TearDown();
+    }
+
+    GizmoSecurityDoor* AddDoor(QoVec at = {}) {
+        auto* d = GizmoSecurityDoor_From(doors->AddGizmo(&world, &at, 0, 0));
+        if (d)
+            d->Init(&world);
+        return d;
+    }
+    // One frame: the managers' passes round the character's step.
+    void DoorFrame(uint32_t pressed) {
+        pad.pressed = pressed;
+        doors->Update(&world, kHatchwayDigTestDt);
+        SecurityDoor_UpdateCharacter(&world, &wren);
+        doors->PostUpdate(&world, kHatchwayDigTestDt);
+    }
+    void DigFrame(uint32_t pressed, uint32_t held) {
+        pad.pressed = pressed;
+        pad.held = held;
+        wren.interactFrameTarget = nullptr;
+        digs->Update(&world, kHatchwayDigTestDt);
+        Dig_UpdateCharacter(&wren);
+        digs->PostUpdate(&world, kHatchwayDigTestDt);
+    }
+    std::vector<int> Outputs(GizmoBase* g) {
+        return {g->GetOutput(0, 0), g->GetOutput(1, 0), g->GetOutput(2, 0)};
+    }
+
+    WorldInfo world{};
+    LevelData level{};
+    GizmoSecurityDoorManager* doors = nullptr;
+    GizmoDigManager* digs = nullptr;
+    std::vector<uint8_t> registryArena;
+    std::vector<uint8_t> levelArena;
+    SecurityDoorType doorType;
+    CharTypeData data{};
+    CharTypeInfo type{};
+    PadInput pad{};
+    GameObject wren{};
+};
+
+}  // namespace
+
+TEST_F(HatchwayDigTest, ACharacterWithAccessIsLetInAndTheDoorStaysOpen) {
+    GizmoSecurityDoor* d = AddDoor();
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->GetOutputName(1), "Failed Entry");
+    data.securityAccess = 0x1;  // type 0
+    wren.pos = d->standPoint;
+    // Near, without the button: the hatch opens and nothing else happens.
+    DoorFrame(0);
+    EXPECT_EQ(d->state, kSecurityDoorHatchOpening);
+    DoorFrame(0);
+    EXPECT_EQ(d->state, kSecurityDoorHatchOpen);
+    // The button: granted at once (the hatch length is 1), Wren stands in
+    // the state while the leaves open, and Finished lets her go.
+    DoorFrame(kPadInputCarry);
+    EXPECT_EQ(wren.ctx.contextId, CharContextId_Security);
+    EXPECT_EQ(wren.ctx.ctxObject, d);
+    EXPECT_EQ(Outputs(d), (std::vector<int>{0, 0, 1}));
+    for (int32_t i = 0; i < 10 && d->state != kSecurityDoorFinished; ++i)
+        DoorFrame(0);
+    EXPECT_EQ(d->state, kSecurityDoorFinished);
+    DoorFrame(0);
+    EXPECT_EQ(Outputs(d), (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(wren.ctx.contextId, -1);
+    EXPECT_EQ(d->user, nullptr);
+    // An opened door is no longer a door to try.
+    float distance = 0.0f;
+    EXPECT_EQ(SecurityDoors_FindNearest(&world, &wren.pos, &wren, &distance, -1, -1), nullptr);
+    EXPECT_FLOAT_EQ(distance, 1.0e9f);
+    EXPECT_EQ(SecurityDoors_FindNearest(&world, &wren.pos, nullptr, &distance, -1, -1), d);
+}
+
+TEST_F(HatchwayDigTest, WithoutAccessTheDoorStaysShutAndAwayTheHatchCloses) {
+    GizmoSecurityDoor* d = AddDoor();
+    ASSERT_NE(d, nullptr);
+    wren.pos = d->standPoint;
+    for (int32_t i = 0; i < 5; ++i)
+        DoorFrame(kPadInputCarry);
+    EXPECT_FALSE(d->doorFlags & kSecurityDoorOpened);
+    EXPECT_EQ(Outputs(d), (std::vector<int>{0, 0, 0}));
+    // Gone (and let go), the hatch closes again.
+    wren.pos = {10.0f, 0.0f, 10.0f};
+    wren.ctx.contextId = -1;
+    d->user = nullptr;
+    for (int32_t i = 0; i < 5; ++i)
+        DoorFrame(0);
+    EXPECT_EQ(d->state, kSecurityDoorClosed);
+    // The same with the bypass ability opens it.
+    data.abilities |= 0x2000000u;
+    wren.pos = d->standPoint;
+    for (int32_t i = 0; i < 4; ++i)
+        DoorFrame(i == 2 ? kPadInputCarry : 0u);
+    EXPECT_TRUE(d->doorFlags & kSecurityDoorOpened);
+}
+
+TEST_F(HatchwayDigTest, AnOpenedDoorComesBackFinishedAndARestartClosesIt) {
+    GizmoSecurityDoor* d = AddDoor();
+    ASSERT_NE(d, nullptr);
+    d->doorFlags |= kSecurityDoorOpened;
+    auto* saved = static_cast<GizmoProgress*>(doors->CreateProgress(&world));
+    ASSERT_NE(saved, nullptr);
+    doors->StoreProgress(&world, saved);
+    d->Init(&world);
+    EXPECT_EQ(Outputs(d), (std::vector<int>{0, 0, 0}));
+    doors->RestoreProgress(&world, saved);
+    EXPECT_EQ(d->state, kSecurityDoorFinished);
+    EXPECT_EQ(Outputs(d), (std::vector<int>{1, 0, 1}));
+    d->SetActive(0);
+    d->SetActive(1);
+    EXPECT_EQ(d->state, kSecurityDoorClosed);
+    EXPECT_EQ(Outputs(d), (std::vector<int>{0, 0, 0}));
+    delete saved;
+}
+
+TEST_F(HatchwayDigTest, HoldingTheButtonDigsTheSpotStrokeByStroke) {
+    data.flagWords[3] |= 0x4;  // digs without a tool
+    const QoVec at = {0.0f, 0.0f, 0.0f};
+    GizmoDig* s = GizmoDig_From(digs->AddGizmo(&world, &at, 0, 0));
+    ASSERT_NE(s, nullptr);
+    s->Init(&world);
+    EXPECT_EQ(Digs_FindByName(&world, s->name), s);
+    EXPECT_EQ(Digs_TotalCoins(&world), 1000);
+    wren.pos = {0.2f, 0.0f, 0.0f};
+    DigFrame(kPadInputCarry, kPadInputCarry);
+    ASSERT_EQ(wren.ctx.contextId, CharContextId_DigIt);
+    EXPECT_EQ(wren.ctx.ctxAnim, kAnimSpadeDig);
+    // Held, a stroke takes its animation's second: three strokes in about
+    // thirty frames, then the spot is finished and Wren stands up.
+    int32_t frames = 0;
+    for (; frames < 60 && wren.ctx.contextId == CharContextId_DigIt; ++frames)
+        DigFrame(0, kPadInputCarry);
+    EXPECT_EQ(s->done, 3);
+    EXPECT_TRUE(s->IsDone());
+    EXPECT_GE(frames, 29);
+    EXPECT_LE(frames, 32);
+    EXPECT_EQ(wren.ctx.contextId, -1);
+    // A finished spot offers itself no more.
+    EXPECT_EQ(digs->FindNearest(&wren, 1, 2), nullptr);
+    EXPECT_EQ(digs->FindNearest(&wren, 2, 2), s);
+    EXPECT_EQ(digs->FindNearest(&wren, 2, 1), nullptr);  // not a mechanic spot
+}
+
+TEST_F(HatchwayDigTest, TappingRaisesTheRateAndTheProgressKeepsTheStrokes) {
+    // Tapping: each frame without the button the bonus follows the falling
+    // accumulator; held, it drops slowly.
+    wren.charFlags &= ~kCharFlagPlayerControlled;
+    EXPECT_FLOAT_EQ(Dig_Rate(&wren), 1.0f);
+    Dig_TapAccumulator = 2.0f;
+    Dig_Bonus = 1.6f;
+    EXPECT_FLOAT_EQ(Dig_Rate(&wren), 2.6f);
+
+    const QoVec at = {};
+    GizmoDig* s = GizmoDig_From(digs->AddGizmo(&world, &at, 0, 0));
+    ASSERT_NE(s, nullptr);
+    s->Init(&world);
+    s->done = 2;
+    s->stateFlags |= kDigCoinsGiven;
+    auto* saved = static_cast<GizmoProgress*>(digs->CreateProgress(&world));
+    ASSERT_NE(saved, nullptr);
+    digs->StoreProgress(&world, saved);
+    s->Init(&world);
+    EXPECT_EQ(s->done, 0);
+    digs->RestoreProgress(&world, saved);
+    EXPECT_EQ(s->done, 2);
+    EXPECT_FLOAT_EQ(s->progress, 2.0f);
+    EXPECT_TRUE(s->stateFlags & kDigCoinsGiven);
+    // A restart buries it again; the coins come again only with option 0x1.
+    s->SetActive(0);
+    s->SetActive(1);
+    EXPECT_EQ(s->done, 0);
+    EXPECT_TRUE(s->stateFlags & kDigCoinsGiven);
+    s->options |= kDigCoinsAgain;
+    s->SetActive(0);
+    s->SetActive(1);
+    EXPECT_FALSE(s->stateFlags & kDigCoinsGiven);
+    delete saved;
+}

@@ -1,0 +1,29 @@
+#include "game/levels/GameSpecials.h"
+
+#include "davade/qocore/qostr.h"
+
+namespace {
+
+// The registry, in id order.
+constexpr const char* kGameSpecialsNames[] = {
+    "yard_hatch_frame",  // the yard's hatchway: its frame and two hatches
+    "yard_hatch_left", "yard_hatch_right",
+    "redslab",  // the key item of red-slab doors
+};
+constexpr int32_t kGameSpecialsCount =
+    int32_t(sizeof kGameSpecialsNames / sizeof *kGameSpecialsNames);
+
+}  // namespace
+
+int16_t GameSpecials_FindByName(const char* name) {
+    if (!name)
+        return -1;
+    const int32_t i = QoStrFindInList(kGameSpecialsNames, kGameSpecialsCount, name);
+    return int16_t(i < 0 ? -1 : i);
+}
+
+const char* GameSpecials_GetName(int32_t id) {
+    return id >= 0 && id < kGameSpecialsCount ? kGameSpecialsNames[id] : "";
+}
+
+int32_t GameSpecials_Count() { return kGameSpecialsCount; }
