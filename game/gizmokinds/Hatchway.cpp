@@ -24,6 +24,7 @@
 #include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
+#include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"

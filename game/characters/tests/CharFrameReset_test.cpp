@@ -16,6 +16,7 @@
 #include "game/characters/tests/charplacement_fixture.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/ScreenFade.h"

@@ -2,6 +2,7 @@
 #include "game/characters/DropInOut.h"
 
 #include "davade/qosound/qosoundrumble.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/tests/coopdrop_fixture.h"
