@@ -6,6 +6,7 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/LevelEditor.h"
@@ -18,6 +19,7 @@
 #include "game/gizmos/PropMemo.h"
 #include "game/levels/LevelReleaseSeams.h"
 #include "physics/dynamics/rigidbody.h"
+#include "platform/os.h"
 
 #include <cmath>
 #include <cstdio>
@@ -458,7 +460,10 @@ void ZuboSpecial::SetAnimTime(float frame, bool force) {
         record->mtx = worldMatrix;
     else
         Combine(&anim, &record->mtx);
-    Push(&record->mtx, GameFrameTime, 0);
+    // The background level load places its objects: no frame's motion (and
+    // the frame time is the main thread's).
+    const bool loading = plat::os::currentThreadId() == bgProcThreadId();
+    Push(&record->mtx, loading ? 0.0f : GameFrameTime, 0);
 }
 
 void ZuboSpecial::SetAnimHold(int32_t on) {
