@@ -419,7 +419,8 @@ class QoLensFilterGen : public QoPostFilter {
 public:
     // The frame resampled through the distortion grid into the other colour
     // target (the two swapped unless drawing into the back buffer); a
-    // strength of magnitude up to 0.005 gives a point-sampled copy.
+    // strength of magnitude up to 0.005, or no pair for the strength, gives
+    // a point-sampled copy.
     void Render() override;
     // Slot 10: binds the pair of the current strength and loads its vertex
     // constant c0 (the normalising scales and |k|); the pair bound (null

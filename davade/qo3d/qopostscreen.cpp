@@ -205,12 +205,12 @@ void QoLensFilterGen::Render() {
     if (state != kQoTargetBackBuffer)
         QoRndrSwapSceneTargets();
     QoRndrSetTargetState(state);
-    if (std::fabs(strength) <= kPostScreenLensCopy) {
+    // A strength this small, or no pair for it, gives a plain copy: the
+    // other target never stays without the frame.
+    if (std::fabs(strength) <= kPostScreenLensCopy || !BindLens()) {
         PostScreenCopy(source, gfx::kFilterPoint);
         return;
     }
-    if (!BindLens())
-        return;
     PostScreenSampler(0, source, gfx::kFilterLinear);
     QoRndrDrawFullScreen2();
     QoRndrSetTexture(nullptr, 0);

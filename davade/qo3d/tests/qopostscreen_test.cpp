@@ -306,7 +306,7 @@ TEST_F(PostScreen, TheLensResamplesThePictureThroughTheGrid) {
 
 // A strength of magnitude up to 0.005 copies the frame with point sampling;
 // off the back buffer the lens draws into the alternate colour target,
-// which becomes the frame colour.
+// which becomes the frame colour. A lens without its pairs copies as well.
 TEST_F(PostScreen, ASmallLensStrengthCopiesIntoTheOtherColourTarget) {
     MakeDevice(kPostScreenSide, kPostScreenSide, 6);
     QoShaderConstBuildRegistry(6);
@@ -334,6 +334,15 @@ TEST_F(PostScreen, ASmallLensStrengthCopiesIntoTheOtherColourTarget) {
     EXPECT_EQ(LevelPixel(other, 0, 5, 6), 0xFFFFFFFFu);
     EXPECT_EQ(LevelPixel(other, 0, 6, 6), 0xFF604020u) << "point sampled: nothing spread";
     EXPECT_EQ(LevelPixel(other, 0, 40, 40), 0xFF604020u);
+
+    // Without its pairs the lens copies too: the frame is not lost in the
+    // swap.
+    QoLensFilter none;
+    none.strength = 0.5f;
+    none.Render();
+    EXPECT_EQ(d.sceneTargets[0], frame);
+    EXPECT_EQ(LevelPixel(frame, 0, 5, 6), 0xFFFFFFFFu);
+    EXPECT_EQ(LevelPixel(frame, 0, 40, 40), 0xFF604020u);
 }
 
 // ---------------------------------------------------------------------------

@@ -343,7 +343,12 @@ TEST_F(PlayerDrawTest, ThePlayerStandsInTheYardWithHerBlobShadow) {
 // silhouettes against the black sky are softened: pixels change only where
 // the frame has edges, each into the range of the colours around it, and
 // flat stretches stay as they were.
-TEST_F(PlayerDrawTest, TheYardsSilhouettesAreSoftenedByEdgeAntiAliasing) {
+//
+// In a process of its own: a second load of the yard in one process draws
+// nothing (the blob-shadow test run twice shows it too).
+class PlayerDrawIsolated : public PlayerDrawTest {};
+
+TEST_F(PlayerDrawIsolated, TheYardsSilhouettesAreSoftenedByEdgeAntiAliasing) {
     ASSERT_NO_FATAL_FAILURE(LoadWren());
     scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kPlayerDrawHeap);
     ASSERT_NE(scene, nullptr);
