@@ -108,12 +108,29 @@ uint64_t RenderThreadSinceStart() {
     return now >= base ? now - base : now + (uint64_t(INT64_MAX) - base);
 }
 
+// A view that draws straight into the back buffer leaves the frame colour
+// target without its picture: when a filter that reads the frame colour
+// runs, the back buffer is copied into it first.
+void RenderThreadGrabFrame(const QoEngineView& view) {
+    QoTexture* colour = QoDeviceRecord.sceneTargets[0];
+    if (view.sceneTargetsWord || !colour)
+        return;
+    const QoPostFilterRegistry& r = QoPostFilters;
+    QoPostFilterGen* const readers[] = {r.speedBlur, r.ssao, r.lens, r.edgeAA};
+    for (QoPostFilterGen* f : readers)
+        if (f && f->IsActive()) {
+            QoRndrReadbackTexture(colour, 0);
+            return;
+        }
+}
+
 // The post-filter chain with the cached bindings forgotten around it, and
 // the back buffer bound again after it; the last filter draws into the back
 // buffer when the view's final pass does (screen kind 4).
 void RenderThreadChainPass(const QoEngineView& view) {
     QoRndrForgetSamplerBindings();
     QoRndrForgetShaderObject();
+    RenderThreadGrabFrame(view);
     QoPostFilterChainRun(view.screenKind == 4 ? 1 : 0);
     QoRndrForgetShaderObject();
     QoRndrBindBackBufferTargets();

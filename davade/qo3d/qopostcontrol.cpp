@@ -278,8 +278,7 @@ void QoPostEffectSetMotionAccum(int32_t samplesPerFrame, float shutterTime, floa
 void QoPostEffectSetSpeedBlur(const QoPostSpeedBlurBlock* block) {
     if (QoSpeedBlurFilter* f = QoPostFilters.speedBlur) {
         QoPostSpeedBlurBlockInUse = block;
-        if (block)
-            f->speedAmount = block->amount;
+        f->settings = block;
     }
 }
 

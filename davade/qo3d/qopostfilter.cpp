@@ -109,10 +109,10 @@ void QoMotionAccumFilter::CreateShaders() {
 void QoSpeedBlurFilter::CreateShaders() {
     if (QoShaderLevel >= 3) {
         shader = POST_FILTER_PAIR(speedBlurVertex, speedBlurPixel);
-        mode = 128;
+        constantBase = 128;
     } else {
         shader = POST_FILTER_PAIR(speedBlurVertexLow, speedBlurPixelLow);
-        mode = 0;
+        constantBase = 0;
     }
 }
 
@@ -150,8 +150,8 @@ void QoSSAOFilter::CreateShaders() {
 void QoEdgeAAFilter::CreateShaders() { shader = POST_FILTER_PAIR(edgeAAVertex, edgeAAPixel); }
 
 void QoLensFilter::CreateShaders() {
-    shaders[0] = POST_FILTER_PAIR(lensVertex0, lensPixel);
-    shaders[1] = POST_FILTER_PAIR(lensVertex1, lensPixel);
+    positive = POST_FILTER_PAIR(lensVertex0, lensPixel);
+    negative = POST_FILTER_PAIR(lensVertex1, lensPixel);
 }
 
 // ---------------------------------------------------------------------------

@@ -249,30 +249,47 @@ public:
 
 class QoPostMotionBlurFilter : public QoPostMotionBlurFilterGen {};
 
-// The speed-blur generator: the camera matrices it keeps of two successive
-// frames (A the earlier) and the strength its camera vector is scaled by.
+struct QoPostSpeedBlurBlock;
+
+// The speed-blur generator: its shader, its half-size copy of the scene
+// (null in the concrete class), the address of the view's speed-blur block
+// (stored each frame the blur is requested) and the first vertex register of
+// its two constants ("motionFactors", "motionVector").
 class QoSpeedBlurFilterGen : public QoPostFilter {
 public:
-    QoMtx cameraA = {};
-    QoMtx cameraB = {};
-    float strength = 0.0f;
+    // The half-size target: width / 2 by height / 2, one level (the device
+    // makes no levels of its own), clamped and linearly filtered.
+    void CreateTargets(uint32_t width, uint32_t height, uintptr_t* cursor) override;
+    void ReleaseTargets() override;
+    // The blur from the scene colour and its half-size copy, blended inside
+    // the shader (factor 100,000), into the target state found at the start.
+    // Nothing without a settings block.
+    void Render() override;
+    QoShaderPair* shader = nullptr;
+    uint32_t spareWords[2] = {};
+    QoTexture* halfTarget = nullptr;
+    const QoPostSpeedBlurBlock* settings = nullptr;
+    uint32_t constantBase = 0;
 };
 
 class QoSpeedBlurFilter : public QoSpeedBlurFilterGen {
 public:
+    // The pair of the device's shader level: the 2.0 pair at level 3 and
+    // above (constant base 128), else the 1.1 pair (base 0).
     void CreateShaders() override;
     // It owns no target: these do nothing.
     void CreateTargets(uint32_t, uint32_t, uintptr_t*) override {}
     void ReleaseTargets() override {}
     void Reset(uint32_t, uint32_t) override {}
-    // The speed-blur pass over the scene colour, at the strength speed
-    // amount x 40000 (kept in `strength`).
+    // The blur from a copy of the frame in the first working target, blended
+    // over the frame by alpha (factor 40,000). Nothing without a settings
+    // block.
     void Render() override;
-    QoShaderPair* shader = nullptr;
-    uint32_t mode = 0;              // 128 with the shader model 2.0 pair, 0 with the 1.1 pair
-    float speedAmount = 0.0f;       // of its settings
-    uint32_t constantRegister = 0;  // the vertex register of its two constants
 };
+
+// The two speed-blur constants of a settings block with the factor F:
+// "motionFactors" (0, strength x F, 0, 0) then "motionVector".
+void QoSpeedBlurConstants(const QoSpeedBlurFilterGen* generator, float factor, float out[8]);
 
 // The speed-blur settings, set together.
 struct QoSpeedBlurSettingsRecord {
@@ -283,18 +300,20 @@ struct QoSpeedBlurSettingsRecord {
 extern QoSpeedBlurSettingsRecord QoSpeedBlurSettings;
 void QoSpeedBlurSetSettings(float xyScale, float depthScale, float clamp);
 
-// The camera motion between the generator's two matrices as a blur vector:
-// each matrix inverted (a singular one taken as it is) for its camera
-// position; A's position through B as (x, y, z, w), or, when that z is
-// below 0, B's position through A with x, y and z negated; x, y and z
-// divided by w (all 0 when w is 0), scaled by the x/y and depth scales and
-// the strength, x and y clamped to the clamp setting; w 0.
+// The camera motion between the two matrices of the generator's settings
+// block (A the first) as a blur vector: each matrix inverted (a singular one
+// taken as it is) for its camera position; A's position through B as
+// (x, y, z, w), or, when that z is below 0, B's position through A with x, y
+// and z negated; x, y and z divided by w (all 0 when w is 0), scaled by the
+// x/y and depth scales and the block's strength, x and y clamped to the clamp
+// setting; w 0. All 0 without a block.
 QoVec4 QoSpeedBlurCameraVector(const QoSpeedBlurFilterGen* generator);
 
 // Undoes the lens filter's radial distortion of coefficient k at the point:
-// u solves |k| u^3 + u = r (r the point's distance from the centre) and
-// the point is scaled by r / u for k >= 0, by u / r for k < 0. A point at
-// the centre, k = 0, or a u that is not positive and finite leaves the point.
+// u solves |k| u^3 + u = r (r the point's distance from the centre, by
+// Cardano's formula, as the lens program solves it) and the point is
+// scaled by r / u for k >= 0, by u / r for k < 0. A point at the centre
+// (scale 1), k = 0, or a u that is not positive and finite leaves the point.
 void QoLensUndistort(float* x, float* y, float k);
 
 // A post-filter parameter animated between bounds: its set-up (two rates,
@@ -343,7 +362,17 @@ public:
 // set up again (the first two keep theirs) and advanced by the step.
 void QoRingEffectUpdate(QoRingEffectFilterGen* ring, float dt);
 
-class QoSSAOFilterGen : public QoPostFilter {};
+// The ambient-occlusion filter's generated class: its pass darkens the
+// frame where the scene depth shows nearby geometry in front of the
+// surface's tangent plane.
+class QoSSAOFilterGen : public QoPostFilter {
+public:
+    // Black blended over the frame by the occlusion of each pixel, from the
+    // settings' occlusion block (QoPostSSAOBlockInUse, qopostcontrol.h);
+    // nothing without a block or an occlusion pair.
+    void Render() override;
+    QoShaderPair* occlusion = nullptr;
+};
 
 class QoSSAOFilter : public QoSSAOFilterGen {
 public:
@@ -353,10 +382,15 @@ public:
     // Binds the noise texture (QoSSAONoiseTexture) on the stage, clamped and
     // point-sampled without mips.
     virtual void BindNoiseTexture(uint32_t stage);
-    QoShaderPair* occlusion = nullptr;
     QoShaderPair* depthPrep = nullptr;
     QoShaderPair* normals = nullptr;
 };
+
+// The occlusion pass's pixel constants from the block's eight words, the
+// projection's field of view (degrees) and aspect, and the render size:
+// c110, c112, c113, c114 (also the vertex c114) and c115, four floats each.
+void QoSSAOConstants(const float words[8], float fovDeg, float aspect, float width, float height,
+                     float out[20]);
 
 // The SSAO filter's 64 x 64 texture of rotation directions (null until the
 // filter makes its resources).
@@ -364,30 +398,50 @@ extern QoTexture* QoSSAONoiseTexture;
 
 class QoEdgeAAFilterGen : public QoPostFilter {};
 
+// The edge anti-aliasing filter: the frame smoothed where a pixel differs
+// strongly from the tent-filtered 3 x 3 around it, in render phase 10
+// ("GPU / Antialias").
 class QoEdgeAAFilter : public QoEdgeAAFilterGen {
 public:
     void CreateShaders() override;
     void CreateTargets(uint32_t, uint32_t, uintptr_t*) override {}
     void ReleaseTargets() override {}
     void Reset(uint32_t, uint32_t) override {}
+    // Without its shader pair the pass is skipped.
+    void Render() override;
     QoShaderPair* shader = nullptr;
 };
+// The pass's render phase.
+constexpr int32_t kQoEdgeAAPhase = 10;
 
 // The lens filter's strength and request word (0 at creation).
 class QoLensFilterGen : public QoPostFilter {
 public:
-    // Slot 10: binds the pair of the current strength (its body comes with
-    // the lens pass); the pair bound.
-    virtual QoShaderPair* BindLens() { return nullptr; }
+    // The frame resampled through the distortion grid into the other colour
+    // target (the two swapped unless drawing into the back buffer); a
+    // strength of magnitude up to 0.005, or no pair for the strength, gives
+    // a point-sampled copy.
+    void Render() override;
+    // Slot 10: binds the pair of the current strength and loads its vertex
+    // constant c0 (the normalising scales and |k|); the pair bound (null
+    // when the filter has none).
+    virtual QoShaderPair* BindLens();
     float strength = 0.0f;
     uint32_t request = 0;
+    // The pairs of a strength of 0 or more and of a negative one (made by
+    // the concrete class).
+    QoShaderPair* positive = nullptr;
+    QoShaderPair* negative = nullptr;
 };
 
 class QoLensFilter : public QoLensFilterGen {
 public:
     void CreateShaders() override;
-    QoShaderPair* shaders[2] = {};
 };
+
+// The lens program's vertex constant c0 for a strength: the normalising
+// scales and |k|.
+void QoLensParams(float k, float out[4]);
 
 // The main filter's generated class: three operations of its own after the
 // root's, then the luminance measurement and the two sampler set-ups.

@@ -10,6 +10,9 @@
 // The render state the frame's drawing is in; the render frame sets 2.
 extern int32_t QoRndrSceneState;
 
+// The frame's filter start: the frame's edge-AA flag (qopostcontrol.h) is
+// raised when the option word has edge anti-aliasing and its "EdgeAAEnabled"
+// pair allows it, cleared otherwise.
 void QoPostFilterFrameBegin();
 
 // The motion-accumulation filter's frame time. The filter sets `request` when

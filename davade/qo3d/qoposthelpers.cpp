@@ -5,6 +5,7 @@
 #include "davade/qo3d/qopostfilter.h"
 
 #include "davade/qo3d/qod3dapi.h"
+#include "davade/qo3d/qopostsettings.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qomath/qomtx.h"
@@ -12,6 +13,7 @@
 #include "platform/gfx/types.h"
 
 #include <cmath>
+#include <cstring>
 
 constinit QoSpeedBlurSettingsRecord QoSpeedBlurSettings = {0.01f, -0.024f, 0.02f};
 constinit QoTexture* QoSSAONoiseTexture = nullptr;
@@ -44,12 +46,18 @@ void QoSpeedBlurSetSettings(float xyScale, float depthScale, float clamp) {
 }
 
 QoVec4 QoSpeedBlurCameraVector(const QoSpeedBlurFilterGen* g) {
-    const QoVec a = PostHelpersCameraPosition(g->cameraA);
-    const QoVec b = PostHelpersCameraPosition(g->cameraB);
+    const QoPostSpeedBlurBlock* block = g ? g->settings : nullptr;
+    if (!block)
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    QoMtx ma, mb;
+    std::memcpy(&ma, block->first, sizeof ma);
+    std::memcpy(&mb, block->second, sizeof mb);
+    const QoVec a = PostHelpersCameraPosition(ma);
+    const QoVec b = PostHelpersCameraPosition(mb);
     QoVec4 h{};
-    QoVecMtxTransform4(&h, &a, &g->cameraB);
+    QoVecMtxTransform4(&h, &a, &mb);
     if (h.z < 0.0f) {
-        QoVecMtxTransform4(&h, &b, &g->cameraA);
+        QoVecMtxTransform4(&h, &b, &ma);
         h.x = -h.x;
         h.y = -h.y;
         h.z = -h.z;
@@ -57,9 +65,10 @@ QoVec4 QoSpeedBlurCameraVector(const QoSpeedBlurFilterGen* g) {
     // A position on the camera plane has no projection: no motion.
     const float f = h.w != 0.0f ? 1.0f / h.w : 0.0f;
     const QoSpeedBlurSettingsRecord& s = QoSpeedBlurSettings;
-    float x = h.x * f * s.xyScale * g->strength;
-    float y = h.y * f * s.xyScale * g->strength;
-    const float z = h.z * f * s.depthScale * g->strength;
+    const float strength = block->amount;
+    float x = h.x * f * s.xyScale * strength;
+    float y = h.y * f * s.xyScale * strength;
+    const float z = h.z * f * s.depthScale * strength;
     x = PostHelpersClamp(x, s.clamp);
     y = PostHelpersClamp(y, s.clamp);
     return {x, y, z, 0.0f};

@@ -14,7 +14,6 @@ constinit uint8_t QoViewShadowMapLights[kQoViews] = {};
 constinit uint8_t QoViewShadowResultsValid[kQoViews] = {};
 constinit QoShadowLightTestRecord QoShadowLightTests = {};
 constinit float QoPostMotionBlurFactors[2] = {1.0f / 120.0f, 1.0f / 120.0f};
-constinit QoFilterChainRecord QoFilterChain = {};
 
 namespace {
 
@@ -63,26 +62,7 @@ void QoRndrSetSpecularLight(const float* direction, const float* colour) {
 }
 
 // ---------------------------------------------------------------------------
-// The filter chain
-
-void QoFilterSetPass(int32_t kind) {
-    QoRenderTraceAdd(kQoRopFilterPass, -1, kind);
-    QoRndrSetTargetState(kind);
-}
-
-void QoFilterDrawPass() {
-    QoRenderTraceAdd(kQoRopFilterDraw, -1, 0);
-    QoRndrDrawFullScreen();
-}
-
-void QoFilterResetDrawState() { QoRenderTraceAdd(kQoRopFilterReset, -1, 0); }
-
-void QoFilterRefreshConstants() { QoRenderTraceAdd(kQoRopFilterConstants, -1, 0); }
-
-int32_t QoRndrUnbindSceneSource(const QoTexture*, uint32_t stage) {
-    QoRenderTraceAdd(kQoRopUnbindSource, -1, int32_t(stage));
-    return QoRndrPassKind >= 1 && QoRndrPassKind <= 4 ? 0 : QoRndrPassKind - 1;
-}
+// The marker stack
 
 void QoRndrMarkerPush(int32_t marker) {
     QoRenderTraceAdd(kQoRopMarkerPush, -1, marker);
@@ -104,7 +84,6 @@ int32_t QoRndrMarkerTop() {
 }
 
 void QoPostServicesResetForTests() {
-    QoFilterChain = {};
     g_postServicesMarkerDepth = 0;
     for (int32_t i = 0; i < kQoViews; ++i) {
         QoViewShadowMapLights[i] = 0;

@@ -1,8 +1,8 @@
 // What the render passes use of the post-processing filters while those are
 // not built: the shadow-map lights' box test
 // with each view's two shadow bytes, the motion-blur factors, and the
-// renderer's directional and specular light setters, and the pieces of the
-// filter chain the deferred-light and speed-blur passes use. The light
+// renderer's directional and specular light setters, and the renderer's
+// marker stack. The light
 // items, the blur and the stage resets the dynamic-light pass uses are in
 // qolightitems.h.
 #pragma once
@@ -11,9 +11,6 @@
 #include "davade/qomath/qotypes.h"
 
 #include <cstdint>
-
-struct QoShaderPair;
-struct QoTexture;
 
 // Per view: set when the view has shadow-map lights; set while the object
 // draw may reuse the per-light results of the last shadow-light test.
@@ -47,32 +44,6 @@ int32_t QoRndrSetDirectionalLights(const float* dir0, const float* col0, const f
 void QoRndrSetSpecularLight(const float* direction, const float* colour);
 
 // ---------------------------------------------------------------------------
-// The filter chain's passes, as far as the deferred-light and speed-blur
-// passes use them. Each records itself in the render trace
-// (davade/qo3d/qoengineview.h); those that draw also draw.
-
-// What the chain's passes share: the pass-4 copy shader, the scene colour
-// texture and the velocity texture of the velocity pass (null: none).
-struct QoFilterChainRecord {
-    QoShaderPair* passCopy;
-    QoTexture* sceneColour;
-    QoTexture* velocity;
-};
-extern QoFilterChainRecord QoFilterChain;
-
-// Selects the target state with its targets (QoRndrSetTargetState,
-// qopostdraw.h), recorded in the trace.
-void QoFilterSetPass(int32_t kind);
-// Draws the chain's full-screen pass (QoRndrDrawFullScreen) with what is
-// bound, recorded in the trace.
-void QoFilterDrawPass();
-// The chain's draw state set back for the next pass.
-void QoFilterResetDrawState();
-// The shader constants brought up to date after an inner pass.
-void QoFilterRefreshConstants();
-// Frees a source texture of the scene's targets for sampling on the stage:
-// pass kinds 1 to 4 answer 0; any other kind answers the kind - 1.
-int32_t QoRndrUnbindSceneSource(const QoTexture* texture, uint32_t stage);
 
 // The renderer's marker stack (16 deep): a push onto a full stack and a pop
 // of an empty one change nothing but the trace.

@@ -66,12 +66,16 @@ struct QoPostMotionAccumBlock {
     int32_t jitterSamples;    // "Jitter Samples"
 };
 
-// Speed blur: passed by address; the first byte is the request.
+// Speed blur: passed by address; the request byte, the camera matrices of
+// the previous and of this frame (each a view matrix), two further words and
+// the strength (`amount`; below 0.005 in size it asks for nothing).
 struct QoPostSpeedBlurBlock {
     uint8_t request;
     uint8_t pad[3];
-    float amount;
+    float first[16];
+    float second[16];
     float word[2];
+    float amount;
 };
 
 // Colour processing: 13 words, the last the request. Words 1 to 12 are the

@@ -1,6 +1,7 @@
 #include "dovidaz/Effects/ViewEffects.h"
 
 #include "davade/pc/pcsettings.h"
+#include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qopostsettings.h"
@@ -124,6 +125,23 @@ constinit const QoPostExposureBlock ViewEffectsDefaultExposure = {
 constinit const QoPostColourBlock ViewEffectsDefaultColour = {
     {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, 1};
 
+namespace {
+
+// The speed blur's two camera matrices: the game camera's view matrix of the
+// frame before (the one kept from the last call; this one's in a block that
+// has none yet) and of this frame.
+void ViewEffectsSpeedBlurCameras(QoPostSpeedBlurBlock* block) {
+    static_assert(sizeof block->second == sizeof QoCameraMain.view);
+    const float none[16] = {};
+    if (std::memcmp(block->second, none, sizeof none) == 0)
+        std::memcpy(block->first, &QoCameraMain.view, sizeof block->first);
+    else
+        std::memcpy(block->first, block->second, sizeof block->first);
+    std::memcpy(block->second, &QoCameraMain.view, sizeof block->second);
+}
+
+}  // namespace
+
 void ViewEffects_WritePostSettings() {
     for (int32_t v = 0; v < kQoEngineViews; ++v) {
         QoEngineView& view = QoEngineViews[v];
@@ -133,6 +151,7 @@ void ViewEffects_WritePostSettings() {
         s.bloom = ViewEffectsDefaultBloom;
         s.exposure = ViewEffectsDefaultExposure;
         s.colour = ViewEffectsDefaultColour;
+        ViewEffectsSpeedBlurCameras(&s.speedBlur);
     }
 }
 

@@ -93,8 +93,10 @@ void QoRndrSetViewRing(int32_t view, const ViewRingParams* block);
 // The effects manager's per-view post-effect settings for the frame, as far
 // as built: in every active engine view (view 0 always) bloom, exposure
 // control and colour processing are requested with their default values
-// (ViewEffectsDefaultBloom and the others); the other effects stay
-// unrequested. The switches of "pcconfig.txt" gate the requests later, on
+// (ViewEffectsDefaultBloom and the others), and the speed blur's block gets
+// the game camera's view matrix of the frame before and of this one (its
+// request and strength come with the effects manager); the other effects
+// stay unrequested. The switches of "pcconfig.txt" gate the requests later, on
 // the render thread (QoPostEffectApplySettings). Run by the global effects
 // thing's update each frame.
 void ViewEffects_WritePostSettings();

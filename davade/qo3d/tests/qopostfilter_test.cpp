@@ -188,12 +188,12 @@ TEST_F(PostFilterShaders, SpeedBlurAndRingEffectFollowTheShaderLevel) {
         blur.CreateShaders();
         if (level >= 3) {
             EXPECT_TRUE(POST_FILTER_IS(blur.shader, speedBlurPixel));
-            EXPECT_EQ(blur.mode, 128u);
+            EXPECT_EQ(blur.constantBase, 128u);
             PostFilterExpect(blur.shader, "motionFactors motionVector vs_viewportScaleBias:c57",
                              "color_tex small_tex");
         } else {
             EXPECT_TRUE(POST_FILTER_IS(blur.shader, speedBlurPixelLow));
-            EXPECT_EQ(blur.mode, 0u);
+            EXPECT_EQ(blur.constantBase, 0u);
             PostFilterExpect(blur.shader, "motionFactors motionVector vs_viewportScaleBias:c57",
                              "small_tex_pc0 small_tex_pc1 small_tex_pc2 small_tex_pc3");
         }
@@ -280,10 +280,10 @@ TEST_F(PostFilterShaders, TheSingleFiltersBuildTheirPairs) {
     PostFilterExpect(edge.shader, "half_pixel_offsets", "filter_params layer0_sampler");
     QoLensFilter lens;
     lens.CreateShaders();
-    PostFilterExpect(lens.shaders[0], "g_lensFilterParams", "layer0_sampler");
-    PostFilterExpect(lens.shaders[1], "g_lensFilterParams", "layer0_sampler");
-    EXPECT_EQ(lens.shaders[0]->pixelShader, lens.shaders[1]->pixelShader);
-    EXPECT_NE(lens.shaders[0]->vertexShader, lens.shaders[1]->vertexShader);
+    PostFilterExpect(lens.positive, "g_lensFilterParams", "layer0_sampler");
+    PostFilterExpect(lens.negative, "g_lensFilterParams", "layer0_sampler");
+    EXPECT_EQ(lens.positive->pixelShader, lens.negative->pixelShader);
+    EXPECT_NE(lens.positive->vertexShader, lens.negative->vertexShader);
 }
 
 #undef POST_FILTER_IS

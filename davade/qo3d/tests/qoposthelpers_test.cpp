@@ -3,6 +3,7 @@
 // effect's update and the SSAO noise binding on the software device.
 #include "davade/qo3d/qopostfilter.h"
 
+#include "davade/qo3d/qopostsettings.h"
 #include "davade/qo3d/qoscenetargets.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
@@ -11,6 +12,7 @@
 #include "davade/qomath/qomtx.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -52,10 +54,17 @@ TEST_F(PostHelpers, SpeedBlurVectorOfAStillAndAMovingCamera) {
     EXPECT_EQ(QoSpeedBlurSettings.clamp, 0.02f);
 
     QoSpeedBlurFilter blur;
-    blur.strength = 3.0f;
+    EXPECT_EQ(QoSpeedBlurCameraVector(&blur).z, 0.0f) << "no settings block: no motion";
+    QoPostSpeedBlurBlock block{};
+    blur.settings = &block;
+    auto cameras = [&](const QoMtx& a, const QoMtx& b) {
+        std::memcpy(block.first, &a, sizeof block.first);
+        std::memcpy(block.second, &b, sizeof block.second);
+    };
+    block.amount = 3.0f;
     // Standing still gives no blur, however the camera is turned.
     for (const QoMtx& m : {PostHelpersView(5, 6, 7), PostHelpersTurned(5, 6, 7)}) {
-        blur.cameraA = blur.cameraB = m;
+        cameras(m, m);
         const QoVec4 v = QoSpeedBlurCameraVector(&blur);
         EXPECT_NEAR(v.x, 0.0f, 1e-6f);  // the inverse's rounding
         EXPECT_NEAR(v.y, 0.0f, 1e-6f);
@@ -65,9 +74,8 @@ TEST_F(PostHelpers, SpeedBlurVectorOfAStillAndAMovingCamera) {
 
     // A's position through B lies behind B: B's through A, negated. x and y
     // are clamped, z is not.
-    blur.strength = 1.0f;
-    blur.cameraA = PostHelpersView(0, 0, 0);
-    blur.cameraB = PostHelpersView(100, 50, 10);
+    block.amount = 1.0f;
+    cameras(PostHelpersView(0, 0, 0), PostHelpersView(100, 50, 10));
     QoVec4 v = QoSpeedBlurCameraVector(&blur);
     EXPECT_EQ(v.x, -0.02f);
     EXPECT_EQ(v.y, -0.02f);
@@ -75,8 +83,7 @@ TEST_F(PostHelpers, SpeedBlurVectorOfAStillAndAMovingCamera) {
     EXPECT_EQ(v.w, 0.0f);
 
     // In front of B: A's position through B as it is, scaled and clamped.
-    blur.cameraA = PostHelpersView(0, 0, 0);
-    blur.cameraB = PostHelpersView(-0.5f, 1.0f, -2.0f);
+    cameras(PostHelpersView(0, 0, 0), PostHelpersView(-0.5f, 1.0f, -2.0f));
     v = QoSpeedBlurCameraVector(&blur);
     EXPECT_FLOAT_EQ(v.x, 0.005f);
     EXPECT_EQ(v.y, -0.01f);

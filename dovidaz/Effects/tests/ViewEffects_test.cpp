@@ -1,7 +1,10 @@
 #include "dovidaz/Effects/ViewEffects.h"
 
 #include "davade/pc/pcsettings.h"
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostfx.h"
+#include "davade/qomath/qomtx.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +20,31 @@ protected:
         ViewEffectsResetForTests();
         PCSettingsResetForTests();
         QoPostFxResetForTests();
+        QoEngineViewResetForTests();
+        QoCameraResetForTests();
     }
 };
+
+// The speed blur's block carries the game camera's view matrix of the frame
+// before and of this frame; a fresh view starts with both the same.
+TEST_F(ViewEffects, TheSpeedBlurTakesTheCameraOfThisFrameAndTheOneBefore) {
+    auto place = [](float x) {
+        QoMtxSetIdentity(&QoCameraMain.view);
+        QoCameraMain.view.m[3][0] = x;
+    };
+    const QoPostSpeedBlurBlock& b = QoEngineViews[0].postEffectSettings.speedBlur;
+    place(1.0f);
+    ViewEffects_WritePostSettings();
+    EXPECT_EQ(b.first[12], 1.0f);
+    EXPECT_EQ(b.second[12], 1.0f);
+    EXPECT_EQ(b.first[15], 1.0f);
+    place(2.0f);
+    ViewEffects_WritePostSettings();
+    EXPECT_EQ(b.first[12], 1.0f);
+    EXPECT_EQ(b.second[12], 2.0f);
+    EXPECT_EQ(b.request, 0) << "requested by the effects manager";
+    EXPECT_EQ(QoEngineViews[1].postEffectSettings.speedBlur.second[15], 0.0f) << "inactive view";
+}
 
 TEST_F(ViewEffects, EnableBytesKeepBitZeroOnlyWhileBothSwitchesAreOn) {
     ViewEffectRecord& r = g_viewEffects[1];

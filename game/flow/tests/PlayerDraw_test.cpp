@@ -11,6 +11,12 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qopostchain.h"
+#include "davade/qo3d/qopostcontrol.h"
+#include "davade/qo3d/qopostdraw.h"
+#include "davade/qo3d/qopostfilter.h"
+#include "davade/qo3d/qopostframe.h"
+#include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrviews.h"
@@ -59,6 +65,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -327,6 +334,93 @@ TEST_F(PlayerDrawTest, ThePlayerStandsInTheYardWithHerBlobShadow) {
         EXPECT_GT(s, p * 3 / 10) << x << ", " << y << std::hex << ": " << shaded << " " << plain;
         EXPECT_LT(s, p * 7 / 10) << x << ", " << y << std::hex << ": " << shaded << " " << plain;
     }
+}
+
+// The yard as the game draws it with "UseHires 1" and edge anti-aliasing
+// switched on ("EdgeAAEnabled 1"): the frame start raises the frame's edge-AA
+// flag, the view's post effects enable the filter and the chain smooths the
+// frame into the back buffer. Against the frame drawn without it, the
+// silhouettes against the black sky are softened: pixels change only where
+// the frame has edges, each into the range of the colours around it, and
+// flat stretches stay as they were.
+//
+// In a process of its own: a second load of the yard in one process draws
+// nothing (the blob-shadow test run twice shows it too).
+class PlayerDrawIsolated : public PlayerDrawTest {};
+
+TEST_F(PlayerDrawIsolated, TheYardsSilhouettesAreSoftenedByEdgeAntiAliasing) {
+    ASSERT_NO_FATAL_FAILURE(LoadWren());
+    scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kPlayerDrawHeap);
+    ASSERT_NE(scene, nullptr);
+    LevelData level{};
+    Levels_SetDefaults(&level, 0);
+    WorldInfo world{};
+    world.level = &level;
+    world.levelScene = scene;
+    world.charModels = table;
+    WorldInfo_Current = &world;
+    g_playerDrawWorld = &world;
+    ASSERT_NE(GameObject_SysInit(&cursor, end), nullptr);
+    // Looking along the yard from a corner, over the wall tops into the sky.
+    QoCameraMain.fov = 0.9f;
+    QoCameraMain.aspect = float(kPlayerDrawHeight) / float(kPlayerDrawWidth);
+    QoCameraMain.nearclip = 0.1f;
+    QoCameraMain.farclip = 200.0f;
+    const QoVec eye{-6.0f, 1.2f, -14.0f}, target{4.0f, 2.5f, 6.0f}, up{0.0f, 1.0f, 0.0f};
+    QoMtxLookAtInv(&QoCameraMain.mtx, &eye, &target, &up);
+    QoCameraUpdateMatrices(&QoCameraMain);
+    QoEngineViewSetClear(0, 0xB00, 0xFF000000u, 1.0f);
+    QoEngineViews[0].callbacks[0] = PlayerDrawView;
+    QoEngineViews[0].screenKind = 4;
+    const std::vector<uint32_t> plain = Frame();
+    // The device's start with these switches: its feature words, its scene
+    // targets and the filters of its option word.
+    g_pcSettings.UseHires = 1;
+    g_pcSettings.EdgeAAEnabled = 1;
+    QoD3DDeviceManager& d = QoDeviceRecord;
+    d.UpdateFeatureWords();
+    d.CreateTargets();
+    ASSERT_NE(d.postEffectWord & QO_POSTFX_EDGEAA, 0);
+    uintptr_t filters = cursor;
+    uintptr_t filtersEnd = cursor + 0x40000;
+    QoPostEffectInit(d.postEffectWord, &filters, &filtersEnd);
+    ASSERT_NE(QoPostFilters.edgeAA, nullptr);
+    ASSERT_NE(QoPostFilters.edgeAA->shader, nullptr);
+    const std::vector<uint32_t> smoothed = Frame();
+    EXPECT_EQ(QoPostEdgeAAFrameFlag, 1);
+
+    auto at = [](const std::vector<uint32_t>& p, int x, int y, int shift) {
+        return int(p[size_t(y) * kPlayerDrawWidth + x] >> shift & 0xFF);
+    };
+    int changed = 0, edges = 0;
+    for (int y = 1; y + 1 < kPlayerDrawHeight; ++y)
+        for (int x = 1; x + 1 < kPlayerDrawWidth; ++x) {
+            bool moved = false, flat = true;
+            for (int shift : {0, 8, 16}) {
+                int lo = 255, hi = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        lo = std::min(lo, at(plain, x + dx, y + dy, shift));
+                        hi = std::max(hi, at(plain, x + dx, y + dy, shift));
+                    }
+                const int v = at(smoothed, x, y, shift);
+                moved |= v != at(plain, x, y, shift);
+                flat &= hi - lo <= 2;
+                EXPECT_GE(v, lo - 1) << x << "," << y;
+                EXPECT_LE(v, hi + 1) << x << "," << y;
+            }
+            changed += moved;
+            edges += !flat;
+            if (flat) {
+                EXPECT_FALSE(moved) << "a flat stretch at " << x << "," << y;
+            }
+        }
+    EXPECT_GT(changed, 20) << "silhouettes softened";
+    EXPECT_LT(changed, edges) << "only edges change";
+    if (QoDeviceRecord.device)
+        QoPostFilterReleaseAll();
+    QoPostFxResetForTests();
+    QoPostControlResetForTests();
 }
 
 // A flock whose model is Wren's type, loaded from its gizmo section: five
