@@ -349,7 +349,7 @@ struct alignas(16) GameObject {
     float flattenTime;
     float stompTime;       // after flattening someone: seconds before its flat victim may pop up
     int8_t flattenerSlot;  // while flat: the player slot of the one that flattened it
-    float koAmount;  // exactly 1.0 while knocked out
+    float koAmount;        // exactly 1.0 while knocked out
     float chainTime;
     float jumpGraceTime;
     float flipWindow;

@@ -8,7 +8,6 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
-#include "game/interactions/CharInteractHelpers.h"
 #include "game/characters/CharLookAt.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharSupport.h"
@@ -25,6 +24,7 @@
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/levels/leveldata.h"
 
 #include <algorithm>

@@ -11,7 +11,6 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "game/characters/CharInteractions.h"
-#include "game/interactions/CharInteractHelpers.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/BuildPieces.h"
@@ -28,6 +27,7 @@
 #include "game/gizmos/tests/gizfixture_support.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/gizmos/tests/warekit_support.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/levels/LevelBorrow.h"
 
 #include <stdlib.h>
