@@ -658,8 +658,8 @@ Image CheckTheYardIsDrawn(const YardRun& yard) {
 // the yard's floor. A drop pixel is bluish (the drops' colour, 215 225 245,
 // times the grey particle texture) and changed by the next dumped frame
 // (drops fall 15 m a second); the floor is never bluish. The first frame
-// pair that shows drops passes: on a slow machine 60 frames may reach past
-// the yard's 5 s clock into its mini-cut, whose shots look elsewhere.
+// pair that shows drops passes (the yard's clock plays its mini-cut, whose
+// shots look elsewhere, only 25 s into the level).
 void CheckTheRainFalls(const YardRun& yard) {
     constexpr int kRainFramesIn = 60;
     constexpr int kDropBlueOverRed = 8;
