@@ -11,8 +11,10 @@
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/flow/CamSpecialView.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
@@ -150,7 +152,7 @@ void Turret_barrelFrame(const GizmoTurret* t, QoMtx* out) {
     QoMtxSetTrans(out, &t->position);
 }
 
-void Turret_volley(GizmoTurret* t, const QoMtx& barrel) {
+void Turret_volley(GizmoTurret* t, const QoMtx& barrel, const GameObject* assist) {
     const BoltTypeRecord* type = BoltType_Get(t->boltType, Turret_world(t));
     if (t->fireSound >= 0)
         Sfx_PlayRaw(t->fireSound, &t->position, 0);
@@ -178,6 +180,16 @@ void Turret_volley(GizmoTurret* t, const QoMtx& barrel) {
             QoMtxPreRotateX(&direction, uint16_t(spreadX));
             QoMtxPreRotateY(&direction, uint16_t(spreadY));
         }
+        if (assist && type) {
+            QoVec aim, point;
+            GizmoTurret_PredictAim(&at, &barrel, &assist->pos, &assist->vel, type->speed, &aim,
+                                   &point, true);
+            uint16_t pitch = 0, yaw = 0;
+            DirToYawPitch(&aim, &pitch, &yaw);
+            QoMtxSetIdentity(&direction);
+            QoMtxRotateY(&direction, yaw);
+            QoMtxPreRotateX(&direction, pitch);
+        }
         Bolt* b = Bolt_Fire(nullptr, &at, &direction, t->boltType, t->operatorCharacter ? 4 : 2);
         if (b && (t->turretFlags & kTurretBoltFlag10))
             b->flags |= kTurretBoltGetsFlag10;
@@ -187,21 +199,76 @@ void Turret_volley(GizmoTurret* t, const QoMtx& barrel) {
         ++t->shotCount;
 }
 
+// A manned turret under its player's stick: each axis blends toward the end
+// stop it is pushed to (a centred stick leaves it); the goals are what the
+// turning sound compares with.
+void Turret_steer(GizmoTurret* t, const PadInput& pad, int32_t* pitchGoal, int32_t* yawGoal) {
+    const float sp = -pad.stickY * t->pitchRate;
+    const float sy = -pad.stickX * t->yawRate;
+    *pitchGoal = sp < 0.0f ? t->pitchUpper : sp > 0.0f ? t->pitchLower : t->pitch;
+    *yawGoal = sy < 0.0f ? t->yawUpper : sy > 0.0f ? t->yawLower : t->yaw;
+    if (sp != 0.0f)
+        t->pitch = Turret_signed(AngleLerp16(t->pitch, *pitchGoal, std::fabs(sp)));
+    if (sy != 0.0f)
+        t->yaw = Turret_signed(AngleLerp16(t->yaw, *yawGoal, std::fabs(sy)));
+}
+
+bool Turret_nearPlayer(const QoVec& at) {
+    for (const GameObject* p : CurrentPlayerChar) {
+        if (!p || !(p->charFlags & kCharFlagInUse))
+            continue;
+        const QoVec d = {p->pos.x - at.x, p->pos.y - at.y, p->pos.z - at.z};
+        if (d.x * d.x + d.y * d.y + d.z * d.z < 9.0f)
+            return true;
+    }
+    return false;
+}
+
+// The turning sound: a turn still more than 0x400 from its goal, heard on a
+// level that always plays it or with a player within 3 m; a one-shot sample
+// is not restarted while the turn goes on.
+void Turret_turningSound(GizmoTurret* t, bool wasTurning, int32_t pitchGoal, int32_t yawGoal) {
+    if (t->turningSound < 0 || !CurrentPlayerChar[0])
+        return;
+    const WorldInfo* world = Turret_world(t);
+    const bool everywhere = world && world->level && (world->level->flags & 1);
+    if (!everywhere && !Turret_nearPlayer(t->position))
+        return;
+    const auto apart = [](int32_t a, int32_t b) {
+        const int32_t d = int32_t(uint16_t(a - b));
+        return (d > 0x8000 ? 0x10000 - d : d) > 0x400;
+    };
+    if (!apart(pitchGoal, t->pitch) && !apart(yawGoal, t->yaw))
+        return;
+    const bool loops = g_soundInterface && g_soundInterface->GetSampleTopBit(t->turningSound) == 1;
+    if (!wasTurning || loops)
+        Sfx_PlayRaw(t->turningSound, &t->position, 0);
+    t->stateFlags |= kTurretStateTurning;
+}
+
 void Turret_update(GizmoTurret* t, float dt) {
+    const bool wasTurning = (t->stateFlags & kTurretStateTurning) != 0;
     t->stateFlags &= uint16_t(~(kTurretStateFired | kTurretStateTurning));
     if (!Turret_visible(t) || !Turret_active(t) || (t->stateFlags & kTurretStateHidden))
         return;
     const BoltTypeRecord* type = BoltType_Get(t->boltType, Turret_world(t));
     bool fire = false;
+    const GameObject* assist = nullptr;
     // No barrel special drives it here: the frames are the gizmo's own, the
     // yaw target relative to its heading.
     const int32_t restYaw = Turret_signed(t->angleY);
+    QoMtx barrel;
+    Turret_barrelFrame(t, &barrel);
     t->cooldown = std::fmax(0.0f, t->cooldown - dt);
     int32_t pitchTarget = 0, yawTarget = restYaw;
     const uint32_t blind = t->turretFlags & kTurretBlindFire;
     if (t->operatorCharacter) {
         GameObject* op = t->operatorCharacter;
-        if (leap::IsPlayer(op)) {
+        if (leap::IsPlayer(op) && op->control) {
+            if (op->input)
+                Turret_steer(t, *op->input, &pitchTarget, &yawTarget);
+            else
+                pitchTarget = t->pitch, yawTarget = t->yaw;
             const uint32_t held = leap::Held(op);
             const uint32_t pressed = leap::Pressed(op);
             if (t->cooldown > 0.0f && (held & kTurretFireButton)) {
@@ -214,6 +281,10 @@ void Turret_update(GizmoTurret* t, float dt) {
                 t->cooldown = t->fireInterval *
                               ((t->stateFlags & kTurretStateFireHeld) ? kTurretRapidFire : 1.0f);
                 t->stateFlags &= uint16_t(~kTurretStateFireHeld);
+                if (t->turretFlags & kTurretPredictive) {
+                    Turret_barrelFrame(t, &barrel);
+                    assist = GizmoTurret_FindAssistTarget(t, &barrel);
+                }
             }
         } else {
             t->stateFlags &= uint16_t(~kTurretStateFireHeld);
@@ -231,13 +302,18 @@ void Turret_update(GizmoTurret* t, float dt) {
         } else if (!t->target) {
             t->stateFlags &= uint16_t(~kTurretStateFireHeld);
         } else {
-            const QoVec aim = {t->target->pos.x - t->position.x, t->target->pos.y - t->position.y,
-                               t->target->pos.z - t->position.z};
+            QoVec aim = {t->target->pos.x - t->position.x, t->target->pos.y - t->position.y,
+                         t->target->pos.z - t->position.z};
             const QoVec fromAim = {t->target->pos.x - t->aimOrigin.x,
                                    t->target->pos.y - t->aimOrigin.y,
                                    t->target->pos.z - t->aimOrigin.z};
             const float distSq =
                 fromAim.x * fromAim.x + fromAim.y * fromAim.y + fromAim.z * fromAim.z;
+            if ((t->turretFlags & kTurretPredictive) && type) {
+                QoVec point;
+                GizmoTurret_PredictAim(&t->position, &barrel, &t->target->pos, &t->target->vel,
+                                       type->speed, &aim, &point, false);
+            }
             // Into the base frame: turned back by the heading.
             const float s = QoSinAng(uint16_t(-int32_t(t->angleY)));
             const float c = QoCosAng(uint16_t(-int32_t(t->angleY)));
@@ -260,10 +336,10 @@ void Turret_update(GizmoTurret* t, float dt) {
         }
         Turret_blend(t, pitchTarget, yawTarget);
     }
+    Turret_turningSound(t, wasTurning, pitchTarget, yawTarget);
     if (fire && type && GameCam_SpecialViewState == 0 && !(t->turretFlags & kTurretNoBolts)) {
-        QoMtx barrel;
         Turret_barrelFrame(t, &barrel);
-        Turret_volley(t, barrel);
+        Turret_volley(t, barrel, assist);
     }
 }
 
@@ -748,6 +824,66 @@ bool GizmoTurret_InZone(const GizmoTurret* t, const QoVec* p) {
     const QoVec r = {d.x * c + d.z * s, d.y, d.z * c - d.x * s};
     return std::fabs(r.x) <= t->zoneExtents.x && r.y >= 0.0f && r.y <= t->zoneExtents.y &&
            std::fabs(r.z) <= t->zoneExtents.z;
+}
+
+namespace {
+
+// The barrel's forward axis (its -z) and whether dir lies inside the assist
+// cone about it.
+QoVec Turret_forward(const QoMtx* barrel) {
+    return {-barrel->m[2][0], -barrel->m[2][1], -barrel->m[2][2]};
+}
+
+bool Turret_inCone(const QoMtx* barrel, const QoVec& dir) {
+    const float l = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    if (!(l > 0.0f))
+        return false;
+    const QoVec f = Turret_forward(barrel);
+    const float fl = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
+    if (!(fl > 0.0f))
+        return false;
+    const float dot = (dir.x * f.x + dir.y * f.y + dir.z * f.z) / (l * fl);
+    return dot > QoCosAng(kTurretAssistCone);
+}
+
+}  // namespace
+
+void GizmoTurret_PredictAim(const QoVec* start, const QoMtx* barrel, const QoVec* targetPos,
+                            const QoVec* targetVel, float speed, QoVec* outAim, QoVec* outPoint,
+                            bool coneTest) {
+    QoVec aim = {}, point = {};
+    PredictIntercept(start, targetPos, targetVel, speed, &aim, &point);
+    if (!coneTest || Turret_inCone(barrel, aim)) {
+        *outAim = aim;
+        if (outPoint)
+            *outPoint = point;
+        return;
+    }
+    *outAim = Turret_forward(barrel);
+    if (outPoint)
+        *outPoint = *start;
+}
+
+GameObject* GizmoTurret_FindAssistTarget(const GizmoTurret*, const QoMtx* barrel) {
+    if (!barrel || !GameObjects)
+        return nullptr;
+    constexpr uint32_t kInPlay = kCharFlagInUse | kCharFlagActive;
+    const QoVec at = {barrel->m[3][0], barrel->m[3][1], barrel->m[3][2]};
+    GameObject* best = nullptr;
+    float bestSq = 0.0f;
+    for (int32_t i = 0; i < NumGameObjects; ++i) {
+        GameObject* c = &GameObjects[i];
+        if ((c->charFlags & kInPlay) != kInPlay || c->dying || !(c->sideFlags & 1) ||
+            (c->charFlags & kCharFlagHidden))
+            continue;
+        const QoVec d = {c->pos.x - at.x, c->pos.y - at.y, c->pos.z - at.z};
+        const float sq = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (!Turret_inCone(barrel, d) || (best && !(sq < bestSq)))
+            continue;
+        best = c;
+        bestSq = sq;
+    }
+    return best;
 }
 
 uint32_t GizmoTurret_StateFlags(const GIZMO* turret) {

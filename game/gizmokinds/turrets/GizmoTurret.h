@@ -81,6 +81,7 @@ constexpr int32_t kTurretSectionVersion = 9;
 constexpr int32_t kTurretMuzzlesMax = 4;
 constexpr float kTurretRapidFire = 0.2f;
 constexpr uint32_t kTurretFireButton = 0x80;
+constexpr uint16_t kTurretAssistCone = 3640;  // 20 degrees
 
 class GizmoTurret : public GizmoBase {
 public:
@@ -191,6 +192,15 @@ int32_t GizmoTurrets_TotalCoinValue(WorldInfo* world);
 // with flag 0x4 the baddies).
 void GizmoTurrets_PickTarget(WorldInfo* world, int32_t goodieCount, GameObject** goodies,
                              int32_t baddieCount, GameObject** baddies);
+// The aim from start toward where a bolt of the speed meets the moving
+// target (and that point); with the cone test an intercept outside the
+// assist cone about the barrel's forward axis gives that axis (and start).
+void GizmoTurret_PredictAim(const QoVec* start, const QoMtx* barrel, const QoVec* targetPos,
+                            const QoVec* targetVel, float speed, QoVec* outAim, QoVec* outPoint,
+                            bool coneTest);
+// The nearest baddie in play (not dying, not hidden) inside the assist cone
+// about the barrel's forward axis; null none.
+GameObject* GizmoTurret_FindAssistTarget(const GizmoTurret* turret, const QoMtx* barrel);
 // Applies damage (-1 destroys outright); 1 when it took effect or the
 // turret is inactive, 0 when it had none. shooter: a character index or -1.
 int32_t GizmoTurret_TakeDamage(WorldInfo* world, GizmoTurret* turret, const QoVec* hitPoint,
