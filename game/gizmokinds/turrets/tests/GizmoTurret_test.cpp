@@ -4,7 +4,11 @@
 // aiming and volleys at a target with a bolt type of the test's own.
 #include "game/gizmokinds/turrets/GizmoTurret.h"
 
+#include "davade/qomath/qomtx.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/flow/CamSpecialView.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
@@ -14,6 +18,7 @@
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/PropGroups.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/BoltDeflectSeams.h"
@@ -22,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -398,6 +404,192 @@ TEST_F(GizmoTurretTest, SweptBoltsHitTheBarrel) {
     t->turretFlags &= ~kTurretInvulnerable;
     EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, near, 3, 0.3f, 0, 0, nullptr, 2, 0), 1);
     EXPECT_EQ(t->GetOutput(0, 0), 1);
+}
+
+// A player on a turret: each stick axis blends toward the end stop it is
+// pushed to (limits 0 only toward angle 0), a centred stick leaves the
+// angle; without a partner the turret turns back to rest.
+TEST_F(GizmoTurretTest, TheStickTurnsAMannedTurretTowardItsStops) {
+    GizmoTurret* t = Add();
+    t->pitchUpper = 0x1000;
+    t->pitchLower = -0x1000;
+    t->yawUpper = 0x2000;
+    t->yawLower = -0x2000;
+    t->turretFlags |= kTurretSnap;  // the stick blends even so
+    PadInput pad = {};
+    int partner = 0;
+    GameObject op = {};
+    op.charFlags = kCharFlagPlayerControlled;
+    op.control = &partner;
+    op.input = &pad;
+    t->operatorCharacter = &op;
+    struct Case {
+        float x, y;
+        int32_t pitchSign, yawSign;  // the direction each angle moves
+    };
+    const Case cases[] = {{0, 1, 1, 0}, {0, -1, -1, 0}, {1, 0, 0, 1}, {-1, 0, 0, -1}, {0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        t->pitch = t->yaw = 0;
+        pad.stickX = c.x;
+        pad.stickY = c.y;
+        manager->PostUpdate(&world, 1.0f / 30.0f);
+        const auto sign = [](int32_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+        EXPECT_EQ(sign(t->pitch), c.pitchSign) << c.x << "," << c.y;
+        EXPECT_EQ(sign(t->yaw), c.yawSign) << c.x << "," << c.y;
+        EXPECT_LT(std::abs(t->pitch), 0x1000);
+    }
+    // Limits 0: pushed either way it only turns toward 0.
+    t->yawUpper = t->yawLower = 0;
+    t->yaw = 0x1000;
+    pad.stickX = -1.0f;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_LT(t->yaw, 0x1000);
+    EXPECT_GE(t->yaw, 0);
+    // No partner: back to rest.
+    op.control = nullptr;
+    t->yaw = 0x1000;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(t->yaw, 0);
+}
+
+// Holding fire fires every fifth of the interval; a tap at most once an
+// interval.
+TEST_F(GizmoTurretTest, HeldFireIsRapidATapOncePerInterval) {
+    GizmoTurret* t = Add();
+    t->boltType = 1;
+    t->fireInterval = 1.0f;
+    PadInput pad = {};
+    int partner = 0;
+    GameObject op = {};
+    op.charFlags = kCharFlagPlayerControlled;
+    op.control = &partner;
+    op.input = &pad;
+    t->operatorCharacter = &op;
+    const float dt = 0.05f;
+    // Tap on the first frame, then nothing held: one volley in a second.
+    for (int32_t f = 0; f < 19; ++f) {
+        pad.pressed = pad.held = f == 0 ? kTurretFireButton : 0;
+        manager->PostUpdate(&world, dt);
+    }
+    EXPECT_EQ(Bolt_Record.fired, 1);
+    DartsResetForTests();
+    t->cooldown = 0.0f;
+    // Held for two seconds: the first shot, then one every 0.2 s.
+    for (int32_t f = 0; f < 40; ++f) {
+        pad.held = kTurretFireButton;
+        pad.pressed = f == 0 ? kTurretFireButton : 0;
+        manager->PostUpdate(&world, dt);
+    }
+    EXPECT_GE(Bolt_Record.fired, 8) << "a shot about every 0.2 s, not every second";
+    EXPECT_LE(Bolt_Record.fired, 11);
+}
+
+// The predicted aim leads a moving target; with the cone test an intercept
+// behind the barrel gives the barrel's forward axis and the start point.
+TEST_F(GizmoTurretTest, PredictedAimLeadsAndTheConeFallsBackToTheBarrel) {
+    QoMtx barrel;
+    QoMtxSetIdentity(&barrel);  // forward is -z
+    const QoVec start = {0, 0, 0}, ahead = {0, 0, -10}, still = {0, 0, 0}, across = {5, 0, 0};
+    QoVec aim, point;
+    GizmoTurret_PredictAim(&start, &barrel, &ahead, &still, 20.0f, &aim, &point, true);
+    EXPECT_NEAR(aim.z, -10.0f, 1e-3f);
+    GizmoTurret_PredictAim(&start, &barrel, &ahead, &across, 20.0f, &aim, &point, true);
+    EXPECT_GT(aim.x, 1.0f) << "it leads";
+    EXPECT_NEAR(point.x, aim.x, 1e-3f);
+    const QoVec behind = {0, 0, 10};
+    GizmoTurret_PredictAim(&start, &barrel, &behind, &still, 20.0f, &aim, &point, true);
+    EXPECT_NEAR(aim.z, -1.0f, 1e-5f);
+    EXPECT_EQ(point.z, 0.0f);
+    GizmoTurret_PredictAim(&start, &barrel, &behind, &still, 20.0f, &aim, &point, false);
+    EXPECT_NEAR(aim.z, 10.0f, 1e-3f) << "no cone test";
+}
+
+// Auto-aim: the nearest baddie in play inside the cone; goodies, dying,
+// out-of-cone and off-stage characters are passed over. A manned
+// predictive turret's volley goes toward it.
+TEST_F(GizmoTurretTest, AutoAimTakesTheNearestBaddieInTheCone) {
+    constexpr uint32_t kIn = kCharFlagInUse | kCharFlagActive;
+    GameObject chars[6] = {};
+    const struct {
+        QoVec pos;
+        uint32_t flags, side;
+        uint8_t dying;
+    } rows[6] = {
+        {{0, 0, -3}, kIn, 0, 0},             // a goodie
+        {{0, 0, -4}, kIn, 1, 1},             // dying
+        {{0, 0, 5}, kIn, 1, 0},              // behind
+        {{0, 0, -2}, kCharFlagInUse, 1, 0},  // not placed
+        {{1, 0, -8}, kIn, 1, 0},             // the one
+        {{0, 0, -9}, kIn, 1, 0},             // farther
+    };
+    for (int32_t i = 0; i < 6; ++i) {
+        chars[i].pos = rows[i].pos;
+        chars[i].charFlags = rows[i].flags;
+        chars[i].sideFlags = rows[i].side;
+        chars[i].dying = rows[i].dying;
+    }
+    GameObject* savedChars = GameObjects;
+    const int32_t savedCount = NumGameObjects;
+    GameObjects = chars;
+    NumGameObjects = 6;
+    QoMtx barrel;
+    QoMtxSetIdentity(&barrel);
+    EXPECT_EQ(GizmoTurret_FindAssistTarget(nullptr, &barrel), &chars[4]);
+    // Fired from a manned predictive turret facing -z: the bolt heads for it.
+    GizmoTurret* t = Add();
+    t->boltType = 1;
+    t->turretFlags |= kTurretPredictive;
+    PadInput pad = {};
+    pad.pressed = pad.held = kTurretFireButton;
+    int partner = 0;
+    GameObject op = {};
+    op.charFlags = kCharFlagPlayerControlled;
+    op.control = &partner;
+    op.input = &pad;
+    t->operatorCharacter = &op;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    ASSERT_EQ(Bolt_Record.fired, 1);
+    const Bolt* fired = nullptr;
+    for (const Bolt& b : Bolt_Pool)
+        if (b.live)
+            fired = &b;
+    ASSERT_NE(fired, nullptr);
+    EXPECT_GT(fired->velocity.x, 0.0f) << "turned toward the baddie at x 1";
+    GameObjects = savedChars;
+    NumGameObjects = savedCount;
+}
+
+// The turning sound plays when a turn is more than 0x400 from its goal
+// with a player near, once while the turn goes on.
+TEST_F(GizmoTurretTest, TheTurningSoundPlaysOnceATurnWithAPlayerNear) {
+    GizmoTurret* t = Add();
+    t->turningSound = 7;
+    t->yawRate = 1.0f;
+    GameObject target = {};
+    target.pos = {-5, 0, 5};
+    t->target = &target;
+    GameObject player = {};
+    player.charFlags = kCharFlagInUse;
+    player.pos = {10, 0, 0};
+    GameObject* saved[2] = {CurrentPlayerChar[0], CurrentPlayerChar[1]};
+    CurrentPlayerChar[0] = &player;
+    CurrentPlayerChar[1] = nullptr;
+    GameSfxResetForTests();
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(Sfx_RawRecord.calls, 0) << "nobody near";
+    player.pos = {1, 0, 0};
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(Sfx_RawRecord.calls, 1);
+    EXPECT_EQ(Sfx_RawRecord.sound, 7);
+    EXPECT_TRUE(t->stateFlags & kTurretStateTurning);
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(Sfx_RawRecord.calls, 1) << "still turning";
+    t->yaw = t->pitch = 0;
+    t->target = nullptr;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_FALSE(t->stateFlags & kTurretStateTurning) << "at rest";
+    CurrentPlayerChar[0] = saved[0];
+    CurrentPlayerChar[1] = saved[1];
 }
 
 }  // namespace
