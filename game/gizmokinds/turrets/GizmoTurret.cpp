@@ -17,6 +17,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/CamSpecialView.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/GizKeep.h"
@@ -664,6 +665,50 @@ void GizmoTurretManager::CollectSounds(WorldInfo*, int32_t* list, int32_t* count
             if (id != -1)
                 IdList_AddUnique(list, count, max, id);
     }
+}
+
+int GizmoTurretManager::FindRayTarget(WorldInfo* world, GameObject* character, const QoVec* point,
+                                      const QoVec* vector, float reach, float reachSqr,
+                                      int32_t aimed, int32_t flat, int32_t boltType,
+                                      BoltAimTarget** outTarget, float* outDistance) {
+    if (!point || !vector || !BoltType_Get(boltType, world))
+        return 0;
+    GizmoAimRay ray;
+    GizmoAimRay_Init(&ray, point, vector, reach, reachSqr, aimed, flat, boltType);
+    const void* current = character ? character->aimTargetObject : nullptr;
+    GizmoTurret* best = nullptr;
+    GizmoTurret* fallback = nullptr;
+    QoVec bestAt = {}, fallbackAt = {};
+    float bestSq = 1e9f;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoTurret* t = Turret_of(g);
+        if (!Turret_visible(t) || !Turret_active(t) || Turret_destroyed(t) || !t->barrel ||
+            !t->barrel->special || (t->turretFlags & (kTurretFlag4BoltsOnly | kTurretNoAimTarget)))
+            continue;
+        const QoMtx* m = t->barrel->special->GetWorldMatrix();
+        const QoVec p = m ? QoVec{m->m[3][0], m->m[3][1], m->m[3][2]} : t->position;
+        const float d = GizmoAimRay_Test(&ray, &p);
+        if (d < 0.0f)
+            continue;
+        if (&t->aim == current) {
+            fallback = t;
+            fallbackAt = p;
+        } else if (d < bestSq) {
+            best = t;
+            bestSq = d;
+            bestAt = p;
+        }
+    }
+    GizmoTurret* result = best ? best : fallback;
+    if (!result)
+        return 0;
+    result->aim.position = best ? bestAt : fallbackAt;
+    result->aim.vector = {};
+    if (outTarget)
+        *outTarget = &result->aim;
+    if (outDistance)
+        *outDistance = best ? bestSq : 1e9f;
+    return 1;
 }
 
 int GizmoTurretManager::FindSweptTarget(WorldInfo* world, GameObject* shooter, const QoVec* points,

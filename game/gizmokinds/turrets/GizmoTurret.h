@@ -14,6 +14,7 @@
 
 #include "davade/qomath/qotypes.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/progress/BoltAssist.h"
 
 #include <cstdint>
 
@@ -148,6 +149,7 @@ public:
     uint16_t zoneYaw = 0;
     int16_t destroyedSound = -1;
     uint16_t stateFlags = 0;
+    BoltAimTarget aim = {};  // what a shooter aiming at it locks on to
 };
 
 class GizmoTurretManager : public GizmoManager {
@@ -163,6 +165,11 @@ public:
     int GetSectionVersion() override;
     void PostLoad(WorldInfo* world) override;
     void CollectSounds(WorldInfo* world, int32_t* list, int32_t* count, int max) override;
+    // A shooter's aim assist: the nearest barrel in the bolt type's cones
+    // (the shooter's current aim target only as a fallback, at 1e9).
+    int FindRayTarget(WorldInfo* world, GameObject* character, const QoVec* point,
+                      const QoVec* vector, float reach, float reachSqr, int32_t aimed, int32_t flat,
+                      int32_t boltType, BoltAimTarget** outTarget, float* outDistance) override;
     // A bolt's or attack's swept points against the turrets' barrels: the
     // nearest hit one takes the damage (a bolt that does none ricochets).
     int FindSweptTarget(WorldInfo* world, GameObject* shooter, const QoVec* points, int pointCount,

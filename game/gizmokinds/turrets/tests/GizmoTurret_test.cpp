@@ -73,6 +73,21 @@ protected:
         return t;
     }
 
+    // A turret whose barrel is a special at the point.
+    GizmoTurret* AddWithBarrel(const QoVec& at) {
+        GizmoTurret* t = Add(at);
+        auto* special = new ZuboSpecial();
+        special->SetPosition(at);
+        kinds.specials->Link(special);
+        GameAnimObj* member = GameAnimSet_AddObject(t->animSet, special, nullptr, 0.0f, 0.0f, 1, 0);
+        EXPECT_NE(member, nullptr);
+        if (member && member->extra)
+            static_cast<TurretMemberData*>(member->extra)->role = kTurretRoleBarrel;
+        t->Init(&world);
+        EXPECT_EQ(t->barrel, member);
+        return t;
+    }
+
     // A type part of the version, as the file of that version holds it:
     // six muzzles (of which four are kept), flags 0x1801, the bolt "flak".
     static std::vector<uint8_t> Record(int32_t v) {
@@ -590,6 +605,42 @@ TEST_F(GizmoTurretTest, TheTurningSoundPlaysOnceATurnWithAPlayerNear) {
     EXPECT_FALSE(t->stateFlags & kTurretStateTurning) << "at rest";
     CurrentPlayerChar[0] = saved[0];
     CurrentPlayerChar[1] = saved[1];
+}
+
+// Aim assist at the barrels: the nearest in the cone, the shooter's own
+// aim target only as a fallback at 1e9; none without a bolt type, behind
+// the shooter, or with the no-aim flag.
+TEST_F(GizmoTurretTest, RayTargetsAreTheNearestBarrelInTheCone) {
+    GizmoTurret* nearer = AddWithBarrel({0, 0, -5});
+    GizmoTurret* farther = AddWithBarrel({0, 0, -8});
+    GizmoTurret* behind = AddWithBarrel({0, 0, 4});
+    (void)behind;
+    bolts[1].nearRangeSqr = 100.0f;
+    bolts[1].midRangeSqr = 400.0f;
+    bolts[1].nearAngle = bolts[1].midAngle = bolts[1].farAngle = 0x1000;
+    GameObject shooter = {};
+    const QoVec from = {0, 0, 0}, ahead = {0, 0, -1};
+    BoltAimTarget* target = nullptr;
+    float distance = 0.0f;
+    const auto ask = [&](int32_t type) {
+        target = nullptr;
+        return manager->FindRayTarget(&world, &shooter, &from, &ahead, 20.0f, 400.0f, 1, 0, type,
+                                      &target, &distance);
+    };
+    EXPECT_EQ(ask(-1), 0) << "no bolt type";
+    ASSERT_EQ(ask(1), 1);
+    EXPECT_EQ(target, &nearer->aim);
+    EXPECT_NEAR(distance, 25.0f, 1e-3f);
+    EXPECT_NEAR(target->position.z, -5.0f, 1e-5f);
+    shooter.aimTargetObject = &nearer->aim;
+    ASSERT_EQ(ask(1), 1);
+    EXPECT_EQ(target, &farther->aim);
+    farther->turretFlags |= kTurretNoAimTarget;
+    ASSERT_EQ(ask(1), 1);
+    EXPECT_EQ(target, &nearer->aim) << "the fallback";
+    EXPECT_EQ(distance, 1e9f);
+    nearer->turretFlags |= kTurretNoAimTarget;
+    EXPECT_EQ(ask(1), 0) << "the one behind is outside the cone";
 }
 
 }  // namespace
