@@ -144,19 +144,67 @@ void Turret_blend(GizmoTurret* t, int32_t pitchTarget, int32_t yawTarget) {
     t->yaw = Turret_signed(AngleLerp16(t->yaw, yawTarget, t->yawRate));
 }
 
-// The frame the barrel fires along: the gizmo position turned by the pitch
-// about x and then by the yaw about y.
-void Turret_barrelFrame(const GizmoTurret* t, QoMtx* out) {
+// A barrel member with a special drives the turret's frames: the barrel's
+// (and turntable's) specials turn from their rest matrices.
+bool Turret_driven(const GizmoTurret* t) { return t->barrel && t->barrel->special; }
+bool Turret_hasTurntable(const GizmoTurret* t) {
+    return Turret_driven(t) && t->turntable && t->turntable->special;
+}
+
+// The frame the barrel fires along. Driven, the barrel's rest matrix (or
+// barrel-to-turntable times the turntable's) turned by the yaw about y and
+// the pitch about x; written to the specials when apply is set. Otherwise
+// the gizmo position turned by the pitch about x and then the yaw about y.
+void Turret_barrelFrame(GizmoTurret* t, QoMtx* out, bool apply = false) {
+    const bool pitched = !(t->turretFlags & kTurretNoPitch) && t->pitch != 0;
+    if (Turret_hasTurntable(t)) {
+        QoMtx table = t->turntable->special->startMatrix;
+        QoMtxPreRotateY(&table, uint16_t(t->yaw));
+        QoMtxMul(out, &t->barrelToTurntable, &table);
+        if (pitched)
+            QoMtxPreRotateX(out, uint16_t(t->pitch));
+        if (apply) {
+            t->turntable->special->SetWorldMatrix(&table);
+            t->barrel->special->SetWorldMatrix(out);
+        }
+        return;
+    }
+    if (Turret_driven(t)) {
+        *out = t->barrel->special->startMatrix;
+        QoMtxPreRotateY(out, uint16_t(t->yaw));
+        if (pitched)
+            QoMtxPreRotateX(out, uint16_t(t->pitch));
+        if (apply)
+            t->barrel->special->SetWorldMatrix(out);
+        return;
+    }
     QoMtxSetIdentity(out);
     QoMtxRotateY(out, uint16_t(t->yaw));
     QoMtxPreRotateX(out, uint16_t(t->pitch));
     QoMtxSetTrans(out, &t->position);
 }
 
+// Where the turret turns about: the turntable's (else the barrel's) rest
+// position when driven, else the gizmo position.
+QoVec Turret_basePosition(const GizmoTurret* t) {
+    const QoMtx* m = Turret_hasTurntable(t) ? &t->turntable->special->startMatrix
+                     : Turret_driven(t)     ? &t->barrel->special->startMatrix
+                                            : nullptr;
+    return m ? QoVec{m->m[3][0], m->m[3][1], m->m[3][2]} : t->position;
+}
+
+// v taken into the matrix's frame (its inverse rotation).
+QoVec Turret_intoFrame(const QoMtx& m, const QoVec& v) {
+    const auto row = [&](int32_t r) { return v.x * m.m[r][0] + v.y * m.m[r][1] + v.z * m.m[r][2]; };
+    return {row(0), row(1), row(2)};
+}
+
 void Turret_volley(GizmoTurret* t, const QoMtx& barrel, const GameObject* assist) {
     const BoltTypeRecord* type = BoltType_Get(t->boltType, Turret_world(t));
-    if (t->fireSound >= 0)
-        Sfx_PlayRaw(t->fireSound, &t->position, 0);
+    if (t->fireSound >= 0) {
+        const QoVec at = Turret_basePosition(t);
+        Sfx_PlayRaw(t->fireSound, &at, 0);
+    }
     int32_t spreadX = 0, spreadY = 0;
     if (type && type->spreadAngle) {
         const float s = float(type->spreadAngle);
@@ -233,7 +281,8 @@ void Turret_turningSound(GizmoTurret* t, bool wasTurning, int32_t pitchGoal, int
         return;
     const WorldInfo* world = Turret_world(t);
     const bool everywhere = world && world->level && (world->level->flags & 1);
-    if (!everywhere && !Turret_nearPlayer(t->position))
+    const QoVec at = Turret_basePosition(t);
+    if (!everywhere && !Turret_nearPlayer(at))
         return;
     const auto apart = [](int32_t a, int32_t b) {
         const int32_t d = int32_t(uint16_t(a - b));
@@ -243,7 +292,7 @@ void Turret_turningSound(GizmoTurret* t, bool wasTurning, int32_t pitchGoal, int
         return;
     const bool loops = g_soundInterface && g_soundInterface->GetSampleTopBit(t->turningSound) == 1;
     if (!wasTurning || loops)
-        Sfx_PlayRaw(t->turningSound, &t->position, 0);
+        Sfx_PlayRaw(t->turningSound, &at, 0);
     t->stateFlags |= kTurretStateTurning;
 }
 
@@ -255,11 +304,20 @@ void Turret_update(GizmoTurret* t, float dt) {
     const BoltTypeRecord* type = BoltType_Get(t->boltType, Turret_world(t));
     bool fire = false;
     const GameObject* assist = nullptr;
-    // No barrel special drives it here: the frames are the gizmo's own, the
-    // yaw target relative to its heading.
-    const int32_t restYaw = Turret_signed(t->angleY);
+    // Driven by a barrel special the angles are relative to its rest frame;
+    // otherwise the frames are the gizmo's own, the yaw relative to its
+    // heading.
+    const bool driven = Turret_driven(t);
+    const int32_t heading = driven ? 0 : Turret_signed(t->angleY);
+    const int32_t restYaw = heading;
+    const QoVec basePos = Turret_basePosition(t);
     QoMtx barrel;
-    Turret_barrelFrame(t, &barrel);
+    if (driven) {
+        const QoMtx* m = t->barrel->special->GetWorldMatrix();
+        barrel = m ? *m : t->barrel->special->startMatrix;
+    } else {
+        Turret_barrelFrame(t, &barrel);
+    }
     t->cooldown = std::fmax(0.0f, t->cooldown - dt);
     int32_t pitchTarget = 0, yawTarget = restYaw;
     const uint32_t blind = t->turretFlags & kTurretBlindFire;
@@ -283,7 +341,8 @@ void Turret_update(GizmoTurret* t, float dt) {
                               ((t->stateFlags & kTurretStateFireHeld) ? kTurretRapidFire : 1.0f);
                 t->stateFlags &= uint16_t(~kTurretStateFireHeld);
                 if (t->turretFlags & kTurretPredictive) {
-                    Turret_barrelFrame(t, &barrel);
+                    if (!driven)
+                        Turret_barrelFrame(t, &barrel);
                     assist = GizmoTurret_FindAssistTarget(t, &barrel);
                 }
             }
@@ -294,7 +353,7 @@ void Turret_update(GizmoTurret* t, float dt) {
     } else {
         if (t->stateFlags & kTurretStateWreck) {
             pitchTarget = t->wreckPitch;
-            yawTarget = Turret_signed(t->wreckYaw + t->angleY);
+            yawTarget = Turret_signed(t->wreckYaw + heading);
         } else if (blind == kTurretBlindFire) {
             if (t->cooldown <= 0.0f) {
                 fire = true;
@@ -303,8 +362,8 @@ void Turret_update(GizmoTurret* t, float dt) {
         } else if (!t->target) {
             t->stateFlags &= uint16_t(~kTurretStateFireHeld);
         } else {
-            QoVec aim = {t->target->pos.x - t->position.x, t->target->pos.y - t->position.y,
-                         t->target->pos.z - t->position.z};
+            QoVec aim = {t->target->pos.x - basePos.x, t->target->pos.y - basePos.y,
+                         t->target->pos.z - basePos.z};
             const QoVec fromAim = {t->target->pos.x - t->aimOrigin.x,
                                    t->target->pos.y - t->aimOrigin.y,
                                    t->target->pos.z - t->aimOrigin.z};
@@ -312,24 +371,41 @@ void Turret_update(GizmoTurret* t, float dt) {
                 fromAim.x * fromAim.x + fromAim.y * fromAim.y + fromAim.z * fromAim.z;
             if ((t->turretFlags & kTurretPredictive) && type) {
                 QoVec point;
-                GizmoTurret_PredictAim(&t->position, &barrel, &t->target->pos, &t->target->vel,
+                GizmoTurret_PredictAim(&basePos, &barrel, &t->target->pos, &t->target->vel,
                                        type->speed, &aim, &point, false);
             }
-            // Into the base frame: turned back by the heading.
-            const float s = QoSinAng(uint16_t(-int32_t(t->angleY)));
-            const float c = QoCosAng(uint16_t(-int32_t(t->angleY)));
-            QoVec local = {aim.x * c + aim.z * s, aim.y, aim.z * c - aim.x * s};
+            // Into the base frame: the rest frame of the turntable (or the
+            // barrel), else turned back by the heading.
+            QoVec local;
+            if (Turret_hasTurntable(t)) {
+                local = Turret_intoFrame(t->turntable->special->startMatrix, aim);
+            } else if (driven) {
+                local = Turret_intoFrame(t->barrel->special->startMatrix, aim);
+            } else {
+                const float s = QoSinAng(uint16_t(-int32_t(t->angleY)));
+                const float c = QoCosAng(uint16_t(-int32_t(t->angleY)));
+                local = {aim.x * c + aim.z * s, aim.y, aim.z * c - aim.x * s};
+            }
             int32_t relYaw = 0;
             if (!(t->turretFlags & kTurretNoYaw)) {
                 relYaw = Turret_signed(QoATan2Ang(-local.x, -local.z));
                 relYaw = Turret_limit(relYaw, t->yawUpper, t->yawLower);
             }
             if (!(t->turretFlags & kTurretNoPitch)) {
+                if (Turret_hasTurntable(t)) {
+                    // Turned back by the yaw, then into the barrel's frame
+                    // on the turntable.
+                    const float s = QoSinAng(uint16_t(-relYaw));
+                    const float c = QoCosAng(uint16_t(-relYaw));
+                    local = {local.x * c + local.z * s, local.y, local.z * c - local.x * s};
+                    local.y -= t->barrelToTurntable.m[3][1];
+                    local = Turret_intoFrame(t->barrelToTurntable, local);
+                }
                 const float h = std::sqrt(local.x * local.x + local.z * local.z);
                 pitchTarget = Turret_signed(QoATan2Ang(local.y - t->muzzleOffsets[0].y, h));
                 pitchTarget = Turret_limit(pitchTarget, t->pitchUpper, t->pitchLower);
             }
-            yawTarget = Turret_signed(relYaw + t->angleY);
+            yawTarget = Turret_signed(relYaw + heading);
             if (distSq < t->fireRange * t->fireRange && t->cooldown <= 0.0f) {
                 fire = true;
                 t->cooldown = (QoRandFloat() + 0.5f) * t->fireInterval;
@@ -337,9 +413,9 @@ void Turret_update(GizmoTurret* t, float dt) {
         }
         Turret_blend(t, pitchTarget, yawTarget);
     }
+    Turret_barrelFrame(t, &barrel, true);
     Turret_turningSound(t, wasTurning, pitchTarget, yawTarget);
     if (fire && type && GameCam_SpecialViewState == 0 && !(t->turretFlags & kTurretNoBolts)) {
-        Turret_barrelFrame(t, &barrel);
         Turret_volley(t, barrel, assist);
     }
 }
@@ -460,6 +536,12 @@ void GizmoTurret::Init(WorldInfo*) {
     }
     if (animSet)
         GameAnimSet_UpdateProgress(animSet);
+    QoMtxSetIdentity(&barrelToTurntable);
+    if (barrel && barrel->special && turntable && turntable->special) {
+        QoMtx inverse;
+        QoMtxInvRotTrans(&inverse, &turntable->special->startMatrix);
+        QoMtxMul(&barrelToTurntable, &barrel->special->startMatrix, &inverse);
+    }
 }
 
 int GizmoTurret::LoadData(WorldInfo* world, int v) {

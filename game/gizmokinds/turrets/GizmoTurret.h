@@ -122,6 +122,8 @@ public:
     int32_t wreckPitch = 0;
     int32_t wreckYaw = 0;
     QoVec muzzleOffsets[kTurretMuzzlesMax] = {};
+    // The barrel's rest matrix in the turntable's rest frame (set by Init).
+    QoMtx barrelToTurntable = {};
     GameObject* target = nullptr;
     GameObject* operatorCharacter = nullptr;  // the character manning it
     float targetRange = 10.0f;

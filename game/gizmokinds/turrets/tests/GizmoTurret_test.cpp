@@ -73,16 +73,25 @@ protected:
         return t;
     }
 
-    // A turret whose barrel is a special at the point.
-    GizmoTurret* AddWithBarrel(const QoVec& at) {
-        GizmoTurret* t = Add(at);
+    // A member special at rest at the matrix, in the role.
+    GameAnimObj* AddMember(GizmoTurret* t, const QoMtx& rest, uint8_t role) {
         auto* special = new ZuboSpecial();
-        special->SetPosition(at);
+        special->startMatrix = rest;
+        special->SetWorldMatrix(&rest);
         kinds.specials->Link(special);
         GameAnimObj* member = GameAnimSet_AddObject(t->animSet, special, nullptr, 0.0f, 0.0f, 1, 0);
         EXPECT_NE(member, nullptr);
         if (member && member->extra)
-            static_cast<TurretMemberData*>(member->extra)->role = kTurretRoleBarrel;
+            static_cast<TurretMemberData*>(member->extra)->role = role;
+        return member;
+    }
+    // A turret whose barrel is a special at the point.
+    GizmoTurret* AddWithBarrel(const QoVec& at) {
+        GizmoTurret* t = Add(at);
+        QoMtx rest;
+        QoMtxSetIdentity(&rest);
+        QoMtxSetTrans(&rest, &at);
+        GameAnimObj* member = AddMember(t, rest, kTurretRoleBarrel);
         t->Init(&world);
         EXPECT_EQ(t->barrel, member);
         return t;
@@ -641,6 +650,63 @@ TEST_F(GizmoTurretTest, RayTargetsAreTheNearestBarrelInTheCone) {
     EXPECT_EQ(distance, 1e9f);
     nearer->turretFlags |= kTurretNoAimTarget;
     EXPECT_EQ(ask(1), 0) << "the one behind is outside the cone";
+}
+
+// Barrel and turntable specials carry the turret: the yaw is taken in the
+// turntable's rest frame and turns the turntable, the barrel rides on it
+// and pitches; a barrel alone turns from its own rest matrix.
+TEST_F(GizmoTurretTest, TheBarrelAndTurntableSpecialsTurnTowardTheTarget) {
+    const auto forward = [](const QoMtx* m) {
+        return QoVec{-m->m[2][0], -m->m[2][1], -m->m[2][2]};
+    };
+    GameObject target = {};
+    {
+        GizmoTurret* t = Add();
+        QoMtx tableRest, barrelRest;
+        QoMtxSetIdentity(&tableRest);
+        QoMtxSetRotY(&tableRest, 0x4000);  // the emplacement faces a quarter round
+        const QoVec base = {0, 0, 0}, top = {0, 1, 0};
+        QoMtxSetTrans(&tableRest, &base);
+        barrelRest = tableRest;
+        QoMtxSetTrans(&barrelRest, &top);
+        GameAnimObj* table = AddMember(t, tableRest, kTurretRoleTurntable);
+        GameAnimObj* barrel = AddMember(t, barrelRest, kTurretRoleBarrel);
+        t->turretFlags |= kTurretSnap;
+        t->Init(&world);
+        ASSERT_EQ(t->barrel, barrel);
+        ASSERT_EQ(t->turntable, table);
+        const QoVec restAhead = forward(&tableRest);
+        // A target ahead of the rest frame and above the barrel: no yaw,
+        // the barrel pitches up, the turntable stays level.
+        target.pos = {restAhead.x * 5.0f, 3.0f, restAhead.z * 5.0f};
+        t->target = &target;
+        manager->PostUpdate(&world, 1.0f / 30.0f);
+        EXPECT_NEAR(t->yaw, 0, 2);
+        EXPECT_NE(t->pitch, 0);
+        const QoVec f = forward(barrel->special->GetWorldMatrix());
+        EXPECT_NEAR(f.y / std::sqrt(f.x * f.x + f.z * f.z), 2.0f / 5.0f, 0.02f)
+            << "the barrel points at the target";
+        EXPECT_NEAR(forward(table->special->GetWorldMatrix()).y, 0.0f, 1e-5f);
+        // A target to the side: the turntable turns by the yaw.
+        target.pos = {-restAhead.z * 5.0f, 1.0f, restAhead.x * 5.0f};
+        manager->PostUpdate(&world, 1.0f / 30.0f);
+        const QoVec ft = forward(table->special->GetWorldMatrix());
+        EXPECT_NEAR(ft.x * restAhead.x + ft.z * restAhead.z, 0.0f, 0.02f) << "a quarter round";
+        const QoMtx* bm = barrel->special->GetWorldMatrix();
+        EXPECT_NEAR(bm->m[3][1], 1.0f, 1e-4f) << "the barrel rides on the turntable";
+    }
+    {
+        // A barrel alone, at rest facing -z: it turns from its rest matrix.
+        GizmoTurret* t = AddWithBarrel({0, 1, 0});
+        t->turretFlags |= kTurretSnap;
+        target.pos = {-5, 1, -5};
+        t->target = &target;
+        manager->PostUpdate(&world, 1.0f / 30.0f);
+        EXPECT_NEAR(t->yaw, 0x2000, 2);
+        const QoVec f = forward(t->barrel->special->GetWorldMatrix());
+        EXPECT_NEAR(f.x, -std::sqrt(0.5f), 0.01f);
+        EXPECT_NEAR(f.z, -std::sqrt(0.5f), 0.01f);
+    }
 }
 
 }  // namespace
