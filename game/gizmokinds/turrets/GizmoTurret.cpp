@@ -11,10 +11,13 @@
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/flow/CamSpecialView.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/GizKeep.h"
@@ -141,19 +144,67 @@ void Turret_blend(GizmoTurret* t, int32_t pitchTarget, int32_t yawTarget) {
     t->yaw = Turret_signed(AngleLerp16(t->yaw, yawTarget, t->yawRate));
 }
 
-// The frame the barrel fires along: the gizmo position turned by the pitch
-// about x and then by the yaw about y.
-void Turret_barrelFrame(const GizmoTurret* t, QoMtx* out) {
+// A barrel member with a special drives the turret's frames: the barrel's
+// (and turntable's) specials turn from their rest matrices.
+bool Turret_driven(const GizmoTurret* t) { return t->barrel && t->barrel->special; }
+bool Turret_hasTurntable(const GizmoTurret* t) {
+    return Turret_driven(t) && t->turntable && t->turntable->special;
+}
+
+// The frame the barrel fires along. Driven, the barrel's rest matrix (or
+// barrel-to-turntable times the turntable's) turned by the yaw about y and
+// the pitch about x; written to the specials when apply is set. Otherwise
+// the gizmo position turned by the pitch about x and then the yaw about y.
+void Turret_barrelFrame(GizmoTurret* t, QoMtx* out, bool apply = false) {
+    const bool pitched = !(t->turretFlags & kTurretNoPitch) && t->pitch != 0;
+    if (Turret_hasTurntable(t)) {
+        QoMtx table = t->turntable->special->startMatrix;
+        QoMtxPreRotateY(&table, uint16_t(t->yaw));
+        QoMtxMul(out, &t->barrelToTurntable, &table);
+        if (pitched)
+            QoMtxPreRotateX(out, uint16_t(t->pitch));
+        if (apply) {
+            t->turntable->special->SetWorldMatrix(&table);
+            t->barrel->special->SetWorldMatrix(out);
+        }
+        return;
+    }
+    if (Turret_driven(t)) {
+        *out = t->barrel->special->startMatrix;
+        QoMtxPreRotateY(out, uint16_t(t->yaw));
+        if (pitched)
+            QoMtxPreRotateX(out, uint16_t(t->pitch));
+        if (apply)
+            t->barrel->special->SetWorldMatrix(out);
+        return;
+    }
     QoMtxSetIdentity(out);
     QoMtxRotateY(out, uint16_t(t->yaw));
     QoMtxPreRotateX(out, uint16_t(t->pitch));
     QoMtxSetTrans(out, &t->position);
 }
 
-void Turret_volley(GizmoTurret* t, const QoMtx& barrel) {
+// Where the turret turns about: the turntable's (else the barrel's) rest
+// position when driven, else the gizmo position.
+QoVec Turret_basePosition(const GizmoTurret* t) {
+    const QoMtx* m = Turret_hasTurntable(t) ? &t->turntable->special->startMatrix
+                     : Turret_driven(t)     ? &t->barrel->special->startMatrix
+                                            : nullptr;
+    return m ? QoVec{m->m[3][0], m->m[3][1], m->m[3][2]} : t->position;
+}
+
+// v taken into the matrix's frame (its inverse rotation).
+QoVec Turret_intoFrame(const QoMtx& m, const QoVec& v) {
+    const auto row = [&](int32_t r) { return v.x * m.m[r][0] + v.y * m.m[r][1] + v.z * m.m[r][2]; };
+    return {row(0), row(1), row(2)};
+}
+
+void Turret_volley(GizmoTurret* t, const QoMtx& barrel, const GameObject* assist) {
     const BoltTypeRecord* type = BoltType_Get(t->boltType, Turret_world(t));
-    if (t->fireSound >= 0)
-        Sfx_PlayRaw(t->fireSound, &t->position, 0);
+    if (t->fireSound >= 0) {
+        const QoVec at = Turret_basePosition(t);
+        Sfx_PlayRaw(t->fireSound, &at, 0);
+    }
     int32_t spreadX = 0, spreadY = 0;
     if (type && type->spreadAngle) {
         const float s = float(type->spreadAngle);
@@ -178,6 +229,16 @@ void Turret_volley(GizmoTurret* t, const QoMtx& barrel) {
             QoMtxPreRotateX(&direction, uint16_t(spreadX));
             QoMtxPreRotateY(&direction, uint16_t(spreadY));
         }
+        if (assist && type) {
+            QoVec aim, point;
+            GizmoTurret_PredictAim(&at, &barrel, &assist->pos, &assist->vel, type->speed, &aim,
+                                   &point, true);
+            uint16_t pitch = 0, yaw = 0;
+            DirToYawPitch(&aim, &pitch, &yaw);
+            QoMtxSetIdentity(&direction);
+            QoMtxRotateY(&direction, yaw);
+            QoMtxPreRotateX(&direction, pitch);
+        }
         Bolt* b = Bolt_Fire(nullptr, &at, &direction, t->boltType, t->operatorCharacter ? 4 : 2);
         if (b && (t->turretFlags & kTurretBoltFlag10))
             b->flags |= kTurretBoltGetsFlag10;
@@ -187,21 +248,86 @@ void Turret_volley(GizmoTurret* t, const QoMtx& barrel) {
         ++t->shotCount;
 }
 
+// A manned turret under its player's stick: each axis blends toward the end
+// stop it is pushed to (a centred stick leaves it); the goals are what the
+// turning sound compares with.
+void Turret_steer(GizmoTurret* t, const PadInput& pad, int32_t* pitchGoal, int32_t* yawGoal) {
+    const float sp = -pad.stickY * t->pitchRate;
+    const float sy = -pad.stickX * t->yawRate;
+    *pitchGoal = sp < 0.0f ? t->pitchUpper : sp > 0.0f ? t->pitchLower : t->pitch;
+    *yawGoal = sy < 0.0f ? t->yawUpper : sy > 0.0f ? t->yawLower : t->yaw;
+    if (sp != 0.0f)
+        t->pitch = Turret_signed(AngleLerp16(t->pitch, *pitchGoal, std::fabs(sp)));
+    if (sy != 0.0f)
+        t->yaw = Turret_signed(AngleLerp16(t->yaw, *yawGoal, std::fabs(sy)));
+}
+
+bool Turret_nearPlayer(const QoVec& at) {
+    for (const GameObject* p : CurrentPlayerChar) {
+        if (!p || !(p->charFlags & kCharFlagInUse))
+            continue;
+        const QoVec d = {p->pos.x - at.x, p->pos.y - at.y, p->pos.z - at.z};
+        if (d.x * d.x + d.y * d.y + d.z * d.z < 9.0f)
+            return true;
+    }
+    return false;
+}
+
+// The turning sound: a turn still more than 0x400 from its goal, heard on a
+// level that always plays it or with a player within 3 m; a one-shot sample
+// is not restarted while the turn goes on.
+void Turret_turningSound(GizmoTurret* t, bool wasTurning, int32_t pitchGoal, int32_t yawGoal) {
+    if (t->turningSound < 0 || !CurrentPlayerChar[0])
+        return;
+    const WorldInfo* world = Turret_world(t);
+    const bool everywhere = world && world->level && (world->level->flags & 1);
+    const QoVec at = Turret_basePosition(t);
+    if (!everywhere && !Turret_nearPlayer(at))
+        return;
+    const auto apart = [](int32_t a, int32_t b) {
+        const int32_t d = int32_t(uint16_t(a - b));
+        return (d > 0x8000 ? 0x10000 - d : d) > 0x400;
+    };
+    if (!apart(pitchGoal, t->pitch) && !apart(yawGoal, t->yaw))
+        return;
+    const bool loops = g_soundInterface && g_soundInterface->GetSampleTopBit(t->turningSound) == 1;
+    if (!wasTurning || loops)
+        Sfx_PlayRaw(t->turningSound, &at, 0);
+    t->stateFlags |= kTurretStateTurning;
+}
+
 void Turret_update(GizmoTurret* t, float dt) {
+    const bool wasTurning = (t->stateFlags & kTurretStateTurning) != 0;
     t->stateFlags &= uint16_t(~(kTurretStateFired | kTurretStateTurning));
     if (!Turret_visible(t) || !Turret_active(t) || (t->stateFlags & kTurretStateHidden))
         return;
     const BoltTypeRecord* type = BoltType_Get(t->boltType, Turret_world(t));
     bool fire = false;
-    // No barrel special drives it here: the frames are the gizmo's own, the
-    // yaw target relative to its heading.
-    const int32_t restYaw = Turret_signed(t->angleY);
+    const GameObject* assist = nullptr;
+    // Driven by a barrel special the angles are relative to its rest frame;
+    // otherwise the frames are the gizmo's own, the yaw relative to its
+    // heading.
+    const bool driven = Turret_driven(t);
+    const int32_t heading = driven ? 0 : Turret_signed(t->angleY);
+    const int32_t restYaw = heading;
+    const QoVec basePos = Turret_basePosition(t);
+    QoMtx barrel;
+    if (driven) {
+        const QoMtx* m = t->barrel->special->GetWorldMatrix();
+        barrel = m ? *m : t->barrel->special->startMatrix;
+    } else {
+        Turret_barrelFrame(t, &barrel);
+    }
     t->cooldown = std::fmax(0.0f, t->cooldown - dt);
     int32_t pitchTarget = 0, yawTarget = restYaw;
     const uint32_t blind = t->turretFlags & kTurretBlindFire;
     if (t->operatorCharacter) {
         GameObject* op = t->operatorCharacter;
-        if (leap::IsPlayer(op)) {
+        if (leap::IsPlayer(op) && op->control) {
+            if (op->input)
+                Turret_steer(t, *op->input, &pitchTarget, &yawTarget);
+            else
+                pitchTarget = t->pitch, yawTarget = t->yaw;
             const uint32_t held = leap::Held(op);
             const uint32_t pressed = leap::Pressed(op);
             if (t->cooldown > 0.0f && (held & kTurretFireButton)) {
@@ -214,6 +340,11 @@ void Turret_update(GizmoTurret* t, float dt) {
                 t->cooldown = t->fireInterval *
                               ((t->stateFlags & kTurretStateFireHeld) ? kTurretRapidFire : 1.0f);
                 t->stateFlags &= uint16_t(~kTurretStateFireHeld);
+                if (t->turretFlags & kTurretPredictive) {
+                    if (!driven)
+                        Turret_barrelFrame(t, &barrel);
+                    assist = GizmoTurret_FindAssistTarget(t, &barrel);
+                }
             }
         } else {
             t->stateFlags &= uint16_t(~kTurretStateFireHeld);
@@ -222,7 +353,7 @@ void Turret_update(GizmoTurret* t, float dt) {
     } else {
         if (t->stateFlags & kTurretStateWreck) {
             pitchTarget = t->wreckPitch;
-            yawTarget = Turret_signed(t->wreckYaw + t->angleY);
+            yawTarget = Turret_signed(t->wreckYaw + heading);
         } else if (blind == kTurretBlindFire) {
             if (t->cooldown <= 0.0f) {
                 fire = true;
@@ -231,28 +362,50 @@ void Turret_update(GizmoTurret* t, float dt) {
         } else if (!t->target) {
             t->stateFlags &= uint16_t(~kTurretStateFireHeld);
         } else {
-            const QoVec aim = {t->target->pos.x - t->position.x, t->target->pos.y - t->position.y,
-                               t->target->pos.z - t->position.z};
+            QoVec aim = {t->target->pos.x - basePos.x, t->target->pos.y - basePos.y,
+                         t->target->pos.z - basePos.z};
             const QoVec fromAim = {t->target->pos.x - t->aimOrigin.x,
                                    t->target->pos.y - t->aimOrigin.y,
                                    t->target->pos.z - t->aimOrigin.z};
             const float distSq =
                 fromAim.x * fromAim.x + fromAim.y * fromAim.y + fromAim.z * fromAim.z;
-            // Into the base frame: turned back by the heading.
-            const float s = QoSinAng(uint16_t(-int32_t(t->angleY)));
-            const float c = QoCosAng(uint16_t(-int32_t(t->angleY)));
-            QoVec local = {aim.x * c + aim.z * s, aim.y, aim.z * c - aim.x * s};
+            if ((t->turretFlags & kTurretPredictive) && type) {
+                QoVec point;
+                GizmoTurret_PredictAim(&basePos, &barrel, &t->target->pos, &t->target->vel,
+                                       type->speed, &aim, &point, false);
+            }
+            // Into the base frame: the rest frame of the turntable (or the
+            // barrel), else turned back by the heading.
+            QoVec local;
+            if (Turret_hasTurntable(t)) {
+                local = Turret_intoFrame(t->turntable->special->startMatrix, aim);
+            } else if (driven) {
+                local = Turret_intoFrame(t->barrel->special->startMatrix, aim);
+            } else {
+                const float s = QoSinAng(uint16_t(-int32_t(t->angleY)));
+                const float c = QoCosAng(uint16_t(-int32_t(t->angleY)));
+                local = {aim.x * c + aim.z * s, aim.y, aim.z * c - aim.x * s};
+            }
             int32_t relYaw = 0;
             if (!(t->turretFlags & kTurretNoYaw)) {
                 relYaw = Turret_signed(QoATan2Ang(-local.x, -local.z));
                 relYaw = Turret_limit(relYaw, t->yawUpper, t->yawLower);
             }
             if (!(t->turretFlags & kTurretNoPitch)) {
+                if (Turret_hasTurntable(t)) {
+                    // Turned back by the yaw, then into the barrel's frame
+                    // on the turntable.
+                    const float s = QoSinAng(uint16_t(-relYaw));
+                    const float c = QoCosAng(uint16_t(-relYaw));
+                    local = {local.x * c + local.z * s, local.y, local.z * c - local.x * s};
+                    local.y -= t->barrelToTurntable.m[3][1];
+                    local = Turret_intoFrame(t->barrelToTurntable, local);
+                }
                 const float h = std::sqrt(local.x * local.x + local.z * local.z);
                 pitchTarget = Turret_signed(QoATan2Ang(local.y - t->muzzleOffsets[0].y, h));
                 pitchTarget = Turret_limit(pitchTarget, t->pitchUpper, t->pitchLower);
             }
-            yawTarget = Turret_signed(relYaw + t->angleY);
+            yawTarget = Turret_signed(relYaw + heading);
             if (distSq < t->fireRange * t->fireRange && t->cooldown <= 0.0f) {
                 fire = true;
                 t->cooldown = (QoRandFloat() + 0.5f) * t->fireInterval;
@@ -260,10 +413,10 @@ void Turret_update(GizmoTurret* t, float dt) {
         }
         Turret_blend(t, pitchTarget, yawTarget);
     }
+    Turret_barrelFrame(t, &barrel, true);
+    Turret_turningSound(t, wasTurning, pitchTarget, yawTarget);
     if (fire && type && GameCam_SpecialViewState == 0 && !(t->turretFlags & kTurretNoBolts)) {
-        QoMtx barrel;
-        Turret_barrelFrame(t, &barrel);
-        Turret_volley(t, barrel);
+        Turret_volley(t, barrel, assist);
     }
 }
 
@@ -383,6 +536,12 @@ void GizmoTurret::Init(WorldInfo*) {
     }
     if (animSet)
         GameAnimSet_UpdateProgress(animSet);
+    QoMtxSetIdentity(&barrelToTurntable);
+    if (barrel && barrel->special && turntable && turntable->special) {
+        QoMtx inverse;
+        QoMtxInvRotTrans(&inverse, &turntable->special->startMatrix);
+        QoMtxMul(&barrelToTurntable, &barrel->special->startMatrix, &inverse);
+    }
 }
 
 int GizmoTurret::LoadData(WorldInfo* world, int v) {
@@ -590,6 +749,50 @@ void GizmoTurretManager::CollectSounds(WorldInfo*, int32_t* list, int32_t* count
     }
 }
 
+int GizmoTurretManager::FindRayTarget(WorldInfo* world, GameObject* character, const QoVec* point,
+                                      const QoVec* vector, float reach, float reachSqr,
+                                      int32_t aimed, int32_t flat, int32_t boltType,
+                                      BoltAimTarget** outTarget, float* outDistance) {
+    if (!point || !vector || !BoltType_Get(boltType, world))
+        return 0;
+    GizmoAimRay ray;
+    GizmoAimRay_Init(&ray, point, vector, reach, reachSqr, aimed, flat, boltType);
+    const void* current = character ? character->aimTargetObject : nullptr;
+    GizmoTurret* best = nullptr;
+    GizmoTurret* fallback = nullptr;
+    QoVec bestAt = {}, fallbackAt = {};
+    float bestSq = 1e9f;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoTurret* t = Turret_of(g);
+        if (!Turret_visible(t) || !Turret_active(t) || Turret_destroyed(t) || !t->barrel ||
+            !t->barrel->special || (t->turretFlags & (kTurretFlag4BoltsOnly | kTurretNoAimTarget)))
+            continue;
+        const QoMtx* m = t->barrel->special->GetWorldMatrix();
+        const QoVec p = m ? QoVec{m->m[3][0], m->m[3][1], m->m[3][2]} : t->position;
+        const float d = GizmoAimRay_Test(&ray, &p);
+        if (d < 0.0f)
+            continue;
+        if (&t->aim == current) {
+            fallback = t;
+            fallbackAt = p;
+        } else if (d < bestSq) {
+            best = t;
+            bestSq = d;
+            bestAt = p;
+        }
+    }
+    GizmoTurret* result = best ? best : fallback;
+    if (!result)
+        return 0;
+    result->aim.position = best ? bestAt : fallbackAt;
+    result->aim.vector = {};
+    if (outTarget)
+        *outTarget = &result->aim;
+    if (outDistance)
+        *outDistance = best ? bestSq : 1e9f;
+    return 1;
+}
+
 int GizmoTurretManager::FindSweptTarget(WorldInfo* world, GameObject* shooter, const QoVec* points,
                                         int pointCount, float radius, int32_t, int32_t, Bolt* bolt,
                                         int32_t attackKind, int32_t) {
@@ -748,6 +951,66 @@ bool GizmoTurret_InZone(const GizmoTurret* t, const QoVec* p) {
     const QoVec r = {d.x * c + d.z * s, d.y, d.z * c - d.x * s};
     return std::fabs(r.x) <= t->zoneExtents.x && r.y >= 0.0f && r.y <= t->zoneExtents.y &&
            std::fabs(r.z) <= t->zoneExtents.z;
+}
+
+namespace {
+
+// The barrel's forward axis (its -z) and whether dir lies inside the assist
+// cone about it.
+QoVec Turret_forward(const QoMtx* barrel) {
+    return {-barrel->m[2][0], -barrel->m[2][1], -barrel->m[2][2]};
+}
+
+bool Turret_inCone(const QoMtx* barrel, const QoVec& dir) {
+    const float l = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    if (!(l > 0.0f))
+        return false;
+    const QoVec f = Turret_forward(barrel);
+    const float fl = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
+    if (!(fl > 0.0f))
+        return false;
+    const float dot = (dir.x * f.x + dir.y * f.y + dir.z * f.z) / (l * fl);
+    return dot > QoCosAng(kTurretAssistCone);
+}
+
+}  // namespace
+
+void GizmoTurret_PredictAim(const QoVec* start, const QoMtx* barrel, const QoVec* targetPos,
+                            const QoVec* targetVel, float speed, QoVec* outAim, QoVec* outPoint,
+                            bool coneTest) {
+    QoVec aim = {}, point = {};
+    PredictIntercept(start, targetPos, targetVel, speed, &aim, &point);
+    if (!coneTest || Turret_inCone(barrel, aim)) {
+        *outAim = aim;
+        if (outPoint)
+            *outPoint = point;
+        return;
+    }
+    *outAim = Turret_forward(barrel);
+    if (outPoint)
+        *outPoint = *start;
+}
+
+GameObject* GizmoTurret_FindAssistTarget(const GizmoTurret*, const QoMtx* barrel) {
+    if (!barrel || !GameObjects)
+        return nullptr;
+    constexpr uint32_t kInPlay = kCharFlagInUse | kCharFlagActive;
+    const QoVec at = {barrel->m[3][0], barrel->m[3][1], barrel->m[3][2]};
+    GameObject* best = nullptr;
+    float bestSq = 0.0f;
+    for (int32_t i = 0; i < NumGameObjects; ++i) {
+        GameObject* c = &GameObjects[i];
+        if ((c->charFlags & kInPlay) != kInPlay || c->dying || !(c->sideFlags & 1) ||
+            (c->charFlags & kCharFlagHidden))
+            continue;
+        const QoVec d = {c->pos.x - at.x, c->pos.y - at.y, c->pos.z - at.z};
+        const float sq = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (!Turret_inCone(barrel, d) || (best && !(sq < bestSq)))
+            continue;
+        best = c;
+        bestSq = sq;
+    }
+    return best;
 }
 
 uint32_t GizmoTurret_StateFlags(const GIZMO* turret) {

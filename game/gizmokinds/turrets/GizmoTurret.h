@@ -14,6 +14,7 @@
 
 #include "davade/qomath/qotypes.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/progress/BoltAssist.h"
 
 #include <cstdint>
 
@@ -81,6 +82,7 @@ constexpr int32_t kTurretSectionVersion = 9;
 constexpr int32_t kTurretMuzzlesMax = 4;
 constexpr float kTurretRapidFire = 0.2f;
 constexpr uint32_t kTurretFireButton = 0x80;
+constexpr uint16_t kTurretAssistCone = 3640;  // 20 degrees
 
 class GizmoTurret : public GizmoBase {
 public:
@@ -120,6 +122,8 @@ public:
     int32_t wreckPitch = 0;
     int32_t wreckYaw = 0;
     QoVec muzzleOffsets[kTurretMuzzlesMax] = {};
+    // The barrel's rest matrix in the turntable's rest frame (set by Init).
+    QoMtx barrelToTurntable = {};
     GameObject* target = nullptr;
     GameObject* operatorCharacter = nullptr;  // the character manning it
     float targetRange = 10.0f;
@@ -147,6 +151,7 @@ public:
     uint16_t zoneYaw = 0;
     int16_t destroyedSound = -1;
     uint16_t stateFlags = 0;
+    BoltAimTarget aim = {};  // what a shooter aiming at it locks on to
 };
 
 class GizmoTurretManager : public GizmoManager {
@@ -162,6 +167,11 @@ public:
     int GetSectionVersion() override;
     void PostLoad(WorldInfo* world) override;
     void CollectSounds(WorldInfo* world, int32_t* list, int32_t* count, int max) override;
+    // A shooter's aim assist: the nearest barrel in the bolt type's cones
+    // (the shooter's current aim target only as a fallback, at 1e9).
+    int FindRayTarget(WorldInfo* world, GameObject* character, const QoVec* point,
+                      const QoVec* vector, float reach, float reachSqr, int32_t aimed, int32_t flat,
+                      int32_t boltType, BoltAimTarget** outTarget, float* outDistance) override;
     // A bolt's or attack's swept points against the turrets' barrels: the
     // nearest hit one takes the damage (a bolt that does none ricochets).
     int FindSweptTarget(WorldInfo* world, GameObject* shooter, const QoVec* points, int pointCount,
@@ -191,6 +201,15 @@ int32_t GizmoTurrets_TotalCoinValue(WorldInfo* world);
 // with flag 0x4 the baddies).
 void GizmoTurrets_PickTarget(WorldInfo* world, int32_t goodieCount, GameObject** goodies,
                              int32_t baddieCount, GameObject** baddies);
+// The aim from start toward where a bolt of the speed meets the moving
+// target (and that point); with the cone test an intercept outside the
+// assist cone about the barrel's forward axis gives that axis (and start).
+void GizmoTurret_PredictAim(const QoVec* start, const QoMtx* barrel, const QoVec* targetPos,
+                            const QoVec* targetVel, float speed, QoVec* outAim, QoVec* outPoint,
+                            bool coneTest);
+// The nearest baddie in play (not dying, not hidden) inside the assist cone
+// about the barrel's forward axis; null none.
+GameObject* GizmoTurret_FindAssistTarget(const GizmoTurret* turret, const QoMtx* barrel);
 // Applies damage (-1 destroys outright); 1 when it took effect or the
 // turret is inactive, 0 when it had none. shooter: a character index or -1.
 int32_t GizmoTurret_TakeDamage(WorldInfo* world, GizmoTurret* turret, const QoVec* hitPoint,

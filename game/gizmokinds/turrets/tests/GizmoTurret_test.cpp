@@ -4,7 +4,11 @@
 // aiming and volleys at a target with a bolt type of the test's own.
 #include "game/gizmokinds/turrets/GizmoTurret.h"
 
+#include "davade/qomath/qomtx.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/flow/CamSpecialView.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
@@ -14,6 +18,7 @@
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/PropGroups.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/BoltDeflectSeams.h"
@@ -22,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -64,6 +70,30 @@ protected:
         EXPECT_NE(t, nullptr);
         if (t)
             t->Init(&world);
+        return t;
+    }
+
+    // A member special at rest at the matrix, in the role.
+    GameAnimObj* AddMember(GizmoTurret* t, const QoMtx& rest, uint8_t role) {
+        auto* special = new ZuboSpecial();
+        special->startMatrix = rest;
+        special->SetWorldMatrix(&rest);
+        kinds.specials->Link(special);
+        GameAnimObj* member = GameAnimSet_AddObject(t->animSet, special, nullptr, 0.0f, 0.0f, 1, 0);
+        EXPECT_NE(member, nullptr);
+        if (member && member->extra)
+            static_cast<TurretMemberData*>(member->extra)->role = role;
+        return member;
+    }
+    // A turret whose barrel is a special at the point.
+    GizmoTurret* AddWithBarrel(const QoVec& at) {
+        GizmoTurret* t = Add(at);
+        QoMtx rest;
+        QoMtxSetIdentity(&rest);
+        QoMtxSetTrans(&rest, &at);
+        GameAnimObj* member = AddMember(t, rest, kTurretRoleBarrel);
+        t->Init(&world);
+        EXPECT_EQ(t->barrel, member);
         return t;
     }
 
@@ -398,6 +428,285 @@ TEST_F(GizmoTurretTest, SweptBoltsHitTheBarrel) {
     t->turretFlags &= ~kTurretInvulnerable;
     EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, near, 3, 0.3f, 0, 0, nullptr, 2, 0), 1);
     EXPECT_EQ(t->GetOutput(0, 0), 1);
+}
+
+// A player on a turret: each stick axis blends toward the end stop it is
+// pushed to (limits 0 only toward angle 0), a centred stick leaves the
+// angle; without a partner the turret turns back to rest.
+TEST_F(GizmoTurretTest, TheStickTurnsAMannedTurretTowardItsStops) {
+    GizmoTurret* t = Add();
+    t->pitchUpper = 0x1000;
+    t->pitchLower = -0x1000;
+    t->yawUpper = 0x2000;
+    t->yawLower = -0x2000;
+    t->turretFlags |= kTurretSnap;  // the stick blends even so
+    PadInput pad = {};
+    int partner = 0;
+    GameObject op = {};
+    op.charFlags = kCharFlagPlayerControlled;
+    op.control = &partner;
+    op.input = &pad;
+    t->operatorCharacter = &op;
+    struct Case {
+        float x, y;
+        int32_t pitchSign, yawSign;  // the direction each angle moves
+    };
+    const Case cases[] = {{0, 1, 1, 0}, {0, -1, -1, 0}, {1, 0, 0, 1}, {-1, 0, 0, -1}, {0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        t->pitch = t->yaw = 0;
+        pad.stickX = c.x;
+        pad.stickY = c.y;
+        manager->PostUpdate(&world, 1.0f / 30.0f);
+        const auto sign = [](int32_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+        EXPECT_EQ(sign(t->pitch), c.pitchSign) << c.x << "," << c.y;
+        EXPECT_EQ(sign(t->yaw), c.yawSign) << c.x << "," << c.y;
+        EXPECT_LT(std::abs(t->pitch), 0x1000);
+    }
+    // Limits 0: pushed either way it only turns toward 0.
+    t->yawUpper = t->yawLower = 0;
+    t->yaw = 0x1000;
+    pad.stickX = -1.0f;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_LT(t->yaw, 0x1000);
+    EXPECT_GE(t->yaw, 0);
+    // No partner: back to rest.
+    op.control = nullptr;
+    t->yaw = 0x1000;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(t->yaw, 0);
+}
+
+// Holding fire fires every fifth of the interval; a tap at most once an
+// interval.
+TEST_F(GizmoTurretTest, HeldFireIsRapidATapOncePerInterval) {
+    GizmoTurret* t = Add();
+    t->boltType = 1;
+    t->fireInterval = 1.0f;
+    PadInput pad = {};
+    int partner = 0;
+    GameObject op = {};
+    op.charFlags = kCharFlagPlayerControlled;
+    op.control = &partner;
+    op.input = &pad;
+    t->operatorCharacter = &op;
+    const float dt = 0.05f;
+    // Tap on the first frame, then nothing held: one volley in a second.
+    for (int32_t f = 0; f < 19; ++f) {
+        pad.pressed = pad.held = f == 0 ? kTurretFireButton : 0;
+        manager->PostUpdate(&world, dt);
+    }
+    EXPECT_EQ(Bolt_Record.fired, 1);
+    DartsResetForTests();
+    t->cooldown = 0.0f;
+    // Held for two seconds: the first shot, then one every 0.2 s.
+    for (int32_t f = 0; f < 40; ++f) {
+        pad.held = kTurretFireButton;
+        pad.pressed = f == 0 ? kTurretFireButton : 0;
+        manager->PostUpdate(&world, dt);
+    }
+    EXPECT_GE(Bolt_Record.fired, 8) << "a shot about every 0.2 s, not every second";
+    EXPECT_LE(Bolt_Record.fired, 11);
+}
+
+// The predicted aim leads a moving target; with the cone test an intercept
+// behind the barrel gives the barrel's forward axis and the start point.
+TEST_F(GizmoTurretTest, PredictedAimLeadsAndTheConeFallsBackToTheBarrel) {
+    QoMtx barrel;
+    QoMtxSetIdentity(&barrel);  // forward is -z
+    const QoVec start = {0, 0, 0}, ahead = {0, 0, -10}, still = {0, 0, 0}, across = {5, 0, 0};
+    QoVec aim, point;
+    GizmoTurret_PredictAim(&start, &barrel, &ahead, &still, 20.0f, &aim, &point, true);
+    EXPECT_NEAR(aim.z, -10.0f, 1e-3f);
+    GizmoTurret_PredictAim(&start, &barrel, &ahead, &across, 20.0f, &aim, &point, true);
+    EXPECT_GT(aim.x, 1.0f) << "it leads";
+    EXPECT_NEAR(point.x, aim.x, 1e-3f);
+    const QoVec behind = {0, 0, 10};
+    GizmoTurret_PredictAim(&start, &barrel, &behind, &still, 20.0f, &aim, &point, true);
+    EXPECT_NEAR(aim.z, -1.0f, 1e-5f);
+    EXPECT_EQ(point.z, 0.0f);
+    GizmoTurret_PredictAim(&start, &barrel, &behind, &still, 20.0f, &aim, &point, false);
+    EXPECT_NEAR(aim.z, 10.0f, 1e-3f) << "no cone test";
+}
+
+// Auto-aim: the nearest baddie in play inside the cone; goodies, dying,
+// out-of-cone and off-stage characters are passed over. A manned
+// predictive turret's volley goes toward it.
+TEST_F(GizmoTurretTest, AutoAimTakesTheNearestBaddieInTheCone) {
+    constexpr uint32_t kIn = kCharFlagInUse | kCharFlagActive;
+    GameObject chars[6] = {};
+    const struct {
+        QoVec pos;
+        uint32_t flags, side;
+        uint8_t dying;
+    } rows[6] = {
+        {{0, 0, -3}, kIn, 0, 0},             // a goodie
+        {{0, 0, -4}, kIn, 1, 1},             // dying
+        {{0, 0, 5}, kIn, 1, 0},              // behind
+        {{0, 0, -2}, kCharFlagInUse, 1, 0},  // not placed
+        {{1, 0, -8}, kIn, 1, 0},             // the one
+        {{0, 0, -9}, kIn, 1, 0},             // farther
+    };
+    for (int32_t i = 0; i < 6; ++i) {
+        chars[i].pos = rows[i].pos;
+        chars[i].charFlags = rows[i].flags;
+        chars[i].sideFlags = rows[i].side;
+        chars[i].dying = rows[i].dying;
+    }
+    GameObject* savedChars = GameObjects;
+    const int32_t savedCount = NumGameObjects;
+    GameObjects = chars;
+    NumGameObjects = 6;
+    QoMtx barrel;
+    QoMtxSetIdentity(&barrel);
+    EXPECT_EQ(GizmoTurret_FindAssistTarget(nullptr, &barrel), &chars[4]);
+    // Fired from a manned predictive turret facing -z: the bolt heads for it.
+    GizmoTurret* t = Add();
+    t->boltType = 1;
+    t->turretFlags |= kTurretPredictive;
+    PadInput pad = {};
+    pad.pressed = pad.held = kTurretFireButton;
+    int partner = 0;
+    GameObject op = {};
+    op.charFlags = kCharFlagPlayerControlled;
+    op.control = &partner;
+    op.input = &pad;
+    t->operatorCharacter = &op;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    ASSERT_EQ(Bolt_Record.fired, 1);
+    const Bolt* fired = nullptr;
+    for (const Bolt& b : Bolt_Pool)
+        if (b.live)
+            fired = &b;
+    ASSERT_NE(fired, nullptr);
+    EXPECT_GT(fired->velocity.x, 0.0f) << "turned toward the baddie at x 1";
+    GameObjects = savedChars;
+    NumGameObjects = savedCount;
+}
+
+// The turning sound plays when a turn is more than 0x400 from its goal
+// with a player near, once while the turn goes on.
+TEST_F(GizmoTurretTest, TheTurningSoundPlaysOnceATurnWithAPlayerNear) {
+    GizmoTurret* t = Add();
+    t->turningSound = 7;
+    t->yawRate = 1.0f;
+    GameObject target = {};
+    target.pos = {-5, 0, 5};
+    t->target = &target;
+    GameObject player = {};
+    player.charFlags = kCharFlagInUse;
+    player.pos = {10, 0, 0};
+    GameObject* saved[2] = {CurrentPlayerChar[0], CurrentPlayerChar[1]};
+    CurrentPlayerChar[0] = &player;
+    CurrentPlayerChar[1] = nullptr;
+    GameSfxResetForTests();
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(Sfx_RawRecord.calls, 0) << "nobody near";
+    player.pos = {1, 0, 0};
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(Sfx_RawRecord.calls, 1);
+    EXPECT_EQ(Sfx_RawRecord.sound, 7);
+    EXPECT_TRUE(t->stateFlags & kTurretStateTurning);
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(Sfx_RawRecord.calls, 1) << "still turning";
+    t->yaw = t->pitch = 0;
+    t->target = nullptr;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_FALSE(t->stateFlags & kTurretStateTurning) << "at rest";
+    CurrentPlayerChar[0] = saved[0];
+    CurrentPlayerChar[1] = saved[1];
+}
+
+// Aim assist at the barrels: the nearest in the cone, the shooter's own
+// aim target only as a fallback at 1e9; none without a bolt type, behind
+// the shooter, or with the no-aim flag.
+TEST_F(GizmoTurretTest, RayTargetsAreTheNearestBarrelInTheCone) {
+    GizmoTurret* nearer = AddWithBarrel({0, 0, -5});
+    GizmoTurret* farther = AddWithBarrel({0, 0, -8});
+    GizmoTurret* behind = AddWithBarrel({0, 0, 4});
+    (void)behind;
+    bolts[1].nearRangeSqr = 100.0f;
+    bolts[1].midRangeSqr = 400.0f;
+    bolts[1].nearAngle = bolts[1].midAngle = bolts[1].farAngle = 0x1000;
+    GameObject shooter = {};
+    const QoVec from = {0, 0, 0}, ahead = {0, 0, -1};
+    BoltAimTarget* target = nullptr;
+    float distance = 0.0f;
+    const auto ask = [&](int32_t type) {
+        target = nullptr;
+        return manager->FindRayTarget(&world, &shooter, &from, &ahead, 20.0f, 400.0f, 1, 0, type,
+                                      &target, &distance);
+    };
+    EXPECT_EQ(ask(-1), 0) << "no bolt type";
+    ASSERT_EQ(ask(1), 1);
+    EXPECT_EQ(target, &nearer->aim);
+    EXPECT_NEAR(distance, 25.0f, 1e-3f);
+    EXPECT_NEAR(target->position.z, -5.0f, 1e-5f);
+    shooter.aimTargetObject = &nearer->aim;
+    ASSERT_EQ(ask(1), 1);
+    EXPECT_EQ(target, &farther->aim);
+    farther->turretFlags |= kTurretNoAimTarget;
+    ASSERT_EQ(ask(1), 1);
+    EXPECT_EQ(target, &nearer->aim) << "the fallback";
+    EXPECT_EQ(distance, 1e9f);
+    nearer->turretFlags |= kTurretNoAimTarget;
+    EXPECT_EQ(ask(1), 0) << "the one behind is outside the cone";
+}
+
+// Barrel and turntable specials carry the turret: the yaw is taken in the
+// turntable's rest frame and turns the turntable, the barrel rides on it
+// and pitches; a barrel alone turns from its own rest matrix.
+TEST_F(GizmoTurretTest, TheBarrelAndTurntableSpecialsTurnTowardTheTarget) {
+    const auto forward = [](const QoMtx* m) {
+        return QoVec{-m->m[2][0], -m->m[2][1], -m->m[2][2]};
+    };
+    GameObject target = {};
+    {
+        GizmoTurret* t = Add();
+        QoMtx tableRest, barrelRest;
+        QoMtxSetIdentity(&tableRest);
+        QoMtxSetRotY(&tableRest, 0x4000);  // the emplacement faces a quarter round
+        const QoVec base = {0, 0, 0}, top = {0, 1, 0};
+        QoMtxSetTrans(&tableRest, &base);
+        barrelRest = tableRest;
+        QoMtxSetTrans(&barrelRest, &top);
+        GameAnimObj* table = AddMember(t, tableRest, kTurretRoleTurntable);
+        GameAnimObj* barrel = AddMember(t, barrelRest, kTurretRoleBarrel);
+        t->turretFlags |= kTurretSnap;
+        t->Init(&world);
+        ASSERT_EQ(t->barrel, barrel);
+        ASSERT_EQ(t->turntable, table);
+        const QoVec restAhead = forward(&tableRest);
+        // A target ahead of the rest frame and above the barrel: no yaw,
+        // the barrel pitches up, the turntable stays level.
+        target.pos = {restAhead.x * 5.0f, 3.0f, restAhead.z * 5.0f};
+        t->target = &target;
+        manager->PostUpdate(&world, 1.0f / 30.0f);
+        EXPECT_NEAR(t->yaw, 0, 2);
+        EXPECT_NE(t->pitch, 0);
+        const QoVec f = forward(barrel->special->GetWorldMatrix());
+        EXPECT_NEAR(f.y / std::sqrt(f.x * f.x + f.z * f.z), 2.0f / 5.0f, 0.02f)
+            << "the barrel points at the target";
+        EXPECT_NEAR(forward(table->special->GetWorldMatrix()).y, 0.0f, 1e-5f);
+        // A target to the side: the turntable turns by the yaw.
+        target.pos = {-restAhead.z * 5.0f, 1.0f, restAhead.x * 5.0f};
+        manager->PostUpdate(&world, 1.0f / 30.0f);
+        const QoVec ft = forward(table->special->GetWorldMatrix());
+        EXPECT_NEAR(ft.x * restAhead.x + ft.z * restAhead.z, 0.0f, 0.02f) << "a quarter round";
+        const QoMtx* bm = barrel->special->GetWorldMatrix();
+        EXPECT_NEAR(bm->m[3][1], 1.0f, 1e-4f) << "the barrel rides on the turntable";
+    }
+    {
+        // A barrel alone, at rest facing -z: it turns from its rest matrix.
+        GizmoTurret* t = AddWithBarrel({0, 1, 0});
+        t->turretFlags |= kTurretSnap;
+        target.pos = {-5, 1, -5};
+        t->target = &target;
+        manager->PostUpdate(&world, 1.0f / 30.0f);
+        EXPECT_NEAR(t->yaw, 0x2000, 2);
+        const QoVec f = forward(t->barrel->special->GetWorldMatrix());
+        EXPECT_NEAR(f.x, -std::sqrt(0.5f), 0.01f);
+        EXPECT_NEAR(f.z, -std::sqrt(0.5f), 0.01f);
+    }
 }
 
 }  // namespace
