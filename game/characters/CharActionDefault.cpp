@@ -160,6 +160,7 @@ void CharDef_worldHooks(GameObject* ch, CharActionPad& in, float dt) {
     Tubes_CharacterHook(ch);
     KnockOut_Update(ch);
     Char_UpdateFlatten(ch);
+    Char_UpdateWheelie(ch);
     Frozen_Update(ch, dt);
     if (Push_StartTest(ch))
         in.specialPressed = 0;

@@ -36,6 +36,7 @@
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/interactions/CharActionInteractSeams.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/levels/CharWorldHookSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -60,13 +61,13 @@ constexpr uint32_t kCharActF3EngineMoveOnly = 1u << 5;    // "sfx_engine" ... "m
 constexpr uint32_t kCharActF4UsePilotSkill = 1u << 31;    // "use_pilot_skill"
 constexpr uint32_t kCharActF5PilotShoot = 1u << 0;        // "pilot_skill_shoot"
 
-constexpr uint32_t kCharActLifeHover = 0x10;             // lifeFlags: hover 0 at rate 10
-constexpr uint32_t kCharActWheelieFlags = 0x200 | 0x40;  // actionFlags of a held wheelie
-constexpr uint32_t kCharActCannonFires = 0x200;          // frameFlags: the cannon fires
-constexpr uint32_t kCharActLookLockKeep = 0x800000;      // areaFlags: keep the look lock
-constexpr float kCharActRiseGap = 0.75f;                 // a vehicle's rise limit over ground
-constexpr int32_t kCharActCannonTurnRate = 910;          // angle units per second
-constexpr float kCharActDragTime = 10.0f;                // seconds in "Dragged" before death
+constexpr uint32_t kCharActWheelieHeld = kCharWheelieRamp | kCharWheelieLaunched;
+constexpr uint32_t kCharActLifeHover = 0x10;         // lifeFlags: hover 0 at rate 10
+constexpr uint32_t kCharActCannonFires = 0x200;      // frameFlags: the cannon fires
+constexpr uint32_t kCharActLookLockKeep = 0x800000;  // areaFlags: keep the look lock
+constexpr float kCharActRiseGap = 0.75f;             // a vehicle's rise limit over ground
+constexpr int32_t kCharActCannonTurnRate = 910;      // angle units per second
+constexpr float kCharActDragTime = 10.0f;            // seconds in "Dragged" before death
 constexpr float kCharActDoomedTime = 2.0f;
 
 bool CharAct_following(const GameObject* ch) { return (ch->followFlags & kCharFollowPlayer) != 0; }
@@ -89,7 +90,7 @@ void CharAct_vehicleGravity(GameObject* ch) {
             Char_UpdateVertical(ch, nullptr, deactivated ? 0.0f : d.hoverHeight, 8.0f, 0);
     }
     const bool heldWheelie = leap::In(ch, CharContextId_wheelie) &&
-                             (ch->actionFlags & kCharActWheelieFlags) == kCharActWheelieFlags;
+                             (ch->ctx.ctxBits & kCharActWheelieHeld) == kCharActWheelieHeld;
     if (!(d.flagWords[2] & kCharActF3WheelBase) || ch->vel.y <= 0.0f ||
         ch->groundY == kGameObjectNoGround || heldWheelie)
         return;
@@ -238,6 +239,7 @@ void CharAction_Vehicle(GameObject* ch) {
     Glide_Hook(ch);
     TakeOver_Hook(ch);
     Frozen_Update(ch, dt);
+    Char_UpdateWheelie(ch);
 
     Char_Punch(ch, in.actionPressed, ch, 0x1, 0, leap::IsPlayer(ch) ? 1.0f : 2.0f, 0x1000);
     ActionList_Step(ch, 0);

@@ -14,6 +14,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/gameflow.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -257,7 +258,8 @@ void Char_UpdateTilt(GameObject* c, int32_t mode) {
         surfaceForced = true;
     }
     if (Area_IsDriving && Char_InContext(c->ctx.contextId, CharContextId_wheelie) &&
-        (c->ctx.ctxBits & 0x240u) == 0x240u)
+        (c->ctx.ctxBits & (kCharWheelieRamp | kCharWheelieLaunched)) ==
+            (kCharWheelieRamp | kCharWheelieLaunched))
         return;
 
     // The target.

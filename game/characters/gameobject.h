@@ -142,6 +142,11 @@ struct GameObjectContext {
     uint8_t meleeQueued;  // the queued press: 0 none, 1 next blow, 2 strong next blow
     uint8_t meleeHits;    // blows made after the first (0..2)
     int16_t comboBase;    // the combo set's base anim
+    // The "wheelie" (CharInteractHelpers.h): its lift and blend; its ramp and
+    // launched bits are in ctxBits, its ride and air times ctxTimer and
+    // ctxTimer2, its length ctxDuration.
+    float wheelieLift;
+    float wheelieBlend;
 };
 
 // A stage of a vehicle's damage: its flags and the layers it shows and hides.

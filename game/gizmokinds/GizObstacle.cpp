@@ -11,6 +11,7 @@
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMotion.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/RollHide.h"
@@ -924,10 +925,7 @@ int GizmoObstacleManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* at, int ax, 
 
 // ---- The per-frame logic ----
 
-namespace {
-
-// The candidates' filters of the presence search.
-bool GizObstacle_candidate(const GizmoObstacle* o, const GameObject* c) {
+bool GizmoObstacle_CharacterPasses(const GizmoObstacle* o, const GameObject* c) {
     if ((c->charFlags & (kCharFlagInUse | kCharFlagActive)) != (kCharFlagInUse | kCharFlagActive))
         return false;
     if (c->deadKind || (o->obstacleFlags & kObstNoCharacters))
@@ -938,8 +936,15 @@ bool GizObstacle_candidate(const GizmoObstacle* o, const GameObject* c) {
         return false;
     if ((o->obstacleFlags & kObstPlayersOnly) && !(c->charFlags & kCharFlagPlayerControlled))
         return false;
+    if ((o->obstacleFlags & kObstHoldingOnly) && !c->heldItem)
+        return false;
+    if ((o->obstacleFlags & kObstVehiclesOnly) &&
+        !(c->type && (c->type->kindFlags & kCharTypeKindVehicle)))
+        return false;
     return true;
 }
+
+namespace {
 
 void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
     o->state &= ~kObstPresent;
@@ -954,7 +959,7 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
         float best = o->triggerRadius * o->triggerRadius;
         for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
             GameObject* c = &GameObjects[i];
-            if (!GizObstacle_candidate(o, c))
+            if (!GizmoObstacle_CharacterPasses(o, c))
                 continue;
             const float dx = c->pos.x - o->triggerCentre.x, dy = c->pos.y - o->triggerCentre.y,
                         dz = c->pos.z - o->triggerCentre.z;

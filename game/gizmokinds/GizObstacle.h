@@ -235,6 +235,10 @@ bool GizmoObstacle_DrawText(const GizmoObstacle* obstacle, int32_t builderEditin
 // (-1 .. 1): from the start, or for a see-saw from the middle, toward the
 // end; a latch time above 1 caps it; never outside start .. end.
 float GizmoObstacle_WeightTarget(float start, float end, float m, bool seeSaw, float latchTime);
+// The filters a character passes to count in the presence search: in play
+// and alive, the only character when there is one, and the set's
+// player-slot, player, holding and vehicle flags.
+bool GizmoObstacle_CharacterPasses(const GizmoObstacle* obstacle, const GameObject* character);
 // The nearest visible, active, undestroyed obstacle of a kind (-1 any).
 GizmoObstacle* GizmoObstacles_FindNearestOfKind(const QoVec* point, int32_t useSetCentre,
                                                 float* outDistSq, int32_t kind);

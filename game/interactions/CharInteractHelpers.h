@@ -68,6 +68,23 @@ void Char_PopUp(GameObject* character);
 int32_t Char_FlattenAnim();
 int32_t Char_FlattenFallbackAnim();
 
+// The wheelie bits of the context's ctxBits: it met a ramp; it left the ramp
+// into the air. A ramp is a surface row with this flag.
+enum : uint32_t {
+    kCharWheelieLaunched = 0x40,
+    kCharWheelieRamp = 0x200,
+};
+constexpr uint32_t kCharWheelieRampSurface = 0x200;
+// The character control's wheelie step: starting a "wheelie" (from "Float"
+// for types with flag 0x2000 of type flag word 3, from a holding state for
+// 0x4000, with "wheelie" either way) on a ramp or at a press of jump; riding
+// it: the ramp's lift, the launch off the ramp's end, landing, and the end
+// of a button wheelie after its length (the anim's, else 0.75 s).
+void Char_UpdateWheelie(GameObject* character);
+// The wheelie anim ("wheelie") and its fallback (the jump).
+int32_t Char_WheelieAnim();
+int32_t Char_WheelieFallbackAnim();
+
 // The four wheel points of the character's type (front left, front right,
 // rear right, rear left) in type space and in the world (each may be null).
 void Char_GetWheelPositions(const GameObject* character, QoVec typeSpace[4], QoVec world[4]);

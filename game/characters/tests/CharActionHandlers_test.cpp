@@ -20,6 +20,7 @@
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
+#include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/GameSfx.h"
 #include "game/levels/CharWorldHookSeams.h"
 
@@ -698,6 +699,25 @@ TEST_F(CharActionHandlersTest, ARisingVehicleIsHeldNearTheGround) {
         CharAction_Vehicle(ch);
         EXPECT_NEAR(ch->vel.y, c.expected, 1e-5f) << c.y << " " << c.vy;
     }
+}
+
+TEST_F(CharActionHandlersTest, AWheelieTypeRearsUpAtAJumpPressAndFliesFreeOffItsRamp) {
+    kit.data.flagWords[2] = 0x100 | 0x8 | 0x4000;  // wheel base, "wheelie", driving
+    ch->groundY = 0.0f;
+    ch->bottomOffset = -0.5f;
+    ch->scale = 1.0f;
+    pad.pressed = kPadInputJump;
+    CharAction_Vehicle(ch);
+    ASSERT_TRUE(Char_InContext(ch->ctx.contextId, CharContextId_wheelie));
+    pad.pressed = 0;
+    // Launched off a ramp, the rise limit no longer holds it down.
+    ch->ctx.ctxBits |= kCharWheelieRamp | kCharWheelieLaunched;
+    ch->onGround = 0;
+    ch->pos.y = 2.0f;
+    ch->vel.y = 3.0f;
+    CharAction_Vehicle(ch);
+    EXPECT_TRUE(Char_InContext(ch->ctx.contextId, CharContextId_wheelie));
+    EXPECT_GT(ch->vel.y, 2.0f);
 }
 
 TEST_F(CharActionHandlersTest, AVehicleRunsItsStatesEarlyControlFunction) {

@@ -20,6 +20,7 @@
 
 class GameAnimObj;
 class GameAnimSet;
+struct GizmoTypeDesc;
 
 // GizmoTurret::turretFlags (configuration).
 enum : uint32_t {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/characters/CharTypes.h"
+#include "game/characters/gameobject.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/tests/blowup_world.h"
@@ -345,6 +347,39 @@ TEST_F(GizSetKindsTest, WeightPlaysFromTheStartOrASeeSawsMiddleTowardTheEnd) {
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(GizmoObstacle_WeightTarget(10.0f, 30.0f, c.m, c.seeSaw, c.latch), c.target)
             << c.what;
+}
+
+TEST_F(GizSetKindsTest, ThePresenceFiltersPassOnlyTheCharactersTheyName) {
+    CharTypeInfo car{}, walker{};
+    car.kindFlags = kCharTypeKindVehicle;
+    int32_t item = 0;
+    const struct {
+        const char* what;
+        uint32_t obstacleFlags;
+        bool player, holding, vehicle;
+        bool passes;
+    } cases[] = {
+        {"no filter", 0, false, false, false, true},
+        {"players only: a creature", kObstPlayersOnly, false, false, false, false},
+        {"players only: a player", kObstPlayersOnly, true, false, false, true},
+        {"holding only: empty hands", kObstHoldingOnly, true, false, false, false},
+        {"holding only: holding", kObstHoldingOnly, true, true, false, true},
+        {"vehicles only: on foot", kObstVehiclesOnly, true, false, false, false},
+        {"vehicles only: a vehicle", kObstVehiclesOnly, true, false, true, true},
+        {"no characters at all", kObstNoCharacters, true, true, true, false},
+    };
+    auto o = std::make_unique<GizmoObstacle>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        o->obstacleFlags = c.obstacleFlags;
+        GameObject ch{};
+        ch.charFlags = kCharFlagInUse | kCharFlagActive |
+                       (c.player ? uint32_t(kCharFlagPlayerControlled) : 0u);
+        ch.playerIndex = c.player ? 0 : -1;
+        ch.heldItem = c.holding ? &item : nullptr;
+        ch.type = c.vehicle ? &car : &walker;
+        EXPECT_EQ(GizmoObstacle_CharacterPasses(o.get(), &ch), c.passes);
+    }
 }
 
 // Two standing obstacles of a manager's target list (their centre and
