@@ -271,7 +271,7 @@ void QoPostEffectSetMotionAccum(int32_t samplesPerFrame, float shutterTime, floa
         f->shutterTime = shutterTime;
         f->centreBias = centreBias;
         f->jitterSamples = jitterSamples > 1 ? jitterSamples : 1;
-        f->subFrameCounter = samplesPerFrame;
+        f->period = samplesPerFrame;
     }
 }
 

@@ -210,8 +210,17 @@ int32_t QoLightVolumeRingCursor();
 void QoDeferredResetForTests();
 
 // The motion-accumulation filter's fields with their values at creation.
+// Its two targets are screen-sized, one level, half floats; Render folds the
+// scene colour into the running average (a copy at counter 0, a blend with
+// the counter's weight after it), writes the average to the selected
+// targets and moves the counter on, wrapping at the period. Samples per
+// frame are taken within 1 to 256.
 class QoMotionAccumFilterGen : public QoPostFilter {
 public:
+    void CreateTargets(uint32_t width, uint32_t height, uintptr_t* cursor) override;
+    void ReleaseTargets() override;
+    void Render() override;
+
     QoShaderPair* shader = nullptr;
     QoTexture* accumulation = nullptr;  // the running average
     QoTexture* spare = nullptr;         // receives the next average

@@ -459,6 +459,63 @@ TEST_F(PostScreen, TheConcreteSpeedBlurBlendsOverTheFrame) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// Motion accumulation
+
+constinit uint32_t g_postScreenAccumRed = 0;
+uint32_t PostScreenAccumFlat(int32_t, int32_t, int32_t) {
+    return 0xFF000000u | g_postScreenAccumRed << 16 | 0x2000u;
+}
+
+// Each sub-frame folds into the running weighted mean; the period's first
+// sub-frame starts a new one by copying.
+TEST_F(PostScreen, MotionAccumulationAveragesTheSubFramesOfAPeriod) {
+    struct Case {
+        const char* name;
+        int32_t samples;
+        float bias;
+        uint32_t reds[5];
+        float outputs[5];  // the red of the back buffer after each sub-frame
+    } const cases[] = {
+        {"plain mean of four, then a copy",
+         4,
+         0.0f,
+         {40, 80, 120, 160, 200},
+         {40, 60, 80, 100, 200}},
+        {"two weighted 1/3 and 2/3", 2, 1.0f, {30, 120, 90, 0, 0}, {30, 90, 90, 30, 0}},
+        {"one: every sub-frame copied", 1, 0.0f, {10, 70, 130, 0, 0}, {10, 70, 130, 0, 0}},
+        {"none taken as one", 0, 0.0f, {10, 70, 130, 0, 0}, {10, 70, 130, 0, 0}},
+    };
+    Make();
+    QoMotionAccumFilter f;
+    f.CreateShaders();
+    ASSERT_NE(f.shader, nullptr);
+    f.CreateTargets(kPostScreenSide, kPostScreenSide, nullptr);
+    ASSERT_NE(f.accumulation, nullptr);
+    ASSERT_NE(f.spare, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.samplesPerFrame = f.period = c.samples;
+        f.centreBias = c.bias;
+        f.subFrameCounter = 0;
+        for (int32_t i = 0; i < 5; ++i) {
+            g_postScreenAccumRed = c.reds[i];
+            Scene(0, PostScreenAccumFlat);
+            QoRenderTrace.count = 0;
+            f.Render();
+            EXPECT_EQ(QoRenderTrace.entries[0].op, kQoRopPassPush);
+            EXPECT_EQ(QoRenderTrace.entries[0].arg, 3);
+            EXPECT_NEAR(Red(BackBufferPixel(20, 40)), c.outputs[i], 1.0f) << i;
+            EXPECT_EQ(Green(BackBufferPixel(20, 40)), 0x20) << i;
+        }
+        EXPECT_EQ(f.subFrameCounter, 5 % (c.samples > 0 ? c.samples : 1));
+    }
+    EXPECT_EQ(QoRndrPassDepth(), 0) << "the phase is popped";
+    EXPECT_EQ(QoRndrPassKind, kQoTargetBackBuffer) << "the target state is given back";
+    f.ReleaseTargets();
+    EXPECT_EQ(f.accumulation, nullptr);
+}
+
 // The chain runs each filter the settings request: the frame start raises
 // the edge-AA flag from its switches, the settings step enables the
 // requested filters, and the chain draws them into the back buffer.
