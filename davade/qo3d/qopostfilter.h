@@ -670,10 +670,28 @@ struct QoPostParamHandle {
     int32_t index = -1;  // -1: none
     const void* table = nullptr;
 };
+// The handles in order: out-framebuffer, colour, velocity, depth.
+enum : int32_t { kQoMotionOut, kQoMotionColour, kQoMotionVelocity, kQoMotionDepth };
+constexpr int32_t kQoMotionTaps = 7;
+// Pixel constant 138 (spread, 0.5, 0, 0), then one per tap (h, h, 0, 0),
+// h_i = (((i + 1) / 7)^exponent - 0.5) x spread, spread = length / base.
+void QoMotionTapConstants(float base, float length, float exponent,
+                          float out[4 * (1 + kQoMotionTaps)]);
 class QoMotionFilterGen : public QoPostFilter {
 public:
+    ~QoMotionFilterGen() override;
+    // Claims the four "postEffect.*" parameters (giving back the ones held)
+    // and builds the pass's pair.
+    void CreateShaders() override;
+    // Lowers the use counts of the four entries; the handles stay.
+    void ReleaseShaders() override;
+    // The colour smeared along the velocity over seven taps into the
+    // selected targets; nothing unless both parameters hold a texture. The
+    // colour parameter is emptied after the pass.
+    void Render() override;
+
     QoPostParamHandle handles[4];
-    QoShaderObjectPC* shader = nullptr;
+    QoShaderPair* shader = nullptr;
     alignas(16) QoMtx first = {};
     QoMtx second = {};
     float shutterBase = 0.0f;
@@ -681,7 +699,10 @@ public:
     float tapExponent = 1.0f;
 };
 
-class QoMotionFilter : public QoMotionFilterGen {};
+class QoMotionFilter : public QoMotionFilterGen {
+public:
+    void SetMotion(const float* first, const float* second, const float values[3]);
+};
 
 // The creation routines: each filter made in a block of the allocator at
 // alignment 16 with its values at creation (enabled 0), or null when the

@@ -460,6 +460,102 @@ TEST_F(PostScreen, TheConcreteSpeedBlurBlendsOverTheFrame) {
 }
 
 // ---------------------------------------------------------------------------
+// Motion vectors
+
+TEST_F(PostScreen, TheMotionTapsSpreadOverTheShutter) {
+    struct Case {
+        float base, length, exponent;
+        float spread;
+        float taps[kQoMotionTaps];
+    } const cases[] = {
+        {1.0f,
+         1.0f,
+         1.0f,
+         1.0f,
+         {-5 / 14.f, -3 / 14.f, -1 / 14.f, 1 / 14.f, 3 / 14.f, 5 / 14.f, 0.5f}},
+        {1.0f,
+         1.0f,
+         2.0f,
+         1.0f,
+         {1 / 49.f - 0.5f, 4 / 49.f - 0.5f, 9 / 49.f - 0.5f, 16 / 49.f - 0.5f, 25 / 49.f - 0.5f,
+          36 / 49.f - 0.5f, 0.5f}},
+        {4.0f,
+         2.0f,
+         1.0f,
+         0.5f,
+         {-5 / 28.f, -3 / 28.f, -1 / 28.f, 1 / 28.f, 3 / 28.f, 5 / 28.f, 0.25f}},
+    };
+    for (const Case& c : cases) {
+        float k[4 * (1 + kQoMotionTaps)];
+        QoMotionTapConstants(c.base, c.length, c.exponent, k);
+        EXPECT_FLOAT_EQ(k[0], c.spread);
+        EXPECT_FLOAT_EQ(k[1], 0.5f);
+        for (int32_t i = 0; i < kQoMotionTaps; ++i) {
+            EXPECT_NEAR(k[4 * (i + 1)], c.taps[i], 1e-6f) << i;
+            EXPECT_EQ(k[4 * (i + 1) + 1], k[4 * (i + 1)]);
+            EXPECT_EQ(k[4 * (i + 1) + 2], 0.0f);
+            EXPECT_EQ(k[4 * (i + 1) + 3], 0.0f);
+        }
+    }
+}
+
+uint32_t PostScreenVelocity(int32_t, int32_t, int32_t) { return 0xFFA08000u; }
+
+// A horizontal ramp smeared along a velocity of 0.1275 in u: the seven taps'
+// mean offset is the spread / 14 of it; the colour parameter is emptied.
+TEST_F(PostScreen, TheMotionFilterSmearsAlongTheVelocity) {
+    Make();
+    QoMotionFilter f;
+    f.CreateShaders();
+    ASSERT_NE(f.shader, nullptr);
+    for (int32_t i = 0; i < 4; ++i)
+        ASSERT_GE(f.handles[i].index, 0) << i;
+    QoPostParamValue* colour =
+        QoPostShaderParamRecord(&QoPostShaderParamTable, f.handles[kQoMotionColour].index);
+    QoPostParamValue* velocity =
+        QoPostShaderParamRecord(&QoPostShaderParamTable, f.handles[kQoMotionVelocity].index);
+    QoTexture* ramp = MakeSource(kPostScreenSide, kPostScreenSide, 1, PostScreenRamp);
+    QoTexture* motion = MakeSource(kPostScreenSide, kPostScreenSide, 1, PostScreenVelocity);
+    ASSERT_NE(ramp, nullptr);
+    ASSERT_NE(motion, nullptr);
+
+    // Either texture missing: nothing drawn.
+    velocity->object = motion;
+    Dev()->resetStats();
+    f.Render();
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 0u);
+
+    const float values[3] = {1.0f, 2.0f, 1.0f};
+    f.SetMotion(nullptr, nullptr, values);
+    colour->object = ramp;
+    f.Render();
+    const float v = 160.0f / 255.0f - 0.5f;
+    for (int32_t x : {20, 30, 40}) {
+        const float u = (float(x) + 0.5f) / 64.0f;
+        EXPECT_NEAR(Red(BackBufferPixel(x, 20)), 256.0f * (u + v * 2.0f / 14.0f), 1.0f) << x;
+    }
+    EXPECT_EQ(Green(BackBufferPixel(30, 20)), float(4 * 20 + 2));
+    EXPECT_EQ(colour->object, nullptr);
+    EXPECT_EQ(colour->kind, kQoPostParamTexture);
+    EXPECT_EQ(colour->valid, 1);
+    EXPECT_EQ(colour->inUse, 0);
+    EXPECT_EQ(velocity->object, motion);
+    EXPECT_EQ(velocity->inUse, 1);
+
+    // Releasing lowers each entry's count and keeps the handles; building
+    // again claims them once more.
+    const int32_t held = QoPostShaderParamTable.entries[f.handles[0].index].useCount;
+    f.ReleaseShaders();
+    for (const QoPostParamHandle& h : f.handles) {
+        EXPECT_GE(h.index, 0);
+        EXPECT_EQ(QoPostShaderParamTable.entries[h.index].useCount, held - 1);
+    }
+    f.CreateShaders();
+    f.CreateShaders();
+    EXPECT_EQ(QoPostShaderParamTable.entries[f.handles[0].index].useCount, held);
+}
+
+// ---------------------------------------------------------------------------
 // Motion accumulation
 
 constinit uint32_t g_postScreenAccumRed = 0;
