@@ -246,8 +246,15 @@ public:
 
 // The post motion blur filter: its settings block (request and second flag
 // bytes, the two scales, the blur matrix) as at creation.
+// Render copies the finished scene into the other scene colour target (none
+// when drawing into the back buffer), draws the view's scene layer again in
+// the motion-blur draw mode against the previous camera it stored the last
+// time, then stores the current one (times the blur matrix) for the view.
+constexpr int32_t kQoPostMotionBlurPhase = 3;
 class QoPostMotionBlurFilterGen : public QoPostFilter {
 public:
+    void Render() override;
+
     uint8_t request = 0;
     uint8_t secondFlag = 0;
     uint8_t spareBytes[2] = {};

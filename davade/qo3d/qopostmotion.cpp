@@ -1,17 +1,24 @@
-// The motion vector filter: the frame's colour smeared along the per-pixel
+// The motion vector filter (the frame's colour smeared along the per-pixel
 // velocity over seven taps, its two textures taken from the named shader
-// parameters. Render thread, under the device lock.
+// parameters) and the post motion blur (the scene layer drawn again in the
+// motion-blur draw mode over a copy of the finished scene). Render thread,
+// under the device lock.
 #include "davade/qo3d/qopostfilter.h"
 
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qodrawcmd.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qopostblur.h"
 #include "davade/qo3d/qopostcontrol.h"
 #include "davade/qo3d/qopostdraw.h"
+#include "davade/qo3d/qopostservices.h"
 #include "davade/qo3d/qopoststate.h"
 #include "davade/qo3d/qoshaderpair.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexpool.h"
+#include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
 #include "shaders/postfilter.h"
 
@@ -116,4 +123,56 @@ void QoMotionFilter::SetMotion(const float* firstMatrix, const float* secondMatr
         shutterLength = values[1];
         tapExponent = values[2];
     }
+}
+
+// ---------------------------------------------------------------------------
+// Post motion blur
+
+void QoPostMotionBlurFilterGen::Render() {
+    QoD3DDeviceManager& d = QoDeviceRecord;
+    QoRndrMotionRecord& m = QoRndrMotion;
+    const int32_t view =
+        QoRenderViewIndex >= 0 && QoRenderViewIndex < kQoMotionViewSlots ? QoRenderViewIndex : 0;
+    QoRndrPassPush(kQoPostMotionBlurPhase);
+    QoRndrSetPassMode(0);
+    const int32_t mode = QoRndrDrawMode;
+    const int32_t state = QoRndrPassKind;
+    m.blurMatrix = blurMatrix;
+    m.blurParams[0] = QoPostMotionBlurFactors[0] = scaleX * 0.5f;
+    m.blurParams[1] = QoPostMotionBlurFactors[1] = scaleY * 0.5f;
+    m.blurParams[2] = m.blurParams[3] = 0.0f;
+    m.viewSlot = view;
+    QoTexture* scene = d.sceneTargets[0];
+    m.blurSource = scene;
+    if (state != kQoTargetBackBuffer)
+        QoRndrSwapSceneTargets();
+
+    QoShaderPair* copy = QoPostCopyShader(1, 0);
+    if (copy && scene) {
+        QoShaderPairBind(copy);
+        QoTexSetFilters(scene, 1, 1, 0);
+        PostMotionBind(scene, 0);
+        const float tap[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+        const float scaleBias[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+        const float tint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        float viewport[4];
+        QoRndrGetViewportFractions(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
+        QoRndrSetVSConstants(57, viewport, 4);
+        QoRndrSetVSConstants(160, tap, 4);
+        QoRndrSetVSConstants(173, scaleBias, 4);
+        QoRndrSetPSConstants(30, tint, 4);
+        QoRndrSetTargetState(state);
+        QoRndrDrawFullScreenForView();
+    } else {
+        QoRndrSetTargetState(state);
+    }
+    // Every view's scene is drawn from its scene slot.
+    QoRndrDrawState.material = nullptr;
+    QoDrawLayerInMode(int8_t(kQoViewSlotScene), kQoPassVelocity);
+
+    QoRndrSetPassMode(0);
+    QoRndrPassPop();
+    QoMtxMulD3DX(&m.prevView[view], &blurMatrix, &QoRndrView.view);
+    QoMtxMulD3DX(&m.prevViewProj[view], &m.prevView[view], &QoRndrView.projection);
+    QoRndrDrawMode = mode;
 }

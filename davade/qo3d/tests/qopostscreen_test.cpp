@@ -556,6 +556,78 @@ TEST_F(PostScreen, TheMotionFilterSmearsAlongTheVelocity) {
 }
 
 // ---------------------------------------------------------------------------
+// Post motion blur
+
+// The finished scene is copied into the other colour target (into the back
+// buffer without a swap), the scene layer drawn again in the motion-blur
+// mode, and the camera stored as the view's previous one.
+TEST_F(PostScreen, ThePostMotionBlurCopiesTheSceneAndStoresThePreviousCamera) {
+    MakeDevice(kPostScreenSide, kPostScreenSide, 6);
+    QoShaderConstBuildRegistry(6);
+    QoD3DDeviceManager& d = QoDeviceRecord;
+    const int32_t kinds[kQoSceneTargets] = {0, 1, 3, 4};
+    std::memcpy(d.targetKinds, kinds, sizeof kinds);
+    d.requestedTargetCount = kQoSceneTargets;
+    d.CreateTargets();
+    ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, kPostScreenSide, kPostScreenSide));
+    Dev()->beginScene();
+    QoTexture* frame = d.sceneTargets[0];
+    QoTexture* other = d.sceneTargets[2];
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(other, nullptr);
+    QoMtx view, projection, viewProj;
+    PostScreenCamera(&view.m[0][0], 1, 2, 3);
+    projection = QoMtx{{{1.5f, 0, 0, 0}, {0, 1.5f, 0, 0}, {0, 0, 1.005f, 1}, {0, 0, -0.5f, 0}}};
+    QoRndrSetViewProj(&view, &projection);
+    QoMtxMulD3DX(&viewProj, &view, &projection);
+    QoRenderViewIndex = 1;
+
+    struct Case {
+        const char* name;
+        int32_t state;
+        float scaleX;
+        bool swapped;
+    } const cases[] = {
+        {"into the scene colour: swapped", kQoTargetSceneColour, 1.0f, true},
+        {"into the back buffer: kept", kQoTargetBackBuffer, 3.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QoRndrSetTargetState(kQoTargetSceneColour);
+        QoRndrClear(kQoClearColour, 0xFF204060u, 1.0f, nullptr, 0);
+        QoRndrSetTargetState(c.state);
+        QoRndrDrawMode = kQoPassNormal;
+        QoTexture* scene = d.sceneTargets[0];
+        QoPostMotionBlurFilter f;
+        f.scaleX = c.scaleX;
+        QoRenderTrace.count = 0;
+        f.Render();
+        EXPECT_EQ(QoRndrDrawMode, kQoPassNormal) << "the draw mode is given back";
+        EXPECT_EQ(QoRndrMotion.blurSource, scene);
+        EXPECT_FLOAT_EQ(QoRndrMotion.blurParams[0], 0.5f * c.scaleX);
+        EXPECT_FLOAT_EQ(QoRndrMotion.blurParams[1], 0.5f);
+        EXPECT_EQ(std::memcmp(&QoRndrMotion.prevView[1], &view, sizeof view), 0);
+        for (int32_t i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ((&QoRndrMotion.prevViewProj[1].m[0][0])[i], (&viewProj.m[0][0])[i]);
+        EXPECT_EQ(QoRenderTrace.entries[0].op, kQoRopPassPush);
+        EXPECT_EQ(QoRenderTrace.entries[0].arg, kQoPostMotionBlurPhase);
+        bool layerDrawn = false;
+        for (int32_t i = 0; i < QoRenderTrace.count; ++i)
+            layerDrawn |= QoRenderTrace.entries[i].op == kQoRopDrawList &&
+                          QoRenderTrace.entries[i].view == 1 &&
+                          QoRenderTrace.entries[i].arg == kQoViewSlotScene;
+        EXPECT_TRUE(layerDrawn);
+        EXPECT_EQ(d.sceneTargets[0] != scene, c.swapped);
+        if (c.swapped)
+            EXPECT_EQ(LevelPixel(d.sceneTargets[0], 0, 40, 40), 0xFF604020u) << "the copy";
+        else
+            EXPECT_EQ(BackBufferPixel(40, 40), 0xFF604020u) << "the copy";
+    }
+    EXPECT_EQ(QoRndrPassDepth(), 0);
+    (void)frame, (void)other;
+}
+
+// ---------------------------------------------------------------------------
 // Motion accumulation
 
 constinit uint32_t g_postScreenAccumRed = 0;
