@@ -62,36 +62,6 @@ constexpr PostAccumPattern kPostAccumPatterns[] = {
       {-2, -2}}},
 };
 
-// Clamped in u and v, point filtered, no mip filtering; then the texture.
-void PostAccumSampler(uint32_t stage, const QoTexture* texture) {
-    QoD3DSetSamplerState(stage, gfx::ss::kAddressU, gfx::kAddressClamp);
-    QoD3DSetSamplerState(stage, gfx::ss::kAddressV, gfx::kAddressClamp);
-    QoD3DSetSamplerState(stage, gfx::ss::kMagFilter, gfx::kFilterPoint);
-    QoD3DSetSamplerState(stage, gfx::ss::kMinFilter, gfx::kFilterPoint);
-    QoD3DSetSamplerState(stage, gfx::ss::kMipFilter, gfx::kFilterNone);
-    QoD3DSetSamplerState(stage, gfx::ss::kMaxMipLevel, 0);
-    QoRndrSetTexture(texture, stage);
-}
-
-// A full-screen copy of the texture with the chain's one-tap copy.
-void PostAccumCopy(const QoTexture* texture) {
-    QoShaderPair* copy = QoPostCopyShader(1, 0);
-    if (!copy || !texture)
-        return;
-    QoShaderPairBind(copy);
-    const float tap[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-    const float scaleBias[4] = {1.0f, 1.0f, 0.0f, 0.0f};
-    const float tint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float viewport[4];
-    QoRndrGetViewportFractions(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
-    QoRndrSetVSConstants(57, viewport, 4);
-    QoRndrSetVSConstants(160, tap, 4);
-    QoRndrSetVSConstants(173, scaleBias, 4);
-    QoRndrSetPSConstants(30, tint, 4);
-    PostAccumSampler(0, texture);
-    QoRndrDrawFullScreenForView();
-}
-
 }  // namespace
 
 int32_t QoMotionAccumClampSamples(int32_t samples) {
@@ -147,7 +117,7 @@ void QoMotionAccumFilterGen::Render() {
         QoMotionAccumWeights(samplesPerFrame, centreBias, jitterSamples, period, weights);
     if (subFrameCounter <= 0 || !shader) {
         QoRndrSetTargets(accumulation, nullptr, 0, 0);
-        PostAccumCopy(scene);
+        QoPostCopyFullScreen(scene, gfx::kFilterPoint);
     } else {
         QoRndrSetTargets(spare, nullptr, 0, 0);
         QoShaderPairBind(shader);
@@ -158,15 +128,15 @@ void QoMotionAccumFilterGen::Render() {
         float viewport[4];
         QoRndrGetViewportFractions(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
         QoRndrSetVSConstants(57, viewport, 4);
-        PostAccumSampler(0, scene);
-        PostAccumSampler(1, accumulation);
+        QoPostBindClamped(0, scene, gfx::kFilterPoint);
+        QoPostBindClamped(1, accumulation, gfx::kFilterPoint);
         QoRndrDrawFullScreenForView();
         QoTexture* t = accumulation;
         accumulation = spare;
         spare = t;
     }
     QoRndrSetTargetState(state);
-    PostAccumCopy(accumulation);
+    QoPostCopyFullScreen(accumulation, gfx::kFilterPoint);
     QoRndrSetTexture(nullptr, 0);
     QoRndrSetTexture(nullptr, 1);
     if (++subFrameCounter >= (period > 0 ? period : 1))

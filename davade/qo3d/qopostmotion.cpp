@@ -20,6 +20,7 @@
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
+#include "platform/gfx/types.h"
 #include "shaders/postfilter.h"
 
 #include <cstring>
@@ -147,25 +148,8 @@ void QoPostMotionBlurFilterGen::Render() {
     if (state != kQoTargetBackBuffer)
         QoRndrSwapSceneTargets();
 
-    QoShaderPair* copy = QoPostCopyShader(1, 0);
-    if (copy && scene) {
-        QoShaderPairBind(copy);
-        QoTexSetFilters(scene, 1, 1, 0);
-        PostMotionBind(scene, 0);
-        const float tap[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-        const float scaleBias[4] = {1.0f, 1.0f, 0.0f, 0.0f};
-        const float tint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        float viewport[4];
-        QoRndrGetViewportFractions(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
-        QoRndrSetVSConstants(57, viewport, 4);
-        QoRndrSetVSConstants(160, tap, 4);
-        QoRndrSetVSConstants(173, scaleBias, 4);
-        QoRndrSetPSConstants(30, tint, 4);
-        QoRndrSetTargetState(state);
-        QoRndrDrawFullScreenForView();
-    } else {
-        QoRndrSetTargetState(state);
-    }
+    QoRndrSetTargetState(state);
+    QoPostCopyFullScreen(scene, plat::gfx::kFilterPoint);
     // Every view's scene is drawn from its scene slot.
     QoRndrDrawState.material = nullptr;
     QoDrawLayerInMode(int8_t(kQoViewSlotScene), kQoPassVelocity);

@@ -72,6 +72,19 @@ protected:
         QoRndrSetViewportFractions(0.0f, 0.0f, 1.0f, 1.0f);
         QoRndrSetTargetState(kQoTargetBackBuffer);
     }
+    // A 64 x 64 device with its own four scene targets (the frame colour
+    // and the other colour target among them), a scene open.
+    void MakeWithSceneTargets() {
+        MakeDevice(kPostScreenSide, kPostScreenSide, 6);
+        QoShaderConstBuildRegistry(6);
+        QoD3DDeviceManager& d = QoDeviceRecord;
+        const int32_t kinds[kQoSceneTargets] = {0, 1, 3, 4};
+        std::memcpy(d.targetKinds, kinds, sizeof kinds);
+        d.requestedTargetCount = kQoSceneTargets;
+        d.CreateTargets();
+        ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, kPostScreenSide, kPostScreenSide));
+        Dev()->beginScene();
+    }
     // A picture standing for scene target `index` (0 the frame colour, 3 the
     // scene depth).
     void Scene(int32_t index, TexelFn texel) {
@@ -308,15 +321,8 @@ TEST_F(PostScreen, TheLensResamplesThePictureThroughTheGrid) {
 // off the back buffer the lens draws into the alternate colour target,
 // which becomes the frame colour. A lens without its pairs copies as well.
 TEST_F(PostScreen, ASmallLensStrengthCopiesIntoTheOtherColourTarget) {
-    MakeDevice(kPostScreenSide, kPostScreenSide, 6);
-    QoShaderConstBuildRegistry(6);
+    MakeWithSceneTargets();
     QoD3DDeviceManager& d = QoDeviceRecord;
-    const int32_t kinds[kQoSceneTargets] = {0, 1, 3, 4};
-    std::memcpy(d.targetKinds, kinds, sizeof kinds);
-    d.requestedTargetCount = kQoSceneTargets;
-    d.CreateTargets();
-    ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, kPostScreenSide, kPostScreenSide));
-    Dev()->beginScene();
     QoTexture* frame = d.sceneTargets[0];
     QoTexture* other = d.sceneTargets[2];
     ASSERT_NE(frame, nullptr);
@@ -562,19 +568,9 @@ TEST_F(PostScreen, TheMotionFilterSmearsAlongTheVelocity) {
 // buffer without a swap), the scene layer drawn again in the motion-blur
 // mode, and the camera stored as the view's previous one.
 TEST_F(PostScreen, ThePostMotionBlurCopiesTheSceneAndStoresThePreviousCamera) {
-    MakeDevice(kPostScreenSide, kPostScreenSide, 6);
-    QoShaderConstBuildRegistry(6);
+    MakeWithSceneTargets();
     QoD3DDeviceManager& d = QoDeviceRecord;
-    const int32_t kinds[kQoSceneTargets] = {0, 1, 3, 4};
-    std::memcpy(d.targetKinds, kinds, sizeof kinds);
-    d.requestedTargetCount = kQoSceneTargets;
-    d.CreateTargets();
-    ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, kPostScreenSide, kPostScreenSide));
-    Dev()->beginScene();
-    QoTexture* frame = d.sceneTargets[0];
-    QoTexture* other = d.sceneTargets[2];
-    ASSERT_NE(frame, nullptr);
-    ASSERT_NE(other, nullptr);
+    ASSERT_NE(d.sceneTargets[2], nullptr) << "a second colour target to copy into";
     QoMtx view, projection, viewProj;
     PostScreenCamera(&view.m[0][0], 1, 2, 3);
     projection = QoMtx{{{1.5f, 0, 0, 0}, {0, 1.5f, 0, 0}, {0, 0, 1.005f, 1}, {0, 0, -0.5f, 0}}};
@@ -624,7 +620,6 @@ TEST_F(PostScreen, ThePostMotionBlurCopiesTheSceneAndStoresThePreviousCamera) {
             EXPECT_EQ(BackBufferPixel(40, 40), 0xFF604020u) << "the copy";
     }
     EXPECT_EQ(QoRndrPassDepth(), 0);
-    (void)frame, (void)other;
 }
 
 // ---------------------------------------------------------------------------
