@@ -625,11 +625,6 @@ TEST_F(PostScreen, ThePostMotionBlurCopiesTheSceneAndStoresThePreviousCamera) {
 // ---------------------------------------------------------------------------
 // Motion accumulation
 
-constinit uint32_t g_postScreenAccumRed = 0;
-uint32_t PostScreenAccumFlat(int32_t, int32_t, int32_t) {
-    return 0xFF000000u | g_postScreenAccumRed << 16 | 0x2000u;
-}
-
 // Each sub-frame folds into the running weighted mean; the period's first
 // sub-frame starts a new one by copying.
 TEST_F(PostScreen, MotionAccumulationAveragesTheSubFramesOfAPeriod) {
@@ -656,14 +651,19 @@ TEST_F(PostScreen, MotionAccumulationAveragesTheSubFramesOfAPeriod) {
     f.CreateTargets(kPostScreenSide, kPostScreenSide, nullptr);
     ASSERT_NE(f.accumulation, nullptr);
     ASSERT_NE(f.spare, nullptr);
+    // The sub-frames: one scene target cleared to each colour in turn.
+    QoTexture* scene = MakeTarget(kPostScreenSide, kPostScreenSide, 1);
+    ASSERT_NE(scene, nullptr);
+    QoDeviceRecord.sceneTargets[0] = scene;
+    borrowed[0] = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         f.samplesPerFrame = f.period = c.samples;
         f.centreBias = c.bias;
         f.subFrameCounter = 0;
         for (int32_t i = 0; i < 5; ++i) {
-            g_postScreenAccumRed = c.reds[i];
-            Scene(0, PostScreenAccumFlat);
+            ClearLevels(scene, 1, 0xFF002000u | c.reds[i]);
+            QoRndrSetTargetState(kQoTargetBackBuffer);
             QoRenderTrace.count = 0;
             f.Render();
             EXPECT_EQ(QoRenderTrace.entries[0].op, kQoRopPassPush);
