@@ -18,6 +18,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoframehandover.h"
 #include "davade/qo3d/qomtlanim.h"
+#include "davade/qo3d/qopostaccum.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorenderbuffer.h"
@@ -229,13 +230,15 @@ float QoFrameEnd() {
     if (QoFixedFrameTime != 0.0f)
         frameTime = QoFixedFrameTime;
 
-    QoMotionAccumTime& accum = QoMotionAccumFrameTime;
-    if (QoPostFilters.motionAccum && accum.request) {
-        accum.request = 0;
-        uint8_t grab = 0;
-        float filterTime = QoMotionAccumFilterTime(&grab);
-        if (filterTime != 0.0f) {
-            frameTime = filterTime;
+    // While a capture accumulates sub-frames the next frame's time is the
+    // filter's sub-step; the grab step runs when no output is pending.
+    if (QoPostFilters.motionAccum && QoMotionAccumStepPending) {
+        int32_t grab = 1;
+        FrameTakeLocks();
+        const float step = QoMotionAccumStepQuery(&grab);
+        FrameReleaseLocks();
+        if (step != 0.0f) {
+            frameTime = step;
             QoFilterTimeSwitch = 1;
         }
         if (grab)

@@ -79,12 +79,17 @@ extern QoRndrViewRecord QoRndrView;
 constexpr int32_t kQoMotionViewSlots = 3;
 // The velocity pass's history: the blur parameters and the previous frame's
 // matrices of each view slot, and the flag of a cleared history.
+// The post motion blur sets the blur parameters, the matrix applied to the
+// camera it stores as the previous one, and the source the motion-blur draw
+// mode samples (the finished scene colour).
 struct QoRndrMotionRecord {
     uint8_t historyCleared;
     float blurParams[4];
     int32_t viewSlot;
     QoMtx prevView[kQoMotionViewSlots];
     QoMtx prevViewProj[kQoMotionViewSlots];
+    QoMtx blurMatrix;
+    const QoTexture* blurSource;
 };
 extern QoRndrMotionRecord QoRndrMotion;
 

@@ -363,9 +363,8 @@ void QoRndrCmdSetView(const QoDrawViewRecord* view) {
     QoRndrDrawStateRecord& s = QoRndrDrawState;
     if (!view || view == s.view)
         return;
-    const QoMtx* jitter = QoRndrJitterObject && QoRndrJitterObject->enable
-                              ? QoRndrGetJitterMatrix(QoRndrJitterObject)
-                              : nullptr;
+    QoMtx jittered;
+    const bool jitter = !s.secondaryCamera && MotionAccumCameraSetUp(&view->projection, &jittered);
     if (s.secondaryCamera) {
         QoMtx combined;
         QoMtxMulD3DX(&combined, &view->view, s.secondaryCamera);
@@ -377,9 +376,7 @@ void QoRndrCmdSetView(const QoDrawViewRecord* view) {
     } else if (jitter) {
         // The record's parameter vectors belong to the unjittered projection:
         // every view constant is computed again.
-        QoMtx projection;
-        QoMtxMulD3DX(&projection, &view->projection, jitter);
-        QoRndrSetViewProj(&view->view, &projection);
+        QoRndrSetViewProj(&view->view, &jittered);
         QoRndrSetViewportFractions(view->viewport[0], view->viewport[1], view->viewport[2],
                                    view->viewport[3]);
         DrawCmdUploadViewport(view->viewport[0], view->viewport[1], view->viewport[2],

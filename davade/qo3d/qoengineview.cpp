@@ -215,6 +215,15 @@ void QoDrawListReplay(int32_t view, int32_t slot, QoDrawList* list) {
         QoDrawListRun(list->first, QoDrawListNormalTable, 4);
 }
 
+void QoDrawLayerInMode(int8_t layer, int32_t mode) {
+    if (layer < 0 || layer >= kQoEngineViewSlots)
+        return;
+    const int32_t view = EngineViewValid(QoRenderViewIndex) ? QoRenderViewIndex : 0;
+    QoDrawList** slots = QoEngineViewRenderSlots(view);
+    QoRndrDrawMode = mode;
+    QoDrawListReplay(view, layer, slots ? slots[layer] : nullptr);
+}
+
 // The depth pre-pass draws the opaque layer through the depth table.
 void QoDrawListReplayPrePass(int32_t view, QoDrawList* list) {
     QoRenderTraceAdd(kQoRopDrawPrePass, view, 0);

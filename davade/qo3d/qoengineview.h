@@ -207,6 +207,10 @@ void QoViewBindTargets(int32_t view);
 void QoRndrSetPassViewport();
 // Replays a draw list; the depth pre-pass of slot 0.
 void QoDrawListReplay(int32_t view, int32_t slot, QoDrawList* list);
+// Draws the current view's (QoRenderViewIndex) list of a layer (a slot of
+// its render set) with the draw mode word set to `mode`; the word is left
+// as the mode. A layer outside the slots draws nothing.
+void QoDrawLayerInMode(int8_t layer, int32_t mode);
 void QoDrawListReplayPrePass(int32_t view, QoDrawList* list);
 // Replays the final overlay list.
 void QoDrawListReplayFinalOverlay(QoDrawList* list);

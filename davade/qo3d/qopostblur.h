@@ -74,6 +74,13 @@ QoShaderPair* QoPostTapShader(int32_t taps);
 // The 1-, 2- or 4-tap copy; for 2 and 4 taps a non-zero variant is the
 // second form (alpha written as 1).
 QoShaderPair* QoPostCopyShader(int32_t taps, int32_t variant);
+// The stage's sampler clamped in u and v with the filter for magnification
+// and minification and no mip filtering, then the texture (or none) bound.
+void QoPostBindClamped(uint32_t stage, const QoTexture* texture, uint32_t filter);
+// A full-screen copy of the texture with the one-tap copy pair into the
+// current targets, its sampler clamped with the filter (point or linear) and
+// no mip filtering; nothing without the pair or the texture.
+void QoPostCopyFullScreen(const QoTexture* texture, uint32_t filter);
 // The four-tap blur's pair (samplers 0 to 3, c0 to c4, pixel c0 weights).
 QoShaderPair* QoPostFourTapShader();
 // Forgets the pairs (they belong to the shader cache).

@@ -238,17 +238,8 @@ void QoPostEffectSetExposure(const QoPostExposureBlock* block) {
 void QoPostEffectSetMotion(const float* first, const float* second, const float values[3]) {
     if (QoPostFilters.main)
         QoPostFilters.main->SetMotion(first, second, values);
-    if (QoMotionFilter* m = QoPostFilters.motion) {
-        if (first)
-            std::memcpy(&m->first, first, sizeof m->first);
-        if (second)
-            std::memcpy(&m->second, second, sizeof m->second);
-        if (values) {
-            m->shutterBase = values[0];
-            m->shutterLength = values[1];
-            m->tapExponent = values[2];
-        }
-    }
+    if (QoMotionFilter* m = QoPostFilters.motion)
+        m->SetMotion(first, second, values);
 }
 
 void QoPostEffectSetPostMotionBlur(const QoPostMotionBlurBlock* block) {
@@ -271,7 +262,7 @@ void QoPostEffectSetMotionAccum(int32_t samplesPerFrame, float shutterTime, floa
         f->shutterTime = shutterTime;
         f->centreBias = centreBias;
         f->jitterSamples = jitterSamples > 1 ? jitterSamples : 1;
-        f->subFrameCounter = samplesPerFrame;
+        f->period = samplesPerFrame;
     }
 }
 
@@ -371,6 +362,11 @@ uint32_t QoPostShaderParamGet(const QoPostShaderParamTableRecord* table, int32_t
 void QoPostShaderParamSet(QoPostShaderParamTableRecord* table, int32_t index, uint32_t value) {
     if (table && index >= 0 && index < kQoPostShaderParams)
         table->entries[index].value = value;
+}
+
+QoPostParamValue* QoPostShaderParamRecord(QoPostShaderParamTableRecord* table, int32_t index) {
+    return table && index >= 0 && index < kQoPostShaderParams ? &table->entries[index].record
+                                                              : nullptr;
 }
 
 void QoPostControlResetForTests() {

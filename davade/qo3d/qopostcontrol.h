@@ -88,10 +88,23 @@ extern float QoPostMotionBlurParams[19];
 // ---------------------------------------------------------------------------
 // Named shader parameters
 
+struct QoTexture;
+
+// A parameter's value record: the bound object, its kind (4 a texture),
+// valid and in use.
+constexpr uint32_t kQoPostParamTexture = 4;
+struct QoPostParamValue {
+    const QoTexture* object = nullptr;
+    uint32_t kind = kQoPostParamTexture;
+    uint8_t valid = 1;
+    uint8_t inUse = 0;
+};
+
 struct QoPostShaderParam {
     uint32_t value;
     uint32_t hash;
     int32_t useCount;
+    QoPostParamValue record;  // what the entry holds
 
     QoPostShaderParam() : value(0), hash(0), useCount(0) {}
     void Claim(uint32_t h, uint32_t v) {
@@ -120,6 +133,8 @@ int32_t QoPostShaderParamLookup(QoPostShaderParamTableRecord* table, const char*
 void QoPostShaderParamRelease(QoPostShaderParamTableRecord* table, int32_t index);
 uint32_t QoPostShaderParamGet(const QoPostShaderParamTableRecord* table, int32_t index);
 void QoPostShaderParamSet(QoPostShaderParamTableRecord* table, int32_t index, uint32_t value);
+// The entry's value record (null for an index outside the table).
+QoPostParamValue* QoPostShaderParamRecord(QoPostShaderParamTableRecord* table, int32_t index);
 
 // Blend values, kept blocks, flags and the parameter table back at start.
 void QoPostControlResetForTests();

@@ -210,8 +210,17 @@ int32_t QoLightVolumeRingCursor();
 void QoDeferredResetForTests();
 
 // The motion-accumulation filter's fields with their values at creation.
+// Its two targets are screen-sized, one level, half floats; Render folds the
+// scene colour into the running average (a copy at counter 0, a blend with
+// the counter's weight after it), writes the average to the selected
+// targets and moves the counter on, wrapping at the period. Samples per
+// frame are taken within 1 to 256.
 class QoMotionAccumFilterGen : public QoPostFilter {
 public:
+    void CreateTargets(uint32_t width, uint32_t height, uintptr_t* cursor) override;
+    void ReleaseTargets() override;
+    void Render() override;
+
     QoShaderPair* shader = nullptr;
     QoTexture* accumulation = nullptr;  // the running average
     QoTexture* spare = nullptr;         // receives the next average
@@ -237,8 +246,15 @@ public:
 
 // The post motion blur filter: its settings block (request and second flag
 // bytes, the two scales, the blur matrix) as at creation.
+// Render copies the finished scene into the other scene colour target (none
+// when drawing into the back buffer), draws the view's scene layer again in
+// the motion-blur draw mode against the previous camera it stored the last
+// time, then stores the current one (times the blur matrix) for the view.
+constexpr int32_t kQoPostMotionBlurPhase = 3;
 class QoPostMotionBlurFilterGen : public QoPostFilter {
 public:
+    void Render() override;
+
     uint8_t request = 0;
     uint8_t secondFlag = 0;
     uint8_t spareBytes[2] = {};
@@ -661,10 +677,28 @@ struct QoPostParamHandle {
     int32_t index = -1;  // -1: none
     const void* table = nullptr;
 };
+// The handles in order: out-framebuffer, colour, velocity, depth.
+enum : int32_t { kQoMotionOut, kQoMotionColour, kQoMotionVelocity, kQoMotionDepth };
+constexpr int32_t kQoMotionTaps = 7;
+// Pixel constant 138 (spread, 0.5, 0, 0), then one per tap (h, h, 0, 0),
+// h_i = (((i + 1) / 7)^exponent - 0.5) x spread, spread = length / base.
+void QoMotionTapConstants(float base, float length, float exponent,
+                          float out[4 * (1 + kQoMotionTaps)]);
 class QoMotionFilterGen : public QoPostFilter {
 public:
+    ~QoMotionFilterGen() override;
+    // Claims the four "postEffect.*" parameters (giving back the ones held)
+    // and builds the pass's pair.
+    void CreateShaders() override;
+    // Lowers the use counts of the four entries; the handles stay.
+    void ReleaseShaders() override;
+    // The colour smeared along the velocity over seven taps into the
+    // selected targets; nothing unless both parameters hold a texture. The
+    // colour parameter is emptied after the pass.
+    void Render() override;
+
     QoPostParamHandle handles[4];
-    QoShaderObjectPC* shader = nullptr;
+    QoShaderPair* shader = nullptr;
     alignas(16) QoMtx first = {};
     QoMtx second = {};
     float shutterBase = 0.0f;
@@ -672,7 +706,10 @@ public:
     float tapExponent = 1.0f;
 };
 
-class QoMotionFilter : public QoMotionFilterGen {};
+class QoMotionFilter : public QoMotionFilterGen {
+public:
+    void SetMotion(const float* first, const float* second, const float values[3]);
+};
 
 // The creation routines: each filter made in a block of the allocator at
 // alignment 16 with its values at creation (enabled 0), or null when the

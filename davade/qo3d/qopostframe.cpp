@@ -10,7 +10,6 @@
 #include "davade/qo3d/qoscenetargets.h"
 
 constinit int32_t QoRndrSceneState = 0;
-constinit QoMotionAccumTime QoMotionAccumFrameTime = {};
 constinit uint8_t QoFilterTimeSwitch = 0;
 
 void QoPostFilterFrameBegin() {
@@ -31,14 +30,7 @@ void QoRndrFiltersEnd() {
     QoRndrBeginScene();
 }
 
-float QoMotionAccumFilterTime(uint8_t* grab) {
-    if (grab)
-        *grab = QoMotionAccumFrameTime.grab;
-    return QoMotionAccumFrameTime.frameTime;
-}
-
 void QoPostFrameResetForTests() {
     QoRndrSceneState = 0;
-    QoMotionAccumFrameTime = {};
     QoFilterTimeSwitch = 0;
 }

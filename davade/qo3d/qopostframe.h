@@ -1,6 +1,6 @@
 // The parts of a rendered frame that belong to post-processing steps not
-// built yet: the begin-frame step, the motion-accumulation filter's
-// frame time, and the frame's filter start and end. Each step records its
+// built yet: the begin-frame step, the filter-time switch, and the frame's
+// filter start and end. Each step records its
 // call in the render trace (davade/qo3d/qoengineview.h). A view's post
 // effects are applied by QoPostEffectApplySettings (qopostcontrol.h).
 #pragma once
@@ -15,19 +15,10 @@ extern int32_t QoRndrSceneState;
 // pair allows it, cleared otherwise.
 void QoPostFilterFrameBegin();
 
-// The motion-accumulation filter's frame time. The filter sets `request` when
-// it wants to give the next frame its time; the frame end then asks it.
-struct QoMotionAccumTime {
-    uint8_t request;
-    float frameTime;  // its answer; 0 keeps the measured time
-    uint8_t grab;     // its answer: the normal movie-grab step still runs
-};
-extern QoMotionAccumTime QoMotionAccumFrameTime;
-// The engine's filter-time switch: set when a frame took the filter's time.
+// The engine's filter-time switch: set when a frame took the
+// motion-accumulation filter's sub-step (QoMotionAccumStepQuery,
+// qopostaccum.h).
 extern uint8_t QoFilterTimeSwitch;
-// Asks the filter for its frame time; `grab` receives whether the normal
-// movie-grab step should still run.
-float QoMotionAccumFilterTime(uint8_t* grab);
 
 // The start of the frame's filter rendering on the render thread: the scene
 // begins (QoRndrBeginScene).

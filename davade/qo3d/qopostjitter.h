@@ -1,7 +1,7 @@
-// The accumulation jitter of the post-processing code: a list of sub-pixel
-// sample offsets, one of which is current, turned into a matrix that shifts
-// the projection by that offset. The view installation asks for it while the
-// object exists and is enabled.
+// The accumulation jitter: a list of sub-pixel sample offsets, one of which
+// is current, turned into a matrix that shifts the projection by that
+// offset, and the camera set-up that applies the motion-accumulation
+// filter's jitter to a view's projection.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -18,13 +18,13 @@ struct QoRndrJitter {
     QoMtx matrix;                        // the last matrix handed out
 };
 
-// The jitter object, null while there is none.
-extern QoRndrJitter* QoRndrJitterObject;
-
 // The offset matrix of the object's current sample: identity but for its
-// translation row (2 x / screen width, -2 y / screen height, 0, 1), which
-// shifts clip-space x and y by that many pixels. Null for no object, fewer
-// than two samples or a screen of no size.
+// translation row (x / screen width, y / screen height, 0, 1). Null for no
+// object, fewer than two samples or a screen of no size.
 const QoMtx* QoRndrGetJitterMatrix(QoRndrJitter* jitter);
 
-void QoRndrJitterResetForTests();
+// The view installation's camera set-up: while the motion-accumulation
+// filter is made and enabled with more than one jitter sample, `out` is the
+// projection times its jitter matrix and the answer true; otherwise false and
+// `out` untouched.
+bool MotionAccumCameraSetUp(const QoMtx* projection, QoMtx* out);

@@ -35,9 +35,25 @@ constexpr float kPostScreenLensCopy = 0.005f;
 constexpr float kPostScreenSpeedFactor = 100000.0f;
 constexpr float kPostScreenConcreteSpeedFactor = 40000.0f;
 
+// The viewport fractions as the viewport scale-bias constant (x, y, width,
+// height), loaded as constant 121.
+void PostScreenViewport(float out[4]) {
+    QoRndrGetViewportFractions(&out[0], &out[1], &out[2], &out[3]);
+    QoShaderSetConstant(kPostScreenConstViewport, out);
+}
+
+// The scene depth the passes read: the device's depth texture, else the
+// scene pass's depth target.
+QoTexture* PostScreenSceneDepth() {
+    const QoD3DDeviceManager& d = QoDeviceRecord;
+    return d.depthTexture ? d.depthTexture : d.sceneTargets[3];
+}
+
+}  // namespace
+
 // The stage's sampler: clamped in u and v, the filter for magnification and
 // minification, no mip filtering; then the texture (or none).
-void PostScreenSampler(uint32_t stage, const QoTexture* texture, uint32_t filter) {
+void QoPostBindClamped(uint32_t stage, const QoTexture* texture, uint32_t filter) {
     QoD3DSetSamplerState(stage, gfx::ss::kAddressU, gfx::kAddressClamp);
     QoD3DSetSamplerState(stage, gfx::ss::kAddressV, gfx::kAddressClamp);
     QoD3DSetSamplerState(stage, gfx::ss::kMagFilter, filter);
@@ -47,16 +63,9 @@ void PostScreenSampler(uint32_t stage, const QoTexture* texture, uint32_t filter
     QoRndrSetTexture(texture, stage);
 }
 
-// The viewport fractions as the viewport scale-bias constant (x, y, width,
-// height), loaded as constant 121.
-void PostScreenViewport(float out[4]) {
-    QoRndrGetViewportFractions(&out[0], &out[1], &out[2], &out[3]);
-    QoShaderSetConstant(kPostScreenConstViewport, out);
-}
-
 // A full-screen copy of the texture with the chain's one-tap copy, its
 // sampler point or linear (skipped without the shader).
-void PostScreenCopy(const QoTexture* texture, uint32_t filter) {
+void QoPostCopyFullScreen(const QoTexture* texture, uint32_t filter) {
     QoShaderPair* copy = QoPostCopyShader(1, 0);
     if (!copy || !texture)
         return;
@@ -70,18 +79,9 @@ void PostScreenCopy(const QoTexture* texture, uint32_t filter) {
     QoRndrSetVSConstants(160, tap, 4);
     QoRndrSetVSConstants(173, scaleBias, 4);
     QoRndrSetPSConstants(30, tint, 4);
-    PostScreenSampler(0, texture, filter);
+    QoPostBindClamped(0, texture, filter);
     QoRndrDrawFullScreen();
 }
-
-// The scene depth the passes read: the device's depth texture, else the
-// scene pass's depth target.
-QoTexture* PostScreenSceneDepth() {
-    const QoD3DDeviceManager& d = QoDeviceRecord;
-    return d.depthTexture ? d.depthTexture : d.sceneTargets[3];
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Ambient occlusion
@@ -113,7 +113,7 @@ void QoSSAOFilterGen::Render() {
     // Into the back buffer the occlusion is blended over the frame colour,
     // which is not there yet.
     if (state == kQoTargetBackBuffer)
-        PostScreenCopy(d.sceneTargets[0], gfx::kFilterPoint);
+        QoPostCopyFullScreen(d.sceneTargets[0], gfx::kFilterPoint);
 
     QoShaderPairBind(occlusion);
     float fov = 0.0f, aspect = 0.0f, n = 0.0f, f = 0.0f;
@@ -126,8 +126,8 @@ void QoSSAOFilterGen::Render() {
     QoRndrSetPSConstants(112, c + 4, 16);
     QoRndrSetVSConstants(114, c + 12, 4);
 
-    PostScreenSampler(1, normals, gfx::kFilterPoint);
-    PostScreenSampler(2, depth, gfx::kFilterPoint);
+    QoPostBindClamped(1, normals, gfx::kFilterPoint);
+    QoPostBindClamped(2, depth, gfx::kFilterPoint);
     QoRndrSetBlendMode(1, 0);
     QoRndrDrawFullScreen();
     QoRndrSetBlendMode(0, 0);
@@ -157,7 +157,7 @@ void QoEdgeAAFilter::Render() {
     QoRndrSetVSConstants(20, offsets, 4);
     QoRndrSetPSConstants(0, params, 4);
     QoShaderSetConstant(kPostScreenConstViewport, viewport);
-    PostScreenSampler(0, QoDeviceRecord.sceneTargets[0], gfx::kFilterLinear);
+    QoPostBindClamped(0, QoDeviceRecord.sceneTargets[0], gfx::kFilterLinear);
     QoRndrDrawFullScreen();
     QoRndrSetTexture(nullptr, 0);
     QoRndrPassPop();
@@ -208,10 +208,10 @@ void QoLensFilterGen::Render() {
     // A strength this small, or no pair for it, gives a plain copy: the
     // other target never stays without the frame.
     if (std::fabs(strength) <= kPostScreenLensCopy || !BindLens()) {
-        PostScreenCopy(source, gfx::kFilterPoint);
+        QoPostCopyFullScreen(source, gfx::kFilterPoint);
         return;
     }
-    PostScreenSampler(0, source, gfx::kFilterLinear);
+    QoPostBindClamped(0, source, gfx::kFilterLinear);
     QoRndrDrawFullScreen2();
     QoRndrSetTexture(nullptr, 0);
 }
@@ -262,9 +262,9 @@ void QoSpeedBlurFilterGen::Render() {
     QoRndrSetPassMode(0);
     QoRndrSetBlendMode(0, 0);
     QoRndrSetVSConstants(128, constants, 8);
-    PostScreenSampler(0, scene, gfx::kFilterLinear);
-    PostScreenSampler(4, depth, gfx::kFilterLinear);
-    PostScreenSampler(9, halfTarget ? halfTarget : scene, gfx::kFilterLinear);
+    QoPostBindClamped(0, scene, gfx::kFilterLinear);
+    QoPostBindClamped(4, depth, gfx::kFilterLinear);
+    QoPostBindClamped(9, halfTarget ? halfTarget : scene, gfx::kFilterLinear);
 
     QoRndrSetTargetState(state);
     QoRndrSetViewportFractions(vx, vy, vw, vh);
@@ -296,18 +296,18 @@ void QoSpeedBlurFilter::Render() {
     QoPostFilteredCopy(colour, 0, working, 0, 1, 0, 1.0f, 1.0f, 1.0f);
     QoRndrSetTargetState(state);
     if (state == kQoTargetBackBuffer)
-        PostScreenCopy(colour, gfx::kFilterPoint);
+        QoPostCopyFullScreen(colour, gfx::kFilterPoint);
 
     QoShaderPairBind(shader);
     QoRndrSetVSConstants(constantBase, constants, 8);
     float viewport[4];
     PostScreenViewport(viewport);
-    PostScreenSampler(0, working, gfx::kFilterLinear);
+    QoPostBindClamped(0, working, gfx::kFilterLinear);
     if (QoShaderLevel < 3) {
         for (uint32_t stage = 1; stage <= 3; ++stage)
-            PostScreenSampler(stage, working, gfx::kFilterLinear);
+            QoPostBindClamped(stage, working, gfx::kFilterLinear);
     } else {
-        PostScreenSampler(9, working, gfx::kFilterLinear);
+        QoPostBindClamped(9, working, gfx::kFilterLinear);
     }
     QoD3DSetRenderState(gfx::rs::kAlphaTestEnable, 0);
     QoRndrSetBlendMode(1, 0);

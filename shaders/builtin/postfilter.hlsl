@@ -56,9 +56,6 @@ uniform float4 half_pixel_offsets;
 #if defined(VS_g_lensFilterParams)
 uniform float4 g_lensFilterParams;
 #endif
-#if defined(PS_motionAccumParams)
-uniform float4 motionAccumParams;
-#endif
 #if defined(PS_fs_projection_params)
 uniform float4 fs_projection_params;
 #endif
@@ -161,9 +158,6 @@ PostVertexOut postVertex(PostVertexIn v)
 float4 postPixel(PostVertexOut i) : COLOR0
 {
     float4 c = float4(0.0, 0.0, 0.0, 1.0) + PROGRAM * 0.0001;
-#if defined(PS_motionAccumParams)
-    c = c + motionAccumParams * 0.125;
-#endif
 #if defined(PS_fs_projection_params)
     c = c + fs_projection_params * 0.125;
 #endif

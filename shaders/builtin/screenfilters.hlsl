@@ -12,6 +12,9 @@
 //                   negative strength
 //   SPEEDBLUR       the speed-blur pair of six taps; SPEEDBLUR_LOW the pair of
 //                   four taps on four samplers of one source
+//   MOTION          the motion-vector smear of seven taps along the velocity
+//   MOTIONACCUM     the motion-accumulation blend of a sub-frame into the
+//                   running average
 //
 // The interpreter computes at full precision: clamping is written out.
 
@@ -252,5 +255,74 @@ float4 speedBlurPixel(SpeedOut i) : COLOR0
     blur = blur / 6.0;
 #endif
     return colour + f * (blur - colour);
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// Motion accumulation: the running average, lerp(tex1, tex0, weight).
+
+#if defined(MOTIONACCUM)
+uniform float4 vs_viewportScaleBias : register(c57);
+uniform float4 motionAccumParams : register(c138);
+uniform sampler2D tex0 : register(s0);
+uniform sampler2D tex1 : register(s1);
+
+struct AccumOut
+{
+    float4 position : POSITION;
+    float4 uv : TEXCOORD0;
+    float4 raw : TEXCOORD1;
+    float4 colour : COLOR0;
+};
+
+AccumOut motionAccumVertex(ScreenVertexIn v)
+{
+    AccumOut o;
+    o.position = v.position;
+    o.uv = float4(v.uv.xy * vs_viewportScaleBias.zw + vs_viewportScaleBias.xy, 0.0, 0.0);
+    o.raw = float4(v.uv.xy, 0.0, 0.0);
+    o.colour = float4(1.0, 1.0, 1.0, 1.0);
+    return o;
+}
+
+float4 motionAccumPixel(AccumOut i) : COLOR0
+{
+    float4 average = tex2D(tex1, i.uv.xy);
+    return average + motionAccumParams.x * (tex2D(tex0, i.uv.xy) - average);
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// Motion vectors: the colour averaged over seven taps along the pixel's
+// velocity, stored about 0.5 (c138.y) in the velocity texture; each tap's
+// offset (c139 to c145) is scaled by the spread already.
+
+#if defined(MOTION)
+uniform float4 motionSpread : register(c138);
+uniform float4 motionTaps[7] : register(c139);
+uniform sampler2D color_tex : register(s0);
+uniform sampler2D velocity_tex : register(s2);
+
+struct MotionOut
+{
+    float4 position : POSITION;
+    float4 uv : TEXCOORD0;
+};
+
+MotionOut motionVertex(ScreenVertexIn v)
+{
+    MotionOut o;
+    o.position = v.position;
+    o.uv = float4(v.uv.xy, 0.0, 0.0);
+    return o;
+}
+
+float4 motionPixel(MotionOut i) : COLOR0
+{
+    float2 velocity = tex2D(velocity_tex, i.uv.xy).xy - motionSpread.yy;
+    float4 sum = float4(0.0, 0.0, 0.0, 0.0);
+    for (int k = 0; k < 7; k++)
+        sum = sum + tex2D(color_tex, i.uv.xy + velocity * motionTaps[k].xy);
+    return sum / 7.0;
 }
 #endif

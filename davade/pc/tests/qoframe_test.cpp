@@ -12,6 +12,8 @@
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtlanim.h"
+#include "davade/qo3d/qopostaccum.h"
+#include "davade/qo3d/qopostcontrol.h"
 #include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
@@ -128,7 +130,7 @@ TEST_F(FrameTest, FrameTimesAreCappedUnlessOneShotOrFixed) {
     EXPECT_TRUE(g_frameSleeps.empty()) << "no background job: the limiter never sleeps";
 }
 
-TEST_F(FrameTest, TheMotionAccumulationFilterMayGiveTheFrameTimeAndTheGrab) {
+TEST_F(FrameTest, TheMotionAccumulationStepQueryGivesTheFrameTimeAndTheGrab) {
     int grabs = 0;
     static int* s_grabs = nullptr;
     s_grabs = &grabs;
@@ -137,32 +139,40 @@ TEST_F(FrameTest, TheMotionAccumulationFilterMayGiveTheFrameTimeAndTheGrab) {
     QoSetFrameSteps(&steps);
 
     struct Case {
-        uint8_t present, request;
-        float answer;
-        uint8_t grab;
+        const char* name;
+        uint8_t present, pending;
+        float captureStep;
+        int32_t pendingOutput;
         float expect;
         int grabs;
         uint8_t filterTime;
     };
     const Case cases[] = {
-        {0, 1, 0.5f, 0, 0.02f, 1, 0},  // no filter: the measured time, the grab runs
-        {1, 0, 0.5f, 0, 0.02f, 1, 0},  // no request
-        {1, 1, 0.005f, 0, 0.005f, 0, 1},
-        {1, 1, 0.0f, 1, 0.02f, 1, 0},  // no time given, the grab still asked for
+        {"no filter: the measured time, the grab runs", 0, 1, 0.02f, 0, 0.02f, 1, 0},
+        {"no step pending", 1, 0, 0.02f, 0, 0.02f, 1, 0},
+        {"a quarter of the capture step", 1, 1, 0.02f, 0, 0.005f, 1, 1},
+        {"output pending: no grab", 1, 1, 0.02f, 1, 0.005f, 0, 1},
+        {"no capture running: the measured time", 1, 1, 0.0f, 0, 0.02f, 1, 0},
     };
     EndFrame(1);
     QoMotionAccumFilter filter;
+    filter.samplesPerFrame = 4;
     for (const Case& c : cases) {
         grabs = 0;
         QoFilterTimeSwitch = 0;
         QoPostFilters.motionAccum = c.present ? &filter : nullptr;
-        QoMotionAccumFrameTime = {c.request, c.answer, c.grab};
-        EXPECT_FLOAT_EQ(EndFrame(20), c.expect);
-        EXPECT_EQ(grabs, c.grabs);
-        EXPECT_EQ(QoFilterTimeSwitch, c.filterTime);
-        EXPECT_EQ(QoMotionAccumFrameTime.request, c.present ? 0 : c.request);
+        QoMotionAccumStepPending = c.pending;
+        QoMotionAccumCaptureStep = c.captureStep;
+        filter.pendingOutput = c.pendingOutput;
+        EXPECT_FLOAT_EQ(EndFrame(20), c.expect) << c.name;
+        EXPECT_EQ(grabs, c.grabs) << c.name;
+        EXPECT_EQ(QoFilterTimeSwitch, c.filterTime) << c.name;
+        EXPECT_EQ(QoMotionAccumStepPending, c.present ? 0 : c.pending) << c.name;
+        EXPECT_EQ(QoRndrDeviceLockCount, 0) << c.name << ": the locks are given back";
     }
     QoPostFilters.motionAccum = nullptr;
+    QoMotionAccumStepPending = 0;
+    QoMotionAccumCaptureStep = 0.0f;
 }
 
 TEST_F(FrameTest, OnlyTheNormalPathCountsClosesAndCallsBack) {

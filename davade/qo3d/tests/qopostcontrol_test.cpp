@@ -114,7 +114,7 @@ TEST_F(PostControl, AllowedRequestsSwitchTheirEffectsOnAndFeedThem) {
     EXPECT_FLOAT_EQ(accum.shutterTime, 0.5f);
     EXPECT_FLOAT_EQ(accum.centreBias, 0.25f);
     EXPECT_EQ(accum.jitterSamples, 1);  // raised to at least 1
-    EXPECT_EQ(accum.subFrameCounter, 4);
+    EXPECT_EQ(accum.period, 4);
     EXPECT_EQ(main.accumSamples, 4);
 
     // Applying again counts each feature once; another pass kind leaves edge

@@ -72,6 +72,19 @@ protected:
         QoRndrSetViewportFractions(0.0f, 0.0f, 1.0f, 1.0f);
         QoRndrSetTargetState(kQoTargetBackBuffer);
     }
+    // A 64 x 64 device with its own four scene targets (the frame colour
+    // and the other colour target among them), a scene open.
+    void MakeWithSceneTargets() {
+        MakeDevice(kPostScreenSide, kPostScreenSide, 6);
+        QoShaderConstBuildRegistry(6);
+        QoD3DDeviceManager& d = QoDeviceRecord;
+        const int32_t kinds[kQoSceneTargets] = {0, 1, 3, 4};
+        std::memcpy(d.targetKinds, kinds, sizeof kinds);
+        d.requestedTargetCount = kQoSceneTargets;
+        d.CreateTargets();
+        ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, kPostScreenSide, kPostScreenSide));
+        Dev()->beginScene();
+    }
     // A picture standing for scene target `index` (0 the frame colour, 3 the
     // scene depth).
     void Scene(int32_t index, TexelFn texel) {
@@ -308,15 +321,8 @@ TEST_F(PostScreen, TheLensResamplesThePictureThroughTheGrid) {
 // off the back buffer the lens draws into the alternate colour target,
 // which becomes the frame colour. A lens without its pairs copies as well.
 TEST_F(PostScreen, ASmallLensStrengthCopiesIntoTheOtherColourTarget) {
-    MakeDevice(kPostScreenSide, kPostScreenSide, 6);
-    QoShaderConstBuildRegistry(6);
+    MakeWithSceneTargets();
     QoD3DDeviceManager& d = QoDeviceRecord;
-    const int32_t kinds[kQoSceneTargets] = {0, 1, 3, 4};
-    std::memcpy(d.targetKinds, kinds, sizeof kinds);
-    d.requestedTargetCount = kQoSceneTargets;
-    d.CreateTargets();
-    ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, kPostScreenSide, kPostScreenSide));
-    Dev()->beginScene();
     QoTexture* frame = d.sceneTargets[0];
     QoTexture* other = d.sceneTargets[2];
     ASSERT_NE(frame, nullptr);
@@ -457,6 +463,220 @@ TEST_F(PostScreen, TheConcreteSpeedBlurBlendsOverTheFrame) {
         QoDeviceRecord.sceneTargets[0] = nullptr;
         borrowed[0] = false;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Motion vectors
+
+TEST_F(PostScreen, TheMotionTapsSpreadOverTheShutter) {
+    struct Case {
+        float base, length, exponent;
+        float spread;
+        float taps[kQoMotionTaps];
+    } const cases[] = {
+        {1.0f,
+         1.0f,
+         1.0f,
+         1.0f,
+         {-5 / 14.f, -3 / 14.f, -1 / 14.f, 1 / 14.f, 3 / 14.f, 5 / 14.f, 0.5f}},
+        {1.0f,
+         1.0f,
+         2.0f,
+         1.0f,
+         {1 / 49.f - 0.5f, 4 / 49.f - 0.5f, 9 / 49.f - 0.5f, 16 / 49.f - 0.5f, 25 / 49.f - 0.5f,
+          36 / 49.f - 0.5f, 0.5f}},
+        {4.0f,
+         2.0f,
+         1.0f,
+         0.5f,
+         {-5 / 28.f, -3 / 28.f, -1 / 28.f, 1 / 28.f, 3 / 28.f, 5 / 28.f, 0.25f}},
+    };
+    for (const Case& c : cases) {
+        float k[4 * (1 + kQoMotionTaps)];
+        QoMotionTapConstants(c.base, c.length, c.exponent, k);
+        EXPECT_FLOAT_EQ(k[0], c.spread);
+        EXPECT_FLOAT_EQ(k[1], 0.5f);
+        for (int32_t i = 0; i < kQoMotionTaps; ++i) {
+            EXPECT_NEAR(k[4 * (i + 1)], c.taps[i], 1e-6f) << i;
+            EXPECT_EQ(k[4 * (i + 1) + 1], k[4 * (i + 1)]);
+            EXPECT_EQ(k[4 * (i + 1) + 2], 0.0f);
+            EXPECT_EQ(k[4 * (i + 1) + 3], 0.0f);
+        }
+    }
+}
+
+uint32_t PostScreenVelocity(int32_t, int32_t, int32_t) { return 0xFFA08000u; }
+
+// A horizontal ramp smeared along a velocity of 0.1275 in u: the seven taps'
+// mean offset is the spread / 14 of it; the colour parameter is emptied.
+TEST_F(PostScreen, TheMotionFilterSmearsAlongTheVelocity) {
+    Make();
+    QoMotionFilter f;
+    f.CreateShaders();
+    ASSERT_NE(f.shader, nullptr);
+    for (int32_t i = 0; i < 4; ++i)
+        ASSERT_GE(f.handles[i].index, 0) << i;
+    QoPostParamValue* colour =
+        QoPostShaderParamRecord(&QoPostShaderParamTable, f.handles[kQoMotionColour].index);
+    QoPostParamValue* velocity =
+        QoPostShaderParamRecord(&QoPostShaderParamTable, f.handles[kQoMotionVelocity].index);
+    QoTexture* ramp = MakeSource(kPostScreenSide, kPostScreenSide, 1, PostScreenRamp);
+    QoTexture* motion = MakeSource(kPostScreenSide, kPostScreenSide, 1, PostScreenVelocity);
+    ASSERT_NE(ramp, nullptr);
+    ASSERT_NE(motion, nullptr);
+
+    // Either texture missing: nothing drawn.
+    velocity->object = motion;
+    Dev()->resetStats();
+    f.Render();
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 0u);
+
+    const float values[3] = {1.0f, 2.0f, 1.0f};
+    f.SetMotion(nullptr, nullptr, values);
+    colour->object = ramp;
+    f.Render();
+    const float v = 160.0f / 255.0f - 0.5f;
+    for (int32_t x : {20, 30, 40}) {
+        const float u = (float(x) + 0.5f) / 64.0f;
+        EXPECT_NEAR(Red(BackBufferPixel(x, 20)), 256.0f * (u + v * 2.0f / 14.0f), 1.0f) << x;
+    }
+    EXPECT_EQ(Green(BackBufferPixel(30, 20)), float(4 * 20 + 2));
+    EXPECT_EQ(colour->object, nullptr);
+    EXPECT_EQ(colour->kind, kQoPostParamTexture);
+    EXPECT_EQ(colour->valid, 1);
+    EXPECT_EQ(colour->inUse, 0);
+    EXPECT_EQ(velocity->object, motion);
+    EXPECT_EQ(velocity->inUse, 1);
+
+    // Releasing lowers each entry's count and keeps the handles; building
+    // again claims them once more.
+    const int32_t held = QoPostShaderParamTable.entries[f.handles[0].index].useCount;
+    f.ReleaseShaders();
+    for (const QoPostParamHandle& h : f.handles) {
+        EXPECT_GE(h.index, 0);
+        EXPECT_EQ(QoPostShaderParamTable.entries[h.index].useCount, held - 1);
+    }
+    f.CreateShaders();
+    f.CreateShaders();
+    EXPECT_EQ(QoPostShaderParamTable.entries[f.handles[0].index].useCount, held);
+}
+
+// ---------------------------------------------------------------------------
+// Post motion blur
+
+// The finished scene is copied into the other colour target (into the back
+// buffer without a swap), the scene layer drawn again in the motion-blur
+// mode, and the camera stored as the view's previous one.
+TEST_F(PostScreen, ThePostMotionBlurCopiesTheSceneAndStoresThePreviousCamera) {
+    MakeWithSceneTargets();
+    QoD3DDeviceManager& d = QoDeviceRecord;
+    ASSERT_NE(d.sceneTargets[2], nullptr) << "a second colour target to copy into";
+    QoMtx view, projection, viewProj;
+    PostScreenCamera(&view.m[0][0], 1, 2, 3);
+    projection = QoMtx{{{1.5f, 0, 0, 0}, {0, 1.5f, 0, 0}, {0, 0, 1.005f, 1}, {0, 0, -0.5f, 0}}};
+    QoRndrSetViewProj(&view, &projection);
+    QoMtxMulD3DX(&viewProj, &view, &projection);
+    QoRenderViewIndex = 1;
+
+    struct Case {
+        const char* name;
+        int32_t state;
+        float scaleX;
+        bool swapped;
+    } const cases[] = {
+        {"into the scene colour: swapped", kQoTargetSceneColour, 1.0f, true},
+        {"into the back buffer: kept", kQoTargetBackBuffer, 3.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QoRndrSetTargetState(kQoTargetSceneColour);
+        QoRndrClear(kQoClearColour, 0xFF204060u, 1.0f, nullptr, 0);
+        QoRndrSetTargetState(c.state);
+        QoRndrDrawMode = kQoPassNormal;
+        QoTexture* scene = d.sceneTargets[0];
+        QoPostMotionBlurFilter f;
+        f.scaleX = c.scaleX;
+        QoRenderTrace.count = 0;
+        f.Render();
+        EXPECT_EQ(QoRndrDrawMode, kQoPassNormal) << "the draw mode is given back";
+        EXPECT_EQ(QoRndrMotion.blurSource, scene);
+        EXPECT_FLOAT_EQ(QoRndrMotion.blurParams[0], 0.5f * c.scaleX);
+        EXPECT_FLOAT_EQ(QoRndrMotion.blurParams[1], 0.5f);
+        EXPECT_EQ(std::memcmp(&QoRndrMotion.prevView[1], &view, sizeof view), 0);
+        for (int32_t i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ((&QoRndrMotion.prevViewProj[1].m[0][0])[i], (&viewProj.m[0][0])[i]);
+        EXPECT_EQ(QoRenderTrace.entries[0].op, kQoRopPassPush);
+        EXPECT_EQ(QoRenderTrace.entries[0].arg, kQoPostMotionBlurPhase);
+        bool layerDrawn = false;
+        for (int32_t i = 0; i < QoRenderTrace.count; ++i)
+            layerDrawn |= QoRenderTrace.entries[i].op == kQoRopDrawList &&
+                          QoRenderTrace.entries[i].view == 1 &&
+                          QoRenderTrace.entries[i].arg == kQoViewSlotScene;
+        EXPECT_TRUE(layerDrawn);
+        EXPECT_EQ(d.sceneTargets[0] != scene, c.swapped);
+        if (c.swapped)
+            EXPECT_EQ(LevelPixel(d.sceneTargets[0], 0, 40, 40), 0xFF604020u) << "the copy";
+        else
+            EXPECT_EQ(BackBufferPixel(40, 40), 0xFF604020u) << "the copy";
+    }
+    EXPECT_EQ(QoRndrPassDepth(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Motion accumulation
+
+// Each sub-frame folds into the running weighted mean; the period's first
+// sub-frame starts a new one by copying.
+TEST_F(PostScreen, MotionAccumulationAveragesTheSubFramesOfAPeriod) {
+    struct Case {
+        const char* name;
+        int32_t samples;
+        float bias;
+        uint32_t reds[5];
+        float outputs[5];  // the red of the back buffer after each sub-frame
+    } const cases[] = {
+        {"plain mean of four, then a copy",
+         4,
+         0.0f,
+         {40, 80, 120, 160, 200},
+         {40, 60, 80, 100, 200}},
+        {"two weighted 1/3 and 2/3", 2, 1.0f, {30, 120, 90, 0, 0}, {30, 90, 90, 30, 0}},
+        {"one: every sub-frame copied", 1, 0.0f, {10, 70, 130, 0, 0}, {10, 70, 130, 0, 0}},
+        {"none taken as one", 0, 0.0f, {10, 70, 130, 0, 0}, {10, 70, 130, 0, 0}},
+    };
+    Make();
+    QoMotionAccumFilter f;
+    f.CreateShaders();
+    ASSERT_NE(f.shader, nullptr);
+    f.CreateTargets(kPostScreenSide, kPostScreenSide, nullptr);
+    ASSERT_NE(f.accumulation, nullptr);
+    ASSERT_NE(f.spare, nullptr);
+    // The sub-frames: one scene target cleared to each colour in turn.
+    QoTexture* scene = MakeTarget(kPostScreenSide, kPostScreenSide, 1);
+    ASSERT_NE(scene, nullptr);
+    QoDeviceRecord.sceneTargets[0] = scene;
+    borrowed[0] = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.samplesPerFrame = f.period = c.samples;
+        f.centreBias = c.bias;
+        f.subFrameCounter = 0;
+        for (int32_t i = 0; i < 5; ++i) {
+            ClearLevels(scene, 1, 0xFF002000u | c.reds[i]);
+            QoRndrSetTargetState(kQoTargetBackBuffer);
+            QoRenderTrace.count = 0;
+            f.Render();
+            EXPECT_EQ(QoRenderTrace.entries[0].op, kQoRopPassPush);
+            EXPECT_EQ(QoRenderTrace.entries[0].arg, 3);
+            EXPECT_NEAR(Red(BackBufferPixel(20, 40)), c.outputs[i], 1.0f) << i;
+            EXPECT_EQ(Green(BackBufferPixel(20, 40)), 0x20) << i;
+        }
+        EXPECT_EQ(f.subFrameCounter, 5 % (c.samples > 0 ? c.samples : 1));
+    }
+    EXPECT_EQ(QoRndrPassDepth(), 0) << "the phase is popped";
+    EXPECT_EQ(QoRndrPassKind, kQoTargetBackBuffer) << "the target state is given back";
+    f.ReleaseTargets();
+    EXPECT_EQ(f.accumulation, nullptr);
 }
 
 // The chain runs each filter the settings request: the frame start raises

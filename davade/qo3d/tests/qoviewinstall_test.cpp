@@ -3,6 +3,9 @@
 // table), on the software device's counters and registers.
 #include "davade/qo3d/tests/mtl_fixture.h"
 
+#include "davade/qo3d/qopostaccum.h"
+#include "davade/qo3d/qopostfilter.h"
+#include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qopostjitter.h"
 #include "davade/qo3d/qorndrtex.h"
 #include "davade/qo3d/qoscenetargets.h"
@@ -22,11 +25,12 @@ class ViewInstall : public mtl_test::MtlShaderTest {
 protected:
     void SetUp() override {
         MtlShaderTest::SetUp();
-        QoRndrJitterResetForTests();
+        QoMotionAccumResetForTests();
         StartShaders(64, 32, 6);
     }
     void TearDown() override {
-        QoRndrJitterResetForTests();
+        QoPostFilters.motionAccum = nullptr;
+        QoMotionAccumResetForTests();
         QoSceneTargetsResetForTests();
         MtlShaderTest::TearDown();
     }
@@ -112,27 +116,32 @@ TEST_F(ViewInstall, WithJitterTheConstantsComeFromTheJitteredProjection) {
     const float stale[4] = {9.0f, 9.0f, 9.0f, 9.0f};
     std::memcpy(r.depthParams, stale, sizeof stale);
 
-    QoRndrJitter jitter{};
-    jitter.enable = 1;
-    jitter.sampleCount = 2;
-    jitter.current = 1;
-    jitter.offsets[1][0] = 16.0f;  // a quarter of the 64-pixel screen
-    QoRndrJitterObject = &jitter;
+    // Four jitter samples at sub-frame 6: (-0.5, -0.5) pixels of the 64 x 32
+    // screen.
+    QoMotionAccumFilter filter;
+    filter.enabled = 1;
+    filter.jitterSamples = 4;
+    filter.subFrameCounter = 6;
+    QoPostFilters.motionAccum = &filter;
     QoRndrCmdSetView(&r);
     EXPECT_FLOAT_EQ(QoRndrView.projection.m[2][0],
-                    r.projection.m[2][0] + 0.5f * r.projection.m[2][3]);
+                    r.projection.m[2][0] - 0.5f / 64.0f * r.projection.m[2][3]);
+    EXPECT_FLOAT_EQ(QoRndrView.projection.m[2][1],
+                    r.projection.m[2][1] - 0.5f / 32.0f * r.projection.m[2][3]);
     float depth[4], proj[4], frustum[4];
     QoRndrViewParams(&QoRndrView.projection, depth, proj, frustum);
     ExpectVertexConstant(69, depth);
     ExpectVertexConstant(143, proj);
 
-    // Fewer than two samples, or the flag off: the record as it is.
-    const QoDrawViewRecord again = r;
-    jitter.sampleCount = 1;
-    EXPECT_EQ(QoRndrGetJitterMatrix(&jitter), nullptr);
-    QoRndrCmdSetView(&again);
-    ExpectVertexConstant(69, stale);
-    EXPECT_EQ(std::memcmp(&QoRndrView.projection, &r.projection, sizeof(QoMtx)), 0);
+    // One jitter sample, or the filter off: the record as it is.
+    const QoDrawViewRecord again[2] = {r, r};
+    for (int32_t off = 0; off < 2; ++off) {
+        filter.jitterSamples = off ? 4 : 1;
+        filter.enabled = off ? 0 : 1;
+        QoRndrCmdSetView(&again[off]);
+        ExpectVertexConstant(69, stale);
+        EXPECT_EQ(std::memcmp(&QoRndrView.projection, &r.projection, sizeof(QoMtx)), 0);
+    }
 }
 
 TEST_F(ViewInstall, LightCountsFollowTheListsEnableByte) {
