@@ -14,6 +14,7 @@
 #include "davade/qo3d/qoshaderpair.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexdecode.h"
+#include "davade/qocore/qobgproc.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qoheap.h"
 #include "davade/qovideo/qoplaymovie.h"
@@ -45,8 +46,13 @@ void QoShutdown() {
     // The render thread draws through the device and presents to the window:
     // it ends before either goes.
     QoRenderThreadStop();
-    // So does the texture decoding, which makes device textures.
+    // So does the texture decoding, which makes device textures, and the
+    // background runner, whose job (a level or scene load) takes texture
+    // records from the pool released below.
     QoTexDecodeStop(kShutdownThreadWaitMs);
+    if (!bgProcStop(kShutdownThreadWaitMs))
+        QO_WARNING("QoShutdown: the background job did not end in %u ms",
+                   unsigned(kShutdownThreadWaitMs));
     if (g_shutdownSteps.settingsSave)
         g_shutdownSteps.settingsSave();
 
