@@ -21,7 +21,7 @@
 #include "platform/com.h"
 #include "platform/ui.h"
 
-constinit int32_t g_qoQuitting = 0;
+constinit std::atomic<int32_t> g_qoQuitting{0};
 constinit void* QoSaveThumbnail = nullptr;
 constinit uint32_t QoSaveThumbnailSize = 0;
 

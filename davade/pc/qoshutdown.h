@@ -1,11 +1,12 @@
 // The engine's shut-down and the quitting flag.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Set when the window is being destroyed or closed; code that frees memory
-// while the program ends tests it.
-extern int32_t g_qoQuitting;
+// while the program ends tests it, the background loads among it.
+extern std::atomic<int32_t> g_qoQuitting;
 
 // Shuts the engine down and puts the desktop back (davade/pc/qoentry.h has
 // the steps and their seams).

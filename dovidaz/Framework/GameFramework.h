@@ -277,7 +277,8 @@ public:
     FrameworkDefaults defaults;
     FrameworkFrameState frameState;
     int32_t started = 0;
-    int32_t quit = 0;
+    // Read by the background loads too (ResourceLoaderIsQuitting).
+    std::atomic<int32_t> quit{0};
     int32_t spare[2] = {};
     int32_t firstFrameDone = 0;
     int32_t argCursor = -1;

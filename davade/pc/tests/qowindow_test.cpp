@@ -95,7 +95,7 @@ TEST_F(WindowTest, CreationPlacesTheWindowFromTheSettingsAndShowsIt) {
 
     QoDestroyAppWindow();
     EXPECT_EQ(QoAppWindow, nullptr);
-    EXPECT_EQ(g_qoQuitting, 1);
+    EXPECT_EQ(g_qoQuitting.load(), 1);
     EXPECT_EQ(QoPumpMessages(), 0);  // the quit message the destruction posted
 }
 
@@ -254,7 +254,7 @@ TEST_F(WindowTest, HooksSeeMessagesFirstAndOneCanTakeTheClose) {
     ASSERT_EQ(QoAddMessageHook(HookPass), 1);
     ASSERT_EQ(QoAddMessageHook(HookTakeClose), 1);
     EXPECT_EQ(QoWndProc(nullptr, ui::kMsgClose, 0, 0), 22);  // no shut-down
-    EXPECT_EQ(g_qoQuitting, 0);
+    EXPECT_EQ(g_qoQuitting.load(), 0);
     EXPECT_EQ(QoWndProc(nullptr, ui::kMsgSysKeyDown, 0, 0), 1);
     EXPECT_EQ(g_hookCalls, (std::vector<int>{1, 2, 1, 2}));
 

@@ -578,7 +578,7 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
               static_cast<EdClassInterface*>(FogHelper::Instance()));
     framework->RequestQuit();
     EXPECT_EQ(framework->rtlHelper, nullptr);
-    EXPECT_EQ(framework->quit, 1);
+    EXPECT_EQ(framework->quit.load(), 1);
 }
 
 // The GUI gives the engine's texts their fonts, and the particles draw in
