@@ -659,7 +659,7 @@ Image CheckTheYardIsDrawn(const YardRun& yard) {
 // times the grey particle texture) and changed by the next dumped frame
 // (drops fall 15 m a second); the floor is never bluish. The first frame
 // pair that shows drops passes (the yard's clock plays its mini-cut, whose
-// shots look elsewhere, only 25 s into the level).
+// shots look elsewhere, only 45 s into the level).
 void CheckTheRainFalls(const YardRun& yard) {
     constexpr int kRainFramesIn = 60;
     constexpr int kDropBlueOverRed = 8;

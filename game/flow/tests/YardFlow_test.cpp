@@ -180,22 +180,22 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
     EXPECT_EQ(Sfx_RawRecord.calls, 1);
 }
 
-// Twenty-six seconds of the yard at 30 frames a second: the knock at the
-// start, then one chime once the clock has run its 25 s, and no other.
-TEST_F(YardFlowTest, TheClockChimesOnceAfterTwentyFiveSeconds) {
+// Forty-six seconds of the yard at 30 frames a second: the knock at the
+// start, then one chime once the clock has run its 45 s, and no other.
+TEST_F(YardFlowTest, TheClockChimesOnceAfterFortyFiveSeconds) {
     LoadAndStart();
     if (HasFatalFailure())
         return;
     constexpr float kFrame = 1.0f / 30.0f;
     int32_t chimeFrame = -1;
-    for (int32_t frame = 1; frame <= 780; ++frame) {
+    for (int32_t frame = 1; frame <= 1380; ++frame) {
         Gizmos_Update(world.gizmos, &world, kFrame);
         GizFlow_Update(world.gizFlow);
         if (Sfx_RawRecord.calls > 1 && chimeFrame < 0)
             chimeFrame = frame;
     }
     EXPECT_EQ(Sfx_RawRecord.calls, 2) << "the knock and one chime";
-    EXPECT_NEAR(chimeFrame, 751, 1) << "25 s after the clock started in the first frame";
+    EXPECT_NEAR(chimeFrame, 1351, 1) << "45 s after the clock started in the first frame";
     const int32_t chime = Sfx_RawRecord.sound;
     EXPECT_TRUE(chime == g_soundInterface->FindSample("thud") ||
                 chime == g_soundInterface->FindSample("thud_soft"));
@@ -439,7 +439,7 @@ TEST_F(YardFlowTest, TheChimeLooksAtTheCratesInTwoShotsAndTheCameraComesBack) {
     int32_t fedFrame[2] = {-1, -1};
     int32_t takenFrame = -1, playedFrame = -1;
     QoVec eyes[2] = {};
-    for (int32_t frame = 1; frame <= 900; ++frame) {
+    for (int32_t frame = 1; frame <= 1500; ++frame) {
         Gizmos_Update(world.gizmos, &world, kFrame);
         Gizmos_PostUpdate(world.gizmos, &world, kFrame);
         GizFlow_Update(world.gizFlow);
@@ -462,7 +462,7 @@ TEST_F(YardFlowTest, TheChimeLooksAtTheCratesInTwoShotsAndTheCameraComesBack) {
             playedFrame = frame;
     }
     EXPECT_EQ(CamShot_Fed(), 2) << "both shots reach the cut request";
-    EXPECT_NEAR(fedFrame[0], 751, 2) << "with the clock's ping";
+    EXPECT_NEAR(fedFrame[0], 1351, 2) << "with the clock's ping";
     EXPECT_GT(fedFrame[1], fedFrame[0]);
     EXPECT_NE(eyes[0].x, eyes[1].x) << "each shot stands the eye elsewhere";
     EXPECT_GE(takenFrame, fedFrame[0]);
