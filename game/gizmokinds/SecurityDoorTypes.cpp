@@ -6,7 +6,7 @@
 #include "davade/qofile/qofpar.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/gizmokinds/Hatchway.h"
-#include "game/levels/GameSpecials.h"
+#include "game/levels/LevelObjectNames.h"
 
 #include <cstdio>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
-#include "game/flow/CamSpecialView.h"
+#include "game/flow/CamCloseUp.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"

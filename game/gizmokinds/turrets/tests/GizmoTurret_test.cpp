@@ -9,7 +9,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
-#include "game/flow/CamSpecialView.h"
+#include "game/flow/CamCloseUp.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmokinds/turrets/tests/turretkinds_support.h"
@@ -51,7 +51,7 @@ protected:
         BoltType_NameCount = 2;
         DartsResetForTests();
         CoinSpawnResetForTests();
-        CamSpecialViewResetForTests();
+        CamCloseUpResetForTests();
         GameRandom_Reset();
         GameFrameTime = 1.0f / 30.0f;
     }
@@ -62,7 +62,7 @@ protected:
         BoltType_NameCount = 0;
         DartsResetForTests();
         CoinSpawnResetForTests();
-        CamSpecialViewResetForTests();
+        CamCloseUpResetForTests();
         kinds.Clear();
     }
     GizmoTurret* Add(const QoVec& at = {}) {

@@ -8,4 +8,4 @@
 
 extern int32_t GameCam_SpecialViewState;
 
-void CamSpecialViewResetForTests();
+void CamCloseUpResetForTests();

@@ -1,4 +1,4 @@
-#include "game/levels/GameSpecials.h"
+#include "game/levels/LevelObjectNames.h"
 
 #include "davade/qocore/qostr.h"
 
