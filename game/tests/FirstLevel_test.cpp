@@ -170,11 +170,25 @@ struct Difference {
     double differingShare = 0.0;
 };
 
+// A rain drop's colour: bluish (the drops' colour, 215 225 245, times the
+// grey particle texture); the yard's floor is never bluish.
+bool LooksLikeADrop(const Rgb& c) {
+    constexpr int kDropBlueOverRed = 8;
+    constexpr int kDropLeastBlue = 100;
+    return c.b >= c.r + kDropBlueOverRed && c.g >= c.r && c.b >= kDropLeastBlue;
+}
+
+// The run's image a against the kept image b. The rain falls at random, so a
+// pixel where a shows a drop and b none is left out.
 Difference Compare(const Image& a, const Image& b) {
     Difference d;
     long sums[3] = {};
     long differing = 0;
+    long compared = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) {
+        if (LooksLikeADrop(a.pixels[i]) && !LooksLikeADrop(b.pixels[i]))
+            continue;
+        ++compared;
         const int dr = std::abs(a.pixels[i].r - b.pixels[i].r);
         const int dg = std::abs(a.pixels[i].g - b.pixels[i].g);
         const int db = std::abs(a.pixels[i].b - b.pixels[i].b);
@@ -184,7 +198,7 @@ Difference Compare(const Image& a, const Image& b) {
         if (std::max(dr, std::max(dg, db)) > kPixelDifference)
             ++differing;
     }
-    const double n = double(a.pixels.size());
+    const double n = double(compared > 0 ? compared : 1);
     for (int c = 0; c < 3; ++c)
         d.mean[c] = double(sums[c]) / n;
     d.differingShare = double(differing) / n;
@@ -655,15 +669,12 @@ Image CheckTheYardIsDrawn(const YardRun& yard) {
 
 // The yard rains ("camera_rain"): from 60 frames into the level on, drops
 // fall through the lower half of the frame, where the start camera sees only
-// the yard's floor. A drop pixel is bluish (the drops' colour, 215 225 245,
-// times the grey particle texture) and changed by the next dumped frame
-// (drops fall 15 m a second); the floor is never bluish. The first frame
+// the yard's floor. A drop pixel looks like a drop and is changed by the
+// next dumped frame (drops fall 15 m a second). The first frame
 // pair that shows drops passes (the yard's clock plays its mini-cut, whose
 // shots look elsewhere, only 45 s into the level).
 void CheckTheRainFalls(const YardRun& yard) {
     constexpr int kRainFramesIn = 60;
-    constexpr int kDropBlueOverRed = 8;
-    constexpr int kDropLeastBlue = 100;
     constexpr int kDropChange = 60;
     constexpr int kLeastDropPixels = 100;
     const std::map<int, double> dumped = qo_test::DumpedFrames(yard.run.frames);
@@ -682,8 +693,7 @@ void CheckTheRainFalls(const YardRun& yard) {
                 const Rgb& c = frame.pixels[i];
                 const Rgb& n = next.pixels[i];
                 const int change = std::abs(c.r - n.r) + std::abs(c.g - n.g) + std::abs(c.b - n.b);
-                drops += c.b >= c.r + kDropBlueOverRed && c.g >= c.r && c.b >= kDropLeastBlue &&
-                         change > kDropChange;
+                drops += LooksLikeADrop(c) && change > kDropChange;
             }
         if (drops > best)
             best = drops, bestFrame = at->first;
