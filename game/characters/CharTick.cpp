@@ -80,6 +80,7 @@ constexpr uint32_t kTickFlyingVehicle = 1u << 14;
 constexpr uint32_t kTickAlwaysRegenerate = 1u << 25;
 constexpr int32_t kTickJustSpawnedFrames = 20;
 constexpr int32_t kTickHiddenDivisor = 10;
+constexpr int32_t kTickMoveSteps = 16;
 constexpr int32_t kTickBands = 4;
 constexpr float kTickSeekRate = 2.0f;
 constexpr const char* kTickAdaptiveExtra = "CHEAT_ADAPTIVE_DIFFICULTY";
@@ -234,8 +235,20 @@ void TickControlStep(GameObject* c) {
 // Runs the move step with dt replaced by the character's pending time.
 void TickMove(GameObject* c) {
     const float saved = GameFrameTime;
-    GameFrameTime = c->pendingTime;
-    Char_UpdateMovement(c);
+    // A creature stepped at a reduced rate moves by the time since its last
+    // step, in steps no longer than the longest frame (at most kTickMoveSteps,
+    // the last taking what is left): one long step sank it into the floor or
+    // lifted it onto what it walked into.
+    float left = c->pendingTime;
+    const float longest = GameMaxFrameStep > 0.0f ? GameMaxFrameStep : left;
+    for (int32_t i = 1;; ++i) {
+        const float step = i < kTickMoveSteps ? std::min(left, longest) : left;
+        GameFrameTime = step;
+        Char_UpdateMovement(c);
+        left -= step;
+        if (!(left > 0.0f))
+            break;
+    }
     GameFrameTime = saved;
 }
 
