@@ -9,8 +9,11 @@
 // distortion per vertex of the 16 x 16 grid, one bilinear read a pixel);
 // BM_PlainLens the same distortion evaluated per pixel. BM_SpeedBlur: the
 // generated speed blur (the half-size copy and six taps); BM_PlainSpeedBlur
-// the six taps per pixel from the full picture. At the end the ratio of each
-// pass's time over its plain loop's.
+// the six taps per pixel from the full picture. BM_RingEffect: the ring
+// effect's whole Render (the 512 x 512 copy and its blurred levels, the smear
+// pass and the composite); BM_PlainRingComposite its composite alone per
+// pixel (the glass map's offset, the smear's read, the scene's bilinear
+// read). At the end the ratio of each pass's time over its plain loop's.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -92,12 +95,15 @@ struct BenchScreenRig {
         std::memcpy(speedBlock.second, &b, sizeof speedBlock.second);
         speedGen.settings = &speedBlock;
         QoPostSSAOBlockInUse = &ssaoBlock;
+        ring.CreateShaders();
+        ring.CreateRingTargets(kScreenW, kScreenH);
     }
     QoEdgeAAFilter edge;
     QoSSAOFilter ssao;
     QoLensFilter lens;
     QoSpeedBlurFilter speed;
     QoSpeedBlurFilterGen speedGen;
+    QoRingEffectFilter ring;
     QoPostSpeedBlurBlock speedBlock{};
     QoPostSSAOBlock ssaoBlock{{0.2f, 0, 1.0f, 0, 50.0f, 10.0f, 0.1f, 0.5f}, 1, {}};
 };
@@ -142,6 +148,15 @@ void BM_SpeedBlur(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SpeedBlur)->Unit(benchmark::kMillisecond);
+
+void BM_RingEffect(benchmark::State& state) {
+    BenchScreenRig& r = Rig();
+    for (auto _ : state) {
+        QoRndrSetTargetState(kQoTargetBackBuffer);
+        r.ring.Render();
+    }
+}
+BENCHMARK(BM_RingEffect)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // The plain loops, over 8-bit RGBA pictures of the screen's size.
@@ -309,6 +324,48 @@ void BM_PlainSpeedBlur(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSpeedBlur)->Unit(benchmark::kMillisecond);
 
+// The composite: the glass uv through the turned, scaled map, the noise read
+// (wrapped, nearest), the offset along the glass direction, the smear read
+// (an eighth of the screen, its texel nearest), the scene's bilinear read at
+// the offset uv plus twice the smear.
+void BM_PlainRingComposite(benchmark::State& state) {
+    BenchPlainPicture& p = Plain();
+    constexpr int32_t kNoise = 64, kSmearW = kScreenW / 8, kSmearH = kScreenH / 8;
+    std::vector<uint8_t> noise(size_t(kNoise) * kNoise * 4), smear(size_t(kSmearW) * kSmearH * 4);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint8_t(i * 2654435761u >> 24);
+    for (size_t i = 0; i < smear.size(); ++i)
+        smear[i] = uint8_t(i & 15);
+    const float g = 0.6f, theta = 1.2f, phase = 0.25f, normal = 0.6f, tangent = 0.1f;
+    const float r0[3] = {g * std::cos(theta), -g * std::sin(theta), phase};
+    const float r1[3] = {g * std::sin(theta), g * std::cos(theta), 0.0f};
+    const float len = std::sqrt(r0[0] * r0[0] + r1[0] * r1[0]);
+    const float dx = r0[0] / len, dy = r1[0] / len;
+    for (auto _ : state) {
+        for (int32_t y = 0; y < kScreenH; ++y)
+            for (int32_t x = 0; x < kScreenW; ++x) {
+                const float u = (float(x) + 0.5f) / kScreenW, v = (float(y) + 0.5f) / kScreenH;
+                const float qx = u - 0.5f, qy = v - 0.5f;
+                const float gu = qx * r0[0] + qy * r0[1] + r0[2] + 0.5f;
+                const float gv = qx * r1[0] + qy * r1[1] + r1[2] + 0.5f;
+                const int32_t nx = int32_t(std::floor(gu * kNoise)) & (kNoise - 1);
+                const int32_t ny = int32_t(std::floor(gv * kNoise)) & (kNoise - 1);
+                const uint8_t* n = &noise[(size_t(ny) * kNoise + size_t(nx)) * 4];
+                const float ng = n[1] / 255.0f, nr = n[2] / 255.0f;
+                const float ou = 0.02f * (dx * ng * normal + dy * nr * tangent);
+                const float ov = 0.02f * (dy * ng * normal + dx * nr * tangent);
+                const uint8_t* a = &smear[(size_t(y / 8) * kSmearW + size_t(x / 8)) * 4];
+                const size_t at = (size_t(y) * kScreenW + size_t(x)) * 4;
+                for (int32_t k = 0; k < 4; ++k) {
+                    const float c = p.Bilinear(u + ou, v + ov, k) + 2.0f * float(a[k]);
+                    p.out[at + size_t(k)] = uint8_t(c > 255.0f ? 255.0f : c);
+                }
+            }
+        benchmark::DoNotOptimize(p.out.data());
+    }
+}
+BENCHMARK(BM_PlainRingComposite)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,6 +376,8 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("BM_PlainSSAO", "BM_SSAO", "SSAO pass / plain C++ loop");
     reporter.PrintRatio("BM_PlainLens", "BM_Lens", "lens pass / plain C++ loop (per pixel)");
     reporter.PrintRatio("BM_PlainSpeedBlur", "BM_SpeedBlur", "speed blur pass / plain C++ loop");
+    reporter.PrintRatio("BM_PlainRingComposite", "BM_RingEffect",
+                        "ring effect Render / plain C++ loop of its composite");
     benchmark::Shutdown();
     return 0;
 }

@@ -119,9 +119,9 @@ void QoSpeedBlurFilter::CreateShaders() {
 void QoRingEffectFilter::CreateShaders() {
     if (QoShaderLevel < 6)
         return;
-    shaders[0] = POST_FILTER_PAIR(ringVertex0, ringPixel0);
-    shaders[1] = POST_FILTER_PAIR(ringVertex1, ringPixel1);
-    shaders[2] = POST_FILTER_PAIR(ringVertex1, ringPixel2);
+    smearShader = POST_FILTER_PAIR(ringVertex0, ringPixel0);
+    composite3 = POST_FILTER_PAIR(ringVertex1, ringPixel1);
+    composite4 = POST_FILTER_PAIR(ringVertex1, ringPixel2);
 }
 
 void QoSSAOFilter::CreateShaders() {

@@ -332,51 +332,100 @@ QoVec4 QoSpeedBlurCameraVector(const QoSpeedBlurFilterGen* generator);
 // (scale 1), k = 0, or a u that is not positive and finite leaves the point.
 void QoLensUndistort(float* x, float* y, float k);
 
-// A post-filter parameter animated between bounds: its set-up (two rates,
-// then the lower and upper bound) and its current value.
-struct QoAnimParam {
-    float setup[4];
-    float value;
-    float direction;  // +1 rising, -1 falling (0 is taken as rising)
+// One of the ring effect's random drivers: a value eased along a half sine
+// from its start to an end drawn from [minimum value, maximum value] over a
+// duration drawn from [minimum time, maximum time], then again from there.
+struct QoRingPulse {
+    float minTime, maxTime;
+    float minValue, maxValue;
+    float timeLeft;  // 1 down to 0 over the duration
+    float rate;      // 1 / duration
+    float start, end;
+    float current;
+    // With its time run out: a new duration and end (the engine's generator,
+    // QoRandFloat) from the current value; then the time left runs down by
+    // rate x dt and the current value is eased between start and end.
+    void Update(float dt);
 };
-// Sets the parameter up with four values; the value is kept within the new
-// bounds (bounds given the wrong way round are swapped).
-void QoAnimParamSetup(QoAnimParam* param, float a, float b, float lower, float upper);
-// Moves the value by the first rate times the step in its direction,
-// turning back at the bounds; the second rate is the shaders' own.
-void QoAnimParamAdvance(QoAnimParam* param, float step);
 
-// The ring effect's settings and animated state.
-struct QoRingEffectSettings {
-    float speed;     // of the ring phase
-    float shape[4];  // the set-up of the third animated parameter
-    float p, q;      // the rates shared by the last four
-    float width;     // bounds of the fifth and sixth: -width .. width
-    float width2;    // of the seventh and eighth
-};
-constexpr int32_t kQoRingParams = 8;
+constexpr int32_t kQoRingPulses = 8;
+constexpr int32_t kQoRingAccumTargets = 4;  // two ping-pong pairs of smear targets
+constexpr int32_t kQoRingEffectPhase = 9;   // its pass marker
+
+// The ring effect's targets, slot 10 of the pool.
+constexpr int32_t kQoRingNoiseSide = 64;
+constexpr int32_t kQoRingCopySide = 512;
+constexpr int32_t kQoRingCopyLevels = 3;
 
 class QoRingEffectFilterGen : public QoPostFilter {
 public:
-    // Slot 10: the ring effect's targets for the screen size, made at
-    // start-up in place of CreateTargets (its body comes with the ring
-    // effect's passes).
-    virtual void CreateRingTargets(uint32_t width, uint32_t height) { (void)width, (void)height; }
-    QoRingEffectSettings settings = {};
-    float phase = 0.0f;  // 0 .. 1
-    QoAnimParam params[kQoRingParams] = {};
+    // Clears the pulses and the glass phase; the parameter block takes its
+    // defaults and the editing copy a copy of them.
+    QoRingEffectFilterGen();
+    // Slot 10, made at start-up in place of CreateTargets: the noise texture
+    // (64 x 64, filled from the engine's generator seeded by row), the scene
+    // copy (512 x 512, three levels) and the four smear targets (an eighth
+    // of the screen each way); reset set, current 0.
+    virtual void CreateRingTargets(uint32_t width, uint32_t height);
+    // The scene copied and its two smaller levels blurred, the glass and the
+    // pulses moved on, the smear pass, the composite into the targets in
+    // force; pass marker 9. Nothing without the targets and the shaders.
+    void Render() override;
+    // Glass phase += Glass Scroll Speed x 3 dt (less 1 past 1); the pulses'
+    // ranges set from the parameter block and each updated with 3 dt.
+    void UpdateMotion(float dt);
+
+    QoTexture* noise = nullptr;
+    QoTexture* sceneCopy = nullptr;
+    QoTexture* accum[kQoRingAccumTargets] = {};  // pair k: entries 2k and 2k + 1
+    uint8_t reset = 0;
+    int32_t current = 0;  // the entry of each pair written this frame
+    QoRingPulse pulses[kQoRingPulses] = {};
+    float glassPhase = 0.0f;  // 0 .. 1
+    QoShaderPair* smearShader = nullptr;
+    QoShaderPair* composite3 = nullptr;  // one smear pair
+    QoShaderPair* composite4 = nullptr;  // two smear pairs
+
+private:
+    void Smear();
+    void Composite(int32_t targetState);
 };
 
 class QoRingEffectFilter : public QoRingEffectFilterGen {
 public:
+    // At shader level 6 or more the smear and the two composite pairs; none
+    // below.
     void CreateShaders() override;
-    QoShaderPair* shaders[3] = {};
 };
 
-// The ring effect's frame update: step 3 dt; the phase advances by the
-// speed times the step (a phase above 1 loses 1); the eight parameters are
-// set up again (the first two keep theirs) and advanced by the step.
-void QoRingEffectUpdate(QoRingEffectFilterGen* ring, float dt);
+// The ring effect's parameter block: one for the whole program, written by
+// the post-effect regions (and by the filter's constructor with the
+// defaults). Word 0 is not used; words 1 to 22 are floats, 23 the number of
+// smear pairs (1 or 2), 24 the rotation flag.
+struct QoRingEffectParams {
+    float unused;
+    float glassScrollSpeed, glassMapScale, smearColourScale, smearAlphaFactor;
+    float blurLodScale, normalScale, tangentScale;
+    float dirOffsetVariance, dirOffsetMinTime, dirOffsetMaxTime;
+    float baseSpeed, speedVariance, speedMinTime, speedMaxTime;
+    float dirSelectMinTime, dirSelectMaxTime, dirSelectMin, dirSelectMax;
+    float colourScaleMinTime, colourScaleMaxTime, colourScaleMin, colourScaleMax;
+    int32_t numAccumTextures;
+    uint8_t rotate;
+};
+static_assert(sizeof(QoRingEffectParams) == 25 * 4, "25 words");
+constexpr int32_t kQoRingEffectParamWords = 25;
+extern QoRingEffectParams QoRingEffectParamBlock;
+// The editing copy, copied over the block by each Render while the module's
+// editing flag is set.
+extern QoRingEffectParams QoRingEffectParamEdit;
+extern uint8_t QoRingEffectEditing;
+// The defaults, and the editor's label of each word (null for 0 and 24).
+extern const QoRingEffectParams kQoRingEffectDefaults;
+extern const char* const kQoRingEffectParamLabels[kQoRingEffectParamWords];
+// The number of smear pairs the passes use: the block's word, 1 or 2 (any
+// other taken as the nearer).
+int32_t QoRingEffectPairs();
 
 // The ambient-occlusion filter's generated class: its pass darkens the
 // frame where the scene depth shows nearby geometry in front of the

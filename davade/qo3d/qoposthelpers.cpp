@@ -1,7 +1,6 @@
 // The post-processing filters' small computations: the speed blur's camera
-// vector and its settings, the lens filter's undistortion, the ring effect's
-// frame update with its animated parameters, and the SSAO filter's
-// noise-texture binding.
+// vector and its settings, the lens filter's undistortion and the SSAO
+// filter's noise-texture binding.
 #include "davade/qo3d/qopostfilter.h"
 
 #include "davade/qo3d/qod3dapi.h"
@@ -90,64 +89,6 @@ void QoLensUndistort(float* x, float* y, float k) {
     const float scale = k >= 0.0f ? r / u : u / r;
     *x *= scale;
     *y *= scale;
-}
-
-// ---------------------------------------------------------------------------
-// Ring effect
-
-void QoAnimParamSetup(QoAnimParam* p, float a, float b, float lower, float upper) {
-    if (lower > upper) {
-        const float t = lower;
-        lower = upper;
-        upper = t;
-    }
-    p->setup[0] = a;
-    p->setup[1] = b;
-    p->setup[2] = lower;
-    p->setup[3] = upper;
-    if (p->value < lower)
-        p->value = lower;
-    if (p->value > upper)
-        p->value = upper;
-}
-
-void QoAnimParamAdvance(QoAnimParam* p, float step) {
-    const float lower = p->setup[2];
-    const float upper = p->setup[3];
-    float direction = p->direction < 0.0f ? -1.0f : 1.0f;
-    float v = p->value + direction * p->setup[0] * step;
-    // Turns back at the bounds; a move longer than the range ends on a bound.
-    if (v > upper) {
-        v = upper - (v - upper);
-        direction = -direction;
-    } else if (v < lower) {
-        v = lower + (lower - v);
-        direction = -direction;
-    }
-    if (v > upper)
-        v = upper;
-    if (v < lower)
-        v = lower;
-    p->value = v;
-    p->direction = direction;
-}
-
-void QoRingEffectUpdate(QoRingEffectFilterGen* ring, float dt) {
-    const float step = 3.0f * dt;
-    const QoRingEffectSettings& s = ring->settings;
-    ring->phase += s.speed * step;
-    if (ring->phase > 1.0f)
-        ring->phase -= 1.0f;
-    QoAnimParam* p = ring->params;
-    QoAnimParamSetup(&p[2], s.shape[0], s.shape[1], s.shape[2], s.shape[3]);
-    const float v = p[2].value;
-    QoAnimParamSetup(&p[3], 1.0f, 2.5f, v - 0.3f, v + 0.3f);
-    QoAnimParamSetup(&p[4], s.p, s.q, -s.width, s.width);
-    QoAnimParamSetup(&p[5], s.p, s.q, -s.width, s.width);
-    QoAnimParamSetup(&p[6], s.p, s.q, -s.width2, s.width2);
-    QoAnimParamSetup(&p[7], s.p, s.q, -s.width2, s.width2);
-    for (int32_t i = 0; i < kQoRingParams; ++i)
-        QoAnimParamAdvance(&p[i], step);
 }
 
 // ---------------------------------------------------------------------------

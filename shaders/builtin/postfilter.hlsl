@@ -41,15 +41,6 @@ uniform float4 motionFactors;
 #if defined(VS_motionVector)
 uniform float4 motionVector;
 #endif
-#if defined(VS_ringParams1)
-uniform float4 ringParams1;
-#endif
-#if defined(VS_ringParams2)
-uniform float4 ringParams2;
-#endif
-#if defined(VS_rotMtx2D)
-uniform float4 rotMtx2D;
-#endif
 #if defined(VS_half_pixel_offsets)
 uniform float4 half_pixel_offsets;
 #endif
@@ -136,15 +127,6 @@ PostVertexOut postVertex(PostVertexIn v)
 #endif
 #if defined(VS_motionVector)
     o.uv = o.uv + motionVector * 0.001;
-#endif
-#if defined(VS_ringParams1)
-    o.uv = o.uv + ringParams1 * 0.001;
-#endif
-#if defined(VS_ringParams2)
-    o.uv = o.uv + ringParams2 * 0.001;
-#endif
-#if defined(VS_rotMtx2D)
-    o.uv = o.uv + rotMtx2D * 0.001;
 #endif
 #if defined(VS_half_pixel_offsets)
     o.uv = o.uv + half_pixel_offsets * 0.001;

@@ -15,6 +15,8 @@
 //   MOTION          the motion-vector smear of seven taps along the velocity
 //   MOTIONACCUM     the motion-accumulation blend of a sub-frame into the
 //                   running average
+//   RING            the ring effect's smear pair and composite (RING_FOUR:
+//                   the composite of two smear pairs)
 //
 // The interpreter computes at full precision: clamping is written out.
 
@@ -324,5 +326,84 @@ float4 motionPixel(MotionOut i) : COLOR0
     for (int k = 0; k < 7; k++)
         sum = sum + tex2D(color_tex, i.uv.xy + velocity * motionTaps[k].xy);
     return sum / 7.0;
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// The ring effect: the smear pass draws a texture shifted by c132.xy, scaled
+// by c132.w with alpha c132.z; the composite pushes each pixel's lookup of
+// the scene copy sideways by the glass map (the noise texture turned by
+// c134/c135 and scrolled) and adds the smear, which also blurs the lookup
+// where it is bright.
+
+#if defined(RING)
+uniform float4 ringParams1 : register(c132);
+uniform float4 ringParams2 : register(c133);
+uniform float4 rotMtx2D[3] : register(c134);
+uniform float4 vs_viewportScaleBias : register(c57);
+uniform sampler2D layer0_sampler : register(s0);
+uniform sampler2D layer1_sampler : register(s1);
+uniform sampler2D layer2_sampler : register(s2);
+#if defined(RING_FOUR)
+uniform sampler2D layer3_sampler : register(s3);
+#endif
+
+struct RingSmearOut
+{
+    float4 position : POSITION;
+    float4 uv : TEXCOORD0;
+    float4 params : TEXCOORD1;
+    float4 colour : COLOR0;
+};
+
+RingSmearOut ringSmearVertex(ScreenVertexIn v)
+{
+    RingSmearOut o;
+    o.position = v.position;
+    o.uv = float4(v.uv.xy, 0.0, 0.0);
+    o.params = ringParams1;
+    o.colour = float4(1.0, 1.0, 1.0, 1.0);
+    return o;
+}
+
+float4 ringSmearPixel(RingSmearOut i) : COLOR0
+{
+    float4 c = tex2D(layer0_sampler, i.uv.xy - i.params.xy);
+    return float4(c.rgb * i.params.w, i.params.z);
+}
+
+struct RingCompositeOut
+{
+    float4 position : POSITION;
+    float4 uv : TEXCOORD0;
+    float4 params : TEXCOORD1;
+    float4 scales : TEXCOORD2;
+};
+
+RingCompositeOut ringCompositeVertex(ScreenVertexIn v)
+{
+    RingCompositeOut o;
+    o.position = v.position;
+    float3 q = float3(v.uv.x - 0.5, v.uv.y - 0.5, 1.0);
+    float2 screen = v.uv.xy * vs_viewportScaleBias.zw + vs_viewportScaleBias.xy;
+    o.uv = float4(screen, dot(q, rotMtx2D[0].xyz) + 0.5, dot(q, rotMtx2D[1].xyz) + 0.5);
+    o.params = float4(ringParams1.x, ringParams1.y, rotMtx2D[0].x, rotMtx2D[1].x);
+    o.scales = ringParams2;
+    return o;
+}
+
+float4 ringCompositePixel(RingCompositeOut i) : COLOR0
+{
+    float2 dir = normalize(i.params.zw);
+    float4 n = tex2D(layer1_sampler, i.uv.zw);
+    float2 o = 0.02 * float2(dir.x * n.g * i.scales.x + dir.y * n.r * i.scales.y,
+                             dir.y * n.g * i.scales.x + dir.x * n.r * i.scales.y);
+    float4 a = tex2D(layer2_sampler, i.uv.xy);
+#if defined(RING_FOUR)
+    a = a + tex2D(layer3_sampler, i.uv.xy);
+#endif
+    float lod = (a.r + a.g + a.b) * i.params.y;
+    float4 scene = tex2Dlod(layer0_sampler, float4(i.uv.xy + o, 0.0, lod));
+    return float4(scene.rgb + 2.0 * a.rgb, 1.0);
 }
 #endif

@@ -15,12 +15,14 @@ namespace post_pixels {
 namespace gfx = plat::gfx;
 
 // The records of the sources, taken in turn (the device's reset between
-// tests frees their textures).
-QoTexture g_postPixelsRecords[32];
+// tests frees their textures): enough for every source one test program
+// makes, since a record taken again while its texture lives loses the
+// texture, and with it the device, to the leak check.
+QoTexture g_postPixelsRecords[128];
 int32_t g_postPixelsNext = 0;
 
 QoTexture* MakeSource(int32_t width, int32_t height, int32_t levels, TexelFn texel) {
-    QoTexture* record = &g_postPixelsRecords[g_postPixelsNext++ % 32];
+    QoTexture* record = &g_postPixelsRecords[g_postPixelsNext++ % 128];
     *record = QoTexture{};
     QoTexture* t = QoTexCreate(kQoTexFormatArgb, width, height, 1, levels, 0, 0, 0, record);
     if (!t || !t->d3dTexture)

@@ -199,17 +199,17 @@ TEST_F(PostFilterShaders, SpeedBlurAndRingEffectFollowTheShaderLevel) {
         }
         QoRingEffectFilter ring;
         ring.CreateShaders();
-        for (QoShaderPair* p : ring.shaders)
+        for (QoShaderPair* p : {ring.smearShader, ring.composite3, ring.composite4})
             EXPECT_EQ(p != nullptr, level == 6);
     }
     QoRingEffectFilter ring;
     ring.CreateShaders();
     const std::string v2 = "ringParams1 ringParams2 rotMtx2D vs_viewportScaleBias:c57";
-    PostFilterExpect(ring.shaders[0], "ringParams1", "layer0_sampler");
-    PostFilterExpect(ring.shaders[1], v2, "layer0_sampler layer1_sampler layer2_sampler");
-    PostFilterExpect(ring.shaders[2], v2,
+    PostFilterExpect(ring.smearShader, "ringParams1", "layer0_sampler");
+    PostFilterExpect(ring.composite3, v2, "layer0_sampler layer1_sampler layer2_sampler");
+    PostFilterExpect(ring.composite4, v2,
                      "layer0_sampler layer1_sampler layer2_sampler layer3_sampler");
-    EXPECT_EQ(ring.shaders[1]->vertexShader, ring.shaders[2]->vertexShader);
+    EXPECT_EQ(ring.composite3->vertexShader, ring.composite4->vertexShader);
 }
 
 TEST_F(PostFilterShaders, SsaoFollowsHiresAndTheDepthKind) {

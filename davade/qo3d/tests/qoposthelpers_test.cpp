@@ -163,56 +163,6 @@ TEST_F(PostHelpers, TheDeferredTargetsAreFreedOnceAndTheMaskTargetKept) {
     EXPECT_NE(other->d3dTexture, nullptr);
 }
 
-TEST_F(PostHelpers, RingUpdateWrapsThePhaseAndSetsUpItsParameters) {
-    QoRingEffectFilter ring;
-    ring.phase = 0.9f;
-    QoRingEffectSettings& s = ring.settings;
-    s.speed = 2.0f;
-    s.shape[0] = 0.5f;
-    s.shape[1] = 0.25f;
-    s.shape[2] = -2.0f;
-    s.shape[3] = 2.0f;
-    s.p = 4.0f;
-    s.q = 5.0f;
-    s.width = 0.5f;
-    s.width2 = 0.75f;
-    QoAnimParamSetup(&ring.params[0], 0.5f, 9.0f, -1.0f, 1.0f);
-    QoAnimParamSetup(&ring.params[1], 1.0f, 9.0f, 0.0f, 1.0f);
-    ring.params[1].value = 0.98f;
-    ring.params[2].value = 1.0f;
-
-    QoRingEffectUpdate(&ring, 1.0f / 30.0f);  // step 0.1
-    EXPECT_NEAR(ring.phase, 0.1f, 1e-6f);
-
-    struct Setup {
-        float a, b, lower, upper;
-    } const setups[kQoRingParams] = {
-        {0.5f, 9.0f, -1.0f, 1.0f},   {1.0f, 9.0f, 0.0f, 1.0f},    {0.5f, 0.25f, -2.0f, 2.0f},
-        {1.0f, 2.5f, 0.7f, 1.3f},    {4.0f, 5.0f, -0.5f, 0.5f},   {4.0f, 5.0f, -0.5f, 0.5f},
-        {4.0f, 5.0f, -0.75f, 0.75f}, {4.0f, 5.0f, -0.75f, 0.75f},
-    };
-    for (int32_t i = 0; i < kQoRingParams; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_FLOAT_EQ(ring.params[i].setup[0], setups[i].a);
-        EXPECT_FLOAT_EQ(ring.params[i].setup[1], setups[i].b);
-        EXPECT_FLOAT_EQ(ring.params[i].setup[2], setups[i].lower);
-        EXPECT_FLOAT_EQ(ring.params[i].setup[3], setups[i].upper);
-    }
-    // Each moved by its rate times the step, turning at a bound.
-    EXPECT_FLOAT_EQ(ring.params[0].value, 0.05f);
-    EXPECT_FLOAT_EQ(ring.params[1].value, 0.92f);
-    EXPECT_EQ(ring.params[1].direction, -1.0f);
-    EXPECT_FLOAT_EQ(ring.params[2].value, 1.05f);
-    EXPECT_FLOAT_EQ(ring.params[3].value, 0.8f);  // 0 taken up to 0.7 by its bounds
-    EXPECT_FLOAT_EQ(ring.params[4].value, 0.4f);  // 0 + 0.4
-    EXPECT_FLOAT_EQ(ring.params[6].value, 0.4f);
-
-    // A phase below 1 after the step stays as it is.
-    ring.phase = 0.5f;
-    QoRingEffectUpdate(&ring, 1.0f / 30.0f);
-    EXPECT_NEAR(ring.phase, 0.7f, 1e-6f);
-}
-
 TEST_F(PostHelpers, TheNoiseTextureBindsThroughTheCaches) {
     MakeDevice(16, 16);
     QoSSAONoiseTexture = QoRndrTargetCreate(64, 64, 1, kQoTexFormatArgbTarget, 0);

@@ -20,6 +20,7 @@
 #include "davade/qo3d/tests/postpixels.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoproj.h"
+#include "davade/qomath/qorand.h"
 
 #include <cmath>
 #include <cstring>
@@ -677,6 +678,198 @@ TEST_F(PostScreen, MotionAccumulationAveragesTheSubFramesOfAPeriod) {
     EXPECT_EQ(QoRndrPassKind, kQoTargetBackBuffer) << "the target state is given back";
     f.ReleaseTargets();
     EXPECT_EQ(f.accumulation, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Ring effect
+
+// The pulses ease along a half sine from their start to an end drawn in
+// their value range, over a duration drawn in their time range.
+TEST(PostRingPulse, APulseEasesFromItsStartToANewEndOverItsDuration) {
+    QoRandResetForTests();
+    QoRingPulse p{};
+    p.minTime = p.maxTime = 2.0f;  // rate 0.5
+    p.minValue = 4.0f;
+    p.maxValue = 6.0f;
+    p.current = 1.0f;
+    p.Update(0.0f);  // draws the end, runs no time
+    EXPECT_FLOAT_EQ(p.rate, 0.5f);
+    EXPECT_FLOAT_EQ(p.start, 1.0f);
+    EXPECT_GE(p.end, 4.0f);
+    EXPECT_LE(p.end, 6.0f);
+    EXPECT_NEAR(p.current, 1.0f, 1e-5f);
+    p.Update(1.0f);  // half-way: a = 0.5
+    EXPECT_NEAR(p.current, 0.5f * (p.start + p.end), 1e-4f);
+    const float end = p.end;
+    p.Update(1.0f);  // the end reached
+    EXPECT_NEAR(p.current, end, 1e-4f);
+    EXPECT_EQ(p.timeLeft, 0.0f);
+    p.Update(0.5f);  // the next leg starts from there
+    EXPECT_NEAR(p.start, end, 1e-4f);
+    // A duration of 0 is the end at once.
+    QoRingPulse jump{};
+    jump.minValue = jump.maxValue = 3.0f;
+    jump.Update(0.1f);
+    EXPECT_NEAR(jump.current, 3.0f, 1e-4f);
+}
+
+TEST(PostRingPulse, TheMotionScrollsTheGlassAndRangesThePulsesFromTheBlock) {
+    QoRandResetForTests();
+    QoRingEffectFilter ring;  // the block takes its defaults
+    EXPECT_FLOAT_EQ(QoRingEffectParamBlock.glassScrollSpeed, 0.06f);
+    EXPECT_EQ(QoRingEffectParamBlock.numAccumTextures, 2);
+    EXPECT_STREQ(kQoRingEffectParamLabels[1], "Ring Glass Scroll Speed");
+    EXPECT_STREQ(kQoRingEffectParamLabels[23], "Ring Num Accum Textures");
+    ring.glassPhase = 0.95f;
+    ring.pulses[0].current = 1.0f;
+    ring.UpdateMotion(0.5f);  // step 1.5: phase + 0.09
+    EXPECT_NEAR(ring.glassPhase, 0.04f, 1e-5f);
+    const QoRingPulse* p = ring.pulses;
+    EXPECT_FLOAT_EQ(p[0].minTime, 2.0f);
+    EXPECT_FLOAT_EQ(p[0].maxValue, 2.2f);
+    EXPECT_FLOAT_EQ(p[1].minValue, 0.7f);  // about pulse 0 as it stood
+    EXPECT_FLOAT_EQ(p[1].maxValue, 1.3f);
+    EXPECT_FLOAT_EQ(p[3].minValue, -0.1f);
+    EXPECT_FLOAT_EQ(p[5].maxValue, 0.002f);
+    EXPECT_FLOAT_EQ(p[5].maxTime, 0.5f);
+    EXPECT_FLOAT_EQ(p[7].minValue, 0.6f);
+    for (int32_t i = 0; i < kQoRingPulses; ++i)
+        EXPECT_GT(p[i].rate, 0.0f) << i;
+}
+
+uint32_t PostScreenDim(int32_t, int32_t, int32_t) { return 0xFF402010u; }
+
+// A texel of a plain (lockable) texture's first level.
+uint32_t PostScreenTexel(QoTexture* t, int32_t x, int32_t y) {
+    auto* tex = static_cast<gfx::Texture*>(t->d3dTexture);
+    gfx::LockedRect r{};
+    uint32_t p = 0;
+    if (tex && tex->lockRect(0, &r, nullptr, gfx::kLockReadOnly) == plat::kOk) {
+        std::memcpy(&p, static_cast<const uint8_t*>(r.bits) + y * r.pitch + x * 4, 4);
+        tex->unlockRect(0);
+    }
+    return p;
+}
+
+TEST_F(PostScreen, TheRingEffectMakesItsTargetsAndFillsTheNoiseByRow) {
+    Make();
+    QoRingEffectFilter ring;
+    ring.CreateRingTargets(kPostScreenSide, kPostScreenSide);
+    ASSERT_NE(ring.noise, nullptr);
+    ASSERT_NE(ring.sceneCopy, nullptr);
+    EXPECT_EQ(ring.sceneCopy->width, 512);
+    EXPECT_EQ(ring.sceneCopy->levelCount, 3);
+    for (QoTexture* t : ring.accum) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->width, kPostScreenSide / 8);
+    }
+    EXPECT_EQ(ring.reset, 1);
+    EXPECT_EQ(ring.current, 0);
+    // Row 0 from seed 0, row 5 from seed 5: bytes 255, state, next state, 255.
+    EXPECT_EQ(PostScreenTexel(ring.noise, 0, 0), 0xFF325FFFu);
+    EXPECT_EQ(PostScreenTexel(ring.noise, 1, 0), 0xFF34E9FFu);
+    uint32_t seed = 5;
+    const uint32_t g = QoRandSeeded(&seed) & 0xFF, r = QoRandSeeded(&seed) & 0xFF;
+    EXPECT_EQ(PostScreenTexel(ring.noise, 0, 5), 0xFF0000FFu | r << 16 | g << 8);
+}
+
+// Over a flat scene the glass moves nothing; the smear adds the blurred
+// scene faded in by the alpha factor each frame, after its first clear.
+TEST_F(PostScreen, TheRingEffectAddsItsFadingSmearOverTheScene) {
+    struct Case {
+        int32_t pairs;
+        float colourScale;
+    } const cases[] = {{1, 0.5f}, {2, 0.5f}, {2, 0.8f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pairs);
+        Reset();
+        Make();
+        Scene(0, PostScreenDim);
+        QoRingEffectFilter ring;
+        ring.CreateShaders();
+        ring.CreateRingTargets(kPostScreenSide, kPostScreenSide);
+        QoRingEffectParamBlock.numAccumTextures = c.pairs;
+        // Pulses held still: a full time left at rate 0 keeps the start.
+        for (QoRingPulse& p : ring.pulses)
+            p = QoRingPulse{0, 0, 0, 0, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        // The colour scale is shared out between the pairs.
+        for (int32_t k = 6; k < 8; ++k)
+            ring.pulses[k].start = ring.pulses[k].current = c.colourScale;
+        const float alpha = QoRingEffectParamBlock.smearAlphaFactor;
+        // Smear after frame 1: a x s x C; after frame 2: a x s x C + (1 - a) x that.
+        const float first = alpha * c.colourScale;
+        const float factors[2] = {1.0f + 2.0f * first, 1.0f + 2.0f * (first + (1 - alpha) * first)};
+        for (int32_t frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            QoRndrSetTargetState(kQoTargetBackBuffer);
+            QoRenderTrace.count = 0;
+            ring.Render();
+            EXPECT_EQ(QoRenderTrace.entries[0].op, kQoRopPassPush);
+            EXPECT_EQ(QoRenderTrace.entries[0].arg, kQoRingEffectPhase);
+            EXPECT_EQ(ring.reset, 0);
+            EXPECT_EQ(ring.current, frame == 0 ? 1 : 0);
+            const uint32_t px = BackBufferPixel(20, 40);
+            EXPECT_NEAR(Red(px), 0x40 * factors[frame], 3.0f);
+            EXPECT_NEAR(Green(px), 0x20 * factors[frame], 3.0f);
+            EXPECT_NEAR(Blue(px), 0x10 * factors[frame], 3.0f);
+        }
+        EXPECT_EQ(QoRndrPassDepth(), 0);
+        EXPECT_EQ(QoRndrPassKind, kQoTargetBackBuffer);
+    }
+}
+
+// The composite's glass: turned by 1.2 rad unless the rotation flag asks for
+// pulse 0, scaled by the map scale and scrolled by the phase; its blur by
+// the phase's sine.
+TEST_F(PostScreen, TheRingCompositeTurnsAndScrollsTheGlass) {
+    Make();
+    Scene(0, PostScreenDim);
+    QoRingEffectFilter ring;
+    ring.CreateShaders();
+    ring.CreateRingTargets(kPostScreenSide, kPostScreenSide);
+    struct Case {
+        uint8_t rotate;
+        float theta;
+    } const cases[] = {{0, 1.2f}, {1, 0.4f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.rotate));
+        QoRingEffectParamBlock.rotate = c.rotate;
+        QoRingEffectParamBlock.glassScrollSpeed = 0.0f;  // the phase stays
+        for (QoRingPulse& p : ring.pulses)
+            p = QoRingPulse{0, 0, 0, 0, 1.0f, 0.0f, 0.4f, 0.4f, 0.4f};
+        ring.glassPhase = 0.25f;
+        QoRndrSetTargetState(kQoTargetBackBuffer);
+        ring.Render();
+        float k[16];
+        Dev()->getVertexShaderConstantF(132, k, 4);
+        EXPECT_FLOAT_EQ(k[0], 0.25f);
+        EXPECT_NEAR(k[1], 0.875f, 1e-5f);  // 0.5 sin(pi / 2) + 0.5 x 0.75
+        EXPECT_FLOAT_EQ(k[4], 0.6f);       // normal and tangent scales
+        EXPECT_FLOAT_EQ(k[5], 0.1f);
+        const float g = 0.6f;
+        EXPECT_NEAR(k[8], g * std::cos(c.theta), 1e-4f);
+        EXPECT_NEAR(k[9], -g * std::sin(c.theta), 1e-4f);
+        EXPECT_FLOAT_EQ(k[10], 0.25f);
+        EXPECT_NEAR(k[12], g * std::sin(c.theta), 1e-4f);
+        EXPECT_NEAR(k[13], g * std::cos(c.theta), 1e-4f);
+    }
+}
+
+// Without its programs (below shader level 6) or its targets the filter
+// draws nothing.
+TEST_F(PostScreen, TheRingEffectWithoutItsProgramsOrTargetsDrawsNothing) {
+    Make(5);
+    Scene(0, PostScreenDim);
+    QoRingEffectFilter ring;
+    ring.CreateShaders();
+    EXPECT_EQ(ring.smearShader, nullptr);
+    ring.CreateRingTargets(kPostScreenSide, kPostScreenSide);
+    QoRenderTrace.count = 0;
+    ring.Render();
+    EXPECT_EQ(QoRenderTrace.count, 0);
+    QoRingEffectFilter bare;
+    bare.Render();
+    EXPECT_EQ(QoRenderTrace.count, 0);
 }
 
 // The chain runs each filter the settings request: the frame start raises
