@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include "game/progress/AreaProgress.h"
 
 constinit AreaArena Area_Arena = {};
 constinit int32_t Area_LoadedIndex = -1;
@@ -628,6 +629,11 @@ void AreaCharList_Build(int32_t player1Type, int32_t player2Type, int32_t areaIn
 void Area_Release() {
     CharRecords_ReleaseResources();
     if (playMode != 0 || areaChanged || nextAreaIndex != Area_LoadedIndex) {
+        // The records of the levels of the area left go with it, unless the
+        // area keeps them.
+        if (AreaData* left = Areas_Get(Area_LoadedIndex))
+            if (!(left->flags & kAreaFlagKeepProgress))
+                Progress_ReleaseArea(left);
         CharModels_Unload(nullptr, 1);
         IconSets_Free();
         CharScenes_AreaFree();

@@ -84,6 +84,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include "game/progress/AreaProgress.h"
 
 constinit int32_t WorldInfo_NullSceneCounter = 0;
 constinit float Game_InteractReachSq = kWorldInteractReachSq;

@@ -23,6 +23,8 @@
 #include "game/progress/ProgressTables.h"
 
 #include <cmath>
+#include "game/progress/AreaProgress.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -567,6 +569,7 @@ void SaveGame_Clear(int32_t keepHint) {
         if (ZuboGameThing* thing = g_zuboGameThing.Get())
             thing->nextState = kSaveNextStateClear;
     ProgressTables_ResetLevelsAndAreas();
+    Progress_ReleaseAll();
     const SaveOptions options = *data->Options();
     std::memset(data->bytes, 0, sizeof data->bytes);
     *data->Options() = options;

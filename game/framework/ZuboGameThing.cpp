@@ -90,6 +90,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include "game/progress/AreaProgress.h"
 
 constinit AttractWords g_attract = {nullptr, 0, -1, 255, nullptr, nullptr, 0, 0, 0, {}, {}, 0, 0};
 constinit MovieQueue g_movieQueue = {-1, 0, 0, -1, -1, nullptr, 0, nullptr};
@@ -782,6 +783,9 @@ void ZuboGameThing::LevelDone() {
     // set-up (and the save) before what its load made is freed.
     Players_SaveParty(kPartySourceEntries);
     Players_ClearCounters();
+    // What the player did here is kept in the level's record for a return.
+    if (world && world->inUse)
+        Progress_StoreLevel(world, 0);
     if (world && world->inUse)
         WorldInfo_Release(world, 0);
     ChooseNextLevel();

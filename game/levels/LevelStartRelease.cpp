@@ -92,6 +92,7 @@
 #include <strings.h>
 #include <cstdio>
 #include <cstring>
+#include "game/progress/AreaProgress.h"
 
 constinit SoundStateBlocks SoundInterface_State = {};
 constinit QoScene* Framework_CurrentSpecialScene = nullptr;

@@ -36,14 +36,8 @@ void Bolts_Update() {
 }
 
 void SpecialsList_Update(WorldInfo* world, float dt) {
-    auto* list = world ? static_cast<ZuboSpecialList*>(world->specialList) : nullptr;
-    for (ZuboSpecial* s = list ? list->Head() : nullptr; s; s = s->Next()) {
-        if (!s->ownAnim || !(s->GetFlags() & kZuboSpecialAnimated))
-            continue;
-        if (s->GetBody() && (s->ownAnim->record.flags & kQoTrackUseInstanceMtx))
-            continue;
-        s->UpdateAnim(dt);
-    }
+    if (auto* list = world ? static_cast<ZuboSpecialList*>(world->specialList) : nullptr)
+        list->Update(dt);
 }
 
 constinit CollectionAvailableFn Collection_AvailableHook = nullptr;

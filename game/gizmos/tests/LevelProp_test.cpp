@@ -272,7 +272,7 @@ TEST_F(LevelPropTest, MadeSpecialsTakeABoundedNumberedNameAndTheirMatrixRule) {
     std::strcpy(own->name, "crate1");
     list.Link(own);
     EXPECT_EQ(list.FindByName("crate1"), own);
-    EXPECT_EQ(list.FindByHandle(a->GetHandle()), nullptr) << "a copy is never the scene's own";
+    EXPECT_EQ(list.FindBySpecial(a->GetHandle()), nullptr) << "a copy is never the scene's own";
 }
 
 TEST_F(LevelPropTest, TheProgressRecordFitsTheSpecial) {
