@@ -27,12 +27,12 @@
 #include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/ProgressSeams.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include "game/progress/AreaProgress.h"
 
 constinit AreaArena Area_Arena = {};
 constinit int32_t Area_LoadedIndex = -1;

@@ -77,6 +77,7 @@
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/ProgressSeams.h"
 #include "physics/dynamics/pholmworld.h"
 
@@ -84,7 +85,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include "game/progress/AreaProgress.h"
 
 constinit int32_t WorldInfo_NullSceneCounter = 0;
 constinit float Game_InteractReachSq = kWorldInteractReachSq;

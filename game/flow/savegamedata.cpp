@@ -20,11 +20,10 @@
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/ProgressTables.h"
 
 #include <cmath>
-#include "game/progress/AreaProgress.h"
-
 #include <cstdio>
 #include <cstring>
 

@@ -84,13 +84,13 @@
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/ProgressSeams.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmworld.h"
 
 #include <cstdio>
 #include <iterator>
-#include "game/progress/AreaProgress.h"
 
 constinit AttractWords g_attract = {nullptr, 0, -1, 255, nullptr, nullptr, 0, 0, 0, {}, {}, 0, 0};
 constinit MovieQueue g_movieQueue = {-1, 0, 0, -1, -1, nullptr, 0, nullptr};

@@ -85,6 +85,7 @@
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/Darts.h"
 #include "game/progress/ProgressLevelSeams.h"
 #include "physics/pholmprealloc.h"
@@ -92,7 +93,6 @@
 #include <strings.h>
 #include <cstdio>
 #include <cstring>
-#include "game/progress/AreaProgress.h"
 
 constinit SoundStateBlocks SoundInterface_State = {};
 constinit QoScene* Framework_CurrentSpecialScene = nullptr;
