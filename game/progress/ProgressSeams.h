@@ -6,8 +6,9 @@
 // level load. Step bodies note their calls in the seam log; a null world is
 // accepted.
 //
-// SpecialsList_Update is real: the world's special list's Update (one frame
-// of dt seconds of its active specials).
+// SpecialsList_Update is real: the Update of the world's special list and of
+// each of its borrowed sets' lists (one frame of dt seconds of their active
+// specials).
 #pragma once
 
 #include <cstdint>
