@@ -33,8 +33,9 @@ struct SpecialListBenchLevel {
             QoSceneTrack record = PropClip_Record(plays ? kQoTrackPlaying | kQoTrackLoop : 0, 1.0f);
             s->SetOwnAnimation(&record, clip.data());
         }
-        // One frame: the standing ones leave the active front.
-        list.Update(1.0f / 60.0f);
+        // A few frames: the standing ones leave the active front.
+        for (int32_t frame = 0; frame < 3; ++frame)
+            list.Update(1.0f / 60.0f);
     }
 };
 

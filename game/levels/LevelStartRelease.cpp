@@ -391,8 +391,13 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
         FrameworkBroadcastEvent(&g_gameFramework->listeners, kStartReleaseFreedEvent, &event);
     }
     Vfx_Release();
-    if (!(level && LevelData_HasFlag(level, kLevelBitKeepProgress)))
+    if (!(level && LevelData_HasFlag(level, kLevelBitKeepProgress))) {
         Progress_ReleaseLevel(world);
+    } else {
+        // The local slot's record never outlives the level.
+        delete world->localProgress;
+        world->localProgress = nullptr;
+    }
 
     // 3: users of the level's objects.
     for (void*& object : world->userObjects) {
