@@ -27,6 +27,7 @@
 #include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/ProgressSeams.h"
 
 #include <chrono>
@@ -628,6 +629,11 @@ void AreaCharList_Build(int32_t player1Type, int32_t player2Type, int32_t areaIn
 void Area_Release() {
     CharRecords_ReleaseResources();
     if (playMode != 0 || areaChanged || nextAreaIndex != Area_LoadedIndex) {
+        // The records of the levels of the area left go with it, unless the
+        // area keeps them.
+        if (AreaData* left = Areas_Get(Area_LoadedIndex))
+            if (!(left->flags & kAreaFlagKeepProgress))
+                Progress_ReleaseArea(left);
         CharModels_Unload(nullptr, 1);
         IconSets_Free();
         CharScenes_AreaFree();

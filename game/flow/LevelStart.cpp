@@ -171,6 +171,9 @@ void Level_startRestore(WorldInfo* world, uint8_t flags) {
         LevelState_LoadForLevel(world, g_saveGameData);
     }
 
+    // A restarted level starts from the level's own start state.
+    if (flags & kRestartReplace)
+        LevelProgress_Reset(world);
     SpecialsList_GiveProgress(world);
     if (Level_AreaRecord)
         Level_AreaRecord->flags |= kLevelAreaVisited;

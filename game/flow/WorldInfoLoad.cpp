@@ -77,6 +77,7 @@
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/ProgressSeams.h"
 #include "physics/dynamics/pholmworld.h"
 

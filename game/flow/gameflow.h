@@ -289,6 +289,9 @@ struct WorldInfo {
     // ---- Gizmo lookups and outputs ----
     // ---- Gizmo file ----
     // ---- Gizmo progress ----
+    // ---- Level progress (game/progress/AreaProgress.h) ----
+    class LevelProgress* localProgress = nullptr;        // the local slot's record
+    struct LevelProgressBlock* progressBlock = nullptr;  // the current record's block; null none
 
     // The loaded word with release stores and acquire loads: the level load
     // writes it on its background thread while the main thread reads it.

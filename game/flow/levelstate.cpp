@@ -14,6 +14,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
+#include "game/progress/AreaProgress.h"
 
 #include <cstring>
 
@@ -126,6 +127,9 @@ bool LevelState_SaveData(WorldInfo* world, LevelStateSlot* slot) {
         slot->data, kLevelStateDataSize, 1, [&](EdStream& stream) {
             if (world && world->stateObject)
                 world->stateObject->Serialise(&stream);
+            // Then the level's progress record, when it has one.
+            if (LevelProgress* progress = Progress_GetLevel(world, 0))
+                progress->Serialise(&stream);
         });
     if (end < 0 || end > kLevelStateDataSize - 1) {
         slot->valid = 0;
@@ -143,6 +147,9 @@ bool LevelState_LoadData(WorldInfo* world, LevelStateSlot* slot) {
         slot->data, kLevelStateDataSize, 0, [&](EdStream& stream) {
             if (world && world->stateObject)
                 world->stateObject->Serialise(&stream);
+            // Then the level's progress record, when it has one.
+            if (LevelProgress* progress = Progress_GetLevel(world, 0))
+                progress->Serialise(&stream);
         });
     return end >= 0;
 }

@@ -20,6 +20,7 @@
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/ProgressTables.h"
 
 #include <cmath>
@@ -567,6 +568,7 @@ void SaveGame_Clear(int32_t keepHint) {
         if (ZuboGameThing* thing = g_zuboGameThing.Get())
             thing->nextState = kSaveNextStateClear;
     ProgressTables_ResetLevelsAndAreas();
+    Progress_ReleaseAll();
     const SaveOptions options = *data->Options();
     std::memset(data->bytes, 0, sizeof data->bytes);
     *data->Options() = options;

@@ -84,6 +84,7 @@
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/ProgressSeams.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmworld.h"
@@ -682,17 +683,25 @@ void ZuboGameThing::PlayStart() {
         // Pickups: those the level's gizmo file placed.
         const GizmoPickupManager* pickups = GizmoPickupManager_Of(world);
         const int32_t pickupCount = pickups ? pickups->gizmos.GetCount() : 0;
-        char line[384];
-        std::snprintf(
-            line, sizeof line,
-            "level play starts: %s: scene %s, camera scene %s, key light %s, "
-            "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
-            "flow boxes %d, ai areas %d, ai graph nodes %d, coins %lld, pickups %d\n",
-            world->levelPath, world->levelScene ? "loaded" : "none",
-            world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
-            physics ? "on" : "off", int(bodies), int(models), int(Players_CountControlled()),
-            world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
-            int(aiAreas), int(aiNodes), static_cast<long long>(SaveGame_Coins()), int(pickupCount));
+        // The level's progress record: "kept" when it holds what an earlier
+        // visit stored, "new" for a fresh one.
+        const LevelProgressBlock* progress = world->progressBlock;
+        const char* progressState = !progress                                  ? "none"
+                                    : (progress->flags & kLevelProgressStored) ? "kept"
+                                                                               : "new";
+        char line[416];
+        std::snprintf(line, sizeof line,
+                      "level play starts: %s: scene %s, camera scene %s, key light %s, "
+                      "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
+                      "flow boxes %d, ai areas %d, ai graph nodes %d, coins %lld, pickups %d, "
+                      "progress %s\n",
+                      world->levelPath, world->levelScene ? "loaded" : "none",
+                      world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
+                      physics ? "on" : "off", int(bodies), int(models),
+                      int(Players_CountControlled()),
+                      world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
+                      int(aiAreas), int(aiNodes), static_cast<long long>(SaveGame_Coins()),
+                      int(pickupCount), progressState);
         QoDebugPrint(line);
         // The kinds that have gizmos, in registry order, with their counts.
         int32_t used = std::snprintf(line, sizeof line, "gizmos:");
@@ -782,6 +791,9 @@ void ZuboGameThing::LevelDone() {
     // set-up (and the save) before what its load made is freed.
     Players_SaveParty(kPartySourceEntries);
     Players_ClearCounters();
+    // What the player did here is kept in the level's record for a return.
+    if (world && world->inUse)
+        Progress_StoreLevel(world, 0);
     if (world && world->inUse)
         WorldInfo_Release(world, 0);
     ChooseNextLevel();

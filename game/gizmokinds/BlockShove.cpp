@@ -118,7 +118,7 @@ static ZuboSpecial* BlockShoveFindSpecial(WorldInfo* world, const char* name) {
     if (!QoSpecialFind(world->levelScene, &handle, name))
         return nullptr;
     auto* list = static_cast<ZuboSpecialList*>(world->specialList);
-    return list ? list->FindByHandle(&handle) : nullptr;
+    return list ? list->FindBySpecial(&handle) : nullptr;
 }
 
 static void BlockShoveFlagByte(uint32_t* word, int32_t bit) {

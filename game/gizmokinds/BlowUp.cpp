@@ -527,7 +527,7 @@ int BlowUp::LoadData(WorldInfo* world, int version) {
             // special object now.
             if (!d->special) {
                 SpecialList_Add(list, &handle);
-                d->special = list->FindByHandle(&handle);
+                d->special = list->FindBySpecial(&handle);
             }
         }
     }

@@ -9,7 +9,7 @@
 void GizFlow_LevelSetUp(WorldInfo* world) {
     if (!world)
         return;
-    const LevelProgressRecord* level = LevelProgress_Get(world->levelIndex);
+    const LevelProgressRecord* level = LevelProgress_RecordOf(world, world->levelIndex);
     GizmoProgress* record = level ? level->flowProgress : nullptr;
     if (world->gizFlow)
         GizFlow_Reset(world->gizFlow, record, 0);

@@ -170,6 +170,7 @@ void ZuboSpecial::SetOwnAnimation(const QoSceneTrack* record, const void* clip) 
     ownAnim->record = *record;
     ownAnim->clip = clip;
     TakeStartAnimation(record);
+    MoveToFrontOnce();
 }
 
 SceneObject* ZuboSpecial::MakeObject(bool standAlone) {
@@ -475,6 +476,8 @@ void ZuboSpecial::SetAnimHold(int32_t on) {
 void ZuboSpecial::SetAnimPlaying(int32_t on) {
     if (QoSceneTrack* record = GetAnimInstance())
         record->flags = on ? (record->flags | kQoTrackPlaying) : (record->flags & ~kQoTrackPlaying);
+    if (on)
+        MoveToFrontOnce();
 }
 
 void ZuboSpecial::SetAnimStop(float frame) { animStop = frame > 0.0f ? frame : 0.0f; }
@@ -754,7 +757,14 @@ void ZuboSpecialList::Link(ZuboSpecial* special) {
     if (special->owner)
         special->owner->specials.Remove(special);
     special->owner = this;
+    special->index = uint16_t(specials.Count());
     specials.InsertAfter(special, nullptr);
+}
+
+void ZuboSpecialList::Clear() {
+    while (ZuboSpecial* special = specials.Head())
+        delete special;
+    activeCount = 0;
 }
 
 void ZuboSpecialList::Delete(ZuboSpecial* special) {
@@ -779,7 +789,7 @@ ZuboSpecial* ZuboSpecialList::FindByName(const char* name) const {
     return copy;
 }
 
-ZuboSpecial* ZuboSpecialList::FindByHandle(const QoHSpecial* handle) const {
+ZuboSpecial* ZuboSpecialList::FindBySpecial(const QoHSpecial* handle) const {
     if (!handle)
         return nullptr;
     // A copy made from a definition shares its handle but is never the
@@ -807,9 +817,132 @@ ZuboSpecial* ZuboSpecialList::FindAtPosition(const QoVec& point) const {
 ZuboSpecial* ZuboSpecialList::Add(const ZuboSpecial* definition, const QoMtx* matrix,
                                   void* ownerRecord, int32_t) {
     ZuboSpecial* special = ZuboSpecial::CreateFromDefinition(definition, this, matrix, 0);
-    if (special)
+    if (special) {
         special->ownerRecord = ownerRecord;
+        special->Activate();
+    }
     return special;
+}
+
+ZuboSpecial* ZuboSpecialList::Create(SceneObject* object, void* owner) {
+    if (!object)
+        return nullptr;
+    auto* special = new ZuboSpecial(object);
+    special->ownerRecord = owner;
+    Link(special);
+    return special;
+}
+
+ZuboSpecial* ZuboSpecialList::FindByObject(const SceneObject* object, const void* owner) const {
+    if (!object)
+        return nullptr;
+    for (ZuboSpecial* special = Head(); special; special = special->Next())
+        if (special->sceneObject == object && (!owner || special->ownerRecord == owner))
+            return special;
+    return nullptr;
+}
+
+ZuboSpecial* ZuboSpecialList::FindByNameAndOwner(const char* name, const void* owner) const {
+    if (!name)
+        return nullptr;
+    for (ZuboSpecial* special = Head(); special; special = special->Next()) {
+        const char* own = special->GetName();
+        if (own && QoStrICmp(own, name) == 0 && (!owner || special->ownerRecord == owner))
+            return special;
+    }
+    return nullptr;
+}
+
+int32_t ZuboSpecialList::FindAllByPrefix(const char* prefix, ZuboSpecial** out, int32_t max) const {
+    if (!prefix || !prefix[0] || !out || max <= 0)
+        return 0;
+    const int32_t length = int32_t(std::strlen(prefix));
+    int32_t found = 0;
+    for (ZuboSpecial* special = Head(); special && found < max; special = special->Next()) {
+        const char* own = special->GetName();
+        if (own && QoStrNICmp(own, prefix, length) == 0)
+            out[found++] = special;
+    }
+    return found;
+}
+
+ZuboSpecial* ZuboSpecialList::FindByBody(const Entity* body) const {
+    if (!body)
+        return nullptr;
+    for (ZuboSpecial* special = Head(); special; special = special->Next())
+        if ((special->GetFlags() & kZuboSpecialPhysics) && special->GetBody() == body)
+            return special;
+    return nullptr;
+}
+
+void ZuboSpecialList::Update(float dt) {
+    activeCount = 0;
+    // The active specials lead the list; one that goes back behind the last
+    // is not met again this frame.
+    const int32_t n = Count();
+    ZuboSpecial* special = Head();
+    for (int32_t visited = 0; special && visited < n && special->IsActive(); ++visited) {
+        ZuboSpecial* next = special->Next();
+        ++activeCount;
+        bool animates = false;
+        // A body moves a held special: its own clip waits.
+        const bool held = special->GetBody() && special->ownAnim &&
+                          (special->ownAnim->record.flags & kQoTrackUseInstanceMtx);
+        if (!held && special->GetAnimInstance())
+            animates = special->UpdateAnim(dt) != 0;
+        if (!animates && special->effectIndex < 0) {
+            specials.Remove(special);
+            specials.InsertAfter(special, nullptr);
+            special->flags = uint16_t(special->flags & ~kZuboSpecialAtFront);
+        }
+        special = next;
+    }
+}
+
+SpecialSystemProgress::SpecialSystemProgress(ZuboSpecialList* list) {
+    count = list ? list->Count() : 0;
+    const int32_t room = count > 2 ? count : 2;
+    items = new ZuboSpecialProgress*[size_t(room)]();
+    for (ZuboSpecial* special = list ? list->Head() : nullptr; special; special = special->Next())
+        if (special->index < count && !items[special->index])
+            items[special->index] = ZuboSpecialList::MakeProgress(special);
+}
+
+SpecialSystemProgress::~SpecialSystemProgress() {
+    for (int32_t i = 0; items && i < count; ++i)
+        delete items[i];
+    delete[] items;
+}
+
+SpecialSystemProgress* ZuboSpecialList::CreateProgress() {
+    if (Count() == 0)
+        return nullptr;
+    auto* progress = new SpecialSystemProgress(this);
+    StoreProgress(progress);
+    return progress;
+}
+
+void ZuboSpecialList::StoreProgress(SpecialSystemProgress* progress) {
+    for (ZuboSpecial* special = progress ? Head() : nullptr; special; special = special->Next())
+        if (ZuboSpecialProgress* item = progress->Item(special->index))
+            item->Capture(special);
+}
+
+void ZuboSpecialList::StoreInitialProgress(SpecialSystemProgress* progress) {
+    for (ZuboSpecial* special = progress ? Head() : nullptr; special; special = special->Next())
+        if (ZuboSpecialProgress* item = progress->Item(special->index))
+            item->CaptureStart(special);
+}
+
+void ZuboSpecialList::RestoreProgress(SpecialSystemProgress* progress) {
+    // Restoring moves specials to the front: each is visited once.
+    const int32_t n = Count();
+    ZuboSpecial* special = Head();
+    for (int32_t done = 0; special && done < n; ++done) {
+        ZuboSpecial* next = special->Next();
+        special->Reset(progress ? progress->Item(special->index) : nullptr);
+        special = next;
+    }
 }
 
 void ZuboSpecialList::ResetAll(const Restore* records, int32_t count) {
@@ -851,7 +984,7 @@ namespace {
 ZuboSpecial* LevelPropObjectFor(ZuboSpecialList* list, const QoHSpecial& handle, void* owner,
                                 bool* made) {
     // One level special object per scene special.
-    if (ZuboSpecial* existing = list->FindByHandle(&handle))
+    if (ZuboSpecial* existing = list->FindBySpecial(&handle))
         return existing;
     auto* special = new ZuboSpecial(nullptr);
     SceneObject* object = special->MakeObject(false);

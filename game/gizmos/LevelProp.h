@@ -175,6 +175,11 @@ public:
     // State: the once-only move to the front, then the record's Restore, or
     // the start state without a record.
     void Reset(ZuboSpecialProgress* record);
+    // Joins the active specials at the front of its list when it has a list
+    // and plays an animation of its own or an emitter (nothing when it is
+    // already active); the list's Update steps the active ones.
+    void Activate() { MoveToFrontOnce(); }
+    bool IsActive() const { return (flags & kZuboSpecialAtFront) != 0; }
 
     // Level helpers.
     // The position of its scene object (its world position without one).
@@ -214,6 +219,9 @@ public:
     ZuboBodyQueryFn bodyQuery = nullptr;
     ZuboBodyHookFn bodyHook = nullptr;
     char name[kZuboSpecialNameSize] = {};
+    // Its place in the list it was added to (the list's count then): the
+    // entry of its progress record.
+    uint16_t index = 0;
 
     // Binds the scene object and takes the start state from it (matrix,
     // visibility, body, alpha, effect, animation).
@@ -254,7 +262,28 @@ private:
     friend void LevelProp_objectGone(SceneObject* object);
 };
 
-// The list of the special objects of a level or level set.
+// The saved state of a list's specials: one record per special index (null
+// where none), made once from the list and freed with it.
+class SpecialSystemProgress {
+public:
+    // Room for the list's count (at least two entries) and a record of the
+    // fitting variant for each special whose index is below the count.
+    explicit SpecialSystemProgress(ZuboSpecialList* list);
+    virtual ~SpecialSystemProgress();
+    SpecialSystemProgress(const SpecialSystemProgress&) = delete;
+    SpecialSystemProgress& operator=(const SpecialSystemProgress&) = delete;
+
+    ZuboSpecialProgress* Item(int32_t i) const {
+        return items && i >= 0 && i < count ? items[i] : nullptr;
+    }
+
+    ZuboSpecialProgress** items = nullptr;
+    int32_t count = 0;
+};
+
+// The list of the special objects of a level or level set. Active specials
+// (those that play an animation of their own or an emitter) are kept at the
+// front, so that the frame's Update visits only them.
 class ZuboSpecialList {
 public:
     ZuboSpecialList() = default;
@@ -264,26 +293,60 @@ public:
     ZuboSpecialList& operator=(const ZuboSpecialList&) = delete;
 
     ZuboSpecial* Head() const { return specials.Head(); }
-    // Links a special made elsewhere at the end; the list owns it after.
+    // Links a special made elsewhere at the end, its index the list's count
+    // before; the list owns it after.
     void Link(ZuboSpecial* special);
     // Unlinks and deletes the special (nothing when it is not listed).
     void Delete(ZuboSpecial* special);
+    // Deletes every special and empties the list.
+    void Clear();
     // The first enabled special whose name equals `name` ignoring case; one
     // not made from a definition before a copy.
     ZuboSpecial* FindByName(const char* name) const;
     // The first enabled special not made from a definition whose scene
     // handle equals `handle` (all three words).
-    ZuboSpecial* FindByHandle(const QoHSpecial* handle) const;
+    ZuboSpecial* FindBySpecial(const QoHSpecial* handle) const;
+    // The first special bound to the scene object (and made for `owner`
+    // when one is given); null for a null object.
+    ZuboSpecial* FindByObject(const SceneObject* object, const void* owner) const;
+    // The first special whose name equals `name` ignoring case (and made for
+    // `owner` when one is given), copies included.
+    ZuboSpecial* FindByNameAndOwner(const char* name, const void* owner) const;
+    // The specials whose name starts with `prefix` (ignoring case), in list
+    // order, at most `max` into `out`; the number found (0 for an empty or
+    // null prefix, a null array or max <= 0).
+    int32_t FindAllByPrefix(const char* prefix, ZuboSpecial** out, int32_t max) const;
+    // The first physics-held special whose body is `body`; null for null.
+    ZuboSpecial* FindByBody(const Entity* body) const;
     // The first enabled special whose world position is within 0.01 of the
     // point on every axis; null when none.
     ZuboSpecial* FindAtPosition(const QoVec& point) const;
     // A new special made from `definition` at `matrix` for the owner record,
     // linked to the list (ZuboSpecial::CreateFromDefinition with its own
-    // animation). `attachNow` is kept for the callers' sake. Null for a null
-    // definition.
+    // animation) and active at once when it plays one. `attachNow` is kept
+    // for the callers' sake. Null for a null definition.
     ZuboSpecial* Add(const ZuboSpecial* definition, const QoMtx* matrix, void* ownerRecord,
                      int32_t attachNow);
+    // A new special bound to the scene object for `owner`, linked to the
+    // list; null without a scene object.
+    ZuboSpecial* Create(SceneObject* object, void* owner);
     int32_t Count() const { return specials.Count(); }
+
+    // One frame of `dt` seconds over the active specials at the front: each
+    // steps its animation; one that neither animates nor has an emitter any
+    // more moves to the back and stops being active. activeCount is the
+    // number visited.
+    void Update(float dt);
+
+    // The state of the list's specials: a new record filled with their
+    // current state (null for an empty list); their current or start state
+    // into a record (specials at or past its count are passed by); and the
+    // record given back to them (each special without an entry, or every
+    // special for a null record, returns to its start state).
+    SpecialSystemProgress* CreateProgress();
+    void StoreProgress(SpecialSystemProgress* progress);
+    void StoreInitialProgress(SpecialSystemProgress* progress);
+    void RestoreProgress(SpecialSystemProgress* progress);
 
     // Level start: every special of the list reset from the record paired
     // with it in `records` (the first pair naming it), to its start state
@@ -300,6 +363,8 @@ public:
 
     CSListHeader<ZuboSpecial> specials;
     int32_t editorScene = -1;  // the scene registration of a level set, -1 none
+    int16_t context = -1;      // passed to the specials it makes
+    uint16_t activeCount = 0;  // the active specials the last Update visited
 };
 
 // The level special object of the named special of a scene: the list's

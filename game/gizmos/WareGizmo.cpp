@@ -683,7 +683,7 @@ int32_t GizItem_AttachSpecial(GizItem* item, WorldInfo* world, const QoHSpecial*
         // special object now.
         if (!definition && list) {
             SpecialList_Add(list, handle);
-            definition = list->FindByHandle(handle);
+            definition = list->FindBySpecial(handle);
         }
     } else {
         definition = Level_FindSpecial(nullptr, world, "defaultitem");

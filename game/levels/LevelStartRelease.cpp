@@ -85,6 +85,7 @@
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/Darts.h"
 #include "game/progress/ProgressLevelSeams.h"
 #include "physics/pholmprealloc.h"
@@ -390,8 +391,13 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
         FrameworkBroadcastEvent(&g_gameFramework->listeners, kStartReleaseFreedEvent, &event);
     }
     Vfx_Release();
-    if (!(level && LevelData_HasFlag(level, kLevelBitKeepProgress)))
+    if (!(level && LevelData_HasFlag(level, kLevelBitKeepProgress))) {
         Progress_ReleaseLevel(world);
+    } else {
+        // The local slot's record never outlives the level.
+        delete world->localProgress;
+        world->localProgress = nullptr;
+    }
 
     // 3: users of the level's objects.
     for (void*& object : world->userObjects) {

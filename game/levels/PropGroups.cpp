@@ -123,6 +123,7 @@ void setPlaying(ZuboSpecial* special, int32_t on) {
         return;
     }
     a->flags |= kQoTrackPlaying;
+    special->Activate();
     wake(special);
 }
 
@@ -204,7 +205,7 @@ GameAnimObj* GameAnimSet_AddObject(GameAnimSet* set, ZuboSpecial* special, const
         return nullptr;
     if (!special) {
         GameAnimSys* sys = systemOf(set);
-        special = handle && sys && sys->specials ? sys->specials->FindByHandle(handle) : nullptr;
+        special = handle && sys && sys->specials ? sys->specials->FindBySpecial(handle) : nullptr;
         if (!special)
             return nullptr;
     }
@@ -1064,12 +1065,17 @@ void GameAnimSys_Update(GameAnimSys* sys) {
 // ---- Progress of the level ----
 
 GizmoProgressItem* GameAnimSys_CreateProgress(WorldInfo* world) {
+    LevelProgressRecord* record =
+        world ? LevelProgress_RecordOf(world, world->levelIndex) : nullptr;
+    return record ? GameAnimSys_CreateProgressIn(world, &record->animSetProgress) : nullptr;
+}
+
+GizmoProgressItem* GameAnimSys_CreateProgressIn(WorldInfo* world, GizmoProgressItem** slot) {
     GameAnimSys* sys = GameAnimSys_Of(world);
-    LevelProgressRecord* record = world ? LevelProgress_Get(world->levelIndex) : nullptr;
-    if (!sys || sys->all.GetCount() == 0 || !record)
+    if (!sys || sys->all.GetCount() == 0 || !slot)
         return nullptr;
     const int32_t n = sys->all.GetCount();
-    GizmoProgressItem*& item = record->animSetProgress;
+    GizmoProgressItem*& item = *slot;
     // The item of a level entered before keeps its bytes while the level
     // still has as many sets.
     if (item && item->entryCount == n)

@@ -192,6 +192,8 @@ void GameAnimSys_Update(GameAnimSys* sys);
 
 // ---- Progress of the level ----
 GizmoProgressItem* GameAnimSys_CreateProgress(WorldInfo* world);
+// The same into the item slot of a given record.
+GizmoProgressItem* GameAnimSys_CreateProgressIn(WorldInfo* world, GizmoProgressItem** slot);
 void GameAnimSys_SaveProgress(WorldInfo* world);
 void GameAnimSys_LoadProgress(WorldInfo* world);
 void GameAnimSys_ResetProgress(WorldInfo* world);

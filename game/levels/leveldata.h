@@ -134,6 +134,9 @@ struct AreaData {
     int32_t superCounterCount;
     CharAlternative* alternatives;
     int32_t alternativeCount;
+    // The progress records of its levels (an AreaProgress,
+    // game/progress/AreaProgress.h); null until one of them is loaded.
+    void* progress = nullptr;
 };
 
 struct WorldInfo;

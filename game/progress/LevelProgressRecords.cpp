@@ -6,6 +6,8 @@
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/levels/LevelSeams.h"
+#include "game/progress/AreaProgress.h"
 
 #include <climits>
 #include <cstring>
@@ -17,9 +19,19 @@ constinit LevelProgressRecord* LevelProgress_Records = nullptr;
 constinit int32_t LevelProgress_RecordCount = 0;
 
 LevelProgressRecord* LevelProgress_Get(int32_t levelIndex) {
-    return LevelProgress_Records && levelIndex >= 0 && levelIndex < LevelProgress_RecordCount
-               ? &LevelProgress_Records[levelIndex]
-               : nullptr;
+    if (LevelProgress_Records)
+        return levelIndex >= 0 && levelIndex < LevelProgress_RecordCount
+                   ? &LevelProgress_Records[levelIndex]
+                   : nullptr;
+    LevelProgress* live = Progress_GetLevelOf(Levels_Get(levelIndex));
+    return live ? &live->gizmos : nullptr;
+}
+
+LevelProgressRecord* LevelProgress_RecordOf(WorldInfo* world, int32_t levelIndex) {
+    if (LevelProgress_Records || !world || levelIndex != world->levelIndex)
+        return LevelProgress_Get(levelIndex);
+    LevelProgress* live = Progress_GetLevel(world, 0);
+    return live ? &live->gizmos : nullptr;
 }
 
 namespace {
@@ -68,7 +80,10 @@ LevelGizmoBlocks* LevelProgressRecords_makeBlocks(WorldInfo* world) {
 }  // namespace
 
 bool LevelProgress_MakeGizmoRecords(WorldInfo* world, int32_t level) {
-    LevelProgressRecord* record = LevelProgress_Get(level);
+    return LevelProgress_MakeGizmoRecordsIn(world, LevelProgress_RecordOf(world, level));
+}
+
+bool LevelProgress_MakeGizmoRecordsIn(WorldInfo* world, LevelProgressRecord* record) {
     if (!record || !world)
         return false;
     if (!record->gizmoProgress)
@@ -80,8 +95,8 @@ bool LevelProgress_MakeGizmoRecords(WorldInfo* world, int32_t level) {
     return record->gizmoProgress || record->gizmoBlocks || record->flowProgress;
 }
 
-GizmoProgress** LevelProgress_GizmoRecords(WorldInfo*, int32_t level) {
-    LevelProgressRecord* record = LevelProgress_Get(level);
+GizmoProgress** LevelProgress_GizmoRecords(WorldInfo* world, int32_t level) {
+    LevelProgressRecord* record = LevelProgress_RecordOf(world, level);
     return record ? record->gizmoProgress : nullptr;
 }
 
@@ -90,8 +105,8 @@ GizmoProgress* LevelProgress_FindGizmoRecord(WorldInfo* world, int32_t level, in
     return kind >= 0 && kind < Gizmos_ProgressCount(records) ? records[kind] : nullptr;
 }
 
-void* LevelProgress_FindGizmoBlock(WorldInfo*, int32_t level, int32_t kind) {
-    LevelProgressRecord* record = LevelProgress_Get(level);
+void* LevelProgress_FindGizmoBlock(WorldInfo* world, int32_t level, int32_t kind) {
+    LevelProgressRecord* record = LevelProgress_RecordOf(world, level);
     if (!record || !record->gizmoBlocks || kind < 0 || kind >= kLevelProgressKinds)
         return nullptr;
     return record->gizmoBlocks->block[kind];
@@ -163,11 +178,16 @@ void LevelProgress_FreeGizmoRecords(int32_t level) {
         return;
     Gizmos_FreeProgress(record->gizmoProgress);
     record->gizmoProgress = nullptr;
-    if (record->gizmoBlocks && g_frameworkPool)
-        g_frameworkPool->FreeMem(record->gizmoBlocks, int32_t(sizeof(LevelGizmoBlocks)));
-    record->gizmoBlocks = nullptr;
+    LevelProgress_FreeGizmoBlocks(record);
     delete record->flowProgress;
     record->flowProgress = nullptr;
+}
+
+void LevelProgress_FreeGizmoBlocks(LevelProgressRecord* record) {
+    if (record && record->gizmoBlocks && g_frameworkPool)
+        g_frameworkPool->FreeMem(record->gizmoBlocks, int32_t(sizeof(LevelGizmoBlocks)));
+    if (record)
+        record->gizmoBlocks = nullptr;
 }
 
 void LevelProgressRecordsResetForTests() {

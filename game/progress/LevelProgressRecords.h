@@ -32,8 +32,12 @@ struct LevelProgressRecord {
 extern LevelProgressRecord* LevelProgress_Records;
 extern int32_t LevelProgress_RecordCount;
 
-// The record of a level index; null without records or outside them.
+// The record of a level index: the table's while there is one (null
+// outside it), else the gizmo records of the level's live progress record
+// (game/progress/AreaProgress.h); null without one.
 LevelProgressRecord* LevelProgress_Get(int32_t levelIndex);
+// The same, the world's current level answered from its own slot.
+LevelProgressRecord* LevelProgress_RecordOf(WorldInfo* world, int32_t levelIndex);
 
 // The progress items of a level's record: 0 is the animation sets' item
 // (animSetProgress). Null without a world, a record, such an item or for any
@@ -61,6 +65,8 @@ struct LevelGizmoBlocks {
 // record (GizFlow_CreateProgress) unless they exist. False when the level
 // has no record or nothing could be made.
 bool LevelProgress_MakeGizmoRecords(WorldInfo* world, int32_t level);
+// The same into a given record.
+bool LevelProgress_MakeGizmoRecordsIn(WorldInfo* world, LevelProgressRecord* record);
 // The level's per-kind record array; null when none was made.
 GizmoProgress** LevelProgress_GizmoRecords(WorldInfo* world, int32_t level);
 // The record of (world, level, kind); null for no record, an invalid kind or
@@ -76,5 +82,7 @@ void* LevelProgress_FindGizmoBlock(WorldInfo* world, int32_t level, int32_t kind
 void LevelProgress_SerialiseGizmos(int32_t level, EdStream* stream);
 // Frees the level's records, blocks and flow record.
 void LevelProgress_FreeGizmoRecords(int32_t level);
+// Frees a record's raw blocks (nothing for null).
+void LevelProgress_FreeGizmoBlocks(LevelProgressRecord* record);
 
 void LevelProgressRecordsResetForTests();

@@ -4,4 +4,3 @@
 
 void Collection_ApplyPlayerItemTypes(void*) { QoSeamCall("Collection_ApplyPlayerItemTypes"); }
 void CollectionSet_Destroy(void*) { QoSeamCall("CollectionSet_Destroy"); }
-void Progress_ReleaseLevel(WorldInfo*) { QoSeamCall("Progress_ReleaseLevel"); }

@@ -1,6 +1,5 @@
-// The collection set's and the progress records' per-level steps before
-// they exist: the player item types of the collection set, its destruction,
-// and the release of the level's progress records. Each call notes itself in
+// The collection set's per-level steps before it exists: the player item
+// types of the collection set and its destruction. Each call notes itself in
 // the seam log (davade/qocore/qoseams.h).
 #pragma once
 
@@ -10,4 +9,3 @@ struct WorldInfo;
 
 void Collection_ApplyPlayerItemTypes(void* collectionSet);
 void CollectionSet_Destroy(void* collectionSet);
-void Progress_ReleaseLevel(WorldInfo* world);

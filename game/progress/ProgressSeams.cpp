@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/levels/LevelBorrow.h"
 #include "game/progress/BoltAssist.h"
 
 constinit MissionState Mission_Global = {};
@@ -36,14 +37,13 @@ void Bolts_Update() {
 }
 
 void SpecialsList_Update(WorldInfo* world, float dt) {
-    auto* list = world ? static_cast<ZuboSpecialList*>(world->specialList) : nullptr;
-    for (ZuboSpecial* s = list ? list->Head() : nullptr; s; s = s->Next()) {
-        if (!s->ownAnim || !(s->GetFlags() & kZuboSpecialAnimated))
-            continue;
-        if (s->GetBody() && (s->ownAnim->record.flags & kQoTrackUseInstanceMtx))
-            continue;
-        s->UpdateAnim(dt);
-    }
+    if (auto* list = world ? static_cast<ZuboSpecialList*>(world->specialList) : nullptr)
+        list->Update(dt);
+    // The borrowed level sets keep lists of their own.
+    auto* sets = world ? static_cast<ZuboSetCollection*>(world->zuboSets) : nullptr;
+    for (ZuboSetNode* node = sets ? sets->sets.Head() : nullptr; node; node = node->Next())
+        if (node->set && node->set->specials)
+            node->set->specials->Update(dt);
 }
 
 constinit CollectionAvailableFn Collection_AvailableHook = nullptr;

@@ -6,9 +6,9 @@
 // level load. Step bodies note their calls in the seam log; a null world is
 // accepted.
 //
-// SpecialsList_Update is real: one frame of dt seconds of the animations of
-// the world's specials that play a clip of their own (the scene steps the
-// others' tracks), except those held by a body they carry.
+// SpecialsList_Update is real: the Update of the world's special list and of
+// each of its borrowed sets' lists (one frame of dt seconds of their active
+// specials).
 #pragma once
 
 #include <cstdint>
@@ -60,10 +60,6 @@ void Detonators_Update();
 // Noted; runs the bolts' targeting step (Bolt_UpdateTargeting).
 void Bolts_Update();
 
-// Not a seam: makes the level progress record's animation-set item
-// (GameAnimSys_CreateProgress) and its gizmo records and blocks
-// (LevelProgress_MakeGizmoRecords); the two values are unused.
-void ZuboProgressAllocateProgress(WorldInfo* world, int32_t a, int32_t b);
 // The level load's progress steps: the progress records, the hub's,
 // status screen's and characters' curios, and the projectile types read in
 // layers while Game_ProjectileTypesSwitch is set (0 at start). Noted in the

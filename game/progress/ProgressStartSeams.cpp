@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/progress/AreaProgress.h"
 
 constinit ProgressStartRecord ProgressStart_Record;
 
@@ -14,11 +15,9 @@ void* Specials_FindItem(const char* name) {
 
 #define PROGRESSSTARTSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
-PROGRESSSTARTSEAMS_STEP(LevelProgress_Restore, WorldInfo*)
 PROGRESSSTARTSEAMS_STEP(Projectiles_Reset)
 PROGRESSSTARTSEAMS_STEP(Detonators_Reset)
 PROGRESSSTARTSEAMS_STEP(Grabbers_Reset)
-PROGRESSSTARTSEAMS_STEP(ProgressRecords_Reset, WorldInfo*)
 PROGRESSSTARTSEAMS_STEP(Collection_RefreshState)
 PROGRESSSTARTSEAMS_STEP(Curios_RefreshModels)
 PROGRESSSTARTSEAMS_STEP(LevelSoundBank_Refresh)
@@ -27,9 +26,23 @@ PROGRESSSTARTSEAMS_STEP(HubProgress_Refresh)
 PROGRESSSTARTSEAMS_STEP(SuperCounters_RefreshFromSave)
 #undef PROGRESSSTARTSEAMS_STEP
 
+void LevelProgress_Restore(WorldInfo* world) {
+    QoSeamCall("LevelProgress_Restore");
+    Progress_RestoreLevel(world, 0);
+}
+
+void LevelProgress_Reset(WorldInfo* world) { Progress_ResetLevel(world, 0); }
+
 void SpecialsList_GiveProgress(WorldInfo* world) {
     if (auto* list = world ? static_cast<ZuboSpecialList*>(world->specialList) : nullptr)
-        list->ResetAll(nullptr, 0);
+        list->RestoreProgress(Progress_GetSpecials(world, 0));
+    if (world && world->progressBlock)
+        world->progressBlock->flags |= kLevelProgressStarted;
+}
+
+void ProgressRecords_Reset(WorldInfo* world) {
+    QoSeamCall("ProgressRecords_Reset");
+    Progress_RestoreSockFlags(world);
 }
 
 void ProgressStartSeamsResetForTests() { ProgressStart_Record = ProgressStartRecord{}; }

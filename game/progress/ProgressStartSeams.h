@@ -5,9 +5,12 @@
 // call notes itself in the seam log (davade/qocore/qoseams.h); the answers
 // are ProgressStart_Record's, which tests may script.
 //
-// SpecialsList_GiveProgress is real: it resets the world's specials at level
-// start. No level progress keeps records for them yet, so each goes back to
-// its start state.
+// Three steps are real and work on the level's progress record
+// (game/progress/AreaProgress.h): LevelProgress_Restore restores the whole
+// level from it (Progress_RestoreLevel), SpecialsList_GiveProgress gives the
+// specials their records (each goes back to its start state without one)
+// and marks the level started, and ProgressRecords_Reset restores the
+// camera-sock flags.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,8 @@ struct WorldInfo;
 
 // The level restored from its progress record instead of the save.
 void LevelProgress_Restore(WorldInfo* world);
+// A restarted level: its record goes back to the level's start state.
+void LevelProgress_Reset(WorldInfo* world);
 void SpecialsList_GiveProgress(WorldInfo* world);
 void Projectiles_Reset();
 void Detonators_Reset();

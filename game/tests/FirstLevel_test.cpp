@@ -921,6 +921,8 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
         EXPECT_NE(lineAt(again).find(", physics on, bodies 7, character models 2, party 1,"),
                   std::string::npos)
             << lineAt(again);
+        // The yard is of no area: each visit starts with a fresh record.
+        EXPECT_NE(lineAt(again).find(", progress new"), std::string::npos) << lineAt(again);
         if (!HasFailure())
             qo_test::RemoveRun(yard.run);
     }

@@ -51,6 +51,7 @@
 #include "game/levels/SockTable.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
+#include "game/progress/AreaProgress.h"
 #include "physics/collision/pholmsettings.h"
 #include "physics/dynamics/pholmworld.h"
 
@@ -60,6 +61,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -818,6 +820,51 @@ TEST_F(WorldInfoLoadTest, TheTerrainSectionGivesTheLevelItsSurfaceRows) {
     EXPECT_EQ(world.levelTextLength, 0);
     EXPECT_EQ(world.surfaceCopy, nullptr);
     EXPECT_EQ(world.layerCopy, nullptr);
+}
+
+// The load's progress step: a level of an area finds the record of its
+// first visit again; a level outside areas starts with a fresh one.
+TEST_F(WorldInfoLoadTest, ALevelOfAnAreaKeepsItsProgressAndOneOutsideStartsAfresh) {
+    // The records come from a framework pool of their own.
+    constexpr int32_t kRecordRegion = 1 << 16;
+    std::unique_ptr<uint8_t[]> region(new uint8_t[kRecordRegion]);
+    MemoryManager records;
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(region.get());
+    uintptr_t end = cursor + kRecordRegion;
+    ASSERT_TRUE(records.CarveRegion(&cursor, &end, kRecordRegion - 16));
+    records.Init();
+    MemoryManager* const framework = g_frameworkPool;
+    g_frameworkPool = &records;
+    struct Restore {
+        MemoryManager* pool;
+        AreaData* area;
+        ~Restore() {
+            Progress_ReleaseArea(area);
+            AreaProgressResetForTests();
+            g_frameworkPool = pool;
+        }
+    } restore{framework, &areas[0]};
+    areas[0].levelCount = 2;
+    levels[0].areaPosition = 0;
+    WorldInfo_Load(&world);
+    LevelProgressBlock* const kept = world.progressBlock;
+    ASSERT_NE(kept, nullptr);
+    kept->values[0] = 42;
+    Prepare(0);
+    WorldInfo_Load(&world);
+    EXPECT_EQ(world.progressBlock, kept);
+    EXPECT_EQ(kept->values[0], 42u);
+
+    levels[1].areaIndex = -1;
+    for (const uint32_t want : {0u, 0u}) {
+        Prepare(1);
+        world.area = nullptr;
+        world.areaIndex = -1;
+        WorldInfo_Load(&world);
+        ASSERT_NE(world.progressBlock, nullptr);
+        EXPECT_EQ(world.progressBlock->values[0], want);
+        world.progressBlock->values[0] = 7;
+    }
 }
 
 TEST_F(WorldInfoLoadTest, AFullArenaLeavesFieldsNullAndNothingPastItsEnd) {

@@ -7,6 +7,7 @@
 #include "davade/qofile/qosavegame.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/SaveService.h"
+#include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/characters/doors.h"
 #include "game/flow/GameFlags.h"
@@ -18,6 +19,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
+#include "game/progress/AreaProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,32 @@ TEST_F(LevelStateTest, LevelDataRoundTripsAndIsReadOnlyWhenValidAndUnchanged) {
     WorldInfo plainWorld = {&plain, nullptr, nullptr, 0, &state, nullptr};
     LevelState_SaveForLevel(&plainWorld, buffer.get());
     EXPECT_EQ(LevelStateSlot_Find(buffer.get(), "Plain"), nullptr);
+}
+
+// The level's progress record goes into the level data after the state
+// object's bytes and comes back with them.
+TEST_F(LevelStateTest, LevelDataCarriesTheLevelsProgressRecord) {
+    constexpr int32_t kRegion = 1 << 18;
+    std::unique_ptr<uint8_t[]> region(new uint8_t[kRegion]);
+    MemoryManager pool;
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(region.get());
+    uintptr_t end = cursor + kRegion;
+    ASSERT_TRUE(pool.CarveRegion(&cursor, &end, kRegion - 16));
+    pool.Init();
+    g_frameworkPool = &pool;
+    world.gizmos = nullptr;
+    level.areaIndex = -1;
+    ZuboProgressAllocateProgress(&world, 0, 0);
+    ASSERT_NE(world.progressBlock, nullptr);
+    world.progressBlock->playedCutscenes = 0x3;
+    state.count = 40;
+    LevelState_SaveForLevel(&world, buffer.get());
+    world.progressBlock->playedCutscenes = 0;
+    LevelState_LoadForLevel(&world, buffer.get());
+    EXPECT_EQ(state.read.size(), 40u);
+    EXPECT_EQ(world.progressBlock->playedCutscenes, 0x3u);
+    AreaProgressResetForTests();
+    g_frameworkPool = nullptr;
 }
 
 TEST_F(LevelStateTest, ExtraDataKeepsGizmosCountersAndTheTeleportPoint) {

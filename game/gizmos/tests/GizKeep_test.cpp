@@ -9,6 +9,7 @@
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/maths/gameprobe.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/LevelProgressRecords.h"
 #include "game/progress/ProgressSeams.h"
 #include "giz_test_double.h"

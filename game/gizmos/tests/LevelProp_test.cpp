@@ -272,7 +272,7 @@ TEST_F(LevelPropTest, MadeSpecialsTakeABoundedNumberedNameAndTheirMatrixRule) {
     std::strcpy(own->name, "crate1");
     list.Link(own);
     EXPECT_EQ(list.FindByName("crate1"), own);
-    EXPECT_EQ(list.FindByHandle(a->GetHandle()), nullptr) << "a copy is never the scene's own";
+    EXPECT_EQ(list.FindBySpecial(a->GetHandle()), nullptr) << "a copy is never the scene's own";
 }
 
 TEST_F(LevelPropTest, TheProgressRecordFitsTheSpecial) {
@@ -601,6 +601,124 @@ TEST_F(LevelPropBodyTest, TheFrameRunsOwnAnimationsAndTheLevelStartResetsThem) {
     EXPECT_TRUE(lift->GetAnimInstance()->flags & kQoTrackPlaying);
     SpecialsList_Update(nullptr, 1.0f);
     SpecialsList_GiveProgress(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The list's look-ups over specials of two owners, one made from a
+// definition (a copy: never the scene's own by name or handle) and one
+// held by a body.
+TEST_F(LevelPropBodyTest, TheListFindsSpecialsByObjectNameOwnerPrefixAndBody) {
+    ZuboSpecialList list;
+    int ownerA = 0, ownerB = 0;
+    SceneInstance other;
+    ZuboSpecial* door = list.Create(&object, &ownerA);
+    ZuboSpecial* crate = list.Create(&carrier, &ownerB);
+    ZuboSpecial* copy = ZuboSpecial::CreateFromDefinition(door, &list, nullptr, 1);
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(list.Create(nullptr, &ownerA), nullptr);
+    std::strcpy(door->name, "Door_North");
+    std::strcpy(crate->name, "crate_1");
+    std::strcpy(copy->name, "door_copy");
+    EXPECT_EQ(door->index, 0);
+    EXPECT_EQ(crate->index, 1);
+    EXPECT_EQ(copy->index, 2);
+
+    EXPECT_EQ(list.FindByObject(&carrier, nullptr), crate);
+    EXPECT_EQ(list.FindByObject(&carrier, &ownerA), nullptr) << "another owner's";
+    EXPECT_EQ(list.FindByObject(&other, nullptr), nullptr);
+    EXPECT_EQ(list.FindByName("DOOR_COPY"), copy);
+    EXPECT_EQ(list.FindByNameAndOwner("door_copy", nullptr), copy);
+    EXPECT_EQ(list.FindByNameAndOwner("CRATE_1", &ownerB), crate);
+    EXPECT_EQ(list.FindByNameAndOwner("crate_1", &ownerA), nullptr);
+
+    ZuboSpecial* found[4] = {};
+    struct Case {
+        const char* prefix;
+        int32_t max;
+        int32_t want;
+        ZuboSpecial* first;
+    } const cases[] = {
+        {"door", 4, 2, door}, {"DOOR_n", 4, 1, door},  {"door", 1, 1, door},
+        {"", 4, 0, nullptr},  {"lift", 4, 0, nullptr}, {"door", 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        found[0] = nullptr;
+        EXPECT_EQ(list.FindAllByPrefix(c.prefix, found, c.max), c.want);
+        EXPECT_EQ(found[0], c.first);
+    }
+    EXPECT_EQ(list.FindAllByPrefix("door", nullptr, 4), 0);
+
+    EXPECT_EQ(list.FindByBody(body), crate);
+    EXPECT_EQ(list.FindByBody(nullptr), nullptr);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+}
+
+// Active specials lead the list; one that stops animating moves behind the
+// rest on that frame, and the next frame stops before it.
+TEST_F(LevelPropTest, TheUpdateVisitsOnlyTheActiveSpecialsAtTheFront) {
+    ZuboSpecialList list;
+    SceneInstance objects[3];
+    ZuboSpecial* still = list.Create(&objects[0], nullptr);
+    ZuboSpecial* shortClip = list.Create(&objects[1], nullptr);
+    ZuboSpecial* looping = list.Create(&objects[2], nullptr);
+    Animate(*shortClip, 2, kQoTrackPlaying, 1.0f);
+    Animate(*looping, 10, kQoTrackPlaying | kQoTrackLoop, 1.0f);
+    EXPECT_FALSE(still->IsActive()) << "nothing of its own to play";
+    EXPECT_TRUE(shortClip->IsActive());
+    EXPECT_EQ(list.Head(), looping) << "activation moves to the front";
+
+    list.Update(1 / 60.0f);  // the short clip reaches its last frame and stops
+    EXPECT_EQ(list.activeCount, 2);
+    list.Update(1 / 60.0f);  // it no longer animates: to the back
+    EXPECT_EQ(list.activeCount, 2);
+    EXPECT_FALSE(shortClip->IsActive());
+    EXPECT_EQ(list.specials.Tail(), shortClip);
+    const float before = shortClip->GetAnimInstance()->time;
+    list.Update(1 / 60.0f);
+    EXPECT_EQ(list.activeCount, 1);
+    EXPECT_FLOAT_EQ(shortClip->GetAnimInstance()->time, before);
+
+    shortClip->SetAnimPlaying(1);  // played again: active again
+    EXPECT_TRUE(shortClip->IsActive());
+    EXPECT_EQ(list.Head(), shortClip);
+}
+
+// The list's state in a progress record: captured, given back, the start
+// state for a null record or a special the record does not cover.
+TEST_F(LevelPropTest, TheProgressRecordStoresAndRestoresEachSpecialByIndex) {
+    ZuboSpecialList list;
+    EXPECT_EQ(list.CreateProgress(), nullptr) << "an empty list";
+    SceneInstance objects[2];
+    ZuboSpecial* lift = list.Create(&objects[0], nullptr);
+    Animate(*lift, 10, 0, 1.0f, 1.0f);
+    SpecialSystemProgress* progress = list.CreateProgress();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->count, 1);
+    ZuboSpecial* late = list.Create(&objects[1], nullptr);  // index 1: not covered
+    late->SetAlpha(0.5f);
+
+    lift->SetAnimTime(6.0f);
+    list.StoreProgress(progress);
+    lift->SetAnimTime(2.0f);
+    late->SetAlpha(0.2f);
+    list.RestoreProgress(progress);
+    EXPECT_FLOAT_EQ(lift->GetAnimInstance()->time, 6.0f);
+    EXPECT_FLOAT_EQ(late->GetAlpha(), 1.0f) << "past the record's count: its start state";
+
+    list.StoreInitialProgress(progress);
+    lift->SetAnimTime(8.0f);
+    list.RestoreProgress(progress);
+    EXPECT_FLOAT_EQ(lift->GetAnimInstance()->time, 1.0f);
+    lift->SetAnimTime(8.0f);
+    list.RestoreProgress(nullptr);
+    EXPECT_FLOAT_EQ(lift->GetAnimInstance()->time, 1.0f);
+    delete progress;
 }
 
 }  // namespace
