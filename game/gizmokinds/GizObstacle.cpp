@@ -21,6 +21,7 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "game/gizmokinds/CourseObstacles.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/GizDisk.h"
@@ -127,6 +128,7 @@ bool GizObstacle_coinLevel(const WorldInfo* w) { return w && w->level && (w->lev
 // The gizmo
 
 GizmoObstacle::~GizmoObstacle() {
+    Obstacles_ForgetGizmo(this);
     GameAnimSet_Delete(animSet);
     animSet = nullptr;
 }
