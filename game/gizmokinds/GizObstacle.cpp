@@ -948,6 +948,19 @@ bool GizmoObstacle_CharacterPasses(const GizmoObstacle* o, const GameObject* c) 
 
 namespace {
 
+// The obstacle flags with which the extra trigger points count for nothing.
+constexpr uint32_t kGizObstaclePointsSkipped = kObstStandOnOnly | kObstHoldingOnly |
+                                               kObstPlayersOnly | kObstVehiclesOnly |
+                                               kObstPlayerSlotOnly | kObstInverted;
+
+QoVec GizObstacle_points[kObstacleTriggerPointsMax];
+int32_t GizObstacle_pointCount = 0;
+
+// The kinds whose trigger special counts as a trigger.
+bool GizObstacle_specialTriggers(uint8_t kind) {
+    return kind == 1 || kind == 2 || kind == 5 || kind == 6 || kind == 13;
+}
+
 void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
     o->state &= ~kObstPresent;
     if (o->animSet && o->animSet->animatedCount && o->AtEnd() && o->obstMode == 0)
@@ -957,8 +970,28 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
     const bool seeSaw = (o->state & kObstSeeSawBody) != 0;
     const bool weighing =
         o->weightCapacity > 0.0f || (o->obstacleFlags & kObstWeightFades) || seeSaw;
+    // A trigger special or an extra trigger point nearer than any character.
+    bool other = false;
     if (!(o->runFlags & (kObstRunForced2 | kObstRunLatched))) {
         float best = o->triggerRadius * o->triggerRadius;
+        const auto nearer = [o, &best](const QoVec& p) {
+            const float dx = p.x - o->triggerCentre.x, dy = p.y - o->triggerCentre.y,
+                        dz = p.z - o->triggerCentre.z;
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (d > best || !o->IsInTriggerBox(&p))
+                return false;
+            best = d;
+            return true;
+        };
+        if (o->triggerSpecial && GizObstacle_specialTriggers(o->kind))
+            other = nearer(o->triggerSpecial->GetPosition());
+        if (!(o->obstacleFlags & kGizObstaclePointsSkipped) && !o->onlyCharacter &&
+            !o->triggerSpecial)
+            for (int32_t i = 0; i < GizObstacle_pointCount; ++i)
+                if ((!GizObstacle_TriggerPointFilter ||
+                     GizObstacle_TriggerPointFilter(o, &GizObstacle_points[i])) &&
+                    nearer(GizObstacle_points[i]))
+                    other = true;
         for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
             GameObject* c = &GameObjects[i];
             if (!GizmoObstacle_CharacterPasses(o, c))
@@ -980,6 +1013,7 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
             if (d <= best) {
                 best = d;
                 found = c;
+                other = false;
             }
         }
     }
@@ -1000,13 +1034,13 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
         }
         GameAnimSet_PlayTo(o->animSet, target, o->forwardSpeed, o->backwardSpeed);
         GameAnimSet_Activate(o->animSet);
-        if (found) {
+        if (found || other) {
             o->state |= kObstPresent;
             o->lastTrigger = found;
         }
         return;
     }
-    bool present = found != nullptr;
+    bool present = found || other;
     if (o->obstacleFlags & kObstInverted)
         present = !present;
     if (present) {
@@ -1256,7 +1290,19 @@ void GizmoObstacleManager::PostUpdate(WorldInfo* world, float dt) {
         o->speed = 1.0f;
     }
     SyncActiveList();
+    GizObstacle_pointCount = 0;
 }
+
+constinit GizObstacleTriggerFilterFn GizObstacle_TriggerPointFilter = nullptr;
+
+int32_t GizObstacle_AddTriggerPoint(const QoVec* point) {
+    if (!point || GizObstacle_pointCount >= kObstacleTriggerPointsMax)
+        return 0;
+    GizObstacle_points[GizObstacle_pointCount++] = *point;
+    return 1;
+}
+
+int32_t GizObstacle_TriggerPointCount() { return GizObstacle_pointCount; }
 
 // ---- Drawing ----
 

@@ -279,6 +279,54 @@ TEST_F(YardFlowTest, ThePlatesGateRisesWhileWrenStandsOnIt) {
     NumGameObjects = savedCount;
 }
 
+// A point handed to the obstacle pass counts as a trigger on the plate for
+// that pass only; one off the plate, or one the level's filter refuses,
+// counts for nothing.
+TEST_F(YardFlowTest, AnExtraTriggerPointWorksThePlateForOnePass) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    GizmoObstacle* plate =
+        GizmoObstacle_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_plate"));
+    ASSERT_NE(plate, nullptr);
+    GameObject* const savedArray = GameObjects;
+    const int32_t savedCount = NumGameObjects;
+    NumGameObjects = 0;
+    constexpr float kFrame = 1.0f / 30.0f;
+    const QoVec on = {8.3f, 0.0f, -12.2f}, off = {8.0f, 0.0f, -9.0f};
+    struct Case {
+        const char* what;
+        const QoVec* point;
+        GizObstacleTriggerFilterFn filter;
+        int32_t present;
+    };
+    const Case cases[] = {
+        {"a point on the plate", &on, nullptr, 1},
+        {"the next pass: the list is empty", nullptr, nullptr, 0},
+        {"a point off the plate", &off, nullptr, 0},
+        {"refused by the level", &on, [](const GizmoObstacle*, const QoVec*) { return false; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GizObstacle_TriggerPointFilter = c.filter;
+        if (c.point) {
+            EXPECT_EQ(GizObstacle_AddTriggerPoint(c.point), 1);
+        }
+        Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+        EXPECT_EQ(plate->GetOutput(2, 0), c.present) << "\"Proximity\"";
+        EXPECT_EQ(plate->lastTrigger, nullptr) << "no character set it off";
+        EXPECT_EQ(GizObstacle_TriggerPointCount(), 0);
+    }
+    GizObstacle_TriggerPointFilter = nullptr;
+    for (int32_t i = 0; i < kObstacleTriggerPointsMax; ++i)
+        GizObstacle_AddTriggerPoint(&off);
+    EXPECT_EQ(GizObstacle_AddTriggerPoint(&off), 0) << "the list is full";
+    EXPECT_EQ(GizObstacle_AddTriggerPoint(nullptr), 0);
+    Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+    GameObjects = savedArray;
+    NumGameObjects = savedCount;
+}
+
 // The exit: while a player stands on the exit pad, the plate's "Proximity"
 // output fires the box that chooses the shed as the next level and
 // completes the yard; an AI character on the pad, or the player beside it,
