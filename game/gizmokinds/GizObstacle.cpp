@@ -948,6 +948,9 @@ bool GizmoObstacle_CharacterPasses(const GizmoObstacle* o, const GameObject* c) 
 
 namespace {
 
+// How far above the water a level marker must stand to rise.
+constexpr float kGizObstacleMarkerClearance = 0.01f;
+
 // The obstacle flags with which the extra trigger points count for nothing.
 constexpr uint32_t kGizObstaclePointsSkipped = kObstStandOnOnly | kObstHoldingOnly |
                                                kObstPlayersOnly | kObstVehiclesOnly |
@@ -1090,6 +1093,27 @@ uint64_t GizObstacle_thresholdValue(const GizmoObstacle* o) {
     }
 }
 
+// A level marker: the highest of its marker kind this pass; outside the
+// builder's editing it rises while it stands above the water and stops
+// where it is while the water covers it.
+void GizObstacle_marker(GizmoObstacle* o) {
+    if (o->markerKind >= 1 && o->markerKind <= kObstacleMarkerKinds) {
+        const int32_t k = o->markerKind - 1;
+        if (!GizObstacle_MarkerTop[k] || o->position.y > GizObstacle_MarkerHeight[k]) {
+            GizObstacle_MarkerTop[k] = o;
+            GizObstacle_MarkerHeight[k] = o->position.y;
+        }
+    }
+    if (Builder_EditMode)
+        return;
+    if (o->position.y > GizObstacle_WaterLevel + kGizObstacleMarkerClearance) {
+        if (!o->AtEnd())
+            o->PlayForward();
+    } else {
+        o->PauseAnim();
+    }
+}
+
 void GizObstacle_kind(GizmoObstacle* o, WorldInfo* world) {
     switch (o->kind) {
         case 0:
@@ -1127,6 +1151,9 @@ void GizObstacle_kind(GizmoObstacle* o, WorldInfo* world) {
                 else
                     o->PlayBackward();
             }
+            break;
+        case 9:
+            GizObstacle_marker(o);
             break;
         case 8:
             if (o->AtStart() && o->AtRest() &&
@@ -1209,6 +1236,10 @@ void GizObstacle_arrived(GizmoObstacle* o, WorldInfo* world) {
 
 void GizmoObstacleManager::PostUpdate(WorldInfo* world, float dt) {
     strongest = nullptr;
+    for (int32_t k = 0; k < kObstacleMarkerKinds; ++k) {
+        GizObstacle_MarkerTop[k] = nullptr;
+        GizObstacle_MarkerHeight[k] = 0.0f;
+    }
     const int32_t frame = world ? world->frameCounter : 0;
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         GizmoObstacle* o = GizmoObstacle_From(g);
@@ -1294,6 +1325,9 @@ void GizmoObstacleManager::PostUpdate(WorldInfo* world, float dt) {
 }
 
 constinit GizObstacleTriggerFilterFn GizObstacle_TriggerPointFilter = nullptr;
+constinit float GizObstacle_WaterLevel = kObstacleNoWater;
+constinit GizmoObstacle* GizObstacle_MarkerTop[kObstacleMarkerKinds] = {};
+constinit float GizObstacle_MarkerHeight[kObstacleMarkerKinds] = {};
 
 int32_t GizObstacle_AddTriggerPoint(const QoVec* point) {
     if (!point || GizObstacle_pointCount >= kObstacleTriggerPointsMax)

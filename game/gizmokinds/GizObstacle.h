@@ -255,6 +255,15 @@ int32_t GizObstacle_TriggerPointCount();
 // The level's say on each extra trigger point for an obstacle; null: all count.
 using GizObstacleTriggerFilterFn = bool (*)(const GizmoObstacle* obstacle, const QoVec* point);
 extern GizObstacleTriggerFilterFn GizObstacle_TriggerPointFilter;
+// Level markers (kind 9): the level's water level they rise above
+// (kObstacleNoWater while it has none), and the highest marker
+// of each marker kind 1 to 3 in the last obstacle pass with its height
+// (null and 0 for a kind with none).
+constexpr int32_t kObstacleMarkerKinds = 3;
+constexpr float kObstacleNoWater = -1000000.0f;
+extern float GizObstacle_WaterLevel;
+extern GizmoObstacle* GizObstacle_MarkerTop[kObstacleMarkerKinds];
+extern float GizObstacle_MarkerHeight[kObstacleMarkerKinds];
 // The weight-obstacle hint's condition.
 int32_t GizObstacle_WeightHintTest(struct HintRecord* hint);
 

@@ -10,6 +10,7 @@
 #include "dovidaz/Sound/SoundSample.h"
 #include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/GameObjects.h"
@@ -323,6 +324,56 @@ TEST_F(YardFlowTest, AnExtraTriggerPointWorksThePlateForOnePass) {
     EXPECT_EQ(GizObstacle_AddTriggerPoint(&off), 0) << "the list is full";
     EXPECT_EQ(GizObstacle_AddTriggerPoint(nullptr), 0);
     Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+    GameObjects = savedArray;
+    NumGameObjects = savedCount;
+}
+
+// The plate made a level marker: the highest of its marker kind, it rises
+// while it stands above the water and stops while the water covers it.
+TEST_F(YardFlowTest, ALevelMarkerRisesAboveTheWaterOnly) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    GizmoObstacle* plate =
+        GizmoObstacle_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_plate"));
+    ASSERT_NE(plate, nullptr);
+    GameObject* const savedArray = GameObjects;
+    const int32_t savedCount = NumGameObjects;
+    NumGameObjects = 0;
+    plate->kind = 9;
+    plate->markerKind = 2;
+    const float y = plate->position.y;
+    constexpr float kFrame = 1.0f / 30.0f;
+    struct Case {
+        const char* what;
+        float water;
+        bool rising;
+    };
+    const Case cases[] = {
+        {"no water", kObstacleNoWater, true},
+        {"the water over it", y + 1.0f, false},
+        {"the water just below it", y - 0.005f, false},
+        {"the water well below it", y - 0.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GizObstacle_WaterLevel = c.water;
+        plate->returnDelay = 7.0f;
+        plate->returnTimer = 0.0f;
+        Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+        EXPECT_EQ(GizObstacle_MarkerTop[1], plate);
+        EXPECT_FLOAT_EQ(GizObstacle_MarkerHeight[1], y);
+        EXPECT_EQ(GizObstacle_MarkerTop[0], nullptr);
+        EXPECT_EQ(plate->returnTimer == 7.0f, c.rising) << "played forward";
+    }
+    // While the builder edits, the marker is counted but stays where it is.
+    GizObstacle_WaterLevel = kObstacleNoWater;
+    Builder_EditMode = 1;
+    plate->returnTimer = 0.0f;
+    Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+    Builder_EditMode = 0;
+    EXPECT_EQ(GizObstacle_MarkerTop[1], plate);
+    EXPECT_EQ(plate->returnTimer, 0.0f);
     GameObjects = savedArray;
     NumGameObjects = savedCount;
 }
