@@ -193,4 +193,5 @@ void CharInteractHelpersResetForTests() {
     Chars_RepelRecord = RepelRecord{};
     Char_HeartPanelRule = 1;
     Char_PathSplineIndices = kCharPathSplineIndicesDefault;
+    PartyOrder_Mode = 0;
 }

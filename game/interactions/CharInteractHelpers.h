@@ -147,4 +147,26 @@ extern CharPathSplineIndices Char_PathSplineIndices;
 void Char_GetPathSplines(const GameObject* character, const WorldInfo* world,
                          const LevelPath** first, const LevelPath** second);
 
+// The ability bit of "already_got_hat".
+constexpr uint32_t kCharTypeAlreadyGotHat = 0x10;
+// 1 when the character type (an index of the character list) can be used:
+// it is not one that "already_got_hat" and the collection has it unlocked;
+// 0 for a type outside the list.
+int32_t CharType_IsUsable(int32_t type);
+
+// The party order's mode (0 at start).
+extern uint8_t PartyOrder_Mode;
+// Stores the mode, empties the party and numbers it again (BusStop_Reset,
+// BusStop_Assign).
+void PartyOrder_Reset(uint8_t mode);
+
+// A record of what a display shows: three ids, a colour and a value.
+struct DisplayRecord {
+    int32_t ids[3];
+    uint8_t colour[4];  // alpha, red, green, blue
+    float value;
+};
+// Ids -1, colour (128, 255, 255, 255), value 0. Nothing for null.
+void DisplayRecord_Init(DisplayRecord* record);
+
 void CharInteractHelpersResetForTests();

@@ -2,10 +2,14 @@
 
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/LevelPaths.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/progress/CollectionSeams.h"
 
 namespace {
 
@@ -26,6 +30,7 @@ const LevelPath* CharSight_namedSpline(const WorldInfo* world, int32_t index) {
 }  // namespace
 
 constinit CharPathSplineIndices Char_PathSplineIndices = kCharPathSplineIndicesDefault;
+constinit uint8_t PartyOrder_Mode = 0;
 
 void Char_TurnAround(GameObject* character) {
     if (!character)
@@ -79,4 +84,23 @@ void Char_GetPathSplines(const GameObject* character, const WorldInfo* world,
         *first = CharSight_namedSpline(world, a);
     if (second)
         *second = CharSight_namedSpline(world, b);
+}
+
+int32_t CharType_IsUsable(int32_t type) {
+    const CharTypeData* d = CharType_Data(CharList_Get(type));
+    if (!d || (d->abilities & kCharTypeAlreadyGotHat))
+        return 0;
+    return Collection_IsCharacterUnlocked(type, -1) ? 1 : 0;
+}
+
+void PartyOrder_Reset(uint8_t mode) {
+    PartyOrder_Mode = mode;
+    BusStop_Reset();
+    BusStop_Assign();
+}
+
+void DisplayRecord_Init(DisplayRecord* record) {
+    if (!record)
+        return;
+    *record = DisplayRecord{{-1, -1, -1}, {128, 255, 255, 255}, 0.0f};
 }

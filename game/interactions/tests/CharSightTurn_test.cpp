@@ -8,17 +8,21 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudHitSeams.h"
 #include "game/hud/LevelPaths.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/progress/CollectionSeams.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/rigidbody.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -41,6 +45,7 @@ protected:
         GamePauseResetForTests();
         LevelBorrowResetForTests();
         WorldQueryResetForTests();
+        PlayerSlotsResetForTests();
     }
     void ResetMessages() {
         GameMessagesResetForTests();
@@ -320,6 +325,47 @@ TEST_F(CharSightTurnTest, AHeldProtectionNeitherProtectsNorSparesTheFlash) {
     ch->health = 3;
     Char_LoseHearts(ch.get(), 2);
     EXPECT_EQ(ch->health, 3);
+}
+
+TEST_F(CharSightTurnTest, ATypeIsUsableUnlessItHasItsHatOrIsLocked) {
+    CharTypeInfo types[3] = {};
+    CharTypeData datas[3] = {};
+    for (int32_t i = 0; i < 3; ++i)
+        types[i].gameData = &datas[i];
+    datas[1].abilities = kCharTypeAlreadyGotHat;
+    CharList_Set(types, 3);
+    Collection_UnlockedHook = [](int32_t character, int32_t) { return character != 2; };
+    const struct {
+        int32_t type;
+        int32_t usable;
+    } cases[] = {{0, 1}, {1, 0}, {2, 0}, {3, 0}, {-1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CharType_IsUsable(c.type), c.usable) << c.type;
+    CollectionSeamsResetForTests();
+    CharList_Set(nullptr, 0);
+}
+
+TEST_F(CharSightTurnTest, ThePartyOrderIsRebuiltWithItsMode) {
+    BusStopCount = 3;
+    auto stale = std::make_unique<GameObject>();
+    BusStopList[5] = stale.get();
+    PartyOrder_Reset(2);
+    EXPECT_EQ(PartyOrder_Mode, 2);
+    EXPECT_EQ(BusStopCount, 0) << "no characters: an empty party";
+    EXPECT_EQ(BusStopList[5], nullptr);
+}
+
+TEST_F(CharSightTurnTest, ADisplayRecordStartsWithoutIdsInWhite) {
+    DisplayRecord r;
+    std::memset(&r, 0x5A, sizeof r);
+    DisplayRecord_Init(&r);
+    for (int32_t id : r.ids)
+        EXPECT_EQ(id, -1);
+    EXPECT_EQ(r.colour[0], 128);
+    EXPECT_EQ(r.colour[1], 255);
+    EXPECT_EQ(r.colour[3], 255);
+    EXPECT_FLOAT_EQ(r.value, 0.0f);
+    DisplayRecord_Init(nullptr);
 }
 
 }  // namespace
