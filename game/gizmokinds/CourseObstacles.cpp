@@ -76,6 +76,15 @@ CourseObstacle* Obstacles_AddGizmo(GizmoObstacle* gizmo) {
     return o;
 }
 
+CourseObstacle* Obstacles_RecordOf(GizmoObstacle* gizmo) {
+    if (!gizmo)
+        return nullptr;
+    for (int32_t i = 0; i < Obstacles_Count && i < kGizmoObstacles; ++i)
+        if (Obstacles_Table[i].gizmo == gizmo)
+            return &Obstacles_Table[i];
+    return Obstacles_AddGizmo(gizmo);
+}
+
 void Obstacles_ForgetGizmo(const GizmoObstacle* gizmo) {
     if (!gizmo)
         return;

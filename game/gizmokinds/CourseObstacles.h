@@ -52,6 +52,9 @@ CourseObstacle* Obstacles_Add(const char* name, const QoHSpecial* special);
 // The table's record of the obstacle gizmo (placed at its matrix); null for
 // a null gizmo or a full table.
 CourseObstacle* Obstacles_AddGizmo(GizmoObstacle* gizmo);
+// The table's record of the obstacle gizmo, taken before or added now; null
+// for a null gizmo or a full table.
+CourseObstacle* Obstacles_RecordOf(GizmoObstacle* gizmo);
 // The gizmo goes: a record of it keeps what it last showed and goes on as
 // a stand-in without outputs.
 void Obstacles_ForgetGizmo(const GizmoObstacle* gizmo);
