@@ -23,7 +23,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
 #include "game/gizmokinds/WhipUseSeams.h"
-#include "game/gizmos/BarrierSeams.h"
+#include "game/gizmokinds/CourseObstacles.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"

@@ -99,6 +99,15 @@ constexpr int32_t kGameObjectUserCharacter = 1;
 // groundY when there is no ground below the character.
 constexpr float kGameObjectNoGround = 2000000.0f;
 
+// The most segments a character's segment record holds.
+constexpr int32_t kCharSegmentsMax = 8;
+
+// GameObject::protectHold bits.
+enum : uint8_t {
+    kCharProtectHoldOn = 0x1,     // the protection time is held: it protects nothing
+    kCharProtectHoldFlash = 0x2,  // losing a heart while held starts a 2.5 s hit flash
+};
+
 // The number of model locators whose world matrices a character keeps.
 constexpr int32_t kGameObjectLocators = 50;
 
@@ -354,7 +363,18 @@ struct alignas(16) GameObject {
     float flattenTime;
     float stompTime;       // after flattening someone: seconds before its flat victim may pop up
     int8_t flattenerSlot;  // while flat: the player slot of the one that flattened it
-    float koAmount;        // exactly 1.0 while knocked out
+    // A body drawn in segments: how many, and each segment's heading and
+    // second angle (a turn about turns them with the body).
+    uint8_t segmentCount;
+    uint16_t segmentAngles[kCharSegmentsMax][2];
+    // kCharProtectHold... bits: while held, its protection time does not make
+    // it invulnerable, and losing a heart flashes it.
+    uint8_t protectHold;
+    // The action pose a turn about resets: two bits, a blend, three angles.
+    uint32_t turnPoseBits;
+    float turnPoseBlend;
+    int16_t turnPoseAngles[3];
+    float koAmount;  // exactly 1.0 while knocked out
     float chainTime;
     float jumpGraceTime;
     float flipWindow;

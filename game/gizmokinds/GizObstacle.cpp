@@ -21,6 +21,7 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "game/gizmokinds/CourseObstacles.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/GizDisk.h"
@@ -127,6 +128,7 @@ bool GizObstacle_coinLevel(const WorldInfo* w) { return w && w->level && (w->lev
 // The gizmo
 
 GizmoObstacle::~GizmoObstacle() {
+    Obstacles_ForgetGizmo(this);
     GameAnimSet_Delete(animSet);
     animSet = nullptr;
 }
@@ -946,6 +948,22 @@ bool GizmoObstacle_CharacterPasses(const GizmoObstacle* o, const GameObject* c) 
 
 namespace {
 
+// How far above the water a level marker must stand to rise.
+constexpr float kGizObstacleMarkerClearance = 0.01f;
+
+// The obstacle flags with which the extra trigger points count for nothing.
+constexpr uint32_t kGizObstaclePointsSkipped = kObstStandOnOnly | kObstHoldingOnly |
+                                               kObstPlayersOnly | kObstVehiclesOnly |
+                                               kObstPlayerSlotOnly | kObstInverted;
+
+QoVec GizObstacle_points[kObstacleTriggerPointsMax];
+int32_t GizObstacle_pointCount = 0;
+
+// The kinds whose trigger special counts as a trigger.
+bool GizObstacle_specialTriggers(uint8_t kind) {
+    return kind == 1 || kind == 2 || kind == 5 || kind == 6 || kind == 13;
+}
+
 void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
     o->state &= ~kObstPresent;
     if (o->animSet && o->animSet->animatedCount && o->AtEnd() && o->obstMode == 0)
@@ -955,8 +973,28 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
     const bool seeSaw = (o->state & kObstSeeSawBody) != 0;
     const bool weighing =
         o->weightCapacity > 0.0f || (o->obstacleFlags & kObstWeightFades) || seeSaw;
+    // A trigger special or an extra trigger point nearer than any character.
+    bool other = false;
     if (!(o->runFlags & (kObstRunForced2 | kObstRunLatched))) {
         float best = o->triggerRadius * o->triggerRadius;
+        const auto nearer = [o, &best](const QoVec& p) {
+            const float dx = p.x - o->triggerCentre.x, dy = p.y - o->triggerCentre.y,
+                        dz = p.z - o->triggerCentre.z;
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (d > best || !o->IsInTriggerBox(&p))
+                return false;
+            best = d;
+            return true;
+        };
+        if (o->triggerSpecial && GizObstacle_specialTriggers(o->kind))
+            other = nearer(o->triggerSpecial->GetPosition());
+        if (!(o->obstacleFlags & kGizObstaclePointsSkipped) && !o->onlyCharacter &&
+            !o->triggerSpecial)
+            for (int32_t i = 0; i < GizObstacle_pointCount; ++i)
+                if ((!GizObstacle_TriggerPointFilter ||
+                     GizObstacle_TriggerPointFilter(o, &GizObstacle_points[i])) &&
+                    nearer(GizObstacle_points[i]))
+                    other = true;
         for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
             GameObject* c = &GameObjects[i];
             if (!GizmoObstacle_CharacterPasses(o, c))
@@ -978,6 +1016,7 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
             if (d <= best) {
                 best = d;
                 found = c;
+                other = false;
             }
         }
     }
@@ -998,13 +1037,13 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
         }
         GameAnimSet_PlayTo(o->animSet, target, o->forwardSpeed, o->backwardSpeed);
         GameAnimSet_Activate(o->animSet);
-        if (found) {
+        if (found || other) {
             o->state |= kObstPresent;
             o->lastTrigger = found;
         }
         return;
     }
-    bool present = found != nullptr;
+    bool present = found || other;
     if (o->obstacleFlags & kObstInverted)
         present = !present;
     if (present) {
@@ -1054,6 +1093,27 @@ uint64_t GizObstacle_thresholdValue(const GizmoObstacle* o) {
     }
 }
 
+// A level marker: the highest of its marker kind this pass; outside the
+// builder's editing it rises while it stands above the water and stops
+// where it is while the water covers it.
+void GizObstacle_marker(GizmoObstacle* o) {
+    if (o->markerKind >= 1 && o->markerKind <= kObstacleMarkerKinds) {
+        const int32_t k = o->markerKind - 1;
+        if (!GizObstacle_MarkerTop[k] || o->position.y > GizObstacle_MarkerHeight[k]) {
+            GizObstacle_MarkerTop[k] = o;
+            GizObstacle_MarkerHeight[k] = o->position.y;
+        }
+    }
+    if (Builder_EditMode)
+        return;
+    if (o->position.y > GizObstacle_WaterLevel + kGizObstacleMarkerClearance) {
+        if (!o->AtEnd())
+            o->PlayForward();
+    } else {
+        o->PauseAnim();
+    }
+}
+
 void GizObstacle_kind(GizmoObstacle* o, WorldInfo* world) {
     switch (o->kind) {
         case 0:
@@ -1091,6 +1151,9 @@ void GizObstacle_kind(GizmoObstacle* o, WorldInfo* world) {
                 else
                     o->PlayBackward();
             }
+            break;
+        case 9:
+            GizObstacle_marker(o);
             break;
         case 8:
             if (o->AtStart() && o->AtRest() &&
@@ -1173,6 +1236,10 @@ void GizObstacle_arrived(GizmoObstacle* o, WorldInfo* world) {
 
 void GizmoObstacleManager::PostUpdate(WorldInfo* world, float dt) {
     strongest = nullptr;
+    for (int32_t k = 0; k < kObstacleMarkerKinds; ++k) {
+        GizObstacle_MarkerTop[k] = nullptr;
+        GizObstacle_MarkerHeight[k] = 0.0f;
+    }
     const int32_t frame = world ? world->frameCounter : 0;
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         GizmoObstacle* o = GizmoObstacle_From(g);
@@ -1254,7 +1321,22 @@ void GizmoObstacleManager::PostUpdate(WorldInfo* world, float dt) {
         o->speed = 1.0f;
     }
     SyncActiveList();
+    GizObstacle_pointCount = 0;
 }
+
+constinit GizObstacleTriggerFilterFn GizObstacle_TriggerPointFilter = nullptr;
+constinit float GizObstacle_WaterLevel = kObstacleNoWater;
+constinit GizmoObstacle* GizObstacle_MarkerTop[kObstacleMarkerKinds] = {};
+constinit float GizObstacle_MarkerHeight[kObstacleMarkerKinds] = {};
+
+int32_t GizObstacle_AddTriggerPoint(const QoVec* point) {
+    if (!point || GizObstacle_pointCount >= kObstacleTriggerPointsMax)
+        return 0;
+    GizObstacle_points[GizObstacle_pointCount++] = *point;
+    return 1;
+}
+
+int32_t GizObstacle_TriggerPointCount() { return GizObstacle_pointCount; }
 
 // ---- Drawing ----
 

@@ -244,6 +244,26 @@ GizmoObstacle* GizmoObstacles_FindNearestOfKind(const QoVec* point, int32_t useS
                                                 float* outDistSq, int32_t kind);
 // The nearest kind-7 obstacle the character counts on; null none.
 GizmoObstacle* GizmoObstacles_FindPushable(const GameObject* character, int32_t activeOnly);
+// Points that count as triggers in the presence search of the next obstacle
+// pass, besides the characters (not for obstacles that only some characters
+// work, that have an only character or a trigger special, or that are
+// inverted): added during the frame, emptied after the pass. 1 when added,
+// 0 for null or a full list.
+constexpr int32_t kObstacleTriggerPointsMax = 16;
+int32_t GizObstacle_AddTriggerPoint(const QoVec* point);
+int32_t GizObstacle_TriggerPointCount();
+// The level's say on each extra trigger point for an obstacle; null: all count.
+using GizObstacleTriggerFilterFn = bool (*)(const GizmoObstacle* obstacle, const QoVec* point);
+extern GizObstacleTriggerFilterFn GizObstacle_TriggerPointFilter;
+// Level markers (kind 9): the level's water level they rise above
+// (kObstacleNoWater while it has none), and the highest marker
+// of each marker kind 1 to 3 in the last obstacle pass with its height
+// (null and 0 for a kind with none).
+constexpr int32_t kObstacleMarkerKinds = 3;
+constexpr float kObstacleNoWater = -1000000.0f;
+extern float GizObstacle_WaterLevel;
+extern GizmoObstacle* GizObstacle_MarkerTop[kObstacleMarkerKinds];
+extern float GizObstacle_MarkerHeight[kObstacleMarkerKinds];
 // The weight-obstacle hint's condition.
 int32_t GizObstacle_WeightHintTest(struct HintRecord* hint);
 

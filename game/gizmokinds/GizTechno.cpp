@@ -24,6 +24,8 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
+#include "game/levels/LevelBorrow.h"
+#include "game/levels/LevelObjectNames.h"
 #include "game/levels/PropGroups.h"
 #include "game/maths/gamedraw.h"
 #include "game/maths/gamemaths.h"
@@ -40,8 +42,11 @@ const TechnoType TechnoTypes[kTechnoTypeCount] = {
      0,
      "techno_wind",
      -1,
-     {{-1, 3, 1, 0, {}}, {-1, 3, 1, 0, {}}, {-1, 3, 1, 0, {}}, {-1, 3, 1, 0, {}}},
-     {{-1, 2, 0, 0, {}}, {-1, 2, 0, 0, {}}},
+     {{kTechnoWinchSpecials + 0, 3, 1, 0, {}},
+      {kTechnoWinchSpecials + 1, 3, 1, 0, {}},
+      {kTechnoWinchSpecials + 2, 3, 1, 0, {}},
+      {kTechnoWinchSpecials + 3, 3, 1, 0, {}}},
+     {{kTechnoWinchSpecials + 4, 2, 0, 0, {}}, {kTechnoWinchSpecials + 5, 2, 0, 0, {}}},
      -1},
 };
 
@@ -84,6 +89,12 @@ void GizTechno_drawSpecial(WorldInfo* world, int32_t special, const QoMtx* m) {
     const QoHSpecial* h = GameDraw_Special(world, special, nullptr);
     if (h)
         GameDraw.specialDraw(h, m, nullptr);
+}
+
+// The level's special of a registry id (-1 none): null when the level has
+// none of that name.
+ZuboSpecial* GizTechno_levelSpecial(WorldInfo* world, int16_t id) {
+    return id >= 0 ? Level_FindSpecial(nullptr, world, GameSpecials_GetName(id)) : nullptr;
 }
 
 float GizTechno_flatDistSq(const QoVec& a, const QoVec& b) {
@@ -377,12 +388,40 @@ GizmoBase* GizmoTechnoManager::CloneGizmo(WorldInfo* w, GizmoBase* source, const
     return t;
 }
 
+void GizmoTechnoManager::ResetForLoad(WorldInfo* world) {
+    for (int32_t slot = 0; slot < kTypeSlots; ++slot) {
+        const TechnoType& type = TechnoTypes[slot];
+        for (int32_t i = 0; i < kTechnoParts; ++i)
+            typeParts[slot][i] = GizTechno_levelSpecial(world, type.parts[i].special);
+        for (int32_t i = 0; i < kTechnoGates; ++i)
+            typeGates[slot][i] = GizTechno_levelSpecial(world, type.gates[i].special);
+    }
+}
+
 void GizmoTechnoManager::PostLoad(WorldInfo* world) {
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
-        if (GizmoTechno* t = GizmoTechno_From(g)) {
-            t->link.targetKind = kTechnoTargetNone;
-            TechnoTarget_Resolve(world, &t->link);
-        }
+    auto* list = world ? static_cast<ZuboSpecialList*>(world->specialList) : nullptr;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoTechno* t = GizmoTechno_From(g);
+        if (!t)
+            continue;
+        t->link.targetKind = kTechnoTargetNone;
+        TechnoTarget_Resolve(world, &t->link);
+        const int32_t slot = t->type ? int32_t(t->type - TechnoTypes) : -1;
+        if (!list || slot < 0 || slot >= kTypeSlots)
+            continue;
+        for (int32_t i = 0; i < kTechnoParts; ++i)
+            if (!t->parts[i] && typeParts[slot][i]) {
+                QoMtx m;
+                t->PartMatrix(i, &m, 0);
+                t->parts[i] = list->Add(typeParts[slot][i], &m, t, 0);
+            }
+        for (int32_t i = 0; i < kTechnoGates; ++i)
+            if (!t->gates[i] && typeGates[slot][i]) {
+                QoMtx m;
+                t->GateMatrix(i, &m);
+                t->gates[i] = list->Add(typeGates[slot][i], &m, t, 0);
+            }
+    }
 }
 
 void GizmoTechnoManager::OnGizmoRemoved(GizmoBase* gizmo) {

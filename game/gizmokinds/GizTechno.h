@@ -55,6 +55,9 @@ struct TechnoType {
     int16_t glowSpecial;  // -1 none
 };
 constexpr int32_t kTechnoTypeCount = 1;
+// The registry id (game/levels/LevelObjectNames.h) of the winch's first part
+// special, "winch_drum"; its other parts and its gates follow it.
+constexpr int16_t kTechnoWinchSpecials = 4;
 extern const TechnoType TechnoTypes[kTechnoTypeCount];
 // The type of that name (without regard to case); the first type for an
 // unknown, empty or null name.
@@ -141,12 +144,23 @@ public:
     void StoreProgress(WorldInfo* world, void* progress) override;
     void RestoreProgress(WorldInfo* world, void* progress) override;
     int GetSectionVersion() override;
+    // The level's specials of each type slot's parts and gates.
+    void ResetForLoad(WorldInfo* world) override;
     void PrepareLoad(WorldInfo* world) override;
+    // Resolves each station's target; a station gets a part or gate object
+    // of its own, made in the level's special list at its pose, wherever
+    // the level has its type's special for it.
     void PostLoad(WorldInfo* world) override;
     void OnGizmoRemoved(GizmoBase* gizmo) override;
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
     GizmoBase* CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
                           uint16_t angleX, uint16_t yaw, uint16_t angleZ, void* extra) override;
+
+    // The type slots the level's part and gate specials are kept for, and
+    // those specials (null where the level has none).
+    static constexpr int32_t kTypeSlots = kTechnoTypeCount < 2 ? kTechnoTypeCount : 2;
+    ZuboSpecial* typeParts[kTypeSlots][kTechnoParts] = {};
+    ZuboSpecial* typeGates[kTypeSlots][kTechnoGates] = {};
 
     uint8_t winchSwitch = 1;
 };

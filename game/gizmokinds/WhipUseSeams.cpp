@@ -1,6 +1,21 @@
 #include "game/gizmokinds/WhipUseSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/gizmokinds/CourseObstacles.h"
+#include "game/gizmokinds/GizObstacle.h"
+
+#include <cmath>
+
+namespace {
+
+// A whippable obstacle a whip may pull now: shown, switched on, whole, and
+// (in mode 0) back at its start.
+bool WhipUseSeams_pullable(const GizmoObstacle* o) {
+    return o && (o->obstacleFlags & kObstWhippable) && o->Shown() && o->Active() &&
+           !(o->state & kObstDestroyed) && (o->obstMode != 0 || o->AtStart());
+}
+
+}  // namespace
 
 constinit WhipGizmoSearchRecord WhipGizmoSearch_Record = {};
 
@@ -27,22 +42,44 @@ void Grapple_Attach(GameObject* character, void*) {
     WhipGizmoSearch_Record.attached = character;
 }
 
-int32_t Obstacles_LevelHasPullable(const WorldInfo*) {
-    return WhipGizmoSearch_Record.levelHasPullable;
+int32_t Obstacles_LevelHasPullable(const WorldInfo* level) {
+    const GizmoObstacleManager* m = GizObstacle_GetManager(level);
+    for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next())
+        if (const GizmoObstacle* o = GizmoObstacle_From(g);
+            o && (o->obstacleFlags & kObstWhippable))
+            return 1;
+    return 0;
 }
 
-CourseObstacle* Obstacle_FindNearestPullable(WorldInfo*, const QoVec*, GameObject*,
+CourseObstacle* Obstacle_FindNearestPullable(WorldInfo* level, const QoVec* point, GameObject*,
                                              float* distance) {
-    QoSeamCall("Obstacle_FindNearestPullable");
-    WhipGizmoSearchRecord& r = WhipGizmoSearch_Record;
-    ++r.obstacleSearches;
+    ++WhipGizmoSearch_Record.obstacleSearches;
+    GizmoObstacle* best = nullptr;
+    float bestSq = 0.0f;
+    const GizmoObstacleManager* m = point ? GizObstacle_GetManager(level) : nullptr;
+    for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next()) {
+        GizmoObstacle* o = GizmoObstacle_From(g);
+        if (!WhipUseSeams_pullable(o))
+            continue;
+        const float dx = o->centre.x - point->x, dy = o->centre.y - point->y,
+                    dz = o->centre.z - point->z;
+        const float d = dx * dx + dy * dy + dz * dz;
+        if (!best || d < bestSq) {
+            best = o;
+            bestSq = d;
+        }
+    }
+    CourseObstacle* record = Obstacles_RecordOf(best);
     if (distance)
-        *distance = r.obstacleAnswer ? r.obstacleDistance : 1e9f;
-    return r.obstacleAnswer;
+        *distance = record ? std::sqrt(bestSq) : 1e9f;
+    return record;
 }
 
 const QoVec* Obstacle_PullPoint(void* obstacle) {
-    return obstacle ? &WhipGizmoSearch_Record.pullPoint : nullptr;
+    const auto* o = static_cast<const CourseObstacle*>(obstacle);
+    if (!o)
+        return nullptr;
+    return o->gizmo ? &o->gizmo->centre : &WhipGizmoSearch_Record.pullPoint;
 }
 
 void* Grapple_FindUnderCursor(WorldInfo*, const float*, GameObject*, float* score, QoVec* hook,

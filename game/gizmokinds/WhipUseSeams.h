@@ -1,10 +1,11 @@
-// What the whip asks of the grapple-point and obstacle gizmos before their
-// kinds can be found by it: the nearest grapple point or pullable obstacle,
-// those under the aiming cursor, whether a grapple point can still be swung
-// from, its hook point and the hand-over of a character to the grapple.
-// Nothing is found yet. The searches and the hand-over note themselves in
-// the seam log (davade/qocore/qoseams.h) and are recorded; tests may script
-// the answers.
+// What the whip asks of the grapple-point and obstacle gizmos: the nearest
+// grapple point or pullable obstacle, those under the aiming cursor, whether
+// a grapple point can still be swung from, its hook point and the hand-over
+// of a character to the grapple. The pullable obstacles are the level's
+// whippable obstacle gizmos; the grapple points and the searches under the
+// cursor find nothing yet: they note themselves in the seam log
+// (davade/qocore/qoseams.h) and are recorded, and tests may script their
+// answers.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -25,13 +26,16 @@ int32_t Grapple_IsUsable(const void* grapple);
 const QoVec* Grapple_HookPoint(const void* grapple);
 // Hands the character to the grapple gizmo, which runs the swing.
 void Grapple_Attach(GameObject* character, void* grapple);
-// Whether the level has obstacles a whip may pull.
+// Whether the level has whippable obstacle gizmos.
 int32_t Obstacles_LevelHasPullable(const WorldInfo* level);
-// The nearest pullable obstacle of the level to the point, with its distance
-// in *distance; null none. Recorded: "Obstacle_FindNearestPullable".
+// The level's whippable obstacle nearest the point (by its centre) that may
+// be pulled now (shown, on, whole, and in mode 0 at its start), with its
+// distance in *distance (1e9 when there is none); null none. The searches
+// are counted in WhipGizmoSearch_Record.obstacleSearches.
 CourseObstacle* Obstacle_FindNearestPullable(WorldInfo* level, const QoVec* point,
                                              GameObject* character, float* distance);
-// The point the whip pulls an obstacle by; null for none.
+// The point the whip pulls an obstacle by: an obstacle gizmo's centre, a
+// stand-in's the cursor search's pull point; null for none.
 const QoVec* Obstacle_PullPoint(void* obstacle);
 
 // The grapple point nearest the cursor (x, y in screen units): the grapple
@@ -70,10 +74,7 @@ struct WhipGizmoSearchRecord {
     QoVec hookPoint = {};
     int32_t attaches = 0;
     GameObject* attached = nullptr;
-    int32_t levelHasPullable = 0;
     int32_t obstacleSearches = 0;
-    CourseObstacle* obstacleAnswer = nullptr;
-    float obstacleDistance = 0.0f;
     QoVec pullPoint = {};
     CursorSearchRecord cursor;
 };

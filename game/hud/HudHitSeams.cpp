@@ -39,6 +39,29 @@ void Debris_Throw(const DebrisThrow* pieces) {
         HudHitSeams_Record.lastDebris = *pieces;
 }
 
+QoVec Hud_HeartPanelPosition(int32_t panel) {
+    switch (panel) {
+        case kHeartPanelPlayer1:
+            return {-0.775f, 0.8f, 0.0f};
+        case kHeartPanelPlayer2:
+            return {0.775f, 0.8f, 0.0f};
+        case kHeartPanelBoss:
+            return {0.0f, 0.8f, 0.0f};
+        default:
+            return {};
+    }
+}
+
+int32_t Hud_DropHeart(GameObject*, float delay, float scale, const QoVec* position) {
+    QoSeamCall("Hud_DropHeart");
+    HudHitSeamsRecord& r = HudHitSeams_Record;
+    ++r.heartDrops;
+    r.lastDropDelay = delay;
+    r.lastDropScale = scale;
+    r.lastDropPosition = position ? *position : QoVec{};
+    return r.heartDropAnswer;
+}
+
 void HudHitSeamsResetForTests() {
     HudHitSeams_Record = HudHitSeamsRecord{};
     DeathCounters_Level = DeathCounters_Game = 0;

@@ -1,9 +1,10 @@
 // What hits and deaths ask of the HUD and its parts before they exist: the
 // hurt flash of a hurt player, the level's and the game's death counters,
 // the thrown parts of a character that breaks apart (the parts that are
-// objects of their own) and the debris pieces thrown from a model layer.
-// The death counters count; the rest note themselves in the seam log
-// (davade/qocore/qoseams.h) and are kept in HudHitSeams_Record.
+// objects of their own), the debris pieces thrown from a model layer and the
+// hearts panels a lost heart leaves. The death counters count; the rest note
+// themselves in the seam log (davade/qocore/qoseams.h) and are kept in
+// HudHitSeams_Record.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -39,6 +40,21 @@ void ThrownParts_Throw(GameObject* character, int32_t onlyLayer, int32_t exceptL
 // Throws debris pieces.
 void Debris_Throw(const DebrisThrow* pieces);
 
+// The hearts panels: the two players' and the boss's.
+enum : int32_t {
+    kHeartPanelPlayer1 = 0,
+    kHeartPanelPlayer2 = 1,
+    kHeartPanelBoss = 2,
+};
+// Where the panel sits on the screen (x and y from -1 to 1): the players'
+// in the top corners, the boss's at the top in the middle. The origin for
+// another panel.
+QoVec Hud_HeartPanelPosition(int32_t panel);
+// Asks the hearts panel at position to let one of the character's hearts
+// go after delay seconds, drawn at scale; 2 when it did. Until the panels
+// exist the answer is HudHitSeams_Record.heartDropAnswer (0 at start).
+int32_t Hud_DropHeart(GameObject* character, float delay, float scale, const QoVec* position);
+
 struct HudHitSeamsRecord {
     int32_t hurtFlashes = 0;
     float flash[3] = {};
@@ -50,6 +66,11 @@ struct HudHitSeamsRecord {
     int32_t thrownDirection = 0;
     int32_t debrisThrows = 0;
     DebrisThrow lastDebris = {};
+    int32_t heartDrops = 0;
+    int32_t heartDropAnswer = 0;
+    float lastDropDelay = 0.0f;
+    float lastDropScale = 0.0f;
+    QoVec lastDropPosition = {};
 };
 extern HudHitSeamsRecord HudHitSeams_Record;
 

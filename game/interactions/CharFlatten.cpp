@@ -74,7 +74,7 @@ int32_t Char_Flatten(GameObject* flattener, GameObject* victim) {
                        CharContextId_GetIn, CharContextId_BigJump})
         if (id >= 0 && leap::In(victim, id))
             return 0;
-    if (leap::Ability(victim, kCharFlattenCanTakeOver))
+    if (victim->bossFlag || leap::Ability(victim, kCharFlattenCanTakeOver))
         return 0;
     if (leap::D(victim).hoverHeight != 0.0f && victim->hoverState == 1)
         return 0;

@@ -2,9 +2,13 @@
 
 #include "davade/qomath/qoxform.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharPlacement.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
+#include "game/hud/GameMessages.h"
+#include "game/hud/HudHitSeams.h"
+#include "game/levels/GamePause.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
@@ -44,8 +48,34 @@ bool CharInteract_repelled(const GameObject* c, uint32_t filter) {
     return !leap::Ability(c, kCharInteractGhost);
 }
 
+constexpr float kCharInteractHeldFlash = 2.5f;
+
+// The flying heart's end and its drawing: the heart icon is the hearts
+// panel's to draw; the message carries the heart's flight and its end.
+void CharInteract_flyingHeartEnd(GameMessage*) {}
+void CharInteract_drawFlyingHeart(const QoCamera*, GameMessage*, const QoVec*, float) {}
+
+// A heart flying off its panel: it drops a little and shrinks away.
+void CharInteract_flyHeart(GameObject* c, const QoVec& from, float scale, float delay) {
+    GameMessageRequest m = GameMessageDefaultRequest;
+    const QoVec to = {from.x, from.y - 0.2f, 0.0f};
+    m.position = &from;
+    m.endPosition = &to;
+    m.scale = scale;
+    m.endScale = 0.0f;
+    m.flags = kGameMessageScreenMotion | kGameMessageScaleMotion | kGameMessageLinearFade;
+    m.delay = delay;
+    m.kind = kCharFlyingHeartKind;
+    m.player = uint8_t(c->playerIndex >= 0 ? c->playerIndex : 0);
+    m.onDraw = CharInteract_drawFlyingHeart;
+    m.onEnd = CharInteract_flyingHeartEnd;
+    m.notifyAtEnd = 1;
+    GameMessages_Add(&m);
+}
+
 }  // namespace
 
+constinit int32_t Char_HeartPanelRule = 1;
 constinit RepelRecord Chars_RepelRecord = {};
 
 void Chars_RepelFromPoint(const QoVec* point, float radius, const QoVec* boxMin,
@@ -95,7 +125,7 @@ int32_t Char_IsInvulnerable(const GameObject* character) {
         return 0;
     if (Party_AbilityMask() & kCharInvulnerableAbility)
         return 1;
-    return character->protectTime > 0.0f ? 1 : 0;
+    return character->protectTime > 0.0f && !(character->protectHold & kCharProtectHoldOn) ? 1 : 0;
 }
 
 int32_t Char_IsInvulnerableEx(const GameObject* character) {
@@ -103,16 +133,37 @@ int32_t Char_IsInvulnerableEx(const GameObject* character) {
         return 0;
     if (Party_AbilityMask() & (kCharInvulnerableAbility | kCharInvulnerableExAbility))
         return 1;
-    return character->protectTime > 0.0f ? 1 : 0;
+    return Char_IsInvulnerable(character);
 }
 
 void Char_LoseHearts(GameObject* character, int32_t count) {
-    if (!character || count < 1)
+    if (!character || count < 1 || (character->charFlags & kCharFlagNoHearts))
         return;
-    // The hearts panel's drop and the flying hearts of the HUD come with
-    // the HUD's hearts panel; the hearts themselves go here.
-    for (; count > 0 && character->health > 0; --count)
-        --character->health;
+    GameObject& c = *character;
+    const bool controlled = leap::IsPlayer(&c);
+    int32_t panel = -1;
+    if (controlled && c.playerIndex == 0)
+        panel = kHeartPanelPlayer1;
+    else if (controlled && c.playerIndex == 1)
+        panel = kHeartPanelPlayer2;
+    else if (c.bossFlag)
+        panel = kHeartPanelBoss;
+    const QoVec source = Hud_HeartPanelPosition(panel);
+    const bool otherPaused =
+        Game_Paused && g_gamePause.pausingPlayer >= 0 && g_gamePause.pausingPlayer != c.playerIndex;
+    const float scale = otherPaused ? 0.5f : 1.0f;
+    float delay = 0.0f;
+    for (; count > 0 && c.health > 0; --count) {
+        if (panel >= 0 && (Char_HeartPanelRule || !controlled) &&
+            Hud_DropHeart(&c, delay, scale, &source) == 2) {
+            CharInteract_flyHeart(&c, source, scale, delay);
+            delay += kCharFlyingHeartGap;
+        }
+        --c.health;
+        if ((c.protectHold & (kCharProtectHoldOn | kCharProtectHoldFlash)) ==
+            (kCharProtectHoldOn | kCharProtectHoldFlash))
+            Char_SetFlicker(&c, kCharInteractHeldFlash);
+    }
 }
 
 float Char_ReachRadius(const GameObject* character) {
@@ -138,4 +189,9 @@ void Char_GetWheelPositions(const GameObject* character, QoVec typeSpace[4], QoV
     }
 }
 
-void CharInteractHelpersResetForTests() { Chars_RepelRecord = RepelRecord{}; }
+void CharInteractHelpersResetForTests() {
+    Chars_RepelRecord = RepelRecord{};
+    Char_HeartPanelRule = 1;
+    Char_PathSplineIndices = kCharPathSplineIndicesDefault;
+    PartyOrder_Mode = 0;
+}

@@ -1,7 +1,9 @@
 // Helpers that character code of many subsystems calls when characters meet
 // each other or the level: pushing characters away from a point, the
 // invulnerability tests, losing hearts, flattening a character and its
-// recovery, the wheel points of a vehicle type and the reach of a character. Main thread only.
+// recovery, the wheel points of a vehicle type, the reach of a character,
+// turning a character about, its line of sight and the paths of its type.
+// Main thread only.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -9,6 +11,8 @@
 #include <cstdint>
 
 struct GameObject;
+struct LevelPath;
+struct WorldInfo;
 
 // The party ability that makes every character invulnerable, and the one
 // the stronger test adds.
@@ -46,12 +50,28 @@ struct RepelRecord {
 extern RepelRecord Chars_RepelRecord;
 
 // 1 when the party has the invulnerability ability, or the character's
-// protection time is positive; 0 otherwise and for null.
+// protection time is positive and not held (kCharProtectHoldOn); 0 otherwise
+// and for null.
 int32_t Char_IsInvulnerable(const GameObject* character);
 // Char_IsInvulnerable, also with the stronger party ability.
 int32_t Char_IsInvulnerableEx(const GameObject* character);
+
+// charFlags bit: the character has no hearts to lose.
+constexpr uint32_t kCharFlagNoHearts = 0x200000;
+// Whether the HUD shows a player-controlled character's lost hearts leaving
+// its panel (1 at start); others' always do.
+extern int32_t Char_HeartPanelRule;
+// The game message kind of a heart flying off its panel.
+constexpr int8_t kCharFlyingHeartKind = 40;
+// The seconds between the flying hearts of one loss.
+constexpr float kCharFlyingHeartGap = 0.1f;
 // The character loses up to count hearts, one at a time while it has hearts
-// left; nothing for a count below 1 or null.
+// left; nothing for a count below 1, null or a character with
+// kCharFlagNoHearts. The hearts of slot 0's and slot 1's player characters
+// and of the level's boss leave their HUD panels: each heart the panel lets
+// go (Hud_DropHeart answers 2) flies off as a game message, 0.1 s after the
+// one before, at half size while the other player has the game paused. A
+// held protection with its flash option flashes the character for 2.5 s.
 void Char_LoseHearts(GameObject* character, int32_t count);
 // The character's radius + 1.5.
 float Char_ReachRadius(const GameObject* character);
@@ -88,4 +108,65 @@ int32_t Char_WheelieFallbackAnim();
 // The four wheel points of the character's type (front left, front right,
 // rear right, rear left) in type space and in the world (each may be null).
 void Char_GetWheelPositions(const GameObject* character, QoVec typeSpace[4], QoVec world[4]);
+
+// The action pose bits a turn about clears (GameObject::turnPoseBits).
+enum : uint32_t {
+    kCharTurnPoseBitA = 0x20,
+    kCharTurnPoseBitB = 0x40,
+};
+// Turns the character about: the drawn heading becomes its heading + half a
+// turn, and so does the heading it turns towards unless the heading is
+// locked (kModeFlagHeadingLocked); its heading then takes the heading it
+// turns towards. Each segment of its segment record turns half a turn, its
+// second angle mirrored (0x8000 - angle). The action pose is reset: its two
+// bits cleared, blend 1, angles 0. Nothing for null.
+void Char_TurnAround(GameObject* character);
+
+// The physics groups a line of sight is blocked by.
+constexpr uint16_t kCharSightRayGroups = 0xFE73;
+// 1 when the line from the character's eyes (its feet x and z, halfway up
+// between its feet and the top of its box) to the point meets nothing of
+// the physics world but the character's own body; 0 otherwise and for null.
+int32_t Char_CanSeePoint(const GameObject* character, const QoVec* point);
+
+// The entries of the world's named-spline table that the path users of each
+// type kind take: the hover pair, the float pair, and the one of the rest.
+struct CharPathSplineIndices {
+    int32_t hoverFirst, hoverSecond;
+    int32_t floatFirst, floatSecond;
+    int32_t other;
+};
+constexpr CharPathSplineIndices kCharPathSplineIndicesDefault = {21, 22, 18, 19, 20};
+// The game's indices (kCharPathSplineIndicesDefault at start).
+extern CharPathSplineIndices Char_PathSplineIndices;
+// The two paths of the world's named-spline table that the character's type
+// keeps to: a type with flag 0x4000 of type flag word 3 and a positive
+// hover height takes the hover pair, one with 0x2000 the float pair, any
+// other the one path and none. An index outside the table, a dropped entry,
+// a null world or character gives null; either out may be null.
+void Char_GetPathSplines(const GameObject* character, const WorldInfo* world,
+                         const LevelPath** first, const LevelPath** second);
+
+// The ability bit of "already_got_hat".
+constexpr uint32_t kCharTypeAlreadyGotHat = 0x10;
+// 1 when the character type (an index of the character list) can be used:
+// it is not one that "already_got_hat" and the collection has it unlocked;
+// 0 for a type outside the list.
+int32_t CharType_IsUsable(int32_t type);
+
+// The party order's mode (0 at start).
+extern uint8_t PartyOrder_Mode;
+// Stores the mode, empties the party and numbers it again (BusStop_Reset,
+// BusStop_Assign).
+void PartyOrder_Reset(uint8_t mode);
+
+// A record of what a display shows: three ids, a colour and a value.
+struct DisplayRecord {
+    int32_t ids[3];
+    uint8_t colour[4];  // alpha, red, green, blue
+    float value;
+};
+// Ids -1, colour (128, 255, 255, 255), value 0. Nothing for null.
+void DisplayRecord_Init(DisplayRecord* record);
+
 void CharInteractHelpersResetForTests();

@@ -7,8 +7,17 @@ namespace {
 // The registry, in id order.
 constexpr const char* kGameSpecialsNames[] = {
     "yard_hatch_frame",  // the yard's hatchway: its frame and two hatches
-    "yard_hatch_left", "yard_hatch_right",
+    "yard_hatch_left",
+    "yard_hatch_right",
     "redslab",  // the key item of red-slab doors
+    // The winch station's four parts (drum, crank, pawl, handle) and its
+    // two gates.
+    "winch_drum",
+    "winch_crank",
+    "winch_pawl",
+    "winch_handle",
+    "winch_gate_left",
+    "winch_gate_right",
 };
 constexpr int32_t kGameSpecialsCount =
     int32_t(sizeof kGameSpecialsNames / sizeof *kGameSpecialsNames);

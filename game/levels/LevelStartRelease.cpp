@@ -59,7 +59,7 @@
 #include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmokinds/pickups/Curios.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
-#include "game/gizmos/BarrierSeams.h"
+#include "game/gizmokinds/CourseObstacles.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizQuarry.h"
 #include "game/gizmos/GizmoLevelSeams.h"

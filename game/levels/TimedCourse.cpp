@@ -13,7 +13,7 @@
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmos/BarrierSeams.h"
+#include "game/gizmokinds/CourseObstacles.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/MessageBoard.h"
@@ -373,7 +373,7 @@ void Course_updateRunning(WorldInfo* world, GateRace* r, float dt) {
         GateRaceGate& g = r->gates[i];
         if (Course_state(g) == kGatePassed) {
             CourseObstacle* shown = g.objects[Course_shown(g)];
-            if (!shown || shown->animState == 2) {
+            if (!shown || CourseObstacle_AnimState(shown) == 2) {
                 Course_setState(g, kGateDone);
                 GateRace_Advance(world, r);
             }
@@ -383,7 +383,7 @@ void Course_updateRunning(WorldInfo* world, GateRace* r, float dt) {
             continue;
         r->gateTimer -= dt;
         if (g.prox && CourseObstacle_GetOutput(g.prox, kCourseOutputTouched) &&
-            Course_isRacer(r, g.prox->setOffBy) && Course_shown(g) != kGateRedDown) {
+            Course_isRacer(r, CourseObstacle_SetOffBy(g.prox)) && Course_shown(g) != kGateRedDown) {
             for (CourseObstacle* o : g.objects)
                 CourseObstacle_SetVisible(o, 0);
             Course_showObject(g, kGateGreenDown, true);
@@ -401,7 +401,8 @@ void Course_updateRunning(WorldInfo* world, GateRace* r, float dt) {
                 Course_activate(g.blowupFail, 1);
                 if (i == count - 1)
                     Course_showFinish(r, 0);
-            } else if (!g.objects[kGateRedDown] || g.objects[kGateRedDown]->animState == 2) {
+            } else if (!g.objects[kGateRedDown] ||
+                       CourseObstacle_AnimState(g.objects[kGateRedDown]) == 2) {
                 Course_setState(g, kGateIdle);
                 CourseObstacle_SetActive(r->objects.start, 0);
                 Course_endRun(world, r);
@@ -441,7 +442,7 @@ void Course_updateWaiting(WorldInfo* world, GateRace* r) {
         CourseObstacle_PlayBackward(o.icon);
     GateRaceList* list = world->gateRaces;
     if (CourseObstacle_GetOutput(o.prox, kCourseOutputTouched) && !(r->flags & kGateRaceRunning) &&
-        !(list->flags & kGateRacesRunning) && Course_isRacer(r, o.prox->setOffBy)) {
+        !(list->flags & kGateRacesRunning) && Course_isRacer(r, CourseObstacle_SetOffBy(o.prox))) {
         r->flags |= kGateRaceRunning;
         list->flags |= kGateRacesRunning;
         CourseObstacle_PlayForward(o.start);

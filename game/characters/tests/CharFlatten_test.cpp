@@ -101,6 +101,8 @@ TEST_F(CharFlattenTest, SparedVictimsStayAsTheyAre) {
          [](GameObject*, GameObject* f, CharTypeData*) { f->charFlags |= 0x4; }, true},
         {"off the ground", [](GameObject* v, GameObject*, CharTypeData*) { v->onGround = 0; },
          true},
+        {"the level's boss", [](GameObject* v, GameObject*, CharTypeData*) { v->bossFlag = 1; },
+         true},
     };
     bool given = false;
     for (const Case& k : cases) {
@@ -120,6 +122,7 @@ TEST_F(CharFlattenTest, SparedVictimsStayAsTheyAre) {
         ch.ctx.contextId = context;
         ch.onGround = 1;
         ch.hoverState = 0;
+        ch.bossFlag = 0;
         Flattener().charFlags &= ~0x4u;
         Flattener().ctx = {};
         Flattener().ctx.contextId = -1;

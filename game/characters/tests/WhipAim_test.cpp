@@ -12,7 +12,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/WhipUseSeams.h"
-#include "game/gizmos/BarrierSeams.h"
+#include "game/gizmokinds/CourseObstacles.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"

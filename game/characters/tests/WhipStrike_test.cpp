@@ -21,7 +21,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/WhipUseSeams.h"
-#include "game/gizmos/BarrierSeams.h"
+#include "game/gizmokinds/CourseObstacles.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/hud/HintSystem.h"
@@ -80,7 +80,7 @@ protected:
         AttackFlagsResetForTests();
         CharStunResetForTests();
         CharHitsResetForTests();
-        ObstacleSeamsResetForTests();
+        CourseObstaclesResetForTests();
         CharFightFixture::TearDown();
     }
     // The model has these whip slots.

@@ -19,8 +19,10 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "game/gizmokinds/CourseObstacles.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/WhipUseSeams.h"
-#include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/tests/blowup_world.h"
@@ -46,6 +48,43 @@ enum : int16_t {
 };
 
 int32_t NoId(const char*) { return -1; }
+
+// A level whose obstacle gizmos (kind 0 of its set) the whip's pull search
+// walks; the current world while it lasts.
+struct WhipPullLevel {
+    WhipPullLevel() {
+        savedKind = GizKind_Obstacle;
+        GizKind_Obstacle = 0;
+        entry.manager = &manager;
+        set.kinds = &entry;
+        set.kindCount = 1;
+        world.gizmos = &set;
+        WorldInfo_Current = &world;
+    }
+    ~WhipPullLevel() {
+        WorldInfo_Current = nullptr;
+        GizKind_Obstacle = savedKind;
+        CourseObstaclesResetForTests();
+    }
+    WhipPullLevel(const WhipPullLevel&) = delete;
+    WhipPullLevel& operator=(const WhipPullLevel&) = delete;
+    // A whippable obstacle centred at the point.
+    GizmoObstacle* Add(const QoVec& centre, uint32_t flags = kObstWhippable) {
+        GizmoObstacle* o = GizmoObstacle_From(manager.AddGizmo(nullptr, &centre, 0, 0));
+        if (o) {
+            o->centre = centre;
+            o->obstacleFlags = flags;
+        }
+        return o;
+    }
+
+    BlowUpTestPool pool;
+    int32_t savedKind = -1;
+    GizmoObstacleManager manager{nullptr, 0};
+    GizmoKindEntry entry;
+    GizmoSet set;
+    WorldInfo world;
+};
 
 class WhipUseTest : public CharAnimFixture {
 protected:
@@ -328,11 +367,10 @@ TEST_F(WhipUseTest, NoSearchRunsAfterTheFirstOfferOfTheFrame) {
     Place(1, 0.0f, 0.3f);  // a character, an item, a grapple and an obstacle in reach
     GizItem item;
     int32_t grapple = 0;
-    CourseObstacle obstacle = {};
+    WhipPullLevel level;
+    ASSERT_NE(level.Add({0.0f, 0.5f, 1.0f}), nullptr);
     CarryItemSearch_Record.answer = &item;
     WhipGizmoSearch_Record.grappleAnswer = &grapple;
-    WhipGizmoSearch_Record.levelHasPullable = 1;
-    WhipGizmoSearch_Record.obstacleAnswer = &obstacle;
     pad.stickMag = 1.0f;
     // Another ability offered first: no whip search at all.
     Character_SetInteractTarget(&W(), &chars[1], kGlowThrowObj);
@@ -356,10 +394,13 @@ TEST_F(WhipUseTest, NoSearchRunsAfterTheFirstOfferOfTheFrame) {
 TEST_F(WhipUseTest, AGrappleOrAnObstacleIsSwungFromOrPulledOnThePress) {
     Give({kWhipStart, kWhipCrack, kWhipPullStart});
     int32_t grapple = 0;
-    CourseObstacle obstacle = {};
-    WhipGizmoSearch_Record.levelHasPullable = 1;
-    WhipGizmoSearch_Record.obstacleAnswer = &obstacle;
-    WhipGizmoSearch_Record.obstacleDistance = 3.9f;
+    WhipPullLevel level;
+    GizmoObstacle* pullable = level.Add({0.0f, 0.0f, 3.9f});
+    ASSERT_NE(pullable, nullptr);
+    level.Add({0.0f, 0.0f, 1.0f}, 0);                        // not whippable
+    level.Add({0.0f, 0.0f, 2.0f})->SetActive(0);             // switched off
+    level.Add({0.0f, 0.0f, 2.5f})->state |= kObstDestroyed;  // broken
+    const CourseObstacle* obstacle = Obstacles_RecordOf(pullable);
     Frame(false);
     EXPECT_EQ(W().interactionKind, kGlowWhipObstacle);
     EXPECT_FLOAT_EQ(WhipGizmoSearch_Record.grappleRange, 2.56f);
@@ -367,17 +408,15 @@ TEST_F(WhipUseTest, AGrappleOrAnObstacleIsSwungFromOrPulledOnThePress) {
     ASSERT_TRUE(In(CharContextId_Whip));
     EXPECT_EQ(W().whipMode, kWhipModeObstaclePull);
     EXPECT_EQ(W().ctx.ctxAnim, kWhipPullStart);
-    EXPECT_EQ(W().ctx.ctxObject, &obstacle);
+    EXPECT_EQ(W().ctx.ctxObject, obstacle);
     EXPECT_NE(W().ctx.ctxBits & kWhipBitDrives, 0u);
     EXPECT_EQ(Whip_GetPulledObjectPoint(&W()), nullptr);  // the strike has not begun
     W().actionKind = kWhipModeObstaclePull;
-    EXPECT_EQ(Whip_GetPulledObjectPoint(&W()), &WhipGizmoSearch_Record.pullPoint);
+    EXPECT_EQ(Whip_GetPulledObjectPoint(&W()), &pullable->centre);
 
     Reset();
     Whipper();
-    WhipGizmoSearch_Record.levelHasPullable = 1;
-    WhipGizmoSearch_Record.obstacleAnswer = &obstacle;
-    WhipGizmoSearch_Record.obstacleDistance = 4.0f;  // not closer than 4
+    pullable->centre.z = 4.0f;  // not closer than 4
     WhipGizmoSearch_Record.grappleAnswer = nullptr;
     Frame(false);
     EXPECT_NE(W().interactionKind, kGlowWhipObstacle);

@@ -10,6 +10,7 @@
 #include "dovidaz/Sound/SoundSample.h"
 #include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/GameObjects.h"
@@ -275,6 +276,104 @@ TEST_F(YardFlowTest, ThePlatesGateRisesWhileWrenStandsOnIt) {
     wren->pos = {8.0f, 0.0f, -9.0f};
     Gizmos_PostUpdate(world.gizmos, &world, kFrame);
     EXPECT_EQ(plate->GetOutput(2, 0), 0);
+    GameObjects = savedArray;
+    NumGameObjects = savedCount;
+}
+
+// A point handed to the obstacle pass counts as a trigger on the plate for
+// that pass only; one off the plate, or one the level's filter refuses,
+// counts for nothing.
+TEST_F(YardFlowTest, AnExtraTriggerPointWorksThePlateForOnePass) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    GizmoObstacle* plate =
+        GizmoObstacle_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_plate"));
+    ASSERT_NE(plate, nullptr);
+    GameObject* const savedArray = GameObjects;
+    const int32_t savedCount = NumGameObjects;
+    NumGameObjects = 0;
+    constexpr float kFrame = 1.0f / 30.0f;
+    const QoVec on = {8.3f, 0.0f, -12.2f}, off = {8.0f, 0.0f, -9.0f};
+    struct Case {
+        const char* what;
+        const QoVec* point;
+        GizObstacleTriggerFilterFn filter;
+        int32_t present;
+    };
+    const Case cases[] = {
+        {"a point on the plate", &on, nullptr, 1},
+        {"the next pass: the list is empty", nullptr, nullptr, 0},
+        {"a point off the plate", &off, nullptr, 0},
+        {"refused by the level", &on, [](const GizmoObstacle*, const QoVec*) { return false; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GizObstacle_TriggerPointFilter = c.filter;
+        if (c.point) {
+            EXPECT_EQ(GizObstacle_AddTriggerPoint(c.point), 1);
+        }
+        Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+        EXPECT_EQ(plate->GetOutput(2, 0), c.present) << "\"Proximity\"";
+        EXPECT_EQ(plate->lastTrigger, nullptr) << "no character set it off";
+        EXPECT_EQ(GizObstacle_TriggerPointCount(), 0);
+    }
+    GizObstacle_TriggerPointFilter = nullptr;
+    for (int32_t i = 0; i < kObstacleTriggerPointsMax; ++i)
+        GizObstacle_AddTriggerPoint(&off);
+    EXPECT_EQ(GizObstacle_AddTriggerPoint(&off), 0) << "the list is full";
+    EXPECT_EQ(GizObstacle_AddTriggerPoint(nullptr), 0);
+    Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+    GameObjects = savedArray;
+    NumGameObjects = savedCount;
+}
+
+// The plate made a level marker: the highest of its marker kind, it rises
+// while it stands above the water and stops while the water covers it.
+TEST_F(YardFlowTest, ALevelMarkerRisesAboveTheWaterOnly) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    GizmoObstacle* plate =
+        GizmoObstacle_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_plate"));
+    ASSERT_NE(plate, nullptr);
+    GameObject* const savedArray = GameObjects;
+    const int32_t savedCount = NumGameObjects;
+    NumGameObjects = 0;
+    plate->kind = 9;
+    plate->markerKind = 2;
+    const float y = plate->position.y;
+    constexpr float kFrame = 1.0f / 30.0f;
+    struct Case {
+        const char* what;
+        float water;
+        bool rising;
+    };
+    const Case cases[] = {
+        {"no water", kObstacleNoWater, true},
+        {"the water over it", y + 1.0f, false},
+        {"the water just below it", y - 0.005f, false},
+        {"the water well below it", y - 0.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GizObstacle_WaterLevel = c.water;
+        plate->returnDelay = 7.0f;
+        plate->returnTimer = 0.0f;
+        Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+        EXPECT_EQ(GizObstacle_MarkerTop[1], plate);
+        EXPECT_FLOAT_EQ(GizObstacle_MarkerHeight[1], y);
+        EXPECT_EQ(GizObstacle_MarkerTop[0], nullptr);
+        EXPECT_EQ(plate->returnTimer == 7.0f, c.rising) << "played forward";
+    }
+    // While the builder edits, the marker is counted but stays where it is.
+    GizObstacle_WaterLevel = kObstacleNoWater;
+    Builder_EditMode = 1;
+    plate->returnTimer = 0.0f;
+    Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+    Builder_EditMode = 0;
+    EXPECT_EQ(GizObstacle_MarkerTop[1], plate);
+    EXPECT_EQ(plate->returnTimer, 0.0f);
     GameObjects = savedArray;
     NumGameObjects = savedCount;
 }

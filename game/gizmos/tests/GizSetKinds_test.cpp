@@ -14,13 +14,17 @@
 #include "game/characters/gameobject.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/tests/blowup_world.h"
 #include "game/gizmos/tests/gizfixture_support.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
+#include "game/levels/LevelObjectNames.h"
+#include "game/levels/leveldata.h"
 #include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -587,6 +591,61 @@ TEST_F(GizSetKindsTest, TheGatesSwingEasedAndMirrored) {
     // sides.
     EXPECT_NEAR(first.m[0][2], -second.m[0][2], 1e-4f);
     EXPECT_NEAR(std::fabs(first.m[0][2]), 0.342f, 1e-3f);
+}
+
+// The level's specials of the winch's parts and gates are found at load, and
+// each station gets objects of its own made from them at its parts' poses;
+// a part the level has no special for gets none.
+TEST_F(GizSetKindsTest, AStationMakesItsPartsFromTheLevelsSpecials) {
+    ZuboSpecialList list;
+    const char* const names[] = {"boo_winch_drum", "boo_winch_crank", "boo_winch_pawl",
+                                 "boo_winch_handle", "boo_winch_gate_left"};  // no right gate
+    ZuboSpecial* defined[5] = {};
+    for (int32_t i = 0; i < 5; ++i) {
+        defined[i] = new ZuboSpecial();
+        std::snprintf(defined[i]->name, sizeof defined[i]->name, "%s", names[i]);
+        list.Link(defined[i]);
+    }
+    LevelData level{};
+    WorldInfo world{};
+    world.level = &level;
+    world.specialList = &list;
+    GizmoTechnoManager manager{nullptr, 0};
+    const QoVec at = {2.0f, 0.0f, -3.0f};
+    GizmoTechno* t = GizmoTechno_From(manager.AddGizmo(nullptr, &at, 0x4000, 0));
+    ASSERT_NE(t, nullptr);
+    t->type = &TechnoTypes[0];
+    for (int32_t i = 0; i < kTechnoParts; ++i)
+        EXPECT_STREQ(GameSpecials_GetName(TechnoTypes[0].parts[i].special), names[i] + 4) << i;
+    manager.ResetForLoad(&world);
+    for (int32_t i = 0; i < kTechnoParts; ++i)
+        EXPECT_EQ(manager.typeParts[0][i], defined[i]) << i;
+    EXPECT_EQ(manager.typeGates[0][0], defined[4]);
+    EXPECT_EQ(manager.typeGates[0][1], nullptr);
+    manager.PostLoad(&world);
+    for (int32_t i = 0; i < kTechnoParts; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(t->parts[i], nullptr);
+        EXPECT_EQ(t->parts[i]->definition, defined[i]);
+        EXPECT_EQ(t->parts[i]->ownerRecord, t);
+        QoMtx pose;
+        t->PartMatrix(i, &pose, 0);
+        EXPECT_NEAR(t->parts[i]->GetPosition().x, pose.m[3][0], 1e-5f);
+        EXPECT_NEAR(t->parts[i]->GetPosition().z, pose.m[3][2], 1e-5f);
+    }
+    ASSERT_NE(t->gates[0], nullptr);
+    EXPECT_EQ(t->gates[0]->definition, defined[4]);
+    EXPECT_EQ(t->gates[1], nullptr);
+    EXPECT_EQ(list.Count(), 5 + 5);
+    // A second load pass makes no more.
+    manager.PostLoad(&world);
+    EXPECT_EQ(list.Count(), 5 + 5);
+    // Without a special list nothing is made.
+    GizmoTechno* bare = GizmoTechno_From(manager.AddGizmo(nullptr, &at, 0, 0));
+    ASSERT_NE(bare, nullptr);
+    world.specialList = nullptr;
+    manager.PostLoad(&world);
+    EXPECT_EQ(bare->parts[0], nullptr);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "game/characters/tests/namedchars.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
-#include "game/gizmos/BarrierSeams.h"
+#include "game/gizmokinds/CourseObstacles.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
@@ -71,7 +71,7 @@ protected:
     std::unique_ptr<MessageBoardScope> board;
 
     void SetUp() override {
-        ObstacleSeamsResetForTests();
+        CourseObstaclesResetForTests();
         DoorSystemResetForTests();
         GizmoFlowSeamsResetForTests();
         CharInteractionsResetForTests();
@@ -96,7 +96,7 @@ protected:
     }
     void TearDown() override {
         AIPlugsResetForTests();
-        ObstacleSeamsResetForTests();
+        CourseObstaclesResetForTests();
         DoorSystemResetForTests();
         board.reset();
         CurrentPlayerChar[0] = CurrentPlayerChar[1] = nullptr;
@@ -399,7 +399,7 @@ namespace {
 // stands in for one of its name: it follows the obstacle's visibility and
 // matrix, and goes with the level.
 TEST(GateRaceObstacles, SceneSpecialsStandInForObstacles) {
-    ObstacleSeamsResetForTests();
+    CourseObstaclesResetForTests();
     QoSceneInstance instance = {};
     for (int32_t k = 0; k < 4; ++k)
         instance.matrix.m[k][k] = instance.baseMatrix.m[k][k] = 1.0f;
@@ -437,10 +437,10 @@ int32_t g_timedCourseWarnings = 0;
 // text allows; a full table says so.
 TEST(GateRaceObstacles, FourFullRacesWithLongNamesFit) {
     struct Restore {
-        Restore() { ObstacleSeamsResetForTests(); }
+        Restore() { CourseObstaclesResetForTests(); }
         ~Restore() {
             QoReportResetForTests();
-            ObstacleSeamsResetForTests();
+            CourseObstaclesResetForTests();
         }
     } restore;
     g_timedCourseWarnings = 0;

@@ -7,7 +7,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmos/BarrierSeams.h"
+#include "game/gizmokinds/CourseObstacles.h"
 #include "game/levels/TimedCourse.h"
 #include "game/levels/Veils.h"
 #include "game/levels/WaterRings.h"
@@ -41,12 +41,12 @@ protected:
     uint32_t savedFrame = 0;
 
     void SetUp() override {
-        ObstacleSeamsResetForTests();
+        CourseObstaclesResetForTests();
         savedFrame = QoFrameCount;
     }
     void TearDown() override {
         RippleEffects_Free(&world);
-        ObstacleSeamsResetForTests();
+        CourseObstaclesResetForTests();
         GameCam_Main.eye = {};
         QoFrameCount = savedFrame;
         GameFlowResetForTests();
