@@ -13,6 +13,7 @@
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
