@@ -20,13 +20,11 @@ void Grapple_CharacterStep(GameObject* character, int32_t mode);
 void SpellIts_CharacterHook(GameObject* character);
 void Locomote_CharacterHook(GameObject* character);
 // ---- Ledges, mixers, light beams ----
-void Ledges_CharacterHook(GameObject* character);
 void Mixers_CharacterHook(GameObject* character);
 void LightBeams_CharacterHook(GameObject* character);
 // ---- Tubes, flow boxes, ladders, teleports, hints, flocks ----
 void Tubes_CharacterHook(GameObject* character);
 void FlowBoxes_CharacterHook(GameObject* character);
-void Ladders_CharacterHook(GameObject* character, uint32_t specialHeld);
 void Teleports_CharacterHook(GameObject* character, uint32_t specialPressed);
 void HintsPuzzles_CharacterHook(GameObject* character, uint32_t specialPressed);
 // The two flock hooks (set 0 and 1) with the special press.
