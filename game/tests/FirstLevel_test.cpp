@@ -359,7 +359,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // crates, the lever's two, the coin order's two and the light panel's
     // two among them); its AI data its three AI
     // areas; its "_ai_graph" layer file the five nodes of its AI graph, which
-    // the AI manager finalised on entering the level; its gizmo file its
+    // the AI manager finalised on entering the level, and the ten areas its
+    // ledges added to the graph; its gizmo file its
     // seven pickups.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
@@ -367,7 +368,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 14, ai areas 3, ai graph nodes 5,"), std::string::npos)
+        EXPECT_NE(started.find(", flow boxes 14, ai areas 3, ai graph nodes 15,"),
+                  std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
     }
@@ -387,6 +389,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_NE(counts.find(" Door 1"), std::string::npos) << counts;  // the door to the shed
         // The buried chest and the hatchway in the north-west corner.
         for (const char* kind : {" GizDig 1,", " SecurityDoor 1,"})
+            EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
+        // The ten ledges along the block and the ladder up the landing.
+        for (const char* kind : {" Ledge 10,", " Ladder 1,"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
     }
 
