@@ -1,5 +1,6 @@
 #include "game/gizmokinds/climbing/Ladders.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscenedraw.h"
@@ -17,6 +18,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/GizDescribe.h"
@@ -31,6 +33,7 @@
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,6 +98,17 @@ void Ladder_readName(char* out, int32_t n) {
 }
 
 // ---- Climbing ----
+
+// A record of the climb for whoever checks the running game from outside
+// (with the camera records).
+void Ladder_record(const GameObject* ch, const char* what, const GizmoLadder* l) {
+    if (!GameCam_RecordsOn() || !leap::IsPlayer(ch))
+        return;
+    char line[160];
+    std::snprintf(line, sizeof line, "ladder %s: %s at %.3f %.3f %.3f\n", what, l ? l->name : "-",
+                  double(ch->pos.x), double(ch->pos.y), double(ch->pos.z));
+    QoDebugPrint(line);
+}
 
 bool Ladder_inState(const GameObject* ch) {
     return CharContextId_Ladder >= 0 && leap::In(ch, CharContextId_Ladder);
@@ -193,6 +207,7 @@ void Ladder_climb(GameObject* ch, const PadInput* in) {
         Char_JumpToHeight(ch, rise, 1, nullptr);
         ch->ladderClimbBits |= kLadderClimbToppedOut;
         ch->ladderActionBits |= kLadderJumpedOff;
+        Ladder_record(ch, "top exit", l);
         return;
     }
     if (leap::Pressed(ch) & kPadInputCarry) {
@@ -253,6 +268,7 @@ void Ladder_mount(WorldInfo* world, GameObject* ch) {
         Ladder_anim(ch, "climb_idle");
     }
     ch->ladderActionBits &= ~kLadderLetGoLock;
+    Ladder_record(ch, "grab", l);
 }
 
 }  // namespace

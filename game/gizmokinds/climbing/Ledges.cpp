@@ -1,5 +1,6 @@
 #include "game/gizmokinds/climbing/Ledges.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscenedraw.h"
@@ -20,6 +21,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
@@ -65,6 +67,18 @@ constexpr int32_t kLedgeAIActing = 15;
 constexpr uint32_t kLedgeTypeNeedsAnims = 1u << 31;
 
 GizmoLedge* Ledge_of(GizmoBase* g) { return static_cast<GizmoLedge*>(g); }
+
+// A record of the hang for whoever checks the running game from outside
+// (with the camera records): what the player did on which ledge, where.
+void Ledge_record(const GameObject* ch, const char* what, const GizmoLedge* l) {
+    if (!GameCam_RecordsOn() || !leap::IsPlayer(ch))
+        return;
+    char line[160];
+    std::snprintf(line, sizeof line, "ledge %s: %s at %.3f %.3f %.3f\n", what, l ? l->name : "-",
+                  double(ch->ctx.ctxPoints[0].x), double(ch->ctx.ctxPoints[0].y),
+                  double(ch->ctx.ctxPoints[0].z));
+    QoDebugPrint(line);
+}
 
 QoVec Ledge_turn(const QoVec& v, uint16_t yaw) {
     const float s = QoSinAng(yaw);
@@ -209,6 +223,7 @@ float Ledge_speed(GameObject* ch, float v) {
 }
 
 void Ledge_climbUp(GameObject* ch) {
+    Ledge_record(ch, "climb up", GizmoLedge_From(ch->ctx.ctxObject));
     const float contactY = ch->ctx.ctxPoints[0].y;
     Char_ForceJump(ch, 0, -1);
     ch->controlFlags |= kControlClimbJumped;
@@ -281,6 +296,8 @@ void Ledge_hang(WorldInfo* world, GameObject* ch) {
         Char_TakeHit(nullptr, ch, 1, 0, 0, 1);
         return;
     }
+    if (found != l)
+        Ledge_record(ch, "shuffle onto", found);
     ch->ctx.ctxObject = found;
     Ledge_SetHangPosition(ch, &candidate, uint16_t(angle + 0x8000));
     ch->ctx.ctxBits = (ch->ctx.ctxBits & ~(kLedgeHangEndA | kLedgeHangEndB)) |
@@ -944,6 +961,7 @@ int32_t Ledge_Grab(GameObject* ch, GizmoLedge* l, const QoVec* contact, uint16_t
     if (QoPad* pad = Char_RumblePad(ch))
         Rumble_PadForTicks(pad, 2);
     Char_PlayGruntSfx(ch);
+    Ledge_record(ch, "grab", l);
     return 0;
 }
 
