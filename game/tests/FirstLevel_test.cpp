@@ -394,6 +394,11 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         for (const char* kind : {" Ledge 10,", " Ladder 1,"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
     }
+    // The ladder gave the AI graph its two points, at its foot and over the
+    // landing, and linked them.
+    EXPECT_EQ(
+        CountLines(log, "ladder ai points: yard_ladder_a and yard_ladder_b, linked both ways"), 1)
+        << log;
 
     // The boot read the game's sound table (the audio configuration first,
     // also without sound).

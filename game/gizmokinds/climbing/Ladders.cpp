@@ -9,6 +9,10 @@
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Maths/vuvec.h"
+#include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavKeeper.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
@@ -20,6 +24,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/CameraRecords.h"
 #include "game/flow/gameflow.h"
+#include "game/frontend/LinkBits.h"
 #include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/climbing/ClimbEdges.h"
@@ -44,8 +49,6 @@ LadderType LadderTypes_Default[2] = {
     {"", {}, 0},
 };
 
-uint32_t Ladder_LinkFlagClimb = 0;
-uint32_t Ladder_LinkFlagJump = 0;
 void (*DynamicLights_DeleteLight)(void* light) = nullptr;
 void (*DynamicLights_ClearLightFlag)(void* light) = nullptr;
 
@@ -108,6 +111,43 @@ void Ladder_record(const GameObject* ch, const char* what, const GizmoLadder* l)
     std::snprintf(line, sizeof line, "ladder %s: %s at %.3f %.3f %.3f\n", what, l ? l->name : "-",
                   double(ch->pos.x), double(ch->pos.y), double(ch->pos.z));
     QoDebugPrint(line);
+}
+
+// The ladder's two AI points, where a climber stands at its foot and where
+// one lands at its top, and the links between them: up by climbing, down
+// by climbing or jumping.
+void Ladder_LinkAi(AIManager* ai, GizmoLadder* l) {
+    constexpr float kAhead = 0.26f;
+    constexpr float kAbove = 0.4f;
+    constexpr float kRange = 1000.0f;
+    constexpr float kCostPerRung = 0.15f;
+    const QoVec f = {QoSinAng(l->angleY) * kAhead, 0.0f, QoCosAng(l->angleY) * kAhead};
+    VuVec foot = VuVecMake(l->position.x - f.x, l->position.y, l->position.z - f.z);
+    VuVec top =
+        VuVecMake(l->position.x + f.x, l->position.y + l->height + kAbove, l->position.z + f.z);
+    const VuVec down = VuVecMake(0.0f, -kRange, 0.0f, 0.0f);
+    if (ConvexNode* a = ai->FindNodeBelow(foot, down))
+        a->ProjectOnto(&foot);
+    if (ConvexNode* b = ai->FindNodeBelow(top, down))
+        b->ProjectOnto(&top);
+    else
+        top.y -= kAbove;
+    char name[kGizmoNameSize + 4];
+    std::snprintf(name, sizeof name, "%s_a", l->name);
+    AIConvexLocator* bottom = ai->AddLocator(foot, 0.2f, 0.0f, 0, name, 0);
+    std::snprintf(name, sizeof name, "%s_b", l->name);
+    AIConvexLocator* upper = ai->AddLocator(top, 0.2f, l->height + foot.y - top.y, 0, name, 0);
+    if (!bottom || !upper)
+        return;
+    const float cost = float(l->rungs) * kCostPerRung;
+    ai->AddLocatorLink(bottom, upper, kGameLinkClimb, cost, l);
+    ai->AddLocatorLink(upper, bottom, kGameLinkJump | kGameLinkClimb, cost * 0.25f, l);
+    if (GameCam_RecordsOn()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "ladder ai points: %s and %s, linked both ways\n",
+                      bottom->GetLongName(), upper->GetLongName());
+        QoDebugPrint(line);
+    }
 }
 
 bool Ladder_inState(const GameObject* ch) {
@@ -638,6 +678,8 @@ void GizmoLadderManager::OnSceneReset(void* aiManager) {
 void GizmoLadderManager::OnSceneLinked(void* aiManager) {
     GizmoManager::OnSceneLinked(aiManager);
     ai = static_cast<AIManager*>(aiManager);
+    for (GizmoBase* g = ai ? gizmos.Head() : nullptr; g; g = g->Next())
+        Ladder_LinkAi(ai, Ladder_of(g));
 }
 
 GizmoBase* GizmoLadderManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
@@ -867,7 +909,6 @@ void GizmoLadder_DescribeGrowing(int32_t kind, GizmoTypeDesc* desc) {
 void LaddersResetForTests() {
     g_ladderTypes = nullptr;
     g_ladderTypeCount = 0;
-    Ladder_LinkFlagClimb = Ladder_LinkFlagJump = 0;
     DynamicLights_DeleteLight = nullptr;
     DynamicLights_ClearLightFlag = nullptr;
 }

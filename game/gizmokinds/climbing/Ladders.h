@@ -167,11 +167,6 @@ void Ladder_UpdateCharacter(WorldInfo* world, GameObject* character, const PadIn
 int32_t Ladder_StateControl(GameObject* character, uint16_t stickYaw, PadInput* pad, float speed,
                             float* rates);
 
-// The AI link flags the ladders give their links, by name ("Climb", "Jump");
-// the game sets them from its link table.
-extern uint32_t Ladder_LinkFlagClimb;
-extern uint32_t Ladder_LinkFlagJump;
-
 // ---- The level's dynamic-light slots ----
 struct DynamicLights {
     void** slots;

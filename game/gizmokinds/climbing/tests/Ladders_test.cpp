@@ -4,6 +4,7 @@
 // grab, the stick's sectors, the push of a player facing away, climbers
 // moving apart, the exits and the let-go lock.
 #include "davade/qofile/qobinfile.h"
+#include "game/characters/CharActionHandlers.h"
 #include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/climbing/tests/climbing_fixture.h"
 #include "game/gizmos/GizStream.h"
@@ -291,6 +292,17 @@ TEST_F(LaddersTest, APlayerFacingTheLadderGrabsItAndFacingAwayIsPushedOff) {
     ASSERT_TRUE(Climbing(d));
     EXPECT_EQ(d->ctx.ctxAnim, kClimbTestIdle);
     EXPECT_FALSE(d->ladderClimbBits & (kLadderClimbUp | kLadderClimbDown));
+}
+
+TEST_F(LaddersTest, TheCharacterControlPutsAPlayerOnTheLadder) {
+    // The game's per-character control (the default action handler) runs
+    // the ladders' step.
+    GizmoLadder* l = AddLadder({}, 24);
+    GameObject* c = InFront(0, 0.5f);
+    c->groundY = kGameObjectNoGround;
+    CharAction_Default(c);
+    ASSERT_TRUE(Climbing(c));
+    EXPECT_EQ(c->ctx.ctxObject, l);
 }
 
 TEST_F(LaddersTest, TheStickSectorsChooseUpDownOrHold) {

@@ -4,6 +4,7 @@
 // shuffle, the climb up, the drop without a regrab and the hot ledge.
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qofile/qobinfile.h"
+#include "game/characters/CharActionHandlers.h"
 #include "game/gizmokinds/climbing/tests/climbing_fixture.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
@@ -358,6 +359,17 @@ TEST_F(LedgesTest, HotLedgesAreOnlyForProtectedCharactersAndSwitchedOffOnesDropT
     Frame(c);
     EXPECT_FALSE(Hanging(c));
     EXPECT_TRUE(c->ledgeFlags & kLedgeNoRegrab);
+}
+
+TEST_F(LedgesTest, TheCharacterControlHangsAFallingPlayerOnTheLedge) {
+    // The game's per-character control (the default action handler) runs
+    // the ledges' step.
+    GizmoLedge* l = AddLedge({0.0f, 2.0f, 0.0f});
+    GameObject* c = Falling({0.0f, 0.0f, 0.3f}, 2.0f);
+    c->groundY = kGameObjectNoGround;
+    CharAction_Default(c);
+    ASSERT_TRUE(Hanging(c));
+    EXPECT_EQ(c->ctx.ctxObject, l);
 }
 
 TEST_F(LedgesTest, TheAbilitySearchAimsAHangingCharacterAtItsLedge) {
