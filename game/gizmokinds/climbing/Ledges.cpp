@@ -640,6 +640,7 @@ void GizmoLedgeManager::OnSceneReset(void* aiManager) {
     for (GizmoBase* g = gizmos.Head(); g && ai; g = g->Next()) {
         GizmoLedge* l = Ledge_of(g);
         Ledge_refreshType(l);
+        l->aiNode = nullptr;
         QoVec pts[4];
         const int32_t t = l->typeIndex;
         if (t == 5)
@@ -668,13 +669,28 @@ void GizmoLedgeManager::OnSceneReset(void* aiManager) {
         }
         for (QoVec& p : pts)
             p.y -= kDrop;
-        GizmoClimb_AddArea(ai, pts, 4, "LedgeyLedgington", l);
+        l->aiNode = GizmoClimb_AddArea(ai, pts, 4, "LedgeyLedgington", l);
     }
 }
 
 void GizmoLedgeManager::OnSceneLinked(void* aiManager) {
     GizmoManager::OnSceneLinked(aiManager);
     ai = static_cast<AIManager*>(aiManager);
+    int32_t ledges = 0, links = 0;
+    for (GizmoBase* g = ai ? gizmos.Head() : nullptr; g; g = g->Next())
+        if (GizmoLedge* l = Ledge_of(g); l->aiNode) {
+            ++ledges;
+            links += GizmoClimb_LinkLedge(ai, l, l->aiNode, [this](const void* owner) {
+                return GizmoLedge_IsManaged(this,
+                                            static_cast<GizmoBase*>(const_cast<void*>(owner)));
+            });
+        }
+    if (ledges && GameCam_RecordsOn()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "ledge ai links: %d ledges, %d links\n", int(ledges),
+                      int(links));
+        QoDebugPrint(line);
+    }
 }
 
 GizmoBase* GizmoLedgeManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {

@@ -93,6 +93,7 @@ public:
     char prevName[32] = {};
     GizmoLedge* next = nullptr;  // joined at end B
     GizmoLedge* prev = nullptr;  // joined at end A
+    void* aiNode = nullptr;      // its AI area (a ConvexNode) since the last scene reset
 };
 
 class GizmoLedgeManager : public GizmoManager {
@@ -111,8 +112,9 @@ public:
     // The neighbours by index or name, kept only where both name each other.
     void PostLoad(WorldInfo* world) override;
     void OnGizmoRemoved(GizmoBase* gizmo) override;
-    // The ledges' AI areas ("LedgeyLedgington"); the manager keeps the AI
-    // manager for switching.
+    // The ledges' AI areas ("LedgeyLedgington") and their links to the
+    // ground below, the ground around and the ledges above; the manager
+    // keeps the AI manager for switching.
     void OnSceneReset(void* aiManager) override;
     void OnSceneLinked(void* aiManager) override;
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
