@@ -399,6 +399,12 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     EXPECT_EQ(
         CountLines(log, "ladder ai points: yard_ladder_a and yard_ladder_b, linked both ways"), 1)
         << log;
+    // Each of the ten ledges linked its area to the ground below it at least
+    // (both ways: the drop of 1.4 m is within 2.2 link heights).
+    const std::string ledgeLinks = "ledge ai links: 10 ledges, ";
+    const size_t linksAt = log.find(ledgeLinks);
+    ASSERT_NE(linksAt, std::string::npos) << log;
+    EXPECT_GE(std::atoi(log.c_str() + linksAt + ledgeLinks.size()), 20) << log.substr(linksAt, 60);
 
     // The boot read the game's sound table (the audio configuration first,
     // also without sound).
