@@ -644,28 +644,11 @@ void GizmoLadderManager::StoreProgress(WorldInfo* world, void* progress) {
     if (!record)
         return;
     GizmoLadder_ResetProgress(world, record);
-    int32_t i = 0;
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i) {
-        if (GizmoProgressItem* a = record->Item(0))
-            a->SetBit(i, (g->flags & kGizmoActive) ? 1 : 0);
-        if (GizmoProgressItem* v = record->Item(1))
-            v->SetBit(i, (g->flags & kGizmoVisible) ? 1 : 0);
-    }
+    GizmoProgress_StoreActiveVisible(this, record);
 }
 
 void GizmoLadderManager::RestoreProgress(WorldInfo* world, void* progress) {
-    auto* record = static_cast<GizmoProgress*>(progress);
-    int32_t i = 0;
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i) {
-        g->Init(world);
-        if (!record)
-            continue;
-        const GizmoProgressItem* a = record->Item(0);
-        const GizmoProgressItem* v = record->Item(1);
-        g->flags = uint16_t((g->flags & ~(kGizmoActive | kGizmoVisible)) |
-                            (a && a->GetBit(i) ? kGizmoActive : 0) |
-                            (v && v->GetBit(i) ? kGizmoVisible : 0));
-    }
+    GizmoProgress_RestoreActiveVisible(this, world, static_cast<GizmoProgress*>(progress));
 }
 
 int GizmoLadderManager::GetSectionVersion() { return kLadderSectionVersion; }

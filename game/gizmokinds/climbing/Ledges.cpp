@@ -537,13 +537,7 @@ void GizmoLedgeManager::StoreProgress(WorldInfo* world, void* progress) {
     if (!record)
         return;
     GizmoLedge_ResetProgress(world, record);
-    int32_t i = 0;
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i) {
-        if (GizmoProgressItem* a = record->Item(0))
-            a->SetBit(i, (g->flags & kGizmoActive) ? 1 : 0);
-        if (GizmoProgressItem* v = record->Item(1))
-            v->SetBit(i, (g->flags & kGizmoVisible) ? 1 : 0);
-    }
+    GizmoProgress_StoreActiveVisible(this, record);
 }
 
 void GizmoLedgeManager::RestoreProgress(WorldInfo* world, void* progress) {
@@ -561,18 +555,7 @@ void GizmoLedgeManager::RestoreProgress(WorldInfo* world, void* progress) {
         if (!QoSpecialFind(world->levelScene, &p.specialAlt, hot))
             QoSpecialClear(&p.specialAlt);
     }
-    auto* record = static_cast<GizmoProgress*>(progress);
-    int32_t i = 0;
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i) {
-        g->Init(world);
-        if (!record)
-            continue;
-        const GizmoProgressItem* a = record->Item(0);
-        const GizmoProgressItem* v = record->Item(1);
-        g->flags = uint16_t((g->flags & ~(kGizmoActive | kGizmoVisible)) |
-                            (a && a->GetBit(i) ? kGizmoActive : 0) |
-                            (v && v->GetBit(i) ? kGizmoVisible : 0));
-    }
+    GizmoProgress_RestoreActiveVisible(this, world, static_cast<GizmoProgress*>(progress));
 }
 
 int GizmoLedgeManager::GetSectionVersion() { return kLedgeSectionVersion; }

@@ -6,6 +6,7 @@
 #include "davade/qofile/qobinfile.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/gizmokinds/climbing/tests/climbing_fixture.h"
+#include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
 
@@ -359,6 +360,26 @@ TEST_F(LedgesTest, HotLedgesAreOnlyForProtectedCharactersAndSwitchedOffOnesDropT
     Frame(c);
     EXPECT_FALSE(Hanging(c));
     EXPECT_TRUE(c->ledgeFlags & kLedgeNoRegrab);
+}
+
+TEST_F(LedgesTest, ProgressKeepsEachLedgesActiveAndVisibleBits) {
+    EXPECT_EQ(ledges->CreateProgress(&world), nullptr);  // no ledges, no record
+    GizmoLedge* a = AddLedge({});
+    GizmoLedge* b = AddLedge({1.0f, 0.0f, 0.0f});
+    auto* record = static_cast<GizmoProgress*>(ledges->CreateProgress(&world));
+    ASSERT_NE(record, nullptr);
+    a->SetActive(0);
+    b->SetVisible(0);
+    ledges->StoreProgress(&world, record);
+    a->SetActive(1);
+    b->SetVisible(1);
+    ledges->RestoreProgress(&world, record);
+    EXPECT_EQ(a->flags & (kGizmoActive | kGizmoVisible), kGizmoVisible);
+    EXPECT_EQ(b->flags & (kGizmoActive | kGizmoVisible), kGizmoActive);
+    // Without a record every ledge is set up afresh, visible and active.
+    ledges->RestoreProgress(&world, nullptr);
+    EXPECT_EQ(a->flags & (kGizmoActive | kGizmoVisible), kGizmoActive | kGizmoVisible);
+    delete record;
 }
 
 TEST_F(LedgesTest, TheCharacterControlHangsAFallingPlayerOnTheLedge) {
