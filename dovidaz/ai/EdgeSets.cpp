@@ -20,6 +20,11 @@ bool EdgeSetsIsIdleDynamic(const ConvexNode* node) {
 // ---------------------------------------------------------------------------
 // Edge lists
 
+void EdgeList_Clear(ConvexEdgePtrList* list) {
+    if (list)
+        list->Clear();
+}
+
 void ConvexEdgePtrList::SetEdgeFlags(uint32_t mask) {
     for (Node* n = Head(); n; n = NodeOf(n->next))
         n->value->flags |= mask;

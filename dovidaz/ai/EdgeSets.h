@@ -42,6 +42,10 @@ public:
     bool HasEdge(const ConvexEdge* edge) const;
 };
 
+// Frees every node of the list and empties it (the edges stay); a null list
+// does nothing.
+void EdgeList_Clear(ConvexEdgePtrList* list);
+
 class Game_ConvexEdgePtrList : public ConvexEdgePtrList, public CSListLink<Game_ConvexEdgePtrList> {
 public:
     FRAMEWORK_CLASS_ALLOCATION(Game_ConvexEdgePtrList, g_aiNavPool)

@@ -35,14 +35,14 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizDig_Describe, nullptr},
     {GizSwitch_Describe, nullptr},
     {GizPlatform_Describe, nullptr},
-    {GizLadder_Describe, nullptr},
+    {GizmoLadder_Describe, nullptr},
     {GizLift_Describe, nullptr},
     {GizmoPickup_Describe, nullptr},
     {GizLightBeam_Describe, nullptr},
     {GizPainting_Describe, nullptr},
     {GizmoCutscene_Describe, nullptr},
     {GizGrapple_Describe, nullptr},
-    {GizLedge_Describe, nullptr},
+    {GizmoLedge_Describe, nullptr},
     {GizSecurityDoor_Describe, nullptr},
     {GizmoMiniCut_Describe, nullptr},
     {GizTube_Describe, nullptr},
@@ -111,6 +111,9 @@ GameGizVariant1List GameGizMakeVariant1() {
         // Variant 1's doors belong to door networks.
         if (list.entries[i].describe == Door_Describe)
             list.entries[i].describe = Door_DescribeNetworked;
+        // Variant 1's ladders grow in when they are shown.
+        if (list.entries[i].describe == GizmoLadder_Describe)
+            list.entries[i].describe = GizmoLadder_DescribeGrowing;
     }
     list.entries[kGameGizTypesCount] = {HatMachine_Describe, "Wardrobe (HatMachine)"};
     list.entries[kGameGizTypesCount + 1] = {GizmoPullChain_Describe, nullptr};

@@ -55,6 +55,8 @@
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/chains/PullChain.h"
+#include "game/gizmokinds/climbing/Ladders.h"
+#include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
@@ -150,10 +152,10 @@ void CharDef_worldHooks(GameObject* ch, CharActionPad& in, float dt) {
     Terrain_SurfaceStep(ch, 0, 1.0f);
     TagLock_Hook(ch);
     Hang_Update(ch);
-    Ledges_CharacterHook(ch);
+    Ledge_UpdateCharacter(WorldInfo_Current, ch);
     if (CharAction_Switches.ledgeTerrain)
         LedgeTerrain_Update(ch);
-    Ladders_CharacterHook(ch, in.specialHeld);
+    Ladder_UpdateCharacter(WorldInfo_Current, ch, ch->input);
     Climb_Update(ch);
     GizmoMagic_CharacterHooks(ch, 0, 0);
     Collectables_CounterStep(ch);

@@ -34,6 +34,7 @@
 #include "game/characters/VehicleExtras.h"
 #include "game/flow/GameFlags.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
+#include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/CharInteractHelpers.h"
@@ -337,7 +338,7 @@ void CharAction_Kind7(GameObject* ch) {
     Tubes_CharacterHook(ch);
     KnockOut_Update(ch);
     Frozen_Update(ch, dt);
-    Ledges_CharacterHook(ch);
+    Ledge_UpdateCharacter(WorldInfo_Current, ch);
     Char_CheckFallLanding(ch);
     BlowUps_UpdateLineOfSight(WorldInfo_Current, ch);
     BlowUps_CheckProximity(WorldInfo_Current, ch);

@@ -144,6 +144,18 @@ void ArriveBigJump(GameObject* ch) {
 
 // ---- Forced jumps ----------------------------------------------------------------------------
 
+void Char_JumpToHeight(GameObject* ch, float rise, int32_t forced, const float* base) {
+    if (!ch)
+        return;
+    const float h = base ? rise + *base - ch->pos.y : rise;
+    const float g = std::fabs(D(ch).gravity);
+    if (!(h > 0.0f) || !(g > 0.0f))
+        return;
+    const float v = std::sqrt(2.0f * g * h);
+    if (forced || v > ch->vel.y)
+        ch->vel.y = v;
+}
+
 void Char_ForceJump(GameObject* ch, int32_t kind, int32_t sound) {
     if (!ch)
         return;

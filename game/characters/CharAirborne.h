@@ -13,6 +13,10 @@ struct QoVec;
 // Puts the character into "Jump" at once with its type's jump speed: kind
 // 0 to 9, a game sound id or -1 (the move sound for kinds other than 6, 7).
 void Char_ForceJump(GameObject* ch, int32_t kind, int32_t sound);
+// The upward speed sqrt(2 g h) that lifts the character by rise above the
+// base height (null: its feet) with the type's gravity; unless forced only
+// when that is faster than its upward speed now. No rise, no change.
+void Char_JumpToHeight(GameObject* ch, float rise, int32_t forced, const float* base);
 // Flies the character along an arc to target (a feet position after the
 // bottom-offset lowering) in the type's first-jump air time x timeFactor;
 // arcFactor scales the arc's height (negative: straight). 1 when started,

@@ -19,6 +19,8 @@
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/chains/PullChain.h"
+#include "game/gizmokinds/climbing/Ladders.h"
+#include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/WareDeeds.h"
@@ -120,7 +122,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"SuperCarry", nullptr, 0x33u, 0x0u},                                        // 85
     {"PushObstacle", nullptr, 0x3010u, 0x0u},                                    // 86
     {"Stunned", CharCtl_Stunned, 0x10000031u, 0xc00u},                           // 87
-    {"Ledge", nullptr, 0x431u, 0x80c0u},                                         // 88
+    {"Ledge", Ledge_StateControl, 0x431u, 0x80c0u},                              // 88
     {"Security", SecurityDoor_StateControl, 0x24000133u, 0x204u},                // 89
     {"Ballooning", nullptr, 0x100010u, 0x0u},                                    // 90
     {"ThrowQuick", nullptr, 0x33u, 0x0u},                                        // 91
@@ -151,7 +153,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"SideViewTurn", nullptr, 0x990u, 0x0u},                                     // 116
     {"MixerMix", nullptr, 0x33u, 0x0u},                                          // 117
     {"HatMachine", HatMachine_StateControl, 0x33u, 0x0u},                        // 118
-    {"Ladder", nullptr, 0x433u, 0x0u},                                           // 119
+    {"Ladder", Ladder_StateControl, 0x433u, 0x0u},                               // 119
     {"SpellIt", nullptr, 0x10u, 0x800u},                                         // 120
     {"Builder", nullptr, 0xb00000b0u, 0x1404u},                                  // 121
     {"Builder_Edit_Targeting", nullptr, 0xb00000b3u, 0x3404u},                   // 122

@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/Scream.h"
+#include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmos/WareTote.h"
 
 CharOnFootSeamsRecord CharOnFootSeams_Record;
@@ -31,6 +32,12 @@ void CharOnFoot_AbilityHook(int32_t hook, GameObject* character) {
     if (hook == kOnFootHookCarriedItems) {
         if (character && character->carriedHead && character->deadKind == 0)
             Char_UpdateCarriedItems(character);
+        return;
+    }
+    // The ledge search is the ledge kind's.
+    if (hook == kOnFootHookLedge) {
+        Ledge_AbilitySearch(character);
+        ++CharOnFootSeams_Record.abilityHookCalls;
         return;
     }
     static constexpr const char* kNames[kOnFootHookCount] = {

@@ -9,6 +9,7 @@
 #include "game/characters/WhipStrike.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmokinds/HangPointSeams.h"
+#include "game/gizmokinds/climbing/Ledges.h"
 #include "game/maths/gamemtx.h"
 #include "game/vehicles/MountHooks.h"
 #include "game/vehicles/VehicleTypeBits.h"

@@ -156,6 +156,12 @@ struct GameObjectContext {
     // ctxTimer2, its length ctxDuration.
     float wheelieLift;
     float wheelieBlend;
+    // Hanging from a ledge (game/gizmokinds/climbing/Ledges.h): the body
+    // point's and the contact point's offsets in the ledge's own frame;
+    // ctxPoints hold the contact and body points, ctxCountdown the grab
+    // anim's time, ctxBits the hang flags.
+    QoVec ledgeBodyOffset;
+    QoVec ledgeContactOffset;
 };
 
 // A stage of a vehicle's damage: its flags and the layers it shows and hides.
@@ -1303,6 +1309,17 @@ struct alignas(16) GameObject {
     // of buildProtection protects against a pile that hurts its builders.
     uint8_t buildAIFlag;
     uint8_t buildProtection;
+    // Ledges and ladders (game/gizmokinds/climbing/): the ledge word
+    // (kLedgeNoRegrab), the ledge an AI in its ledge mode is given and its
+    // AI wait flag; the ladder climb bits (kLadderClimb...), the ladder
+    // action bits (kLadderLetGoLock, kLadderJumpedOff) and the climb
+    // direction a script or the AI forces (bit 0 up, bit 1 down).
+    uint32_t ledgeFlags;
+    void* aiLedge;
+    uint8_t aiWaiting;
+    uint32_t ladderClimbBits;
+    uint32_t ladderActionBits;
+    uint8_t ladderForced;
 };
 
 // GameObject::scheduleFlags.

@@ -25,6 +25,7 @@
 #include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
+#include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/GameCamExtras.h"
@@ -457,7 +458,7 @@ void GameHooks_Install() {
     QoSeamCall("Behaviours_RegisterTable");
     GameIds.gameWord = 2;
     QoSeamCall("Collection_ReadFile");  // "chars\collection.txt" into the start-up arena
-    QoSeamCall("Ladders_SelectSet");    // "default"
+    LadderTypes_Register(LadderTypes_Default);
 
     // 4. The first hooks.
     QoSeamCall("SpellIt_ResetLists");

@@ -48,6 +48,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/gizmos/GizmoFlowSeams.h"

@@ -43,6 +43,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/flow/GizmoSocket.h"
 #include "game/gizmokinds/pickups/Curios.h"
 #include "game/gizmokinds/turrets/GizHack.h"
@@ -830,7 +831,7 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(29) {  // 30
         WorldLoadSection section(w, "DynamicLights_ReserveBufferSpace");
-        w->dynamicLights = DynamicLights_ReserveBufferSpace(w, 8, &w->arenaCursor, &w->arenaEnd);
+        w->dynamicLights = DynamicLights_ReserveBufferSpace(&w->arenaCursor, &w->arenaEnd, 8);
     }
     WORLD_LOAD_TEST(30) {  // 31
         WorldLoadSection section(w, "LoadEditorSplines");

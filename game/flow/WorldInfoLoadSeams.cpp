@@ -16,8 +16,6 @@ WORLDLOAD_SEAM(LevelEditor_SetOldAI, int32_t)
 WORLDLOAD_SEAM(GUI_PointSceneRef, const char*, QoScene*)
 WORLDLOAD_SEAM(Scene_ResetAnimatedInstances, QoScene*)
 WORLDLOAD_SEAM(LoadPartFile, WorldInfo*, const char*)
-WORLDLOAD_SEAM_NULL(void*, DynamicLights_ReserveBufferSpace, WorldInfo*, int32_t, uintptr_t*,
-                    uintptr_t*)
 BloomZoneRecord* BloomZones_Load(const char*, uintptr_t* cursor, uintptr_t end) {
     QoSeamCall("BloomZones_Load");
     if (!cursor)

@@ -26,13 +26,11 @@ void LevelEditor_SetOldAI(int32_t on);
 void GUI_PointSceneRef(const char* file, QoScene* scene);
 void Scene_ResetAnimatedInstances(QoScene* scene);
 
-// Effects: the level's particle file, the dynamic light slots (null: none
-// yet) and the level's bloom zones: an empty record (no zones are read yet)
+// Effects: the level's particle file and the level's bloom zones (the
+// dynamic light slots: game/gizmokinds/climbing/Ladders.h): an empty record (no zones are read yet)
 // at the next 4-byte boundary of the buffer, the cursor moved past it; null
 // when it does not fit.
 void LoadPartFile(WorldInfo* world, const char* file);
-void* DynamicLights_ReserveBufferSpace(WorldInfo* world, int32_t slots, uintptr_t* cursor,
-                                       uintptr_t* end);
 struct BloomZoneRecord {
     int32_t zoneCount;
 };

@@ -64,6 +64,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/PartySourceSeams.h"
+#include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizmoFlowSeams.h"

@@ -9,7 +9,6 @@
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
 CHARGIZMOHOOK(SpellIts_CharacterHook)
 CHARGIZMOHOOK(Locomote_CharacterHook)
-CHARGIZMOHOOK(Ledges_CharacterHook)
 CHARGIZMOHOOK(Mixers_CharacterHook)
 CHARGIZMOHOOK(LightBeams_CharacterHook)
 CHARGIZMOHOOK(Tubes_CharacterHook)
@@ -20,7 +19,6 @@ CHARGIZMOHOOK(FlowBoxes_CharacterHook)
     void name(GameObject* character, uint32_t buttons) { \
         CharStandIn_Note(#name, character, buttons);     \
     }
-CHARGIZMOHOOK_PRESS(Ladders_CharacterHook)
 CHARGIZMOHOOK_PRESS(Teleports_CharacterHook)
 #undef CHARGIZMOHOOK_PRESS
 

@@ -1,7 +1,7 @@
 // The per-frame character hooks of the gizmo kinds that the type action
 // handlers call before those kinds exist: magic objects, techno gizmos,
 // switches, grapples, spell-its, digging, locomote pieces, security doors,
-// ledges, mixers, light beams, tubes, flow boxes, ladders,
+// mixers, light beams, tubes, flow boxes,
 // teleports, hints, puzzles and flocks. Each does
 // nothing but note its call (CharStandIn_Note, game/characters/
 // CharAbilityStandIns.h), so that tests see the order and may script them.
@@ -19,14 +19,12 @@ void Grapple_CharacterStep(GameObject* character, int32_t mode);
 // ---- Spell-its, digging, locomote pieces, security doors ----
 void SpellIts_CharacterHook(GameObject* character);
 void Locomote_CharacterHook(GameObject* character);
-// ---- Ledges, mixers, light beams ----
-void Ledges_CharacterHook(GameObject* character);
+// ---- Mixers, light beams ----
 void Mixers_CharacterHook(GameObject* character);
 void LightBeams_CharacterHook(GameObject* character);
-// ---- Tubes, flow boxes, ladders, teleports, hints, flocks ----
+// ---- Tubes, flow boxes, teleports, hints, flocks ----
 void Tubes_CharacterHook(GameObject* character);
 void FlowBoxes_CharacterHook(GameObject* character);
-void Ladders_CharacterHook(GameObject* character, uint32_t specialHeld);
 void Teleports_CharacterHook(GameObject* character, uint32_t specialPressed);
 void HintsPuzzles_CharacterHook(GameObject* character, uint32_t specialPressed);
 // The two flock hooks (set 0 and 1) with the special press.

@@ -56,13 +56,15 @@ void GizObstacle_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizDig_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizSwitch_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPlatform_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizLadder_Describe(int32_t kind, GizmoTypeDesc* desc);
+// The ladders and ledges (game/gizmokinds/climbing/).
+void GizmoLadder_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizmoLadder_DescribeGrowing(int32_t kind, GizmoTypeDesc* desc);
 void GizLift_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizLightBeam_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPainting_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizmoCutscene_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizGrapple_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizLedge_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizmoLedge_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizmoMiniCut_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTube_Describe(int32_t kind, GizmoTypeDesc* desc);

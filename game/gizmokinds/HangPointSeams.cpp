@@ -10,12 +10,4 @@ int32_t Grapple_GetHangPoint(const GameObject* ch, QoVec* out) {
     return 1;
 }
 
-int32_t Ledge_GetHangPoint(const GameObject* ch, QoVec* out) {
-    if (!ch || ch != HangPoint_Record.ledgeCharacter)
-        return 0;
-    if (out)
-        *out = HangPoint_Record.ledgePoint;
-    return 1;
-}
-
 void HangPointSeamsResetForTests() { HangPoint_Record = {}; }

@@ -289,6 +289,33 @@ GizmoProgress* GizmoProgress_CreateArrays(int32_t arrays, int32_t count) {
     return progress;
 }
 
+void GizmoProgress_StoreActiveVisible(GizmoManager* manager, GizmoProgress* record) {
+    if (!manager || !record)
+        return;
+    int32_t i = 0;
+    for (GizmoBase* g = manager->gizmos.Head(); g; g = g->Next(), ++i) {
+        if (GizmoProgressItem* a = record->Item(0))
+            a->SetBit(i, (g->flags & kGizmoActive) ? 1 : 0);
+        if (GizmoProgressItem* v = record->Item(1))
+            v->SetBit(i, (g->flags & kGizmoVisible) ? 1 : 0);
+    }
+}
+
+void GizmoProgress_RestoreActiveVisible(GizmoManager* manager, WorldInfo* world,
+                                        GizmoProgress* record) {
+    int32_t i = 0;
+    for (GizmoBase* g = manager ? manager->gizmos.Head() : nullptr; g; g = g->Next(), ++i) {
+        g->Init(world);
+        if (!record)
+            continue;
+        const GizmoProgressItem* a = record->Item(0);
+        const GizmoProgressItem* v = record->Item(1);
+        g->flags = uint16_t((g->flags & ~(kGizmoActive | kGizmoVisible)) |
+                            (a && a->GetBit(i) ? kGizmoActive : 0) |
+                            (v && v->GetBit(i) ? kGizmoVisible : 0));
+    }
+}
+
 // ---- Per-level functions ------------------------------------------------------
 
 GizmoProgress** Gizmos_CreateProgress(WorldInfo* world) {

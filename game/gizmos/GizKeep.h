@@ -118,6 +118,14 @@ void GizmoProgress_SetLeadingOnes(GizmoProgress* progress, int32_t ones);
 // A block of `arrays` arrays of `count` entries each; null when count is
 // not positive or the block cannot be had.
 GizmoProgress* GizmoProgress_CreateArrays(int32_t arrays, int32_t count);
+// The two-bit progress of a kind: array 0 the active bits, array 1 the
+// visible bits of the manager's gizmos in list order. Store writes them
+// (nothing without a record; the caller sets its defaults first); Restore
+// runs each gizmo's Init and then, with a record, sets the two bits from
+// it (the bits only: no SetActive or SetVisible).
+void GizmoProgress_StoreActiveVisible(GizmoManager* manager, GizmoProgress* progress);
+void GizmoProgress_RestoreActiveVisible(GizmoManager* manager, WorldInfo* world,
+                                        GizmoProgress* progress);
 
 // The per-level array: one record pointer per kind of the level's gizmo set,
 // in registry order (null for kinds without one).

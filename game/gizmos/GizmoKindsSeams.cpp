@@ -10,8 +10,6 @@ void DoorNet_ResetRoute() { QoSeamCall("DoorNet_ResetRoute"); }
 void DoorNet_ClearRoute() { QoSeamCall("DoorNet_ClearRoute"); }
 void DoorWebPointer_Reset() { QoSeamCall("DoorWebPointer_Reset"); }
 void Locomote_Step() { QoSeamCall("Locomote_Step"); }
-void Ladders_Update(WorldInfo*) { QoSeamCall("Ladders_Update"); }
-void Ladders_Reset(WorldInfo*) { QoSeamCall("Ladders_Reset"); }
 void SpecialPickups_Update(WorldInfo*) { QoSeamCall("SpecialPickups_Update"); }
 
 constinit int32_t GizBlowup_Variant1 = 0;

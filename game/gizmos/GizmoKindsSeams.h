@@ -1,8 +1,8 @@
 // What the game's top level asks of the gizmo kinds before they exist: the
 // advance of a world's complex-gizmo flow clock, the door network's arrows
-// and route, the door-web pointer record, the locomote step, the world's
-// ladders and the special pickups. The bodies note their calls in the seam
-// log; a null world is accepted.
+// and route, the door-web pointer record, the locomote step and the special
+// pickups (the ladders' step and reset: game/gizmokinds/climbing/Ladders.h). The bodies note their
+// calls in the seam log; a null world is accepted.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,6 @@ void DoorNet_ResetRoute();
 void DoorNet_ClearRoute();
 void DoorWebPointer_Reset();
 void Locomote_Step();
-void Ladders_Update(WorldInfo* world);
-void Ladders_Reset(WorldInfo* world);
 void SpecialPickups_Update(WorldInfo* world);
 
 // ---- The permanent data load's steps (arena words given; nothing carved) ----

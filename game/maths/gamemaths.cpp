@@ -69,6 +69,8 @@ int Rand16() {
 
 int Rand16Peek() { return static_cast<int>(g_rand16); }
 
+void Rand16_SetState(int state) { g_rand16 = uint32_t(state) & 0xFFFFu; }
+
 // ---- Scalars and easing ---------------------------------------------------
 
 float SeekValue(float a, float b, float step) {

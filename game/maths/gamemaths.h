@@ -24,6 +24,9 @@ struct GameObject;
 int Rand16();
 // The current state, unchanged.
 int Rand16Peek();
+// Sets the state (its low 16 bits), as a caller that seeds a sequence of
+// its own and restores the one it found.
+void Rand16_SetState(int state);
 // The level update's game random step: the generator advanced once.
 void GameRandom_Step();
 // Both of the game's generators back to their start: this one (12345) and

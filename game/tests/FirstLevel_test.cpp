@@ -359,7 +359,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // crates, the lever's two, the coin order's two and the light panel's
     // two among them); its AI data its three AI
     // areas; its "_ai_graph" layer file the five nodes of its AI graph, which
-    // the AI manager finalised on entering the level; its gizmo file its
+    // the AI manager finalised on entering the level, and the ten areas its
+    // ledges added to the graph; its gizmo file its
     // seven pickups.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
@@ -367,7 +368,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 14, ai areas 3, ai graph nodes 5,"), std::string::npos)
+        EXPECT_NE(started.find(", flow boxes 14, ai areas 3, ai graph nodes 15,"),
+                  std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
     }
@@ -388,7 +390,21 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         // The buried chest and the hatchway in the north-west corner.
         for (const char* kind : {" GizDig 1,", " SecurityDoor 1,"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
+        // The ten ledges along the block and the ladder up the landing.
+        for (const char* kind : {" Ledge 10,", " Ladder 1,"})
+            EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
     }
+    // The ladder gave the AI graph its two points, at its foot and over the
+    // landing, and linked them.
+    EXPECT_EQ(
+        CountLines(log, "ladder ai points: yard_ladder_a and yard_ladder_b, linked both ways"), 1)
+        << log;
+    // Each of the ten ledges linked its area to the ground below it at least
+    // (both ways: the drop of 1.4 m is within 2.2 link heights).
+    const std::string ledgeLinks = "ledge ai links: 10 ledges, ";
+    const size_t linksAt = log.find(ledgeLinks);
+    ASSERT_NE(linksAt, std::string::npos) << log;
+    EXPECT_GE(std::atoi(log.c_str() + linksAt + ledgeLinks.size()), 20) << log.substr(linksAt, 60);
 
     // The boot read the game's sound table (the audio configuration first,
     // also without sound).

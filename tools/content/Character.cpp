@@ -65,14 +65,16 @@ std::string CharEnding(int32_t fileType) {
 }  // namespace
 
 const std::vector<std::string>& CharacterMotionNames() {
-    static const std::vector<std::string> names = {"idle", "walk",  "run",   "jump",     "fall",
-                                                   "land", "idle2", "build", "spade_dig"};
+    static const std::vector<std::string> names = {
+        "idle",  "walk",  "run",       "jump",       "fall",       "land",
+        "idle2", "build", "spade_dig", "ledge_idle", "ledge_left", "ledge_right"};
     return names;
 }
 
 bool CharacterMotionLoops(const std::string& motion) {
     return motion == "idle" || motion == "walk" || motion == "run" || motion == "fall" ||
-           motion == "build" || motion == "spade_dig";
+           motion == "build" || motion == "spade_dig" || motion == "ledge_idle" ||
+           motion == "ledge_left" || motion == "ledge_right";
 }
 
 bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
@@ -155,7 +157,8 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                 return CharFail(line.at,
                                 "\"" + a.name +
                                     "\" is not a motion the tool makes (idle, walk, run, jump, "
-                                    "fall, land, idle2, build, spade_dig)",
+                                    "fall, land, idle2, build, spade_dig, ledge_idle, ledge_left, "
+                                    "ledge_right)",
                                 error);
             for (const CharacterAnim& b : d->anims)
                 if (b.name == a.name)
@@ -596,6 +599,19 @@ CharMotion CharMotionOf(const std::string& name) {
                 r.turn[0] = 0.3f * stroke;
             return r;
         };
+    if (name == "ledge_idle" || name == "ledge_left" || name == "ledge_right") {
+        // Hanging by both hands, the legs swaying; a shuffle moves the
+        // arms in turn toward its side.
+        const float side = name == "ledge_left" ? -1.0f : name == "ledge_right" ? 1.0f : 0.0f;
+        return [side](const std::string& j, float p) {
+            CharPose r = CharArmsUp(j, 2.9f, 0.0f);
+            if (CharIs(j, "upperarm") && side != 0.0f)
+                r.turn[2] += CharSide(j) * side * 0.2f * std::sin(2.0f * kCharPi * p);
+            else if (CharIs(j, "thigh"))
+                r.turn[0] = 0.1f * CharWave(p);
+            return r;
+        };
+    }
     // land: deep at the start, standing again at the end.
     return [](const std::string& j, float p) { return CharCrouch(j, 1.0f - p * p * (3 - 2 * p)); };
 }

@@ -73,6 +73,17 @@
 // "start_door", "same_level" and "entry_heading" (a same-level door turns
 // the character to its first entry's heading).
 //
+// The fields of "Ledge" (a piece of wall edge to hang from, along its local
+// x, its wall behind its local +z): "type <code>" (the piece: 8, 4, 3, 2 or
+// 1 pegs straight, e an end cap, i or o an inner or outer corner; 2 by
+// default), "prev <name>" and "next <name>" (the ledges joined at its A and
+// B ends; kept only where both name each other) and "options <0-255>" (hot
+// 1, end stops 2 and 4, line of sight 8, not for players 16, not drawn 32).
+//
+// The fields of "Ladder" (a ladder whose foot stands at the gizmo's place,
+// climbed facing its yaw): "rungs <6-50>" (6 by default), "type <name>" (a
+// ladder type, "default" by default) and "hidden" (climbable, not drawn).
+//
 // The fields of "GizPuzzle" (a light-sequence panel): "type <1|2>" (a 3x3
 // or 2x2 grid of tiles, 1 by default), "board <x y z>" and "stand <x y z>"
 // (the board's point and where its user stands; both the gizmo's place by
@@ -97,6 +108,8 @@
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
+#include "game/gizmokinds/climbing/Ladders.h"
+#include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
@@ -107,6 +120,7 @@
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/LedgePieces.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
@@ -179,6 +193,8 @@ public:
         uintptr_t a = (reinterpret_cast<uintptr_t>(arena_.get()) + 15) & ~uintptr_t(15);
         uintptr_t aEnd = reinterpret_cast<uintptr_t>(arena_.get()) + kArena;
         RegisterGizmoTypes_GAME(&a, &aEnd);
+        // The ledge pieces the ledges' type codes name.
+        LedgePieces_Init();
         // The flocks' per-level records come from a level arena of their
         // own, sized by the room a level file gives them here.
         flockArena_.reset(new uint8_t[kFlockArena]());
@@ -611,6 +627,59 @@ bool GizmosPuzzleField(GizmoPuzzle* p, const Line& line, Error* error) {
     return GizmosFail(line.at, "unknown GizPuzzle field \"" + line.keyword + "\"", error);
 }
 
+// A field line of a Ledge.
+bool GizmosLedgeField(GizmoLedge* l, const Line& line, Error* error) {
+    if (line.keyword == "type") {
+        static const std::string kCodes = "84321eio";
+        if (line.words.size() != 1 || line.words[0].size() != 1 ||
+            kCodes.find(line.words[0][0]) == std::string::npos)
+            return GizmosFail(line.at, "\"type\" takes one of 8 4 3 2 1 e i o", error);
+        l->typeCode = line.words[0][0];
+        l->Init(nullptr);
+        return true;
+    }
+    if (line.keyword == "prev" || line.keyword == "next") {
+        if (line.words.size() != 1 || !GizmosWordFits(line.words[0], kGizmoNameSize - 1))
+            return GizmosFail(line.at, "\"" + line.keyword + "\" takes a ledge's name", error);
+        std::snprintf(line.keyword == "prev" ? l->prevName : l->nextName, sizeof l->prevName, "%s",
+                      line.words[0].c_str());
+        return true;
+    }
+    if (line.keyword == "options") {
+        float v = 0.0f;
+        if (line.words.size() != 1 || !ReadNumbers(line, 0, 1, &v, error) || v < 0.0f ||
+            v > 255.0f || v != std::floor(v))
+            return GizmosFail(line.at, "\"options\" takes 0 to 255", error);
+        l->options = uint8_t(v);
+        return true;
+    }
+    return GizmosFail(line.at, "unknown Ledge field \"" + line.keyword + "\"", error);
+}
+
+// A field line of a Ladder.
+bool GizmosLadderField(GizmoLadder* l, const Line& line, Error* error) {
+    if (line.keyword == "rungs") {
+        float v = 0.0f;
+        if (line.words.size() != 1 || !ReadNumbers(line, 0, 1, &v, error) ||
+            v < float(kLadderMinRungs) || v > float(kLadderMaxRungs) || v != std::floor(v))
+            return GizmosFail(line.at, "\"rungs\" takes 6 to 50", error);
+        l->rungs = uint8_t(v);
+        l->Init(nullptr);
+        return true;
+    }
+    if (line.keyword == "type") {
+        if (line.words.size() != 1 || !GizmosWordFits(line.words[0], sizeof l->typeName - 1))
+            return GizmosFail(line.at, "\"type\" takes a name of 1 to 15 characters", error);
+        std::snprintf(l->typeName, sizeof l->typeName, "%s", line.words[0].c_str());
+        return true;
+    }
+    if (line.keyword == "hidden" && line.words.empty()) {
+        l->ladderFlags = uint8_t(l->ladderFlags & ~kLadderDrawn);
+        return true;
+    }
+    return GizmosFail(line.at, "unknown Ladder field \"" + line.keyword + "\"", error);
+}
+
 // A field line of a MiniCut.
 bool GizmosMiniCutField(GizmoMiniCut* m, const Line& line, Error* error) {
     if (line.keyword == "timing")
@@ -851,6 +920,16 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoLedge* ledge = GizmoLedge_From(last)) {
+                if (!GizmosLedgeField(ledge, line, error))
+                    return false;
+                continue;
+            }
+            if (GizmoLadder* ladder = GizmoLadder_From(last)) {
+                if (!GizmosLadderField(ladder, line, error))
+                    return false;
+                continue;
+            }
             if (GizmoPuzzle* puzzle = GizmoPuzzle_From(last)) {
                 if (!GizmosPuzzleField(puzzle, line, error))
                     return false;
@@ -898,13 +977,13 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
         if (!ReadNumbers(line, 1, 4, numbers, error))
             return false;
         GizmoManager* manager = session.Manager(kind);
-        const bool written = kind == itemKind || kind == pickupKind || kind == blowUpKind ||
-                             kind == GizKind_Hint || kind == GizKind_MiniCut ||
-                             kind == GizKind_Painting || kind == Gizmo_LinkedKindIndex[1] ||
-                             kind == GizKind_Obstacle || kind == GizKind_Switch ||
-                             kind == GizKind_Techno || kind == GizKind_Door ||
-                             kind == GizKind_Puzzle || kind == SecurityDoors_KindIndex ||
-                             kind == Gizmo_LinkedKindIndex[0];
+        const bool written =
+            kind == itemKind || kind == pickupKind || kind == blowUpKind || kind == GizKind_Hint ||
+            kind == GizKind_MiniCut || kind == GizKind_Painting ||
+            kind == Gizmo_LinkedKindIndex[1] || kind == GizKind_Obstacle ||
+            kind == GizKind_Switch || kind == GizKind_Techno || kind == GizKind_Door ||
+            kind == GizKind_Puzzle || kind == SecurityDoors_KindIndex ||
+            kind == Gizmo_LinkedKindIndex[0] || kind == GizKind_Ledge || kind == GizKind_Ladder;
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);
@@ -916,6 +995,12 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             return GizmosFail(line.at, "no room for the gizmo", error);
         std::snprintf(last->name, sizeof last->name, "%s", line.words[0].c_str());
         last->angleY = yaw;
+        if (GizmoLadder* ladder = GizmoLadder_From(last)) {
+            std::snprintf(ladder->typeName, sizeof ladder->typeName, "default");
+            ladder->Init(nullptr);
+        }
+        if (GizmoLedge* ledge = GizmoLedge_From(last))
+            ledge->Init(nullptr);
         if (GizmoPuzzle* puzzle = GizmoPuzzle_From(last)) {
             puzzle->puzzleFlags = uint16_t((puzzle->puzzleFlags & ~kPuzzleTypeMask) | 1);
             puzzle->standPoint = puzzle->boardPoint = at;
@@ -965,6 +1050,9 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
         if (static_cast<GizmoDoor*>(g)->level < 0)
             return GizmosFail(block.at,
                               "the door \"" + std::string(g->name) + "\" has no \"level\"", error);
+    // The ledges' neighbours by name, as the level's load resolves them.
+    if (GizKind_Ledge >= 0 && session.Manager(GizKind_Ledge))
+        session.Manager(GizKind_Ledge)->PostLoad(session.World());
     doorLevels.Install();
     std::vector<uint8_t> bytes = session.Write();
     if (bytes.empty())

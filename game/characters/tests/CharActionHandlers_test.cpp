@@ -82,7 +82,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The blade glow and the hand light are built and note nothing.
         // Gravity (built: it notes nothing) and the world.
         "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
-        "Ledges_CharacterHook", "Ladders_CharacterHook", "GizmoMagic_CharacterHooks",
+        // The ledges' and ladders' steps are built and note nothing.
+        "GizmoMagic_CharacterHooks",
         // The frozen countdown is built and notes nothing.
         "Collectables_CounterStep", "Tubes_CharacterHook", "Push_StartTest", "Push_Step",
         // The special-move input is built and notes nothing.
@@ -127,7 +128,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "GameRules_CharacterHook"};  // digging notes nothing
     const Names cannonOrder = {"Bolt_Fire", "ActionList_Step"};
     const Names kind7Order = {"Push_EndStep", "TagLock_Hook", "GizmoMagic_CharacterHooks",
-                              "Tubes_CharacterHook", "Ledges_CharacterHook"};
+                              "Tubes_CharacterHook"};  // the ledges' step notes nothing
     // The hint gizmos' step is built and notes nothing.
     const Names specialOrder = {};
     // The rolling-bomb control ends with the blow-up checks (built: they

@@ -832,7 +832,8 @@ TEST_F(CharOnFootTest, AbilityHooksRunOnlyForAFixedCharacter) {
             for (const char* hook :
                  {"SpecialMove_Step", "TakeOver_Step", "GizmoMagic_Step", "Terrain_Step"})
                 EXPECT_EQ(QoSeamCalls(hook), n) << hook;
-            EXPECT_EQ(QoSeamCalls("GizmoLedge_FindNearest"), state >= 0 ? n : 0);
+            // (The ledge search is the ledge kind's and notes nothing.)
+            EXPECT_EQ(QoSeamCalls("GizmoLedge_FindNearest"), 0);
             EXPECT_TRUE(sensor->state & kBlowUpStateProxTriggered);
         }
     }

@@ -205,16 +205,19 @@ TEST_F(CharOrientTest, BasePointTakesLiftOffsetsAndHangPoints) {
     EXPECT_FLOAT_EQ(c->world.m[3][0], 1.0f);
     EXPECT_FLOAT_EQ(c->world.m[3][1], 2.5f);
     EXPECT_FLOAT_EQ(c->world.m[3][2], 4.0f);
-    // Hanging from a ledge: the ledge point is the base.
+    // Hanging from a ledge: the base is the hang point, the body point
+    // lowered by the body's height and 0.008 in toward the wall.
     c->modeFlags &= ~kCharModeFootLift;
     c->posOffset = {};
     c->ctx.contextId = int16_t(kOrientLedge);
-    HangPoint_Record.ledgeCharacter = c;
-    HangPoint_Record.ledgePoint = {-4.0f, 6.0f, 0.5f};
+    c->ctx.ctxPoints[1] = {-4.0f, 7.5f, 0.5f};
+    c->boxMin.y = 0.0f;
+    c->boxMax.y = 1.5f;
+    c->targetHeading = 0;
     Chars_BuildMatrices();
     EXPECT_FLOAT_EQ(c->world.m[3][0], -4.0f);
     EXPECT_FLOAT_EQ(c->world.m[3][1], 6.0f);
-    EXPECT_FLOAT_EQ(c->world.m[3][2], 0.5f);
+    EXPECT_FLOAT_EQ(c->world.m[3][2], 0.492f);
 }
 
 TEST_F(CharOrientTest, TiltTurnsTheRowsAboutTheCharacter) {

@@ -51,8 +51,7 @@ const Calls kLevelUpdateRunning = {
     // 10 a-c
     "DynamicLights_Step", "LevelFx_SpecialStep", "Cutscenes_Update", "Levels_StreamStep",
     "AIPaths_Update", "Decals_Update", "Effects_Update", "LightEffects_Update",
-    "CurioPlatforms_Update", "CharReactions_Update", "Ladders_Update", "Grabbers_Update",
-    "LevelFx_Sections",
+    "CurioPlatforms_Update", "CharReactions_Update", "Grabbers_Update", "LevelFx_Sections",
     // d-h
     "GizmoKind_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
     // the life step: the crate of SetUp opens (its sound and rumble note nothing)

@@ -407,28 +407,11 @@ void GizmoHatMachineManager::StoreProgress(WorldInfo* world, void* progress) {
     if (!record)
         return;
     HatMachine_InitProgress(world, record);
-    int32_t i = 0;
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i) {
-        if (GizmoProgressItem* item = record->Item(0))
-            item->SetBit(i, (g->flags & kGizmoActive) ? 1 : 0);
-        if (GizmoProgressItem* item = record->Item(1))
-            item->SetBit(i, (g->flags & kGizmoVisible) ? 1 : 0);
-    }
+    GizmoProgress_StoreActiveVisible(this, record);
 }
 
 void GizmoHatMachineManager::RestoreProgress(WorldInfo* world, void* progress) {
-    auto* record = static_cast<GizmoProgress*>(progress);
-    int32_t i = 0;
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i) {
-        g->Init(world);
-        if (!record)
-            continue;
-        const GizmoProgressItem* active = record->Item(0);
-        const GizmoProgressItem* visible = record->Item(1);
-        g->flags = uint16_t((g->flags & ~(kGizmoActive | kGizmoVisible)) |
-                            (active && active->GetBit(i) ? kGizmoActive : 0) |
-                            (visible && visible->GetBit(i) ? kGizmoVisible : 0));
-    }
+    GizmoProgress_RestoreActiveVisible(this, world, static_cast<GizmoProgress*>(progress));
 }
 
 int GizmoHatMachineManager::GetSectionVersion() { return kHatMachineSectionVersion; }

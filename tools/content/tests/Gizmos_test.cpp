@@ -145,6 +145,40 @@ TEST(GizmosTest, APaintingIsWrittenWithItsSpecialAndItsModes) {
     EXPECT_TRUE(GizmosHas(b, tail, sizeof tail));
 }
 
+// Ledges keep the neighbours that name each other; a ladder its rungs and
+// type.
+TEST(GizmosTest, LedgesAndALadderAreWrittenWithTheirFields) {
+    content::Files files;
+    content::Error error;
+    ASSERT_TRUE(
+        GizmosBuild("begin gizmos levels/y/Y.giz\n"
+                    "  Ledge east 1 1.4 0 180\n"
+                    "  type 8\n"
+                    "  next west\n"
+                    "  options 2\n"
+                    "  Ledge west 0.3904 1.4 0 180\n"
+                    "  type 8\n"
+                    "  prev east\n"
+                    "  next nobody\n"
+                    "  Ladder up 3 0 2 270\n"
+                    "  rungs 21\n"
+                    "end\n",
+                    &files, &error))
+        << error.Text();
+    const std::vector<uint8_t>& b = files.files.at("levels/y/Y.giz");
+    for (const char* text : {"Ledge", "Ladder", "east", "west", "up"})
+        EXPECT_TRUE(GizmosHas(b, text, std::strlen(text))) << text;
+    // The one-sided "nobody" is dropped: the section names only the two.
+    EXPECT_FALSE(GizmosHas(b, "nobody", 6));
+    // The ladder's record: its type (16 bytes), yaw, rungs and drawn flag.
+    char record[20] = "default";
+    const uint16_t yaw = 0xC000;
+    std::memcpy(record + 16, &yaw, 2);
+    record[18] = 21;
+    record[19] = 1;
+    EXPECT_TRUE(GizmosHas(b, record, sizeof record));
+}
+
 TEST(GizmosTest, BadLinesAreRefusedAtTheirLineAndNothingIsWritten) {
     const std::string cases[] = {
         "begin gizmos a.giz\n  type crate\nend\n",                       // no gizmo yet
@@ -169,6 +203,13 @@ TEST(GizmosTest, BadLinesAreRefusedAtTheirLineAndNothingIsWritten) {
         "begin gizmos a.giz\n  Painting p 0 0 0 0\n  special s\n  mirror 1\nend\n",
         "begin gizmos a.giz\n  Painting p 0 0 0 0\n  special " + std::string(32, 's') + "\nend\n",
         "begin gizmos a.giz\n  Painting p 0 0 0 0\n  special s\n  camera 1 2 3\nend\n",
+        "begin gizmos a.giz\n  Ledge l 0 0 0 0\n  type 5\nend\n",  // no such piece
+        "begin gizmos a.giz\n  Ledge l 0 0 0 0\n  type 88\nend\n",
+        "begin gizmos a.giz\n  Ledge l 0 0 0 0\n  options 256\nend\n",
+        "begin gizmos a.giz\n  Ledge l 0 0 0 0\n  prev " + std::string(32, 'p') + "\nend\n",
+        "begin gizmos a.giz\n  Ladder l 0 0 0 0\n  rungs 5\nend\n",
+        "begin gizmos a.giz\n  Ladder l 0 0 0 0\n  rungs 51\nend\n",
+        "begin gizmos a.giz\n  Ladder l 0 0 0 0\n  type " + std::string(16, 't') + "\nend\n",
     };
     for (const std::string& text : cases) {
         content::Files files;

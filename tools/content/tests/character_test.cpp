@@ -523,11 +523,11 @@ void CharacterLoadTest::LoadAndCheck() {
     ASSERT_NE(set, nullptr);
     EXPECT_STREQ(set->name, "Wren_default");
     const content::CharacterDesc d = CharTestDesc();
-    ASSERT_EQ(d.anims.size(), 9u);
-    ASSERT_EQ(set->entries.GetCount(), 9);
+    ASSERT_EQ(d.anims.size(), 12u);
+    ASSERT_EQ(set->entries.GetCount(), 12);
 
     def->AddHold(true);
-    for (int32_t action = 0; action < 9; ++action) {
+    for (int32_t action = 0; action < 12; ++action) {
         SCOPED_TRACE(action);
         // The set's entry of the animation (action ids follow the game's
         // names, not the description's order).
