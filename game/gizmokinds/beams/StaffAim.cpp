@@ -351,7 +351,7 @@ void Char_PlaceStaffModel(GameObject* ch) {
     const GizItemType* type = held && held->item ? held->item->type : nullptr;
     if (!type || strcasecmp(type->name, "Staff") != 0)
         return;
-    const QoHSpecial* model = Item_GetHeldModel(held->item);
+    const QoHSpecial* model = Item_GetHeldModel(held);
     if (!model)
         return;
     QoMtx m;
