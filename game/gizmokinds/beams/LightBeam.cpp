@@ -1,5 +1,6 @@
 #include "game/gizmokinds/beams/LightBeam.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscenedraw.h"
@@ -30,6 +31,7 @@
 #include "game/maths/gameprobe.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -536,7 +538,7 @@ void LightBeam_Animate(GizmoLightBeamManager*, GizmoLightBeam* src, float dt) {
             if (full) {
                 if (!mirror->Lit())
                     Sfx_Play(kLightBeamSoundDeflect, &mirror->position, 0);
-                mirror->options |= kBeamLit;
+                LightBeam_LightMirror(mirror, src, i + 1);
             } else if (mirror->options & kBeamAimLock) {
                 src->options |= kBeamLocked;
             }
@@ -646,6 +648,7 @@ void GizmoLightBeamManager::Draw(WorldInfo* world, float) {
     if (!head)
         return;
     const bool editing = Builder_ModeWord() == 1;
+    const int32_t batches = LightBeam_DrawStats.batches;
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         GizmoLightBeam* b = LightBeam_of(g);
         if (!b->IsVisible() || (b->flags & kGizmoCutsceneHidden))
@@ -665,6 +668,26 @@ void GizmoLightBeamManager::Draw(WorldInfo* world, float) {
         if (b->IsActive() && (role == kBeamRoleEmitter || role == kBeamRoleStaffSpot) && !editing)
             DrawBeam(b);
     }
+    if (!batchesReported && LightBeam_DrawStats.batches > batches) {
+        batchesReported = 1;
+        char line[96];
+        std::snprintf(line, sizeof line, "light beam: %d ribbons in 3-D batches of format 0x%x\n",
+                      LightBeam_DrawStats.batches - batches, LightBeam_DrawStats.lastFormat);
+        QoDebugPrint(line);
+    }
+}
+
+void LightBeam_LightMirror(GizmoLightBeam* mirror, const GizmoLightBeam* src, int32_t index) {
+    if (!mirror)
+        return;
+    mirror->options |= kBeamLit;
+    if (mirror->reported)
+        return;
+    mirror->reported = 1;
+    char line[128];
+    std::snprintf(line, sizeof line, "light beam: %s lit by %s at segment %d of its chain\n",
+                  mirror->name, src ? src->name : "-", int(index));
+    QoDebugPrint(line);
 }
 
 void* GizmoLightBeamManager::CreateProgress(WorldInfo*) {

@@ -169,6 +169,7 @@ public:
     uint8_t checkCursor = 0;  // bits 0-5 the segment index, bit 6 the direction
     ZuboSpecial* baseModel = nullptr;
     ZuboSpecial* receiverModel = nullptr;
+    uint8_t reported = 0;  // its first lighting is in the log
 };
 
 // The manager's materials.
@@ -214,6 +215,7 @@ public:
     uint8_t dwellTraced = 0;
     QoHSpecial headModel = {};
     uint8_t headLooked = 0;
+    uint8_t batchesReported = 0;  // the first drawn ribbons are in the log
 };
 
 // The gizmo a gizmo is; null for anything else.
@@ -236,6 +238,9 @@ int32_t LightBeams_MarkAllForRetrace();
 // One textured ribbon (slot 0, vertex format 0x25) from start to end.
 void LightBeam_DrawQuad(const QoVec4* segment, float startWidth, float endWidth, uint32_t colour,
                         float uStart, float uEnd, QoMaterial* material);
+// A mirror the chain of src reaches at segment `index` (1 the source's own)
+// is lit; the first time in a level the log says so.
+void LightBeam_LightMirror(GizmoLightBeam* mirror, const GizmoLightBeam* src, int32_t index);
 // Whether the chain from the gizmo holds a segment of that kind and target.
 int32_t LightBeam_ChainHas(GizmoLightBeam* gizmo, int32_t hitKind, const void* target);
 // TraceBeam unless the gizmo is a mirror.

@@ -343,7 +343,7 @@ void GizmoLightBeamManager::TraceBeam(WorldInfo* world, GizmoLightBeam* src) {
             if (seg->Growth() < kBeamGrowFull) {
                 notReached = true;
             } else {
-                mirror->options |= kBeamLit;
+                LightBeam_LightMirror(mirror, src, i + 1);
                 if (prevKind != kBeamHitMirror)
                     deflected = true;
             }
