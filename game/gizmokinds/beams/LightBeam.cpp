@@ -677,6 +677,45 @@ void GizmoLightBeamManager::Draw(WorldInfo* world, float) {
     }
 }
 
+int GizmoLightBeamManager::DrawPreview(GizmoBase* gizmo, const QoVec* position, uint16_t angleX,
+                                       uint16_t yaw, uint16_t angleZ, int32_t replace) {
+    GizmoLightBeam* b = GizmoLightBeam_From(gizmo);
+    WorldInfo* world = GetWorld() ? GetWorld() : WorldInfo_Current;
+    const QoHSpecial* head = HeadModel(world);
+    if (!b || !position || !head)
+        return 0;
+    const QoVec keptAt = b->position;
+    const uint16_t kept[3] = {b->angleX, b->angleY, b->angleZ};
+    b->position = *position;
+    b->angleX = angleX;
+    b->angleY = yaw;
+    b->angleZ = angleZ;
+    const int32_t role = b->Role();
+    if (replace && (role == kBeamRoleEmitter || role == kBeamRoleMirror))
+        b->PlaceByRole(0);
+    if (role == kBeamRoleStaffSpot) {
+        DrawPulsingMarkers(world, &b->receiveNormal, b->receiveAngleX, b->receiveAngleY, 1.0f,
+                           b->scale, -1, -1);
+    } else {
+        QoMtx base, m;
+        b->BaseMatrix(&base);
+        LightBeam_setTranslation(&base, *position);
+        b->HeadMatrix(&m);
+        LightBeam_setTranslation(&m, *position);
+        if (b->baseModel && b->baseModel->GetHandle())
+            QoSpecialDraw(b->baseModel->GetHandle(), &base, 0);
+        if (role == kBeamRoleEmitter)
+            QoSpecialDraw(head, &m, 0);
+        else if (b->receiverModel && b->receiverModel->GetHandle())
+            QoSpecialDraw(b->receiverModel->GetHandle(), &m, 0);
+    }
+    b->position = keptAt;
+    b->angleX = kept[0];
+    b->angleY = kept[1];
+    b->angleZ = kept[2];
+    return 1;
+}
+
 void LightBeam_LightMirror(GizmoLightBeam* mirror, const GizmoLightBeam* src, int32_t index) {
     if (!mirror)
         return;

@@ -203,6 +203,11 @@ public:
     void DrawBeam(GizmoLightBeam* source);
     // The "LightBeam2" material.
     QoMaterial* GetRibbonMaterial() const { return materials[kBeamMtlRibbon2]; }
+    // The level builder's preview of the gizmo at the position and angles
+    // (re-placing an emitter or mirror when asked; its own place and angles
+    // are put back): 1, or 0 without a gizmo or the emitter-head model.
+    int DrawPreview(GizmoBase* gizmo, const QoVec* position, uint16_t angleX, uint16_t yaw,
+                    uint16_t angleZ, int32_t replace);
     // The world's shared emitter-head model, null when absent.
     const QoHSpecial* HeadModel(WorldInfo* world);
 

@@ -530,6 +530,26 @@ TEST_F(LightBeamTest, TheRibbonIsOneBatchWithScrollingUAndAPulsingAlpha) {
     EXPECT_FLOAT_EQ(open->segment.length, 20.0f) << "traced";
 }
 
+TEST_F(LightBeamTest, ThePreviewPlacesAtTheGivenPointAndPutsTheGizmoBack) {
+    GizmoLightBeam* e = Add(kBeamRoleEmitter, {1.0f, 2.0f, 3.0f});
+    const QoVec at = {5.0f, 0.0f, 0.0f};
+    EXPECT_EQ(manager->DrawPreview(e, &at, 0, 0x8000, 0, 1), 0) << "no emitter head: nothing";
+    // The world's shared table holds the head (entry 40).
+    std::vector<WorldSpecial> shared(41, WorldSpecial{});
+    shared[40].present = 1;
+    world.specials = shared.data();
+    world.specialCount = 41;
+    ASSERT_NE(manager->HeadModel(&world), nullptr);
+    EXPECT_EQ(manager->DrawPreview(e, &at, 0, 0x8000, 0, 1), 1);
+    EXPECT_NEAR(e->beamStart.x, 5.0f, 1e-5f) << "re-placed at the preview's point";
+    EXPECT_NEAR(e->beamDirection.z, 1.0f, 1e-5f) << "turned half round";
+    EXPECT_FLOAT_EQ(e->position.x, 1.0f) << "its own place put back";
+    EXPECT_EQ(e->angleY, 0);
+    EXPECT_EQ(manager->DrawPreview(nullptr, &at, 0, 0, 0, 1), 0);
+    world.specials = nullptr;
+    world.specialCount = 0;
+}
+
 TEST_F(LightBeamTest, FindNearestAndMarkAllForRetrace) {
     GizmoLightBeam* a = Add(kBeamRoleMirror, {1.0f, 0.0f, 0.0f});
     GizmoLightBeam* b = Add(kBeamRoleEmitter, {3.0f, 0.0f, 0.0f});
