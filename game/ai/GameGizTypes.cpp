@@ -38,7 +38,7 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizmoLadder_Describe, nullptr},
     {GizLift_Describe, nullptr},
     {GizmoPickup_Describe, nullptr},
-    {GizLightBeam_Describe, nullptr},
+    {GizmoLightBeam_Describe, nullptr},
     {GizPainting_Describe, nullptr},
     {GizmoCutscene_Describe, nullptr},
     {GizGrapple_Describe, nullptr},

@@ -30,6 +30,8 @@ constinit BuilderCameraLimits Builder_CameraLimits = {0, -1000.0f, 1000.0f};
 
 void LoadDefaultBuilderScene(uintptr_t*, uintptr_t*) { QoSeamCall("LoadDefaultBuilderScene"); }
 
+QoScene* Builder_SharedScene() { return nullptr; }
+
 constinit GizObstacle* Builder_LastObstacle = nullptr;
 
 void Builder_TakeObstacle(GizObstacle* obstacle) {

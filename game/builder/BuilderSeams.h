@@ -73,6 +73,10 @@ void BuilderEditor_LevelSetup(WorldInfo* world);
 // The builder's default scene, loaded with the permanent data (nothing
 // carved yet).
 void LoadDefaultBuilderScene(uintptr_t* cursor, uintptr_t* end);
+// The shared scene data files call "builder" (the beam materials' specials
+// among others): none until the builder's scene is loaded.
+struct QoScene;
+QoScene* Builder_SharedScene();
 
 // An obstacle that was played, handed to the builder to take over: noted in
 // the seam log and the obstacle kept.

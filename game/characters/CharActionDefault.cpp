@@ -53,6 +53,8 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/Hatchway.h"
+#include "game/gizmokinds/beams/LightBeam.h"
+#include "game/gizmokinds/beams/Rides.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/climbing/Ladders.h"
@@ -233,7 +235,8 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
     HintsPuzzles_CharacterHook(ch, in.specialPressed);
     GizSwitch_UpdateCharacter(WorldInfo_Current, ch);
     PullChain_UpdateCharacter(WorldInfo_Current, ch);
-    LightBeams_CharacterHook(ch);
+    Char_UpdateLightBeam(WorldInfo_Current, ch);
+    Rides_UpdateCharacter(WorldInfo_Current, ch);
     Locomote_CharacterHook(ch);
     const uint32_t hang = Char_HangObjectFlags(ch);
     if ((hang & kCharDefHangDetonator) ||

@@ -38,6 +38,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharRingSeams.h"
+#include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
@@ -421,7 +422,7 @@ void Char_DrawExtras(GameObject* ch) {
     }
     // 6.
     Char_UpdateTriggerEffects(ch, mirror);
-    LightBeam_DrawCharacter(ch);
+    Char_PlaceStaffModel(ch);
     // 7. The head model, the disguise.
     if (ch->headModelSize > 0.0f)
         Char_DrawHeadModel(ch, mirror);

@@ -17,6 +17,7 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/Hatchway.h"
+#include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/climbing/Ladders.h"
@@ -163,7 +164,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"MixerDrink", nullptr, 0x33u, 0x0u},                                        // 126
     {"PullChain", PullChain_StateControl, 0x131u, 0x0u},                         // 127
     {"ShootTargetting", nullptr, 0x4001033u, 0x2000u},                           // 128
-    {"LightBeam", nullptr, 0x131u, 0x0u},                                        // 129
+    {"LightBeam", LightBeamState_Control, 0x131u, 0x0u},                         // 129
     {"GizSwitch", GizSwitch_StateControl, 0x131u, 0x0u},                         // 130
     {"GizItem", Char_ApproachItemTarget, 0x33u, 0x800u},                         // 131
     {"StackEm", nullptr, 0x10u, 0x800u},                                         // 132

@@ -1,4 +1,5 @@
 #include "game/flow/LoadPerm.h"
+#include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmokinds/flocks/Flocks.h"

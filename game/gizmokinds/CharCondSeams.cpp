@@ -1,8 +1,7 @@
 #include "game/gizmokinds/CharCondSeams.h"
 
-#include "davade/qocore/qoseams.h"
+#include "game/gizmokinds/beams/Rides.h"
 
-bool RideObject_IsOn(const GameObject*) {
-    QoSeamCall("RideObject_IsOn");
-    return false;
+bool RideObject_IsOn(const GameObject* character) {
+    return Rides_FindByRider(character) != nullptr;
 }

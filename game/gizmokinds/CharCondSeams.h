@@ -1,5 +1,5 @@
-// Ride objects as the game's character conditions ask about them. Not built
-// yet: nobody is on a ride object (each call is noted in the seam log).
+// Ride objects as the game's character conditions ask about them: whether
+// the character rides a seat (game/gizmokinds/beams/Rides.h).
 #pragma once
 
 struct GameObject;

@@ -10,7 +10,6 @@
 CHARGIZMOHOOK(SpellIts_CharacterHook)
 CHARGIZMOHOOK(Locomote_CharacterHook)
 CHARGIZMOHOOK(Mixers_CharacterHook)
-CHARGIZMOHOOK(LightBeams_CharacterHook)
 CHARGIZMOHOOK(Tubes_CharacterHook)
 CHARGIZMOHOOK(FlowBoxes_CharacterHook)
 #undef CHARGIZMOHOOK

@@ -1,7 +1,7 @@
 // The per-frame character hooks of the gizmo kinds that the type action
 // handlers call before those kinds exist: magic objects, techno gizmos,
 // switches, grapples, spell-its, digging, locomote pieces, security doors,
-// mixers, light beams, tubes, flow boxes,
+// mixers, tubes, flow boxes,
 // teleports, hints, puzzles and flocks. Each does
 // nothing but note its call (CharStandIn_Note, game/characters/
 // CharAbilityStandIns.h), so that tests see the order and may script them.
@@ -19,9 +19,8 @@ void Grapple_CharacterStep(GameObject* character, int32_t mode);
 // ---- Spell-its, digging, locomote pieces, security doors ----
 void SpellIts_CharacterHook(GameObject* character);
 void Locomote_CharacterHook(GameObject* character);
-// ---- Mixers, light beams ----
+// ---- Mixers ----
 void Mixers_CharacterHook(GameObject* character);
-void LightBeams_CharacterHook(GameObject* character);
 // ---- Tubes, flow boxes, teleports, hints, flocks ----
 void Tubes_CharacterHook(GameObject* character);
 void FlowBoxes_CharacterHook(GameObject* character);

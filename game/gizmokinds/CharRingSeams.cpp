@@ -14,6 +14,4 @@ void PushRing_Draw(const QoVec* point, float radius, int32_t effect, float alpha
 
 void Grapple_UpdateLine(GameObject*, int32_t) { QoSeamCall("Grapple_UpdateLine"); }
 
-void LightBeam_DrawCharacter(GameObject*) { QoSeamCall("LightBeam_DrawCharacter"); }
-
 void CharRingSeamsResetForTests() { CharRing_Seams = CharRingSeamRecord{}; }

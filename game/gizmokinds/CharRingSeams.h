@@ -1,7 +1,6 @@
 // What a character's draw asks of the gizmo kinds before they are built: the
-// push ring drawn at a point, the grapple line of the grapple contexts and
-// the light-beam gizmo's character draw. Each notes its
-// call in the seam log; the rings are kept so that tests can read them.
+// push ring drawn at a point and the grapple line of the grapple contexts.
+// Each notes its call in the seam log; the rings are kept so that tests can read them.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -15,8 +14,6 @@ void PushRing_Draw(const QoVec* point, float radius, int32_t effect, float alpha
                    GameObject* character);
 // The grapple line of a character in a grapple context.
 void Grapple_UpdateLine(GameObject* character, int32_t value);
-// The light-beam gizmo's draw for a character.
-void LightBeam_DrawCharacter(GameObject* character);
 
 constexpr int32_t kCharRingSeamsKept = 8;
 struct CharRingCall {

@@ -79,7 +79,6 @@ void GizDescribeFill(int32_t kind, GizmoTypeDesc* desc, int32_t* index, const ch
 
 GIZDESCRIBE_KIND(GizPlatform_Describe, GizKind_Platform, "Platform", "", 0x182)
 GIZDESCRIBE_KIND(GizLift_Describe, GizKind_Lift, "Lift", "", 0x182)
-GIZDESCRIBE_KIND(GizLightBeam_Describe, GizKind_LightBeam, "LightBeam", "", 0x69C0)
 GIZDESCRIBE_KIND(GizGrapple_Describe, GizKind_Grapple, "Grapple", "", 0x1C2)
 GIZDESCRIBE_KIND(GizTube_Describe, GizKind_Tube, "Tube", "", 0x1C2)
 GIZDESCRIBE_KIND(GizPlug_Describe, GizKind_Plug, "Plug", "", 0x69C2)

@@ -60,7 +60,8 @@ void GizPlatform_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizmoLadder_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizmoLadder_DescribeGrowing(int32_t kind, GizmoTypeDesc* desc);
 void GizLift_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizLightBeam_Describe(int32_t kind, GizmoTypeDesc* desc);
+// The light beams (game/gizmokinds/beams/LightBeam.h).
+void GizmoLightBeam_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPainting_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizmoCutscene_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizGrapple_Describe(int32_t kind, GizmoTypeDesc* desc);

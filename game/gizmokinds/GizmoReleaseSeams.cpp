@@ -2,14 +2,21 @@
 
 #include "davade/qocore/qoseams.h"
 #include "game/gizmokinds/CharCounterRecord.h"
+#include "game/gizmokinds/beams/LightBeam.h"
 
 #define GIZMORELEASESEAMS_STEP(name) \
     void name(GameObject*) { QoSeamCall(#name); }
-GIZMORELEASESEAMS_STEP(Char_CancelShootTargetting)
 GIZMORELEASESEAMS_STEP(SpellIt_ReleaseCharacter)
 GIZMORELEASESEAMS_STEP(Locomote_ReleaseCharacter)
 GIZMORELEASESEAMS_STEP(Teleport_ReleaseCharacter)
 #undef GIZMORELEASESEAMS_STEP
+
+// The light-beam aiming ends here; the build-it launch's release is still
+// noted.
+void Char_CancelShootTargetting(GameObject* ch) {
+    QoSeamCall("Char_CancelShootTargetting");
+    Char_CancelLightBeam(ch);
+}
 
 void CharCounterRecord_Reset(CharCounterRecord* record) {
     if (record)

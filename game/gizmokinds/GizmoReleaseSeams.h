@@ -9,7 +9,8 @@
 struct CharCounterRecord;
 struct GameObject;
 
-// The light beam's targeting.
+// The build-it launch's and the light beam's release: the light beam's aiming
+// ends (Char_CancelLightBeam); the build-it launch's part is only noted.
 void Char_CancelShootTargetting(GameObject* ch);
 void SpellIt_ReleaseCharacter(GameObject* ch);
 void Locomote_ReleaseCharacter(GameObject* ch);

@@ -2,6 +2,8 @@
 
 #include "davade/qocore/qoseams.h"
 
+#include <cstdio>
+
 constinit HudPromptsRecord HudPrompts_Record = {};
 
 void HudPrompts_Set(int32_t player, int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -13,4 +15,19 @@ void HudPrompts_Set(int32_t player, int32_t a, int32_t b, int32_t c, int32_t d) 
         HudPrompts_Record.ids[i] = ids[i];
 }
 
-void HudPromptSeamsResetForTests() { HudPrompts_Record = {}; }
+constinit HudButtonAtRecord Hud_ButtonAtRecord = {};
+
+void Hud_ShowButtonPrompt(const char* text, const QoVec* position, float scale, float alpha) {
+    QoSeamCall("Hud_ShowButtonPrompt");
+    HudButtonAtRecord& r = Hud_ButtonAtRecord;
+    ++r.calls;
+    std::snprintf(r.text, sizeof r.text, "%s", text ? text : "");
+    r.position = position ? *position : QoVec{};
+    r.scale = scale;
+    r.alpha = alpha;
+}
+
+void HudPromptSeamsResetForTests() {
+    HudPrompts_Record = {};
+    Hud_ButtonAtRecord = {};
+}

@@ -2,6 +2,8 @@
 // the HUD draws it: the prompt ids a player's panel shows. Recorded.
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
 
 constexpr int32_t kHudPromptIds = 4;
@@ -16,5 +18,18 @@ struct HudPromptsRecord {
     int32_t ids[kHudPromptIds];
 };
 extern HudPromptsRecord HudPrompts_Record;
+
+// The button prompt shown at a world point (its text, scale and alpha).
+// Recorded: the seam log notes "Hud_ShowButtonPrompt"; the calls and the
+// last prompt are kept (the text's first 15 characters).
+void Hud_ShowButtonPrompt(const char* text, const QoVec* position, float scale, float alpha);
+struct HudButtonAtRecord {
+    int32_t calls;
+    char text[16];
+    QoVec position;
+    float scale;
+    float alpha;
+};
+extern HudButtonAtRecord Hud_ButtonAtRecord;
 
 void HudPromptSeamsResetForTests();

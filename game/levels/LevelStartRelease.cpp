@@ -1,5 +1,6 @@
 #include "game/levels/LevelStartRelease.h"
 #include "game/characters/CharLighting.h"
+#include "game/gizmokinds/beams/Rides.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 
 #include "game/levels/CharIcons.h"
@@ -187,6 +188,7 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     Lights_LevelStart();
     Pickups_ApplyLevelSettings(world);
     SpecialCurios_Resolve(world);
+    Rides_Clear();
     if (LevelStart_Hooks.start)
         LevelStart_Hooks.start(world);
 

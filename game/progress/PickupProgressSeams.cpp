@@ -18,6 +18,10 @@ void ArcadeManager_CollectFlag(int32_t, GameObject*) {
     ++PickupProgress_Answers.flagCalls;
 }
 
+int32_t Curio_GameCount() {
+    return PickupProgress_Answers.curioGameCount > 0 ? PickupProgress_Answers.curioGameCount : 0;
+}
+
 uint8_t Pickups_AreaSlabsFound() { return PickupProgress_Answers.areaSlabs; }
 
 int32_t Pickups_CurioFoundBefore(const char* name) {

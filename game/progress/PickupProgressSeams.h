@@ -34,6 +34,9 @@ struct PickupProgressAnswers {
     int32_t curioCalls;
     const char* curioName;
     int32_t flagCalls;
+    // The game's curio count, fixed at start-up (the curio words' table
+    // has one word per curio).
+    int32_t curioGameCount;
 };
 extern PickupProgressAnswers PickupProgress_Answers;
 
@@ -41,5 +44,8 @@ extern PickupProgressAnswers PickupProgress_Answers;
 uint8_t Pickups_AreaSlabsFound();
 // 1 when the name is among the current level's found curios (case ignored).
 int32_t Pickups_CurioFoundBefore(const char* name);
+
+// The number of curios of the game.
+int32_t Curio_GameCount();
 
 void PickupProgressSeamsResetForTests();

@@ -355,9 +355,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // yard names one player) and its Bramble are bodies of the level's
     // physics world; its player character's model and Bramble's are loaded;
     // one player steers; its terrain section gave it its own surface rows;
-    // its flow-box file gave it its twelve boxes (the clock's look at the
-    // crates, the lever's two, the coin order's two and the light panel's
-    // two among them); its AI data its three AI
+    // its flow-box file gave it its sixteen boxes (the clock's look at the
+    // crates, the lever's two, the coin order's two, the light panel's two
+    // and the light beam receiver's two among them); its AI data its three AI
     // areas; its "_ai_graph" layer file the five nodes of its AI graph, which
     // the AI manager finalised on entering the level, and the ten areas its
     // ledges added to the graph; its gizmo file its
@@ -368,7 +368,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 14, ai areas 3, ai graph nodes 15,"),
+        EXPECT_NE(started.find(", flow boxes 16, ai areas 3, ai graph nodes 15,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
@@ -1144,4 +1144,40 @@ TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
             qo_test::RemoveRun(fresh.run);
     }
     fs::remove_all(shared, ec);
+}
+
+// The light beams by the yard's east wall: the emitter's beam reaches the
+// mirror (its chain's first segment) and is turned to the receiver (the
+// second), whose "Got Beam" fires the flow box that plays "thud_soft"
+// (sample 2); the beam is drawn as ribbons in 3-D batches of vertex format
+// 0x25. Wren runs east (fixtures/yardbeam_keys.txt) so that the dumped
+// frames show the ribbons beside her.
+TEST(FirstLevelIsolated, TheYardsLightBeamReachesItsReceiverThroughTheMirror) {
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardbeam_keys.txt"}};
+    setup.levelFrames = 120;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    const size_t at = log.find("level play starts: levels\\yard\\Yard:");
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t gizmos = log.find("gizmos: ", at);
+    ASSERT_NE(gizmos, std::string::npos) << log.substr(at, 400);
+    const std::string counts = log.substr(gizmos, log.find('\n', gizmos) - gizmos);
+    EXPECT_NE(counts.find(" LightBeam 3,"), std::string::npos) << counts;
+    const size_t mirror =
+        log.find("light beam: yard_beam_mirror lit by yard_beam_emitter at segment 1", at);
+    EXPECT_NE(mirror, std::string::npos) << log;
+    const size_t receiver =
+        log.find("light beam: yard_beam_receiver lit by yard_beam_emitter at segment 2", at);
+    ASSERT_NE(receiver, std::string::npos) << log;
+    EXPECT_EQ(CountLines(log, "light beam: yard_beam_receiver lit"), 1) << log;
+    EXPECT_NE(log.find("sound record: sample 2 volume 1.00", receiver), std::string::npos)
+        << "the receiver's box plays thud_soft";
+    EXPECT_NE(log.find(" ribbons in 3-D batches of format 0x25", at), std::string::npos) << log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
 }

@@ -84,6 +84,14 @@
 // climbed facing its yaw): "rungs <6-50>" (6 by default), "type <name>" (a
 // ladder type, "default" by default) and "hidden" (climbable, not drawn).
 //
+// The fields of "LightBeam" (an emitter, mirror or staff spot; its yaw turns
+// its head): "role emitter|mirror|spot|inert" (emitter by default), "options
+// <hex>" (the gizmo's option bits 2-13: 0x4 no models, 0x8 absorbing, 0x80
+// linger, 0x400 redirecting, 0x1000 directional, ...), "head <pitch> <yaw>"
+// (degrees, the head's turn on the gizmo), "delay <seconds>", "speed
+// <units per second>" (the grow speed), "radius <r>" and "scale <s>" (above
+// 0).
+//
 // The fields of "GizPuzzle" (a light-sequence panel): "type <1|2>" (a 3x3
 // or 2x2 grid of tiles, 1 by default), "board <x y z>" and "stand <x y z>"
 // (the board's point and where its user stands; both the gizmo's place by
@@ -107,6 +115,7 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/Hatchway.h"
+#include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/climbing/Ledges.h"
@@ -680,6 +689,51 @@ bool GizmosLadderField(GizmoLadder* l, const Line& line, Error* error) {
     return GizmosFail(line.at, "unknown Ladder field \"" + line.keyword + "\"", error);
 }
 
+// A field line of a LightBeam.
+bool GizmosLightBeamField(GizmoLightBeam* b, const Line& line, Error* error) {
+    if (line.keyword == "role") {
+        static const char* const roles[] = {"emitter", "mirror", "spot", "inert"};
+        for (int32_t r = 0; r < 4; ++r)
+            if (line.words.size() == 1 && line.words[0] == roles[r]) {
+                b->options = uint16_t((b->options & ~kBeamRoleMask) | r);
+                return true;
+            }
+        return GizmosFail(line.at, "\"role\" takes emitter, mirror, spot or inert", error);
+    }
+    if (line.keyword == "options") {
+        char* endp = nullptr;
+        const unsigned long v =
+            line.words.size() == 1 ? std::strtoul(line.words[0].c_str(), &endp, 16) : 0x10000;
+        if (!endp || *endp || v > 0x3FFF || (v & kBeamRoleMask))
+            return GizmosFail(line.at, "\"options\" takes hex bits 2-13 (4 to 3FFC)", error);
+        b->options = uint16_t((b->options & kBeamRoleMask) | v);
+        return true;
+    }
+    if (line.keyword == "head") {
+        float v[2];
+        if (line.words.size() != 2 || !ReadNumbers(line, 0, 2, v, error))
+            return GizmosFail(line.at, "\"head\" takes a pitch and a yaw in degrees", error);
+        b->headPitch = int16_t(GizmosAngle(v[0]));
+        b->headYaw = int16_t(GizmosAngle(v[1]));
+        return true;
+    }
+    float* values[] = {&b->startDelay, &b->growSpeed, &b->beamRadius, &b->scale};
+    const char* const names[] = {"delay", "speed", "radius", "scale"};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (line.keyword != names[i])
+            continue;
+        float v = 0.0f;
+        if (line.words.size() != 1 || !ReadNumbers(line, 0, 1, &v, error) || v < 0.0f ||
+            (i == 3 && !(v > 0.0f)))
+            return GizmosFail(
+                line.at, "\"" + line.keyword + "\" takes a number of 0 or more (scale: above 0)",
+                error);
+        *values[i] = v;
+        return true;
+    }
+    return GizmosFail(line.at, "unknown LightBeam field \"" + line.keyword + "\"", error);
+}
+
 // A field line of a MiniCut.
 bool GizmosMiniCutField(GizmoMiniCut* m, const Line& line, Error* error) {
     if (line.keyword == "timing")
@@ -935,6 +989,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoLightBeam* beam = GizmoLightBeam_From(last)) {
+                if (!GizmosLightBeamField(beam, line, error))
+                    return false;
+                continue;
+            }
             if (auto* cut = dynamic_cast<GizmoMiniCut*>(last)) {
                 if (!GizmosMiniCutField(cut, line, error))
                     return false;
@@ -977,13 +1036,14 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
         if (!ReadNumbers(line, 1, 4, numbers, error))
             return false;
         GizmoManager* manager = session.Manager(kind);
-        const bool written =
-            kind == itemKind || kind == pickupKind || kind == blowUpKind || kind == GizKind_Hint ||
-            kind == GizKind_MiniCut || kind == GizKind_Painting ||
-            kind == Gizmo_LinkedKindIndex[1] || kind == GizKind_Obstacle ||
-            kind == GizKind_Switch || kind == GizKind_Techno || kind == GizKind_Door ||
-            kind == GizKind_Puzzle || kind == SecurityDoors_KindIndex ||
-            kind == Gizmo_LinkedKindIndex[0] || kind == GizKind_Ledge || kind == GizKind_Ladder;
+        const bool written = kind == itemKind || kind == pickupKind || kind == blowUpKind ||
+                             kind == GizKind_Hint || kind == GizKind_MiniCut ||
+                             kind == GizKind_Painting || kind == Gizmo_LinkedKindIndex[1] ||
+                             kind == GizKind_Obstacle || kind == GizKind_Switch ||
+                             kind == GizKind_Techno || kind == GizKind_Door ||
+                             kind == GizKind_Puzzle || kind == SecurityDoors_KindIndex ||
+                             kind == Gizmo_LinkedKindIndex[0] || kind == GizKind_Ledge ||
+                             kind == GizKind_Ladder || kind == GizKind_LightBeam;
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);

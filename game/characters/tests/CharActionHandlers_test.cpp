@@ -96,9 +96,10 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The whip's pass 0: the grapple search (the only one the bare model allows).
         // The security doors' step is built and notes nothing.
         "Grapple_FindNearest", "PushBlocks_CharacterHook", "SpellIts_CharacterHook",
-        // The digging step, the hints' and puzzle panels' step and the pull
-        // chains' step are built and note nothing.
-        "LightBeams_CharacterHook", "Locomote_CharacterHook",
+        // The digging step, the hints' and puzzle panels' step, the pull
+        // chains' step, the light beams' aiming and the rides are built and
+        // note nothing.
+        "Locomote_CharacterHook",
         // The feed hook (the scream's frame) notes nothing.
         "Detonator_PickUp", "Teleports_CharacterHook",
         // Combat and shooting (the dodge watch is built and notes nothing).

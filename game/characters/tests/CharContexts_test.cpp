@@ -22,6 +22,7 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/Hatchway.h"
+#include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/climbing/Ledges.h"
@@ -537,6 +538,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"BuildIt", BuildIt_StateControl},
         {"HatMachine", HatMachine_StateControl},
         {"PullChain", PullChain_StateControl},
+        {"LightBeam", LightBeamState_Control},
         {"GizPuzzle", GizPuzzle_StateControl},
         {"Security", SecurityDoor_StateControl},
         {"DigIt", Dig_StateControl},

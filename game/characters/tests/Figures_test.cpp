@@ -846,10 +846,10 @@ TEST_F(FiguresTest, TheExtrasComeInTheirOrder) {
     ch->controlFlags2 = kCharControl2Frozen;
     ch->ctx.ctxBits = kZapFlagFlash;
     Char_DrawExtras(ch);
-    const char* order[] = {"CurioScene_Draw",        "LightBeam_DrawCharacter",
-                           "Char_DrawCarriedObject", "PushRing_Draw",
-                           "Builder_DrawCharacter",  "TorpedoSpecial_Draw",
-                           "ElectricHand_DrawModel"};
+    // The staff's placement (Char_PlaceStaffModel) is built and notes nothing.
+    const char* order[] = {"CurioScene_Draw",     "Char_DrawCarriedObject",
+                           "PushRing_Draw",       "Builder_DrawCharacter",
+                           "TorpedoSpecial_Draw", "ElectricHand_DrawModel"};
     int32_t last = -1;
     for (const char* name : order) {
         const int32_t at = QoSeamFirstCall(name);

@@ -148,16 +148,17 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
     if (HasFatalFailure())
         return;
     GIZFLOW* graph = world.gizFlow;
-    ASSERT_EQ(graph->boxes.GetCount(), 14);
+    ASSERT_EQ(graph->boxes.GetCount(), 16);  // the light-beam receiver's two last
     FLOWBOX* start = GizFlow_FindBoxByName(graph, "yard_start");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->kind, kFlowBoxAction);
     // The samples are registered while the file is read.
-    ASSERT_EQ(LevelSfx_Record.registeredCount, 5);
+    ASSERT_EQ(LevelSfx_Record.registeredCount, 6);
     EXPECT_STREQ(LevelSfx_Record.registered[0], "thud");
     EXPECT_STREQ(LevelSfx_Record.registered[2], "thud_soft");
     EXPECT_STREQ(LevelSfx_Record.registered[3], "thud") << "the coin order's knock";
     EXPECT_STREQ(LevelSfx_Record.registered[4], "thud") << "the panel's knock";
+    EXPECT_STREQ(LevelSfx_Record.registered[5], "thud_soft") << "the light beam receiver's knock";
     GizmoBase* clock = Gizmos_FindObjectByName(world.gizmos, GizKind_Timer, "yard_clock");
     ASSERT_NE(clock, nullptr);
 

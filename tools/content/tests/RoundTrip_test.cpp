@@ -146,9 +146,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // three slabs are specials too, and so are the three gates, the plate,
     // the lever and the winch's post, the light panel's four tiles, cursor
     // marker and glow, the hatchway's frame and hatches and the buried chest;
-    // the ledge piece and the six ladder pieces.
-    ASSERT_EQ(scene->draw->instanceCount, 54);
-    ASSERT_EQ(scene->draw->meshCount, 54);
+    // the ledge piece and the six ladder pieces; the light beams' base,
+    // receiver and emitter head.
+    ASSERT_EQ(scene->draw->instanceCount, 57);
+    ASSERT_EQ(scene->draw->meshCount, 57);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
@@ -168,7 +169,7 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     EXPECT_EQ(scene->draw->lightACount, 2);
     // Each loose box's special names its instance: the physics moves it; the
     // beam's names the pulse's.
-    EXPECT_EQ(scene->specialCount, 51);
+    EXPECT_EQ(scene->specialCount, 54);
     for (const char* crate :
          {"crate1",     "crate2",      "crate3",    "zapbeam",        "bolt1",      "cloud3",
           "rail_track", "race_prox_1", "fadepost",  "yard_exit",      "itemcrate",  "yard_barrel",
