@@ -30,6 +30,7 @@
 #include "game/frontend/ActionStateSeams.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
+#include "game/gizmokinds/transport/GizmoTeleport.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/chains/PullChain.h"

@@ -3,6 +3,8 @@
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
+#include "game/gizmokinds/transport/GizmoTeleport.h"
+#include "game/gizmokinds/transport/GizmoTube.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 
 #define CHARGIZMOHOOK(name) \
@@ -12,7 +14,6 @@ CHARGIZMOHOOK(Locomote_CharacterHook)
 CHARGIZMOHOOK(Ledges_CharacterHook)
 CHARGIZMOHOOK(Mixers_CharacterHook)
 CHARGIZMOHOOK(LightBeams_CharacterHook)
-CHARGIZMOHOOK(Tubes_CharacterHook)
 CHARGIZMOHOOK(FlowBoxes_CharacterHook)
 #undef CHARGIZMOHOOK
 
@@ -21,7 +22,6 @@ CHARGIZMOHOOK(FlowBoxes_CharacterHook)
         CharStandIn_Note(#name, character, buttons);     \
     }
 CHARGIZMOHOOK_PRESS(Ladders_CharacterHook)
-CHARGIZMOHOOK_PRESS(Teleports_CharacterHook)
 #undef CHARGIZMOHOOK_PRESS
 
 void GizmoMagic_CharacterHooks(GameObject* character, int32_t, uint32_t specialPressed) {
@@ -40,4 +40,14 @@ void Flocks_CharacterHook(GameObject* character, int32_t, uint32_t specialPresse
 void HintsPuzzles_CharacterHook(GameObject* character, uint32_t specialPressed) {
     GizmoHint_UpdateCharacter(WorldInfo_Current, character);
     GizmoPuzzles_CharacterUse(character, specialPressed);
+}
+
+// The tubes' step: a tube taken or left.
+void Tubes_CharacterHook(GameObject* character) {
+    Tube_UpdateCharacter(character, WorldInfo_Current);
+}
+
+// The hatches' step with the special button's press.
+void Teleports_CharacterHook(GameObject* character, uint32_t specialPressed) {
+    Teleport_UpdateCharacter(character, specialPressed ? 1 : 0);
 }

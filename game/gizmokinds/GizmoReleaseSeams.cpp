@@ -8,7 +8,6 @@
 GIZMORELEASESEAMS_STEP(Char_CancelShootTargetting)
 GIZMORELEASESEAMS_STEP(SpellIt_ReleaseCharacter)
 GIZMORELEASESEAMS_STEP(Locomote_ReleaseCharacter)
-GIZMORELEASESEAMS_STEP(Teleport_ReleaseCharacter)
 #undef GIZMORELEASESEAMS_STEP
 
 void CharCounterRecord_Reset(CharCounterRecord* record) {

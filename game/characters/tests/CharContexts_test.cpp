@@ -24,6 +24,8 @@
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/chains/PullChain.h"
 #include "game/gizmokinds/hats/HatMachine.h"
+#include "game/gizmokinds/transport/GizmoTeleport.h"
+#include "game/gizmokinds/transport/GizmoTube.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/WareDeeds.h"
 
@@ -538,6 +540,8 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"GizPuzzle", GizPuzzle_StateControl},
         {"Security", SecurityDoor_StateControl},
         {"DigIt", Dig_StateControl},
+        {"Teleport", Teleport_StateControl},
+        {"Tube", Tube_StateControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)
