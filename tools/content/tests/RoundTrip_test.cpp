@@ -146,8 +146,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // three slabs are specials too, and so are the three gates, the plate,
     // the lever and the winch's post, the light panel's four tiles, cursor
     // marker and glow, the hatchway's frame and hatches and the buried chest.
-    ASSERT_EQ(scene->draw->instanceCount, 47);
-    ASSERT_EQ(scene->draw->meshCount, 47);
+    // So are the lift's three parts, the platform's top and four column
+    // pieces and the access hatch's frame and flap.
+    ASSERT_EQ(scene->draw->instanceCount, 57);
+    ASSERT_EQ(scene->draw->meshCount, 57);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
@@ -167,11 +169,12 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     EXPECT_EQ(scene->draw->lightACount, 2);
     // Each loose box's special names its instance: the physics moves it; the
     // beam's names the pulse's.
-    EXPECT_EQ(scene->specialCount, 44);
+    EXPECT_EQ(scene->specialCount, 54);
     for (const char* crate :
-         {"crate1", "crate2", "crate3", "zapbeam", "bolt1", "cloud3", "rail_track", "race_prox_1",
-          "fadepost", "yard_exit", "itemcrate", "yard_barrel", "yard_urn", "yard_slab2",
-          "yard_gate", "yard_lever_arm", "yard_gate3", "Ac_4", "Ac_Glow"}) {
+         {"crate1",     "crate2",      "crate3",    "zapbeam",        "bolt1",      "cloud3",
+          "rail_track", "race_prox_1", "fadepost",  "yard_exit",      "itemcrate",  "yard_barrel",
+          "yard_urn",   "yard_slab2",  "yard_gate", "yard_lever_arm", "yard_gate3", "Ac_4",
+          "Ac_Glow",    "lift",        "platform8", "Flap_01"}) {
         QoHSpecial handle;
         ASSERT_EQ(QoSpecialFind(scene, &handle, crate), 1) << crate;
         ASSERT_NE(handle.instance, nullptr) << crate;
