@@ -79,9 +79,10 @@ void Lift_record(const char* where, const GizmoLift* l) {
     if (!GameCam_RecordsOn())
         return;
     char line[128];
-    std::snprintf(line, sizeof line, "lift: %s %s, %.3f m up, platform at %.3f\n", l->name, where,
-                  double(l->offset),
-                  double(l->parts[0] ? l->parts[0]->GetPosition().y : l->position.y + l->offset));
+    std::snprintf(
+        line, sizeof line, "lift: %s %s, %.3f m up, platform at %.3f\n", l->name, where,
+        double(l->offset),
+        double(l->parts[0] ? l->parts[0]->worldMatrix.m[3][1] : l->position.y + l->offset));
     QoDebugPrint(line);
 }
 
@@ -193,16 +194,20 @@ void GizmoLift::LoadInstanceData(WorldInfo*, int value) {
 
 void GizmoLift::SaveInstanceData(GizSaveContext*) { GizWrite_Int(height); }
 
+void GizmoLift_PartMatrix(const GizmoLift* l, int32_t part, QoMtx* out) {
+    Gizmo_MtxFromAngles(out, 0, l->angleY, 0);
+    out->m[3][0] = l->position.x;
+    out->m[3][1] = l->position.y + kLiftPartOffsets[part] + (part == 1 ? 0.0f : l->offset);
+    out->m[3][2] = l->position.z;
+}
+
 void GizmoLift::UpdatePlacement() {
-    QoMtx m;
-    Gizmo_MtxFromAngles(&m, 0, angleY, 0);
     for (int32_t i = 0; i < kLiftParts; ++i) {
         ZuboSpecial* p = parts[i];
         if (!p)
             continue;
-        m.m[3][0] = position.x;
-        m.m[3][1] = position.y + kLiftPartOffsets[i] + (i == 1 ? 0.0f : offset);
-        m.m[3][2] = position.z;
+        QoMtx m;
+        GizmoLift_PartMatrix(this, i, &m);
         p->SetWorldMatrix(&m);
         if (p->GetFlags() & kZuboSpecialPhysics)
             if (Entity* body = p->GetBody())
@@ -364,7 +369,21 @@ void GizmoLiftManager::PostUpdate(WorldInfo*, float dt) {
         GizmoLift_Step(Lift_of(g), dt);
 }
 
-void GizmoLiftManager::Draw(WorldInfo*, float) {}
+// The parts' copies are stand-alone objects no scene list draws: each
+// visible lift draws its parts where they stand.
+void GizmoLiftManager::Draw(WorldInfo*, float) {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        if (!(g->flags & kGizmoVisible) || g->IsCutsceneHidden())
+            continue;
+        for (int32_t i = 0; i < kLiftParts; ++i)
+            if (const QoHSpecial* h =
+                    Lift_of(g)->parts[i] ? Lift_of(g)->parts[i]->GetHandle() : nullptr) {
+                QoMtx m;
+                GizmoLift_PartMatrix(Lift_of(g), i, &m);
+                QoSpecialDrawAt(h, &m);
+            }
+    }
+}
 
 void* GizmoLiftManager::CreateProgress(WorldInfo*) {
     return gizmos.GetCount() > 0 ? GizmoProgress_CreateArrays(2, gizmos.GetCount()) : nullptr;

@@ -106,6 +106,7 @@ public:
 
     // The motion cycle of every lift.
     void PostUpdate(WorldInfo* world, float dt) override;
+    // The parts of the visible lifts.
     void Draw(WorldInfo* world, float dt) override;
     void* CreateProgress(WorldInfo* world) override;
     void StoreProgress(WorldInfo* world, void* progress) override;
@@ -134,6 +135,8 @@ GizmoLift* GizmoLift_From(const void* gizmo);
 GizmoLiftManager* GizmoLift_GetManager(WorldInfo* world);
 // One step of the lift's cycle (what the manager's post-update runs).
 void GizmoLift_Step(GizmoLift* lift, float dt);
+// Where part 0 (platform), 1 (base) or 2 (strut top) stands now.
+void GizmoLift_PartMatrix(const GizmoLift* lift, int32_t part, QoMtx* out);
 // What the AI path controllers read of a lift: its phase (2 at the top);
 // 0 for anything else.
 int32_t GizLift_StateWord(const GIZMO* lift);

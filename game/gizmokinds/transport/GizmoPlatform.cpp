@@ -186,9 +186,18 @@ void GizmoPlatformManager::PostUpdate(WorldInfo*, float) {
 }
 
 void GizmoPlatformManager::Draw(WorldInfo*, float) {
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
-        if (g->flags & kGizmoVisible)
-            DrawPreview(g, &g->position, 0, g->angleY, 0, 1.0f, 0, 1, 0.0f);
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        if (!(g->flags & kGizmoVisible))
+            continue;
+        DrawPreview(g, &g->position, 0, g->angleY, 0, 1.0f, 0, 1, 0.0f);
+        // The top's copy is a stand-alone object no scene list draws.
+        if (ZuboSpecial* top = Platform_of(g)->top)
+            if (const QoHSpecial* h = top->GetHandle()) {
+                const QoMtx m = Platform_pieceMatrix(g->position, 0, g->angleY, 0, 1.0f,
+                                                     float(Platform_of(g)->height) * kPlatformUnit);
+                QoSpecialDrawAt(h, &m);
+            }
+    }
 }
 
 int GizmoPlatformManager::DrawPreview(GizmoBase* gizmo, const QoVec* position, uint16_t angleX,

@@ -71,7 +71,7 @@ public:
 
     // Every top raised to its platform's height.
     void PostUpdate(WorldInfo* world, float dt) override;
-    // The columns of the visible platforms.
+    // The columns and tops of the visible platforms.
     void Draw(WorldInfo* world, float dt) override;
     void* CreateProgress(WorldInfo* world) override;
     void StoreProgress(WorldInfo* world, void* progress) override;
