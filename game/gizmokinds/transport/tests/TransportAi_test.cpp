@@ -1,6 +1,8 @@
-// The tubes' and hatches' AI links on a flat graph: the tube's top area
-// and its links down to the ground and back, and the "UseHatch" link of a
-// hatch pair, switched off with its destination.
+// The lifts', tubes' and hatches' AI links on a flat graph: the lift's jumps
+// to the ground beside it, the tube's top area and its links down to the
+// ground and back, and the "UseHatch" link of a hatch pair, switched off
+// with its destination.
+#include "game/gizmokinds/transport/GizmoLift.h"
 #include "game/gizmokinds/transport/GizmoTeleport.h"
 #include "game/gizmokinds/transport/GizmoTube.h"
 
@@ -31,6 +33,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/leveldata.h"
 
@@ -79,8 +82,10 @@ protected:
         Game_RegisterAISettings();
         GizmoTypes_ResetForTests();
         GizDescribeResetForTests();
-        static const GizmoTypeEntry kList[] = {
-            {GizmoTube_Describe, nullptr}, {GizmoTeleport_Describe, nullptr}, {nullptr, nullptr}};
+        static const GizmoTypeEntry kList[] = {{GizmoLift_Describe, nullptr},
+                                               {GizmoTube_Describe, nullptr},
+                                               {GizmoTeleport_Describe, nullptr},
+                                               {nullptr, nullptr}};
         registryArena.assign(16 * 1024, 0);
         uintptr_t r = (reinterpret_cast<uintptr_t>(registryArena.data()) + 15) & ~uintptr_t(15);
         uintptr_t rEnd = r + 15 * 1024;
@@ -91,9 +96,10 @@ protected:
         world.level = &level;
         world.gizmos = CreateGizmoSys(&world, &world.arenaCursor, &world.arenaEnd);
         ASSERT_NE(world.gizmos, nullptr);
+        lifts = GizmoLift_GetManager(&world);
         tubes = GizmoTube_GetManager(&world);
         hatches = GizmoTeleport_GetManager(&world);
-        ASSERT_TRUE(tubes && hatches);
+        ASSERT_TRUE(lifts && tubes && hatches);
     }
     void TearDown() override {
         Gizmos_DestroySet(world.gizmos);
@@ -118,6 +124,18 @@ protected:
     }
 
     AIManager& Ai() { return scene->manager; }
+    // A flat rectangle at height 0 from corner (x, z).
+    ConvexNode* Rect(float x, float z, float width, float depth) {
+        VuVec corners[4] = {VuVecMake(x, 0.0f, z), VuVecMake(x, 0.0f, z + depth),
+                            VuVecMake(x + width, 0.0f, z + depth), VuVecMake(x + width, 0.0f, z)};
+        CMList<VuVec*> points;
+        for (VuVec& c : corners)
+            points.AddTail(&c);
+        ConvexNode* n = graph->CreateNode(points);
+        points.Clear();
+        EXPECT_NE(n, nullptr);
+        return n;
+    }
     // A flat square of the side at height 0 from corner (x, z).
     ConvexNode* Square(float x, float z, float side) {
         VuVec corners[4] = {VuVecMake(x, 0.0f, z), VuVecMake(x, 0.0f, z + side),
@@ -147,9 +165,35 @@ protected:
     std::vector<uint8_t> levelArena;
     WorldInfo world{};
     LevelData level{};
+    GizmoLiftManager* lifts = nullptr;
     GizmoTubeManager* tubes = nullptr;
     GizmoTeleportManager* hatches = nullptr;
 };
+
+TEST_F(TransportAiTest, ALiftJumpsToTheGroundBesideItAndBack) {
+    // The lift's own patch, and ground east of it beyond a gap: the probes
+    // one platform width out find the ground only to the east.
+    ConvexNode* under = Square(-0.5f, -0.5f, 1.0f);
+    ConvexNode* east = Rect(0.8f, -0.5f, 1.0f, 1.0f);
+    const QoVec at = {0.0f, 0.0f, 0.0f};
+    GizmoLift* l = GizmoLift_From(lifts->AddGizmo(&world, &at, 0, 0));
+    ASSERT_NE(l, nullptr);
+    std::snprintf(l->name, sizeof l->name, "yard_lift");
+    ZuboSpecial platform;
+    l->parts[0] = &platform;
+    lifts->OnSceneLinked(&Ai());
+    EXPECT_EQ(EdgesInto(under, east, kGameLinkNoDestCheck | kGameLinkJump), 1);
+    EXPECT_EQ(EdgesInto(east, under, kGameLinkNoDestCheck | kGameLinkJump), 1) << "no drop: back";
+    Game_ConvexEdgePtrList* group = Ai().FindEdgeGroupByName("yard_lift");
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->IsAuto());
+    // A lift without its platform part adds nothing.
+    l->parts[0] = nullptr;
+    GizmoLift* bare = GizmoLift_From(lifts->AddGizmo(&world, &at, 0, 0));
+    ASSERT_NE(bare, nullptr);
+    lifts->OnSceneLinked(&Ai());
+    EXPECT_EQ(EdgesInto(under, east, kGameLinkNoDestCheck | kGameLinkJump), 1);
+}
 
 TEST_F(TransportAiTest, ATubesTopIsAnAreaLinkedDownToTheGroundAndBack) {
     ConvexNode* ground = Square(-5.0f, -5.0f, 10.0f);
