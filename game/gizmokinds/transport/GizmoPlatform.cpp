@@ -1,5 +1,6 @@
 #include "game/gizmokinds/transport/GizmoPlatform.h"
 
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qofile/qobinfile.h"

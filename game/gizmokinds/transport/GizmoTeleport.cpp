@@ -1,6 +1,8 @@
 #include "game/gizmokinds/transport/GizmoTeleport.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qoangle.h"
