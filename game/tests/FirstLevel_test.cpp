@@ -388,6 +388,10 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         // The buried chest and the hatchway in the north-west corner.
         for (const char* kind : {" GizDig 1,", " SecurityDoor 1,"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
+        // The lift and the platform by the 1.4 m block, the access hatches in
+        // the south wall.
+        for (const char* kind : {" Platform 1,", " Lift 1,", " Small Access (Teleport) 2,"})
+            EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
     }
 
     // The boot read the game's sound table (the audio configuration first,
