@@ -1,6 +1,5 @@
 #include "game/gizmokinds/CharAbilityGizmoSeams.h"
 
-
 constinit const CharRosterEntry* CharList_Global = nullptr;
 constinit int32_t CharList_GlobalCount = 0;
 
