@@ -28,6 +28,7 @@
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,7 @@ protected:
         HintSystemResetForTests();
         PlayerSlotsResetForTests();
         TeleportResetForTests();
+        GameSfxResetForTests();
         static const GizmoTypeEntry kList[] = {{GizmoLift_Describe, nullptr},
                                                {GizmoPlatform_Describe, nullptr},
                                                {GizmoTube_Describe, nullptr},
@@ -106,6 +108,7 @@ protected:
         HintSystemResetForTests();
         PlayerSlotsResetForTests();
         TeleportResetForTests();
+        GameSfxResetForTests();
         CharContextIdsResetForTests();
         CharContextsResetForTests();
         Game_Pool = nullptr;
@@ -216,6 +219,11 @@ TEST_F(TransportTest, ALiftRisesOverItsEasedTimeAndWaitsTwoSecondsAtEachEnd) {
         EXPECT_EQ(l->offset, 0.0f);
         EXPECT_NEAR(Until(l, kLiftRising), kLiftWait, 2 * kDt) << int(c.height);
         EXPECT_EQ(l->GetOutput(0, 0), 1);
+        // Start and stop at each end; the move sound while it moves.
+        EXPECT_EQ(Sfx_PlayRecord.byId[kLiftSfxStart], 3) << int(c.height);
+        EXPECT_EQ(Sfx_PlayRecord.byId[kLiftSfxStop], 2) << int(c.height);
+        EXPECT_GT(Sfx_PlayRecord.byId[kLiftSfxMove], 0) << int(c.height);
+        GameSfxResetForTests();
     }
 }
 
@@ -451,6 +459,7 @@ TEST_F(TransportTest, ATubeLiftsAWalkerToItsStopFractionAndBobsThere) {
     Tube_UpdateCharacter(&wren, &world);
     EXPECT_EQ(wren.ctx.contextId, kTransportTestTubeState);
     EXPECT_NEAR(t->soundCooldown, kTubeSoundCooldown - 1.0f, 1e-5f);
+    EXPECT_EQ(Sfx_PlayRecord.byId[kTubeSfxEnter], 1) << "one entry sound for the two entries";
 }
 
 TEST_F(TransportTest, MagnetsAndGlidersOnlyTubesTakeNoWalkersAndGlidersKeepGliding) {
@@ -576,6 +585,7 @@ TEST_F(TransportTest, WrenCrawlsInTravelsTwoSecondsAndCrawlsOutOfThePair) {
     EXPECT_FALSE(Crawling()) << "no press, no start";
     EXPECT_TRUE(Teleport_CanUseNow(&wren));
     EXPECT_EQ(Teleport_HintTest(nullptr), 0);
+    GameSfxResetForTests();
     HatchFrame(1);
     ASSERT_TRUE(Crawling());
     EXPECT_TRUE(a->IsOccupied());
@@ -597,6 +607,9 @@ TEST_F(TransportTest, WrenCrawlsInTravelsTwoSecondsAndCrawlsOutOfThePair) {
     EXPECT_NEAR(wren.pos.z, b->nearPoint.z, 0.05f);
     EXPECT_FALSE(a->IsOccupied()) << "the entry is freed at the finish";
     EXPECT_FALSE(b->IsOccupied()) << "the watchdog frees the exit";
+    // Each flap opens once and closes once for the one use.
+    EXPECT_EQ(Sfx_PlayRecord.byId[kTeleportSfxOpen], 2);
+    EXPECT_EQ(Sfx_PlayRecord.byId[kTeleportSfxClose], 2);
 }
 
 TEST_F(TransportTest, AHatchIsLetGoOfAndRefusedAsItShouldBe) {
