@@ -17,6 +17,10 @@
 #include "game/gizmokinds/flow/ShadowEditor.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
+#include "game/gizmokinds/transport/GizmoLift.h"
+#include "game/gizmokinds/transport/GizmoPlatform.h"
+#include "game/gizmokinds/transport/GizmoTeleport.h"
+#include "game/gizmokinds/transport/GizmoTube.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/progress/BoltAssist.h"
@@ -34,9 +38,9 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizmoBuildIt_Describe, nullptr},
     {GizDig_Describe, nullptr},
     {GizSwitch_Describe, nullptr},
-    {GizPlatform_Describe, nullptr},
+    {GizmoPlatform_Describe, nullptr},
     {GizmoLadder_Describe, nullptr},
-    {GizLift_Describe, nullptr},
+    {GizmoLift_Describe, nullptr},
     {GizmoPickup_Describe, nullptr},
     {GizmoLightBeam_Describe, nullptr},
     {GizPainting_Describe, nullptr},
@@ -45,7 +49,7 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizmoLedge_Describe, nullptr},
     {GizSecurityDoor_Describe, nullptr},
     {GizmoMiniCut_Describe, nullptr},
-    {GizTube_Describe, nullptr},
+    {GizmoTube_Describe, nullptr},
     {GizmoTurret_Describe, nullptr},
     {GizmoTimer_Describe, nullptr},
     {GizmoRandom_Describe, nullptr},
@@ -57,7 +61,7 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizPlug_Describe, nullptr},
     {GizHack_Describe, nullptr},
     {GizTechno_Describe, "Winch (Techno)"},
-    {GizTeleport_Describe, "Small Access (Teleport)"},
+    {GizmoTeleport_Describe, "Small Access (Teleport)"},
     {GizComplex_Describe, nullptr},
     {GizmoGroup_Describe, nullptr},
     {GizBlowUp_Describe, nullptr},

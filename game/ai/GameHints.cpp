@@ -18,6 +18,7 @@
 #include "game/gizmokinds/HintGizmoSeams.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
+#include "game/gizmokinds/transport/GizmoTeleport.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/UseMaskItemSeams.h"
 #include "game/gizmos/WareTote.h"
@@ -205,8 +206,8 @@ constinit const GameHintDef Variant2_HintTable[kVariant2HintRows] = {
     {15, "SWITCH", GizSwitch_HintTest, 1},
     {16, "TAVI2_HIGHJUMP", GameHints_highJump, 1},
     {17, "TAVI2_SCREAM", GameHints_scream, 1},
-    {18, "TAVI2_TELEPORT_CAN_USE", nullptr, 1},
-    {19, "TAVI2_TELEPORT_CANT_USE", nullptr, 1},
+    {18, "TAVI2_TELEPORT_CAN_USE", Teleport_HintTest, 1},
+    {19, "TAVI2_TELEPORT_CANT_USE", Teleport_HintTest, 1},
     {20, "TAVI2_MONKEY", nullptr, 0},
     {21, "TAVI2_MONKEY_FINDBANANA", nullptr, 1},
     {22, "TAVI2_MONKEY_EQUIPBANANA", nullptr, 1},

@@ -23,6 +23,8 @@
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmokinds/hats/HatMachine.h"
+#include "game/gizmokinds/transport/GizmoTeleport.h"
+#include "game/gizmokinds/transport/GizmoTube.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/WareDeeds.h"
 
@@ -49,9 +51,9 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Block", CharCtl_Block, 0x4000010u, 0x800u},                                // 11
     {"LandLunge", CharCtl_AnimMove, 0x800011u, 0x800u},                          // 12
     {"LandSlam", CharCtl_AnimMove, 0x800011u, 0x800u},                           // 13
-    {"Teleport", nullptr, 0x100009b3u, 0x80cu},                                  // 14
+    {"Teleport", Teleport_StateControl, 0x100009b3u, 0x80cu},                    // 14
     {"Swipe", CharCtl_Swipe, 0x800010u, 0x800u},                                 // 15
-    {"Tube", nullptr, 0x408u, 0x800u},                                           // 16
+    {"Tube", Tube_StateControl, 0x408u, 0x800u},                                 // 16
     {"MagicThrow", CharCtl_AnimMove, 0x12u, 0x800u},                             // 17
     {"HoverUp", CharCtl_AnimMove, 0x30u, 0x800u},                                // 18
     {"Rocket", CharCtl_AnimMove, 0x11u, 0x800u},                                 // 19

@@ -33,6 +33,7 @@
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/chains/PullChain.h"
+#include "game/gizmokinds/transport/GizmoTeleport.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareDeeds.h"
 #include "game/interactions/TakeOverSeams.h"

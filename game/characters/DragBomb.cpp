@@ -11,6 +11,7 @@
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/gizmokinds/CharAbilityGizmoSeams.h"
+#include "game/gizmokinds/transport/GizmoTube.h"
 #include "game/levels/DragBombSeams.h"
 #include "game/maths/gamemaths.h"
 
@@ -67,7 +68,7 @@ void DragBomb_Control(GameObject* ch) {
         return;
     const float dt = leap::FrameTime();
     ch->followFlags &= ~kCharFollowImpulseTaken;
-    ch->wantedVel = {0.0f, Tube_Test(ch) ? kDragBombTubeLift : 0.0f, 0.0f};
+    ch->wantedVel = {0.0f, Tube_IsCarrying(ch) ? kDragBombTubeLift : 0.0f, 0.0f};
     if (leap::In(ch, CharContextId_Doomed) && ch->ctx.ctxKind == kDragBombDoomedBlowing)
         DragBomb_doomed(ch, dt);
     const float accel = leap::D(ch).acceleration;

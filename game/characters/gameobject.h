@@ -127,6 +127,7 @@ struct GameObjectContext {
     GameObject* ctxTarget;       // the character the context acts on
     uint32_t ctxTargetWords[3];  // the three words after it (the lunge target record)
     void* ctxObject;             // the gizmo or object the context acts on
+    void* ctxObject2;            // a second gizmo it acts on (a hatch crawl's exit)
     void* rememberedTarget;      // a remembered target
     uint8_t rememberedKind;      // and its kind
     int16_t ctxAnim;             // the anim the context plays
@@ -1161,6 +1162,8 @@ struct alignas(16) GameObject {
     GameObject* tetherPartner;  // the character at the other end of its whip tether
     void* followLink;           // the follow link the contact pass reads
     void* tube;                 // the tube gizmo carrying it this frame (cleared after the move)
+    float magnetPushDir[2];     // a magnet tube's pull: the direction (x, z) toward its axis
+    QoVec magnetPushTarget;     // and the axis point it pulls toward
     void* driveZone;            // its drive zone record
     void* climbSpline;          // the climb spline it follows, null none
     QoVec climbHold;            // a free climber's hold offset from its position

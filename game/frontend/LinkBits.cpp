@@ -2,6 +2,8 @@
 
 #include "dovidaz/ai/LinkKinds.h"
 
+#include <cstring>
+
 namespace {
 
 struct LinkBitsName {
@@ -39,4 +41,21 @@ void Game_RegisterAISettings() {
     AIGraph_SetBigJumpLinkFlags(kGameLinkBigJump);
     AIGraph_SetExclusiveLinkMaskA(kGameLinkForGoodies);
     AIGraph_SetExclusiveLinkMaskB(kGameLinkForBaddies);
+}
+
+uint32_t AiLinkFlag_Register(const char* keyword, const char* displayName) {
+    if (!keyword)
+        return 0;
+    for (int32_t i = 0; i < AILinkKind_Count(); ++i)
+        if (const AILinkKind* kind = AILinkKind_Get(i))
+            if (std::strcmp(kind->keyword, keyword) == 0)
+                return kind->flag;
+    for (const LinkBitsName& bit : kLinkBitsNames)
+        if (std::strcmp(bit.name, keyword) == 0) {
+            if (!AILinkKind_FindFlag(bit.flag))
+                AILinkKind_Register(displayName ? displayName : keyword, keyword, bit.flag, nullptr,
+                                    0);
+            return bit.flag;
+        }
+    return 0;
 }

@@ -32,3 +32,8 @@ constexpr float kGameLinkDoubleJumpHeight = 1.2f;
 // settings: base 0, jump 0x1, double jump 0x2, high jump 0x4, big jump 0x8,
 // exclusive masks 0x1000 and 0x2000.
 void Game_RegisterAISettings();
+
+// The link flag registered under the keyword (display name: its text), made
+// from the game's bit of that name when it is not registered yet; 0 for a
+// name the game has no bit for. "UseHatch" answers 0x100.
+uint32_t AiLinkFlag_Register(const char* keyword, const char* displayName);

@@ -3,6 +3,8 @@
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
+#include "game/gizmokinds/transport/GizmoTeleport.h"
+#include "game/gizmokinds/transport/GizmoTube.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 
 #define CHARGIZMOHOOK(name) \
@@ -10,16 +12,8 @@
 CHARGIZMOHOOK(SpellIts_CharacterHook)
 CHARGIZMOHOOK(Locomote_CharacterHook)
 CHARGIZMOHOOK(Mixers_CharacterHook)
-CHARGIZMOHOOK(Tubes_CharacterHook)
 CHARGIZMOHOOK(FlowBoxes_CharacterHook)
 #undef CHARGIZMOHOOK
-
-#define CHARGIZMOHOOK_PRESS(name)                        \
-    void name(GameObject* character, uint32_t buttons) { \
-        CharStandIn_Note(#name, character, buttons);     \
-    }
-CHARGIZMOHOOK_PRESS(Teleports_CharacterHook)
-#undef CHARGIZMOHOOK_PRESS
 
 void GizmoMagic_CharacterHooks(GameObject* character, int32_t, uint32_t specialPressed) {
     CharStandIn_Note("GizmoMagic_CharacterHooks", character, specialPressed);
@@ -37,4 +31,14 @@ void Flocks_CharacterHook(GameObject* character, int32_t, uint32_t specialPresse
 void HintsPuzzles_CharacterHook(GameObject* character, uint32_t specialPressed) {
     GizmoHint_UpdateCharacter(WorldInfo_Current, character);
     GizmoPuzzles_CharacterUse(character, specialPressed);
+}
+
+// The tubes' step: a tube taken or left.
+void Tubes_CharacterHook(GameObject* character) {
+    Tube_UpdateCharacter(character, WorldInfo_Current);
+}
+
+// The hatches' step with the special button's press.
+void Teleports_CharacterHook(GameObject* character, uint32_t specialPressed) {
+    Teleport_UpdateCharacter(character, specialPressed ? 1 : 0);
 }

@@ -55,11 +55,9 @@ extern int32_t GizKind_Locomote;
 void GizObstacle_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizDig_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizSwitch_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizPlatform_Describe(int32_t kind, GizmoTypeDesc* desc);
 // The ladders and ledges (game/gizmokinds/climbing/).
 void GizmoLadder_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizmoLadder_DescribeGrowing(int32_t kind, GizmoTypeDesc* desc);
-void GizLift_Describe(int32_t kind, GizmoTypeDesc* desc);
 // The light beams (game/gizmokinds/beams/LightBeam.h).
 void GizmoLightBeam_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPainting_Describe(int32_t kind, GizmoTypeDesc* desc);
@@ -68,7 +66,6 @@ void GizGrapple_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizmoLedge_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizmoMiniCut_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizTube_Describe(int32_t kind, GizmoTypeDesc* desc);
 // The turrets (game/gizmokinds/turrets/GizmoTurret.h).
 void GizmoTurret_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizMessage_Describe(int32_t kind, GizmoTypeDesc* desc);
@@ -78,7 +75,6 @@ void GizPlug_Describe(int32_t kind, GizmoTypeDesc* desc);
 // The hack gizmos (game/gizmokinds/turrets/GizHack.h).
 void GizHack_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTechno_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizTeleport_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc);
 // The puzzle panels (game/gizmokinds/turrets/GizmoPuzzle.h).

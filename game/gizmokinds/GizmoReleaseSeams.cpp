@@ -8,7 +8,6 @@
     void name(GameObject*) { QoSeamCall(#name); }
 GIZMORELEASESEAMS_STEP(SpellIt_ReleaseCharacter)
 GIZMORELEASESEAMS_STEP(Locomote_ReleaseCharacter)
-GIZMORELEASESEAMS_STEP(Teleport_ReleaseCharacter)
 #undef GIZMORELEASESEAMS_STEP
 
 // The light-beam aiming ends here; the build-it launch's release is still

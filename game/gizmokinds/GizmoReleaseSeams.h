@@ -14,7 +14,8 @@ struct GameObject;
 void Char_CancelShootTargetting(GameObject* ch);
 void SpellIt_ReleaseCharacter(GameObject* ch);
 void Locomote_ReleaseCharacter(GameObject* ch);
-void Teleport_ReleaseCharacter(GameObject* ch);
+// The hatches' release is Teleport_ReleaseCharacter
+// (game/gizmokinds/transport/GizmoTeleport.h).
 
 // Both counters of the record back to 0 (nothing for null).
 void CharCounterRecord_Reset(CharCounterRecord* record);

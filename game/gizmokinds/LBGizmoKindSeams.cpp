@@ -11,12 +11,6 @@ void GizmoObstacle_SetLooping(GizmoBase* obstacle, int32_t on) {
     LBGizmoKind_Record.loopOn = on;
 }
 
-const QoVec* Teleport_PadPosition(GizmoBase* teleport, int32_t pad) {
-    QoSeamCall("Teleport_PadPosition");
-    LBGizmoKind_Record.padAsked = pad;
-    return teleport ? &teleport->position : nullptr;
-}
-
 void Gizmo_SetDynamic(GizmoBase* gizmo, int32_t on) {
     QoSeamCall("Gizmo_SetDynamic");
     LBGizmoKind_Record.dynamicGizmo = gizmo;

@@ -12,8 +12,10 @@ class GizmoBase;
 
 // The obstacle's looping on or off (its no-loop bit and its animation set).
 void GizmoObstacle_SetLooping(GizmoBase* obstacle, int32_t on);
-// The position of the teleport's first (0) or second (1) pad: its own
-// position until the kind exists.
+// The position of the hatch's first (0, its base) or second (1, where a
+// character comes out) pad; another gizmo's own position. Built with the
+// hatches (game/gizmokinds/transport/GizmoTeleport.cpp); records the pad
+// asked for.
 const QoVec* Teleport_PadPosition(GizmoBase* teleport, int32_t pad);
 // The gizmo's animation set physics-driven (on) or animation-driven.
 void Gizmo_SetDynamic(GizmoBase* gizmo, int32_t on);

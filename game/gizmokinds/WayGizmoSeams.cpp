@@ -6,8 +6,6 @@ uint32_t GizGrapple_FlagWord(const GIZMO* grapple) {
     return grapple ? GizmoKinds_WayAnswers.grappleFlags : 0;
 }
 
-int32_t GizLift_StateWord(const GIZMO* lift) { return lift ? GizmoKinds_WayAnswers.liftState : 0; }
-
 uint32_t ZipUp_FlagWord(const void* object) {
     return object ? GizmoKinds_WayAnswers.givenFlags : 0;
 }

@@ -1,7 +1,6 @@
 // What the path controllers read of gizmo kinds whose code is not built
 // yet (an obstacle's state is the obstacles' own, GizObstacle.h): a
-// grapple's flag word, a lift's state
-// word and the flag word of an object a controller's creator gives (a
+// grapple's flag word and the flag word of an object a controller's creator gives (a
 // zip-up). The answers come from GizmoKinds_WayAnswers, which tests fill; a
 // null gizmo always gets 0.
 #pragma once
@@ -12,12 +11,13 @@ struct GIZMO;
 
 struct GizmoKindsWayAnswers {
     uint32_t grappleFlags = 0;  // 0x1 and 0x2: open
-    int32_t liftState = 0;      // 2: open
     uint32_t givenFlags = 0;    // 0x40 and 0x80: open
 };
 extern GizmoKindsWayAnswers GizmoKinds_WayAnswers;
 
 uint32_t GizGrapple_FlagWord(const GIZMO* grapple);
+// A lift's state word is its phase (GizLift_StateWord,
+// game/gizmokinds/transport/GizmoLift.h).
 int32_t GizLift_StateWord(const GIZMO* lift);
 uint32_t ZipUp_FlagWord(const void* object);
 

@@ -390,8 +390,11 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         // The buried chest and the hatchway in the north-west corner.
         for (const char* kind : {" GizDig 1,", " SecurityDoor 1,"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
-        // The ten ledges along the block and the ladder up the landing.
-        for (const char* kind : {" Ledge 10,", " Ladder 1,"})
+        // The ten ledges along the block and the ladder up the landing; the
+        // lift and the platform by the 1.4 m block, the access hatches in the
+        // south wall.
+        for (const char* kind : {" Ledge 10,", " Ladder 1,", " Platform 1,", " Lift 1,",
+                                 " Small Access (Teleport) 2,"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
     }
     // The ladder gave the AI graph its two points, at its foot and over the
@@ -642,6 +645,53 @@ TEST(FirstLevelIsolated, WrenBuildsThePileOfSlabsInThePit) {
     EXPECT_NE(log.find("build-it reward: yard_pile pays 100 coins", finished), std::string::npos)
         << log;
     EXPECT_EQ(CountLines(log, "build-it reward: yard_pile"), 1) << log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// The yard's lift (yarditems.txt: height 8, south of the 1.4 m block) rises
+// to its top and comes down again while the level runs, and Wren, whose
+// type may use hatches, walks south to the hatch in the south wall straight
+// in front of her start, presses the special button and crawls through:
+// in at the one, out of the other 8 m west after the 2 s out of sight.
+TEST(FirstLevelIsolated, TheLiftCyclesAndWrenCrawlsThroughTheHatchPair) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardhatch_keys.txt"}};
+    setup.awaitedLine = "teleport: Wren out of";
+    setup.levelFrames = 330;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    // The lift's platform part: 0.0305 over the lift's foot, and 8 units of
+    // 0.09144 higher at the top.
+    const std::string top = "lift: yard_lift at the top, ";
+    const size_t up = log.find(top);
+    ASSERT_NE(up, std::string::npos) << log;
+    float offset = 0.0f, platform = 0.0f;
+    ASSERT_EQ(
+        std::sscanf(log.c_str() + up + top.size(), "%f m up, platform at %f", &offset, &platform),
+        2);
+    EXPECT_NEAR(offset, 8 * 0.09144f, 1e-3f);
+    // The platform's scene object may show the frame before the last step.
+    EXPECT_NEAR(platform, 0.0305f + 8 * 0.09144f, 0.01f);
+    EXPECT_NE(log.find("lift: yard_lift at the bottom", up), std::string::npos) << log;
+    // In at the hatch south of her start, out of its pair.
+    const size_t in = log.find("teleport: Wren into yard_hatch_a, bound for yard_hatch_b");
+    const std::string outLine = "teleport: Wren out of yard_hatch_b at";
+    const size_t out = log.find(outLine);
+    ASSERT_NE(in, std::string::npos) << log;
+    ASSERT_NE(out, std::string::npos) << log;
+    EXPECT_LT(in, out);
+    EXPECT_EQ(CountLines(log, "teleport: Wren into"), 1) << log;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ASSERT_EQ(std::sscanf(log.c_str() + out + outLine.size(), " %f %f %f", &x, &y, &z), 3);
+    // The far hatch's near point: 0.3 m into the yard from the wall's face.
+    EXPECT_NEAR(x, -8.0f, 0.1f);
+    EXPECT_NEAR(z, -19.7f, 0.15f);
+    EXPECT_NEAR(y, 0.0f, 0.1f);
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }

@@ -96,6 +96,13 @@
 // or 2x2 grid of tiles, 1 by default), "board <x y z>" and "stand <x y z>"
 // (the board's point and where its user stands; both the gizmo's place by
 // default) and "scale <n>" (the tiles' scale, above 0).
+//
+// The fields of "Lift": "height <4-16>" (units of 0.09144 m; 4 by default).
+// The fields of "Platform": "height <1-16>" (1 by default).
+// The fields of "Teleport" (a small access hatch facing its yaw): "to
+// <name>" (repeatable, at most 127: a hatch of the file it leads to; a
+// hatch without one pairs with its nearest) and "walkthrough" (a hatch
+// walked through rather than crawled).
 #include "tools/content/Builders.h"
 #include "tools/content/GizmoSets.h"
 
@@ -125,6 +132,9 @@
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/scenes/GizmoMiniCut.h"
 #include "game/gizmokinds/scenes/GizmoPainting.h"
+#include "game/gizmokinds/transport/GizmoLift.h"
+#include "game/gizmokinds/transport/GizmoPlatform.h"
+#include "game/gizmokinds/transport/GizmoTeleport.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizTypes.h"
@@ -899,6 +909,44 @@ bool GizmosFlockField(FlockSystem* system, FlockRecord* f, const Line& line, Err
     return GizmosFail(line.at, "unknown GizFlock field \"" + line.keyword + "\"", error);
 }
 
+// A "height <lo-hi>" line of a lift or a platform.
+bool GizmosHeightField(uint8_t* height, int32_t lo, int32_t hi, const char* kind, const Line& line,
+                       Error* error) {
+    double n = 0;
+    if (line.keyword != "height")
+        return GizmosFail(
+            line.at, "unknown " + std::string(kind) + " field \"" + line.keyword + "\"", error);
+    if (line.words.size() != 1 || !ParseNumber(line.words[0], &n) || n < lo || n > hi ||
+        n != std::floor(n))
+        return GizmosFail(
+            line.at,
+            "\"height\" takes a number from " + std::to_string(lo) + " to " + std::to_string(hi),
+            error);
+    *height = uint8_t(n);
+    return true;
+}
+
+// A field line of a Teleport.
+bool GizmosTeleportField(GizmoTeleport* t, const Line& line, Error* error) {
+    if (line.keyword == "to") {
+        if (line.words.size() != 1 || !GizmosWordFits(line.words[0], kGizmoNameSize - 1))
+            return GizmosFail(line.at, "\"to\" takes a hatch's name of 1 to 31 characters", error);
+        if (t->destinations.Count() >= 127)
+            return GizmosFail(line.at, "a hatch leads to at most 127 others", error);
+        auto* d = new TeleportDestination;
+        std::snprintf(d->name, sizeof d->name, "%s", line.words[0].c_str());
+        t->destinations.InsertAfter(d, nullptr);
+        return true;
+    }
+    if (line.keyword == "walkthrough") {
+        if (!line.words.empty())
+            return GizmosFail(line.at, "\"walkthrough\" takes nothing", error);
+        t->options |= kTeleportWalkThrough;
+        return true;
+    }
+    return GizmosFail(line.at, "unknown Teleport field \"" + line.keyword + "\"", error);
+}
+
 }  // namespace
 
 bool BuildGizmos(const Block& block, Files& files, Error* error) {
@@ -994,6 +1042,23 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoLift* lift = GizmoLift_From(last)) {
+                if (!GizmosHeightField(&lift->height, kLiftMinHeight, kLiftMaxHeight, "Lift", line,
+                                       error))
+                    return false;
+                continue;
+            }
+            if (GizmoPlatform* platform = GizmoPlatform_From(last)) {
+                if (!GizmosHeightField(&platform->height, kPlatformMinHeight, kPlatformMaxHeight,
+                                       "Platform", line, error))
+                    return false;
+                continue;
+            }
+            if (GizmoTeleport* hatch = GizmoTeleport_From(last)) {
+                if (!GizmosTeleportField(hatch, line, error))
+                    return false;
+                continue;
+            }
             if (auto* cut = dynamic_cast<GizmoMiniCut*>(last)) {
                 if (!GizmosMiniCutField(cut, line, error))
                     return false;
@@ -1036,14 +1101,15 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
         if (!ReadNumbers(line, 1, 4, numbers, error))
             return false;
         GizmoManager* manager = session.Manager(kind);
-        const bool written = kind == itemKind || kind == pickupKind || kind == blowUpKind ||
-                             kind == GizKind_Hint || kind == GizKind_MiniCut ||
-                             kind == GizKind_Painting || kind == Gizmo_LinkedKindIndex[1] ||
-                             kind == GizKind_Obstacle || kind == GizKind_Switch ||
-                             kind == GizKind_Techno || kind == GizKind_Door ||
-                             kind == GizKind_Puzzle || kind == SecurityDoors_KindIndex ||
-                             kind == Gizmo_LinkedKindIndex[0] || kind == GizKind_Ledge ||
-                             kind == GizKind_Ladder || kind == GizKind_LightBeam;
+        const bool written =
+            kind == itemKind || kind == pickupKind || kind == blowUpKind || kind == GizKind_Hint ||
+            kind == GizKind_MiniCut || kind == GizKind_Painting ||
+            kind == Gizmo_LinkedKindIndex[1] || kind == GizKind_Obstacle ||
+            kind == GizKind_Switch || kind == GizKind_Techno || kind == GizKind_Door ||
+            kind == GizKind_Puzzle || kind == SecurityDoors_KindIndex ||
+            kind == Gizmo_LinkedKindIndex[0] || kind == GizKind_Ledge || kind == GizKind_Ladder ||
+            kind == GizKind_LightBeam || kind == GizKind_Lift || kind == GizKind_Platform ||
+            kind == GizKind_Teleport;
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);
@@ -1113,6 +1179,19 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
     // The ledges' neighbours by name, as the level's load resolves them.
     if (GizKind_Ledge >= 0 && session.Manager(GizKind_Ledge))
         session.Manager(GizKind_Ledge)->PostLoad(session.World());
+    // Every hatch's destinations name hatches of the file.
+    if (GizmoManager* hatches =
+            GizKind_Teleport >= 0 ? session.Manager(GizKind_Teleport) : nullptr) {
+        hatches->PostLoad(session.World());
+        for (GizmoBase* g = hatches->gizmos.Head(); g; g = g->Next())
+            for (TeleportDestination* d = GizmoTeleport_From(g)->destinations.Head(); d;
+                 d = d->Next())
+                if (!d->gizmo)
+                    return GizmosFail(block.at,
+                                      "the hatch \"" + std::string(g->name) + "\" leads to \"" +
+                                          d->name + "\", no hatch of the file",
+                                      error);
+    }
     doorLevels.Install();
     std::vector<uint8_t> bytes = session.Write();
     if (bytes.empty())

@@ -21,9 +21,11 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/DigSpots.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/WayGizmoSeams.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
+#include "game/gizmokinds/transport/GizmoLift.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/levels/PropGroups.h"
@@ -36,6 +38,9 @@ namespace {
 GizmoBuildIt AIPathControlTest_pile;
 // And the dig spot the dig controllers watch.
 GizmoDig AIPathControlTest_mound;
+// And the lift the lift controllers watch (its kind index set while a test
+// runs).
+GizmoLift AIPathControlTest_lift;
 
 // The door the obstacle controllers watch: an obstacle whose set's play
 // state the cases set.
@@ -61,6 +66,9 @@ protected:
         AIPathControlTest_mound.kindIndex = 2;
         AIPathControlTest_mound.classFlag = 1;
         AIPathControlTest_mound.stateFlags = 0;
+        GizKind_Lift = 3;
+        AIPathControlTest_lift.kindIndex = 3;
+        AIPathControlTest_lift.classFlag = 1;
         savedListPool = CMListBase::GetDefaultNodePool();
         CMListBase::SetDefaultNodePool(&nav.pool);
         savedNavPool = g_aiNavPool;
@@ -117,6 +125,7 @@ protected:
     void TearDown() override {
         Gizmo_LinkedKindIndex[1] = -1;
         Gizmo_LinkedKindIndex[0] = -1;
+        GizKind_Lift = -1;
         AIPathControlTest_pile.state = kBuildItUnbuilt;
         AIPathControlSys_Destroy(Sys());
         world.aiPathControl = nullptr;
@@ -298,8 +307,9 @@ TEST_F(AIPathControlTest, EachTypeOpensByItsObjectsState) {
         {"dig", kPathCtlDig, &AIPathControlTest_mound,
          [] { AIPathControlTest_mound.stateFlags = 0x7F; },
          [] { AIPathControlTest_mound.stateFlags = kDigFinished; }},
-        {"lift", kPathCtlLift, &token, [] { GizmoKinds_WayAnswers.liftState = 3; },
-         [] { GizmoKinds_WayAnswers.liftState = 2; }},
+        {"lift", kPathCtlLift, &AIPathControlTest_lift,
+         [] { AIPathControlTest_lift.phase = kLiftLowering; },
+         [] { AIPathControlTest_lift.phase = kLiftAtTop; }},
         {"flow box", kPathCtlFlowBox, &box, [] {}, [] {}},
     };
     for (const auto& c : cases) {

@@ -85,7 +85,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The ledges' and ladders' steps are built and note nothing.
         "GizmoMagic_CharacterHooks",
         // The frozen countdown is built and notes nothing.
-        "Collectables_CounterStep", "Tubes_CharacterHook", "Push_StartTest", "Push_Step",
+        // The tubes' step is built and notes nothing.
+        "Collectables_CounterStep", "Push_StartTest", "Push_Step",
         // The special-move input is built and notes nothing.
         "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook", "Glide_Hook",
         // Movement input (the jumps are built and note nothing), then the
@@ -101,7 +102,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // note nothing.
         "Locomote_CharacterHook",
         // The feed hook (the scream's frame) notes nothing.
-        "Detonator_PickUp", "Teleports_CharacterHook",
+        // The hatches' step is built and notes nothing.
+        "Detonator_PickUp",
         // Combat and shooting (the dodge watch is built and notes nothing).
         "Mixers_CharacterHook", "Shoot_Routine",
         // Abilities (the zap, the rocket, the electric hand, the zapper and
@@ -117,7 +119,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     // note nothing.
     const Names vehicleOrder = {"SpecialMove_StartHook", "Bolt_Fire",
                                 // The tractor beam and the exhaust are built and note nothing.
-                                "Push_EndStep", "Tubes_CharacterHook", "Terrain_SurfaceStep",
+                                "Push_EndStep", "Terrain_SurfaceStep",
                                 // So is the smart bomb.
                                 // The engine sound is built and notes nothing.
                                 "Glide_Hook", "TakeOver_Hook", "ActionList_Step",
@@ -128,8 +130,11 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "ActionList_Step", "Char_MovementSound", "Carry_Hook",
                               "GameRules_CharacterHook"};  // digging notes nothing
     const Names cannonOrder = {"Bolt_Fire", "ActionList_Step"};
-    const Names kind7Order = {"Push_EndStep", "TagLock_Hook", "GizmoMagic_CharacterHooks",
-                              "Tubes_CharacterHook"};  // the ledges' step notes nothing
+    const Names kind7Order = {
+        "Push_EndStep",
+        "TagLock_Hook",
+        "GizmoMagic_CharacterHooks",
+    };  // the ledges' and tubes' steps note nothing
     // The hint gizmos' step is built and notes nothing.
     const Names specialOrder = {};
     // The rolling-bomb control ends with the blow-up checks (built: they
@@ -381,17 +386,18 @@ TEST_F(CharActionHandlersTest, WhileTheBuilderEditsNoAbilitySeesAButtonAndThePad
 }
 
 TEST_F(CharActionHandlersTest, APushThatStartsTakesTheSpecialPressFromTheLaterSteps) {
-    static uint32_t teleportGot;
+    // The flocks' step of the abilities sees what the later steps see.
+    static uint32_t flocksGot;
     CharStandIn_Record.script = [](const char* name, GameObject*) {
-        if (std::strcmp(name, "Teleports_CharacterHook") == 0)
-            teleportGot = CharStandIn_Record.lastButtons;
+        if (std::strcmp(name, "Flocks_CharacterHook") == 0)
+            flocksGot = CharStandIn_Record.lastButtons;
     };
     for (const bool pushStarts : {false, true}) {
-        teleportGot = 0xFF;
+        flocksGot = 0xFF;
         pad.pressed = kCharSpecialButton;
         CharActionInteract_Record.pushStartAnswer = pushStarts;
         Run(CharAction_Default);
-        EXPECT_EQ(teleportGot, pushStarts ? 0u : kCharSpecialButton);
+        EXPECT_EQ(flocksGot, pushStarts ? 0u : kCharSpecialButton);
         EXPECT_EQ(pad.pressed, kCharSpecialButton);  // the pad itself keeps it
     }
 }

@@ -27,6 +27,8 @@
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmokinds/hats/HatMachine.h"
+#include "game/gizmokinds/transport/GizmoTeleport.h"
+#include "game/gizmokinds/transport/GizmoTube.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/WareDeeds.h"
 
@@ -544,6 +546,8 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"DigIt", Dig_StateControl},
         {"Ledge", Ledge_StateControl},
         {"Ladder", Ladder_StateControl},
+        {"Teleport", Teleport_StateControl},
+        {"Tube", Tube_StateControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -577,8 +577,8 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
         "PushStates_End",
         "ReleaseHook",
         "Whip_ReleaseCharacter",
-        "Teleport_ReleaseCharacter",
-        // The pull chain's release is built and notes nothing.
+        // The pull chain's and the hatches' releases are built and note
+        // nothing.
         "Char_CancelShootTargetting",
     };
     std::vector<std::string> calls;

@@ -5,6 +5,8 @@
 
 #include "davade/qomath/qomtx.h"
 #include "game/characters/tests/extras_fixture.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/transport/GizmoTube.h"
 
 #include <cmath>
 
@@ -68,7 +70,15 @@ TEST_F(DragBombTest, ABodyWithoutARadiusDoesNotRoll) {
 
 TEST_F(DragBombTest, ItWantsNoMovementButATubesLiftAndEasesToRest) {
     typeFixture.data.acceleration = 6.0f;
-    int tube = 0;
+    // A tube of the kind (its index set for the test) that carries walkers,
+    // and one that takes gliders only.
+    GizKind_Tube = 4;
+    GizmoTube tube, glidersOnly;
+    for (GizmoTube* t : {&tube, &glidersOnly}) {
+        t->kindIndex = 4;
+        t->classFlag = 1;
+    }
+    glidersOnly.tubeFlags = kTubeGlidersOnly;
     const struct {
         const char* what;
         bool inTube;
@@ -78,11 +88,12 @@ TEST_F(DragBombTest, ItWantsNoMovementButATubesLiftAndEasesToRest) {
         {"on the ground", false, nullptr, 0.0f},
         {"in a tube", true, &tube, 1.25f},
         {"in \"Tube\" without its tube", true, nullptr, 0.0f},
+        {"in a tube that carries no walkers", true, &glidersOnly, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ch.ctx.contextId = int16_t(c.inTube ? CharContextId_Tube : -1);
-        ch.tube = c.carrier;
+        ch.ctx.ctxObject = c.carrier;
         ch.vel = {3.0f, 1.0f, -3.0f};
         ch.wantedVel = {5.0f, 5.0f, 5.0f};
         ch.followFlags = kCharFollowImpulseTaken | 0x1;
@@ -96,6 +107,8 @@ TEST_F(DragBombTest, ItWantsNoMovementButATubesLiftAndEasesToRest) {
         EXPECT_FLOAT_EQ(ch.vel.z, -3.0f + 3.0f * 6.0f * kExtrasDt);
     }
     DragBomb_Control(nullptr);
+    ch.ctx.ctxObject = nullptr;
+    GizKind_Tube = -1;
 }
 
 TEST_F(DragBombTest, ABombAboutToBlowRumblesAndGivesOffTheLevelsDoomParticles) {

@@ -179,6 +179,38 @@ TEST(GizmosTest, LedgesAndALadderAreWrittenWithTheirFields) {
     EXPECT_TRUE(GizmosHas(b, record, sizeof record));
 }
 
+TEST(GizmosTest, LiftsPlatformsAndHatchesAreWrittenWithTheirFields) {
+    content::Files files;
+    content::Error error;
+    ASSERT_TRUE(
+        GizmosBuild("begin gizmos levels/y/Y.giz\n"
+                    "  Lift up 1 0 2 0\n"
+                    "  height 11\n"
+                    "  Platform stand 3 0 2 0\n"
+                    "  height 13\n"
+                    "  Teleport hatch_in 0 0 0 180\n"
+                    "  to hatch_out\n"
+                    "  walkthrough\n"
+                    "  Teleport hatch_out 5 0 0 0\n"
+                    "end\n",
+                    &files, &error))
+        << error.Text();
+    const std::vector<uint8_t>& b = files.files.at("levels/y/Y.giz");
+    for (const char* text : {"up", "stand", "hatch_in", "hatch_out"})
+        EXPECT_TRUE(GizmosHasText(b, text)) << text;
+    // The lift's and the platform's yaw and height; the hatch's yaw,
+    // walk-through option and its one destination.
+    EXPECT_TRUE(GizmosHas(b, "\0\0\x0b", 3));
+    EXPECT_TRUE(GizmosHas(b, "\0\0\x0d", 3));
+    EXPECT_TRUE(GizmosHas(b, "\0\x80\x02\x01\x0ahatch_out", 15));
+    // A destination the file does not hold is refused.
+    content::Files none;
+    EXPECT_FALSE(GizmosBuild("begin gizmos a.giz\n  Teleport t 0 0 0 0\n  to nowhere\nend\n", &none,
+                             &error));
+    EXPECT_NE(error.reason.find("nowhere"), std::string::npos) << error.Text();
+    EXPECT_TRUE(none.files.empty());
+}
+
 TEST(GizmosTest, BadLinesAreRefusedAtTheirLineAndNothingIsWritten) {
     const std::string cases[] = {
         "begin gizmos a.giz\n  type crate\nend\n",                       // no gizmo yet
@@ -210,6 +242,11 @@ TEST(GizmosTest, BadLinesAreRefusedAtTheirLineAndNothingIsWritten) {
         "begin gizmos a.giz\n  Ladder l 0 0 0 0\n  rungs 5\nend\n",
         "begin gizmos a.giz\n  Ladder l 0 0 0 0\n  rungs 51\nend\n",
         "begin gizmos a.giz\n  Ladder l 0 0 0 0\n  type " + std::string(16, 't') + "\nend\n",
+        "begin gizmos a.giz\n  Lift l 0 0 0 0\n  height 3\nend\n",       // below 4
+        "begin gizmos a.giz\n  Lift l 0 0 0 0\n  height 8.5\nend\n",     // not whole
+        "begin gizmos a.giz\n  Platform p 0 0 0 0\n  height 17\nend\n",  // above 16
+        "begin gizmos a.giz\n  Teleport t 0 0 0 0\n  to\nend\n",
+        "begin gizmos a.giz\n  Teleport t 0 0 0 0\n  walkthrough 1\nend\n",
     };
     for (const std::string& text : cases) {
         content::Files files;

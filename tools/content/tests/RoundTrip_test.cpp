@@ -147,9 +147,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // the lever and the winch's post, the light panel's four tiles, cursor
     // marker and glow, the hatchway's frame and hatches and the buried chest;
     // the ledge piece and the six ladder pieces; the light beams' base,
-    // receiver and emitter head.
-    ASSERT_EQ(scene->draw->instanceCount, 57);
-    ASSERT_EQ(scene->draw->meshCount, 57);
+    // receiver and emitter head; the lift's three parts, the platform's top
+    // and four column pieces and the access hatch's frame and flap.
+    ASSERT_EQ(scene->draw->instanceCount, 67);
+    ASSERT_EQ(scene->draw->meshCount, 67);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
@@ -169,12 +170,12 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     EXPECT_EQ(scene->draw->lightACount, 2);
     // Each loose box's special names its instance: the physics moves it; the
     // beam's names the pulse's.
-    EXPECT_EQ(scene->specialCount, 54);
+    EXPECT_EQ(scene->specialCount, 64);
     for (const char* crate :
          {"crate1",     "crate2",      "crate3",    "zapbeam",        "bolt1",      "cloud3",
           "rail_track", "race_prox_1", "fadepost",  "yard_exit",      "itemcrate",  "yard_barrel",
           "yard_urn",   "yard_slab2",  "yard_gate", "yard_lever_arm", "yard_gate3", "Ac_4",
-          "Ac_Glow",    "ledge_5",     "ladder8"}) {
+          "Ac_Glow",    "ledge_5",     "ladder8",   "lift",           "platform8",  "Flap_01"}) {
         QoHSpecial handle;
         ASSERT_EQ(QoSpecialFind(scene, &handle, crate), 1) << crate;
         ASSERT_NE(handle.instance, nullptr) << crate;
