@@ -4,13 +4,13 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
+#include "game/gizmokinds/variant1/Mixer.h"
 
 #define CHARGIZMOHOOK(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
 CHARGIZMOHOOK(SpellIts_CharacterHook)
 CHARGIZMOHOOK(Locomote_CharacterHook)
 CHARGIZMOHOOK(Ledges_CharacterHook)
-CHARGIZMOHOOK(Mixers_CharacterHook)
 CHARGIZMOHOOK(LightBeams_CharacterHook)
 CHARGIZMOHOOK(Tubes_CharacterHook)
 CHARGIZMOHOOK(FlowBoxes_CharacterHook)
@@ -40,4 +40,9 @@ void Flocks_CharacterHook(GameObject* character, int32_t, uint32_t specialPresse
 void HintsPuzzles_CharacterHook(GameObject* character, uint32_t specialPressed) {
     GizmoHint_UpdateCharacter(WorldInfo_Current, character);
     GizmoPuzzles_CharacterUse(character, specialPressed);
+}
+
+// The mixers' character step; a level without mixers has no manager.
+void Mixers_CharacterHook(GameObject* character) {
+    Char_UpdateMixer(GizmoMixer_GetManager(WorldInfo_Current), character);
 }

@@ -100,8 +100,9 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "LightBeams_CharacterHook", "Locomote_CharacterHook",
         // The feed hook (the scream's frame) notes nothing.
         "Detonator_PickUp", "Teleports_CharacterHook",
-        // Combat and shooting (the dodge watch is built and notes nothing).
-        "Mixers_CharacterHook", "Shoot_Routine",
+        // Combat and shooting (the dodge watch and the mixers' step are
+        // built and note nothing).
+        "Shoot_Routine",
         // Abilities (the zap, the rocket, the electric hand, the zapper and
         // the mind control are built and note nothing).
         "Flocks_CharacterHook", "Flocks_CharacterHook",

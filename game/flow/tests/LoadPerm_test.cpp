@@ -37,6 +37,7 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/DisplayManagerSeams.h"
+#include "game/gizmokinds/variant1/PotionTable.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/WareStash.h"
@@ -320,7 +321,7 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
             QoSeamsResetForTests();
             CharFileKeywordsResetForTests();
             GameRulesResetForTests();
-            PotionTable_Callback = nullptr;
+            PotionTableResetForTests();
             CharConfigResetForTests();
             DisplayManagerSeamsResetForTests();
             GameVariant = c.variant;
@@ -366,8 +367,10 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
                 delete Game_VehicleManager;
                 Game_VehicleManager = nullptr;
             }
-            // The potion recipes get the drinks' kinds.
-            EXPECT_EQ(PotionTable_Callback, c.mixer ? &MixEffect_AssignKind : nullptr) << c.variant;
+            // Variant 1 reads the potion table (here without a file: the
+            // default potion); the others have none.
+            EXPECT_EQ(PotionTable_Find("default_potion") != nullptr, c.mixer != 0) << c.variant;
+            PotionTableResetForTests();
             EXPECT_EQ(QoSeamCalls("Collection_CreateAreaCollections"), c.areaCollections);
             EXPECT_EQ(Hud_Variant2, c.variant == 2 ? 1 : 0);
             // The variant's phobia list; variant 2's definitions carry the
