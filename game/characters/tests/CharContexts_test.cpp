@@ -6,6 +6,7 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/building/BuildIt.h"
+#include "game/gizmokinds/variant1/Mixer.h"
 
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharStateControls.h"
@@ -538,6 +539,9 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"GizPuzzle", GizPuzzle_StateControl},
         {"Security", SecurityDoor_StateControl},
         {"DigIt", Dig_StateControl},
+        {"MixerDeposit", MixerState_Control},
+        {"MixerMix", MixerState_Control},
+        {"MixerDrink", MixerState_Control},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -91,8 +91,10 @@ void MixerChar_deposit(GameObject* ch) {
     if (MixerChar_waiting(ch))
         return;
     GizmoMixer* m = GizmoMixer_From(ch->ctx.ctxObject);
+    // Taken in hand at once: a take-out animation would run in the item
+    // state and end this one.
     CarriedItem* r = m && MixerChar_hasIngredientCap(ch)
-                         ? Char_EquipBestItem(ch, kMixerIngredientCap, 0, 0, 0, 2, 1)
+                         ? Char_EquipBestItem(ch, kMixerIngredientCap, 0, 0, 0, 0, 1)
                          : nullptr;
     if (!r) {
         // Nothing left to take in hand: the deposit ends here rather than
