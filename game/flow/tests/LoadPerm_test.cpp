@@ -667,6 +667,47 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
     QoFileResetForTests();
 }
 
+// Variant 1 reads the potion file that the content tool writes into the
+// build's data set: its two potions, in file order.
+TEST_F(LoadPermTest, Variant1ReadsThePotionFileAtBoot) {
+    const std::string root = qo_test::ProgramDir() + "../data/";
+    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
+    std::strcpy(g_qoHostDevice.root, root.c_str());
+    std::vector<uint8_t> poolBlock(0x40000);
+    MemoryManager pool("boot test pool");
+    uintptr_t c = reinterpret_cast<uintptr_t>(poolBlock.data());
+    uintptr_t e = c + poolBlock.size();
+    ASSERT_TRUE(pool.CarveRegion(&c, &e, uint32_t(poolBlock.size() - 16)));
+    pool.Init();
+    MemoryManager* const framework = g_frameworkPool;
+    g_frameworkPool = &pool;
+    NewArena(kArena);
+    CharConfigResetForTests();
+    PotionTableResetForTests();
+    GameVariant = kGameVariantFenn;
+    QoSetWarningHook([](const char*) {});
+    RunSynchronous();
+    QoSetWarningHook(nullptr);
+    g_frameworkPool = framework;
+    EXPECT_TRUE(GuardIntact());
+    const MixRecipe* frog = PotionTable_Find("FrogBrew");
+    ASSERT_NE(frog, nullptr);
+    EXPECT_EQ(frog, PotionTable_Record(0));
+    EXPECT_EQ(frog->ingredientCount, 2);
+    EXPECT_STREQ(frog->ingredients[0].name, "Puffball");
+    EXPECT_EQ(frog->ingredients[0].count, 2);
+    EXPECT_FLOAT_EQ(frog->defaultTime, 12.0f);
+    const MixRecipe* glow = PotionTable_Find("GlowDraught");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow, PotionTable_Record(1));
+    EXPECT_FLOAT_EQ(glow->defaultTime, 30.0f);
+    EXPECT_EQ(PotionTable_Find("default_potion"), nullptr);
+    PotionTableResetForTests();
+    GameVariant = kGameVariantTavi2;
+    QoFileResetForTests();
+}
+
 TEST_F(LoadPermTest, SettingAStateDoesItsEntryWork) {
     struct Case {
         int32_t state;
