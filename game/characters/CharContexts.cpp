@@ -22,6 +22,7 @@
 #include "game/gizmokinds/hats/HatMachine.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmokinds/variant1/Mixer.h"
+#include "game/gizmokinds/variant1/Signal.h"
 #include "game/gizmos/WareDeeds.h"
 
 namespace {
@@ -106,7 +107,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"PlaceDetonator", nullptr, 0x33u, 0x0u},                                    // 70
     {"PickUpDetonator", nullptr, 0x31u, 0x800u},                                 // 71
     {"Float", nullptr, 0x20030u, 0x20442u},                                      // 72
-    {"Signal", nullptr, 0x4000433u, 0x0u},                                       // 73
+    {"Signal", Signal_StateControl, 0x4000433u, 0x0u},                           // 73
     {"Boomerang", nullptr, 0x8001033u, 0x100u},                                  // 74
     {"Hang", Hang_Control, 0x80430u, 0x4c0u},                                    // 75
     {"Glide", nullptr, 0x430u, 0x400u},                                          // 76

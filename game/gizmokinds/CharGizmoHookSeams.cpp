@@ -5,6 +5,7 @@
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmokinds/variant1/Mixer.h"
+#include "game/gizmokinds/variant1/Signal.h"
 
 #define CHARGIZMOHOOK(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
@@ -42,7 +43,9 @@ void HintsPuzzles_CharacterHook(GameObject* character, uint32_t specialPressed) 
     GizmoPuzzles_CharacterUse(character, specialPressed);
 }
 
-// The mixers' character step; a level without mixers has no manager.
+// The mixers' character step, then the change pads'; a level without
+// either has no manager for it.
 void Mixers_CharacterHook(GameObject* character) {
     Char_UpdateMixer(GizmoMixer_GetManager(WorldInfo_Current), character);
+    Signal_UpdateCharacter(WorldInfo_Current, character);
 }

@@ -19,7 +19,7 @@ void Grapple_CharacterStep(GameObject* character, int32_t mode);
 // ---- Spell-its, digging, locomote pieces, security doors ----
 void SpellIts_CharacterHook(GameObject* character);
 void Locomote_CharacterHook(GameObject* character);
-// ---- Ledges, mixers (Char_UpdateMixer with the level's manager), light beams ----
+// ---- Ledges, mixers and change pads (Char_UpdateMixer, Signal_UpdateCharacter), light beams ----
 void Ledges_CharacterHook(GameObject* character);
 void Mixers_CharacterHook(GameObject* character);
 void LightBeams_CharacterHook(GameObject* character);

@@ -7,6 +7,7 @@
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/variant1/Mixer.h"
+#include "game/gizmokinds/variant1/Signal.h"
 
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharStateControls.h"
@@ -542,6 +543,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"MixerDeposit", MixerState_Control},
         {"MixerMix", MixerState_Control},
         {"MixerDrink", MixerState_Control},
+        {"Signal", Signal_StateControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -15,6 +15,7 @@
 #include "game/ai/GameHints.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
