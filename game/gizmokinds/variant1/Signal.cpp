@@ -1,5 +1,6 @@
 #include "game/gizmokinds/variant1/Signal.h"
 
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
@@ -73,11 +74,17 @@ float Signal_distSq(const QoVec& a, const QoVec& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
-// A name of the section into a buffer of `capacity` bytes (a longer one is
-// cut); false for a damaged length or one past the end of the section.
+// A name of the section (a length byte, then that many characters without
+// a zero) into a buffer of `capacity` bytes: a longer one is cut and read
+// past; false for one that runs past the end of the section.
 bool Signal_readString(char* buffer, int32_t capacity) {
     std::memset(buffer, 0, size_t(capacity));
-    return GizRead_String(buffer, capacity) >= 0 && BinFileBytesPastEnd() <= 0;
+    const int32_t n = BinFileReadByte();
+    const int32_t kept = n < capacity - 1 ? n : capacity - 1;
+    BinFileRead(buffer, kept);
+    char skip[256];
+    BinFileRead(skip, n - kept);
+    return BinFileBytesPastEnd() <= 0;
 }
 
 // The change of the character: its suit swapped with the pad's, or its type.
@@ -232,7 +239,7 @@ void GizmoSignal::SetPosition(const QoVec* p) {
 
 void GizmoSignal::Init(WorldInfo* world) {
     fade = 1.0f;
-    if (!anchorName[0] && world && world->levelScene) {
+    if (!QoSpecialExists(&anchor) && world && world->levelScene) {
         // The pad sits on the ground under it; a step down below it fades it.
         const float h = ProbeGroundHeight(nullptr, &position, kSignalProbeRange, 0);
         if (h != kGameObjectNoGround) {
@@ -309,6 +316,10 @@ int GizmoSignal::LoadData(WorldInfo* world, int v) {
     }
     if (BinFileBytesPastEnd() > 0)
         return 0;
+    QoSpecialClear(&anchor);
+    if (anchorName[0] && world && world->levelScene &&
+        !QoSpecialFind(world->levelScene, &anchor, anchorName))
+        QoSpecialClear(&anchor);
     Init(world);
     return v >= 8 ? 1 : 0;
 }
@@ -323,7 +334,7 @@ int GizmoSignal::SaveData(GizSaveContext*) {
     // The anchor's name without its zero (a zero byte for none).
     GizWrite_UChar(uint8_t(n));
     GizWrite_Bytes(anchorName, n);
-    GizWrite_UChar(0);
+    GizWrite_UChar(0);  // no ignored strings
     return 1;
 }
 
@@ -339,6 +350,9 @@ void GizmoSignalsManager::PostUpdate(WorldInfo*, float dt) {
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         GizmoSignal* p = Signal_of(g);
         p->flicker = 0.8f + 0.1f * float(Rand16()) / 65535.0f;
+        if (QoSpecialExists(&p->anchor))
+            if (const QoVec* at = QoSpecialGetPosition(&p->anchor))
+                p->SetPosition(at);
         if (!p->Shown() || !p->Active())
             continue;
         if (p->stateBits & kSignalUsed) {

@@ -10,6 +10,7 @@
 // pad). Main thread only.
 #pragma once
 
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qomath/qotypes.h"
 #include "game/gizmos/gizmomanager.h"
 
@@ -88,6 +89,7 @@ public:
 
     QoMtx matrix = {};
     char anchorName[kGizmoNameSize] = {};  // the placed special it follows; "" none
+    QoHSpecial anchor = {};                // that special in the level scene
     uint16_t tiltX = 0, tiltZ = 0;
     int16_t effects[3] = {-1, -1, -1};
     char kindLetter = 'b';
