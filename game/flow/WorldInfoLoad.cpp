@@ -1,5 +1,6 @@
 #include "game/flow/WorldInfoLoad.h"
 #include "game/gizmokinds/flocks/Flocks.h"
+#include "game/gizmokinds/variant1/Mixer.h"
 
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qoreport.h"
@@ -862,6 +863,8 @@ void WorldInfo_Load(WorldInfo* world) {
         LoadGizmoSys(w->gizmos, w, w->levelPath);
     }
     GizHacks_Load(w, s.buffer);
+    // The cauldrons' bodies, once the gizmos are in.
+    GizmoMixers_CreateBodies(w);
     WORLD_LOAD_TEST(34)
 
     // 35: curios.

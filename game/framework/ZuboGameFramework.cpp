@@ -1,4 +1,5 @@
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/variant1/Mixer.h"
 #include "game/gizmokinds/variant1/Portraits.h"
 
 #include "game/characters/PlayerSlots.h"
@@ -360,8 +361,10 @@ void ZuboGameFramework::InitOnce() {
     if (!Game_Pool)
         Game_Pool = main;
     Levels_Current = -1;
-    // The HUD's live portraits: on in variant 1 only.
+    // The HUD's live portraits: on in variant 1 only. The cauldrons' body
+    // kind.
     Portraits_Startup(GameVariant);
+    GizmoMixer_BodyKind = 4;
     GameSetPadArray(frameState.pads);
     // The region is the framework's; the game carves from a working cursor
     // of its own, and the framework's cursor is left where it was.

@@ -9,6 +9,7 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "dovidaz/GUI/RigidObjects.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/GameObjects.h"
@@ -483,9 +484,12 @@ GizmoBase* GizmoMixerManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
 }
 
 void GizmoMixerManager::CreateBodies(WorldInfo*) {
-    static int32_t s_bodies = 0;
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
-        Mixer_of(g)->body = GizmoMixer_BodyKind == -1 ? -1 : ++s_bodies;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoMixer* m = Mixer_of(g);
+        m->body = GizmoMixer_BodyKind == -1
+                      ? -1
+                      : RigidObject_CreateOfKind(&m->placement, GizmoMixer_BodyKind);
+    }
 }
 
 // ---------------------------------------------------------------------------

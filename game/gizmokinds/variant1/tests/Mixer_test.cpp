@@ -4,6 +4,7 @@
 #include "game/gizmokinds/variant1/Mixer.h"
 
 #include "davade/qofile/qobinfile.h"
+#include "dovidaz/GUI/RigidObjects.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
@@ -374,9 +375,12 @@ TEST_F(MixerTest, BodiesFollowTheGamesBodyKind) {
     GizmoMixers_CreateBodies(&world);
     EXPECT_EQ(a->body, -1);
     GizmoMixer_BodyKind = 4;
+    RigidObjectsResetForTests();
     GizmoMixers_CreateBodies(&world);
-    EXPECT_GT(a->body, 0);
-    EXPECT_NE(a->body, b->body);
+    EXPECT_EQ(a->body, 1);
+    EXPECT_EQ(b->body, 2);
+    EXPECT_EQ(RigidObject_Record.lastKind, 4);
+    RigidObjectsResetForTests();
 }
 
 }  // namespace
