@@ -3,7 +3,6 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
-#include "davade/qomath/qorand.h"
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Effects/EmitterCalls.h"
@@ -16,6 +15,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/variant1/PotionTable.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizKeep.h"
@@ -142,10 +142,7 @@ void Mixer_bursts(GizmoMixer* m, float dt) {
     const QoVec at = {m->position.x + 0.14f * std::sin(kMixerPi * g) * (1.0f - 0.75f * s),
                       m->position.y + 0.38f + 0.25f * s,
                       m->position.z + 0.14f * std::cos(kMixerPi * g) * (1.0f - 0.75f * s)};
-    static const char* const kBursts[7] = {"SlabBurst1", "SlabBurst2", "SlabBurst3", "SlabBurst4",
-                                           "SlabBurst5", "SlabBurst6", "SlabBurst7"};
-    const int32_t pick = QoRand16() / (65535 / 7 + 1);
-    Mixer_effect(kBursts[pick < 0 ? 0 : pick > 6 ? 6 : pick], &at);
+    GizmoBuildIt_SlabBurst(&at);
     --m->burstCount;
     m->burstTimer = 0.0f;
 }
