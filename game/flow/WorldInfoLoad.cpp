@@ -1,6 +1,5 @@
 #include "game/flow/WorldInfoLoad.h"
 #include "game/gizmokinds/flocks/Flocks.h"
-#include "game/gizmokinds/variant1/Mixer.h"
 
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qoreport.h"
@@ -47,6 +46,7 @@
 #include "game/gizmokinds/flow/GizmoSocket.h"
 #include "game/gizmokinds/pickups/Curios.h"
 #include "game/gizmokinds/turrets/GizHack.h"
+#include "game/gizmokinds/variant1/Mixer.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizDisk.h"

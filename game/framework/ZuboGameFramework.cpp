@@ -1,6 +1,4 @@
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmokinds/variant1/Mixer.h"
-#include "game/gizmokinds/variant1/Portraits.h"
 
 #include "game/characters/PlayerSlots.h"
 #include "game/flow/AreaLoad.h"
@@ -48,6 +46,8 @@
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/LinkBits.h"
+#include "game/gizmokinds/variant1/Mixer.h"
+#include "game/gizmokinds/variant1/Portraits.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizmoKindsSeams.h"

@@ -1,5 +1,4 @@
 #include "game/levels/CharIcons.h"
-#include "game/gizmokinds/variant1/Portraits.h"
 
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/variant1/Portraits.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamedraw.h"

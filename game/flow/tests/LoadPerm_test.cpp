@@ -37,6 +37,7 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/DisplayManagerSeams.h"
+#include "game/gizmokinds/SecurityDoorTypes.h"
 #include "game/gizmokinds/variant1/PotionTable.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizTypes.h"
@@ -703,7 +704,9 @@ TEST_F(LoadPermTest, Variant1ReadsThePotionFileAtBoot) {
     EXPECT_EQ(glow, PotionTable_Record(1));
     EXPECT_FLOAT_EQ(glow->defaultTime, 30.0f);
     EXPECT_EQ(PotionTable_Find("default_potion"), nullptr);
+    // The tables the variant's boot read lay in the arena the fixture frees.
     PotionTableResetForTests();
+    SecurityDoorTypesResetForTests();
     GameVariant = kGameVariantTavi2;
     QoFileResetForTests();
 }

@@ -8,6 +8,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/variant1/PotionTable.h"
 #include "game/gizmos/GizKeep.h"
@@ -367,6 +368,24 @@ TEST_F(MixerTest, TheOldLayoutTakesTheFirstPotion) {
     EXPECT_FLOAT_EQ(m->position.z, 3.0f);
     EXPECT_EQ(m->angleY, 0x2000);
     EXPECT_EQ(m->Potion(), PotionTable_Record(0));
+}
+
+TEST_F(MixerTest, AutoBuiltPilesTakeTheirPiecesFromTheNearestMixer) {
+    GameHooks_Install();
+    ASSERT_NE(BuildHook_PlaceInfo, nullptr);
+    const QoVec pile = {4.0f, 0.0f, 0.0f};
+    QoVec from = {9.0f, 9.0f, 9.0f};
+    uint16_t yaw = 7;
+    EXPECT_EQ(BuildHook_PlaceInfo(&world, &pile, &from, &yaw), 0) << "no mixer";
+    EXPECT_FLOAT_EQ(from.x, 9.0f);
+    Add("Brew", {0.0f, 0.0f, 0.0f});
+    GizmoMixer* near = Add("Brew", {3.0f, 0.5f, 0.0f});
+    near->SetYaw(0x4000);
+    EXPECT_EQ(BuildHook_PlaceInfo(&world, &pile, &from, &yaw), 1);
+    EXPECT_FLOAT_EQ(from.x, 3.0f);
+    EXPECT_FLOAT_EQ(from.y, 1.5f);  // out of the top of the cauldron
+    EXPECT_EQ(yaw, 0x4000);
+    GameHooksResetForTests();
 }
 
 TEST_F(MixerTest, BodiesFollowTheGamesBodyKind) {
