@@ -22,10 +22,12 @@
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/hud/GameMessages.h"
 #include "game/interactions/GameSfx.h"
+#include "game/levels/LevelBorrow.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
 
@@ -51,6 +53,11 @@ constexpr int32_t kMixerProgressItems = 4;
 // The potion name field of a .giz record (63 characters and the zero).
 constexpr int32_t kMixerNameField = 64;
 constexpr int32_t kMixerMarkerSpecial = 62;
+// The shared specials of the manager, and the word of a potion's name that
+// boils it in the dark pair.
+constexpr const char* kMixerSpecialNames[5] = {"Cauldron", "CauldronBoil", "PotionCup",
+                                               "CauldronDark", "CauldronDarkBoil"};
+constexpr const char* kMixerDarkWord = "dark";
 // The cauldron particles outside the mixed state.
 constexpr const char* kMixerSimmerParticle = "PotionSimmer";
 
@@ -62,6 +69,17 @@ void Mixer_effect(const char* name, const QoVec* at) {
     const int32_t type = Vfx_FindByName(name);
     if (type >= 0)
         Particles_FireEffect(type, at, 1.0f);
+}
+
+void Mixer_showModel(ZuboSpecial* model, bool on) {
+    if (model && model->sceneObject)
+        model->sceneObject->SetVisible(on ? 1 : 0);
+}
+
+void Mixer_placeModels(GizmoMixer* m, const QoMtx* matrix) {
+    for (ZuboSpecial* model : {m->cauldron, m->boil})
+        if (model)
+            model->SetWorldMatrix(matrix);
 }
 
 QoVec Mixer_raised(const GizmoMixer* m, float lift) {
@@ -122,6 +140,8 @@ void Mixer_wobble(GizmoMixer* m) {
     mtx.m[3][2] = m->position.z;
     m->modelMatrix = mtx;
     m->modelScale = k;
+    if (ZuboSpecial* shown = m->boilShown ? m->boil : m->cauldron)
+        shown->SetWorldMatrix(&mtx);
 }
 
 void Mixer_bursts(GizmoMixer* m, float dt) {
@@ -267,8 +287,11 @@ void GizmoMixer::Init(WorldInfo* world) {
     QoMtxSetRotY(&placement, angleY);
     QoMtxAddTrans(&placement, &position);
     modelMatrix = placement;
+    Mixer_placeModels(this, &placement);
     cauldronShown = 1;
     boilShown = 0;
+    Mixer_showModel(cauldron, true);
+    Mixer_showModel(boil, false);
     mix.zonePoint = position;
 }
 
@@ -377,6 +400,8 @@ void GizmoMixerManager::PostUpdate(WorldInfo*, float dt) {
         GizmoMixer* m = Mixer_of(g);
         m->cauldronShown = m->Shown() && m->state != kMixerMixed;
         m->boilShown = m->Shown() && m->state == kMixerMixed;
+        Mixer_showModel(m->cauldron, m->cauldronShown);
+        Mixer_showModel(m->boil, m->boilShown);
         if (m->state != kMixerMixed &&
             (m->mode == 1 || (m->Potion() && !m->Potion()->ingredientCount)))
             m->state = kMixerMixed;
@@ -473,6 +498,32 @@ void GizmoMixerManager::RestoreProgress(WorldInfo* world, void* progress) {
 }
 
 int GizmoMixerManager::GetSectionVersion() { return kMixerSectionVersion; }
+
+void GizmoMixerManager::ResetForLoad(WorldInfo* world) {
+    GizmoManager::ResetForLoad(world);
+    for (int32_t i = 0; i < 5; ++i)
+        shared[i] = world ? Level_FindSpecial(nullptr, world, kMixerSpecialNames[i]) : nullptr;
+}
+
+void GizmoMixerManager::PostLoad(WorldInfo* world) {
+    GizmoManager::PostLoad(world);
+    auto* list = world ? static_cast<ZuboSpecialList*>(world->specialList) : nullptr;
+    if (!list)
+        return;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoMixer* m = Mixer_of(g);
+        QoMtx at;
+        QoMtxSetIdentity(&at);
+        QoMtxAddTrans(&at, &m->position);
+        const bool dark = m->Potion() && QoStrIStr(m->Potion()->name, kMixerDarkWord);
+        if (!m->cauldron && shared[0])
+            m->cauldron = list->Add(shared[0], &at, m, 1);
+        if (const ZuboSpecial* boil = dark ? shared[4] : shared[1]; !m->boil && boil)
+            m->boil = list->Add(boil, &at, m, 1);
+        Mixer_showModel(m->cauldron, true);
+        Mixer_showModel(m->boil, false);
+    }
+}
 
 GizmoBase* GizmoMixerManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
     auto* m = new GizmoMixer;

@@ -19,6 +19,7 @@
 
 struct GameObject;
 class GizItem;
+class ZuboSpecial;
 struct GizmoTypeDesc;
 struct PadInput;
 struct WorldInfo;
@@ -92,8 +93,11 @@ public:
     QoVec usePoint = {};
     uint16_t groundTiltX = 0, groundTiltZ = 0;
     MixerSlot slots[kMixRecipeIngredients] = {};
-    // The two models: shown flags of the cauldron and of the boiling one,
+    // The two models (run-time specials of the level's list, which owns
+    // them; null where the level has no such special), their shown flags
     // and the world matrix the shown one wobbles with.
+    ZuboSpecial* cauldron = nullptr;
+    ZuboSpecial* boil = nullptr;
     uint8_t cauldronShown = 0;
     uint8_t boilShown = 0;
     QoMtx modelMatrix = {};
@@ -129,11 +133,18 @@ public:
     void StoreProgress(WorldInfo* world, void* progress) override;
     void RestoreProgress(WorldInfo* world, void* progress) override;
     int GetSectionVersion() override;  // 6
+    // The shared specials looked up by name (a missing one stays null).
+    void ResetForLoad(WorldInfo* world) override;
+    // Every mixer's two models made in the level's special list.
+    void PostLoad(WorldInfo* world) override;
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
 
     // Every mixer's static body of the game's mixer body kind (none for -1).
     void CreateBodies(WorldInfo* world);
 
+    // "Cauldron", "CauldronBoil", "PotionCup" and the dark pair's cauldron
+    // and boiling cauldron (a potion whose name holds "dark" boils in it).
+    ZuboSpecial* shared[5] = {};
     // Set on every restore, always to 1.
     int32_t depositAllowed = 1;
     int32_t drinkAllowed = 1;

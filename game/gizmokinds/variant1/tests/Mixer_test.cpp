@@ -388,6 +388,25 @@ TEST_F(MixerTest, AutoBuiltPilesTakeTheirPiecesFromTheNearestMixer) {
     GameHooksResetForTests();
 }
 
+TEST_F(MixerTest, ALevelWithoutTheCauldronSpecialsLeavesTheModelsEmpty) {
+    GizmoMixer* m = Add();
+    manager->ResetForLoad(&world);
+    for (const ZuboSpecial* s : manager->shared)
+        EXPECT_EQ(s, nullptr);
+    manager->PostLoad(&world);
+    EXPECT_EQ(m->cauldron, nullptr);
+    EXPECT_EQ(m->boil, nullptr);
+    // It brews, shows and hides as ever.
+    GizmoMixer_Deposit(m, &items[0]);
+    GizmoMixer_Deposit(m, &items[0]);
+    GizmoMixer_Deposit(m, &items[1]);
+    Frames(2);
+    EXPECT_EQ(m->boilShown, 1);
+    m->SetVisible(0);
+    Frames(1);
+    EXPECT_EQ(m->boilShown + m->cauldronShown, 0);
+}
+
 TEST_F(MixerTest, BodiesFollowTheGamesBodyKind) {
     GizmoMixer* a = Add();
     GizmoMixer* b = Add();
