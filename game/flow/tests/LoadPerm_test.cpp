@@ -148,6 +148,28 @@ protected:
         Game_BackgroundLoading = 0;
         LoadPerm_Run();
     }
+    // A synchronous boot from the data folder at `root` (its warnings
+    // silenced) in a fresh arena, with a framework pool of its own; the
+    // character configuration starts afresh.
+    void BootFromFolder(const std::string& root) {
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+        ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
+        std::strcpy(g_qoHostDevice.root, root.c_str());
+        std::vector<uint8_t> poolBlock(0x40000);
+        MemoryManager pool("boot test pool");
+        uintptr_t c = reinterpret_cast<uintptr_t>(poolBlock.data());
+        uintptr_t e = c + poolBlock.size();
+        ASSERT_TRUE(pool.CarveRegion(&c, &e, uint32_t(poolBlock.size() - 16)));
+        pool.Init();
+        MemoryManager* const framework = g_frameworkPool;
+        g_frameworkPool = &pool;
+        NewArena(kArena);
+        CharConfigResetForTests();
+        QoSetWarningHook([](const char*) {});
+        RunSynchronous();
+        QoSetWarningHook(nullptr);
+        g_frameworkPool = framework;
+    }
 
     std::vector<Node> Nodes() const {
         std::vector<Node> out;
@@ -626,23 +648,7 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
     if (!root.empty() && root.back() != '/')
         root += '/';
     root += "data/";
-    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
-    ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
-    std::strcpy(g_qoHostDevice.root, root.c_str());
-    std::vector<uint8_t> poolBlock(0x40000);
-    MemoryManager pool("boot test pool");
-    uintptr_t c = reinterpret_cast<uintptr_t>(poolBlock.data());
-    uintptr_t e = c + poolBlock.size();
-    ASSERT_TRUE(pool.CarveRegion(&c, &e, uint32_t(poolBlock.size() - 16)));
-    pool.Init();
-    MemoryManager* const framework = g_frameworkPool;
-    g_frameworkPool = &pool;
-    NewArena(kArena);
-    CharConfigResetForTests();
-    QoSetWarningHook([](const char*) {});
-    RunSynchronous();
-    QoSetWarningHook(nullptr);
-    g_frameworkPool = framework;
+    ASSERT_NO_FATAL_FAILURE(BootFromFolder(root));
     EXPECT_TRUE(GuardIntact());
     EXPECT_NE(GizItem_Persistence.table, nullptr) << "the item table is made";
     ASSERT_EQ(PermCharTypeCount, 5);
@@ -671,26 +677,9 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
 // Variant 1 reads the potion file that the content tool writes into the
 // build's data set: its two potions, in file order.
 TEST_F(LoadPermTest, Variant1ReadsThePotionFileAtBoot) {
-    const std::string root = qo_test::ProgramDir() + "../data/";
-    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
-    ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
-    std::strcpy(g_qoHostDevice.root, root.c_str());
-    std::vector<uint8_t> poolBlock(0x40000);
-    MemoryManager pool("boot test pool");
-    uintptr_t c = reinterpret_cast<uintptr_t>(poolBlock.data());
-    uintptr_t e = c + poolBlock.size();
-    ASSERT_TRUE(pool.CarveRegion(&c, &e, uint32_t(poolBlock.size() - 16)));
-    pool.Init();
-    MemoryManager* const framework = g_frameworkPool;
-    g_frameworkPool = &pool;
-    NewArena(kArena);
-    CharConfigResetForTests();
     PotionTableResetForTests();
     GameVariant = kGameVariantFenn;
-    QoSetWarningHook([](const char*) {});
-    RunSynchronous();
-    QoSetWarningHook(nullptr);
-    g_frameworkPool = framework;
+    ASSERT_NO_FATAL_FAILURE(BootFromFolder(qo_test::ProgramDir() + "../data/"));
     EXPECT_TRUE(GuardIntact());
     const MixRecipe* frog = PotionTable_Find("FrogBrew");
     ASSERT_NE(frog, nullptr);
