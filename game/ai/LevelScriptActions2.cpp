@@ -32,6 +32,7 @@
 #include "game/gizmokinds/flow/GizmoTimer.h"
 #include "game/gizmokinds/scenes/GizmoCutscene.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
+#include "game/gizmokinds/variant1/Signal.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/HintSystem.h"
@@ -178,7 +179,7 @@ void LevelScript_SetSuperCounter(GIZFLOW* graph, FLOWBOX*, char** args, int32_t 
 
 void LevelScript_GetNextSignalSuit(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
     GizmoBase* signal =
-        LevelScript_FindGizmo(graph, "Signal", LevelScriptArgs_Find(args, count, "name="));
+        LevelScript_FindGizmo(graph, "signal", LevelScriptArgs_Find(args, count, "name="));
     if (!signal)
         return;
     const int32_t owner = SignalGizmo_CharIndex(signal);

@@ -26,6 +26,8 @@
 #include "game/gizmokinds/transport/GizmoTeleport.h"
 #include "game/gizmokinds/transport/GizmoTube.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
+#include "game/gizmokinds/variant1/Mixer.h"
+#include "game/gizmokinds/variant1/Signal.h"
 #include "game/gizmos/WareDeeds.h"
 
 namespace {
@@ -110,14 +112,14 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"PlaceDetonator", nullptr, 0x33u, 0x0u},                                    // 70
     {"PickUpDetonator", nullptr, 0x31u, 0x800u},                                 // 71
     {"Float", nullptr, 0x20030u, 0x20442u},                                      // 72
-    {"Signal", nullptr, 0x4000433u, 0x0u},                                       // 73
+    {"Signal", Signal_StateControl, 0x4000433u, 0x0u},                           // 73
     {"Boomerang", nullptr, 0x8001033u, 0x100u},                                  // 74
     {"Hang", Hang_Control, 0x80430u, 0x4c0u},                                    // 75
     {"Glide", nullptr, 0x430u, 0x400u},                                          // 76
     {"Catch", nullptr, 0x13u, 0x0u},                                             // 77
     {"Techno", GizmoTechno_StateControl, 0x80000031u, 0x200u},                   // 78
     {"MixerTarget", nullptr, 0x4000033u, 0x0u},                                  // 79
-    {"MixerDeposit", nullptr, 0x33u, 0x0u},                                      // 80
+    {"MixerDeposit", MixerState_Control, 0x33u, 0x0u},                           // 80
     {"Sonar", nullptr, 0x33u, 0x0u},                                             // 81
     {"LedgeTerrain", LedgeTerrain_Control, 0x80431u, 0x80u},                     // 82
     {"Transform", nullptr, 0x33u, 0x0u},                                         // 83
@@ -154,7 +156,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Detonate", nullptr, 0x33u, 0x0u},                                          // 114
     {"ElectricZap", nullptr, 0x33u, 0x200u},                                     // 115
     {"SideViewTurn", nullptr, 0x990u, 0x0u},                                     // 116
-    {"MixerMix", nullptr, 0x33u, 0x0u},                                          // 117
+    {"MixerMix", MixerState_Control, 0x33u, 0x0u},                               // 117
     {"HatMachine", HatMachine_StateControl, 0x33u, 0x0u},                        // 118
     {"Ladder", Ladder_StateControl, 0x433u, 0x0u},                               // 119
     {"SpellIt", nullptr, 0x10u, 0x800u},                                         // 120
@@ -163,7 +165,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Builder_Edit_Editing", nullptr, 0xb00000b3u, 0x3404u},                     // 123
     {"Builder_Wall_Target", nullptr, 0xb00000b3u, 0x3404u},                      // 124
     {"Builder_Place", nullptr, 0xb00000b3u, 0x1404u},                            // 125
-    {"MixerDrink", nullptr, 0x33u, 0x0u},                                        // 126
+    {"MixerDrink", MixerState_Control, 0x33u, 0x0u},                             // 126
     {"PullChain", PullChain_StateControl, 0x131u, 0x0u},                         // 127
     {"ShootTargetting", nullptr, 0x4001033u, 0x2000u},                           // 128
     {"LightBeam", LightBeamState_Control, 0x131u, 0x0u},                         // 129

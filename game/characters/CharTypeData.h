@@ -322,6 +322,9 @@ struct CharTypeData {
     // 11), and the muffs special a wardrobe gave it. Flag word 1's
     // kCharFlag1SecondMuffs picks the second set of muffs.
     uint8_t altHat;
+    // The HUD shows its still icon, never a live portrait; no keyword sets
+    // it yet.
+    uint8_t noPortrait;
     QoHSpecial hatSpecial;
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);

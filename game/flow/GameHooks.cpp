@@ -27,6 +27,7 @@
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"
+#include "game/gizmokinds/variant1/Mixer.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelOptions.h"
@@ -259,9 +260,18 @@ void GameHooks_buildDone(GizmoBuildIt* build) {
     QoSeamCall("Level_StartRewardEffect");
 }
 
-// The mixers that feed auto-built piles come with the mixer kind: until
-// then no pile has a source.
-int32_t GameHooks_placeInfo(WorldInfo*, const QoVec*, QoVec*, uint16_t*) { return 0; }
+// An auto-built pile's pieces fly out of the mixer nearest its centre: the
+// mixer's source point and yaw; 0 (no source) without a mixer.
+int32_t GameHooks_placeInfo(WorldInfo* world, const QoVec* point, QoVec* position, uint16_t* yaw) {
+    GizmoMixer* m = GizmoMixers_FindNearest(GizmoMixer_GetManager(world), point, nullptr, nullptr);
+    if (!m)
+        return 0;
+    if (position)
+        GizmoMixer_GetSourcePoint(m, position);
+    if (yaw)
+        *yaw = m->angleY;
+    return 1;
+}
 
 // ---- Rendering, hints, pickups, icons -------------------------------------------------------
 float GameHooks_darken(float value) {

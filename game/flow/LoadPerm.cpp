@@ -74,6 +74,7 @@
 #include "game/frontend/InteractiveDisplayClasses.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/SecurityDoorTypes.h"
+#include "game/gizmokinds/variant1/PotionTable.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/WareStash.h"
 #include "game/hud/GameMessages.h"
@@ -534,12 +535,12 @@ void LoadPermData_Main(int32_t showLegal) {
     if (variant == 1) {
         {
             PermSection section("GizmoInterfaceMixer::InitFont3D");
-            GizmoInterfaceMixer_InitFont3D(cursor, end);
+            GizmoInterfaceMixer::InitFont3D(cursor, end);
         }
         {
             PermSection section("GizmoInterfaceMixer::InitPotionTable");
-            GizmoInterfaceMixer_InitPotionTable("stuff\\potions.txt", MixEffect_AssignKind, cursor,
-                                                end);
+            GizmoInterfaceMixer::InitPotionTable("stuff\\potions.txt", MixEffect_AssignKind, cursor,
+                                                 end);
         }
         Lessons_FillMissingTexts();
     }

@@ -104,13 +104,6 @@ LOADPERMSEAMS_STEP(LevelObjects_InitForGame, "LevelObjects_InitForGame", int32_t
                    uintptr_t*, uintptr_t*)
 // The door types' file is read by the security-door kind when it exists; the
 // default type is chosen from whatever table is loaded (none yet: -1).
-LOADPERMSEAMS_ARENA_STEP(GizmoInterfaceMixer_InitFont3D, "GizmoInterfaceMixer::InitFont3D")
-void (*PotionTable_Callback)(MixRecipe*) = nullptr;
-void GizmoInterfaceMixer_InitPotionTable(const char*, void (*callback)(MixRecipe*), uintptr_t*,
-                                         uintptr_t*) {
-    QoSeamCall("GizmoInterfaceMixer::InitPotionTable");
-    PotionTable_Callback = callback;
-}
 LOADPERMSEAMS_ARENA_STEP(CharScenes_Init, "CharScenes_Init")
 LOADPERMSEAMS_ARENA_STEP(CharBits_Init, "CharBits_Init")
 LOADPERMSEAMS_STEP(CharParts_SetFamilies, "CharParts_SetFamilies")

@@ -76,13 +76,6 @@ void Collection_CreateAreaCollections(uintptr_t* cursor, uintptr_t* end);
 // ---- Gizmo types, level objects, doors, mixers -------------------------------
 void LevelObjects_InitForGame(int32_t maxObjects, int32_t maxBytes, uintptr_t* cursor,
                               uintptr_t* end);
-void GizmoInterfaceMixer_InitFont3D(uintptr_t* cursor, uintptr_t* end);
-// The potion table, read with the variant's recipe callback (kept in
-// PotionTable_Callback).
-struct MixRecipe;
-void GizmoInterfaceMixer_InitPotionTable(const char* fileName, void (*callback)(MixRecipe*),
-                                         uintptr_t* cursor, uintptr_t* end);
-extern void (*PotionTable_Callback)(MixRecipe*);
 
 // ---- Characters ----------------------------------------------------------------
 void CharScenes_Init(uintptr_t* cursor, uintptr_t* end);

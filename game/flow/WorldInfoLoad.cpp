@@ -47,6 +47,7 @@
 #include "game/gizmokinds/flow/GizmoSocket.h"
 #include "game/gizmokinds/pickups/Curios.h"
 #include "game/gizmokinds/turrets/GizHack.h"
+#include "game/gizmokinds/variant1/Mixer.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizDisk.h"
@@ -864,6 +865,8 @@ void WorldInfo_Load(WorldInfo* world) {
         LoadGizmoSys(w->gizmos, w, w->levelPath);
     }
     GizHacks_Load(w, s.buffer);
+    // The cauldrons' bodies, once the gizmos are in.
+    GizmoMixers_CreateBodies(w);
     WORLD_LOAD_TEST(34)
 
     // 35: curios.

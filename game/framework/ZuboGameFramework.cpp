@@ -46,6 +46,8 @@
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/LinkBits.h"
+#include "game/gizmokinds/variant1/Mixer.h"
+#include "game/gizmokinds/variant1/Portraits.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizmoKindsSeams.h"
@@ -343,6 +345,8 @@ void ZuboGameFramework::SetupLanguage() {
 // handed over, and the permanent data starts loading while the game thing
 // shows the boot screens (state 0). A thing that cannot be had is left null
 // and is not listed.
+void ZuboGameFramework::Shutdown() { Portraits_Shutdown(); }
+
 void ZuboGameFramework::InitOnce() {
     MemoryManager* main = g_frameworkPool;
     ZuboGameThing* gameThing = g_zuboGameThing.Get();
@@ -357,6 +361,10 @@ void ZuboGameFramework::InitOnce() {
     if (!Game_Pool)
         Game_Pool = main;
     Levels_Current = -1;
+    // The HUD's live portraits: on in variant 1 only. The cauldrons' body
+    // kind.
+    Portraits_Startup(GameVariant);
+    GizmoMixer_BodyKind = 4;
     GameSetPadArray(frameState.pads);
     // The region is the framework's; the game carves from a working cursor
     // of its own, and the framework's cursor is left where it was.

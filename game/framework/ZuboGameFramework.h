@@ -101,6 +101,9 @@ public:
     // The game's permanent objects, on the first frame after boot (the order
     // is told in ZuboGameFramework.cpp).
     void InitOnce() override;
+    // After the last frame, before the engine lets the graphics device go:
+    // what the game holds on the device (the HUD portraits' targets).
+    void Shutdown() override;
     // The language list of the game variant, with a language choice wanted.
     void SetupLanguage() override;
     // The level editor's scene in the slot, when it belongs to a world that

@@ -6,12 +6,13 @@
 #include "game/gizmokinds/transport/GizmoTeleport.h"
 #include "game/gizmokinds/transport/GizmoTube.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
+#include "game/gizmokinds/variant1/Mixer.h"
+#include "game/gizmokinds/variant1/Signal.h"
 
 #define CHARGIZMOHOOK(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
 CHARGIZMOHOOK(SpellIts_CharacterHook)
 CHARGIZMOHOOK(Locomote_CharacterHook)
-CHARGIZMOHOOK(Mixers_CharacterHook)
 CHARGIZMOHOOK(FlowBoxes_CharacterHook)
 #undef CHARGIZMOHOOK
 
@@ -41,4 +42,11 @@ void Tubes_CharacterHook(GameObject* character) {
 // The hatches' step with the special button's press.
 void Teleports_CharacterHook(GameObject* character, uint32_t specialPressed) {
     Teleport_UpdateCharacter(character, specialPressed ? 1 : 0);
+}
+
+// The mixers' character step, then the change pads'; a level without
+// either has no manager for it.
+void Mixers_CharacterHook(GameObject* character) {
+    Char_UpdateMixer(GizmoMixer_GetManager(WorldInfo_Current), character);
+    Signal_UpdateCharacter(WorldInfo_Current, character);
 }

@@ -19,7 +19,7 @@ void Grapple_CharacterStep(GameObject* character, int32_t mode);
 // ---- Spell-its, digging, locomote pieces, security doors ----
 void SpellIts_CharacterHook(GameObject* character);
 void Locomote_CharacterHook(GameObject* character);
-// ---- Mixers ----
+// ---- Mixers and change pads (Char_UpdateMixer, Signal_UpdateCharacter) ----
 void Mixers_CharacterHook(GameObject* character);
 // ---- Tubes, flow boxes, teleports, hints, flocks ----
 void Tubes_CharacterHook(GameObject* character);

@@ -17,14 +17,4 @@ void Gizmo_SetDynamic(GizmoBase* gizmo, int32_t on) {
     LBGizmoKind_Record.dynamicOn = on;
 }
 
-int32_t SignalGizmo_Suit(GizmoBase*) { return -1; }
-
-int32_t SignalGizmo_CharIndex(GizmoBase*) { return -1; }
-
-void SignalGizmo_SetSuit(GizmoBase* signal, int32_t suit) {
-    QoSeamCall("SignalGizmo_SetSuit");
-    LBGizmoKind_Record.signal = signal;
-    LBGizmoKind_Record.signalSuit = suit;
-}
-
 void LBGizmoKindSeamsResetForTests() { LBGizmoKind_Record = LBGizmoKindRecord{}; }

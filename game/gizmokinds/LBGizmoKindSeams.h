@@ -1,7 +1,7 @@
 // What the level-script actions ask of gizmo kinds whose own code is not
-// built yet: obstacle looping, teleport pads, signal suits and the switch
-// between animation and physics. Each call notes itself in the seam log and
-// is recorded with its arguments; the signal gizmos answer -1.
+// built yet: obstacle looping, teleport pads and the switch between
+// animation and physics. Each call notes itself in the seam log and is
+// recorded with its arguments.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -20,19 +20,12 @@ const QoVec* Teleport_PadPosition(GizmoBase* teleport, int32_t pad);
 // The gizmo's animation set physics-driven (on) or animation-driven.
 void Gizmo_SetDynamic(GizmoBase* gizmo, int32_t on);
 
-// A signal gizmo's suit and the index of its character.
-int32_t SignalGizmo_Suit(GizmoBase* signal);
-int32_t SignalGizmo_CharIndex(GizmoBase* signal);
-void SignalGizmo_SetSuit(GizmoBase* signal, int32_t suit);
-
 struct LBGizmoKindRecord {
     GizmoBase* looped = nullptr;
     int32_t loopOn = -1;
     GizmoBase* dynamicGizmo = nullptr;
     int32_t dynamicOn = -1;
     int32_t padAsked = -1;
-    GizmoBase* signal = nullptr;
-    int32_t signalSuit = -1;
 };
 extern LBGizmoKindRecord LBGizmoKind_Record;
 

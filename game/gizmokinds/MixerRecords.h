@@ -1,7 +1,8 @@
-// The mixer gizmos' potion records as the drink effects read them: a recipe
-// of the potion table (its name, default time, effect kind and the start and
-// end callbacks the game fills) and a mixture made from it at a mixer. The
-// potion-table reader calls the game's recipe callback once per recipe read.
+// The potion records of the mixer gizmos: a potion of the potion table (its
+// name, its ingredients with their counts, its effect time, effect kind and
+// the apply and end callbacks the game's potion hook fills) and the mixture
+// a mixer holds for the drink effects (the potion and the mixer's own effect
+// time, area and options).
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -15,13 +16,21 @@ struct Mixture;
 using MixEffectFn = void (*)(GameObject* character, Mixture* mixture);
 
 constexpr int32_t kMixRecipeNameSize = 32;
+constexpr int32_t kMixRecipeIngredients = 4;
+
+struct MixIngredient {
+    char name[kMixRecipeNameSize] = {};  // an item type name, zero-terminated
+    uint8_t count = 0;                   // items needed, at least 1
+};
 
 struct MixRecipe {
-    char name[kMixRecipeNameSize] = {};  // zero-terminated
+    char name[kMixRecipeNameSize] = {};  // zero-terminated; empty ends the table
     float defaultTime = 0.0f;            // seconds; 0 or less: none given
     int32_t effectKind = 0;
-    MixEffectFn start = nullptr;
-    MixEffectFn end = nullptr;
+    MixEffectFn start = nullptr;  // applied when a character has drunk it
+    MixEffectFn end = nullptr;    // when the effect runs out
+    MixIngredient ingredients[kMixRecipeIngredients] = {};
+    int32_t ingredientCount = 0;  // 0 to 4
 };
 
 // Mixture option bits.

@@ -17,7 +17,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
-#include "game/gizmokinds/MixerSeams.h"
+#include "game/gizmokinds/variant1/Mixer.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareButtons.h"
@@ -314,22 +314,23 @@ void WareDeeds_mixer(GameObject* c, bool atPoint) {
     if (!r)
         return;
     r->flags |= kCarryBusy;
-    auto* mixer = static_cast<GizmoMixer*>(c->itemSecondTarget);
+    GizmoMixer* mixer = GizmoMixer_From(c->itemSecondTarget);
     if (mixer)
-        mixer->busy = 1;
+        mixer->mixFlags |= kMixerInUse;
     if (!atPoint)
         return;
     c->itemTarget = nullptr;
-    if (GizmoMixer_Accepts(mixer, r)) {
-        GizmoMixer_Take(mixer, r);
-        if (GizItem* item = r->item) {
+    GizItem* item = r->item;
+    if (GizmoMixer_NeedsItem(mixer, item)) {
+        GizmoMixer_Deposit(mixer, item);
+        if (item) {
             GizItem_Persistence.RecordTaken(item, 0);
             item->flagsA |= kGizItemUsedUp;
         }
         Char_GiveUpRecord(c, r);
         return;
     }
-    GizmoMixer_Refuse(mixer, r);
+    GizmoMixer_Splash(mixer, item);
     Char_ThrowItemRandom(c, r);
 }
 
@@ -549,7 +550,7 @@ int32_t Char_ApproachItemTarget(GameObject* character, uint16_t, PadInput*, floa
             factor = 5.0f;
             break;
         case kItemDeedMixer:
-            return GizmoMixer_DepositControl(static_cast<GizmoMixer*>(c->itemSecondTarget), c);
+            return MixerState_Control(c, 0, nullptr, 0.0f, nullptr);
         case kItemDeedHandOver: {
             auto* item = static_cast<GizItem*>(c->itemTarget);
             if (item) {
@@ -616,9 +617,9 @@ void Char_LeaveItemState(GameObject* character) {
         return;
     // Its gizmo is the interaction's second target (a plug, receiver or
     // mixer): the character lets go of it.
-    if (auto* mixer = static_cast<GizmoMixer*>(character->itemSecondTarget);
-        mixer && character->itemKind == kItemDeedMixer)
-        mixer->busy = 0;
+    if (character->itemKind == kItemDeedMixer)
+        if (GizmoMixer* mixer = GizmoMixer_From(character->itemSecondTarget))
+            mixer->mixFlags &= uint8_t(~kMixerInUse);
     // A pick-up that ends without the item takes its mark off the item.
     if (auto* item = static_cast<GizItem*>(character->itemTarget);
         item &&

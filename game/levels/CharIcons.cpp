@@ -9,6 +9,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/variant1/Portraits.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamedraw.h"
@@ -152,6 +153,10 @@ int32_t Icons_DrawCharacter(int32_t character, const IconSuffix* suffix, float x
     const bool extra = Icons_RequestExtra != 0;
     const bool alternate = Icons_RequestAlternate != 0;
     Icons_RequestShared = Icons_RequestExtra = Icons_RequestAlternate = 0;
+    // A type a live portrait shows is drawn by the portrait.
+    if (drawCharacter && Portraits_Enabled())
+        if (PortraitRecord* portrait = Portrait_ForType(character))
+            return Portrait_Draw(portrait, x, y, scale, scale, characterAlpha);
     const IconSetup& s = Icons_Setup;
     WorldInfo* world = WorldInfo_Current;
     if (!s.table || s.count <= 0 || !world)

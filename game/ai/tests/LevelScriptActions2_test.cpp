@@ -38,6 +38,9 @@
 
 #include "dovidaz/ai/AISys.h"
 
+#include "game/gizmokinds/variant1/Signal.h"
+#include "game/gizmos/GizTypes.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -274,13 +277,15 @@ TEST_F(LevelScriptActions2Test, SetSuperCounterCountsAtTheFirstPlaceNamed) {
 // The test signal has no suit and no character, and the table's names are not
 // in the character list, so every suit is the signal's.
 TEST_F(LevelScriptActions2Test, GetNextSignalSuitNeedsTheSignal) {
-    GizmoBase* sig = gizmos->Add(kLbSignal, "sig");
+    GizmoTypeDesc desc = {};
+    GizmoSignal_Describe(kLbSignal, &desc);  // the test set's kind is the pads'
+    auto* sig = static_cast<GizmoSignal*>(gizmos->Add(kLbSignal, "sig", new GizmoSignal));
     gizmos->Add(kLbObstacle, "door");
     Run("GetNextSignalSuit", {"name=door"});
-    EXPECT_EQ(LBGizmoKind_Record.signal, nullptr);
+    EXPECT_EQ(sig->suit, nullptr);
     Run("GetNextSignalSuit", {"name=sig"});
-    EXPECT_EQ(LBGizmoKind_Record.signal, sig);
-    EXPECT_EQ(LBGizmoKind_Record.signalSuit, -1);
+    EXPECT_EQ(sig->suit, nullptr);
+    EXPECT_EQ(SignalGizmo_Suit(sig), -1);
 
     struct Case {
         uint32_t owned;
@@ -292,10 +297,13 @@ TEST_F(LevelScriptActions2Test, GetNextSignalSuitNeedsTheSignal) {
         SuitRecord table[3] = {};
         Suits_Init(table, 3);
         Suits_OwnedMask = c.owned;
+        sig->suit = nullptr;
         Run("GetNextSignalSuit", {"name=sig"});
-        EXPECT_EQ(LBGizmoKind_Record.signalSuit, c.expected) << c.owned;
+        EXPECT_EQ(SignalGizmo_Suit(sig), c.expected) << c.owned;
+        sig->suit = nullptr;  // the table goes
         SuitsResetForTests();
     }
+    GizmoSignalResetForTests();
 }
 
 TEST_F(LevelScriptActions2Test, EpisodeLevelSelectNeedsAnUnlockedEpisode) {

@@ -104,8 +104,9 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The feed hook (the scream's frame) notes nothing.
         // The hatches' step is built and notes nothing.
         "Detonator_PickUp",
-        // Combat and shooting (the dodge watch is built and notes nothing).
-        "Mixers_CharacterHook", "Shoot_Routine",
+        // Combat and shooting (the dodge watch and the mixers' step are
+        // built and note nothing).
+        "Shoot_Routine",
         // Abilities (the zap, the rocket, the electric hand, the zapper and
         // the mind control are built and note nothing).
         "Flocks_CharacterHook", "Flocks_CharacterHook",

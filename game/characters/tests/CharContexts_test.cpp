@@ -6,6 +6,8 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/building/BuildIt.h"
+#include "game/gizmokinds/variant1/Mixer.h"
+#include "game/gizmokinds/variant1/Signal.h"
 
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharStateControls.h"
@@ -548,6 +550,10 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"Ladder", Ladder_StateControl},
         {"Teleport", Teleport_StateControl},
         {"Tube", Tube_StateControl},
+        {"MixerDeposit", MixerState_Control},
+        {"MixerMix", MixerState_Control},
+        {"MixerDrink", MixerState_Control},
+        {"Signal", Signal_StateControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

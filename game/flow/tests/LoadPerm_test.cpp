@@ -37,6 +37,8 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/DisplayManagerSeams.h"
+#include "game/gizmokinds/SecurityDoorTypes.h"
+#include "game/gizmokinds/variant1/PotionTable.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/WareStash.h"
@@ -145,6 +147,28 @@ protected:
     void RunSynchronous() {
         Game_BackgroundLoading = 0;
         LoadPerm_Run();
+    }
+    // A synchronous boot from the data folder at `root` (its warnings
+    // silenced) in a fresh arena, with a framework pool of its own; the
+    // character configuration starts afresh.
+    void BootFromFolder(const std::string& root) {
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+        ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
+        std::strcpy(g_qoHostDevice.root, root.c_str());
+        std::vector<uint8_t> poolBlock(0x40000);
+        MemoryManager pool("boot test pool");
+        uintptr_t c = reinterpret_cast<uintptr_t>(poolBlock.data());
+        uintptr_t e = c + poolBlock.size();
+        ASSERT_TRUE(pool.CarveRegion(&c, &e, uint32_t(poolBlock.size() - 16)));
+        pool.Init();
+        MemoryManager* const framework = g_frameworkPool;
+        g_frameworkPool = &pool;
+        NewArena(kArena);
+        CharConfigResetForTests();
+        QoSetWarningHook([](const char*) {});
+        RunSynchronous();
+        QoSetWarningHook(nullptr);
+        g_frameworkPool = framework;
     }
 
     std::vector<Node> Nodes() const {
@@ -320,7 +344,7 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
             QoSeamsResetForTests();
             CharFileKeywordsResetForTests();
             GameRulesResetForTests();
-            PotionTable_Callback = nullptr;
+            PotionTableResetForTests();
             CharConfigResetForTests();
             DisplayManagerSeamsResetForTests();
             GameVariant = c.variant;
@@ -366,8 +390,10 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
                 delete Game_VehicleManager;
                 Game_VehicleManager = nullptr;
             }
-            // The potion recipes get the drinks' kinds.
-            EXPECT_EQ(PotionTable_Callback, c.mixer ? &MixEffect_AssignKind : nullptr) << c.variant;
+            // Variant 1 reads the potion table (here without a file: the
+            // default potion); the others have none.
+            EXPECT_EQ(PotionTable_Find("default_potion") != nullptr, c.mixer != 0) << c.variant;
+            PotionTableResetForTests();
             EXPECT_EQ(QoSeamCalls("Collection_CreateAreaCollections"), c.areaCollections);
             EXPECT_EQ(Hud_Variant2, c.variant == 2 ? 1 : 0);
             // The variant's phobia list; variant 2's definitions carry the
@@ -622,23 +648,7 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
     if (!root.empty() && root.back() != '/')
         root += '/';
     root += "data/";
-    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
-    ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
-    std::strcpy(g_qoHostDevice.root, root.c_str());
-    std::vector<uint8_t> poolBlock(0x40000);
-    MemoryManager pool("boot test pool");
-    uintptr_t c = reinterpret_cast<uintptr_t>(poolBlock.data());
-    uintptr_t e = c + poolBlock.size();
-    ASSERT_TRUE(pool.CarveRegion(&c, &e, uint32_t(poolBlock.size() - 16)));
-    pool.Init();
-    MemoryManager* const framework = g_frameworkPool;
-    g_frameworkPool = &pool;
-    NewArena(kArena);
-    CharConfigResetForTests();
-    QoSetWarningHook([](const char*) {});
-    RunSynchronous();
-    QoSetWarningHook(nullptr);
-    g_frameworkPool = framework;
+    ASSERT_NO_FATAL_FAILURE(BootFromFolder(root));
     EXPECT_TRUE(GuardIntact());
     EXPECT_NE(GizItem_Persistence.table, nullptr) << "the item table is made";
     ASSERT_EQ(PermCharTypeCount, 5);
@@ -661,6 +671,32 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
     EXPECT_EQ(PermCharTypes[3].handler, &CharAction_Vehicle);
     EXPECT_EQ(PermCharTypes[3].handler2, &CharAnim_Vehicle);
     EXPECT_EQ(CharTypeId_Whip, -1);
+    QoFileResetForTests();
+}
+
+// Variant 1 reads the potion file that the content tool writes into the
+// build's data set: its two potions, in file order.
+TEST_F(LoadPermTest, Variant1ReadsThePotionFileAtBoot) {
+    PotionTableResetForTests();
+    GameVariant = kGameVariantFenn;
+    ASSERT_NO_FATAL_FAILURE(BootFromFolder(qo_test::ProgramDir() + "../data/"));
+    EXPECT_TRUE(GuardIntact());
+    const MixRecipe* frog = PotionTable_Find("FrogBrew");
+    ASSERT_NE(frog, nullptr);
+    EXPECT_EQ(frog, PotionTable_Record(0));
+    EXPECT_EQ(frog->ingredientCount, 2);
+    EXPECT_STREQ(frog->ingredients[0].name, "Puffball");
+    EXPECT_EQ(frog->ingredients[0].count, 2);
+    EXPECT_FLOAT_EQ(frog->defaultTime, 12.0f);
+    const MixRecipe* glow = PotionTable_Find("GlowDraught");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow, PotionTable_Record(1));
+    EXPECT_FLOAT_EQ(glow->defaultTime, 30.0f);
+    EXPECT_EQ(PotionTable_Find("default_potion"), nullptr);
+    // The tables the variant's boot read lay in the arena the fixture frees.
+    PotionTableResetForTests();
+    SecurityDoorTypesResetForTests();
+    GameVariant = kGameVariantTavi2;
     QoFileResetForTests();
 }
 

@@ -15,6 +15,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoproj.h"
 #include "davade/qomath/qovec.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/Particles.h"
 #include "game/ai/LevelScriptArgs.h"
 #include "game/characters/CharLighting.h"

@@ -20,7 +20,8 @@
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
-#include "game/gizmokinds/MixerSeams.h"
+#include "game/gizmokinds/variant1/Mixer.h"
+#include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareDeeds.h"
@@ -681,25 +682,44 @@ TEST_F(WareDeedsRecordTest, ADepositNeedsAnOpenReceiverAndUsesTheItemUp) {
     EXPECT_TRUE(item->flagsA & kGizItemUsedUp);
 }
 
+// A mixer of a one-ingredient potion, registered as a gizmo of the kind.
+struct WareDeedsTestMixer {
+    WareDeedsTestMixer(uint16_t ingredientType) {
+        GizmoTypeDesc desc = {};
+        GizmoMixer_Describe(7, &desc);
+        mixer.Reset();
+        mixer.classFlag = 1;
+        mixer.kindIndex = 7;
+        recipe.ingredientCount = 1;
+        recipe.ingredients[0].count = 1;
+        mixer.mix.recipe = &recipe;
+        mixer.slots[0].typeIndex = ingredientType;
+    }
+    ~WareDeedsTestMixer() { GizmoMixerResetForTests(); }
+    MixRecipe recipe;
+    GizmoMixer mixer;
+};
+
 TEST_F(WareDeedsRecordTest, TheMixerTakesTheItemOrItIsThrownAway) {
-    for (int32_t accepts : {1, 0}) {
+    for (int32_t needed : {1, 0}) {
         Char_ResetCarry(ch.get());
         GizItem* given = MakeItem(&sword);
         CarriedItem* r = Char_PickUpItem(ch.get(), given, 1, 1, 0, 0.0f, 1);
         ASSERT_NE(r, nullptr);
-        GizmoMixer mixer;
-        mixer.acceptAnswer = accepts;
+        WareDeedsTestMixer m(needed ? sword.typeIndex : uint16_t(0xFFFF));
+        GizmoMixer& mixer = m.mixer;
         Char_EnterItemState(ch.get(), kItemDeedMixer, r, 0, -1);
         ch->itemSecondTarget = &mixer;
         Frame();
-        EXPECT_EQ(mixer.busy, 1);
+        EXPECT_TRUE(mixer.mixFlags & kMixerInUse);
         RunOut();
-        EXPECT_EQ(mixer.asks, 1);
-        EXPECT_EQ(mixer.takes, accepts);
-        EXPECT_EQ(mixer.refusals, 1 - accepts);
-        EXPECT_EQ((given->flagsA & kGizItemUsedUp) != 0, accepts == 1);
+        // A needed item completes the one-ingredient potion; any other
+        // stirs the cauldron up.
+        EXPECT_EQ(mixer.slots[0].deposited, needed);
+        EXPECT_EQ(mixer.state, needed ? kMixerMixed : kMixerStirred);
+        EXPECT_EQ((given->flagsA & kGizItemUsedUp) != 0, needed == 1);
         EXPECT_FALSE(given->flagsB & kGizItemCarried);  // taken, or thrown away
-        EXPECT_EQ(mixer.busy, 0);                       // let go at the end
+        EXPECT_FALSE(mixer.mixFlags & kMixerInUse);     // let go at the end
     }
 }
 
@@ -709,11 +729,12 @@ TEST_F(WareDeedsRecordTest, ATakeOutOrPutDownOverAMixerLetsTheMixerGo) {
         Char_ResetCarry(ch.get());
         CarriedItem* r = Char_PickUpItem(ch.get(), MakeItem(&sword), 1, 1, 0, 0.0f, 1);
         ASSERT_NE(r, nullptr);
-        GizmoMixer mixer;
+        WareDeedsTestMixer m(sword.typeIndex);
+        GizmoMixer& mixer = m.mixer;
         Char_EnterItemState(ch.get(), kItemDeedMixer, r, 0, -1);
         ch->itemSecondTarget = &mixer;
         Frame();
-        ASSERT_EQ(mixer.busy, 1);
+        ASSERT_TRUE(mixer.mixFlags & kMixerInUse);
         if (putDown) {
             Char_PutDownItem(ch.get(), r, 0, nullptr);
             EXPECT_FALSE(InItemState());
@@ -722,7 +743,7 @@ TEST_F(WareDeedsRecordTest, ATakeOutOrPutDownOverAMixerLetsTheMixerGo) {
             Char_HoldItem(ch.get(), r, 2, 1, 0);
             EXPECT_EQ(ch->itemKind, kItemDeedTakeOut);
         }
-        EXPECT_EQ(mixer.busy, 0);
+        EXPECT_FALSE(mixer.mixFlags & kMixerInUse);
         Char_LeaveItemState(ch.get());
     }
 }
@@ -761,12 +782,19 @@ TEST_F(WareDeedsTest, TheApproachWalksUpToTheItemOrMovesTheHandedItem) {
     EXPECT_EQ(Char_ApproachItemTarget(ch.get(), 0, 0, 0, 0), 0);
     EXPECT_EQ(ch->pushVelocity.x, 0.0f);
     ch->modeFlags = 0;
-    GizmoMixer mixer;
-    mixer.controlAnswer = 3;
-    ch->itemKind = kItemDeedMixer;
-    ch->itemSecondTarget = &mixer;
-    EXPECT_EQ(Char_ApproachItemTarget(ch.get(), 0, 0, 0, 0), 3);
-    EXPECT_EQ(mixer.controls, 1);
+    {
+        // Dropping into a mixer draws the character onto the ring around
+        // the cauldron, at its nearest point.
+        WareDeedsTestMixer m(sword.typeIndex);
+        m.mixer.position = {ch->pos.x + 1.0f, ch->pos.y, ch->pos.z};
+        ch->itemKind = kItemDeedMixer;
+        ch->itemSecondTarget = &m.mixer;
+        EXPECT_EQ(Char_ApproachItemTarget(ch.get(), 0, 0, 0, 0), 1);
+        EXPECT_NEAR(ch->wantedVel.x, 1.0f - kMixerRingRadius, 1e-5f);
+        EXPECT_NEAR(ch->wantedVel.z, 0.0f, 1e-6f);
+        ch->itemKind = 0;
+        ch->itemSecondTarget = nullptr;
+    }
     // A handed item moves toward the hand (the centre without a model).
     ch->centre = {0.0f, 1.0f, 0.0f};
     Char_EnterItemState(ch.get(), kItemDeedHandOver, item, 0, -1);
