@@ -67,8 +67,14 @@ struct QoLight {
     // As the constructor, then both groups of `other`.
     QoLight(const QoLight& other);
     QoLight& operator=(const QoLight& other);  // both groups of `other`
-    // Gives the channel values' data back through their allocator record.
+    // Gives the channel values' data back through their allocator record,
+    // and the name's (Release).
     virtual ~QoLight();
+
+    // Gives the name's characters back: through its allocator record when
+    // that record works through callbacks (an arena's or borrowed characters
+    // are only forgotten); the name is empty after it.
+    void Release();
 
     // Copies the chosen groups of `from` (nothing for null or the light
     // itself).
@@ -163,6 +169,11 @@ struct QoLight {
     int32_t lightingKind;              // 0 or 1
     uint8_t castsShadows;              // its passes receive caster draws
     QoLightChannels channels;
+    // The light's name: characters over an allocator record (the engine's
+    // default record unless set otherwise), not counting a terminating 0
+    // that the data holds after them; empty while the count is 0. Neither
+    // copies nor CopyFrom take it.
+    QoArray<char> name;
 };
 
 // The parameters of a new light: enabled, directional, at the origin facing
@@ -249,7 +260,14 @@ struct QoShadowCamera {
 struct QoMaterial;
 
 struct QoDynamicLight : QoLight {
+    // Releases the name's characters (QoLight::Release); the object itself
+    // is the pool's.
     ~QoDynamicLight() override;
+    // Stores the name override: a name held elsewhere (null: none).
+    virtual void SetName(const char* override);
+    // The override when set; else the own name's characters when it has
+    // any; else null.
+    virtual const char* GetName() const;
 
     // Split set-up, shadow method 0 (parallel split): n boundaries make n - 1
     // ranges per view, the first raised to QoShadowSplitMinimum.
@@ -288,6 +306,7 @@ struct QoDynamicLight : QoLight {
     // Non-zero when the sphere touches cascade k's capsule (current view).
     int32_t CascadeTouchesSphere(const QoVec* centre, float radius, int32_t k) const;
 
+    const char* nameOverride = nullptr;
     int32_t overrideWord = 0;
     uint8_t createdFromGScene = 0;  // "createdFromGScene (Hidden)"
     // The second flag byte, "Specials Shadows", "Terrain Shadows".

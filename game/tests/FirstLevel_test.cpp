@@ -370,6 +370,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_NE(started.find(", flow boxes 14, ai areas 3, ai graph nodes 5,"), std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
+        // Its scene's sun and lamp are mirrored into the dynamic lights.
+        EXPECT_NE(started.find(", dynamic lights 2"), std::string::npos) << started;
     }
     // After it the level start counts the level's gizmos by kind: the gizmo
     // file's two blow-ups (the barrel and the urn) among them, its five
