@@ -11,6 +11,7 @@
 #include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoocclusion.h"
+#include "davade/qo3d/qopostservices.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorenderstate.h"
@@ -779,6 +780,7 @@ QoCamera* QoRndrSetCamera(void* context, QoCamera* camera, int32_t keepPlanes) {
     QoRndrCameraCopy = *camera;
     QoCameraCurrent = &QoRndrCameraCopy;
     QoRndrCopyCamera();
+    QoRndrSetSpecularLight(nullptr, nullptr);
     QoView* view = QoViewCurrentRecord();
     view->hasCamera = 1;
     view->cameraMtx = camera->viewProjScreen;
