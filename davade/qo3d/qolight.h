@@ -363,6 +363,12 @@ void QoDynamicLightRelease(QoDynamicLight* light);
 int32_t QoDynamicLightIndex(const QoDynamicLight* light);
 int32_t QoDynamicLightSlotCount();
 
+// For the current view: 1 when the box reaches a shadow view of one of the
+// view's shadowed lights (shadows on, shadow method 2, a mode word neither 0
+// nor 3). The view's mask of each light of its list (QoLightMaskWord by list
+// position) is stored, and until `reset` is given again the stored masks
+// answer (a repeated batch of one object costs one test).
+uint8_t QoShadowAddCasterBox(const QoVec* boxMin, const QoVec* boxMax, int32_t reset);
 // Per view: one mask word per pool slot and a masks-set byte (current view).
 void QoLightMasksSetAll(int32_t on);
 uint8_t QoLightMasksAreSet();
@@ -444,7 +450,7 @@ void QoShadowPassFinish(QoShadowView* pass);
 // Shadow casters (current view). Each returns the bit set of the passes the
 // caster was added to.
 
-uint32_t QoLightAddCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax);
+uint32_t QoShadowLightAddCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax);
 uint32_t QoLightAddCasterPerCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax,
                                    const QoVec* corners);
 uint32_t QoLightAddCasterCube(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax,
@@ -452,7 +458,7 @@ uint32_t QoLightAddCasterCube(QoDynamicLight* light, const QoVec* boxMin, const 
 uint32_t QoLightAddCasterHemispheres(QoDynamicLight* light, const QoVec* boxMin,
                                      const QoVec* boxMax, const QoVec* corners);
 // Registers the scene's instances as shadow casters (shadows on, method 2).
-void QoLightAddSceneCaster(QoDynamicLight* light, const QoScene* scene);
+void QoShadowLightAddSceneCasters(QoDynamicLight* light, const QoScene* scene);
 
 // Corners in structure-of-arrays form: two groups of x[4], y[4], z[4].
 // 0 when all eight lie behind one plane of the pass (current view), else 1;

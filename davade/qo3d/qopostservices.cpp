@@ -4,6 +4,7 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qolight.h"
 #include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qorenderstate.h"
@@ -37,7 +38,10 @@ int32_t QoShadowLightBoxTest(const QoVec* boxMin, const QoVec* boxMax, int32_t r
     r.recompute = recompute;
     if (QoViewCurrentIndex >= 0 && QoViewCurrentIndex < kQoViews)
         QoViewShadowResultsValid[QoViewCurrentIndex] = 1;
-    return r.answer;
+    // The box registered with the view's shadowed lights; `answer` stands
+    // for lights the tests place.
+    const uint8_t reached = boxMin && boxMax ? QoShadowAddCasterBox(boxMin, boxMax, recompute) : 0;
+    return reached ? 1 : r.answer;
 }
 
 namespace {

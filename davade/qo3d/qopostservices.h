@@ -16,9 +16,11 @@
 // draw may reuse the per-light results of the last shadow-light test.
 extern uint8_t QoViewShadowMapLights[kQoViews];
 extern uint8_t QoViewShadowResultsValid[kQoViews];
-// Tests a world box against the current view's shadow-map lights: answers
-// `answer` (0: no light reaches it, until the lights exist); the view's
-// results-valid byte is set. Calls are counted with the last box.
+// Tests a world box against the current view's shadow-map lights: registers
+// it with them (QoShadowAddCasterBox, davade/qo3d/qolight.h, its masks made
+// again when `recompute` is set) and answers 1 when one is reached, else
+// `answer` (0 unless a test places a light); the view's results-valid byte
+// is set. Calls are counted with the last box.
 struct QoShadowLightTestRecord {
     int32_t answer;
     int32_t calls;

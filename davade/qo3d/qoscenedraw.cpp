@@ -745,7 +745,7 @@ int32_t QoSceneDraw(QoScene* scene) {
         for (int32_t i = 0; i < count; ++i) {
             auto* light = dynamic_cast<QoDynamicLight*>(static_cast<QoLight*>(view->lists[0][i]));
             if (light && light->shadowKind != 0 && light->shadowKind != 3 && light->castsShadows)
-                QoLightAddSceneCaster(light, scene);
+                QoShadowLightAddSceneCasters(light, scene);
         }
     }
     return drawn;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -157,6 +158,36 @@ TEST_F(RndrHandOver, TheHandOverFillsTheViewsSlotsAndLists) {
     EXPECT_GE(bytes, 4u * sizeof(QoRndrLight));
     EXPECT_EQ(QoRndrHandOver.bytes, bytes);
     EXPECT_EQ(QoEngineViews[1].rndrLightCount, 0) << "cleared, then the loop ended";
+}
+
+}  // namespace
+
+namespace {
+
+// A box registers with the view's shadowed lights once: until reset the
+// stored masks answer. A box that is not finite reaches nothing.
+TEST_F(RndrHandOver, ACasterBoxRegistersOnceUntilReset) {
+    QoViewCurrentIndex = 0;
+    QoLightSettings.shadowsEnabled = 1;
+    QoLightSettings.shadowMethod = 2;
+    QoDynamicLight* unshadowed = Light(kQoLightPoint, 2, 0);
+    QoView& v = QoViews[0];
+    v.lightListEnable = 1;
+    v.lists[0][v.listCounts[0]++] = unshadowed;
+    const QoVec lo{0, 0, 0}, hi{1, 1, 1};
+    EXPECT_EQ(QoShadowAddCasterBox(&lo, &hi, 1), 0) << "mode 0 casts no shadows";
+    EXPECT_EQ(QoLightMaskWord(0), 0u);
+    EXPECT_EQ(QoLightMasksAreSet(), 1);
+    const QoVec nan{0.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f};
+    const QoVec huge{3.0e38f, 0.0f, 0.0f};
+    for (const QoVec* a : {&nan, &huge}) {
+        unshadowed->shadowKind = 1;
+        EXPECT_EQ(QoShadowLightAddCaster(unshadowed, a, &hi), 0u);
+        EXPECT_EQ(QoShadowLightAddCaster(unshadowed, &lo, a), 0u);
+    }
+    QoLightSettings.shadowMethod = 1;
+    EXPECT_EQ(QoShadowAddCasterBox(&lo, &hi, 1), 0) << "shadow method 1 registers nothing";
+    QoViewCurrentIndex = -1;
 }
 
 }  // namespace
