@@ -269,6 +269,12 @@ struct QoDynamicLight : QoLight {
     // any; else null.
     virtual const char* GetName() const;
 
+    // The light's shadow views for the current player view: its ten pass
+    // pointers of the view cleared, then by "Type": directional lights run
+    // the parallel-split (method 0) or cascade (method 1) set-up, spot
+    // lights the spot set-up, others capture the camera's matrices with no
+    // pass; the frame of the last shadow set-up is always stamped.
+    void BuildShadowViews();
     // Split set-up, shadow method 0 (parallel split): n boundaries make n - 1
     // ranges per view, the first raised to QoShadowSplitMinimum.
     void SetShadowSplits(const float* values, int32_t n);

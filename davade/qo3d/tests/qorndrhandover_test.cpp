@@ -1,6 +1,7 @@
 // The render-light records an engine light gives a view, and the frame
 // hand-over that places them in the views' slots and lists.
 #include "davade/pc/pcsettings.h"
+#include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qolight.h"
 #include "davade/qo3d/qorenderbuffer.h"
@@ -188,6 +189,31 @@ TEST_F(RndrHandOver, ACasterBoxRegistersOnceUntilReset) {
     QoLightSettings.shadowMethod = 1;
     EXPECT_EQ(QoShadowAddCasterBox(&lo, &hi, 1), 0) << "shadow method 1 registers nothing";
     QoViewCurrentIndex = -1;
+}
+
+}  // namespace
+
+namespace {
+
+// Every light passed in is stamped with the frame, also one of a kind that
+// builds nothing; a point light leaves the view without passes.
+TEST_F(RndrHandOver, BuildingShadowViewsStampsEveryLight) {
+    QoViewCurrentIndex = 0;
+    const uint32_t frame = QoFrameCount;
+    QoFrameCount = 77;
+    static QoShadowView stale{};
+    for (int32_t type : {int32_t(kQoLightPoint), 7}) {
+        SCOPED_TRACE(type);
+        QoDynamicLight* l = Light(type, 2, 1);
+        l->passes[0][3] = &stale;
+        l->passCount[0] = 4;
+        l->updateStamp = 0;
+        l->BuildShadowViews();
+        EXPECT_EQ(l->updateStamp, QoFrameCount);
+        EXPECT_EQ(l->passCount[0], 0);
+        EXPECT_EQ(l->passes[0][3], nullptr);
+    }
+    QoFrameCount = frame;
 }
 
 }  // namespace
