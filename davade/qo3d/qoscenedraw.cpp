@@ -791,7 +791,12 @@ QoCamera* QoRndrSetCamera(void* context, QoCamera* camera, int32_t keepPlanes) {
     for (int32_t i = 0; i < kQoDynamicLightSlots; ++i)
         if (QoDynamicLightInUse[i] && QoDynamicLightPool[i].enabled)
             QoViewAddLight(view, &QoDynamicLightPool[i]);
-    return QoViewCullLights(view, QoCameraCurrent);
+    QoCamera* culled = QoViewCullLights(view, QoCameraCurrent);
+    // The object draws register their boxes with the view's shadow-map
+    // lights while it has any.
+    if (QoViewCurrentIndex >= 0 && QoViewCurrentIndex < kQoViews)
+        QoViewShadowMapLights[QoViewCurrentIndex] = QoViewLights(view)->hasShadowM2;
+    return culled;
 }
 
 void QoSceneDrawResetForTests() {
