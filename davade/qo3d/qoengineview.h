@@ -71,6 +71,11 @@ struct QoEngineView {
     QoRndrLight* rndrLights[32];
     int32_t rndrLightCount;
     QoRndrLight* forwardLights[2];
+    // Of the list's records: their shadow bytes OR-ed, and the light flags
+    // (bit 7: one lights the scene with its first fade word set, bit 6: with
+    // its second, bit 5: one lights the scene and is not of mode 3).
+    uint8_t lightShadows;
+    uint8_t lightFlags;
     uint8_t depthPrePass;    // slot 0 asks for a depth pre-pass
     uint8_t stencilShadows;  // the view wants stencil shadows
     // Where its draw phases go (QoPostSelectViewTargets, qopostchain.h): it

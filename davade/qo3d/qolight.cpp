@@ -104,7 +104,18 @@ QoLight& QoLight::operator=(const QoLight& other) {
     return *this;
 }
 
-QoLight::~QoLight() { channels.values.Free(); }
+QoLight::~QoLight() {
+    channels.values.Free();
+    Release();
+}
+
+void QoLight::Release() {
+    if (name.data && name.allocator && name.allocator->mode == kQoAllocatorCallbacks)
+        QoMemArenaFree(name.data, name.allocator);
+    name.data = nullptr;
+    name.count = 0;
+    name.capacity = 0;
+}
 
 void QoLight::CopyFrom(const QoLight* from, int32_t mainGroup, int32_t restGroup) {
     if (!from || from == this)
@@ -167,7 +178,15 @@ void QoLightSetDefaults(QoLight* light) {
     light->castsShadows = 0;
 }
 
-QoDynamicLight::~QoDynamicLight() = default;
+QoDynamicLight::~QoDynamicLight() { Release(); }
+
+void QoDynamicLight::SetName(const char* override) { nameOverride = override; }
+
+const char* QoDynamicLight::GetName() const {
+    if (nameOverride)
+        return nameOverride;
+    return name.count > 0 && name.data ? name.data : nullptr;
+}
 
 void QoDynamicLightReset(QoDynamicLight* light) {
     if (!light)

@@ -67,8 +67,14 @@ struct QoLight {
     // As the constructor, then both groups of `other`.
     QoLight(const QoLight& other);
     QoLight& operator=(const QoLight& other);  // both groups of `other`
-    // Gives the channel values' data back through their allocator record.
+    // Gives the channel values' data back through their allocator record,
+    // and the name's (Release).
     virtual ~QoLight();
+
+    // Gives the name's characters back: through its allocator record when
+    // that record works through callbacks (an arena's or borrowed characters
+    // are only forgotten); the name is empty after it.
+    void Release();
 
     // Copies the chosen groups of `from` (nothing for null or the light
     // itself).
@@ -163,6 +169,11 @@ struct QoLight {
     int32_t lightingKind;              // 0 or 1
     uint8_t castsShadows;              // its passes receive caster draws
     QoLightChannels channels;
+    // The light's name: characters over an allocator record (the engine's
+    // default record unless set otherwise), not counting a terminating 0
+    // that the data holds after them; empty while the count is 0. Neither
+    // copies nor CopyFrom take it.
+    QoArray<char> name;
 };
 
 // The parameters of a new light: enabled, directional, at the origin facing
@@ -249,8 +260,21 @@ struct QoShadowCamera {
 struct QoMaterial;
 
 struct QoDynamicLight : QoLight {
+    // Releases the name's characters (QoLight::Release); the object itself
+    // is the pool's.
     ~QoDynamicLight() override;
+    // Stores the name override: a name held elsewhere (null: none).
+    virtual void SetName(const char* override);
+    // The override when set; else the own name's characters when it has
+    // any; else null.
+    virtual const char* GetName() const;
 
+    // The light's shadow views for the current player view: its ten pass
+    // pointers of the view cleared, then by "Type": directional lights run
+    // the parallel-split (method 0) or cascade (method 1) set-up, spot
+    // lights the spot set-up, others capture the camera's matrices with no
+    // pass; the frame of the last shadow set-up is always stamped.
+    void BuildShadowViews();
     // Split set-up, shadow method 0 (parallel split): n boundaries make n - 1
     // ranges per view, the first raised to QoShadowSplitMinimum.
     void SetShadowSplits(const float* values, int32_t n);
@@ -288,6 +312,7 @@ struct QoDynamicLight : QoLight {
     // Non-zero when the sphere touches cascade k's capsule (current view).
     int32_t CascadeTouchesSphere(const QoVec* centre, float radius, int32_t k) const;
 
+    const char* nameOverride = nullptr;
     int32_t overrideWord = 0;
     uint8_t createdFromGScene = 0;  // "createdFromGScene (Hidden)"
     // The second flag byte, "Specials Shadows", "Terrain Shadows".
@@ -344,6 +369,12 @@ void QoDynamicLightRelease(QoDynamicLight* light);
 int32_t QoDynamicLightIndex(const QoDynamicLight* light);
 int32_t QoDynamicLightSlotCount();
 
+// For the current view: 1 when the box reaches a shadow view of one of the
+// view's shadowed lights (shadows on, shadow method 2, a mode word neither 0
+// nor 3). The view's mask of each light of its list (QoLightMaskWord by list
+// position) is stored, and until `reset` is given again the stored masks
+// answer (a repeated batch of one object costs one test).
+uint8_t QoShadowAddCasterBox(const QoVec* boxMin, const QoVec* boxMax, int32_t reset);
 // Per view: one mask word per pool slot and a masks-set byte (current view).
 void QoLightMasksSetAll(int32_t on);
 uint8_t QoLightMasksAreSet();
@@ -425,7 +456,7 @@ void QoShadowPassFinish(QoShadowView* pass);
 // Shadow casters (current view). Each returns the bit set of the passes the
 // caster was added to.
 
-uint32_t QoLightAddCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax);
+uint32_t QoShadowLightAddCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax);
 uint32_t QoLightAddCasterPerCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax,
                                    const QoVec* corners);
 uint32_t QoLightAddCasterCube(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax,
@@ -433,7 +464,7 @@ uint32_t QoLightAddCasterCube(QoDynamicLight* light, const QoVec* boxMin, const 
 uint32_t QoLightAddCasterHemispheres(QoDynamicLight* light, const QoVec* boxMin,
                                      const QoVec* boxMax, const QoVec* corners);
 // Registers the scene's instances as shadow casters (shadows on, method 2).
-void QoLightAddSceneCaster(QoDynamicLight* light, const QoScene* scene);
+void QoShadowLightAddSceneCasters(QoDynamicLight* light, const QoScene* scene);
 
 // Corners in structure-of-arrays form: two groups of x[4], y[4], z[4].
 // 0 when all eight lie behind one plane of the pass (current view), else 1;

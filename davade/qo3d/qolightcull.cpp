@@ -148,8 +148,14 @@ QoCamera* QoViewCullLights(QoView* view, QoCamera* camera) {
 }
 
 void QoLightUpdateView(QoDynamicLight* light) {
+    if (light)
+        light->BuildShadowViews();
+}
+
+void QoDynamicLight::BuildShadowViews() {
+    QoDynamicLight* light = this;
     const int32_t v = QoViewCurrentIndex;
-    if (!light || v < 0 || v >= kQoViews)
+    if (v < 0 || v >= kQoViews)
         return;
     for (QoShadowView*& p : light->passes[v])
         p = nullptr;

@@ -120,10 +120,16 @@ void QoLightSetupCascades(QoDynamicLight* light) {
 // ---------------------------------------------------------------------------
 // Casters
 
-uint32_t QoLightAddCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax) {
+uint32_t QoShadowLightAddCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax) {
     const int32_t v = QoViewCurrentIndex;
     if (!light || !boxMin || !boxMax || !LightShadowViewOk(v))
         return 0;
+    // An invalid or huge box (not finite, or beyond any world) casts nothing.
+    constexpr float kLightShadowBound = 1.0e9f;
+    for (const QoVec* p : {boxMin, boxMax})
+        for (float f : {p->x, p->y, p->z})
+            if (!(std::fabs(f) <= kLightShadowBound))
+                return 0;
     if (light->shadowKind == 0 || light->shadowKind == 3)
         return 0;
     // Outside the light's range?
@@ -372,14 +378,14 @@ uint32_t QoLightAddCasterPerCaster(QoDynamicLight* light, const QoVec* boxMin, c
     return 1u << pass->index;
 }
 
-void QoLightAddSceneCaster(QoDynamicLight* light, const QoScene* scene) {
+void QoShadowLightAddSceneCasters(QoDynamicLight* light, const QoScene* scene) {
     if (!light || !scene || !QoLightSettings.shadowsEnabled || QoLightSettings.shadowMethod != 2)
         return;
     const QoSceneDrawBlock* draw = scene->draw;
     if (!draw || !draw->instances || draw->instanceCount <= 0)
         return;
     for (int32_t i = 0; i < draw->instanceCount; ++i)
-        QoLightAddCaster(light, &draw->instances[i].boundsMin, &draw->instances[i].boundsMax);
+        QoShadowLightAddCaster(light, &draw->instances[i].boundsMin, &draw->instances[i].boundsMax);
 }
 
 // ---------------------------------------------------------------------------

@@ -313,28 +313,74 @@ void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache, QoRndrS
         state->cameraSnapshot = nullptr;
         state->fogSnapshot = nullptr;
         state->fadeSnapshot = nullptr;
+        state->mirrorSnapshot = nullptr;
+        state->groupsSnapshot = nullptr;
+        state->paramsSnapshot = nullptr;
         state->snapshotFrame = QoMtlFrameSerial;
     }
     const bool newFrame = cache->frame != QoMtlFrameSerial;
+    if (!newFrame && cache->overall == state->changeCount)
+        return;
     const bool lit = !entry || entry->lit;
-    if (lit && (newFrame || cache->lightingCount != state->lightingChangeCount)) {
-        if (!state->lightsSnapshot)
-            state->lightsSnapshot = QoRndrSnapLights(state);
-        if (!state->lightsSnapshot)
-            return;
-        QoDrawListPush(list, kQoCmdLightSet, kQoCmdKindCall,
-                       const_cast<QoLightSetRecord*>(state->lightsSnapshot));
-        cache->lightingCount = state->lightingChangeCount;
+    const bool camera = (!entry || !entry->screenSpace) && state->cameraCopied;
+    // A list of a new frame starts with nothing given; it is always given
+    // the lights and the fog, the other groups once they were ever set.
+    if (newFrame)
+        for (uint16_t& version : cache->versions)
+            version = 0;
+    struct Group {
+        int32_t code;
+        uint16_t version;
+        bool wanted;
+        const void** snapshot;
+        const void* (*make)(const QoRndrStateRecord*);
+    };
+    const Group groups[kQoSyncGroupCount] = {
+        {kQoCmdLightSet, state->lightingChangeCount, lit,
+         reinterpret_cast<const void**>(&state->lightsSnapshot),
+         [](const QoRndrStateRecord* s) -> const void* { return QoRndrSnapLights(s); }},
+        {kQoCmdView, state->viewChangeCount, camera, &state->cameraSnapshot, QoRndrSnapCamera},
+        {kQoCmdLighting, state->fogChangeCount, true,
+         reinterpret_cast<const void**>(&state->fogSnapshot),
+         [](const QoRndrStateRecord* s) -> const void* { return QoRndrSnapFog(s); }},
+        {kQoCmdFade, state->fadeChangeCount, true,
+         reinterpret_cast<const void**>(&state->fadeSnapshot),
+         [](const QoRndrStateRecord* s) -> const void* { return QoRndrSnapFade(s); }},
+        {kQoCmdMirrored, state->mirrorChangeCount, true, &state->mirrorSnapshot, nullptr},
+        {kQoCmdVertexGroups, state->groupsChangeCount, true, &state->groupsSnapshot, nullptr},
+        {kQoCmdBlendWeights, state->paramsChangeCount, true, &state->paramsSnapshot,
+         [](const QoRndrStateRecord* s) -> const void* {
+             QoRndrFrameBufBeginBlock(0);
+             void* copy = QoRenderBufferAlloc(sizeof s->paramRecord, 16);
+             if (copy)
+                 std::memcpy(copy, s->paramRecord, sizeof s->paramRecord);
+             QoRndrFrameBufEndBlock();
+             return copy;
+         }},
+    };
+    for (int32_t g = 0; g < kQoSyncGroupCount; ++g) {
+        const Group& group = groups[g];
+        const bool always = newFrame && (g == kQoSyncLights || g == kQoSyncFog);
+        if (!group.wanted || (!always && cache->versions[g] == group.version))
+            continue;
+        const void* payload = nullptr;
+        if (g == kQoSyncMirror) {
+            payload = state->mirrored ? static_cast<const void*>(&state->mirrored) : nullptr;
+        } else if (g == kQoSyncGroups) {
+            payload = state->vertexGroups;
+        } else {
+            if (!*group.snapshot)
+                *group.snapshot = group.make(state);
+            if (!*group.snapshot)
+                return;
+            payload = *group.snapshot;
+        }
+        // Without a vertex-group table there is nothing to give the list.
+        if (g != kQoSyncGroups || payload)
+            QoDrawListPush(list, group.code, kQoCmdKindCall, const_cast<void*>(payload));
+        cache->versions[g] = group.version;
     }
-    if (newFrame || cache->fogCount != state->fogChangeCount) {
-        if (!state->fogSnapshot)
-            state->fogSnapshot = QoRndrSnapFog(state);
-        if (!state->fogSnapshot)
-            return;
-        QoDrawListPush(list, kQoCmdLighting, kQoCmdKindCall,
-                       const_cast<QoFogRecord*>(state->fogSnapshot));
-        cache->fogCount = state->fogChangeCount;
-    }
+    cache->overall = state->changeCount;
     cache->frame = QoMtlFrameSerial;
 }
 

@@ -57,9 +57,23 @@ struct QoRndrStateRecord;  // qorenderstate.h
 
 // What a render list's draws were last given: the lighting and fog change
 // counts of the render-state record, and the frame.
+// What a draw list was last brought up to: per command group the version
+// of the render state's group it was given (lights, camera, fog, fade,
+// mirroring, vertex groups, parameter record), the state's overall change
+// count, and the frame.
+enum : int32_t {
+    kQoSyncLights = 0,
+    kQoSyncCamera,
+    kQoSyncFog,
+    kQoSyncFade,
+    kQoSyncMirror,
+    kQoSyncGroups,
+    kQoSyncParams,
+    kQoSyncGroupCount,
+};
 struct QoLightingCache {
-    uint16_t lightingCount;
-    uint16_t fogCount;
+    uint16_t versions[kQoSyncGroupCount];
+    int32_t overall;
     uint32_t frame;
 };
 
@@ -73,6 +87,7 @@ struct QoRenderList {
     int16_t index;             // in its group
     QoLightingCache lighting;  // the lighting its draws were last given
     uint8_t lit;               // 0 for a material created unlit
+    uint8_t screenSpace;       // drawn with the 2-D pass's view: given no camera block
     QoDrawList list;
     QoMaterial* material;
     const void* owner;            // private lists: the record that owns the list
@@ -297,13 +312,21 @@ void QoMtlListsEmpty();
 // Frames turned over since start.
 extern uint32_t QoMtlFrameSerial;
 
-// Brings a render list's lighting up to date before its next draw: when the
-// cache's counts (or frame) differ from the render-state record's, the light
-// set (148) and the fog record (166) are pushed with the record's snapshots
-// (QoRndrSnapLights, QoRndrSnapFog: made once a frame for every list, until a
-// setter clears them), and the cache takes the record's counts. An unlit
-// list gets no light set. Nothing more is pushed once a snapshot cannot be
-// had.
+// Brings a render list's lighting up to date before its next draw. Nothing
+// is pushed while the cache's overall count equals the render-state
+// record's in the same frame. A list's first sync of a frame starts its
+// versions at 0 (a new list): the lights and the fog are always given then,
+// the other groups once the record's version is not 0. Then, for each
+// command group whose version in the cache differs from the record's, in
+// this order, the group's snapshot (made once a
+// frame for every list, until a setter clears it) is pushed as a call and
+// the cache takes the group's version: the light set (148, QoRndrSnapLights;
+// not for an unlit list), the camera block (154, QoRndrSnapCamera; not for
+// a screen-space list, nor before a camera was copied into the record), the fog record (166), the
+// fade record (165), the mirroring (171: the record's own address while mirrored, else null), the
+// vertex groups (169; without a table nothing is pushed but the version is
+// taken) and a copy of the parameter record (177). Then the overall count.
+// Nothing more is pushed once a snapshot cannot be had.
 void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache, QoRndrStateRecord* state,
                             QoDrawList* list);
 

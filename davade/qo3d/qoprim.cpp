@@ -353,6 +353,7 @@ QoRenderList* QoRndrScreenList() {
     if (!g_primScreenList.state) {
         g_primScreenList.group = -1;
         g_primScreenList.lit = 1;
+        g_primScreenList.screenSpace = 1;
         g_primScreenList.state = &g_primScreenState;
         g_primScreenList.drawList = &g_primScreenList.list;
         g_primScreenState.lastTexture = -1;

@@ -123,6 +123,9 @@ void QoRenderBufferFlip() {
 void QoRndrFrameBufBeginBlock(int32_t category) {
     QoFrameBufAccounts& a = QoRndrFrameBuf;
     QoRenderBuffer& b = QoRenderBufferRecord;
+    // The block starts where the cursor was: the bytes the alignment skips
+    // count toward it.
+    const uint32_t start = b.cursor;
     const uint32_t aligned = (b.cursor + 15u) & ~15u;
     if (aligned <= b.halfSize)
         b.cursor = aligned;
@@ -134,13 +137,17 @@ void QoRndrFrameBufBeginBlock(int32_t category) {
         return;
     }
     const bool known = category >= 0 && category < kQoFrameBufCategories;
-    a.blocks[a.depth++] = QoFrameBufBlock{known ? category : 0, b.cursor};
+    a.blocks[a.depth++] = QoFrameBufBlock{known ? category : 0, start};
 }
 
 void QoRndrFrameBufEndBlock() {
     QoFrameBufAccounts& a = QoRndrFrameBuf;
-    if (a.depth <= 0)
+    if (a.depth <= 0) {
+        // The writers pair every open with a close: this is a writer's fault.
+        ++a.unpaired;
+        QO_DEBUG_MSG("QoRndrFrameBufEndBlock: no accounting block is open");
         return;
+    }
     if (--a.depth >= kQoFrameBufBlockDepth)
         return;
     const QoFrameBufBlock& block = a.blocks[a.depth];

@@ -77,12 +77,14 @@ int32_t QoRndrResetFrameLimits();
 
 // Accounting blocks: a stack of at most kQoFrameBufBlockDepth open blocks,
 // each {category, start}. Opening records the cursor of the half being built
-// and aligns it up to 16; closing the innermost block adds the bytes used
+// and then aligns it up to 16 (the bytes skipped count toward the block);
+// closing the innermost block adds the bytes used
 // since its start to its category's total and moves every enclosing block's
 // start forward by as much, so nested bytes are counted once. A block opened
 // on a full stack is counted as lost (reported once) and its close only pops
 // the count. Categories outside 0 to kQoFrameBufCategories - 1 count in
-// category 0.
+// category 0. A close with no block open changes nothing; it is counted and
+// reported as a debug message (the writers always pair open and close).
 constexpr int32_t kQoFrameBufBlockDepth = 16;
 constexpr int32_t kQoFrameBufCategories = 8;
 struct QoFrameBufBlock {
@@ -93,7 +95,8 @@ struct QoFrameBufAccounts {
     QoFrameBufBlock blocks[kQoFrameBufBlockDepth];
     int32_t depth;  // open blocks, those beyond the stack included
     uint32_t totals[kQoFrameBufCategories];
-    uint32_t lost;  // blocks opened on a full stack
+    uint32_t lost;      // blocks opened on a full stack
+    uint32_t unpaired;  // closes with no block open
 };
 extern QoFrameBufAccounts QoRndrFrameBuf;
 void QoRndrFrameBufBeginBlock(int32_t category);

@@ -4,9 +4,11 @@
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qomath/qomtx.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -98,6 +100,8 @@ int32_t QoRndrCopyCamera() {
     QoRndrStateRecord& r = QoRndrStateRec;
     if (const QoCamera* c = QoCameraCurrent) {
         std::memcpy(r.viewMatrix, &c->view, sizeof r.viewMatrix);
+        std::memcpy(r.projMatrix, &c->proj, sizeof r.projMatrix);
+        r.cameraCopied = 1;
         const float params[8] = {c->fov,     c->ortho,        c->aspect,      c->nearclip,
                                  c->farclip, c->nearOverride, c->farOverride, 0.0f};
         std::memcpy(r.cameraParams, params, sizeof params);
@@ -185,6 +189,24 @@ const QoLightSetRecord* QoRndrSnapLights(const QoRndrStateRecord* state) {
         std::memcpy(at, &l, sizeof l);
     });
     return static_cast<const QoLightSetRecord*>(p);
+}
+
+const void* QoRndrSnapCamera(const QoRndrStateRecord* state) {
+    if (!state)
+        return nullptr;
+    return RenderStateSnap(sizeof(QoDrawViewRecord), [state](uint8_t* at) {
+        auto* v = new (at) QoDrawViewRecord{};
+        QoMtx view, proj;
+        std::memcpy(&view, state->viewMatrix, sizeof view);
+        std::memcpy(&proj, state->projMatrix, sizeof proj);
+        QoRndrViewRecordFill(v, &view, &proj);
+        std::memcpy(v->viewport, QoRndrViewportState.requested, sizeof v->viewport);
+        QoMtx inverse;
+        QoMtxSetIdentity(&inverse);
+        QoMtxInv(&inverse, &view);
+        const float w = inverse.m[3][3] != 0.0f ? inverse.m[3][3] : 1.0f;
+        v->cameraPos = {inverse.m[3][0] / w, inverse.m[3][1] / w, inverse.m[3][2] / w, 1.0f};
+    });
 }
 
 const QoFadeRecord* QoRndrSnapFade(const QoRndrStateRecord* state) {

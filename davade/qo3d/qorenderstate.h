@@ -50,13 +50,20 @@ struct QoRndrStateRecord {
     uint16_t lightingChangeCount;
     uint16_t viewChangeCount;
     uint16_t fogChangeCount;
+    // The counters of the three further groups a draw list is brought up to
+    // date with (QoRndrListSyncLighting): the mirroring, the vertex groups
+    // and the parameter record.
+    uint16_t mirrorChangeCount;
+    uint16_t groupsChangeCount;
+    uint16_t paramsChangeCount;
     const QoLightSetRecord* lightsSnapshot;
     const void* cameraSnapshot;
     const QoFogRecord* fogSnapshot;
     const QoFadeRecord* fadeSnapshot;
     uint32_t snapshotFrame;  // the frame serial the snapshots were made in
     float ambient[3];
-    float lightDirections[3][3];
+    float lightDirections[3][3];      // as given (world space)
+    float lightViewDirections[3][3];  // the same in view space when they were set
     float lightColours[3][3];
     float specularMatrix[16];
     float specularVector1[3];
@@ -72,6 +79,8 @@ struct QoRndrStateRecord {
     // width, aspect, near and far distances, near and far overrides and a
     // spare 0; its screen transform (x scale, y scale, x offset, y offset).
     float viewMatrix[16];
+    float projMatrix[16];
+    uint8_t cameraCopied;  // a camera's block was copied
     float cameraParams[8];
     float screenParams[4];
     int32_t fogEnable;
@@ -79,6 +88,16 @@ struct QoRndrStateRecord {
     float fogEnd;
     uint32_t fogColour;  // engine colour word
     float fogExtra[3];
+    // Mirrored drawing (0 off), the vertex-group table draws take (null:
+    // none, and nothing is pushed for it) and the renderer's current
+    // parameter record (32 bytes: two blend weights and two morph indices,
+    // then words of its own), with their snapshots.
+    uint8_t mirrored;
+    const QoConstArrayRecord* vertexGroups;
+    uint32_t paramRecord[8];
+    const void* mirrorSnapshot;
+    const void* groupsSnapshot;
+    const void* paramsSnapshot;
 };
 extern QoRndrStateRecord QoRndrStateRec;
 
@@ -115,6 +134,11 @@ void QoRndrSetFogParams(float start, float end, uint32_t colour, float, float, f
 // change of its own (lighting or fog) and clears its snapshot.
 void QoLightingSetCurrent(const QoLightSetRecord* lights, const QoFogRecord* fog);
 
+// 336 bytes (a draw view record, davade/qo3d/qodrawcmd.h): the state's view
+// and projection matrices, their product and its inverse, the current
+// viewport and the eye position (the inverse view's translation over its
+// w).
+const void* QoRndrSnapCamera(const QoRndrStateRecord* state);
 // The snapshot writers: each copies one part into the frame's half of the
 // render buffer, in an accounting block of category 0, and returns the copy;
 // null when the half has no room left (the buffer refuses the frame).

@@ -13,6 +13,7 @@
 #include <cstring>
 
 constinit uint8_t QoRndrShadowsSuppressed = 0;
+constinit uint8_t QoRndrLightsOff = 0;
 
 namespace {
 
@@ -306,6 +307,106 @@ void QoRndrLightFillForward(QoRndrLight* r) {
     r->forwardConstants[2] = {r->lightWords[5], r->lightWords[3], r->lightWords[4], 0.0f};
     if (r->type == kQoLightSpot)
         RndrLightRows(&r->forwardConstants[3], r->lightToView);
+}
+
+// ---------------------------------------------------------------------------
+// Building a light's record
+
+namespace {
+
+// The spot light's reach on the screen of view v: the bounds of the corners
+// of its frustum in front of the camera, in texture space within [0, 1].
+void RndrLightSpotRect(float* rect, const QoDynamicLight* l, int32_t v) {
+    const int32_t half = int32_t(l->spotCone * 0.5f * kRndrLightAngleUnits);
+    const float c = QoCosAng(half);
+    const float t = c != 0.0f ? QoSinAng(half) / c : 0.0f;
+    // The light's frame: z along its direction, y towards its up vector.
+    QoVec z = l->direction;
+    const float zl = std::sqrt(z.x * z.x + z.y * z.y + z.z * z.z);
+    z = zl > 0.0f ? QoVec{z.x / zl, z.y / zl, z.z / zl} : QoVec{0.0f, 0.0f, 1.0f};
+    const QoVec& u = l->upAxis;
+    QoVec x{u.y * z.z - u.z * z.y, u.z * z.x - u.x * z.z, u.x * z.y - u.y * z.x};
+    const float xl = std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z);
+    x = xl > 0.0f ? QoVec{x.x / xl, x.y / xl, x.z / xl} : QoVec{1.0f, 0.0f, 0.0f};
+    const QoVec y{z.y * x.z - z.z * x.y, z.z * x.x - z.x * x.z, z.x * x.y - z.y * x.x};
+    QoMtx toClip;
+    QoMtxMulFull(&toClip, &l->viewMtxCopy[v], &l->projMtxCopy[v]);
+    float lo[2] = {2.0f, 2.0f}, hi[2] = {-2.0f, -2.0f};
+    for (int i = 0; i < 8; ++i) {
+        const float d = i < 4 ? l->spotNear : l->range;
+        const float ey = d * t;
+        const float ex = ey * l->spotAspect;
+        const float a = i & 1 ? ex : -ex, b = i & 2 ? ey : -ey;
+        const QoVec p{l->position.x + x.x * a + y.x * b + z.x * d,
+                      l->position.y + x.y * a + y.y * b + z.y * d,
+                      l->position.z + x.z * a + y.z * b + z.z * d};
+        QoVec4 h{};
+        QoVecMtxTransform4(&h, &p, &toClip);
+        if (!(h.w >= 0.001f))
+            continue;
+        const float px = h.x / h.w, py = h.y / h.w;
+        lo[0] = std::fmin(lo[0], px), hi[0] = std::fmax(hi[0], px);
+        lo[1] = std::fmin(lo[1], py), hi[1] = std::fmax(hi[1], py);
+    }
+    auto clamp = [](float f) { return f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f; };
+    rect[0] = clamp(0.5f + 0.5f * lo[0]);
+    rect[1] = clamp(0.5f - 0.5f * hi[1]);
+    rect[2] = clamp(0.5f + 0.5f * hi[0]);
+    rect[3] = clamp(0.5f - 0.5f * lo[1]);
+}
+
+}  // namespace
+
+QoRndrLight* QoRndrLightBuild(const QoDynamicLight* l, uintptr_t* cursor, uintptr_t end,
+                              int32_t view) {
+    const int32_t v = RndrLightView(view);
+    if (!l || v < 0 || v >= kQoViews || QoRndrLightsOff || !l->enabled)
+        return nullptr;
+    const bool black = l->diffuse[0] == 0.0f && l->diffuse[1] == 0.0f && l->diffuse[2] == 0.0f;
+    const bool shadows = QoLightSettings.shadowsEnabled != 0;
+    if (l->shadowKind != 2 && black)
+        return nullptr;
+    if (l->shadowKind == 2 && shadows && l->shadowIntensity == 0.0f)
+        return nullptr;
+    if (l->lightType == kQoLightPoint && l->shadowMethod == 2)
+        return QoRndrLightBuildPointSplit(cursor, end, l, v);
+    float rect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    if (l->lightType == kQoLightSpot)
+        RndrLightSpotRect(rect, l, v);
+    auto* r = static_cast<QoRndrLight*>(RndrLightTake(cursor, end));
+    if (!r)
+        return nullptr;
+    r->type = l->lightType;
+    r->lightPass = l->shadowKind != 2;
+    r->castsShadows = shadows && l->shadowKind != 0 && l->shadowKind != 3;
+    RndrLightCommon(r, l, v);
+    r->volumeAngle = l->spotCone;
+    r->volumeNear = l->spotNear;
+    r->volumeAspect = l->spotAspect;
+    if (g_pcSettings.dynamicLightQuality < 2 || l->shadowKind == 3) {
+        r->farFade = std::fmax(l->fadeFar, l->fadeNear);
+        r->notShadowMode3 = 0;
+    }
+    std::memcpy(r->screenRect, rect, sizeof rect);
+    if (l->lightType == kQoLightSpot) {
+        r->lightProj = l->spotProj;
+        QoMtxInv(&r->volumeMatrix, &l->lightFrame);
+        QoMtxMulFull(&r->lightToView, &r->volumeMatrix, &l->viewMtxCopy[v]);
+    }
+    QoRndrLightFillForward(r);
+    if (shadows && QoLightSettings.shadowMethod == 2 && r->castsShadows &&
+        !QoRndrShadowsSuppressed) {
+        const int32_t n = l->GetCascadeCount(v);
+        for (int32_t k = 0; k < n && r->shadowViewCount < kQoRndrLightViews; ++k) {
+            QoShadowView* sv = l->passes[v][k];
+            if (!sv || sv->IsEmpty())
+                continue;
+            sv->record = r;
+            r->shadowViews[r->shadowViewCount++] = sv;
+        }
+        QoRndrLightBuildConstants(r, l, v);
+    }
+    return r;
 }
 
 // ---------------------------------------------------------------------------

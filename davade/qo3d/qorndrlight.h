@@ -77,6 +77,23 @@ void QoRndrLightBuildConstants(QoRndrLight* record, const QoDynamicLight* light,
 QoRndrLight* QoRndrLightBuildPointSplit(uintptr_t* cursor, uintptr_t end,
                                         const QoDynamicLight* light, int32_t view);
 
+// The render-light record of an engine light for player view `view` (-1:
+// the current player view), taken 16-byte aligned from the cursor (up to
+// `end`); null when lights are off (QoRndrLightsOff), the light is not
+// enabled, it lights with a black "Base Color" (mode other than 2), it is
+// shadow-only with shadows on and a "Shadow Intensity" of 0, or the record
+// does not fit. A point light with shadow method 2 is built as a split
+// point light (QoRndrLightBuildPointSplit). A spot light's screen rectangle
+// is made from the corners of its frustum between its near plane and its
+// "Outer Radius" that lie in front of the view's camera (w of 0.001 or
+// more; with none in front it is empty); other lights get the whole
+// screen. With shadows on and shadow method 2, a light that casts shadows
+// takes its non-empty shadow views of the view and their constants.
+QoRndrLight* QoRndrLightBuild(const QoDynamicLight* light, uintptr_t* cursor, uintptr_t end,
+                              int32_t view);
+// Set: every light build makes nothing.
+extern uint8_t QoRndrLightsOff;
+
 // The forward constants of a record from its light words (point and spot:
 // with the radius terms; spot-shaped: with the light-to-view matrix).
 void QoRndrLightFillForward(QoRndrLight* record);

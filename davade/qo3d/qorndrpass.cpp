@@ -87,7 +87,7 @@ int32_t QoRndrPassAppendMarked(int32_t view, int32_t phase) {
     return index;
 }
 
-void QoRndrFrameHandOver() {
+void QoRndrPassHandOver() {
     QoRndrPassStateRecord& r = QoRndrPassRecord;
     std::memcpy(QoRndrPassReplayList, r.passes, sizeof(QoRndrPassMark) * size_t(r.passCount));
     QoRndrPassReplayCount = r.passCount;

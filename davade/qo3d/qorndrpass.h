@@ -60,8 +60,33 @@ int32_t QoRndrPassAppend();
 // appended.
 int32_t QoRndrPassAppendMarked(int32_t view, int32_t phase);
 // Copies the frame's pass list for the render thread and starts the next
-// frame's list empty (the render buffer's flip calls it).
-void QoRndrFrameHandOver();
+// frame's list empty.
+void QoRndrPassHandOver();
+// The frame's hand-over to the render thread (the render buffer's flip
+// calls it, under the render-list and device locks, once the half just
+// built is handed over): in an accounting block of the render buffer, the
+// frame's time step and a copy of its frame-record table for the render
+// side (QoRndrHandOver), the pass list (QoRndrPassHandOver), and per engine
+// view, in order, its render-light records (davade/qo3d/qorndrlight.h) made
+// from the lights its camera lists: the view's directional and point slots
+// and light list, its shadow byte and light flags cleared first; the loop
+// stops at the first view that is not active (view 0 always is). A light
+// without shadow method that is directional or a point light takes the
+// view's slot of its kind while that is empty (QoEngineView::forwardLights);
+// any other record joins the view's list (at most 32), its shadow byte is
+// OR-ed into the view's, and the light flags get bit 7 (it lights the scene
+// and its first fade word is set), bit 6 (the same with the second) and bit
+// 5 (it lights the scene and is not of mode 3). Returns the bytes the block
+// took.
+uint32_t QoRndrFrameHandOver();
+// What the render side keeps of the last hand-over.
+struct QoRndrHandOverRecord {
+    float timeStep;
+    int32_t frameRecords[16];  // the frame-record table's copy
+    int32_t frameRecordCount;
+    uint32_t bytes;  // what the last hand-over wrote
+};
+extern QoRndrHandOverRecord QoRndrHandOver;
 // Stores the clear flags, colour and depth of the current view and returns
 // the view.
 QoView* QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth);

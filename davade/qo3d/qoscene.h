@@ -298,6 +298,23 @@ struct QoScenePortal {
 };
 
 // The three kinds of light, as stored: 32-bit words.
+//
+// A light of the first kind (38 words) is what the scene's light list is
+// made from (davade/qo3d/qoscenelights.h): words 0 to 15 its placement
+// matrix (row 2 the direction it shines, row 3 its position), 16 to 31 room
+// for the inverse, then whole numbers: 32 its kind (0 directional, 1 point,
+// 2 spot), 33 to 35 its red, green and blue (0 to 255), 36 its range in
+// metres, and 37 a packed word: bits 0 to 3 its mode (0 no shadows, 1 lit
+// with shadows, 2 shadow only, 3 no shadows with a fade distance), bits 4
+// to 7 its second mode word (2: the light is mirrored into the dynamic-light
+// pool when the scene loads), bits 8 to 23 the offset of its name in the
+// scene's name table (0: no name). The packed word stays below 2^24, so it
+// survives the lights' preparation, which turns the whole numbers into
+// floats.
+constexpr int32_t kQoSceneLightKindWord = 32;
+constexpr int32_t kQoSceneLightColourWord = 33;
+constexpr int32_t kQoSceneLightRangeWord = 36;
+constexpr int32_t kQoSceneLightPackedWord = 37;
 struct QoSceneLightA {
     uint32_t words[38];
 };

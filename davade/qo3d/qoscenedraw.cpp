@@ -11,6 +11,7 @@
 #include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoocclusion.h"
+#include "davade/qo3d/qopostservices.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorenderstate.h"
@@ -744,7 +745,7 @@ int32_t QoSceneDraw(QoScene* scene) {
         for (int32_t i = 0; i < count; ++i) {
             auto* light = dynamic_cast<QoDynamicLight*>(static_cast<QoLight*>(view->lists[0][i]));
             if (light && light->shadowKind != 0 && light->shadowKind != 3 && light->castsShadows)
-                QoLightAddSceneCaster(light, scene);
+                QoShadowLightAddSceneCasters(light, scene);
         }
     }
     return drawn;
@@ -779,6 +780,7 @@ QoCamera* QoRndrSetCamera(void* context, QoCamera* camera, int32_t keepPlanes) {
     QoRndrCameraCopy = *camera;
     QoCameraCurrent = &QoRndrCameraCopy;
     QoRndrCopyCamera();
+    QoRndrSetSpecularLight(nullptr, nullptr);
     QoView* view = QoViewCurrentRecord();
     view->hasCamera = 1;
     view->cameraMtx = camera->viewProjScreen;
@@ -789,7 +791,12 @@ QoCamera* QoRndrSetCamera(void* context, QoCamera* camera, int32_t keepPlanes) {
     for (int32_t i = 0; i < kQoDynamicLightSlots; ++i)
         if (QoDynamicLightInUse[i] && QoDynamicLightPool[i].enabled)
             QoViewAddLight(view, &QoDynamicLightPool[i]);
-    return QoViewCullLights(view, QoCameraCurrent);
+    QoCamera* culled = QoViewCullLights(view, QoCameraCurrent);
+    // The object draws register their boxes with the view's shadow-map
+    // lights while it has any.
+    if (QoViewCurrentIndex >= 0 && QoViewCurrentIndex < kQoViews)
+        QoViewShadowMapLights[QoViewCurrentIndex] = QoViewLights(view)->hasShadowM2;
+    return culled;
 }
 
 void QoSceneDrawResetForTests() {

@@ -19,6 +19,7 @@
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedesc.h"
+#include "davade/qo3d/qoscenelights.h"
 #include "davade/qo3d/qosceneread.h"
 #include "davade/qo3d/qoscenerenderdata.h"
 #include "davade/qo3d/qosceneservices.h"
@@ -461,6 +462,10 @@ QoScene* SceneLoadRun(int32_t slot, int32_t handle) {
     QoDeviceFixupScene(scene);
     QoPostFxFixupScene(scene);
     l->finalWord = 0;
+    // The scene's light list, over the slot's own record (it lives as long
+    // as the slot), and its marked lights mirrored into the pool.
+    l->lights = QoSceneLightsMake(scene, &g_sceneLoadPool[slot]);
+    QoDynamicLightSyncScene(l->lights);
     // Step 14: the temporary blocks (the reader).
     QoMemArenaFree(readerBlock, a);
     return scene;
@@ -579,6 +584,13 @@ void QoSceneFree(QoScene* scene) {
     const QoAllocDesc tracking = QoAllocatorCallbacks(SceneLoadTrackAlloc, SceneLoadTrackFree);
     const QoAllocDesc* a =
         g_sceneLoadPool[slot].mode == kQoAllocatorCallbacks ? &tracking : &g_sceneLoadPool[slot];
+    // The pool records mirrored from the scene's lights point at its names:
+    // they go back before the lights do.
+    if (l->lights) {
+        QoDynamicLightReleaseScene(l->lights);
+        QoSceneLightsFree(l->lights);
+        l->lights = nullptr;
+    }
     // Steps 1 to 3.
     if (l->extra && l->extra->version >= 3)
         SceneLoadUnlinkExtra(l->extra);

@@ -14,6 +14,10 @@ struct QoMaterial;
 struct QoScene;
 struct QoTexAnimVM;
 struct QoSceneRenderData;
+template <class T>
+class QoArray;
+struct QoLight;
+using QoLightArray = QoArray<QoLight>;
 
 // {function flag; allocation function or bump cursor; free function or bump
 // limit}. Without functions a block is taken at the cursor rounded up to 16
@@ -122,6 +126,8 @@ struct QoSceneLoaded {
     // The material group the materials are registered in: the loading
     // thread's creation group when they were prepared.
     uint8_t materialGroup;
+    // The scene's light list (davade/qo3d/qoscenelights.h), null for none.
+    QoLightArray* lights;
 };
 
 // ---------------------------------------------------------------------------

@@ -284,6 +284,39 @@ uint32_t QoLightMaskWord(int32_t slot) {
     return g_shadowViewMasks.words[v][slot];
 }
 
+uint8_t QoShadowAddCasterBox(const QoVec* boxMin, const QoVec* boxMax, int32_t reset) {
+    const int32_t v = QoViewCurrentIndex;
+    if (!ShadowViewValid(v))
+        return 0;
+    ShadowViewMasks& m = g_shadowViewMasks;
+    if (reset)
+        m.set[v] = 0;
+    uint8_t result = 0;
+    if (m.set[v]) {
+        for (uint32_t w : m.words[v])
+            result |= w != 0 ? 1 : 0;
+        return result;
+    }
+    const QoView& view = QoViews[v];
+    const int32_t count = QoViewLightCount(&view);
+    for (int32_t i = 0; i < kQoDynamicLightSlots; ++i) {
+        m.words[v][i] = 0;
+        if (i >= count || i >= kQoViewListMax)
+            continue;
+        QoDynamicLight* light = nullptr;
+        for (QoDynamicLight& p : QoDynamicLightPool)
+            if (view.lists[0][i] == static_cast<QoLight*>(&p))
+                light = &p;
+        if (!light || !QoLightSettings.shadowsEnabled || QoLightSettings.shadowMethod != 2 ||
+            light->shadowKind == 0 || light->shadowKind == 3)
+            continue;
+        m.words[v][i] = QoShadowLightAddCaster(light, boxMin, boxMax);
+        result |= m.words[v][i] != 0 ? 1 : 0;
+    }
+    m.set[v] = 1;
+    return result;
+}
+
 void QoDynamicLightPoolResetForTests() {
     for (int32_t i = 0; i < kQoDynamicLightSlots; ++i) {
         QoDynamicLightInUse[i] = 0;

@@ -1,5 +1,6 @@
 #include "game/flow/GameRender.h"
 #include "game/characters/CharLighting.h"
+#include "game/flow/LevelLighting.h"
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoframetime.h"
@@ -231,7 +232,10 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
     if (world->levelScene) {
         QoVolumeArenaReset();
         QoScenePortalVisibility(world->levelScene);
+        // The level's scene in the level's own lights.
+        const bool lit = LevelLighting_Begin();
         QoSceneDraw(world->levelScene);
+        LevelLighting_End(lit);
     }
     // 4. Menu entries and the characters (under the character draw
     // distance).
@@ -243,6 +247,9 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
     QoSeamCall("Grabbers_Draw");
     QoSeamCall("LevelFx_Draw");
     Lighting_UpdateFromCamera();
+    // A level with its own lights draws its contents in them.
+    if (LevelLighting_HasOwn())
+        LevelLighting_Apply();
     // 6. Markers.
     if (!cutscene) {
         if (!pauseValue || pauseValue != Game_Paused)  // not paused, or just changed

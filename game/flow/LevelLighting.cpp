@@ -1,6 +1,8 @@
 #include "game/flow/LevelLighting.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qolightstack.h"
+#include "davade/qo3d/qoscenelights.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofileload.h"
@@ -10,6 +12,7 @@
 #include "game/flow/WorldInfoLoadSeams.h"
 #include "game/flow/gameflow.h"
 
+#include <cmath>
 #include <cstdio>
 
 bool LevelLighting_ReadLayer(const char* file, int32_t slot, ThingManager* owner, uintptr_t* cursor,
@@ -47,9 +50,68 @@ bool LevelLighting_ReadLayer(const char* file, int32_t slot, ThingManager* owner
     return true;
 }
 
+namespace {
+
+// The level's own lights, which its scene is drawn in (LevelLighting_Begin).
+struct LevelLightingRig {
+    float ambient[3];
+    float direction[3];  // from the surface towards the light
+    float colour[3];
+    bool own;  // the level's scene gave its directional light
+};
+constinit LevelLightingRig g_levelLightingRig = {
+    {0.3f, 0.3f, 0.3f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, false};
+
+}  // namespace
+
+void LevelLighting_SetRenderer(const QoScene* scene) {
+    LevelLightingRig& rig = g_levelLightingRig;
+    rig = LevelLightingRig{{0.3f, 0.3f, 0.3f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, false};
+    const QoLightArray* lights = QoSceneLightList(scene);
+    for (uint32_t i = 0; lights && i < lights->Count(); ++i) {
+        const QoLight& l = lights->data[i];
+        if (!l.UsesModeTwo() || !l.enabled || l.lightType != kQoLightDirectional)
+            continue;
+        const float d[3] = {-l.direction.x, -l.direction.y, -l.direction.z};
+        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (!(length > 0.0f))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            rig.direction[k] = d[k] / length;
+            rig.colour[k] = l.diffuse[k] * l.intensity;
+        }
+        rig.own = true;
+        break;
+    }
+    LevelLighting_Apply();
+}
+
+void LevelLighting_Apply() {
+    const LevelLightingRig& rig = g_levelLightingRig;
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    QoRndrSetAmbientTracked(rig.ambient);
+    QoRndrSetDirLightsTracked(rig.direction, rig.colour, rig.direction, black, rig.direction,
+                              black);
+}
+
+bool LevelLighting_HasOwn() { return g_levelLightingRig.own; }
+
+bool LevelLighting_Begin() {
+    if (!g_levelLightingRig.own || QoRndrPushLightingState() <= 0)
+        return false;
+    LevelLighting_Apply();
+    return true;
+}
+
+void LevelLighting_End(bool begun) {
+    if (begun)
+        QoRndrRestoreLightingState();
+}
+
 void* LoadLights(WorldInfo* w, const char* levelPath) {
     if (!w)
         return nullptr;
+    LevelLighting_SetRenderer(w->levelScene);
     const int32_t slot = w->ledId;
     if (!RTL_SceneHasTable(slot) && QoFileExistsBool(kLevelDefaultLightingFile))
         LevelLighting_ReadLayer(kLevelDefaultLightingFile, slot, w->thingManager, &w->arenaCursor,

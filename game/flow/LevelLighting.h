@@ -15,7 +15,26 @@ inline constexpr const char* kLevelDefaultLightingFile = "levels\\default_lighti
 // no RTL table yet and the file exists, records the scene's table in the
 // level record, loads "%s.bur" of the level path into the level arena and
 // returns that bloom-zone record.
+//
+// First the level's own lights, which its lit materials are shaded with
+// (LevelLighting_SetRenderer).
 void* LoadLights(WorldInfo* world, const char* levelPath);
+
+// The level's lights taken from its scene and made the renderer's: an
+// ambient of 0.3 grey and, as the first directional light, the scene's first
+// directional light that is mirrored into the dynamic lights (without one:
+// no directional light).
+struct QoScene;
+void LevelLighting_SetRenderer(const QoScene* scene);
+// The level's lights made the renderer's again.
+void LevelLighting_Apply();
+// Whether the level's scene gave the level's directional light.
+bool LevelLighting_HasOwn();
+// Around the level scene's draw of a level with its own directional light:
+// the renderer's lights saved and the level's made current; then the saved
+// ones back (when they were saved).
+bool LevelLighting_Begin();
+void LevelLighting_End(bool begun);
 
 // Reads one lighting layer file into an editor scene slot through the level
 // editor, staging the list and the file at the cursor (at most up to end).

@@ -8,6 +8,7 @@
 #include "davade/pc/qogamepads.h"
 #include "davade/pc/qopad.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoscenelights.h"
 #include "davade/qo3d/qotimebar.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
@@ -654,7 +655,8 @@ void ZuboGameThing::PlayStart() {
     Levels_TestChangeLevelStarted();
 
     // One line in the log for whoever watches a level start (the end-to-end
-    // test and the first-level benchmark read it): what of the level is in place.
+    // test and the first-level benchmark read it): what of the level is in
+    // place (its dynamic lights: those mirrored from its scenes).
     if (world) {
         // Physics is on when the level has its physics world.
         const PholmWorld* physics = WorldInfo_PhysicsWorld(world);
@@ -690,19 +692,19 @@ void ZuboGameThing::PlayStart() {
         const char* progressState = !progress                                  ? "none"
                                     : (progress->flags & kLevelProgressStored) ? "kept"
                                                                                : "new";
-        char line[416];
+        char line[448];
         std::snprintf(line, sizeof line,
                       "level play starts: %s: scene %s, camera scene %s, key light %s, "
                       "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
                       "flow boxes %d, ai areas %d, ai graph nodes %d, coins %lld, pickups %d, "
-                      "progress %s\n",
+                      "progress %s, dynamic lights %d\n",
                       world->levelPath, world->levelScene ? "loaded" : "none",
                       world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
                       physics ? "on" : "off", int(bodies), int(models),
                       int(Players_CountControlled()),
                       world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
                       int(aiAreas), int(aiNodes), static_cast<long long>(SaveGame_Coins()),
-                      int(pickupCount), progressState);
+                      int(pickupCount), progressState, int(QoDynamicLightSceneCount()));
         QoDebugPrint(line);
         // The kinds that have gizmos, in registry order, with their counts.
         int32_t used = std::snprintf(line, sizeof line, "gizmos:");

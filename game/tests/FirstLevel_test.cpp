@@ -81,10 +81,12 @@ constexpr int kLevelStartSettleRecords = 30;
 // run (the level starts after background loads whose length varies, and the
 // game's frame time follows the clock), so the match allows:
 //  - a mean absolute difference of at most 6 (of 255) in each channel, and
-//  - at most 3% of the pixels differing by more than 48 in any channel.
+//  - at most 5% of the pixels differing by more than 48 in any channel (the
+//    lit yard's runs differ in 3 to 4% of them: Bramble's wander and the
+//    rain on the bright floor).
 constexpr double kMaxMeanDifference = 6.0;
 constexpr int kPixelDifference = 48;
-constexpr double kMaxDifferingShare = 0.03;
+constexpr double kMaxDifferingShare = 0.05;
 // A guard against a game that never gets there: the test gives up (and
 // kills the game) after this long. No speed is measured: the game runs of
 // this file may share two slow cores, where the boot and 300 frames of the
@@ -372,6 +374,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
+        // Its scene's sun and lamp are mirrored into the dynamic lights.
+        EXPECT_NE(started.find(", dynamic lights 2"), std::string::npos) << started;
     }
     // After it the level start counts the level's gizmos by kind: the gizmo
     // file's two blow-ups (the barrel and the urn) among them, its five

@@ -87,8 +87,8 @@ constexpr KeywordRule kLevelRules[] = {
     {"steps", 9, 9, false, true},          // x y z length width rise count direction texture
     {"pit", 6, 6, false, true},            // x z width depth-along-z drop texture
     {"loose", 7, 7, false, true},          // name x y z side mass texture
-    {"sun", 6, 6, true, true},             // direction x y z, red green blue
-    {"lamp", 7, 7, true, true},            // x y z, red green blue, range
+    {"sun", 6, 11, false, true},           // direction x y z, red green blue, options
+    {"lamp", 7, 12, false, true},          // x y z, red green blue, range, options
     {"terrain", 2, 24, false, true},       // surface|layer name, then the row's edits
     {"pulse", 6, 24, false, true},         // name x y z length texture, then the pulse's options
     {"pulses", 1, 24, false, true},        // a line of the "pulses" section's own settings
@@ -115,12 +115,16 @@ constexpr KeywordRule kLevelRules[] = {
 constexpr float kLevelPulseBeamSide = 0.2f;
 constexpr float kLevelPulseBeamUnit = 0.1f;
 
-// Light records in the scene (38 words each): the placement matrix, room
-// for its inverse (made when the scene's lights are prepared), then whole
-// numbers: kind (0 a sun, 1 a lamp), red, green, blue (0-255), range in
-// metres, and a spare word.
+// Light records in the scene (38 words each, as davade/qo3d/qoscene.h
+// lays them out): the placement matrix, room for its inverse (made when the
+// scene's lights are prepared), then whole numbers: kind (0 a sun, 1 a
+// lamp), red, green, blue (0-255), range in metres, and the packed word of
+// the light's mode (bits 0-3), its mirroring mark (bits 4-7: 2 mirrors the
+// light into the game's dynamic lights) and its name's offset in the
+// scene's name table (bits 8-23, 0 none).
 constexpr uint32_t kLevelLightWords = 38;
 constexpr uint32_t kLevelLightParams = 32;
+constexpr uint32_t kLevelLightMirrored = 2;
 
 constexpr uint32_t kLevelVertexFormat =
     kQoVtxFmtPosition | kQoVtxFmtNormal | kQoVtxFmtColour0 | (1u << kQoVtxFmtTexShift);
@@ -260,10 +264,13 @@ struct LevelLoose {
 };
 
 struct LevelLight {
-    bool sun;
-    V3 at;  // the sun's direction, or the lamp's place
-    float colour[3];
-    float range;
+    bool sun = false;
+    V3 at{};  // the sun's direction, or the lamp's place
+    float colour[3] = {};
+    float range = 0.0f;
+    std::string name;       // empty: none
+    uint32_t mode = 0;      // 0 no shadows, 1 lit with shadows, 2 shadow only, 3 faded
+    bool mirrored = false;  // the game mirrors it into its dynamic lights
 };
 
 // The texture-set entry of a DDS file image the texture block wrote.
@@ -360,7 +367,7 @@ void LevelStartScene(QoSceneDesc& d) {
 // `notDds`, for a file that is not a DDS file.
 bool LevelAddMaterials(QoSceneDesc& d, const std::vector<std::string>& names,
                        const std::vector<const std::vector<uint8_t>*>& dds,
-                       std::vector<uint8_t>* textureData, std::string* notDds) {
+                       std::vector<uint8_t>* textureData, std::string* notDds, bool lit = false) {
     for (size_t i = 0; i < names.size(); ++i) {
         QoSceneTexEntryDesc e;
         if (!LevelTextureEntry(*dds[i], &e)) {
@@ -374,10 +381,9 @@ bool LevelAddMaterials(QoSceneDesc& d, const std::vector<std::string>& names,
         m.textures[0] = int32_t(i);
         m.textures[1] = m.textures[2] = m.textures[3] = -1;
         m.colour[0] = m.colour[1] = m.colour[2] = m.colour[3] = 1.0f;
-        // Unlit: the game does not load the scene's lights yet (a level's
-        // records are in this tool's own layout); the vertex colours shade
-        // the faces.
-        m.switches[3] = 1;
+        // Lit when the level gives the game a light of its own (one marked
+        // mirrored); else unlit, and the vertex colours shade the faces.
+        m.switches[3] = lit ? 0 : 1;
         QoSceneDescPush(d.materialDescs, m);
         QoSceneDescPush(d.materials, QoSceneMtlRefDesc{uint32_t(i), kQoSceneNone});
     }
@@ -869,13 +875,42 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
             specials.push_back(std::move(s));
         } else if (k == "sun" || k == "lamp") {
             float v[7] = {};
-            if (!numbers(l, 0, l.words.size(), v) || !inRange(l, v, 3) || !colour(l, v + 3, 3))
+            const size_t count = k == "sun" ? 6 : 7;
+            if (!numbers(l, 0, count, v) || !inRange(l, v, 3) || !colour(l, v + 3, 3))
                 return false;
             if (k == "sun" && LevelLength({v[0], v[1], v[2]}) == 0.0f)
                 return fail(l.at, "the sun's direction is not 0 0 0");
             if (k == "lamp" && !positive(l, v + 6, 1))
                 return false;
-            lights.push_back({k == "sun", {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, v[6]});
+            LevelLight light;
+            light.sun = k == "sun";
+            light.at = {v[0], v[1], v[2]};
+            std::copy(v + 3, v + 6, light.colour);
+            light.range = v[6];
+            // Then the options: name <name>, mode <0-3>, mirrored.
+            for (size_t i = count; i < l.words.size(); ++i) {
+                const std::string& o = l.words[i];
+                if (o == "mirrored") {
+                    light.mirrored = true;
+                } else if ((o == "name" || o == "mode") && i + 1 < l.words.size()) {
+                    const std::string& value = l.words[++i];
+                    if (o == "name") {
+                        if (value.size() > 63)
+                            return fail(l.at, "a light's name has at most 63 characters");
+                        light.name = value;
+                    } else if (value.size() == 1 && value[0] >= '0' && value[0] <= '3') {
+                        light.mode = uint32_t(value[0] - '0');
+                    } else {
+                        return fail(l.at, "a light's mode is 0, 1, 2 or 3");
+                    }
+                } else {
+                    return fail(l.at,
+                                "a light takes the options name <name>, mode <0-3> and "
+                                "mirrored, not \"" +
+                                    o + "\"");
+                }
+            }
+            lights.push_back(light);
         }
     }
     if (!floorLine)
@@ -892,7 +927,9 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     LevelStartScene(d);
     std::vector<uint8_t> textureData;
     std::string notDds;
-    if (!LevelAddMaterials(d, textureNames, textureFiles, &textureData, &notDds)) {
+    const bool lit = std::any_of(lights.begin(), lights.end(),
+                                 [](const LevelLight& light) { return light.mirrored; });
+    if (!LevelAddMaterials(d, textureNames, textureFiles, &textureData, &notDds, lit)) {
         QoSceneDescFree(&d);
         return fail(block.at, "texture \"" + notDds + "\" is not a DDS file");
     }
@@ -1027,8 +1064,20 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         for (int i = 0; i < 3; ++i)
             words[kLevelLightParams + 1 + uint32_t(i)] = uint32_t(light.colour[i]);
         words[kLevelLightParams + 4] = uint32_t(std::lround(light.range));
+        const uint32_t nameAt = light.name.empty() ? 0 : QoSceneDescAddName(d, light.name.c_str());
+        if (nameAt > 0xFFFFu)
+            return fail(block.at, "level \"" + block.name + "\": its names run past 64 KB");
+        words[kLevelLightParams + 5] =
+            light.mode | (light.mirrored ? kLevelLightMirrored : 0u) << 4 | nameAt << 8;
         for (uint32_t w : words)
             QoSceneDescPush(d.lightsA, w);
+    }
+    if (lit) {
+        // The lights shade a lit level's faces: every vertex colour is the
+        // one that leaves the texture as it is.
+        const uint32_t plain = 0xFF808080u;
+        for (uint32_t at = 24; at + 4 <= d.vertexData.Count(); at += kLevelVertexStride)
+            std::memcpy(&d.vertexData[at], &plain, 4);
     }
     std::vector<uint8_t> scene = QoSceneWriteFile(d, textureData);
     QoSceneDescFree(&d);

@@ -272,10 +272,11 @@ TEST_F(RenderTest, AViewsLightsSwitchTheDeferredFilterOnInTheChain) {
     light.lightPass = 1;
     QoEngineView& view = QoEngineViews[0];
     view.postEffectTarget = 1;
-    view.rndrLights[0] = &light;
-    view.rndrLightCount = 1;
     HandOver(0, {0, 1});
     QoRenderBufferFlip();
+    // What the hand-over would have made of a light the view's camera lists.
+    view.rndrLights[0] = &light;
+    view.rndrLightCount = 1;
     QoRenderFrame();
     Lines trace = Trace();
     const auto at = [&](const char* line) { return std::find(trace.begin(), trace.end(), line); };

@@ -137,16 +137,42 @@ TEST_F(DrawLists, AccountingBlocksCountNestedBytesOnce) {
     QoRndrFrameBufEndBlock();
     ASSERT_NE(QoRenderBufferAlloc(20, 4), nullptr);
     QoRndrFrameBufEndBlock();
-    EXPECT_EQ(QoRndrFrameBuf.totals[0], 128u);
-    EXPECT_EQ(QoRndrFrameBuf.totals[4], 100u + 12u + 20u);  // with the inner block's alignment
+    // The inner block opened at 100: the 12 bytes up to 112 are its own.
+    EXPECT_EQ(QoRndrFrameBuf.totals[0], 12u + 128u);
+    EXPECT_EQ(QoRndrFrameBuf.totals[4], 100u + 20u);
     EXPECT_EQ(QoRndrFrameBuf.depth, 0);
 
     for (int i = 0; i < kQoFrameBufBlockDepth + 2; ++i)
         QoRndrFrameBufBeginBlock(2);
     EXPECT_EQ(QoRndrFrameBuf.lost, 2u);
     for (int i = 0; i < kQoFrameBufBlockDepth + 3; ++i)
-        QoRndrFrameBufEndBlock();  // one too many does nothing
+        QoRndrFrameBufEndBlock();  // one too many does nothing but count
     EXPECT_EQ(QoRndrFrameBuf.depth, 0);
+    EXPECT_EQ(QoRndrFrameBuf.unpaired, 1u);
+}
+
+// A writer's block counts from where the cursor stood, the alignment's
+// bytes included, and an enclosing block counts only its own bytes.
+TEST_F(DrawLists, AccountingBlocksCountTheirAlignmentAndNestOnce) {
+    GiveBuffer(4096);
+    ASSERT_NE(QoRenderBufferAlloc(8, 4), nullptr);  // the cursor ends in 8
+    const uint32_t before = QoRndrFrameBuf.totals[0];
+    QoRndrFrameBufBeginBlock(0);
+    ASSERT_NE(QoRenderBufferAlloc(40, 4), nullptr);
+    QoRndrFrameBufEndBlock();
+    EXPECT_EQ(QoRndrFrameBuf.totals[0] - before, 48u);
+
+    QoRenderBufferRecord.cursor = 64;
+    QoRndrFrameBuf = QoFrameBufAccounts{};
+    QoRndrFrameBufBeginBlock(0);
+    ASSERT_NE(QoRenderBufferAlloc(16, 16), nullptr);
+    QoRndrFrameBufBeginBlock(1);
+    ASSERT_NE(QoRenderBufferAlloc(64, 16), nullptr);
+    QoRndrFrameBufEndBlock();
+    ASSERT_NE(QoRenderBufferAlloc(16, 16), nullptr);
+    QoRndrFrameBufEndBlock();
+    EXPECT_EQ(QoRndrFrameBuf.totals[1], 64u);
+    EXPECT_EQ(QoRndrFrameBuf.totals[0], 32u);
 }
 
 TEST_F(DrawLists, WorldFadeAndPerObjectElements) {

@@ -336,10 +336,10 @@ TEST_F(LightTest, HemispheresSplitCastersAtTheLightsPlane) {
     QoDynamicLight l = Light(kQoLightPoint, 4, {0, 0, 10}, {0, 0, 1});
     QoLightUpdateView(&l);
     const QoVec inFront[2] = {{-1, -1, 14}, {1, 1, 16}};
-    EXPECT_EQ(QoLightAddCaster(&l, &inFront[0], &inFront[1]), 1u);
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &inFront[0], &inFront[1]), 1u);
     EXPECT_EQ(QoLightPassCount(&l, 0), 1);
     const QoVec across[2] = {{-1, -1, 8}, {1, 1, 12}};
-    EXPECT_EQ(QoLightAddCaster(&l, &across[0], &across[1]), 3u);
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &across[0], &across[1]), 3u);
     ASSERT_EQ(QoLightPassCount(&l, 0), 2);
     EXPECT_EQ(l.passes[0][0]->boundsMin.z, 8.0f);
     EXPECT_EQ(l.passes[0][0]->boundsMax.z, 16.0f);
@@ -349,11 +349,11 @@ TEST_F(LightTest, HemispheresSplitCastersAtTheLightsPlane) {
     QoDynamicLight off = l;
     off.shadowKind = 0;
     QoLightUpdateView(&off);
-    EXPECT_EQ(QoLightAddCaster(&off, &inFront[0], &inFront[1]), 0u);
+    EXPECT_EQ(QoShadowLightAddCaster(&off, &inFront[0], &inFront[1]), 0u);
     EXPECT_EQ(QoLightPassCount(&off, 0), 0);
     // Out of the light's range: not a caster.
     const QoVec farBox[2] = {{-1, -1, 80}, {1, 1, 81}};
-    EXPECT_EQ(QoLightAddCaster(&l, &farBox[0], &farBox[1]), 0u);
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &farBox[0], &farBox[1]), 0u);
 }
 
 TEST_F(LightTest, CubeFacesTakeTheCastersTheyTouch) {
@@ -363,13 +363,13 @@ TEST_F(LightTest, CubeFacesTakeTheCastersTheyTouch) {
     // Wholly inside face 4 (aimed at it): no earlier face holds it, and the
     // faces after it are not tested.
     const QoVec ahead[2] = {{-0.5f, -0.5f, 19.5f}, {0.5f, 0.5f, 20.5f}};
-    EXPECT_EQ(QoLightAddCaster(&l, &ahead[0], &ahead[1]), 1u << 4);
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &ahead[0], &ahead[1]), 1u << 4);
     ASSERT_EQ(QoLightPassCount(&l, 0), 6);
     EXPECT_EQ(l.passes[0][4]->boundsMax.z, 20.5f);
     EXPECT_GT(l.passes[0][5]->boundsMin.x, l.passes[0][5]->boundsMax.x) << "face 5 untouched";
     // Across the edge of faces 4 and the one looking along +x.
     const QoVec corner[2] = {{9, -1, 19}, {11, 1, 21}};
-    const uint32_t bits = QoLightAddCaster(&l, &corner[0], &corner[1]);
+    const uint32_t bits = QoShadowLightAddCaster(&l, &corner[0], &corner[1]);
     EXPECT_TRUE(bits & (1u << 4));
     EXPECT_EQ(__builtin_popcount(bits), 2);
 }
@@ -380,8 +380,8 @@ TEST_F(LightTest, PerCasterPassesShareFitAndRunOut) {
     QoLightUpdateView(&l);
     const QoVec a[2] = {{-1, -1, 10}, {1, 1, 12}};
     const QoVec b[2] = {{1, -1, 10}, {3, 1, 12}};
-    EXPECT_EQ(QoLightAddCaster(&l, &a[0], &a[1]), 1u);
-    EXPECT_EQ(QoLightAddCaster(&l, &b[0], &b[1]), 1u) << "fits the first pass";
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &a[0], &a[1]), 1u);
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &b[0], &b[1]), 1u) << "fits the first pass";
     ASSERT_EQ(QoLightPassCount(&l, 0), 1);
     EXPECT_EQ(l.passes[0][0]->boundsMax.x, 3.0f);
     EXPECT_TRUE(Finite(l.passes[0][0]->viewProj));
@@ -413,11 +413,11 @@ TEST_F(LightTest, SceneCastersNeedShadowsAndMethodTwo) {
     QoScene scene{};
     scene.draw = &draw;
     QoLightUpdateView(&l);
-    QoLightAddSceneCaster(&l, &scene);
+    QoShadowLightAddSceneCasters(&l, &scene);
     EXPECT_EQ(QoLightPassCount(&l, 0), 0);
     QoLightSettings.shadowsEnabled = 1;
     QoLightSettings.shadowMethod = 2;
-    QoLightAddSceneCaster(&l, &scene);
+    QoShadowLightAddSceneCasters(&l, &scene);
     ASSERT_EQ(QoLightPassCount(&l, 0), 1);
     EXPECT_EQ(l.passes[0][0]->boundsMax.z, 22.0f);
 }

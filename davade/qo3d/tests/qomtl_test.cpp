@@ -4,6 +4,9 @@
 #include "davade/qo3d/tests/mtl_fixture.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qodrawcmd.h"
+#include "davade/qo3d/qopostservices.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
@@ -359,6 +362,65 @@ TEST_F(Materials, UsedListsChainIntoTheSortLayersAndFilterByLayer) {
     MtlRunLog().clear();
     EXPECT_EQ(QoDrawListRun(next.first, table, 4), 1);
     EXPECT_TRUE(MtlRunLog().empty());
+}
+
+// Every group the state changed reaches the list, in the groups' order; the
+// vertex groups only with a table (their version is taken either way); a
+// change of the directional lights alone gives the light set alone.
+TEST_F(Materials, ListsTakeEveryChangedGroupInOrder) {
+    GiveBuffer(1 << 14);
+    ASSERT_EQ(QoMtlInitEx(4), 1);
+    QoMaterial* lit = QoMtlCreate(-1, 0);
+    QoCamera* const kept = QoCameraCurrent;
+    QoCamera camera = *kept;
+    camera.view.m[3][0] = 7.0f;
+    QoCameraCurrent = &camera;
+    QoRndrCopyCamera();
+    QoRndrSetGlobalFade(1, 0, 0.5f, nullptr);
+    QoRndrStateRecord& r = QoRndrStateRec;
+    r.mirrored = 1;
+    ++r.mirrorChangeCount;
+    ++r.groupsChangeCount;
+    r.paramRecord[0] = 0x3F800000u;
+    ++r.paramsChangeCount;
+    ++r.changeCount;
+
+    auto codes = [](const QoDrawList* l, int from) {
+        std::vector<int> out;
+        for (int i = from; i < l->count; ++i)
+            out.push_back(l->first[i].code);
+        return out;
+    };
+    QoDrawList* l = QoMtlUseList(lit);
+    QoRndrListSyncLighting(lit->renderList, &lit->renderList->lighting, &r, l);
+    EXPECT_EQ(codes(l, 2), (std::vector<int>{kQoCmdLightSet, kQoCmdView, kQoCmdLighting, kQoCmdFade,
+                                             kQoCmdMirrored, kQoCmdBlendWeights}));
+    const auto* view = static_cast<const QoDrawViewRecord*>(l->first[3].data);
+    EXPECT_EQ(std::memcmp(&view->view, r.viewMatrix, sizeof view->view), 0);
+    EXPECT_EQ(sizeof *view, 336u);
+    EXPECT_EQ(l->first[6].data, &r.mirrored);
+    EXPECT_EQ(static_cast<const uint32_t*>(l->first[7].data)[0], 0x3F800000u);
+    EXPECT_EQ(lit->renderList->lighting.versions[kQoSyncGroups], r.groupsChangeCount);
+
+    const int before = l->count;
+    QoRndrListSyncLighting(lit->renderList, &lit->renderList->lighting, &r, l);
+    EXPECT_EQ(l->count, before) << "nothing changed";
+
+    const float up[3] = {0, 1, 0}, white[3] = {1, 1, 1};
+    QoRndrSetDirectionalLights(up, white, nullptr, nullptr, nullptr, nullptr);
+    QoRndrListSyncLighting(lit->renderList, &lit->renderList->lighting, &r, l);
+    EXPECT_EQ(codes(l, before), (std::vector<int>{kQoCmdLightSet}));
+
+    const float values[4] = {1, 2, 3, 4};
+    const QoConstArrayRecord table{1, values};
+    r.vertexGroups = &table;
+    ++r.groupsChangeCount;
+    ++r.changeCount;
+    const int third = l->count;
+    QoRndrListSyncLighting(lit->renderList, &lit->renderList->lighting, &r, l);
+    EXPECT_EQ(codes(l, third), (std::vector<int>{kQoCmdVertexGroups}));
+    EXPECT_EQ(l->first[third].data, &table);
+    QoCameraCurrent = kept;
 }
 
 TEST_F(Materials, ListsTakeTheLightingOnlyWhenItChanged) {

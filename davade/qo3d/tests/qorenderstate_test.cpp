@@ -184,7 +184,7 @@ TEST_F(RenderStateTest, TheLightsSnapshotCopiesTheLightsWithTheirBrightness) {
     EXPECT_EQ(l->specularMatrix[15], 15.0f);
     EXPECT_EQ(l->specular[2], 1.0f);  // vector 1, the third argument
     EXPECT_EQ(QoRndrFrameBuf.depth, 0);
-    EXPECT_EQ(QoRndrFrameBuf.totals[0], 284u);
+    EXPECT_EQ(QoRndrFrameBuf.totals[0], 13u + 284u);  // the skipped bytes count too
 
     // Brightness from the largest component of each channel.
     const float dim[3] = {0.5f, 0.25f, 0.0f}, bright[3] = {0.25f, 0.5f, 1.0f};

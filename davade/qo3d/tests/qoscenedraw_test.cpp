@@ -22,6 +22,13 @@
 
 namespace {
 
+// What the lighting sync gives a list before its draws: the light set, the
+// camera block, the fog and the fade.
+bool SceneDrawSyncCode(uint8_t code) {
+    return code == kQoCmdLightSet || code == kQoCmdView || code == kQoCmdLighting ||
+           code == kQoCmdFade;
+}
+
 // Static objects laid out in code: per object its thresholds (ended by 0),
 // one level record per entry with one {material, command} pair each.
 struct StaticScene {
@@ -145,7 +152,7 @@ protected:
         std::vector<QoDrawCmd> out;
         const QoDrawList& l = m->renderList->list;
         for (int32_t i = 2; l.current && i < l.count; ++i)
-            if (l.current[i].code != kQoCmdLightSet && l.current[i].code != kQoCmdLighting)
+            if (!SceneDrawSyncCode(l.current[i].code))
                 out.push_back(l.current[i]);
         return out;
     }
@@ -414,8 +421,7 @@ TEST_F(SceneDraws, ObjectDrawIntoTheCurrentPrivateList) {
     ASSERT_EQ(QoSpecialDraw(&h1, nullptr, 0), 1);
     std::vector<uint8_t> codes;
     for (int32_t i = 0; i < list->list.count; ++i)
-        if (list->list.current[i].code != kQoCmdLightSet &&
-            list->list.current[i].code != kQoCmdLighting)
+        if (!SceneDrawSyncCode(list->list.current[i].code))
             codes.push_back(list->list.current[i].code);
     const std::vector<uint8_t> expected = {kQoCmdMaterial,  kQoCmdWorldPrev, kQoCmdDrawMesh,
                                            kQoCmdWorldPrev, kQoCmdDrawMesh,  kQoCmdMaterial,
@@ -573,7 +579,7 @@ struct LevelScene : InstanceScene {
 std::vector<QoDrawCmd> InstDrawCommands(const QoDrawList& l, int32_t from = 0) {
     std::vector<QoDrawCmd> out;
     for (int32_t i = from; l.current && i < l.count; ++i)
-        if (l.current[i].code != kQoCmdLightSet && l.current[i].code != kQoCmdLighting)
+        if (!SceneDrawSyncCode(l.current[i].code))
             out.push_back(l.current[i]);
     return out;
 }

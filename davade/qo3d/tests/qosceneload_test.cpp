@@ -9,6 +9,7 @@
 #include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenelights.h"
 #include "davade/qo3d/qosceneload.h"
 #include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qotex.h"
@@ -171,6 +172,7 @@ protected:
         QoSceneLoadResetForTests();
         QoSceneServicesResetForTests();
         QoTexAnimScriptsResetForTests();
+        QoDynamicLightPoolResetForTests();
         g_sceneLoadAllocs = 0;
         g_sceneLoadFailAt = -1;
     }
@@ -463,3 +465,124 @@ TEST_F(SceneLoad, ThePoolHoldsSixtyFourScenes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A light record: kind, colour, range and the packed mode, mark and name.
+void SceneLoadAddLight(QoSceneDesc& d, uint32_t kind, uint32_t mode, uint32_t mark, uint32_t name) {
+    uint32_t words[38] = {};
+    const float one = 1.0f, shine = -1.0f, at = 5.0f;
+    for (int i : {0, 5, 10, 15})
+        std::memcpy(&words[i], &one, 4);
+    std::memcpy(&words[9], &shine, 4);  // row 2: it shines down
+    std::memcpy(&words[12], &at, 4);    // row 3: at x = 5
+    words[32] = kind;
+    words[33] = 255, words[34] = 51, words[35] = 0;
+    words[36] = 12;
+    words[37] = mode | mark << 4 | name << 8;
+    for (uint32_t w : words)
+        Push(d.lightsA, w);
+}
+
+QoDynamicLight* SceneLoadPoolLight(const char* name) {
+    for (int32_t i = 0; i < kQoDynamicLightSlots; ++i)
+        if (QoDynamicLightInUse[i] && QoDynamicLightPool[i].GetName() &&
+            std::strcmp(QoDynamicLightPool[i].GetName(), name) == 0)
+            return &QoDynamicLightPool[i];
+    return nullptr;
+}
+
+}  // namespace
+
+// The scene's light records become its light list; the marked ones are
+// mirrored into the pool by name (letter case aside, one record per name)
+// and go back when the scene is freed. Records out of range stay unnamed
+// and unmirrored.
+TEST_F(SceneLoad, MarkedLightsAreMirroredByNameAndGoBackBeforeTheScene) {
+    SceneLoadFile f(7);
+    const uint32_t sun = AddName(f.d, "Sun"), sunLower = AddName(f.d, "sun");
+    const uint32_t lamp = AddName(f.d, "lamp");
+    SceneLoadAddLight(f.d, 0, 1, 2, sun);
+    SceneLoadAddLight(f.d, 1, 0, 2, sunLower);  // the same record: overwrites the sun's
+    SceneLoadAddLight(f.d, 1, 0, 2, lamp);
+    SceneLoadAddLight(f.d, 1, 0, 2, 0xFFFF);  // a name beyond the table
+    SceneLoadAddLight(f.d, 7, 0, 2, lamp);    // no such kind
+    SceneLoadAddLight(f.d, 1, 9, 2, lamp);    // no such mode
+    SceneLoadAddLight(f.d, 1, 0, 0, lamp);    // not marked
+    std::vector<uint8_t> bytes = f.Bytes();
+    QoDynamicLight* other = FreeDynamicLightRecord();  // a light of the game's own
+    ASSERT_NE(other, nullptr);
+    QoScene* scene = QoSceneLoadFile(&kSceneLoadHeap, "ignored", MemFile(bytes));
+    ASSERT_NE(scene, nullptr);
+
+    const QoLightArray* list = QoSceneLightList(scene);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), 7u);
+    const QoLight& first = list->data[0];
+    EXPECT_EQ(first.lightType, kQoLightDirectional);
+    EXPECT_EQ(first.shadowKind, 1);
+    EXPECT_TRUE(first.UsesModeTwo());
+    EXPECT_STREQ(first.name.data, "Sun");
+    EXPECT_FLOAT_EQ(first.diffuse[1], 0.2f);
+    EXPECT_EQ(first.range, 12.0f);
+    EXPECT_EQ(first.direction.y, -1.0f);
+    EXPECT_EQ(list->data[2].position.x, 5.0f);
+    for (uint32_t i : {3u, 4u, 5u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list->data[i].name.count, 0u);
+        EXPECT_FALSE(list->data[i].UsesModeTwo());
+    }
+    EXPECT_EQ(list->data[4].enabled, 0);
+    EXPECT_FALSE(list->data[6].UsesModeTwo());
+
+    EXPECT_EQ(QoDynamicLightSceneCount(), 2);
+    QoDynamicLight* mirroredSun = SceneLoadPoolLight("sun");
+    ASSERT_NE(mirroredSun, nullptr);
+    EXPECT_EQ(mirroredSun->lightType, kQoLightPoint) << "the second of the name overwrote it";
+    EXPECT_EQ(mirroredSun->enabled, 1);
+    EXPECT_EQ(mirroredSun->GetName(), list->data[1].name.data) << "the scene's name, the last";
+    QoDynamicLight* mirroredLamp = SceneLoadPoolLight("lamp");
+    ASSERT_NE(mirroredLamp, nullptr);
+    EXPECT_FLOAT_EQ(mirroredLamp->diffuse[0], 1.0f);
+    EXPECT_EQ(mirroredLamp->range, 12.0f);
+
+    // Loading it again finds the same records.
+    std::vector<uint8_t> again = f.Bytes();
+    QoScene* second = QoSceneLoadFile(&kSceneLoadHeap, "ignored", MemFile(again));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(QoDynamicLightSceneCount(), 2);
+    QoSceneFree(second);
+    EXPECT_EQ(QoDynamicLightSceneCount(), 0);
+    QoSceneFree(scene);  // its records are already back: nothing changes
+    EXPECT_EQ(QoDynamicLightSceneCount(), 0);
+    EXPECT_EQ(QoDynamicLightInUse[QoDynamicLightIndex(other)], 1) << "the game's own light stays";
+    ExpectNothingLeft();
+}
+
+// With every pool record taken the mirroring skips the lights; a dynamic
+// light's name override wins over its own name.
+TEST_F(SceneLoad, AFullPoolMirrorsNothingAndTheOverrideNamesTheLight) {
+    SceneLoadFile f(7);
+    SceneLoadAddLight(f.d, 1, 0, 2, AddName(f.d, "lamp"));
+    std::vector<uint8_t> bytes = f.Bytes();
+    for (int32_t i = 0; i < kQoDynamicLightSlots; ++i)
+        ASSERT_NE(FreeDynamicLightRecord(), nullptr);
+    QoScene* scene = QoSceneLoadFile(&kSceneLoadHeap, "ignored", MemFile(bytes));
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(QoDynamicLightSceneCount(), 0);
+    QoSceneFree(scene);
+    ExpectNothingLeft();
+
+    QoDynamicLight& light = QoDynamicLightPool[0];
+    char own[] = "own";
+    light.name.data = own;
+    light.name.count = 3;
+    light.name.allocator = nullptr;  // nothing to give back
+    EXPECT_STREQ(light.GetName(), "own");
+    light.SetName("override");
+    EXPECT_STREQ(light.GetName(), "override");
+    light.SetName(nullptr);
+    light.Release();
+    EXPECT_EQ(light.GetName(), nullptr);
+    EXPECT_EQ(light.name.data, nullptr);
+}

@@ -50,6 +50,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/CharFileKeywords.h"
 #include "game/flow/GameRender.h"
+#include "game/flow/LevelLighting.h"
 #include "game/flow/LoadPerm.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/gameflow.h"
@@ -276,6 +277,7 @@ TEST_F(PlayerDrawTest, ThePlayerStandsInTheYardWithHerBlobShadow) {
     // shadows' darkness among them) and the level's character records.
     scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kPlayerDrawHeap);
     ASSERT_NE(scene, nullptr);
+    LevelLighting_SetRenderer(scene);  // the yard's own lights, as its load takes them
     LevelData level{};
     Levels_SetDefaults(&level, 0);
     WorldInfo world{};
@@ -352,6 +354,7 @@ TEST_F(PlayerDrawIsolated, TheYardsSilhouettesAreSoftenedByEdgeAntiAliasing) {
     ASSERT_NO_FATAL_FAILURE(LoadWren());
     scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kPlayerDrawHeap);
     ASSERT_NE(scene, nullptr);
+    LevelLighting_SetRenderer(scene);  // the yard's own lights, as its load takes them
     LevelData level{};
     Levels_SetDefaults(&level, 0);
     WorldInfo world{};

@@ -11,6 +11,7 @@
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/qoscenelights.h"
 #include "davade/qo3d/qosceneload.h"
 #include "davade/qo3d/qoscenemtl.h"
 #include "davade/qo3d/qosceneservices.h"
@@ -157,17 +158,36 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     ASSERT_EQ(set.count, 4);
     for (int32_t i = 0; i < set.count; ++i)
         EXPECT_GT(set.ids[i], 0) << "texture " << i;
-    // Material i draws texture i, unlit, shaded by the vertex colours.
+    // Material i draws texture i, lit by the yard's own lights (it has
+    // lights mirrored into the game's dynamic lights), its vertex colours
+    // plain.
     ASSERT_EQ(scene->materialCount, 4);
     EXPECT_EQ(scene->loaded->materialState, kQoSceneMtlPrepared);
     for (int32_t i = 0; i < scene->materialCount; ++i) {
         const QoMaterial* m = scene->materials[i];
         EXPECT_EQ(m->textureHandle, set.ids[i]) << "material " << i;
         EXPECT_EQ(m->shaderAttr.layerTexture[0], set.ids[i]) << "material " << i;
-        EXPECT_TRUE(QoShaderAttrFeature(&m->shaderAttr, kQoFeatUnlit)) << "material " << i;
+        EXPECT_FALSE(QoShaderAttrFeature(&m->shaderAttr, kQoFeatUnlit)) << "material " << i;
         EXPECT_TRUE(QoShaderAttrVertex(&m->shaderAttr, kQoVtxLayer0Colour)) << "material " << i;
     }
     EXPECT_EQ(scene->draw->lightACount, 2);
+    // The sun and the lamp: named, of their modes, marked for mirroring.
+    const QoLightArray* lights = QoSceneLightList(scene);
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->Count(), 2u);
+    const struct {
+        const char* name;
+        int32_t type, mode;
+    } yardLights[] = {{"yard_sun", kQoLightDirectional, 1}, {"yard_lamp", kQoLightPoint, 0}};
+    for (uint32_t i = 0; i < 2; ++i) {
+        const QoLight& l = lights->data[i];
+        EXPECT_STREQ(l.name.data, yardLights[i].name);
+        EXPECT_EQ(l.lightType, yardLights[i].type) << yardLights[i].name;
+        EXPECT_EQ(l.shadowKind, yardLights[i].mode) << yardLights[i].name;
+        EXPECT_TRUE(l.UsesModeTwo()) << yardLights[i].name;
+    }
+    EXPECT_EQ(lights->data[1].range, 12.0f);
+    EXPECT_EQ(lights->data[1].position.x, 10.0f);
     // Each loose box's special names its instance: the physics moves it; the
     // beam's names the pulse's.
     EXPECT_EQ(scene->specialCount, 64);
