@@ -1,6 +1,7 @@
 #include "davade/qocore/qostr.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -277,6 +278,95 @@ void QoStrResetEqualCount() { g_equalCount.store(0, std::memory_order_relaxed); 
 int QoAToI(const char* text) { return qostr::AToI(text); }
 
 float QoAToF(const char* text) { return qostr::AToF(text); }
+
+namespace {
+
+bool QoStrSameFloat(float a, float b) { return std::memcmp(&a, &b, 4) == 0; }
+
+// The digits (most significant first, into digits[40]) whose sum, taken as
+// QoAToF takes it, is exactly the whole number `sum`; their count, or -1
+// when none was found within the tries left. Sums below 2^24 are exact;
+// above, each digit's step rounds, so the digits are found from the last
+// one back.
+int QoStrSumDigits(float sum, char* digits, int* tries) {
+    if (sum < 16777216.0f)
+        return std::snprintf(digits, 16, "%.0f", double(sum));
+    for (int d = 0; d < 10; ++d) {
+        float before = std::nextafterf(std::nearbyint(float((double(sum) - d) / 10.0)), 0.0f);
+        for (int j = 0; j < 3; ++j, before = std::nextafterf(before, INFINITY)) {
+            if (before != std::nearbyint(before) || !QoStrSameFloat(before * 10.0f + float(d), sum))
+                continue;
+            if (--*tries < 0)
+                return -1;
+            const int n = QoStrSumDigits(before, digits, tries);
+            if (n > 0 && n < 38) {
+                digits[n] = char('0' + d);
+                digits[n + 1] = 0;
+                return n + 1;
+            }
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int QoFToAExact(float value, char* out, int cap) {
+    if (!out || cap < 64)
+        return 0;
+    if (!std::isfinite(value))
+        return std::snprintf(out, size_t(cap), "0");
+    const int plain = std::snprintf(out, size_t(cap), "%f", double(value));
+    if (plain > 0 && plain < cap && QoStrSameFloat(QoAToF(out), value))
+        return plain;
+    // value = sum / 10^k for a whole-number sum of single precision: the
+    // sums next to |value| * 10^k, for k decimals.
+    const float magnitude = std::fabs(value);
+    float divisor = 1.0f;
+    char text[64];
+    for (int k = 0; k <= 12; ++k, divisor *= 10.0f) {
+        const double scaled = double(magnitude) * double(divisor);
+        if (scaled > 1e30)
+            break;
+        float sum = std::nextafterf(std::nextafterf(float(scaled), 0.0f), 0.0f);
+        for (int j = 0; j < 5; ++j, sum = std::nextafterf(sum, INFINITY)) {
+            if (sum != std::nearbyint(sum) || !QoStrSameFloat(sum / divisor, magnitude))
+                continue;
+            char digits[40];
+            int tries = 200;
+            const int n = QoStrSumDigits(sum, digits, &tries);
+            if (n <= 0)
+                continue;
+            // The digits with the point k from their end.
+            int at = 0;
+            if (std::signbit(value))
+                text[at++] = '-';
+            const int whole = n - k;
+            if (whole <= 0) {
+                text[at++] = '0';
+                text[at++] = '.';
+                for (int z = 0; z < -whole; ++z)
+                    text[at++] = '0';
+                std::memcpy(text + at, digits, size_t(n));
+                at += n;
+            } else {
+                std::memcpy(text + at, digits, size_t(whole));
+                at += whole;
+                if (k) {
+                    text[at++] = '.';
+                    std::memcpy(text + at, digits + whole, size_t(k));
+                    at += k;
+                }
+            }
+            text[at] = 0;
+            if (QoStrSameFloat(QoAToF(text), value) && at < cap) {
+                std::memcpy(out, text, size_t(at) + 1);
+                return at;
+            }
+        }
+    }
+    return plain;
+}
 
 int QoStrToL(const char* text, const char** end, int radix) {
     return qostr::StrToL(text, end, radix);
