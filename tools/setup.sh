@@ -47,16 +47,18 @@ qo_tree() {
 }
 
 # qo_configure <build dir> <flavour> [extra cmake arguments]: the compilers
-# CC and CXX name, when set, else CMake's defaults (GCC on Debian).
+# CC and CXX name, when set, else CMake's defaults (GCC on Debian). They are
+# given by their full paths, as CMake keeps them: a bare name would differ
+# from the kept path and make CMake start the tree afresh on every run.
 qo_configure() {
     local dir=$1 flavour=$2
     shift 2
     local compilers=()
     if [ -n "${CC:-}" ]; then
-        compilers+=(-DCMAKE_C_COMPILER="$CC")
+        compilers+=(-DCMAKE_C_COMPILER="$(command -v "$CC" || echo "$CC")")
     fi
     if [ -n "${CXX:-}" ]; then
-        compilers+=(-DCMAKE_CXX_COMPILER="$CXX")
+        compilers+=(-DCMAKE_CXX_COMPILER="$(command -v "$CXX" || echo "$CXX")")
     fi
     cmake -S "$QO_ROOT" -B "$dir" -G Ninja -DQO_FLAVOUR="$flavour" "${compilers[@]}" "$@" >/dev/null
 }
