@@ -710,7 +710,6 @@ void FlowText_flush(FlowText_Writer* w) {
     w->used = 0;
 }
 
-// Adds the text whole or marks the writer failed (a text that would be cut).
 // A number as the reader reads it back exactly (QoFToAExact): "%f"'s six
 // decimals where they come back as the same float, else digits that do, so
 // that a saved file reads back the same however often it is saved.
@@ -719,6 +718,7 @@ struct FlowText_Number {
     char text[64];
 };
 
+// Adds the text whole or marks the writer failed (a text that would be cut).
 __attribute__((format(printf, 2, 3))) void FlowText_put(FlowText_Writer* w, const char* format,
                                                         ...) {
     if (w->failed)
