@@ -314,8 +314,12 @@ int QoStrSumDigits(float sum, char* digits, int* tries) {
 int QoFToAExact(float value, char* out, int cap) {
     if (!out || cap < 64)
         return 0;
-    if (!std::isfinite(value))
-        return std::snprintf(out, size_t(cap), "0");
+    // An infinity as digits whose sum overflows; no text gives a NaN's bits
+    // back, so a NaN is written as 0.
+    if (std::isinf(value))
+        return std::snprintf(out, size_t(cap), "%s1%039d", value < 0 ? "-" : "", 0);
+    if (std::isnan(value))
+        return std::snprintf(out, size_t(cap), "%f", 0.0);
     const int plain = std::snprintf(out, size_t(cap), "%f", double(value));
     if (plain > 0 && plain < cap && QoStrSameFloat(QoAToF(out), value))
         return plain;

@@ -168,7 +168,8 @@ float QoAToF(const char* text);
 // QoAToF reads back as exactly `value`: "%f"'s six decimals when they do,
 // else the digits found for it. Single-precision sums cannot reach every
 // float; for one they cannot, the "%f" text (within half a millionth of it),
-// whose value reads back exactly from then on. Non-finite values give "0".
+// whose value reads back exactly from then on. An infinity is written as
+// digits that overflow to it; a NaN, which no text gives back, as 0.
 // Answers the text's length.
 int QoFToAExact(float value, char* out, int cap);
 

@@ -379,8 +379,11 @@ TEST(QoStrNumbers, FToAExactReadsBackTheSameFloat) {
         const char* text;
     };
     const Case cases[] = {
-        {100.0f, "100.000000"},  {-300.25f, "-300.25"}, {0.1f, "0.100000"}, {-0.0f, "-0.000000"},
-        {-300.249969f, nullptr}, {1e-7f, nullptr},      {3.0e10f, nullptr}, {16777218.0f, nullptr},
+        {100.0f, "100.000000"},  {-300.25f, "-300.25"},
+        {0.1f, "0.100000"},      {-0.0f, "-0.000000"},
+        {-300.249969f, nullptr}, {1e-7f, nullptr},
+        {3.0e10f, nullptr},      {16777218.0f, nullptr},
+        {-INFINITY, nullptr},    {INFINITY, "1000000000000000000000000000000000000000"},
     };
     char out[64];
     for (const Case& c : cases) {
@@ -393,8 +396,8 @@ TEST(QoStrNumbers, FToAExactReadsBackTheSameFloat) {
         const float back = QoAToF(out);
         EXPECT_EQ(std::memcmp(&back, &c.value, 4), 0) << out;
     }
-    EXPECT_EQ(QoFToAExact(NAN, out, sizeof out), 1);
-    EXPECT_STREQ(out, "0");
+    EXPECT_EQ(QoFToAExact(NAN, out, sizeof out), 8);
+    EXPECT_STREQ(out, "0.000000");
     EXPECT_EQ(QoFToAExact(1.0f, out, 8), 0);  // no room for every text
 
     // Values read from texts of up to 7 whole and 6 decimal digits (a file's

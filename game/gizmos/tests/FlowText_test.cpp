@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -488,6 +489,15 @@ TEST_F(FlowTest, ASavedGraphReadsBackTheSame) {
         last = back;
     }
     EXPECT_FLOAT_EQ(FlowTextAt(g, 0)->x, -300.25f);
+
+    // Digits past a float's range read as an infinity: written so that it
+    // reads back as the same infinity.
+    GIZFLOW* wide = Load(FlowTextBox("x -" + std::string(45, '7') + ".25\n"));
+    EXPECT_TRUE(std::isinf(FlowTextAt(wide, 0)->x));
+    const std::string once = Save(wide);
+    GIZFLOW* wideBack = Load(once);
+    EXPECT_EQ(bits(FlowTextAt(wideBack, 0)->x), bits(FlowTextAt(wide, 0)->x));
+    EXPECT_EQ(Save(wideBack), once);
 }
 
 // A copy that fails part way gives the argument array back with the size it
