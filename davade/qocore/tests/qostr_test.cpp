@@ -433,6 +433,15 @@ TEST(QoStrNumbers, FToAExactReadsBackTheSameFloat) {
         ASSERT_EQ(std::memcmp(&twice, &once, 4), 0) << out;
     }
     EXPECT_LT(missed, 5000 / 50);  // the few floats no text reaches (about 1 in 160)
+
+    // Far from 1 too, what the text reads back as is written as the same text.
+    for (const float value : {1.11111151e31f, -7.6e36f, 3.4e38f, 1e-20f, 3e-7f, 123456789.0f}) {
+        SCOPED_TRACE(value);
+        char first[64], second[64];
+        QoFToAExact(value, first, sizeof first);
+        QoFToAExact(QoAToF(first), second, sizeof second);
+        EXPECT_STREQ(first, second);
+    }
 }
 
 TEST(QoStrNumbers, StrToLSignsPrefixesAndEnd) {
