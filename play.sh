@@ -7,7 +7,8 @@ source "$QO_ROOT/tools/setup.sh"
 
 qo_install_packages
 
-build="$QO_ROOT/build/release"
+# CC and CXX pick the compilers (CC=clang CXX=clang++ builds build/release-clang).
+build=$(qo_tree release)
 qo_configure "$build" release -DQO_BUILD_TESTS=OFF -DQO_BUILD_BENCH=ON
 cmake --build "$build" -j "$(qo_jobs)"
 

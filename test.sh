@@ -6,10 +6,14 @@ source "$QO_ROOT/tools/setup.sh"
 
 qo_install_packages
 
-build="$QO_ROOT/build/test"
+# CC and CXX pick the compilers (CC=clang CXX=clang++ ./test.sh builds
+# build/test-clang); QO_CLANG_CHECK=1 also builds the platform library with
+# clang when it is installed.
+build=$(qo_tree test)
 t0=$(date +%s)
 qo_configure "$build" test -DQO_BUILD_TESTS=ON -DQO_BUILD_BENCH=OFF
 cmake --build "$build" -j "$(qo_jobs)"
+qo_clang_check
 t1=$(date +%s)
 
 status=0

@@ -25,14 +25,9 @@ if ! command -v clang++ >/dev/null; then
     exit 1
 fi
 
-# The raster's eight-lane code asks for AVX2 and FMA through a GCC target
-# pragma that clang does not honour; on a machine that has them, the fuzz
-# build turns them on for the whole build instead.
-simd=""
-grep -q avx2 /proc/cpuinfo 2>/dev/null && grep -q fma /proc/cpuinfo 2>/dev/null && simd="-mavx2 -mfma"
 cmake -S "$QO_ROOT" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQO_FLAVOUR=release -DQO_BUILD_TESTS=OFF -DQO_BUILD_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san $simd" >/dev/null
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san" >/dev/null
 # Every area library: a target may use any of them.
 areas=()
 for area in platform davade dovidaz physics game; do

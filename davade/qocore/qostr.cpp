@@ -1,6 +1,8 @@
 #include "davade/qocore/qostr.h"
 
 #include <atomic>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -277,6 +279,145 @@ void QoStrResetEqualCount() { g_equalCount.store(0, std::memory_order_relaxed); 
 int QoAToI(const char* text) { return qostr::AToI(text); }
 
 float QoAToF(const char* text) { return qostr::AToF(text); }
+
+namespace {
+
+bool QoStrSameFloat(float a, float b) { return std::memcmp(&a, &b, 4) == 0; }
+
+// The search of QoStrSumDigits: the sums already found to have no digits.
+struct QoStrSumSearch {
+    float failed[128];
+    int failedCount = 0;
+    int tries = 400;
+};
+
+// The digits (most significant first, into digits[48]) whose sum, taken as
+// QoAToF takes it, is exactly the whole number `sum`; their count, or -1
+// when none was found. Sums below 2^24 are exact; above, each digit's step
+// rounds, so the digits are found from the last one back: the sums before
+// it that step onto `sum`, each tried once.
+int QoStrSumDigits(float sum, char* digits, QoStrSumSearch* search) {
+    if (sum < 16777216.0f)
+        return std::snprintf(digits, 16, "%.0f", double(sum));
+    float befores[6];
+    int lasts[6];
+    int count = 0;
+    for (int d = 0; d < 10; ++d) {
+        float before = std::nextafterf(std::nearbyint(float((double(sum) - d) / 10.0)), 0.0f);
+        for (int j = 0; j < 3; ++j, before = std::nextafterf(before, INFINITY)) {
+            if (before != std::nearbyint(before) || !QoStrSameFloat(before * 10.0f + float(d), sum))
+                continue;
+            bool known = false;
+            for (int i = 0; i < count; ++i)
+                known = known || befores[i] == before;
+            for (int i = 0; i < search->failedCount; ++i)
+                known = known || search->failed[i] == before;
+            if (!known && count < 6) {
+                befores[count] = before;
+                lasts[count++] = d;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (--search->tries < 0)
+            return -1;
+        const int n = QoStrSumDigits(befores[i], digits, search);
+        if (n > 0 && n < 40) {
+            digits[n] = char('0' + lasts[i]);
+            digits[n + 1] = 0;
+            return n + 1;
+        }
+        if (search->failedCount < 128)
+            search->failed[search->failedCount++] = befores[i];
+    }
+    return -1;
+}
+
+// "%f", or "%.0f" for the whole numbers from 2^24 on, whose six more
+// digits would only make QoAToF's sum round (or overflow) further.
+const char* QoStrPlainForm(float value) { return std::fabs(value) >= 16777216.0f ? "%.0f" : "%f"; }
+
+// The text of digits QoAToF reads back as exactly `value` (finite), into
+// out[64]; its length, or 0 when none was found.
+int QoStrExactDigits(float value, char* out) {
+    const float magnitude = std::fabs(value);
+    float divisor = 1.0f;
+    for (int k = 0; k <= 12; ++k, divisor *= 10.0f) {
+        const double scaled = double(magnitude) * double(divisor);
+        if (scaled > double(FLT_MAX))
+            break;
+        float sum = std::nextafterf(std::nextafterf(float(scaled), 0.0f), 0.0f);
+        for (int j = 0; j < 5; ++j, sum = std::nextafterf(sum, INFINITY)) {
+            if (sum != std::nearbyint(sum) || !QoStrSameFloat(sum / divisor, magnitude))
+                continue;
+            char digits[48];
+            QoStrSumSearch search;
+            const int n = QoStrSumDigits(sum, digits, &search);
+            if (n <= 0)
+                continue;
+            // The digits with the point k from their end.
+            int at = 0;
+            if (std::signbit(value))
+                out[at++] = '-';
+            const int whole = n - k;
+            if (whole <= 0) {
+                out[at++] = '0';
+                out[at++] = '.';
+                for (int z = 0; z < -whole; ++z)
+                    out[at++] = '0';
+                std::memcpy(out + at, digits, size_t(n));
+                at += n;
+            } else {
+                std::memcpy(out + at, digits, size_t(whole));
+                at += whole;
+                if (k) {
+                    out[at++] = '.';
+                    std::memcpy(out + at, digits + whole, size_t(k));
+                    at += k;
+                }
+            }
+            out[at] = 0;
+            if (QoStrSameFloat(QoAToF(out), value))
+                return at;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int QoFToAExact(float value, char* out, int cap) {
+    if (!out || cap < 64)
+        return 0;
+    // An infinity as digits whose sum overflows; no text gives a NaN's bits
+    // back, so a NaN is written as 0.
+    if (std::isinf(value))
+        return std::snprintf(out, size_t(cap), "%s1%039d", value < 0 ? "-" : "", 0);
+    if (std::isnan(value))
+        return std::snprintf(out, size_t(cap), "%f", 0.0);
+    const int plain = std::snprintf(out, size_t(cap), QoStrPlainForm(value), double(value));
+    if (plain > 0 && plain < cap && QoStrSameFloat(QoAToF(out), value))
+        return plain;
+    // value = sum / 10^k for a whole-number sum of single precision.
+    char text[64];
+    if (const int n = QoStrExactDigits(value, text); n > 0 && n < cap) {
+        std::memcpy(out, text, size_t(n) + 1);
+        return n;
+    }
+    // No text reaches the value: the text written for the value "%f" reads
+    // back as, so that a save of what was read writes the same again.
+    const float near = QoAToF(out);
+    if (std::isfinite(near)) {
+        int n = std::snprintf(text, sizeof text, QoStrPlainForm(near), double(near));
+        if (n <= 0 || n >= int(sizeof text) || !QoStrSameFloat(QoAToF(text), near))
+            n = QoStrExactDigits(near, text);
+        if (n > 0 && n < cap) {
+            std::memcpy(out, text, size_t(n) + 1);
+            return n;
+        }
+    }
+    return plain;
+}
 
 int QoStrToL(const char* text, const char** end, int radix) {
     return qostr::StrToL(text, end, radix);

@@ -164,6 +164,16 @@ int QoAToI(const char* text);
 // is sum / divisor. No exponent, no blanks.
 float QoAToF(const char* text);
 
+// Writes into out (cap bytes, at least 64) a text of QoAToF's form that
+// QoAToF reads back as exactly `value`: "%f"'s six decimals when they do
+// (no decimals from 2^24 on), else the digits found for it. Single-precision
+// sums cannot reach every float; for one they cannot, the text written for
+// the value its "%f" text reads as (within half a millionth of it below
+// 2^24), so that writing what was read gives the same text again. An infinity is written as
+// digits that overflow to it; a NaN, which no text gives back, as 0.
+// Answers the text's length.
+int QoFToAExact(float value, char* out, int cap);
+
 // Skips spaces and tabs, takes one '-' or '+', then with radix 0 a "0x"/"0X"
 // prefix selects 16 (else 10). Digits are '0'..'9', then 'A'..'Z' / 'a'..'z'
 // as 10..35, up to the first whose value is not below the radix; the value

@@ -8,7 +8,9 @@
 
 #include <utility>
 
-constinit const ApiTextStandard kApiTextStandards[kApiTextStandardCount] = {
+// constexpr, so that the defaults below are built from it at compile time
+// (the header's extern declaration keeps it visible to other files).
+constexpr ApiTextStandard kApiTextStandards[kApiTextStandardCount] = {
     {"GAMENAME", "Game"},
     {"GAMETITLE", "Game"},
     {"GAMESUBTITLE", ""},

@@ -251,9 +251,6 @@ template <uint32_t Bit>
 void FlowText_gizFlag(QoFPar*, void* arg) {
     static_cast<FlowText_Reader*>(arg)->flagWord |= Bit;
 }
-void FlowText_gizOutputOnly(QoFPar*, void* arg) {
-    static_cast<FlowText_Reader*>(arg)->flagWord = 0x10;
-}
 
 // The entry's gizmo, found or made by kind; entryName (kFlowNameMax + 1
 // bytes) gets the entry's name.
@@ -343,7 +340,9 @@ const QoFParCommandArg kFlowTextGizmoWords[] = {
     {"FinishedInvisible", FlowText_gizFlag<0x2>},
     {"Reverse", FlowText_gizFlag<0x4>},
     {"FinishedDeactive", FlowText_gizFlag<0x8>},
-    {"OutputOnly", FlowText_gizOutputOnly},
+    // Adds its bit like the others (the writer puts it after StartInvisible
+    // and Reverse, which must read back).
+    {"OutputOnly", FlowText_gizFlag<0x10>},
     {"NotStoryMode", FlowText_gizFlag<0x20>},
     {"NotFreeplay", FlowText_gizFlag<0x40>},
     {"RevInvis", FlowText_gizFlag<0x80>},
@@ -711,6 +710,14 @@ void FlowText_flush(FlowText_Writer* w) {
     w->used = 0;
 }
 
+// A number as the reader reads it back exactly (QoFToAExact): "%f"'s six
+// decimals where they come back as the same float, else digits that do, so
+// that a saved file reads back the same however often it is saved.
+struct FlowText_Number {
+    explicit FlowText_Number(float value) { QoFToAExact(value, text, sizeof text); }
+    char text[64];
+};
+
 // Adds the text whole or marks the writer failed (a text that would be cut).
 __attribute__((format(printf, 2, 3))) void FlowText_put(FlowText_Writer* w, const char* format,
                                                         ...) {
@@ -776,13 +783,12 @@ void FlowText_writeGizmos(FlowText_Writer* w, const FLOWBOX* box) {
                 // as 0 to t): the range is written, not the time left. A
                 // range with an end at 0 is written as its other end, any
                 // other range as both ends.
-                if (timer->minTime == 0.0f)
-                    FlowText_put(w, "\t\tTimer %f\n", double(timer->maxTime));
-                else if (timer->maxTime == 0.0f)
-                    FlowText_put(w, "\t\tTimer %f\n", double(timer->minTime));
+                FlowText_Number first(timer->minTime == 0.0f ? timer->maxTime : timer->minTime);
+                if (timer->minTime == 0.0f || timer->maxTime == 0.0f)
+                    FlowText_put(w, "\t\tTimer %s\n", first.text);
                 else
-                    FlowText_put(w, "\t\tTimer %f %f\n", double(timer->minTime),
-                                 double(timer->maxTime));
+                    FlowText_put(w, "\t\tTimer %s %s\n", first.text,
+                                 FlowText_Number(timer->maxTime).text);
                 if (timer->options & kGizmoTimerRandomTime)
                     FlowText_put(w, "\t\tRandomTime\n");
             }
@@ -833,7 +839,7 @@ void FlowText_writeBox(FlowText_Writer* w, GIZFLOW* graph, FLOWBOX** table, FLOW
             FlowText_put(w, "\tChild %d\n", at);
         }
     }
-    FlowText_put(w, "\tx %f\n\ty %f\n", double(box->x), double(box->y));
+    FlowText_put(w, "\tx %s\n\ty %s\n", FlowText_Number(box->x).text, FlowText_Number(box->y).text);
     FlowText_put(w, "\tName \"%s\"\n", FlowBox_Name(box));
     if (box->kind == kFlowBoxCondition) {
         FlowText_put(w, "\tCondition {\n");

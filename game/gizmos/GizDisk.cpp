@@ -47,6 +47,23 @@ constinit bool gizDiskDamagedName = false;
 
 void gizDiskStartRead() { gizDiskDamagedName = false; }
 
+// One budget per kind for the whole file, however many sections it gives
+// the kind: at most kGizDiskShortCountMax records that read no bytes (the
+// others are bounded by the file's size) and, for a kind whose sections
+// count in 16 bits, at most that many gizmos in all, which is what its
+// writer can save again. Kinds past the table's end count per section.
+constinit int32_t gizDiskKindBudget = kGizDiskShortCountMax;
+constinit int32_t gizDiskEmptyUsed[kGizTypeMaxKinds] = {};
+constinit int32_t gizDiskGizmosUsed[kGizTypeMaxKinds] = {};
+// Set when a section ran out of its kind's budget: the load stops there.
+constinit bool gizDiskBudgetOut = false;
+
+void gizDiskResetBudgets() {
+    for (int32_t k = 0; k < kGizTypeMaxKinds; ++k)
+        gizDiskEmptyUsed[k] = gizDiskGizmosUsed[k] = 0;
+    gizDiskBudgetOut = false;
+}
+
 }  // namespace
 
 void GizLoad_StartRecords() { gizDiskStartRead(); }
@@ -140,6 +157,12 @@ int32_t gizDiskReadSections(GizmoSet* set, WorldInfo* world, int32_t version, co
             QoWarning("%s: section %s holds a damaged name; the file is taken as corrupt\n", path,
                       typeName);
             return kGizLoadCorrupt;
+        }
+        if (gizDiskBudgetOut) {
+            QoWarning(
+                "%s: kind %s passes its budget of %d gizmos; the rest of the file is not read\n",
+                path, typeName, int(gizDiskKindBudget));
+            return kGizLoadStopped;
         }
         gizDiskSkipTo(end);
     }
@@ -267,6 +290,7 @@ void LoadGizmoSys(GizmoSet* set, WorldInfo* world, const char* levelPath) {
     gizDiskResult = kGizLoadNone;
     gizDiskLimit = -1;
     gizDiskStartRead();
+    gizDiskResetBudgets();
     if (set) {
         Gizmos_ResetForLoad(set, world);
         set->flags = uint16_t((set->flags | kGizmoSetLoading) &
@@ -336,8 +360,12 @@ void GizDiskResetForTests() {
     gizDiskResult = kGizLoadNone;
     gizDiskLimit = -1;
     gizDiskStartRead();
+    gizDiskResetBudgets();
     gizDiskBackupLimit = kGizDiskBackupMax;
+    gizDiskKindBudget = kGizDiskShortCountMax;
 }
+
+void GizDiskSetKindBudgetForTests(int32_t budget) { gizDiskKindBudget = budget; }
 
 void GizDiskSetBackupLimitForTests(int32_t limit) { gizDiskBackupLimit = limit; }
 
@@ -540,7 +568,8 @@ int GizmoManager::LoadSection(WorldInfo* w, int fileVersion) {
     gizDiskStartRead();
     int32_t sectionVersion;
     int32_t count;
-    if (gizDiskKindFlags(kindIndex) & kGizTypeShortSection) {
+    const bool shortForm = (gizDiskKindFlags(kindIndex) & kGizTypeShortSection) != 0;
+    if (shortForm) {
         sectionVersion = BinFileReadChar();
         count = BinFileReadShort();
     } else {
@@ -554,15 +583,21 @@ int GizmoManager::LoadSection(WorldInfo* w, int fileVersion) {
     }
     // A record may take no bytes (kind data only, and none of it): the
     // records that read something are bounded by the section's bytes, the
-    // empty ones by a budget.
-    int32_t emptyLeft = kGizDiskShortCountMax;
+    // empty ones by the kind's budget for the file.
+    int32_t sectionEmpty = 0;
+    int32_t sectionGizmos = 0;
+    const bool inTable = kindIndex < kGizTypeMaxKinds;  // an unsigned index
+    int32_t* emptyUsed = inTable ? &gizDiskEmptyUsed[kindIndex] : &sectionEmpty;
+    int32_t* gizmosUsed = inTable ? &gizDiskGizmosUsed[kindIndex] : &sectionGizmos;
     const int64_t end = gizDiskLimit;
     for (int32_t i = 0; i < count; ++i) {
         if (gizDiskOverrun(end))
             break;
-        if (emptyLeft <= 0) {
-            QoWarning("gizmo file: kind %d says %d gizmos; %d were read\n", int(kindIndex),
-                      int(count), int(i));
+        if (*emptyUsed >= gizDiskKindBudget || (shortForm && *gizmosUsed >= gizDiskKindBudget)) {
+            QoWarning(
+                "gizmo file: kind %d says %d gizmos; %d were read before its budget ran out\n",
+                int(kindIndex), int(count), int(i));
+            gizDiskBudgetOut = true;
             break;
         }
         const int64_t before = BinFileTell();
@@ -582,8 +617,9 @@ int GizmoManager::LoadSection(WorldInfo* w, int fileVersion) {
             RemoveGizmo(g, 1);
             break;
         }
+        ++*gizmosUsed;
         if (BinFileTell() == before)
-            emptyLeft--;
+            ++*emptyUsed;
     }
     return 1;
 }

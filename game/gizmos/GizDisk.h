@@ -32,7 +32,8 @@ constexpr uint32_t kLevelFlagGizConverted = 0x40000;
 enum : int32_t {
     kGizLoadNone = 0,     // no file (or no registry): nothing was read
     kGizLoadOk = 1,       // read to its end
-    kGizLoadStopped = 2,  // a bad length or size stopped it; what was read stays
+    kGizLoadStopped = 2,  // a bad length or size, or a kind past its budget, stopped it;
+                          // what was read stays
     kGizLoadCorrupt = 3,  // a reader ran past its section's end; the load stopped
 };
 
@@ -72,7 +73,10 @@ void GizLoad_ReportMissing(GizmoSet* set, const char* name);
 void GizLoad_StartRecords();
 bool GizLoad_DamagedName();
 
-// Forgets the last result and the backup limit.
+// Forgets the last result, the backup limit and the kinds' budget.
 void GizDiskResetForTests();
 // The highest backup number tried (normally 9999).
 void GizDiskSetBackupLimitForTests(int32_t limit);
+// Each kind's budget for one file (normally 32767): its records that read no
+// bytes, and all its gizmos for a kind of 16-bit section counts.
+void GizDiskSetKindBudgetForTests(int32_t budget);

@@ -371,6 +371,79 @@ TEST(QoStrNumbers, AToFAccumulatesInSinglePrecision) {
     EXPECT_TRUE(std::signbit(QoAToF("-0")));
 }
 
+// The exact writer: "%f" where it reads back, other digits where "%f"
+// drifts, and the same float back from every value QoAToF reads from a text.
+TEST(QoStrNumbers, FToAExactReadsBackTheSameFloat) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {100.0f, "100.000000"},  {-300.25f, "-300.25"},
+        {0.1f, "0.100000"},      {-0.0f, "-0.000000"},
+        {-300.249969f, nullptr}, {1e-7f, nullptr},
+        {3.0e10f, nullptr},      {16777218.0f, nullptr},
+        {-INFINITY, nullptr},    {INFINITY, "1000000000000000000000000000000000000000"},
+    };
+    char out[64];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const int n = QoFToAExact(c.value, out, sizeof out);
+        EXPECT_EQ(n, int(std::strlen(out)));
+        if (c.text) {
+            EXPECT_STREQ(out, c.text);
+        }
+        const float back = QoAToF(out);
+        EXPECT_EQ(std::memcmp(&back, &c.value, 4), 0) << out;
+    }
+    EXPECT_EQ(QoFToAExact(NAN, out, sizeof out), 8);
+    EXPECT_STREQ(out, "0.000000");
+    EXPECT_EQ(QoFToAExact(1.0f, out, 8), 0);  // no room for every text
+
+    // Values read from texts of up to 7 whole and 6 decimal digits (a file's
+    // numbers) come back exactly; random floats come back exactly or, when no
+    // text reaches them, as a nearby value that then stays put.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int missed = 0;
+    for (int i = 0; i < 5000; ++i) {
+        std::string text = (next() & 1) ? "-" : "";
+        for (uint32_t d = 0, n = 1 + next() % 7; d < n; ++d)
+            text += char('0' + next() % 10);
+        text += '.';
+        for (uint32_t d = 0, n = next() % 7; d < n; ++d)
+            text += char('0' + next() % 10);
+        const float read = QoAToF(text.c_str());
+        QoFToAExact(read, out, sizeof out);
+        const float back = QoAToF(out);
+        ASSERT_EQ(std::memcmp(&back, &read, 4), 0) << text << " -> " << out;
+
+        // Every bit of the mantissa random, magnitudes from 2^-10 to 2^24.
+        const float magnitude = float(std::ldexp(1.0 + next() / 16777216.0, int(next() % 34) - 10));
+        const float value = (next() & 1) ? -magnitude : magnitude;
+        QoFToAExact(value, out, sizeof out);
+        const float once = QoAToF(out);
+        missed += std::memcmp(&once, &value, 4) != 0;
+        ASSERT_LE(std::fabs(once - value), 5e-7f + std::fabs(value) * 1e-6f) << out;
+        QoFToAExact(once, out, sizeof out);
+        const float twice = QoAToF(out);
+        ASSERT_EQ(std::memcmp(&twice, &once, 4), 0) << out;
+    }
+    EXPECT_LT(missed, 5000 / 50);  // the few floats no text reaches (about 1 in 160)
+
+    // Far from 1 too, what the text reads back as is written as the same text.
+    for (const float value : {1.11111151e31f, -7.6e36f, 3.4e38f, 1e-20f, 3e-7f, 123456789.0f}) {
+        SCOPED_TRACE(value);
+        char first[64], second[64];
+        QoFToAExact(value, first, sizeof first);
+        QoFToAExact(QoAToF(first), second, sizeof second);
+        EXPECT_STREQ(first, second);
+    }
+}
+
 TEST(QoStrNumbers, StrToLSignsPrefixesAndEnd) {
     struct Case {
         const char* text;

@@ -76,7 +76,10 @@ TEST_F(FileHelpersTest, ByteBufferWritesABigEndianLengthFirst) {
     // Refused: nothing is written.
     const QoByteBuffer backwards{data + 2, data};
     EXPECT_EQ(QoByteBufferWrite(&backwards, h), 0);
-    const QoByteBuffer huge{data, data + (uint64_t(1) << 32)};  // never read
+    // Never read: its end is made as a number, not by pointer arithmetic
+    // past the array.
+    const QoByteBuffer huge{data, reinterpret_cast<const uint8_t*>(
+                                      reinterpret_cast<uintptr_t>(data) + (uint64_t(1) << 32))};
     EXPECT_EQ(QoByteBufferWrite(&huge, h), 0);
     EXPECT_EQ(QoByteBufferWrite(nullptr, h), 0);
     QoFileClose(h);

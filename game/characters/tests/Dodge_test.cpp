@@ -91,7 +91,8 @@ TEST_F(DodgeTest, TheQueryTakesTheNearestBoltOnCourseAndMarksDeadCentreHits) {
     // An inactive player's bolt counts as any other.
     DartsResetForTests();
     ally.charFlags &= ~kCharFlagActive;
-    EXPECT_EQ(Bolt_FindIncoming(&d, 1, 1), &Shot(&ally, 0.0f));
+    Bolt& inactive = Shot(&ally, 0.0f);  // shot before the query asks
+    EXPECT_EQ(Bolt_FindIncoming(&d, 1, 1), &inactive);
 }
 
 TEST_F(DodgeTest, OnlyAStandingOrWalkingPlayerOnTheGroundDodgesAnotherThanAPlayersBolt) {

@@ -112,7 +112,9 @@ TEST_F(LevelStateTest, SixSlotsAreKeyedFoundClearedAndReused) {
     EXPECT_EQ(LevelStateSlot_Find(buffer.get(), "MINES"), Slot(2));
 
     // A seventh level finds no slot; the six stay as they were.
-    std::vector<uint8_t> before(Slot(0)->key, Slot(0)->key + 6 * sizeof(LevelStateSlot));
+    // The six slots' bytes, through a byte pointer (not past the key's array).
+    const uint8_t* slots = reinterpret_cast<const uint8_t*>(Slot(0)->key);
+    std::vector<uint8_t> before(slots, slots + 6 * sizeof(LevelStateSlot));
     EXPECT_EQ(LevelStateSlot_Alloc(buffer.get(), "Swamp"), nullptr);
     EXPECT_EQ(std::memcmp(before.data(), Slot(0)->key, before.size()), 0);
     LevelData swamp = Level("Swamp", kLevelFlag19, 4);

@@ -5,7 +5,8 @@
 // memory stream and deleted. The first byte: bit 0 loads for a builder
 // level's world (the links are pruned), bit 1 installs a small action table.
 // Every link must end at no box or at a box of the graph, every name be
-// terminated, and the save give 0 or a count inside the stream.
+// terminated, and the save give 0 or a count inside the stream. The saved
+// text, read into a fresh set and saved again, must give the same text.
 // Built by tools/fuzz.sh with clang; not part of the normal build.
 #include <cstddef>
 #include <cstdint>
@@ -90,15 +91,9 @@ bool FlowloadFuzzTerminated(const char* text) {
     return !text || text == kFlowTemplateName || std::memchr(text, 0, 4096) != nullptr;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1 || size > 0x40000)
-        return 0;
-    static FlowloadFuzzEnv* env = new FlowloadFuzzEnv;
-    (void)env;
-    GizFlow_SetActionTable((data[0] & 2) ? kFlowloadFuzzActions : nullptr);
-
+// Reads the text into a fresh set, checks the graph and saves it into *out;
+// the save's count.
+int32_t FlowloadFuzzRound(bool builder, const uint8_t* text, size_t size, std::vector<char>* out) {
     // A fresh set: the gizmos the load makes go with its managers.
     GizmoKindEntry entries[kFlowloadFuzzKinds] = {};
     GizmoSet set = {};
@@ -124,8 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (GizmoBase* g = entries[0].manager->AddGizmo(&world, nullptr, 0, 0))
             std::snprintf(g->name, sizeof g->name, "%s", name);
 
-    GIZFLOW* graph =
-        LoadGizFlow((data[0] & 1) ? &world : nullptr, &set, nullptr, data + 1, int32_t(size - 1));
+    GIZFLOW* graph = LoadGizFlow(builder ? &world : nullptr, &set, nullptr, text, int32_t(size));
     if (!graph)
         __builtin_trap();
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
@@ -141,13 +135,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     __builtin_trap();
     }
     graph->changed = 1;
-    static std::vector<char> out(kFlowSaveStreamMax);
-    const int32_t written = GizFlow_Save(graph, nullptr, out.data(), int32_t(out.size()));
+    out->assign(kFlowSaveStreamMax, 0);
+    const int32_t written = GizFlow_Save(graph, nullptr, out->data(), int32_t(out->size()));
     if (written < 0 || written > kFlowSaveStreamMax)
         __builtin_trap();
+    out->resize(size_t(written));
     delete graph;
     world.gizFlow = nullptr;
     for (GizmoKindEntry& e : entries)
         delete e.manager;
+    return written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 0x40000)
+        return 0;
+    static FlowloadFuzzEnv* env = new FlowloadFuzzEnv;
+    (void)env;
+    GizFlow_SetActionTable((data[0] & 2) ? kFlowloadFuzzActions : nullptr);
+    const bool builder = (data[0] & 1) != 0;
+    std::vector<char> first, second;
+    if (FlowloadFuzzRound(builder, data + 1, size - 1, &first) > 0) {
+        FlowloadFuzzRound(builder, reinterpret_cast<const uint8_t*>(first.data()), first.size(),
+                          &second);
+        if (second != first)
+            __builtin_trap();
+    }
     return 0;
 }

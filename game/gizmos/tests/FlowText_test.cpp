@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -128,11 +129,12 @@ TEST_F(FlowTest, ReaderCases) {
                  << FlowTest_Describe(g);
              EXPECT_EQ(FlowTest_calls, std::vector<std::string>{"parse:Count 1 2"});
          }},
-        {"StartInvisible then OutputOnly leaves OutputOnly and the mode bits",
+        {"OutputOnly keeps the flags named before it, as the writer orders them",
          FlowTextBox(FlowTextGizmo("TestGiz", "a", "StartInvisible\nReverse\nOutputOnly\n")),
          [](GIZFLOW* g) {
-             EXPECT_EQ(FlowTextAt(g, 0)->flags,
-                       kFlowOutputOnly | kFlowOnFreePlay | kFlowOnStoryMode);
+             EXPECT_EQ(FlowTextAt(g, 0)->flags, kFlowStartInvisible | kFlowReverse |
+                                                    kFlowOutputOnly | kFlowOnFreePlay |
+                                                    kFlowOnStoryMode);
          }},
         {"the last gizmo block sets the flags",
          FlowTextBox(FlowTextGizmo("TestGiz", "a", "StartInvisible\n") +
@@ -448,6 +450,54 @@ TEST_F(FlowTest, SaveWritesTheExactText) {
               "\tGizmo {\n\t\tType \"GizTimer\"\n\t\tName \"u\"\n\t\tTimer -2.000000\n\t}\n"
               "\tGizmo {\n\t\tType \"GizTimer\"\n\t\tName \"v\"\n\t\tTimer 1.500000 4.000000\n"
               "\t\tRandomTime\n\t}\n}\n\n");
+}
+
+// Saved and read back, a box keeps its flags whatever order its text named
+// them in, and its position and timer range to the bit however often it is
+// saved ("%f" alone turned -300.25 into -300.249969 on every save).
+TEST_F(FlowTest, ASavedGraphReadsBackTheSame) {
+    GIZFLOW* g =
+        Load(FlowTextBox("x -300.25\ny 0.1\n" +
+                         FlowTextGizmo("TestGiz", "a", "OutputOnly\nStartInvisible\nReverse\n")) +
+             FlowTextBox("x 123456.79\ny -7.000001\n" +
+                         FlowTextGizmo("GizTimer", "t", "Timer 0.3 2.71828\n")));
+    auto timer = [](GIZFLOW* graph) {
+        FLOWGIZMO* e = FlowTextAt(graph, 1)->GizmoEntries()->gizmos.Head();
+        return e ? dynamic_cast<GizmoTimer*>(static_cast<GizmoBase*>(e->gizmo)) : nullptr;
+    };
+    auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    };
+    const uint16_t flags = FlowTextAt(g, 0)->flags;
+    EXPECT_EQ(flags, kFlowStartInvisible | kFlowReverse | kFlowOutputOnly | kFlowOnFreePlay |
+                         kFlowOnStoryMode);
+    ASSERT_NE(timer(g), nullptr);
+    GIZFLOW* last = g;
+    for (int save = 1; save <= 3; ++save) {
+        SCOPED_TRACE(save);
+        GIZFLOW* back = Load(Save(last));
+        EXPECT_EQ(FlowTextAt(back, 0)->flags, flags);
+        for (int b = 0; b < 2; ++b) {
+            EXPECT_EQ(bits(FlowTextAt(back, b)->x), bits(FlowTextAt(g, b)->x)) << b;
+            EXPECT_EQ(bits(FlowTextAt(back, b)->y), bits(FlowTextAt(g, b)->y)) << b;
+        }
+        ASSERT_NE(timer(back), nullptr);
+        EXPECT_EQ(bits(timer(back)->minTime), bits(timer(g)->minTime));
+        EXPECT_EQ(bits(timer(back)->maxTime), bits(timer(g)->maxTime));
+        last = back;
+    }
+    EXPECT_FLOAT_EQ(FlowTextAt(g, 0)->x, -300.25f);
+
+    // Digits past a float's range read as an infinity: written so that it
+    // reads back as the same infinity.
+    GIZFLOW* wide = Load(FlowTextBox("x -" + std::string(45, '7') + ".25\n"));
+    EXPECT_TRUE(std::isinf(FlowTextAt(wide, 0)->x));
+    const std::string once = Save(wide);
+    GIZFLOW* wideBack = Load(once);
+    EXPECT_EQ(bits(FlowTextAt(wideBack, 0)->x), bits(FlowTextAt(wide, 0)->x));
+    EXPECT_EQ(Save(wideBack), once);
 }
 
 // A copy that fails part way gives the argument array back with the size it

@@ -278,6 +278,59 @@ TEST_F(GizDiskTest, RecordsOfNoBytesKeepTheirCount) {
     EXPECT_EQ(kinds->Test()->gizmos.Count(), 3);
 }
 
+// A kind's budget holds for the whole file, however many sections repeat
+// the kind: past it the load stops with a warning naming the file and says
+// so, and what was read saves and reads back as the same bytes.
+TEST_F(GizDiskTest, AKindsBudgetHoldsForTheWholeFile) {
+    struct Case {
+        uint32_t flags;
+        bool empty;  // records that read no bytes
+        int32_t loaded;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {kGizTypeShortSection, true, 5, kGizLoadStopped},
+        {0, true, 5, kGizLoadStopped},
+        {kGizTypeShortSection, false, 5, kGizLoadStopped},
+        {0, false, 8, kGizLoadOk},  // 32-bit counts: bounded by the bytes alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << (c.empty ? " empty" : " full"));
+        Kinds(c.flags);
+        GizDiskSetKindBudgetForTests(5);
+        kinds->Test()->emptyRecords = c.empty;
+        GizFixtureSection s;
+        s.kindFlags = c.flags;
+        if (c.empty) {
+            s.raw = true;
+            s.body = c.flags ? std::vector<uint8_t>{3, 4, 0, 0, 0, 0, 0}
+                             : std::vector<uint8_t>{3, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
+        } else {
+            GizFixtureGizmo g;
+            g.a = 1;
+            g.name = "g";
+            s.gizmos = {g, g, g, g};
+        }
+        g_gizDiskWarnings.clear();
+        EXPECT_EQ(Load(GizFixture_Write(kGizFileVersion, {s, s}, {})), c.result);
+        EXPECT_EQ(kinds->Test()->gizmos.Count(), c.loaded);
+        const bool named = std::any_of(
+            g_gizDiskWarnings.begin(), g_gizDiskWarnings.end(), [](const std::string& w) {
+                return w.find("Yard.giz: kind TestGiz passes its budget") != std::string::npos;
+            });
+        EXPECT_EQ(named, c.result == kGizLoadStopped);
+
+        ASSERT_EQ(SaveGizmoSys(set, nullptr, "levels\\yard\\Yard.giz", nullptr), 1);
+        const std::vector<uint8_t> saved = Read("levels/yard/Yard.giz");
+        set = kinds->MakeSet(&world);
+        kinds->Test()->emptyRecords = c.empty;
+        EXPECT_EQ(Load(saved), kGizLoadOk);
+        EXPECT_EQ(kinds->Test()->gizmos.Count(), c.loaded);
+        ASSERT_EQ(SaveGizmoSys(set, nullptr, "levels\\yard\\Yard.giz", nullptr), 1);
+        EXPECT_EQ(Read("levels/yard/Yard.giz"), saved);
+    }
+}
+
 // A gizmo whose kind data says "nothing more" keeps its constructor's name
 // and position; the gizmos after it read on.
 TEST_F(GizDiskTest, KindDataOnlyRecordsStopAfterTheKindData) {

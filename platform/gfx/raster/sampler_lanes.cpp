@@ -23,25 +23,26 @@ namespace {
 
 #if defined(QO_SAMPLER_LANES_X86)
 
-#pragma GCC push_options
-#pragma GCC target("sse4.1")
+// Each width's functions carry their instruction set as a target
+// attribute, which GCC and clang both honour; the rest of the file, and
+// every header function it calls, stays compiled for the baseline processor.
 namespace sse41 {
 constexpr int kWidth = 4;
 #define QO_SAMPLER_LANES_WIDE 0
+#define QO_SAMPLER_LANES_TARGET __attribute__((target("sse4.1")))
 #include "platform/gfx/raster/sampler_lanes.inl"
+#undef QO_SAMPLER_LANES_TARGET
 #undef QO_SAMPLER_LANES_WIDE
 }  // namespace sse41
-#pragma GCC pop_options
 
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
 namespace avx2 {
 constexpr int kWidth = 8;
 #define QO_SAMPLER_LANES_WIDE 1
+#define QO_SAMPLER_LANES_TARGET __attribute__((target("avx2,fma")))
 #include "platform/gfx/raster/sampler_lanes.inl"
+#undef QO_SAMPLER_LANES_TARGET
 #undef QO_SAMPLER_LANES_WIDE
 }  // namespace avx2
-#pragma GCC pop_options
 
 #endif
 

@@ -1,6 +1,9 @@
 // The vectorised reads of sampler_lanes.cpp, compiled once per instruction
-// set: the includer defines kWidth (the lanes of a vector), the target and
-// QO_SAMPLER_LANES_WIDE (1 for eight lanes in AVX2 registers, else 0).
+// set: the includer defines kWidth (the lanes of a vector),
+// QO_SAMPLER_LANES_WIDE (1 for eight lanes in AVX2 registers, else 0) and
+// QO_SAMPLER_LANES_TARGET, the target attribute every function here carries
+// (GCC and clang both honour it on a function; a lambda would not take it,
+// so the vector code stays in named functions).
 // Every lane goes through the operations of the lane-by-lane reads
 // (sampler.cpp) in the same order, so the results are the same to the bit.
 
@@ -8,17 +11,17 @@ typedef float LanesF __attribute__((vector_size(4 * kWidth)));
 typedef int32_t LanesI __attribute__((vector_size(4 * kWidth)));
 typedef uint32_t LanesU __attribute__((vector_size(4 * kWidth)));
 
-inline LanesF lanesLoad(const float* p) {
+QO_SAMPLER_LANES_TARGET inline LanesF lanesLoad(const float* p) {
     LanesF v;
     std::memcpy(&v, p, sizeof(v));
     return v;
 }
 
-inline LanesF lanesSplat(float v) { return v - LanesF{}; }
-inline LanesI lanesSplat(int32_t v) { return v - LanesI{}; }
+QO_SAMPLER_LANES_TARGET inline LanesF lanesSplat(float v) { return v - LanesF{}; }
+QO_SAMPLER_LANES_TARGET inline LanesI lanesSplat(int32_t v) { return v - LanesI{}; }
 
 // Bit l set where lane l of a comparison is true.
-inline uint32_t lanesBits(LanesI m) {
+QO_SAMPLER_LANES_TARGET inline uint32_t lanesBits(LanesI m) {
 #if QO_SAMPLER_LANES_WIDE
     return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(__m256i(m))));
 #else
@@ -30,7 +33,7 @@ constexpr uint32_t kLanesAll = (1u << kWidth) - 1;
 // byte / 255 as float division gives it. With FMA: the product with
 // 1 / 255 and one correction by its exact remainder; else the product in
 // double precision. Either rounds to the quotient for every byte.
-inline LanesF lanesUnorm(LanesI bytes) {
+QO_SAMPLER_LANES_TARGET inline LanesF lanesUnorm(LanesI bytes) {
 #if QO_SAMPLER_LANES_WIDE
     const __m256 x = _mm256_cvtepi32_ps(__m256i(bytes));
     const __m256 r = _mm256_set1_ps(1.0f / 255.0f);
@@ -46,7 +49,7 @@ inline LanesF lanesUnorm(LanesI bytes) {
 
 // floor(v) and v's fraction past it; NaN gives 0 and values beyond
 // +-2^30 are held there with no fraction (as samplerSplit does).
-inline LanesI lanesSplit(LanesF v, LanesF* fraction) {
+QO_SAMPLER_LANES_TARGET inline LanesI lanesSplit(LanesF v, LanesF* fraction) {
     const LanesI inside = (v > -1073741824.0f) & (v < 1073741824.0f);
     const LanesF held = inside ? v : LanesF{};
     LanesI i = __builtin_convertvector(held, LanesI);
@@ -60,7 +63,8 @@ inline LanesI lanesSplit(LanesF v, LanesF* fraction) {
 
 // Texel numbers through the address mode (-1 for the border), for levels
 // `n` texels across.
-inline LanesI lanesPlace(LanesI i, LanesI n, bool powerOfTwo, SampleAddress mode) {
+QO_SAMPLER_LANES_TARGET inline LanesI lanesPlace(LanesI i, LanesI n, bool powerOfTwo,
+                                                 SampleAddress mode) {
     if (lanesBits(LanesI(LanesU(i) < LanesU(n))) == kLanesAll)
         return i;
     if (mode == SampleAddress::Wrap && powerOfTwo)
@@ -72,26 +76,23 @@ inline LanesI lanesPlace(LanesI i, LanesI n, bool powerOfTwo, SampleAddress mode
 }
 
 // The 32-bit words at byte offsets `offsets` of each lane's level.
-inline LanesU lanesGather(const uint8_t* const* bits, bool, LanesI offsets) {
+QO_SAMPLER_LANES_TARGET inline LanesU lanesGather(const uint8_t* const* bits, bool,
+                                                  LanesI offsets) {
     int32_t o[kWidth];
     std::memcpy(o, &offsets, sizeof(o));
-    auto at = [&](int l) {
-        uint32_t w;
-        std::memcpy(&w, bits[l] + o[l], 4);
-        return w;
-    };
-#if QO_SAMPLER_LANES_WIDE
-    return LanesU{at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7)};
-#else
-    return LanesU{at(0), at(1), at(2), at(3)};
-#endif
+    uint32_t w[kWidth];
+    for (int l = 0; l < kWidth; ++l)
+        std::memcpy(&w[l], bits[l] + o[l], 4);
+    LanesU v;
+    std::memcpy(&v, w, sizeof(v));
+    return v;
 }
 
 // A corner's four channels: the words' bytes / 255, or the border colour
 // where `border` is set.
 template <SampleFetch F>
-inline void lanesChannels(const SamplerUnit& u, LanesU w, LanesI border, bool anyBorder,
-                          LanesF c[4]) {
+QO_SAMPLER_LANES_TARGET inline void lanesChannels(const SamplerUnit& u, LanesU w, LanesI border,
+                                                  bool anyBorder, LanesF c[4]) {
     const LanesI ch[4] = {LanesI((F == SampleFetch::Rgba8 ? w : w >> 16) & 0xFF),
                           LanesI((w >> 8) & 0xFF),
                           LanesI((F == SampleFetch::Rgba8 ? w >> 16 : w) & 0xFF), LanesI(w >> 24)};
@@ -105,12 +106,14 @@ inline void lanesChannels(const SamplerUnit& u, LanesU w, LanesI border, bool an
     }
 }
 
-inline LanesF lanesLerp(LanesF a, LanesF b, LanesF t) { return a + t * (b - a); }
+QO_SAMPLER_LANES_TARGET inline LanesF lanesLerp(LanesF a, LanesF b, LanesF t) {
+    return a + t * (b - a);
+}
 
 // Four lanes' pairs of neighbouring words (at offsets o and o + 4 of each
 // lane's level): the first words, and the second ones.
-inline void lanesPairs4(const uint8_t* const* bits, const int32_t* offsets, __m128i* left,
-                        __m128i* right) {
+QO_SAMPLER_LANES_TARGET inline void lanesPairs4(const uint8_t* const* bits, const int32_t* offsets,
+                                                __m128i* left, __m128i* right) {
     const __m128i a =
         _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[0] + offsets[0])),
                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[1] + offsets[1])));
@@ -123,7 +126,8 @@ inline void lanesPairs4(const uint8_t* const* bits, const int32_t* offsets, __m1
         _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-inline void lanesPairs(const uint8_t* const* bits, LanesI offsets, LanesU* left, LanesU* right) {
+QO_SAMPLER_LANES_TARGET inline void lanesPairs(const uint8_t* const* bits, LanesI offsets,
+                                               LanesU* left, LanesU* right) {
     int32_t o[kWidth];
     std::memcpy(o, &offsets, sizeof(o));
 #if QO_SAMPLER_LANES_WIDE
@@ -143,9 +147,10 @@ inline void lanesPairs(const uint8_t* const* bits, LanesI offsets, LanesU* left,
 // One level per lane (level[l] of `levels`; all the same when `uniform`)
 // read at the request's (s, t).
 template <SampleFetch F>
-void lanesReadLevel(const SamplerUnit& u, const SampleLevel* levels, const uint32_t* level,
-                    bool uniform, const vm::SampleRequest& r, uint32_t base, bool linear,
-                    LanesF out[4]) {
+QO_SAMPLER_LANES_TARGET void lanesReadLevel(const SamplerUnit& u, const SampleLevel* levels,
+                                            const uint32_t* level, bool uniform,
+                                            const vm::SampleRequest& r, uint32_t base, bool linear,
+                                            LanesF out[4]) {
     const uint8_t* bits[kWidth];
     LanesI width, height, pitch;
     bool powerOfTwo = true;
@@ -216,25 +221,30 @@ void lanesReadLevel(const SamplerUnit& u, const SampleLevel* levels, const uint3
     }
 }
 
+// Writes the channels `c` to lanes base .. base + kWidth - 1 of `out`,
+// where `active` (and `on`, its lanes as masks) has them.
+QO_SAMPLER_LANES_TARGET inline void lanesStore(const LanesF c[4], uint32_t active, LanesI on,
+                                               uint32_t base, float out[4][vm::kLanes]) {
+    for (int k = 0; k < 4; ++k) {
+        const LanesF v = active == kLanesAll ? c[k] : on ? c[k] : lanesLoad(out[k] + base);
+        std::memcpy(out[k] + base, &v, sizeof(v));
+    }
+}
+
 // Lanes base .. base + kWidth - 1 of the request; false (nothing written)
 // when their reads mix point and linear filtering.
 template <SampleFetch F>
-bool lanesGroup(const SamplerUnit& u, const SampleLevel* levels, const vm::SampleRequest& r,
-                uint32_t base, uint32_t active, float out[4][vm::kLanes]) {
+QO_SAMPLER_LANES_TARGET bool lanesGroup(const SamplerUnit& u, const SampleLevel* levels,
+                                        const vm::SampleRequest& r, uint32_t base, uint32_t active,
+                                        float out[4][vm::kLanes]) {
     LanesI on;
     for (int l = 0; l < kWidth; ++l)
         on[l] = (active >> l & 1) ? -1 : 0;
-    auto store = [&](const LanesF c[4]) {
-        for (int k = 0; k < 4; ++k) {
-            const LanesF v = active == kLanesAll ? c[k] : on ? c[k] : lanesLoad(out[k] + base);
-            std::memcpy(out[k] + base, &v, sizeof(v));
-        }
-    };
     if (!u.needsLod) {
         // Magnified everywhere: the base level.
         LanesF c[4];
         lanesReadLevel<F>(u, levels, &u.baseLevel, true, r, base, u.magLinear, c);
-        store(c);
+        lanesStore(c, active, on, base, out);
         return true;
     }
 
@@ -308,7 +318,7 @@ bool lanesGroup(const SamplerUnit& u, const SampleLevel* levels, const vm::Sampl
             for (int k = 0; k < 4; ++k)
                 c[k] = lanesLerp(c[k], d[k], lanesSplat(b));
         }
-        store(c);
+        lanesStore(c, active, on, base, out);
         return true;
     }
     bool linear = false, blends = false;
@@ -345,13 +355,13 @@ bool lanesGroup(const SamplerUnit& u, const SampleLevel* levels, const vm::Sampl
         for (int k = 0; k < 4; ++k)
             c[k] = mix ? lanesLerp(c[k], d[k], t) : c[k];
     }
-    store(c);
+    lanesStore(c, active, on, base, out);
     return true;
 }
 
 template <SampleFetch F>
-uint32_t lanesAll(const SamplerUnit& u, const SampleLevel* levels, const vm::SampleRequest& r,
-                  float out[4][vm::kLanes]) {
+QO_SAMPLER_LANES_TARGET uint32_t lanesAll(const SamplerUnit& u, const SampleLevel* levels,
+                                          const vm::SampleRequest& r, float out[4][vm::kLanes]) {
     uint32_t left = 0;
     const uint32_t group = (1u << kWidth) - 1;
     for (uint32_t base = 0; base < r.lanes; base += kWidth) {
@@ -362,8 +372,8 @@ uint32_t lanesAll(const SamplerUnit& u, const SampleLevel* levels, const vm::Sam
     return left;
 }
 
-uint32_t lanesSample(const SamplerUnit& u, const SampleLevel* levels, const vm::SampleRequest& r,
-                     float out[4][vm::kLanes]) {
+QO_SAMPLER_LANES_TARGET uint32_t lanesSample(const SamplerUnit& u, const SampleLevel* levels,
+                                             const vm::SampleRequest& r, float out[4][vm::kLanes]) {
     switch (u.fetch) {
         case SampleFetch::Argb8:
             return lanesAll<SampleFetch::Argb8>(u, levels, r, out);
