@@ -15,7 +15,7 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/LinkBits.h"
 #include "game/gizmokinds/GizDescribe.h"
-#include "game/gizmokinds/transport/TransportSpecials.h"
+#include "game/gizmokinds/transport/TransportParts.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"

@@ -7,7 +7,7 @@
 #include "davade/qomath/qomtx.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
-#include "game/gizmokinds/transport/TransportSpecials.h"
+#include "game/gizmokinds/transport/TransportParts.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"

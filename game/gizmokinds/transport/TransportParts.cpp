@@ -1,4 +1,4 @@
-#include "game/gizmokinds/transport/TransportSpecials.h"
+#include "game/gizmokinds/transport/TransportParts.h"
 
 #include "game/flow/gameflow.h"
 #include "game/gizmos/LevelProp.h"
