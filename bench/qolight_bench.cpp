@@ -61,7 +61,7 @@ LightBenchScene& LightBenchSetUp() {
                 l.orientMode = i % 3;
                 l.direction = {0.2f + 0.01f * f, -1.0f, 0.3f};
                 for (int k = 0; k < 5; ++k)
-                    l.authoredSplits[k] = 2.0f * float(1 << (2 * k)) * 0.5f + float(k);
+                    l.shadowRanges[k] = 2.0f * float(1 << (2 * k)) * 0.5f + float(k);
                 break;
             case 1:
                 l.lightType = kQoLightDirectional;
