@@ -60,6 +60,7 @@
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/progress/ProgressStartSeams.h"
 
@@ -163,7 +164,7 @@ void Level_startRestore(WorldInfo* world, uint8_t flags) {
     Locomote_Refresh();
 
     if (flags & kRestartFromProgress) {
-        LevelProgress_Restore(world);
+        Progress_RestoreLevel(world, 0);
         if (!w.restartHold)
             Messages_RepostPending(world);
     } else if (g_saveGameData) {
@@ -173,7 +174,7 @@ void Level_startRestore(WorldInfo* world, uint8_t flags) {
 
     // A restarted level starts from the level's own start state.
     if (flags & kRestartReplace)
-        LevelProgress_Reset(world);
+        Progress_ResetLevel(world, 0);
     SpecialsList_GiveProgress(world);
     if (Level_AreaRecord)
         Level_AreaRecord->flags |= kLevelAreaVisited;
@@ -402,7 +403,7 @@ void Level_StartPlay() {
 
     // 7
     LevelAnimSets_Reset(world);
-    ProgressRecords_Reset(world);
+    Progress_RestoreSockFlags(world);
     Gizmos_RestoreProgress(world ? world->gizmos : nullptr, world);
     LevelResources_Reset(world);
     Gizmos_SetCollisionGroup(world ? world->gizmos : nullptr);

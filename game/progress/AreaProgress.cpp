@@ -372,6 +372,13 @@ void Progress_ResetLevel(WorldInfo* world, int32_t local) {
     record->ResetBlock();
 }
 
+void SpecialsList_GiveProgress(WorldInfo* world) {
+    if (auto* list = world ? static_cast<ZuboSpecialList*>(world->specialList) : nullptr)
+        list->RestoreProgress(Progress_GetSpecials(world, 0));
+    if (world && world->progressBlock)
+        world->progressBlock->flags |= kLevelProgressStarted;
+}
+
 // ---- Release --------------------------------------------------------------------
 
 void Progress_ReleaseLevel(WorldInfo* world) {

@@ -137,6 +137,9 @@ void Progress_RestoreFlow(WorldInfo* world);
 void Progress_ResetLevel(WorldInfo* world, int32_t local);
 void Progress_StoreSockFlags(uint32_t* bits, WorldInfo* world);
 void Progress_RestoreSockFlags(WorldInfo* world);
+// The level start's step: the specials take their records (each goes back
+// to its start state without one) and the level is marked started.
+void SpecialsList_GiveProgress(WorldInfo* world);
 
 // Noted in the seam log; deletes the current level's record (area or
 // global slot) and the local slot's, and clears the block pointer.

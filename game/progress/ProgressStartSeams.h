@@ -3,29 +3,17 @@
 // grabber resets, the collection, curio and sound-bank refreshes, the
 // level's special items by name, the relic timer and the hub progress. Each
 // call notes itself in the seam log (davade/qocore/qoseams.h); the answers
-// are ProgressStart_Record's, which tests may script.
-//
-// Three steps are real and work on the level's progress record
-// (game/progress/AreaProgress.h): LevelProgress_Restore restores the whole
-// level from it (Progress_RestoreLevel), SpecialsList_GiveProgress gives the
-// specials their records (each goes back to its start state without one)
-// and marks the level started, and ProgressRecords_Reset restores the
-// camera-sock flags.
+// are ProgressStart_Record's, which tests may script. The steps on the
+// level's progress record are real (game/progress/AreaProgress.h).
 #pragma once
 
 #include <cstdint>
 
 struct WorldInfo;
 
-// The level restored from its progress record instead of the save.
-void LevelProgress_Restore(WorldInfo* world);
-// A restarted level: its record goes back to the level's start state.
-void LevelProgress_Reset(WorldInfo* world);
-void SpecialsList_GiveProgress(WorldInfo* world);
 void Projectiles_Reset();
 void Detonators_Reset();
 void Grabbers_Reset();
-void ProgressRecords_Reset(WorldInfo* world);
 void Collection_RefreshState();
 void Curios_RefreshModels();
 void LevelSoundBank_Refresh();

@@ -322,8 +322,9 @@ TEST_F(LevelStartTest, FlagsAndWordsAreSetAtTheEnd) {
     EXPECT_EQ(w.countdowns[1], 1.0f);
     EXPECT_EQ(GameCam_IncludeInactive, 0);
     EXPECT_EQ(Game_LevelFlagTable[kLevelFlagTableSize - 1], 0);
-    // With 0x20 the level comes from its progress record and its relic timer resets.
-    EXPECT_EQ(QoSeamCalls("LevelProgress_Restore"), 1);
+    // With 0x20 the level comes from its progress record (the record's own
+    // restore is AreaProgress_test's), its pending messages are posted again
+    // and its relic timer resets.
     EXPECT_EQ(QoSeamCalls("Messages_RepostPending"), 1);
     EXPECT_EQ(QoSeamCalls("Relics_ResetTimer"), 1);
     // The state record's two effects in use are released once.
@@ -335,7 +336,7 @@ TEST_F(LevelStartTest, FlagsAndWordsAreSetAtTheEnd) {
     // restart hold keeps the pending message.
     QoSeamsResetForTests();
     Level_StartPlay();
-    EXPECT_EQ(QoSeamCalls("LevelProgress_Restore"), 0);
+    EXPECT_EQ(QoSeamCalls("Messages_RepostPending"), 0);
     EXPECT_EQ(QoSeamCalls("Relics_ResetTimer"), 0);
     EXPECT_EQ(QoSeamCalls("Detonators_Reset"), 0);
     EXPECT_EQ(CharStart_Record.taggingValue, 0);
@@ -343,7 +344,7 @@ TEST_F(LevelStartTest, FlagsAndWordsAreSetAtTheEnd) {
     QoSeamsResetForTests();
     Level_RaiseRestartFlags(kRestartFromProgress);
     Level_StartPlay();
-    EXPECT_EQ(QoSeamCalls("LevelProgress_Restore"), 1);
+    EXPECT_EQ(QoSeamCalls("Relics_ResetTimer"), 1);
     EXPECT_EQ(QoSeamCalls("Messages_RepostPending"), 0);
 }
 

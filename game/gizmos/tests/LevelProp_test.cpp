@@ -18,8 +18,8 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/PropMemo.h"
 #include "game/gizmos/tests/PropClip.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/ProgressSeams.h"
-#include "game/progress/ProgressStartSeams.h"
 #include "physics/dynamics/rigidbody.h"
 
 namespace {

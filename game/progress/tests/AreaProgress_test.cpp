@@ -11,7 +11,6 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/levels/SockTable.h"
 #include "game/levels/leveldata.h"
-#include "game/progress/ProgressStartSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +181,7 @@ TEST_F(AreaProgressTest, LeavingStoresAndTheNextStartRestores) {
     socks->records[5].flags = 0;
     socks->records[40].flags = 0x1;
     socks->records[41].flags = 0x100;
-    ProgressRecords_Reset(&world);
+    Progress_RestoreSockFlags(&world);
     EXPECT_EQ(socks->records[5].flags, 0x100);
     EXPECT_EQ(socks->records[40].flags, 0x101) << "other bits stay";
     EXPECT_EQ(socks->records[41].flags, 0);
