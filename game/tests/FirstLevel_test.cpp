@@ -679,7 +679,7 @@ TEST(FirstLevelIsolated, TheLiftCyclesAndWrenCrawlsThroughTheHatchPair) {
         std::sscanf(log.c_str() + up + top.size(), "%f m up, platform at %f", &offset, &platform),
         2);
     EXPECT_NEAR(offset, 8 * 0.09144f, 1e-3f);
-    // The platform's scene object may show the frame before the last step.
+    // The record is written once the parts stand at the top.
     EXPECT_NEAR(platform, 0.0305f + 8 * 0.09144f, 0.01f);
     EXPECT_NE(log.find("lift: yard_lift at the bottom", up), std::string::npos) << log;
     // In at the hatch south of her start, out of its pair.

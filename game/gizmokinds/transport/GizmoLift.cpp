@@ -284,6 +284,7 @@ void GizmoLift_Step(GizmoLift* l, float dt) {
         }
     }
     const float before = l->offset;
+    const char* arrived = nullptr;  // the end of travel this step reached
     switch (l->phase) {
         case kLiftAtBottom:
             l->offset = 0.0f;
@@ -312,7 +313,7 @@ void GizmoLift_Step(GizmoLift* l, float dt) {
                 l->duration = kLiftWait;
                 l->phase = kLiftAtTop;
                 Lift_sound(l, kLiftSfxStop);
-                Lift_record("at the top", l);
+                arrived = "at the top";
             } else {
                 Sfx_PlayEx(kLiftSfxMove, &l->position, &l->moveSound, 0);
             }
@@ -347,7 +348,7 @@ void GizmoLift_Step(GizmoLift* l, float dt) {
                 l->duration = kLiftWait;
                 l->phase = kLiftAtBottom;
                 Lift_sound(l, kLiftSfxStop);
-                Lift_record("at the bottom", l);
+                arrived = "at the bottom";
             } else {
                 Sfx_PlayEx(kLiftSfxMove, &l->position, &l->moveSound, 0);
             }
@@ -359,6 +360,9 @@ void GizmoLift_Step(GizmoLift* l, float dt) {
     }
     if (l->offset != before)
         l->UpdatePlacement();
+    // Recorded once the parts stand where this step put them.
+    if (arrived)
+        Lift_record(arrived, l);
 }
 
 // ---------------------------------------------------------------------------
