@@ -273,6 +273,19 @@ int32_t GameHooks_placeInfo(WorldInfo* world, const QoVec* point, QoVec* positio
     return 1;
 }
 
+// An auto-built pile's piece in flight is drawn by the mixer kind, flying
+// out of the nearest cauldron; 1 tells the pile not to draw it itself. 0
+// where the level has no mixers.
+int32_t GameHooks_drawBuildIt(void*, GizmoBuildIt* build, int32_t outline) {
+    if (!build || !(build->options & kBuildItAutoBuild) || !build->beingBuilt)
+        return 0;
+    GizmoMixerManager* mixers = GizmoMixer_GetManager(WorldInfo_Current);
+    if (!mixers)
+        return 0;
+    mixers->DrawBuildItPiece(build, outline);
+    return 1;
+}
+
 // ---- Rendering, hints, pickups, icons -------------------------------------------------------
 float GameHooks_darken(float value) {
     const WorldInfo* world = WorldInfo_Current;
@@ -405,6 +418,7 @@ void GameHooks_installFirstGroup() {
     BuildHook_CanAfford = GameHooks_canAfford;
     BuildHook_Done = GameHooks_buildDone;
     BuildHook_PlaceInfo = GameHooks_placeInfo;
+    BuildHook_Draw = GameHooks_drawBuildIt;
     RenderHook_Darken = GameHooks_darken;
     RenderHook_MenuQuery = GameHooks_menuQuery;
     if (!MirrorHeightHook)

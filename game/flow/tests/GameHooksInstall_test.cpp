@@ -321,6 +321,7 @@ TEST_F(GameHooksTest, InstallFillsEveryHookTheMasksAndTheLinks) {
         (void*)BuildHook_CanAfford,
         (void*)BuildHook_Done,
         (void*)BuildHook_PlaceInfo,
+        (void*)BuildHook_Draw,
         (void*)RenderHook_Darken,
         (void*)RenderHook_MenuQuery,
         (void*)RenderHook_Front,

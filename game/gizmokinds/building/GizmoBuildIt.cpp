@@ -333,11 +333,14 @@ void GizmoBuildItManager::Draw(WorldInfo*, float) {
         if (!(b->flags & kGizmoVisible) || (b->flags & kGizmoCutsceneHidden) ||
             !Level_ZoneVisible(b->zone))
             continue;
-        if (BuildHook_Draw)
-            BuildHook_Draw(nullptr, b, (b->options & kBuildItOutline) ? 1 : 0);
+        // A hook that answers 1 has drawn the piece in flight itself.
+        const int32_t flightDrawn =
+            BuildHook_Draw ? BuildHook_Draw(nullptr, b, (b->options & kBuildItOutline) ? 1 : 0) : 0;
         if (b->items && !b->items->ObjectDriven())
             for (int32_t i = 0; i < b->items->count; ++i)
-                if (const ZuboSpecial* o = b->items->items[i]->object)
+                if (flightDrawn && i == b->placed)
+                    continue;
+                else if (const ZuboSpecial* o = b->items->items[i]->object)
                     if (const QoHSpecial* handle = o->GetHandle())
                         QoSpecialDraw(handle, &b->items->items[i]->currentPose, 0);
     }

@@ -1,8 +1,12 @@
 #include "game/gizmokinds/variant1/Mixer.h"
 
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qolightning.h"
+#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qoquat.h"
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Effects/EmitterCalls.h"
@@ -15,6 +19,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/variant1/PotionTable.h"
 #include "game/gizmos/GizDisk.h"
@@ -28,6 +33,7 @@
 #include "game/hud/GameMessages.h"
 #include "game/interactions/GameSfx.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/maths/gamedraw.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
 
@@ -441,6 +447,99 @@ void GizmoMixerManager::Draw(WorldInfo* world, float dt) {
                           m->position.z + kMixerRingRadius * std::sin(a)};
         GameMessages_AddText("x", &at, 1.0f, nullptr, 1.0f, 255, 255, 255, 0x87, 0.0f);
     }
+}
+
+void GizmoMixerManager::DrawOverlay(void* target, float) {
+    if (!target)
+        return;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoMixer* m = Mixer_of(g);
+        if (!(m->panelFade > 0.0f) || m->mode == 1)
+            continue;
+        if (m->Missing() == 0 && m->state != kMixerMixed && !(m->mixFlags & kMixerPlayerNear))
+            continue;
+        const QoVec at = Mixer_raised(m, 0.25f);
+        GameMessageRequest r = GameMessageDefaultRequest;
+        r.position = &at;
+        r.scale = r.endScale = 0.42f;
+        r.flags = 0xD1;
+        r.kind = 4;
+        r.onDraw = MixerPanel_Draw;
+        if (GameMessage* added = GameMessages_Add(&r))
+            added->matchObject = m;
+    }
+}
+
+void MixerPanel_Draw(const QoCamera*, GameMessage* message, const QoVec* point, float size) {
+    const auto* m =
+        message && point ? static_cast<const GizmoMixer*>(message->matchObject) : nullptr;
+    if (!m)
+        return;
+    const int32_t spin = int32_t(std::fmod(GameTime, 2.5f) / 2.5f * 65536.0f);
+    QoVec at = *point;
+    WorldInfo* world = WorldInfo_Current;
+    for (int32_t i = 0; i < kMixRecipeIngredients; ++i) {
+        const int32_t missing = m->Required(i) - m->slots[i].deposited;
+        if (missing <= 0)
+            continue;
+        const GizItemType* type = GizItemTypes_FindByIndex(world, m->slots[i].typeIndex);
+        const ZuboSpecial* icon = type && type->objectName[0]
+                                      ? Level_FindSpecial(nullptr, world, type->objectName)
+                                      : nullptr;
+        const QoHSpecial* h = icon ? icon->GetHandle() : nullptr;
+        if (!h || !QoSpecialExists(h))
+            continue;
+        QoVec lo, hi;
+        QoSpecialGetBounds(h, &lo, &hi);
+        const float height = hi.y - lo.y;
+        for (int32_t k = 0; k < missing; ++k) {
+            at.y += height * 0.5f;
+            DrawModelScreenFaded(at.x, at.y, at.z, size, size, size, 0, spin, 0, h, 2,
+                                 m->panelFade);
+            at.y += 0.05f + height * 0.5f;
+        }
+    }
+}
+
+void GizmoMixerManager::DrawBuildItPiece(GizmoBuildIt* b, int32_t) {
+    if (!b || !b->beingBuilt || b->state != kBuildItUnbuilt || !b->items || b->items->count <= 0)
+        return;
+    const GizBuildItItem* piece = b->items->Item(b->placed);
+    if (!piece)
+        return;
+    const GizmoMixer* source = GizmoMixers_FindNearest(this, &b->pileCentre, nullptr, nullptr);
+    if (!source)
+        return;
+    QoVec from;
+    GizmoMixer_GetSourcePoint(source, &from);
+    const float t = b->pieceDuration != 0.0f ? 1.0f - b->pieceTimer / b->pieceDuration : 0.0f;
+    // Before its first step the piece is still in the cauldron: nothing
+    // to draw yet.
+    if (!(t > 0.0f))
+        return;
+    QoMtx pose;
+    {
+        QoQuat a, e, q;
+        QoMtxToQuat(&piece->startPose, &a);
+        QoMtxToQuat(&piece->endPose, &e);
+        QoQuatSlerp(&q, &a, &e, t);
+        QoQuatToMtx(&q, &pose);
+        const QoVec end = GizBuildIt_Translation(piece->endPose);
+        const QoVec at = {from.x + (end.x - from.x) * t, from.y + (end.y - from.y) * t,
+                          from.z + (end.z - from.z) * t};
+        pose.m[3][0] = at.x;
+        pose.m[3][1] = at.y;
+        pose.m[3][2] = at.z;
+        pose.m[3][3] = 1.0f;
+        const QoVec delta = {at.x - from.x, at.y - from.y, at.z - from.z};
+        const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+        const uint32_t alpha = uint32_t(float(Rand16()) * 0.0019531548f);
+        QoLightningAdd(0, 0.0001f, 0.02f, 0.001f, &from, &delta, (alpha << 24) | 0xF0u, 0.2f,
+                       length);
+    }
+    if (piece->object)
+        if (const QoHSpecial* h = piece->object->GetHandle())
+            QoSpecialDraw(h, &pose, 0);
 }
 
 void* GizmoMixerManager::CreateProgress(WorldInfo*) {

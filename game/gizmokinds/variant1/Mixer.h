@@ -19,6 +19,9 @@
 
 struct GameObject;
 class GizItem;
+class GizmoBuildIt;
+struct GameMessage;
+struct QoCamera;
 class ZuboSpecial;
 struct GizmoTypeDesc;
 struct PadInput;
@@ -129,6 +132,9 @@ public:
     void PostUpdate(WorldInfo* world, float dt) override;
     // The "x" ring markers of the incomplete mixers.
     void Draw(WorldInfo* world, float dt) override;
+    // The ingredient panels: one message a frame for each mixer whose panel
+    // shows, drawn by MixerPanel_Draw. Nothing without a render target.
+    void DrawOverlay(void* target, float dt) override;
     void* CreateProgress(WorldInfo* world) override;
     void StoreProgress(WorldInfo* world, void* progress) override;
     void RestoreProgress(WorldInfo* world, void* progress) override;
@@ -141,6 +147,10 @@ public:
 
     // Every mixer's static body of the game's mixer body kind (none for -1).
     void CreateBodies(WorldInfo* world);
+    // The piece an auto-built pile is placing, drawn on its way out of the
+    // mixer nearest the pile with a bolt from the mixer to it. Nothing
+    // unless the pile is being built in state 0 and has pieces.
+    void DrawBuildItPiece(GizmoBuildIt* build, int32_t flag);
 
     // "Cauldron", "CauldronBoil", "PotionCup" and the dark pair's cauldron
     // and boiling cauldron (a potion whose name holds "dark" boils in it).
@@ -152,6 +162,11 @@ public:
 };
 
 void GizmoMixer_Describe(int32_t kind, GizmoTypeDesc* desc);
+// The draw callback of a mixer's panel message (the message's match object
+// is the mixer): every item still missing as an icon of its type's model,
+// one above the other from the message's screen point, turning once every
+// 2.5 s of the game clock and faded by the panel's fade.
+void MixerPanel_Draw(const QoCamera* camera, GameMessage* message, const QoVec* point, float size);
 GizmoManager* GizmoMixer_CreateManager(WorldInfo* world);
 // Items 0 and 1 all set, items 2 and 3 cleared.
 void GizmoMixer_ResetProgress(WorldInfo* world, void* progress);

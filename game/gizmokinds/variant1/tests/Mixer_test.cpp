@@ -3,23 +3,33 @@
 // (versions 4 and 6, damaged names), the progress and the player-near bit.
 #include "game/gizmokinds/variant1/Mixer.h"
 
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qolightning.h"
+#include "davade/qo3d/qoscene.h"
 #include "davade/qofile/qobinfile.h"
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/GUI/RigidObjects.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/BuildPieces.h"
+#include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/variant1/PotionTable.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/giz_test_double.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
+#include "game/gizmos/tests/warekit_support.h"
+#include "game/hud/GameMessages.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/gamedraw.h"
 
 #include <gtest/gtest.h>
 
@@ -419,6 +429,130 @@ TEST_F(MixerTest, BodiesFollowTheGamesBodyKind) {
     EXPECT_EQ(b->body, 2);
     EXPECT_EQ(RigidObject_Record.lastKind, 4);
     RigidObjectsResetForTests();
+}
+
+// The ingredient panels: a message for each mixer whose panel shows, and in
+// it one icon of the type's model for every item still missing, stacked
+// upward, the two alike first.
+TEST_F(MixerTest, ThePanelShowsAnIconForEveryItemStillMissing) {
+    std::vector<uint8_t> messages(sizeof(GameMessage) * (kGameMessageSlots + 1) + 64, 0);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(messages.data());
+    uintptr_t end = cursor + messages.size();
+    GameMessagesResetForTests();
+    GameMessages_InitPerm(&cursor, &end);
+    const char* const names[] = {"Zero", "Puffball", "Feather"};
+    ASSERT_NE(GizItemTypes_AttachNamesForTests(names, 3), nullptr);
+    // The two models, 0.2 and 0.1 high, as the level's own specials.
+    QoSceneInstance instances[2] = {};
+    instances[0].boundsMax = {0.0f, 0.2f, 0.0f};
+    instances[1].boundsMax = {0.0f, 0.1f, 0.0f};
+    QoSceneSpecialEntry entries[2] = {{nullptr, "boo_Puffball", &instances[0]},
+                                      {nullptr, "boo_Feather", &instances[1]}};
+    QoSceneInstanceInfo info = {0, nullptr, 0};
+    QoScene scene = {};
+    scene.specials = entries;
+    scene.specialCount = 2;
+    scene.instanceInfo = &info;
+    ZuboSpecialList list;
+    world.specialList = &list;
+    ASSERT_NE(Gizmos_MakeSpecialObject(&list, &scene, "boo_Puffball", nullptr, nullptr), nullptr);
+    ASSERT_NE(Gizmos_MakeSpecialObject(&list, &scene, "boo_Feather", nullptr, nullptr), nullptr);
+
+    GizmoMixer* shown = Add("Brew", {1.0f, 0.0f, 2.0f});
+    GizmoMixer* faded = Add("Brew");
+    GizmoMixer* station = Add("Brew");
+    shown->panelFade = 0.5f;
+    station->panelFade = 1.0f;
+    station->mode = 1;
+    int32_t target = 0;
+    manager->DrawOverlay(nullptr, kMixerTestDt);
+    GameMessage* found[128];
+    EXPECT_EQ(GameMessages_Find(4, -1, 0, -1, nullptr, found, nullptr), 0) << "no target";
+    manager->DrawOverlay(&target, kMixerTestDt);
+    ASSERT_EQ(GameMessages_Find(4, -1, 0, -1, nullptr, found, nullptr), 1);
+    GameMessage* panel = found[0];
+    EXPECT_EQ(panel->matchObject, shown);
+    EXPECT_EQ(panel->flags, 0xD1u);
+    EXPECT_FLOAT_EQ(panel->startPosition.y, 0.25f);
+    EXPECT_FLOAT_EQ(panel->startScale, 0.42f);
+    (void)faded;
+
+    static std::vector<std::pair<const QoSceneInstance*, float>> drawn;
+    const GameDrawCalls saved = GameDraw;
+    GameDraw.drawFaded = [](const QoHSpecial* h, const QoMtx* m, float alpha, const QoMtx*) {
+        drawn.push_back({QoSpecialGetInstance(h), m->m[3][1]});
+        EXPECT_FLOAT_EQ(alpha, 0.5f);
+        return int32_t(1);
+    };
+    const QoVec point = {0.0f, 0.0f, 1.0f};
+    auto draw = [&] {
+        drawn.clear();
+        panel->onDraw(nullptr, panel, &point, 0.42f);
+        std::vector<const QoSceneInstance*> which;
+        for (const auto& d : drawn)
+            which.push_back(d.first);
+        return which;
+    };
+    using Icons = std::vector<const QoSceneInstance*>;
+    EXPECT_EQ(draw(), (Icons{&instances[0], &instances[0], &instances[1]}));
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_LT(drawn[0].second, drawn[1].second) << "stacked upward";
+    GizmoMixer_Deposit(shown, &items[0]);
+    EXPECT_EQ(draw(), (Icons{&instances[0], &instances[1]}));
+    GameDraw = saved;
+    world.specialList = nullptr;
+    list.Clear();
+    WareKitResetForTests();
+    GameMessagesResetForTests();
+}
+
+// The piece an auto-built pile is placing flies out of the nearest mixer: a
+// bolt joins the mixer's source point to where the piece has got to; the
+// game's draw hook lets the mixers draw it only for a pile being auto-built.
+TEST_F(MixerTest, APileBeingAutoBuiltDrawsItsPieceFlyingFromTheMixer) {
+    Add("Brew", {3.0f, 0.5f, 0.0f});
+    GizmoBuildIt build;
+    build.items = GizBuildItArray::Create(2);
+    ASSERT_NE(build.items, nullptr);
+    QoMtxSetIdentity(&build.items->items[1]->endPose);
+    build.items->items[1]->endPose.m[3][0] = 5.0f;
+    build.items->items[1]->endPose.m[3][1] = 1.5f;
+    build.placed = 1;
+    build.pileCentre = {4.0f, 0.0f, 0.0f};
+    build.pieceDuration = 0.3f;
+    build.options = kBuildItAutoBuild;
+    GameHooks_Install();
+    ASSERT_NE(BuildHook_Draw, nullptr);
+    struct Case {
+        uint8_t beingBuilt;
+        float timer;
+        int32_t answer;
+        int32_t bolts;
+    } const cases[] = {{0, 0.15f, 0, 0}, {1, 0.3f, 1, 0}, {1, 0.15f, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timer);
+        QoLightningCount = 0;
+        build.beingBuilt = c.beingBuilt;
+        build.pieceTimer = c.timer;
+        EXPECT_EQ(BuildHook_Draw(nullptr, &build, 0), c.answer);
+        ASSERT_EQ(QoLightningCount, c.bolts);
+    }
+    // Half way (t 0.5) from (3, 1.5, 0) to (5, 1.5, 0).
+    const QoLightningBolt& bolt = QoLightningQueue[0];
+    EXPECT_FLOAT_EQ(bolt.start[0], 3.0f);
+    EXPECT_FLOAT_EQ(bolt.start[1], 1.5f);
+    EXPECT_FLOAT_EQ(bolt.end[0], 4.0f);
+    EXPECT_EQ(bolt.colour & 0x00FFFFFFu, 0xF0u);
+    EXPECT_LE(bolt.colour >> 24, 127u);
+    QoLightningCount = 0;
+    // Without mixers the pile draws its pieces itself.
+    build.beingBuilt = 1;
+    WorldInfo_Current = nullptr;
+    EXPECT_EQ(BuildHook_Draw(nullptr, &build, 0), 0);
+    WorldInfo_Current = &world;
+    delete build.items;
+    build.items = nullptr;
+    GameHooksResetForTests();
 }
 
 }  // namespace
