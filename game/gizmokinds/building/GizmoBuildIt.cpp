@@ -337,12 +337,13 @@ void GizmoBuildItManager::Draw(WorldInfo*, float) {
         const int32_t flightDrawn =
             BuildHook_Draw ? BuildHook_Draw(nullptr, b, (b->options & kBuildItOutline) ? 1 : 0) : 0;
         if (b->items && !b->items->ObjectDriven())
-            for (int32_t i = 0; i < b->items->count; ++i)
+            for (int32_t i = 0; i < b->items->count; ++i) {
                 if (flightDrawn && i == b->placed)
                     continue;
-                else if (const ZuboSpecial* o = b->items->items[i]->object)
+                if (const ZuboSpecial* o = b->items->items[i]->object)
                     if (const QoHSpecial* handle = o->GetHandle())
                         QoSpecialDraw(handle, &b->items->items[i]->currentPose, 0);
+            }
     }
 }
 

@@ -1,21 +1,26 @@
 #include "game/gizmokinds/variant1/Signal.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoxform.h"
+#include "dovidaz/charsys/CharInst.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharCreate.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharShow.h"
 #include "game/characters/CharSupport.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/Suits.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizKeep.h"
@@ -25,6 +30,7 @@
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
+#include "game/maths/gamedraw.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
 
@@ -45,6 +51,18 @@ constexpr float kSignalNearSq = 0.1225f;
 constexpr float kSignalFadeSpan = 0.3675f;
 constexpr float kSignalPull = 5.0f;
 constexpr float kSignalHintReachSq = 2.25f;
+// The camera's distance bands, and the squared distances between which the
+// beam thins out as the camera comes close.
+constexpr float kSignalBandNear = 2.75f;
+constexpr float kSignalBandFar = 5.5f;
+constexpr float kSignalBeamFullSq = 2.25f;
+constexpr float kSignalBeamGoneSq = 0.5625f;
+// How the beam and the preview look.
+constexpr float kSignalBeamHeight = 1.2f;
+constexpr float kSignalBeamWidth = 0.35f;
+constexpr float kSignalPreviewTurn = 5.0f;
+constexpr float kSignalPreviewScale = 0.3f;
+constexpr float kSignalPreviewDrop = 0.3f;
 constexpr uint32_t kSignalChangedBit = 0x1;  // ctxBits: this use has changed the character
 constexpr uint32_t kSignalRowNoStart = 0x800;
 
@@ -181,7 +199,12 @@ uint32_t Signal_WornSuits = 0;
 // ---------------------------------------------------------------------------
 // The pad
 
-GizmoSignal::~GizmoSignal() { RemoveLight(); }
+GizmoSignal::~GizmoSignal() {
+    RemoveLight();
+    // The instance's memory stays with the level arena.
+    if (preview.instance)
+        preview.instance->Free();
+}
 
 const SignalParams& GizmoSignal::Params() const {
     return Signal_Settings.params[kindLetter == 'r' ? 1 : 0];
@@ -423,6 +446,76 @@ void GizmoSignalsManager::RestoreProgress(WorldInfo* world, void* progress) {
 }
 
 int GizmoSignalsManager::GetSectionVersion() { return kSignalSectionVersion; }
+
+void GizmoSignalsManager::PostLoad(WorldInfo* world) {
+    GizmoManager::PostLoad(world);
+    static_assert(alignof(CharInst) <= 16);
+    for (GizmoBase* g = world ? gizmos.Head() : nullptr; g; g = g->Next()) {
+        GizmoSignal* p = Signal_of(g);
+        const CharModel* model =
+            p->charType >= 0 ? CharModels_GetLevelFirst(world->charModels, p->charType) : nullptr;
+        if (p->preview.instance || !model || !model->definition)
+            continue;
+        void* block =
+            ArenaAlloc16(&world->arenaCursor, &world->arenaEnd, uint32_t(sizeof(CharInst)));
+        if (!block) {
+            QoWarning("signal: the level arena has no room for pad \"%s\"'s preview", p->name);
+            return;
+        }
+        p->preview.instance = static_cast<CharInst*>(block)->Init(model->definition, nullptr);
+        CharAnimPlayer_SetAnim(&p->preview, Signal_Settings.padAnim, true);
+    }
+}
+
+void GizmoSignalsManager::Draw(WorldInfo* world, float dt) {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoSignal* p = Signal_of(g);
+        if (!p->Shown() || (QoSpecialExists(&p->anchor) && !QoSpecialIsVisible(&p->anchor)))
+            continue;
+        // The pad's own light stands for its entries of the effect lights.
+        if (p->lightEntity >= 0)
+            p->stateBits |= kSignalLightVisible;
+        else
+            p->stateBits &= uint8_t(~kSignalLightVisible);
+        const float d2 = Signal_distSq(GameCam_Main.eye, p->position);
+        p->distanceBand = d2 < kSignalBandNear * kSignalBandNear ? 1
+                          : d2 < kSignalBandFar * kSignalBandFar ? 2
+                                                                 : 3;
+        // Full beyond 1.5 m, thinning to nothing at 0.75 m.
+        const float nearFade =
+            d2 >= kSignalBeamFullSq ? 1.0f
+            : d2 <= kSignalBeamGoneSq
+                ? 0.0f
+                : (d2 - kSignalBeamGoneSq) / (kSignalBeamFullSq - kSignalBeamGoneSq);
+        p->beamAlpha = nearFade * p->brightness * p->flicker * p->fade;
+        if (p->beamAlpha > 0.0f && GameDraw.ribbon) {
+            const QoVec4 beam[2] = {{p->position.x, p->position.y, p->position.z, 1.0f},
+                                    {p->position.x + p->upOffset.x * kSignalBeamHeight,
+                                     p->position.y + p->upOffset.y * kSignalBeamHeight,
+                                     p->position.z + p->upOffset.z * kSignalBeamHeight, 1.0f}};
+            const uint32_t alpha = uint32_t(std::fmin(p->beamAlpha, 1.0f) * 255.0f);
+            GameDraw.ribbon(beam, 2, 1, kSignalBeamWidth, kSignalBeamWidth, kSignalBeamHeight,
+                            nullptr, (alpha << 24) | 0xFFFFFFu, kSignalBeamHeight, 0.0f, 0.0f);
+        }
+        p->previewAngle =
+            uint16_t(std::fmod(GameTime, kSignalPreviewTurn) / kSignalPreviewTurn * 65536.0f);
+        CharModel* model = p->preview.instance && world && p->charType >= 0
+                               ? CharModels_GetLevelFirst(world->charModels, p->charType)
+                               : nullptr;
+        if (!model)
+            continue;
+        CharAnimPlayer_Update(model, &p->preview, dt * 30.0f, 1.0f);
+        QoMtx m;
+        const QoVec scale = {kSignalPreviewScale, kSignalPreviewScale, kSignalPreviewScale};
+        QoMtxSetScale(&m, &scale);
+        QoMtxRotateY(&m, p->previewAngle);
+        m.m[3][0] = p->markerPoint.x - p->upOffset.x * kSignalPreviewDrop;
+        m.m[3][1] = p->markerPoint.y - p->upOffset.y * kSignalPreviewDrop;
+        m.m[3][2] = p->markerPoint.z - p->upOffset.z * kSignalPreviewDrop;
+        p->preview.instance->ComputePose();
+        Char_DrawModel(model, &p->preview, &m, nullptr, nullptr, nullptr);
+    }
+}
 
 GizmoBase* GizmoSignalsManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
     auto* p = new GizmoSignal;

@@ -12,6 +12,7 @@
 
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qomath/qotypes.h"
+#include "game/characters/CharAnimPlayer.h"
 #include "game/gizmos/gizmomanager.h"
 
 #include <cstdint>
@@ -106,6 +107,11 @@ public:
     uint16_t options = 0;
     int16_t charType = -1;
     float previewFrame = 0.0f;
+    // The small character turning on the pad (no instance: none drawn),
+    // its turn (a 16-bit angle) and the beam's opacity at the last draw.
+    CharAnimPlayer preview = {};
+    uint16_t previewAngle = 0;
+    float beamAlpha = 0.0f;
     float proximity = 1.0f;
     float fade = 1.0f;
 };
@@ -123,6 +129,14 @@ public:
     void RestoreProgress(WorldInfo* world, void* progress) override;
     int GetSectionVersion() override;  // 9
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
+    // Every pad's preview character, an instance of its type's level model
+    // from the level arena (none without the model or the room).
+    void PostLoad(WorldInfo* world) override;
+    // Per shown pad (one anchored to a special only while that shows): the
+    // light test, the camera's distance band, the beam faded by the camera's
+    // nearness, the brightness, the flicker and the fade factor, and the
+    // preview character turning once every 5 s under the marker point.
+    void Draw(WorldInfo* world, float dt) override;
 
     // The pad of that gizmo name (any case); null none.
     static GizmoSignal* FindByName(WorldInfo* world, const char* name);

@@ -8,6 +8,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/Suits.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmos/GizKeep.h"
@@ -18,9 +19,11 @@
 #include "game/gizmos/tests/gizsection_bytes.h"
 #include "game/hud/HintSystem.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/gamedraw.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -362,6 +365,58 @@ TEST_F(SignalTest, ProgressKeepsTheFlagsAndTheSuitAndLookupsFindPads) {
 TEST_F(SignalTest, WithoutTheStateIdTheStepAnswersMinusOne) {
     CharContextIdsResetForTests();
     EXPECT_EQ(Signal_UpdateCharacter(&world, &ch), -1);
+}
+
+// The pad's draw: the camera's distance band, and the beam faded by the
+// camera's nearness (full beyond 1.5 m, none within 0.75 m) and by the pad's
+// brightness, flicker and fade; a hidden pad draws nothing.
+TEST_F(SignalTest, TheBeamThinsAsTheCameraComesClose) {
+    GizmoSignal* p = Add('g', {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(p, nullptr);
+    p->flags |= kGizmoVisible;
+    p->flicker = 0.8f;
+    static int32_t beams;
+    static uint32_t colour;
+    const GameDrawCalls saved = GameDraw;
+    GameDraw.ribbon = [](const QoVec4*, int32_t n, int32_t, float, float, float, QoMaterial*,
+                         uint32_t c, float, float, float) {
+        EXPECT_EQ(n, 2);
+        ++beams;
+        colour = c;
+        return int32_t(1);
+    };
+    const GameCamera savedCam = GameCam_Main;
+    struct Case {
+        float distance;
+        uint8_t band;
+        float alpha;
+        int32_t beams;
+    } const cases[] = {{6.0f, 3, 0.8f, 1},
+                       {4.0f, 2, 0.8f, 1},
+                       {2.0f, 1, 0.8f, 1},
+                       {1.125f, 1, 0.4f, 1},
+                       {0.5f, 1, 0.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        beams = 0;
+        // The 1.125 row stands for the squared distance half way through the
+        // thinning: (0.5625 + 2.25) / 2.
+        const float d2 = c.distance == 1.125f ? (0.5625f + 2.25f) * 0.5f : c.distance * c.distance;
+        GameCam_Main.eye = {std::sqrt(d2), 0.0f, 0.0f};
+        manager->Draw(&world, kSignalTestDt);
+        EXPECT_EQ(p->distanceBand, c.band);
+        EXPECT_NEAR(p->beamAlpha, c.alpha, 1e-5f);
+        EXPECT_EQ(beams, c.beams);
+    }
+    GameCam_Main.eye = {6.0f, 0.0f, 0.0f};
+    manager->Draw(&world, kSignalTestDt);
+    EXPECT_EQ(colour >> 24, uint32_t(0.8f * 255.0f));
+    beams = 0;
+    p->flags &= ~kGizmoVisible;
+    manager->Draw(&world, kSignalTestDt);
+    EXPECT_EQ(beams, 0);
+    GameCam_Main = savedCam;
+    GameDraw = saved;
 }
 
 }  // namespace
