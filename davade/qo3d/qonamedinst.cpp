@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -152,8 +153,8 @@ void QoSpecialUpdateBounds(const QoHSpecial* handle) {
         QoNamedInst_updateBounds(instance);
 }
 
-int32_t QoSceneArraysWithText(const QoScene* scene, const char* text,
-                              QoSceneNamedArray** entries, int32_t n) {
+int32_t QoSceneArraysWithText(const QoScene* scene, const char* text, QoSceneNamedArray** entries,
+                              int32_t n) {
     if (n <= 0 || !scene || !text || !entries || !scene->namedArrays)
         return 0;
     int32_t written = 0;
@@ -195,4 +196,23 @@ QoSceneNamedArray* QoSceneArrayNextMatch(const QoScene* scene, const char* patte
             return a;
     }
     return nullptr;
+}
+
+const QoSceneNamedArray* QoSceneFindCamera(const QoScene* scene, const char* name) {
+    if (!scene || !name || !scene->namedArrays)
+        return nullptr;
+    for (int32_t i = 0; i < scene->namedArrayCount; ++i) {
+        const QoSceneNamedArray* a = &scene->namedArrays[i];
+        if (a->name && a->data && a->elementSize == sizeof(QoVec) && QoStrICmp(a->name, name) == 0)
+            return a;
+    }
+    return nullptr;
+}
+
+bool QoSceneCameraKey(const QoSceneNamedArray* camera, int32_t i, QoVec* out) {
+    if (!camera || !camera->data || !out || i < 0 || i >= camera->count)
+        return false;
+    std::memcpy(out, static_cast<const uint8_t*>(camera->data) + size_t(i) * sizeof(QoVec),
+                sizeof(QoVec));
+    return true;
 }

@@ -79,8 +79,8 @@ void QoSpecialUpdateBounds(const QoHSpecial* handle);
 
 // The named arrays whose name contains the text (without regard to case), in
 // table order, at most n. Returns the number written.
-int32_t QoSceneArraysWithText(const QoScene* scene, const char* text,
-                              QoSceneNamedArray** entries, int32_t n);
+int32_t QoSceneArraysWithText(const QoScene* scene, const char* text, QoSceneNamedArray** entries,
+                              int32_t n);
 // The named arrays whose name the matcher accepts, in table order, at most n.
 int32_t QoSceneArraysMatching(const QoScene* scene, const char* pattern,
                               QoSceneNamedArray** entries, int32_t n);
@@ -88,3 +88,12 @@ int32_t QoSceneArraysMatching(const QoScene* scene, const char* pattern,
 // name the matcher accepts; null when none does.
 QoSceneNamedArray* QoSceneArrayNextMatch(const QoScene* scene, const char* pattern,
                                          const QoSceneNamedArray* previous);
+
+// A scene camera is a named array of 12-byte keys (three floats each): its
+// count is the camera's key count, and its first two keys are its position
+// and its target. The first such array of that name (without regard to
+// case, in table order); null for a null scene or name, or when the scene
+// has none (an array of that name with other elements is no camera).
+const QoSceneNamedArray* QoSceneFindCamera(const QoScene* scene, const char* name);
+// Key i of a camera; false (out untouched) outside its keys.
+bool QoSceneCameraKey(const QoSceneNamedArray* camera, int32_t i, QoVec* out);

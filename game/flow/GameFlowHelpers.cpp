@@ -9,17 +9,21 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "game/characters/CharResetSeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/ClimbHelpers.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/LevelLogic.h"
+#include "game/flow/LevelStart.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/doors/Doors.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
@@ -80,6 +84,37 @@ int32_t Game_RequestLevelExit() {
     levelExitRequested = 1;
     levelExitArmed = 1;
     return 1;
+}
+
+int32_t Game_ResetLevelFlow() {
+    GameFlowWords& f = g_gameFlow;
+    for (float& t : f.countdowns)
+        t = 0.0f;
+    for (float& t : f.levelCountdowns)
+        t = 0.0f;
+    f.gameFloats[0] = f.gameFloats[1] = 0.0f;
+    f.interactionWord = 0;
+    f.lockWord = 0;
+    f.mathsWord = 0;
+    f.freezeWord = 0;
+    f.pauseChanged = 0;
+    f.adaptiveTotal = 0;
+    f.doorIndex = -1;
+    return -1;
+}
+
+void Game_ResetForLevelStart() {
+    if (Level_AreaRecord)
+        Level_AreaRecord->flags |= kLevelAreaVisited;
+    g_gameFlow.levelTimerWords[0] = g_gameFlow.levelTimerWords[1] = 0;
+    for (int32_t slot = 0; slot < 2; ++slot)
+        if (GameObject* ch = PlayerCharacters[slot])
+            CharControl_ApplyMode(ch, int32_t((ch->controlFlags >> 5) & 0x7u));
+    SpringValue_Init(&g_gameFlow.springValue, 0.0f);
+    Game_Challenge.springValue = 0.0f;
+    Game_Challenge.missionSpring = 0.0f;
+    Doors_DoorUsed = 0;
+    g_gameFlow.levelStarted = 1;
 }
 
 bool Game_IsStoryMode() {

@@ -16,6 +16,17 @@ struct WorldInfo;
 // ---- Level-flow requests and tests -------------------------------------------
 // Raises levelExitRequested and levelExitArmed; returns 1.
 int32_t Game_RequestLevelExit();
+// Run when a level has loaded: the level update's per-level words start
+// afresh (the game's and the level systems' countdowns, the interaction,
+// lock, maths, freeze and pause-change words, the two game floats and the
+// adaptive total at 0, the door index -1). Returns -1.
+int32_t Game_ResetLevelFlow();
+// Run when a level starts in another area or in a level sequence: the
+// level's area record is marked visited, the level-timer words, the game's,
+// the challenge's and the mission's spring values and the door-used flag
+// are cleared, both players' characters take their control modes again,
+// and the level-started flag is set.
+void Game_ResetForLevelStart();
 // Not in free play, no challenge, no active mission and the arcade mode off.
 bool Game_IsStoryMode();
 // Whether the second level continues the first: one of the two story pairs

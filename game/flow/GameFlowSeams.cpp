@@ -43,8 +43,6 @@ void Game_ClearGizmoPersistence(int32_t, int32_t) {
 
 #define GAMEFLOWSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
-GAMEFLOWSEAMS_STEP(Game_ResetLevelFlow)
-GAMEFLOWSEAMS_STEP(Game_ResetForLevelStart)
 GAMEFLOWSEAMS_STEP(Game_HandEngineThreads)
 GAMEFLOWSEAMS_STEP(Occlusion_Refresh)
 GAMEFLOWSEAMS_STEP(Framework_CameraStep)

@@ -15,10 +15,8 @@ struct GameObject;
 struct WorldInfo;
 
 // ---- Flow helpers -------------------------------------------------------------
-void Game_ResetLevelFlow();
 // Clears the item table (GizItemPersistence::Reset, game/gizmos/WareStash.h).
 void Game_ClearGizmoPersistence(int32_t area, int32_t value);
-void Game_ResetForLevelStart();
 // The engine-threads switch handed to the engine's parallel-for.
 void Game_HandEngineThreads();
 // Set when a player-made adventure completes a play-mode sequence.

@@ -112,6 +112,7 @@ HUDSEAMS_STEP(ScreenTransitions_RunFrames, int32_t)
 HUDSEAMS_STEP(RegisterStatusScreen_Game, uintptr_t*, uintptr_t*)
 HUDSEAMS_STEP(SpecialBehaviours_Number)
 HUDSEAMS_STEP(Hud_InstallCollectionChanged)
+HUDSEAMS_STEP(RandomDrift_Reset)
 #undef HUDSEAMS_STEP
 
 constinit GameObject* Footprints_LastCharacter = nullptr;

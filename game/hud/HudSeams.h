@@ -163,5 +163,7 @@ void Hud_InstallCollectionChanged();
 // Opens the player and controller assignment overlay.
 using PlayerAssignBackdropFn = void (*)(void*, void*, float fade);
 void PlayerAssign_Open(uint32_t settings, MemoryManager* pool, PlayerAssignBackdropFn backdrop);
+// The HUD's random drift (its colour channels) back to rest.
+void RandomDrift_Reset();
 
 void HudSeamsResetForTests();

@@ -130,7 +130,8 @@ TEST(NameMatch, StarsAndQuestionMarksWithoutCase) {
     };
     for (const Case& c : cases) {
         QoNameMatch record = {{7, 7}, {7, 7}, 7};
-        EXPECT_EQ(QoNameMatchPattern(c.pattern, c.name, &record), c.result) << c.pattern << " " << c.name;
+        EXPECT_EQ(QoNameMatchPattern(c.pattern, c.name, &record), c.result)
+            << c.pattern << " " << c.name;
         if (c.result == 0) {
             EXPECT_EQ(record.starOffset[0], c.star0[0]) << c.pattern;
             EXPECT_EQ(record.starLength[0], c.star0[1]) << c.pattern;
@@ -226,6 +227,32 @@ TEST(SceneArrays, LookupsByTextAndPatternInTableOrder) {
     EXPECT_EQ(QoSceneArrayNextMatch(nullptr, "path*", nullptr), nullptr);
 }
 
+TEST(SceneArrays, CamerasAreArraysOfTwelveByteKeysFoundByName) {
+    float keys[6] = {1, 2, 3, 4, 5, 6};
+    uint8_t bytes[12] = {};
+    QoSceneNamedArray arrays[4] = {{4, 1, "cam_hub", bytes},  // not keys: no camera
+                                   {2, 12, "Cam_Hub", keys},
+                                   {2, 12, "cam_hub", keys},
+                                   {1, 12, "cam_empty", nullptr}};
+    QoScene scene = {};
+    scene.namedArrays = arrays;
+    scene.namedArrayCount = 4;
+    const QoSceneNamedArray* cam = QoSceneFindCamera(&scene, "CAM_HUB");
+    ASSERT_EQ(cam, &arrays[1]);
+    QoVec key = {9, 9, 9};
+    ASSERT_TRUE(QoSceneCameraKey(cam, 1, &key));
+    EXPECT_EQ(key.x, 4.0f);
+    EXPECT_EQ(key.z, 6.0f);
+    // Past its keys, and absent cameras: nothing is read.
+    EXPECT_FALSE(QoSceneCameraKey(cam, 2, &key));
+    EXPECT_FALSE(QoSceneCameraKey(cam, -1, &key));
+    EXPECT_EQ(key.x, 4.0f);
+    EXPECT_EQ(QoSceneFindCamera(&scene, "cam_empty"), nullptr);
+    EXPECT_EQ(QoSceneFindCamera(&scene, "cam_none"), nullptr);
+    EXPECT_EQ(QoSceneFindCamera(nullptr, "cam_hub"), nullptr);
+    EXPECT_EQ(QoSceneFindCamera(&scene, nullptr), nullptr);
+}
+
 TEST(SpecialFind, SameHandleComparesAllThreeWords) {
     int a = 0, b = 0;
     QoScene* scene = reinterpret_cast<QoScene*>(&a);
@@ -236,10 +263,8 @@ TEST(SpecialFind, SameHandleComparesAllThreeWords) {
         bool same;
     };
     const Case cases[] = {
-        {{scene, entry, &a}, true},
-        {{nullptr, entry, &a}, false},
-        {{scene, nullptr, &a}, false},
-        {{scene, entry, &b}, false},
+        {{scene, entry, &a}, true},       {{nullptr, entry, &a}, false},
+        {{scene, nullptr, &a}, false},    {{scene, entry, &b}, false},
         {{scene, entry, nullptr}, false},
     };
     for (const Case& c : cases) {

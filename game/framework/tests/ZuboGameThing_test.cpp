@@ -31,6 +31,7 @@
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowHelpers.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/GameViews.h"
@@ -39,6 +40,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/WareStash.h"
@@ -361,10 +363,12 @@ TEST_F(GameThingTest, LoadLevelOnlyTheLoadedOrBuildersLevel) {
         preloaded.SetLoaded(c.streamed ? 1 : 0);
         WorldInfo_Loading = &preloaded;
         LevelStreamingPublishForTests(&preloaded);
+        g_gameFlow.countdowns[0] = 3.0f;
         thing.state = GS_LOADLEVEL;
         Step();
         EXPECT_EQ(Levels_StreamingIndex, -1);
-        EXPECT_EQ(QoSeamCalls("Game_ResetLevelFlow"), c.loads ? 1 : 0);
+        // A level that loads starts its flow afresh.
+        EXPECT_EQ(g_gameFlow.countdowns[0] == 0.0f, c.loads);
         EXPECT_EQ(thing.state, c.loads ? GS_LEVELPLAY : GS_LEVELDONE);
         // The streamed level asked for becomes the current world without a
         // load; a streamed record that lost its level loads it now.
@@ -374,6 +378,57 @@ TEST_F(GameThingTest, LoadLevelOnlyTheLoadedOrBuildersLevel) {
         }
         WorldInfo_Current = &world;
         WorldInfo_Loading = nullptr;
+    }
+}
+
+// Every level load starts the level update's words afresh; the level start
+// reset (the springs and the door-used flag among its words) runs only
+// for a level in another area or of a level sequence, so a door back into
+// the same level keeps what its use left.
+TEST_F(GameThingTest, ALevelLoadStartsItsFlowAfreshAndAnotherAreaItsStart) {
+    struct Case {
+        int32_t playMode;
+        int32_t nextArea;
+        bool startReset;
+    } const cases[] = {
+        {0, -1, false},  // no area asked for
+        {0, 0, false},   // the same area
+        {0, 1, true},    // another area
+        {1, 0, true},    // a level sequence
+    };
+    for (const Case& c : cases) {
+        Reset();
+        world.level = &levels[2];
+        nextLevel = &levels[2];
+        nextLevelIndex = 2;
+        WorldInfo loaded;
+        loaded.level = &levels[2];
+        loaded.levelIndex = 2;
+        loaded.SetLoaded(1);
+        WorldInfo_Loading = &loaded;
+        LevelStreamingPublishForTests(&loaded);
+        Levels_StreamingIndex = 2;
+        playMode = c.playMode;
+        currentAreaIndex = 0;
+        nextAreaIndex = c.nextArea;
+        g_gameFlow.levelCountdowns[5] = 2.0f;
+        g_gameFlow.lockWord = 1;
+        Game_Challenge.springValue = Game_Challenge.missionSpring = 0.5f;
+        Doors_DoorUsed = 1;
+        thing.state = GS_LOADLEVEL;
+        Step();
+        ASSERT_EQ(WorldInfo_Current, &loaded) << c.playMode << " " << c.nextArea;
+        EXPECT_EQ(g_gameFlow.levelCountdowns[5], 0.0f);
+        EXPECT_EQ(g_gameFlow.lockWord, 0);
+        EXPECT_EQ(Doors_DoorUsed, c.startReset ? 0 : 1) << c.playMode << " " << c.nextArea;
+        EXPECT_EQ(Game_Challenge.springValue, c.startReset ? 0.0f : 0.5f);
+        EXPECT_EQ(Game_Challenge.missionSpring, c.startReset ? 0.0f : 0.5f);
+        EXPECT_EQ(g_gameFlow.levelStarted, 1);
+        WorldInfo_Current = &world;
+        WorldInfo_Loading = nullptr;
+        Doors_DoorUsed = 0;
+        Game_Challenge = ChallengeState{};
+        playMode = 0;
     }
 }
 

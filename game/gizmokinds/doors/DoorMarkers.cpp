@@ -11,6 +11,7 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/frontend/EpisodeList.h"
+#include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/MessageBoard.h"
@@ -18,6 +19,7 @@
 #include "game/levels/leveldata.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -282,9 +284,14 @@ void DoorTables_ResolveAreas(WorldInfo* world) {
         r->hubGizmo = DoorMarkers_tableGizmo(world, r->hubGizmoName);
         r->unlockGizmo = DoorMarkers_tableGizmo(world, r->unlockGizmoName);
         r->camera = DoorMarkers_tableGizmo(world, r->cameraName);
-        // The scene cameras ("cam_" + name) come with the scene's camera
-        // lookup by name: none is found yet.
         r->sceneCamera = nullptr;
+        if (r->cameraName) {
+            char name[80];
+            std::snprintf(name, sizeof name, "cam_%s", r->cameraName);
+            const QoSceneNamedArray* camera = Doors_FindSceneCamera(world, name);
+            if (camera && camera->count >= 2)
+                r->sceneCamera = camera;
+        }
         r->area = Areas_FindByName(r->areaName, nullptr);
         DoorMarkers_tableSpecial(world, &r->special, r->specialName);
     }

@@ -106,7 +106,7 @@ struct DoorAreaRecord {
     QoHSpecial special;
     GIZMO* unlockGizmo;
     GIZMO* camera;
-    void* sceneCamera;
+    const QoSceneNamedArray* sceneCamera;  // null: none of two keys or more
 };
 
 struct DoorEpisodeRecord {

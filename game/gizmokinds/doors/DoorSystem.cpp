@@ -1,6 +1,8 @@
 #include "game/gizmokinds/doors/DoorSystem.h"
 
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoprimshape.h"
+#include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/GUI/ApiMenu.h"
@@ -19,6 +21,7 @@
 #include "game/frontend/MapLocation.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"
 #include "game/gizmokinds/doors/Doors.h"
+#include "game/gizmos/GizFind.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
@@ -197,13 +200,29 @@ void DoorSystem::RecordExitCamera(const GizmoDoor* door) {
     exitCameraFlag = door->HasFlag(kDoorExitCameraFlag) ? 1 : 0;
 }
 
-void DoorSystem::ResolveExitCamera(WorldInfo*) {
+void DoorSystem::ResolveExitCamera(WorldInfo* world) {
     exitCamera = nullptr;
-    // The scene's camera lookup by name is not there yet: a named exit
-    // camera is never found, and the record is dropped.
-    if (exitCameraName[0])
-        exitCameraValid = 0;
+    if (exitCameraName[0]) {
+        // The record needs the camera's position and target: a camera of
+        // fewer keys counts as missing.
+        const QoSceneNamedArray* camera = Doors_FindSceneCamera(world, exitCameraName);
+        QoVec position, target;
+        if (QoSceneCameraKey(camera, 0, &position) && QoSceneCameraKey(camera, 1, &target)) {
+            exitCamera = static_cast<const QoVec*>(camera->data);
+            exitCameraVectors[0] = position;
+            exitCameraVectors[1] = target;
+        } else {
+            exitCameraValid = 0;
+        }
+    }
     exitCameraName[0] = 0;
+}
+
+const QoSceneNamedArray* Doors_FindSceneCamera(const WorldInfo* world, const char* name) {
+    if (!world)
+        return nullptr;
+    const QoSceneNamedArray* camera = QoSceneFindCamera(world->camScene, name);
+    return camera ? camera : QoSceneFindCamera(world->levelScene, name);
 }
 
 void DoorSystem_InitializePerm(const char* fileName) { theDoorSystem.InitializePerm(fileName); }
@@ -382,8 +401,12 @@ void Doors_CheckAreaLevelSelect(WorldInfo* world, GizmoDoor*, LevelData** pendin
         return;
     DoorLevelSelectWords& w = Doors_LevelSelect;
     if (w.selectedArea == -1) {
+        // The area's hub gizmo standing in this level means its hub is here:
+        // the level change goes on.
         const DoorAreaRecord* r = DoorTables_FindArea(a);
-        if (!r || (r->hubGizmo && world) || !DoorTables_IsAreaUnlocked(world, r))
+        const bool hubHere =
+            r && r->hubGizmoName && world && Gizmos_FindByName(world->gizmos, -1, r->hubGizmoName);
+        if (!r || hubHere || !DoorTables_IsAreaUnlocked(world, r))
             return;
         w.selectedArea = a;
     } else if (w.selectedArea != a) {
@@ -399,6 +422,7 @@ void Doors_CheckAreaLevelSelect(WorldInfo* world, GizmoDoor*, LevelData** pendin
     w.alternativeLevel = -1;
     *pending = nullptr;
     SetScreenGrabPending(1);
+    RandomDrift_Reset();
     Hint_Dismiss();
     ApiMenu_PushPage(page, 0, -1);
 }

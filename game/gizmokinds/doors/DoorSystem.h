@@ -15,6 +15,7 @@ class GizmoDoor;
 struct GameObject;
 struct AreaData;
 struct QoFPar;
+struct QoSceneNamedArray;
 struct LevelData;
 struct WorldInfo;
 
@@ -72,6 +73,10 @@ struct DoorSystem {
     void ResolveExitCamera(WorldInfo* world);
 };
 extern DoorSystem theDoorSystem;
+
+// The camera of that name in the world's scenes (its camera scene, then its
+// level scene); null when neither has it. Its keys stay the scene's.
+const QoSceneNamedArray* Doors_FindSceneCamera(const WorldInfo* world, const char* name);
 
 // The start-up step "theDoorSystem.InitializePerm" (run only in game
 // variant 1).

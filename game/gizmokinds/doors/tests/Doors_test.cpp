@@ -3,6 +3,7 @@
 // system, the last party and the door markers' states.
 #include "game/gizmokinds/doors/Doors.h"
 
+#include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qofile/qofpar.h"
@@ -1022,5 +1023,121 @@ TEST_F(DoorsTest, LevelSelectAndContentPagesOpenWhenSet) {
     EXPECT_TRUE(Doors_IsHubMenuPage(13));
     EXPECT_FALSE(Doors_IsHubMenuPage(-1));
     levels[2].area = nullptr;
+    ApiMenuResetForTests();
+}
+
+// A door's exit camera is resolved by name in the next level's scenes: a
+// camera of two keys or more gives the record its position and target;
+// a missing camera, or one of a single key, drops the record.
+TEST_F(DoorsTest, TheExitCameraIsFoundInTheNewLevelsScenes) {
+    float keys[6] = {1, 2, 3, 4, 5, 6};
+    float hallKeys[6] = {4, 5, 6, 7, 8, 9};
+    QoSceneNamedArray camArrays[2] = {{2, 12, "porch_cam", keys}, {1, 12, "short_cam", keys}};
+    QoSceneNamedArray levelArrays[1] = {{2, 12, "hall_cam", hallKeys}};
+    QoScene camScene = {}, levelScene = {};
+    camScene.namedArrays = camArrays;
+    camScene.namedArrayCount = 2;
+    levelScene.namedArrays = levelArrays;
+    levelScene.namedArrayCount = 1;
+    GizmoDoor* d = kit.Add("yard_door", {0.0f, 0.5f, 0.0f}, 0);
+    d->exitBlendTime = 0.5f;
+    struct Case {
+        const char* camera;
+        int32_t valid;
+        float positionX, targetZ;
+    } const cases[] = {
+        {"PORCH_CAM", 1, 1.0f, 6.0f},  // the camera scene's
+        {"hall_cam", 1, 4.0f, 9.0f},   // the level scene's
+        {"short_cam", 0, 0.0f, 0.0f},  // a single key
+        {"no_cam", 0, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        std::snprintf(d->exitCameraName, sizeof d->exitCameraName, "%s", c.camera);
+        theDoorSystem.exitCameraVectors[0] = theDoorSystem.exitCameraVectors[1] = {};
+        world.camScene = world.levelScene = nullptr;
+        theDoorSystem.RecordExitCamera(d);  // leaving the shed for the yard
+        ASSERT_EQ(theDoorSystem.exitCameraValid, 1) << c.camera;
+        world.camScene = &camScene;  // the yard's scenes
+        world.levelScene = &levelScene;
+        theDoorSystem.ResolveExitCamera(&world);
+        EXPECT_EQ(theDoorSystem.exitCameraValid, c.valid) << c.camera;
+        EXPECT_EQ(theDoorSystem.exitCamera != nullptr, c.valid == 1) << c.camera;
+        EXPECT_EQ(theDoorSystem.exitCameraVectors[0].x, c.positionX) << c.camera;
+        EXPECT_EQ(theDoorSystem.exitCameraVectors[1].z, c.targetZ) << c.camera;
+        EXPECT_EQ(theDoorSystem.exitCameraName[0], 0) << c.camera;
+    }
+    // The hub table's "cam_" cameras: kept with two keys or more.
+    QoSceneNamedArray tableArrays[2] = {{2, 12, "cam_porch", keys}, {1, 12, "cam_short", keys}};
+    camScene.namedArrays = tableArrays;
+    DoorAreaRecord records[3] = {};
+    records[0].areaName = records[1].areaName = "Kiln";
+    records[0].cameraName = "porch";
+    records[1].cameraName = "short";
+    DoorTables_SetAreaTable(records);
+    DoorTables_ResolveAreas(&world);
+    EXPECT_EQ(records[0].sceneCamera, &tableArrays[0]);
+    EXPECT_EQ(records[1].sceneCamera, nullptr);
+    DoorMarkersResetForTests();
+    world.camScene = world.levelScene = nullptr;
+}
+
+// A hub door into another area opens the area's level select instead of
+// changing level, unless the area's hub stands in this level, the area is
+// locked or another area was already chosen (which cancels the change).
+TEST_F(DoorsTest, AHubDoorIntoAnotherAreaOpensItsLevelSelect) {
+    ApiMenuResetForTests();
+    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    AreaData hub = {};
+    hub.index = 1;
+    hub.flags = kAreaFlagHub;
+    levels[1].area = &hub;
+    area.index = 4;
+    area.levels[0] = 2;
+    area.levelCount = 1;
+    levels[2].area = &area;
+    DoorAreaRecord records[2] = {};
+    records[0].areaName = "Kiln";
+    records[0].hubGizmoName = "kiln_hub";
+    records[0].area = &area;
+    DoorTables_SetAreaTable(records);
+    GizmoDoor* d = kit.Add("kiln_door", {0.0f, 0.5f, 0.0f}, 2);
+    struct Case {
+        const char* name;
+        uint8_t unlocked;
+        int32_t selected;  // the area chosen before
+        int32_t page;      // the area level-select page
+        bool hubHere;
+        bool stays;  // the level change stays pending
+        int32_t pageShown;
+        int32_t selectedAfter;
+    } const cases[] = {
+        {"opens", 1, -1, 22, false, false, 22, 4},
+        {"chosen before", 1, 4, 22, false, false, 22, 4},
+        {"another chosen", 1, 7, 22, false, false, -1, 7},
+        {"locked", 0, -1, 22, false, true, -1, -1},
+        {"no page", 1, -1, -1, false, true, -1, 4},
+        {"hub here", 1, -1, 22, true, true, -1, -1},  // last: the hub stays
+    };
+    for (const Case& c : cases) {
+        ApiMenu_Reset();
+        QoSeamsResetForTests();
+        nextLevel = nullptr;
+        nextLevelIndex = -1;
+        records[0].alwaysUnlocked = c.unlocked;
+        Doors_LevelSelect.selectedArea = c.selected;
+        Doors_MenuPages.areaLevelSelect = c.page;
+        if (c.hubHere)
+            kit.Add("kiln_hub", {20.0f, 0.5f, 0.0f}, -1);
+        Door_Enter(d, &world, nullptr, 1, 0, 0);
+        EXPECT_EQ(nextLevel, c.stays ? &levels[2] : nullptr) << c.name;
+        EXPECT_EQ(ApiMenu_CurrentPageId(), c.pageShown) << c.name;
+        EXPECT_EQ(Doors_LevelSelect.selectedArea, c.selectedAfter) << c.name;
+        if (c.pageShown != -1) {
+            EXPECT_EQ(Doors_LevelSelect.selectedLevel, 2) << c.name;
+            EXPECT_EQ(QoSeamCalls("RandomDrift_Reset"), 1) << c.name;
+        }
+    }
+    DoorMarkersResetForTests();
+    levels[1].area = levels[2].area = nullptr;
     ApiMenuResetForTests();
 }
