@@ -5,6 +5,7 @@
 #include "davade/qo3d/qoirradiance.h"
 #include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/tests/probe_grid.h"
 #include "game/characters/gameobject.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -120,20 +120,8 @@ struct CharLightingProbeWatch : QoIrradianceModifier {
 };
 
 TEST_F(CharLightingTest, WithoutATableTheLightProbesLightTheCharacter) {
-    // One box grid of probes over 0..2, every colour a grey of 51.
-    std::vector<QoIrradianceCell> cells(8);
-    for (QoIrradianceCell& c : cells)
-        for (uint32_t& w : c.colours)
-            w = 0x33333333u;
-    QoIrradianceGrid grid = {};
-    for (int i = 0; i < 4; ++i)
-        grid.matrix.m[i][i] = 1.0f;
-    grid.extents = {2.0f, 2.0f, 2.0f, 0.0f};
-    grid.countY = grid.countZ = 2;
-    grid.cells = cells.data();
-    grid.cellCount = uint32_t(cells.size());
-    const QoIrradianceVolumeSet volumes = {0, 1, 0, 0, &grid, nullptr, nullptr};
-    ASSERT_GE(QoIrradianceVolumeAdd(&volumes), 0);
+    const qo_test::ProbeGrid probes;  // over 0..2
+    ASSERT_GE(QoIrradianceVolumeAdd(&probes.set), 0);
     CharLightingProbeWatch watch;
     QoRndrInstanceSampler()->modifier = &watch;
     const QoVec inside = {1.0f, 1.0f, 1.0f}, outside = {5.0f, 1.0f, 1.0f};
