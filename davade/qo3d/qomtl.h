@@ -235,6 +235,9 @@ struct QoMaterial {
     // so on; 0 none) and its variant flags (kQoMtlFlaggedVariant).
     uint8_t mappingSlot;
     uint8_t mappingFlags;
+    // The material a particle draw takes in this one's place (null: none);
+    // the kind-7 particle material names the screen-copy material here.
+    QoMaterial* linkedMaterial;
 };
 
 // The variant bit of a character model material's flags: materials of the

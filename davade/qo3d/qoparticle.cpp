@@ -576,6 +576,8 @@ void QoParticleRenderChunks(const QoParticleChunk* chunks, QoParticleDrawDesc* d
         r.emitter = *matrix;
     else
         QoMtxSetIdentity(&r.emitter);
+    if (material && material->linkedMaterial)
+        material = material->linkedMaterial;
     if (!material || !desc)
         return;
     if (material->kind == kQoParticleKindFullTexture && QoShaderLevel < 2)

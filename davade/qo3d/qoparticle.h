@@ -156,8 +156,9 @@ extern QoParticleRenderState QoParticleRender;
 // The billboard override matrix (null: built from the current camera).
 void QoRndrSetBillboardMtx(const QoMtx* matrix);
 
-// Draws one emitter (see the source for the steps). The fade arguments are
-// accepted and not used.
+// Draws one emitter (see the source for the steps). A material with a
+// linked material draws as that one. The fade arguments are accepted and not
+// used.
 void QoParticleRenderChunks(const QoParticleChunk* chunks, QoParticleDrawDesc* desc,
                             QoMaterial* material, float time, const QoMtx* matrix, int32_t space,
                             float fadeA, float fadeB, float fadeC, float nearDistance);

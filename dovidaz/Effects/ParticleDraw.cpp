@@ -2,10 +2,12 @@
 // draw node, and the per-type baked tables the draw reads: every per-age
 // value (size, rotation, jitter, colour) worked out once into 64 entries.
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoparticle.h"
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qotimebar.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qo3d/qozone.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/ParticleEmitter.h"
@@ -82,8 +84,12 @@ bool ParticleDraw_node(ParticleDrawNode& node, int32_t layer) {
             return false;
         if (!ParticleDraw_screenLayer(layer) && type->shape == 0 && type->ignoreRange == 0 &&
             !owned) {
-            if (e->boundsRadius == 0.0f)
+            const ParticleSystemState& s = g_particleSystem;
+            if (e->boundsRadius == 0.0f || s.boundsEveryDraw)
                 Particles_ComputeBounds(type, e);
+            if (e->zoneScene && e->zoneIndex != kQoNoZone && !s.zoneTestOff &&
+                !QoSceneSphereVisible(e->zoneScene, &e->position, e->boundsRadius, e->zoneIndex))
+                return false;
             if (!QoViewIsBoxVisible(&e->boundsMin, &e->boundsMax, &e->worldMatrix, 0.0f))
                 return false;
         }
@@ -220,6 +226,9 @@ void Particles_RenderLayer(int32_t layer) {
     if (!s.initialised || s.suspended || layer < 0 || layer >= kParticleDrawLayers)
         return;
     QoTimeBarStart(kParticleDrawTimeBar, kParticleDrawSection, "deb");
+    // Kind-7 particles draw from the screen copy while it is made.
+    if (QoMaterial* large = s.sets[0].materials[kParticleLargeKind])
+        large->linkedMaterial = s.screenMaterial;
     ++g_particlesDraw.renderLayers;
     g_particlesDraw.lastLayer = layer;
     for (ParticleDrawNode* node = s.layers[layer]; node; node = node->next) {

@@ -494,6 +494,10 @@ void Particles_FreeScreenMaterial() {
     if (s.screenMaterial)
         QoMtlRelease(s.screenMaterial);
     s.screenMaterial = nullptr;
+    // No material goes on drawing from the released copy.
+    for (ParticleTextureSet& set : s.sets)
+        if (QoMaterial* m = set.materials[kParticleLargeKind])
+            m->linkedMaterial = nullptr;
 }
 
 // ---------------------------------------------------------------------------

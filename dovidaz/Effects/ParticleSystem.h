@@ -185,6 +185,10 @@ struct ParticleSystemState {
     int32_t visibilityMask;
     int32_t areaId;
     uint8_t byteASwitch;
+    // Drawing: set, emitters are not tested against their scene's zones;
+    // set, emitter bounds are worked out again at every draw.
+    uint8_t zoneTestOff;
+    uint8_t boundsEveryDraw;
     uint32_t seed;
     int32_t levelTypeCount;
     char groupNames[kParticleGroups][16];

@@ -52,6 +52,24 @@ void CharLighting_normalise(QoVec* v) {
         *v = {v->x / len, v->y / len, v->z / len};
 }
 
+// The light-probe grid sampled at the point into the set's three
+// directions, three colours and ambient; whether a volume (or the sampler's
+// modifier) answered.
+int32_t CharLighting_sampleProbes(const float* p, RTL_LIGHTSET* set) {
+    QoLightingRecord record;
+    const QoVec4 at = {p[0], p[1], p[2], 1.0f};
+    const int32_t found = QoIrradianceSample(QoRndrInstanceSampler(), &at, &record, 0, 0) & 0xFF;
+    for (int i = 0; i < 3; ++i) {
+        const QoVec4& d = record.directions[i];
+        const QoVec4& c = record.colours[i];
+        set->dirDirection[i][0] = d.x, set->dirDirection[i][1] = d.y, set->dirDirection[i][2] = d.z;
+        set->dirColour[i][0] = c.x, set->dirColour[i][1] = c.y, set->dirColour[i][2] = c.z;
+    }
+    const QoVec4& a = record.colours[3];
+    set->ambientColour[0] = a.x, set->ambientColour[1] = a.y, set->ambientColour[2] = a.z;
+    return found;
+}
+
 }  // namespace
 
 // ---- Applying rigs ----
@@ -154,6 +172,21 @@ void Lighting_SetRigFromRTL(LightingRig* rig, const QoVec* point) {
                       &rig->ambient.x);
 }
 
+int32_t Lighting_GetProbeSet(const QoVec* point, RTL_LIGHTSET* set) {
+    RTL_LIGHTSET local;
+    RTL_LIGHTSET* s = set ? set : &local;
+    std::memset(s, 0, sizeof *s);
+    rtlInitLightSet(s, 1);
+    if (!point)
+        return 0;
+    const float p[3] = {point->x, point->y, point->z};
+    const int32_t was = rtlSetDynamicEnabled(0);
+    const int32_t found = CharLighting_sampleProbes(p, s);
+    rtlSetDynamicEnabled(was);
+    rtlApplyLightSet(s);
+    return found;
+}
+
 void Lighting_UpdateFromCamera() {
     const QoMtx& m = QoCameraCurrent->mtx;
     const QoVec at = {m.m[3][0], m.m[3][1], m.m[3][2]};
@@ -175,7 +208,10 @@ void Lighting_UpdateCharacter(GameObject* ch, RTL_TABLE* table) {
     CharLighting& l = ch->light;
     rtlInitLightSet(&l.set, 1);
     const float p[3] = {ch->pos.x, ch->pos.y, ch->pos.z};
-    rtlSearchAtPoint(table, &l.set, p, nullptr, -1, 1.0f, 0);
+    if (table)
+        rtlSearchAtPoint(table, &l.set, p, nullptr, -1, 1.0f, 0);
+    else
+        CharLighting_sampleProbes(p, &l.set);
     const float k = Char_IsHighAboveGround(ch) ? kCharLightingRateHigh : kCharLightingRate;
     const bool snap = (l.flags & kCharLightSnap) != 0;
     QoVec target;

@@ -60,10 +60,18 @@ const QoVec* Lighting_GetRTLSet(const QoVec* point, RTL_LIGHTSET* set, RTL_TABLE
 void Lighting_SetRigFromRTL(LightingRig* rig, const QoVec* point);
 // The world rig refilled at the current camera.
 void Lighting_UpdateFromCamera();
+// The set (a local one when null) cleared and initialised, then filled from
+// the light-probe grid at the point with the dynamic RTL lights off, and
+// applied. Returns whether a probe volume answered (0, nothing applied, for
+// no point).
+int32_t Lighting_GetProbeSet(const QoVec* point, RTL_LIGHTSET* set);
 
 // ---- Characters ----
 // The level's RTL table (null without a level).
 RTL_TABLE* Lighting_LevelTable();
+// The character's set filled at its position, searched in the table, or
+// from the light-probe grid when there is no table, and its smoothed rig
+// moved towards it.
 void Lighting_UpdateCharacter(GameObject* ch, RTL_TABLE* table);
 void Lighting_ApplyCharacter(GameObject* ch);
 // The RTL animation advanced, then every placed character relit with its

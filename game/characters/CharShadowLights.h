@@ -12,10 +12,20 @@ QoDynamicLight* Lighting_DefaultShadowLight();
 // shadow only (mode word 2), parallel split (shadow method 0), "Shadow
 // Intensity" 0.85, switched off. Made once; later calls keep it.
 void Lighting_CreateDefaultShadowLight();
-// Each frame from the level's draw pass: every shadow-casting light of the
-// pool (mode word neither 0 nor 3) is put at the shadow point while shadows
-// are on with the shadow-map method; the default shadow light is switched
-// off.
+// The names of the level's two global shadow lights: the one of play and
+// the one of cutscenes.
+inline constexpr const char* kShadowLightGlobalName = "GlobalShadowLight";
+inline constexpr const char* kShadowLightCutsceneName = "GlobalShadowLightCUTSCENE";
+
+// Each frame from the level's draw pass: while shadows are on with the
+// shadow-map method, every shadow-casting light of the pool (mode word
+// neither 0 nor 3) takes the level's fine shadow values (lighting-flag bit
+// 1) and is put at the shadow point, for the current view and as its
+// position; while the view's lighting is frozen it stays where it is and the
+// view's slot takes its position. Then the default shadow light and the two
+// named global lights are switched off, and the cutscene one switched on
+// during a cutscene or while the shadows follow the view, else the one of
+// play.
 void Lighting_PlaceShadowLights();
 
 // No default shadow light.

@@ -4,6 +4,7 @@
 
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharLighting.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/SuperCarry.h"
@@ -21,7 +22,6 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
 
-#include "dovidaz/Effects/LightProbeSeams.h"
 #include "physics/collision/geom.h"
 #include "physics/dynamics/character.h"
 #include "physics/dynamics/cloth.h"
@@ -320,22 +320,23 @@ uint32_t Whip_LightColour(const GameObject* ch, const QoVec* at) {
     const CharLighting& light = ch->light;
     const QoVec& keyColour = light.colours[0];
     const QoVec& keyDir = light.directions[0];
-    const LightProbeSet* set = at ? Lighting_GetProbeSet(at) : nullptr;
     float rgb[3] = {light.ambient.x + keyColour.x, light.ambient.y + keyColour.y,
                     light.ambient.z + keyColour.z};
-    if (set) {
-        // The character's key light folded by the set's three lights.
-        float weight = 0.0f;
-        for (int32_t i = 0; i < 3; ++i) {
-            const QoVec& dir = set->directions[i];
-            const float facing = keyDir.x * dir.x + keyDir.y * dir.y + keyDir.z * dir.z;
-            weight += std::max(facing, 0.0f) * set->intensities[i];
-        }
+    RTL_LIGHTSET set;
+    if (at && Lighting_GetProbeSet(at, &set)) {
+        // The character's key light folded by the probes' three lights, each
+        // channel weighted by that light's colour, averaged with the
+        // probes' ambient.
         const float key[3] = {keyColour.x, keyColour.y, keyColour.z};
-        const float base[3] = {set->base.x, set->base.y, set->base.z};
-        const float ambient[3] = {set->ambient.x, set->ambient.y, set->ambient.z};
-        for (int32_t c = 0; c < 3; ++c)
-            rgb[c] = (key[c] * weight + base[c] + ambient[c]) * 0.5f;
+        for (int32_t c = 0; c < 3; ++c) {
+            float weight = 0.0f;
+            for (int32_t i = 0; i < 3; ++i) {
+                const float* dir = set.dirDirection[i];
+                const float facing = keyDir.x * dir[0] + keyDir.y * dir[1] + keyDir.z * dir[2];
+                weight += std::max(facing, 0.0f) * set.dirColour[i][c];
+            }
+            rgb[c] = (key[c] * weight + set.ambientColour[c]) * 0.5f;
+        }
     }
     uint32_t colour = 0xFF000000u;
     for (int32_t c = 0; c < 3; ++c) {

@@ -169,6 +169,13 @@ struct WorldInfo {
     void* bloomZones = nullptr;     // the level's bloom-zone record
     int32_t keyLightSlot = -1;
     void* keyLight = nullptr;
+    // The level's shadow settings (off unless the level sets them): the
+    // shadow lights follow the view, centred where the view ray passes
+    // nearest the anchor; lighting-flag bit 1 gives the shadow lights their
+    // fine values.
+    uint8_t shadowFollowsView = 0;
+    QoVec shadowAnchor = {};
+    uint32_t lightingFlags = 0;
     GIZFLOW* gizFlow = nullptr;  // the level flow graph; null none
     int32_t aiDisabled = 0;
     AISys* aiSys = nullptr;  // the level's AI system (dovidaz/ai/AISys.h); null none

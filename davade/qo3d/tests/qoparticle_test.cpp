@@ -568,4 +568,31 @@ TEST_F(Particles, ChainWalkAndWhatDrawsNothing) {
     }
 }
 
+TEST_F(Particles, AMaterialWithALinkedMaterialDrawsAsIt) {
+    auto desc = SquareDesc();
+    auto chunk = DeadChunk(kQoParticleChunkLast);
+    chunk->particles[0] = QoParticle{{0, 0, 5}, 0.0f, {0, 0, 0}, 1.0f};
+    QoMaterial* screen = QoMtlCreate(0, 0);
+    ASSERT_NE(screen, nullptr);
+    screen->kind = kQoParticleKindFullTexture;
+    material->linkedMaterial = screen;
+    auto draws = [](const QoMaterial* m) {
+        int32_t n = 0;
+        for (const QoDrawCmd& cmd : Commands(m))
+            n += cmd.code == kQoCmdDrawMeshFaded;
+        return n;
+    };
+    // The linked material's kind decides: a screen copy draws nothing at
+    // level 1.
+    for (int32_t level : {1, 2}) {
+        QoMtlFrameReset();
+        QoRndrSharedVertices.used = 0;
+        QoShaderLevel = level;
+        QoParticleRenderChunks(chunk.get(), desc.get(), material, 0.5f, &identity, 0, 0, 0, 0,
+                               1.0f);
+        EXPECT_EQ(draws(material), 0) << level;
+        EXPECT_EQ(draws(screen), level == 2 ? 1 : 0) << level;
+    }
+}
+
 }  // namespace

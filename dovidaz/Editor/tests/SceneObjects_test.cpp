@@ -4,6 +4,7 @@
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qo3d/tests/probe_grid.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Editor/PlaceableRefs.h"
@@ -513,22 +514,8 @@ TEST_F(SceneObjectsTest, RenderDrawsByAlphaAndRecordsWhereItWasDrawn) {
 // A visible object inside an irradiance volume draws lit by the volume and
 // leaves the level's lights on the renderer afterwards.
 TEST_F(SceneObjectsTest, AProbeLitDrawGivesTheLevelLightsBack) {
-    std::vector<QoIrradianceCell> cells(8);
-    for (QoIrradianceCell& c : cells)
-        for (uint32_t& w : c.colours)
-            w = 0x33333333u;
-    QoIrradianceGrid grid = {};
-    for (int i = 0; i < 4; ++i)
-        grid.matrix.m[i][i] = 1.0f;
-    grid.matrix.m[3][0] = -3.0f;  // the grid spans (3, 4, 5) to (5, 6, 7)
-    grid.matrix.m[3][1] = -4.0f;
-    grid.matrix.m[3][2] = -5.0f;
-    grid.extents = {2.0f, 2.0f, 2.0f, 0.0f};
-    grid.countY = grid.countZ = 2;
-    grid.cells = cells.data();
-    grid.cellCount = uint32_t(cells.size());
-    const QoIrradianceVolumeSet set = {0, 1, 0, 0, &grid, nullptr, nullptr};
-    ASSERT_EQ(QoIrradianceVolumeAdd(&set), 0);
+    const qo_test::ProbeGrid probes({3.0f, 4.0f, 5.0f});  // (3, 4, 5) to (5, 6, 7)
+    ASSERT_EQ(QoIrradianceVolumeAdd(&probes.set), 0);
 
     const float ambient[3] = {0.125f, 0.25f, 0.5f}, colour[3] = {1.0f, 0.5f, 0.0f};
     const float down[3] = {0.0f, -1.0f, 0.0f};

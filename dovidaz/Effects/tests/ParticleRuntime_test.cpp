@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoparticle.h"
+#include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/qozone.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/EmitterCalls.h"
@@ -423,6 +427,78 @@ TEST_F(ParticleRuntimeTest, TheLayerDrawBakesAndStealsTheOldestTable) {
     e->drawFlag = 0;
     Particles_RenderLayer(0);
     EXPECT_EQ(g_particlesDrawCalls, 1);
+}
+
+TEST_F(ParticleRuntimeTest, AnEmitterInAZoneTheViewDoesNotReachIsNotDrawn) {
+    // Two rooms along +z joined by a portal at z = 10; the camera in room 0
+    // at the origin looking along +z.
+    const QoVec4 room0[6] = {{1, 0, 0, -10},  {-1, 0, 0, -10}, {0, 1, 0, -10},
+                             {0, -1, 0, -10}, {0, 0, 1, -10},  {0, 0, -1, -10}};
+    const QoVec4 room1[6] = {{1, 0, 0, -10},  {-1, 0, 0, -10}, {0, 1, 0, -10},
+                             {0, -1, 0, -10}, {0, 0, 1, -30},  {0, 0, -1, 10}};
+    const uint16_t doors[1] = {0};
+    const QoVec corners[4] = {{-2, -2, 10}, {2, -2, 10}, {2, 2, 10}, {-2, 2, 10}};
+    QoSceneZone zones[2] = {{room0, doors, 6, 1, 0, 0}, {room1, doors, 6, 1, 0, 0}};
+    QoScenePortal portal{{0, 0, 1, -10}, corners, 4, 0, 1, 0, 0};
+    QoSceneDrawBlock draw{};
+    draw.zones = zones;
+    draw.zoneCount = 2;
+    draw.portals = &portal;
+    draw.portalCount = 1;
+    draw.zoneFrame.cameraZone = kQoNoZone;
+    draw.zoneFrame.portalDepth = kQoSceneDefaultPortalDepth;
+    QoScene scene{};
+    scene.draw = &draw;
+    QoScreenWidth = QoScreenHeight = 640;
+    QoMtxSetIdentity(&QoCameraMain.mtx);
+    QoCameraMain.fov = 1.5707964f;
+    QoCameraMain.aspect = 1.0f;
+    QoCameraMain.nearclip = 1.0f;
+    QoCameraMain.farclip = 1000.0f;
+    QoCameraUpdateMatrices(&QoCameraMain);
+    QoCameraUpdatePlanes(&QoCameraMain);
+    QoVolumeSetView(&QoCameraMain);
+
+    Type(2)->shape = 0;
+    ParticleEmitter* e = Emitter(2, 32);
+    ASSERT_NE(e, nullptr);
+    e->position = {0.0f, 0.0f, 20.0f};
+    Particles_SetZone(e->ownIndex, &scene);
+    ASSERT_EQ(e->zoneIndex, 1);
+    struct Case {
+        uint32_t portalState;
+        uint8_t zoneTestOff;
+        int32_t drawn;
+    } cases[] = {
+        {0, 1, 1},              // the zones not asked: the view's box test alone
+        {0, 0, 0},              // the closed portal hides room 1
+        {kQoPortalOpen, 0, 1},  // seen through the open portal
+    };
+    for (const Case& k : cases) {
+        portal.state = k.portalState;
+        QoScenePortalVisibility(&scene);
+        g_particleSystem.zoneTestOff = k.zoneTestOff;
+        g_particlesDrawCalls = 0;
+        Particles_RenderLayer(0);
+        EXPECT_EQ(g_particlesDrawCalls, k.drawn) << k.portalState << " " << int(k.zoneTestOff);
+    }
+    QoZoneResetForTests();
+    QoCameraResetForTests();
+    QoScreenWidth = QoScreenHeight = 0;
+}
+
+TEST_F(ParticleRuntimeTest, KindSevenParticlesDrawFromTheScreenCopyWhileItIsMade) {
+    QoMaterial large{}, screen{};
+    g_particleSystem.sets[0].materials[kParticleLargeKind] = &large;
+    Particles_RenderLayer(2);
+    EXPECT_EQ(large.linkedMaterial, nullptr) << "no screen copy yet";
+    g_particleSystem.screenMaterial = &screen;
+    Particles_RenderLayer(2);
+    EXPECT_EQ(large.linkedMaterial, &screen);
+    Particles_FreeScreenMaterial();
+    EXPECT_EQ(g_particleSystem.screenMaterial, nullptr);
+    EXPECT_EQ(large.linkedMaterial, nullptr) << "nothing draws from a released copy";
+    g_particleSystem.sets[0].materials[kParticleLargeKind] = nullptr;
 }
 
 TEST_F(ParticleRuntimeTest, HitTestsNeedTheMaskTheLifeAndARadius) {

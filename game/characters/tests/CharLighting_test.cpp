@@ -2,7 +2,10 @@
 // other directional lights than one far from it; the studio rig, the zero
 // direction and the one-shot tint.
 #include "game/characters/CharLighting.h"
+#include "davade/qo3d/qoirradiance.h"
 #include "davade/qo3d/qolightstack.h"
+#include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/tests/probe_grid.h"
 #include "game/characters/gameobject.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +107,52 @@ TEST_F(CharLightingTest, TheStudioRigAndTheOneShotTint) {
     const float tinted = QoLightingTracked.colours[0][0];
     Lighting_ApplyCharacter(ch.get());
     EXPECT_FLOAT_EQ(tinted, 2.0f * QoLightingTracked.colours[0][0]);
+}
+
+// Sees whether the dynamic RTL lights were on while the sample ran.
+struct CharLightingProbeWatch : QoIrradianceModifier {
+    CharLightingProbeWatch() : QoIrradianceModifier(kQoIrradianceEmbedded) {}
+    void Modify(const QoVec4*, QoLightingRecord*) override {
+        dynamicOn = rtlSetDynamicEnabled(0);
+        rtlSetDynamicEnabled(dynamicOn);
+    }
+    int32_t dynamicOn = -1;
+};
+
+TEST_F(CharLightingTest, WithoutATableTheLightProbesLightTheCharacter) {
+    const qo_test::ProbeGrid probes;  // over 0..2
+    ASSERT_GE(QoIrradianceVolumeAdd(&probes.set), 0);
+    CharLightingProbeWatch watch;
+    QoRndrInstanceSampler()->modifier = &watch;
+    const QoVec inside = {1.0f, 1.0f, 1.0f}, outside = {5.0f, 1.0f, 1.0f};
+    QoLightingRecord sample;
+    const QoVec4 at = {1.0f, 1.0f, 1.0f, 1.0f};
+    ASSERT_EQ(QoIrradianceSample(QoRndrInstanceSampler(), &at, &sample, 0, 0), 1);
+    ASSERT_GT(sample.colours[0].x, 0.0f);
+
+    // A character with no table to search takes the probes' lights.
+    ch->pos = inside;
+    ch->light.flags |= kCharLightSnap;
+    Lighting_UpdateCharacter(ch.get(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(ch->light.colours[i].x, sample.colours[i].x) << i;
+    EXPECT_FLOAT_EQ(ch->light.ambient.y, sample.colours[3].y);
+
+    // The probe set: sampled with the dynamic lights off, which come back on,
+    // and applied; a point outside every volume gives none.
+    rtlSetDynamicEnabled(1);
+    RTL_LIGHTSET set;
+    EXPECT_EQ(Lighting_GetProbeSet(&inside, &set), 1);
+    EXPECT_EQ(watch.dynamicOn, 0);
+    EXPECT_EQ(rtlSetDynamicEnabled(1), 1);
+    EXPECT_FLOAT_EQ(set.dirColour[1][2], sample.colours[1].z);
+    EXPECT_FLOAT_EQ(rtlAppliedAmbient[0], sample.colours[3].x);
+    EXPECT_EQ(Lighting_GetProbeSet(&outside, &set), 0);
+    EXPECT_EQ(set.dirColour[0][0], 0.0f);
+    EXPECT_EQ(Lighting_GetProbeSet(&outside, nullptr), 0) << "a set of its own";
+    EXPECT_EQ(Lighting_GetProbeSet(nullptr, &set), 0);
+    QoRndrInstanceSampler()->modifier = nullptr;
+    QoIrradianceVolumesClear();
 }
 
 // The game-state tints: each row a character state and the multipliers its

@@ -10,9 +10,10 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/maths/tests/drawrecorder.h"
 
+#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
-#include "dovidaz/Effects/LightProbeSeams.h"
+#include "game/flow/GameRender.h"
 #include "physics/dynamics/cloth.h"
 #include "physics/dynamics/rigidbody.h"
 
@@ -252,19 +253,22 @@ TEST_F(WhipTetherTest, TheSnakeWhipExtraTurnsStyleFiveIntoSix) {
 }
 
 TEST_F(WhipTetherTest, TheLashRunsFromTheHandToTheTargetInFivePieces) {
-    LightProbeSet set = {};
-    set.directions[0] = {0.0f, 1.0f, 0.0f};
-    set.intensities[0] = 1.0f;
-    set.ambient = {0.2f, 0.2f, 0.2f};
+    // The probes at the target: the game's modifier in its replacing mode
+    // gives one white light from above and a grey ambient.
+    ZuboIrradianceModifier probes(1);
+    probes.lightDirections[0] = {0.0f, 1.0f, 0.0f, 0.0f};
+    probes.lightColours[0] = {1.0f, 1.0f, 1.0f, 1.0f};
+    probes.lightColours[3] = {0.2f, 0.2f, 0.2f, 1.0f};
     whipper->light.directions[0] = {0.0f, 1.0f, 0.0f};
     whipper->light.colours[0] = {1.0f, 0.0f, 0.0f};
     DrawRecorder rec;
     const QoVec target = {0.0f, 1.0f, 3.0f};
-    const LightProbeSet* probes[2] = {nullptr, &set};
-    for (const LightProbeSet* probe : probes) {
-        LightProbe_Answer = probe;
+    for (QoIrradianceModifier* modifier : {static_cast<QoIrradianceModifier*>(nullptr),
+                                           static_cast<QoIrradianceModifier*>(&probes)}) {
+        QoRndrInstanceSampler()->modifier = modifier;
         Whip_DrawLash(whipper, &target);
     }
+    QoRndrInstanceSampler()->modifier = nullptr;
     ASSERT_EQ(rec.Count(DrawRecorder::kRibbon), 2);
     const DrawRecorder::Call& c = rec.calls[0];
     ASSERT_EQ(c.points.size(), 6u);
@@ -272,9 +276,9 @@ TEST_F(WhipTetherTest, TheLashRunsFromTheHandToTheTargetInFivePieces) {
         ExpectPoint(c.points[i], 0.0f, 1.0f, 0.6f * float(i));
     EXPECT_FLOAT_EQ(c.params[2], 3.1f);
     const float half = 128.0f / 255.0f;
-    // Without a probe set: the character's own light, red.
+    // No probe answers: the character's own light, red.
     EXPECT_EQ(c.colour, 0x80000000u | uint32_t(127.0f * half) << 16);
-    // With one: (red x 1 + ambient) / 2.
+    // The probes: (red x white + ambient) / 2.
     const uint32_t red = uint32_t(float(uint32_t(0.6f * 127.5f)) * half);
     const uint32_t grey = uint32_t(float(uint32_t(0.1f * 127.5f)) * half);
     EXPECT_EQ(rec.calls[1].colour, 0x80000000u | red << 16 | grey << 8 | grey);

@@ -12,8 +12,9 @@
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelPhysics.h"
 
+#include "davade/qo3d/qoirradiance.h"
+#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qomath/qomtx.h"
-#include "dovidaz/Effects/LightProbeSeams.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "physics/dynamics/pholmfactory.h"
 #include "physics/dynamics/pholmworld.h"
@@ -26,7 +27,7 @@ void WhipKitReset() {
     Tether_FreeAll();
     AimMarkerSeamsResetForTests();
     WhipGizmoSearchResetForTests();
-    LightProbeSeamsResetForTests();
+    QoRndrInstanceSampler()->modifier = nullptr;
     AimRuleSeamsResetForTests();
     CharAction_Switches.capability = 0;
     GameRules = GameRulesRecord{};
