@@ -14,12 +14,12 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/WhipUseSeams.h"
+#include "game/gizmokinds/tests/obstacle_world.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
-#include "game/gizmos/tests/blowup_world.h"
 #include "game/levels/GameConfig.h"
 
 #include "davade/qo3d/qocamera.h"
@@ -36,43 +36,25 @@ namespace {
 
 constexpr uint32_t kWhipButton = kCharSpecialButton;  // the button whose hold time aims
 
-// The world's obstacle gizmos (kind 0 of its set) under a camera that
-// projects a point to its own x and y (in front while z is positive).
+// The world's obstacle gizmos under a camera that projects a point to its
+// own x and y (in front while z is positive).
 struct WhipAimObstacles {
-    explicit WhipAimObstacles(WorldInfo& w) : world(w) {
-        savedKind = GizKind_Obstacle;
-        GizKind_Obstacle = 0;
-        entry.manager = &manager;
-        set.kinds = &entry;
-        set.kindCount = 1;
-        world.gizmos = &set;
+    explicit WhipAimObstacles(WorldInfo& w) : obstacles(w) {
         savedViewProj = QoCameraCurrent->viewProj;
         QoMtxSetIdentity(&QoCameraCurrent->viewProj);
     }
-    ~WhipAimObstacles() {
-        QoCameraCurrent->viewProj = savedViewProj;
-        world.gizmos = nullptr;
-        GizKind_Obstacle = savedKind;
-        CourseObstaclesResetForTests();
-    }
+    ~WhipAimObstacles() { QoCameraCurrent->viewProj = savedViewProj; }
     WhipAimObstacles(const WhipAimObstacles&) = delete;
     WhipAimObstacles& operator=(const WhipAimObstacles&) = delete;
     // A whippable obstacle at the point, shown and on.
     GizmoObstacle* Add(const QoVec& centre) {
-        GizmoObstacle* o = GizmoObstacle_From(manager.AddGizmo(nullptr, &centre, 0, 0));
-        o->centre = centre;
-        o->obstacleFlags = kObstWhippable;
+        GizmoObstacle* o = obstacles.Add(centre);
         o->flags |= kGizmoVisible | kGizmoActive;
         return o;
     }
 
-    WorldInfo& world;
-    BlowUpTestPool pool;
-    int32_t savedKind = -1;
+    ObstacleTestSet obstacles;
     QoMtx savedViewProj;
-    GizmoObstacleManager manager{nullptr, 0};
-    GizmoKindEntry entry;
-    GizmoSet set;
 };
 
 struct WhipAimTest : ::testing::Test {

@@ -61,6 +61,22 @@ constexpr GameHintDef kYardFlowHints[] = {
     {3, "BUILDIT", nullptr, 1},
 };
 
+// The level's characters made the given ones while it lasts.
+struct YardFlowChars {
+    YardFlowChars(GameObject* chars, int32_t count) {
+        GameObjects = chars;
+        NumGameObjects = count;
+    }
+    ~YardFlowChars() {
+        GameObjects = saved;
+        NumGameObjects = savedCount;
+    }
+    YardFlowChars(const YardFlowChars&) = delete;
+    YardFlowChars& operator=(const YardFlowChars&) = delete;
+    GameObject* const saved = GameObjects;
+    const int32_t savedCount = NumGameObjects;
+};
+
 struct YardFlowTest : levelload_test::LevelLoadTest {
     std::vector<unsigned char> hintArena = std::vector<unsigned char>(4096);
     std::vector<unsigned char> kindArena = std::vector<unsigned char>(64 * 1024);
@@ -120,6 +136,13 @@ struct YardFlowTest : levelload_test::LevelLoadTest {
         GizFlow_LevelSetUp(&world);
     }
     GizmoObstacle* gate = nullptr;
+    // The yard loaded and started, and its plate (null when missing).
+    GizmoObstacle* LoadPlate() {
+        LoadAndStart();
+        return HasFatalFailure() ? nullptr
+                                 : GizmoObstacle_From(Gizmos_FindObjectByName(
+                                       world.gizmos, GizKind_Obstacle, "yard_plate"));
+    }
     void TearDown() override {
         delete world.gizFlow;
         world.gizFlow = nullptr;
@@ -334,21 +357,14 @@ TEST_F(YardFlowTest, AnExtraTriggerPointWorksThePlateForOnePass) {
 // plate works it (kinds 1 and 5 only, and only while the camera is in a
 // mode); a plate for characters of a stand-on type is worked by nobody.
 TEST_F(YardFlowTest, AllPlayersOrTheCameraWorkThePlate) {
-    LoadAndStart();
-    if (HasFatalFailure())
-        return;
-    GizmoObstacle* plate =
-        GizmoObstacle_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_plate"));
+    GizmoObstacle* plate = LoadPlate();
     ASSERT_NE(plate, nullptr);
     std::vector<GameObject> players(2);
     for (int32_t i = 0; i < 2; ++i) {
         players[size_t(i)].charFlags = kCharFlagInUse | kCharFlagActive | kCharFlagPlayerControlled;
         players[size_t(i)].playerIndex = int16_t(i);
     }
-    GameObject* const savedArray = GameObjects;
-    const int32_t savedCount = NumGameObjects;
-    GameObjects = players.data();
-    NumGameObjects = 2;
+    const YardFlowChars chars(players.data(), 2);
     const GameCamera savedCamera = GameCam_Main;
     const QoVec on = {8.3f, 0.0f, -12.2f}, off = {8.0f, 0.0f, -9.0f};
     struct Case {
@@ -383,22 +399,14 @@ TEST_F(YardFlowTest, AllPlayersOrTheCameraWorkThePlate) {
         EXPECT_EQ(plate->GetOutput(2, 0), c.present) << "\"Proximity\"";
     }
     GameCam_Main = savedCamera;
-    GameObjects = savedArray;
-    NumGameObjects = savedCount;
 }
 
 // While the builder tests its level the plate ignores who stands on it: its
 // builder toggle off, it plays to its end; on, back to its start.
 TEST_F(YardFlowTest, TheBuildersTestingModesPlayThePlateByItsToggle) {
-    LoadAndStart();
-    if (HasFatalFailure())
-        return;
-    GizmoObstacle* plate =
-        GizmoObstacle_From(Gizmos_FindObjectByName(world.gizmos, GizKind_Obstacle, "yard_plate"));
+    GizmoObstacle* plate = LoadPlate();
     ASSERT_NE(plate, nullptr);
-    GameObject* const savedArray = GameObjects;
-    const int32_t savedCount = NumGameObjects;
-    NumGameObjects = 0;
+    const YardFlowChars nobody(nullptr, 0);
     constexpr float kFrame = 1.0f / 30.0f;
     Builder_EditMode = 2;
     struct Case {
@@ -429,8 +437,6 @@ TEST_F(YardFlowTest, TheBuildersTestingModesPlayThePlateByItsToggle) {
     }
     Builder_EditMode = 0;
     plate->state &= ~kObstBuilderToggle;
-    GameObjects = savedArray;
-    NumGameObjects = savedCount;
 }
 
 // The plate made a level marker: the highest of its marker kind, it rises
