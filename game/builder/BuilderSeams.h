@@ -28,9 +28,9 @@ extern const GameObject* Builder_EditingCharacter;
 // The builder's per-character hook with the frame time: noted in the seam log.
 void Builder_CharacterHook(GameObject* character, float dt);
 
-// The builder's save switch (on: a flow-box load keeps every link) and edit
-// mode (on: the level's flow graphs do not run); both off until the builder
-// exists.
+// The builder's save switch (on: a flow-box load keeps every link) and its
+// mode word (1 editing, 2 and 3 its testing modes; non-zero: the level's flow
+// graphs do not run); both 0 until the builder exists.
 extern int32_t Builder_SaveSwitch;
 extern int32_t Builder_EditMode;
 

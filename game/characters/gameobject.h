@@ -268,6 +268,10 @@ struct alignas(16) GameObject {
     GameObject* partner;  // its pair partner, null none
     int32_t pairMode;     // 1 or 2
     float idleTimer;
+    // A target it is linked to (null none) and the link's value; cleared by
+    // Char_ClearTargetLink.
+    void* targetLink;
+    float targetLinkValue;
     float mountWeight;  // 1.0 fully mounted
     float* effectSize;
     float torpedoReload;

@@ -21,6 +21,7 @@ constinit int32_t Game_LevelWon = 0;
 constinit int32_t Game_RestartSwitch = 0;
 constinit int32_t Game_FadeWord = 0;
 constinit int32_t Game_KeepProgressDefault = 1;
+constinit int32_t Game_ListLock = 0;
 
 constinit GameFlowWords g_gameFlow = {};
 
@@ -46,4 +47,5 @@ void GameFlagsResetForTests() {
     Game_RestartSwitch = 0;
     Game_FadeWord = 0;
     Game_KeepProgressDefault = 1;
+    Game_ListLock = 0;
 }

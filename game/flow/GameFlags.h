@@ -61,6 +61,10 @@ extern int32_t Game_FadeWord;
 // with their keep-progress flag while it is on.
 extern int32_t Game_KeepProgressDefault;
 
+// The list-lock word: while set, the players' types are not refreshed from
+// the unlocked characters (0 at start).
+extern int32_t Game_ListLock;
+
 // ---- Words of the game flow -------------------------------------------------------
 // The words the state machine and the level update set and read that belong
 // to no other module yet.

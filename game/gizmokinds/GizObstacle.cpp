@@ -17,6 +17,7 @@
 #include "game/characters/RollHide.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
@@ -164,6 +165,13 @@ void GizmoObstacle::UpdateBounds() {
     } else {
         centre = position;
     }
+}
+
+bool GizmoObstacle::OwnsBody(const Entity* body) const {
+    for (const GameAnimObj* m = body && animSet ? animSet->head : nullptr; m; m = m->next)
+        if (m->special && m->special->GetBody() == body)
+            return true;
+    return false;
 }
 
 int GizmoObstacle::GetOutputCount() { return 8; }
@@ -943,10 +951,18 @@ bool GizmoObstacle_CharacterPasses(const GizmoObstacle* o, const GameObject* c) 
     if ((o->obstacleFlags & kObstVehiclesOnly) &&
         !(c->type && (c->type->kindFlags & kCharTypeKindVehicle)))
         return false;
+    // No character type carries a stand-on flag: an obstacle for them only
+    // is worked by no character.
+    if (o->obstacleFlags & kObstStandOnOnly)
+        return false;
     return true;
 }
 
 namespace {
+
+// The builder mode word: editing, and its first testing mode.
+constexpr int32_t kGizObstacleBuilderEditing = 1;
+constexpr int32_t kGizObstacleBuilderTesting = 2;
 
 // How far above the water a level marker must stand to rise.
 constexpr float kGizObstacleMarkerClearance = 0.01f;
@@ -964,6 +980,22 @@ bool GizObstacle_specialTriggers(uint8_t kind) {
     return kind == 1 || kind == 2 || kind == 5 || kind == 6 || kind == 13;
 }
 
+// The kinds the camera's eye works with kObstCameraCounts, while the main
+// camera is in a mode.
+bool GizObstacle_cameraTriggers(const GizmoObstacle* o) {
+    return (o->obstacleFlags & kObstCameraCounts) && (o->kind == 1 || o->kind == 5) &&
+           GameCam_Main.mode != CAM_NONE;
+}
+
+// The slot bit of a player character in play (0 for any other character).
+uint32_t GizObstacle_playerBit(const GameObject* c) {
+    const bool player =
+        (c->charFlags & (kCharFlagInUse | kCharFlagActive)) == (kCharFlagInUse | kCharFlagActive) &&
+        !c->deadKind && (c->charFlags & kCharFlagPlayerControlled) && c->playerIndex >= 0 &&
+        c->playerIndex < 32;
+    return player ? 1u << c->playerIndex : 0u;
+}
+
 void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
     o->state &= ~kObstPresent;
     if (o->animSet && o->animSet->animatedCount && o->AtEnd() && o->obstMode == 0)
@@ -973,8 +1005,11 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
     const bool seeSaw = (o->state & kObstSeeSawBody) != 0;
     const bool weighing =
         o->weightCapacity > 0.0f || (o->obstacleFlags & kObstWeightFades) || seeSaw;
-    // A trigger special or an extra trigger point nearer than any character.
+    // A trigger special, the camera or an extra trigger point nearer than
+    // any character.
     bool other = false;
+    // The players in play, and those of them inside.
+    uint32_t missing = 0, inside = 0;
     if (!(o->runFlags & (kObstRunForced2 | kObstRunLatched))) {
         float best = o->triggerRadius * o->triggerRadius;
         const auto nearer = [o, &best](const QoVec& p) {
@@ -988,6 +1023,8 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
         };
         if (o->triggerSpecial && GizObstacle_specialTriggers(o->kind))
             other = nearer(o->triggerSpecial->GetPosition());
+        if (GizObstacle_cameraTriggers(o) && nearer(GameCam_Main.eye))
+            other = true;
         if (!(o->obstacleFlags & kGizObstaclePointsSkipped) && !o->onlyCharacter &&
             !o->triggerSpecial)
             for (int32_t i = 0; i < GizObstacle_pointCount; ++i)
@@ -997,6 +1034,8 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
                     other = true;
         for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
             GameObject* c = &GameObjects[i];
+            const uint32_t playerBit = GizObstacle_playerBit(c);
+            missing |= playerBit;
             if (!GizmoObstacle_CharacterPasses(o, c))
                 continue;
             const float dx = c->pos.x - o->triggerCentre.x, dy = c->pos.y - o->triggerCentre.y,
@@ -1004,6 +1043,7 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
             const float d = dx * dx + dy * dy + dz * dz;
             if (d > o->triggerRadius * o->triggerRadius || !o->IsInTriggerBox(&c->pos))
                 continue;
+            inside |= playerBit;
             const int32_t counts = o->CharacterCounts(c);
             if (!counts)
                 continue;
@@ -1046,6 +1086,9 @@ void GizObstacle_presence(GizmoObstacle* o, WorldInfo*) {
     bool present = found || other;
     if (o->obstacleFlags & kObstInverted)
         present = !present;
+    // Every player in play must be inside.
+    if ((o->obstacleFlags & kObstAllPlayers) && (missing & ~inside))
+        present = false;
     if (present) {
         o->state |= kObstPresent;
         o->lastTrigger = found;
@@ -1104,13 +1147,25 @@ void GizObstacle_marker(GizmoObstacle* o) {
             GizObstacle_MarkerHeight[k] = o->position.y;
         }
     }
-    if (Builder_EditMode)
+    if (Builder_EditMode == kGizObstacleBuilderEditing)
         return;
     if (o->position.y > GizObstacle_WaterLevel + kGizObstacleMarkerClearance) {
         if (!o->AtEnd())
             o->PlayForward();
     } else {
         o->PauseAnim();
+    }
+}
+
+// The builder's testing modes: an obstacle stands where its builder toggle
+// puts it, at its start while the toggle is on, at its end while off.
+void GizObstacle_builderToggle(GizmoObstacle* o) {
+    const int32_t going = o->animSet ? o->animSet->progressState : kGameAnimAtStart;
+    if (o->state & kObstBuilderToggle) {
+        if (!o->AtStart() && going != kGameAnimToStart)
+            o->PlayBackward();
+    } else if (!o->AtEnd() && going != kGameAnimToEnd) {
+        o->PlayForward();
     }
 }
 
@@ -1276,8 +1331,10 @@ void GizmoObstacleManager::PostUpdate(WorldInfo* world, float dt) {
                     o->PauseAnim();
                 else
                     GameAnimSet_Play(o->animSet, s * o->forwardSpeed, 0);
-            } else {
+            } else if (Builder_EditMode < kGizObstacleBuilderTesting || o->kind == 9) {
                 GizObstacle_kind(o, world);
+            } else {
+                GizObstacle_builderToggle(o);
             }
         }
         // 3. While it moves.
@@ -1365,7 +1422,7 @@ bool GizmoObstacle_DrawText(const GizmoObstacle* o, int32_t builderEditing, char
 
 void GizmoObstacleManager::Draw(WorldInfo* world, float) {
     const QoCamera* camera = QoCameraCurrent;
-    const int32_t editing = Builder_EditMode;
+    const int32_t editing = Builder_EditMode == kGizObstacleBuilderEditing ? 1 : 0;
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         const GizmoObstacle* o = GizmoObstacle_From(g);
         if (!o || !o->Shown() || (o->state & kObstDestroyed))

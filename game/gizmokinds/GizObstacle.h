@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class GameAnimSet;
+class Entity;
 class ZuboSpecial;
 struct GameObject;
 struct GizmoTypeDesc;
@@ -124,6 +125,8 @@ public:
     int32_t OnHit(WorldInfo* world, const QoVec* point, int32_t characterSlot);
     // The centre and bound radius from the set's bounds.
     void UpdateBounds();
+    // Whether the physics body is one of its objects' bodies (false for null).
+    bool OwnsBody(const Entity* body) const;
 
     bool Shown() const { return (flags & kGizmoVisible) != 0; }
     bool Active() const { return (flags & kGizmoActive) != 0; }

@@ -3,6 +3,8 @@
 #include "davade/qocore/qoseams.h"
 #include "game/gizmokinds/CourseObstacles.h"
 #include "game/gizmokinds/GizObstacle.h"
+#include "game/maths/gamemarkers.h"
+#include "physics/collision/geom.h"
 
 #include <cmath>
 
@@ -100,20 +102,46 @@ uint32_t Grapple_LevelSwitch(const WorldInfo*) {
     return WhipGizmoSearch_Record.cursor.grappleSwitch;
 }
 
-CourseObstacle* Obstacle_FindUnderCursor(WorldInfo*, GameObject*, const float*, float* score,
-                                         QoVec* pullPoint) {
-    QoSeamCall("Obstacle_FindUnderCursor");
+CourseObstacle* Obstacle_FindUnderCursor(WorldInfo* level, GameObject* character,
+                                         const float* cursor, float* score, QoVec* pullPoint) {
     CursorSearchRecord& r = WhipGizmoSearch_Record.cursor;
     ++r.searches;
+    GizmoObstacle* best = nullptr;
+    float bestScore = kObstacleCursorNone;
+    const GizmoObstacleManager* m = cursor ? GizObstacle_GetManager(level) : nullptr;
+    for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next()) {
+        GizmoObstacle* o = GizmoObstacle_From(g);
+        if (!WhipUseSeams_pullable(o))
+            continue;
+        // Only obstacles in front of the view project.
+        QoVec screen = {};
+        if (!ProjectToPlayerView(character, &o->centre, 0.0f, &screen, nullptr))
+            continue;
+        const float dx = cursor[0] - screen.x, dy = cursor[1] - screen.y;
+        const float s = dx * dx + dy * dy;
+        if (std::fabs(dx) < kObstacleCursorWindowX && std::fabs(dy) < kObstacleCursorWindowY &&
+            s < bestScore) {
+            best = o;
+            bestScore = s;
+        }
+    }
     if (score)
-        *score = r.obstacleScore;
-    if (pullPoint)
-        *pullPoint = r.pullPoint;
-    return r.obstacle;
+        *score = bestScore;
+    if (pullPoint && best)
+        *pullPoint = best->centre;
+    return Obstacles_RecordOf(best);
 }
 
-bool Obstacle_OwnsHit(void*, const QoVec*, const QoVec*, const PholmRayHit*) {
-    return WhipGizmoSearch_Record.cursor.ownsHit;
+bool Obstacle_OwnsHit(void* obstacle, const QoVec*, const QoVec*, const PholmRayHit* hit) {
+    const auto* record = static_cast<const CourseObstacle*>(obstacle);
+    const GizmoObstacle* o = record ? record->gizmo : nullptr;
+    if (!o || !hit)
+        return false;
+    if (hit->body)
+        return o->OwnsBody(hit->body);
+    const float dx = hit->point.x - o->centre.x, dy = hit->point.y - o->centre.y,
+                dz = hit->point.z - o->centre.z;
+    return dx * dx + dy * dy + dz * dz <= o->boundRadius * o->boundRadius;
 }
 
 void WhipGizmoSearchResetForTests() { WhipGizmoSearch_Record = WhipGizmoSearchRecord{}; }

@@ -2,10 +2,9 @@
 // grapple point or pullable obstacle, those under the aiming cursor, whether
 // a grapple point can still be swung from, its hook point and the hand-over
 // of a character to the grapple. The pullable obstacles are the level's
-// whippable obstacle gizmos; the grapple points and the searches under the
-// cursor find nothing yet: they note themselves in the seam log
-// (davade/qocore/qoseams.h) and are recorded, and tests may script their
-// answers.
+// whippable obstacle gizmos; the grapple points find nothing yet: they note
+// themselves in the seam log (davade/qocore/qoseams.h) and are recorded, and
+// tests may script their answers.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -44,11 +43,20 @@ void* Grapple_FindUnderCursor(WorldInfo* level, const float cursor[2], GameObjec
                               float* score, QoVec* hook, float* reach);
 // The level's grapple switch bits (0x2: grapple reaches grow by 0.3).
 uint32_t Grapple_LevelSwitch(const WorldInfo* level);
-// The pullable obstacle nearest the cursor: the obstacle (null none), its
-// screen score and pull point.
+// The obstacle under the cursor (x, y in screen units): of the level's
+// obstacles the whip may pull now, the one whose centre projects in front of
+// the character's view within 0.1 across and 0.2 up of the cursor and
+// nearest it; its screen score (the squared screen distance; 1e9 for none)
+// and pull point (its centre, left alone for none). Null none. Counted in
+// CursorSearchRecord.searches.
+constexpr float kObstacleCursorWindowX = 0.1f;
+constexpr float kObstacleCursorWindowY = 0.2f;
+constexpr float kObstacleCursorNone = 1e9f;
 CourseObstacle* Obstacle_FindUnderCursor(WorldInfo* level, GameObject* character,
                                          const float cursor[2], float* score, QoVec* pullPoint);
-// Whether a line-of-sight hit on the segment is the obstacle itself.
+// Whether a line-of-sight hit on the segment is the obstacle itself: the hit
+// body is one of its objects' bodies, or a hit on no body lies within its
+// bound radius of its centre. False for null or a stand-in.
 bool Obstacle_OwnsHit(void* obstacle, const QoVec* start, const QoVec* end, const PholmRayHit* hit);
 
 // The answers of the searches under the cursor.
@@ -58,10 +66,6 @@ struct CursorSearchRecord {
     QoVec hook = {};
     float reach = 0.0f;
     uint32_t grappleSwitch = 0;
-    CourseObstacle* obstacle = nullptr;
-    float obstacleScore = 0.0f;
-    QoVec pullPoint = {};
-    bool ownsHit = false;
     int32_t searches = 0;
 };
 

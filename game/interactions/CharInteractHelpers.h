@@ -95,6 +95,8 @@ enum : uint32_t {
     kCharWheelieRamp = 0x200,
 };
 constexpr uint32_t kCharWheelieRampSurface = 0x200;
+// The charFlags3 bit a player-controlled character's wheelie sets.
+constexpr uint32_t kCharWheelieMarker = 0x4;
 // The character control's wheelie step: starting a "wheelie" (from "Float"
 // for types with flag 0x2000 of type flag word 3, from a holding state for
 // 0x4000, with "wheelie" either way) on a ramp or at a press of jump; riding
@@ -168,5 +170,25 @@ struct DisplayRecord {
 };
 // Ids -1, colour (128, 255, 255, 255), value 0. Nothing for null.
 void DisplayRecord_Init(DisplayRecord* record);
+
+// The wheelie hint's test: 0 in a hub area or while the hint record is
+// pending (its request already made); else 1 when a character of the 32
+// slots carries kCharWheelieMarker. 0 for null.
+struct HintRecord;
+int32_t Players_AnyWheelieMarked(HintRecord* record);
+
+// Clears the character's target link and its value. Nothing for null.
+void Char_ClearTargetLink(GameObject* character);
+
+// Gives each player of the list the type at its position of types (as
+// PlayerList_SetTypes does for one player) when that type is set (not -1),
+// is no vehicle, differs from the player's type, is unlocked in the
+// collection, is available to the player and no player of the list has it
+// yet. Only while no cutscene exit, vehicle area or list lock (Game_ListLock)
+// holds, and when forced or the current level is a playable level
+// (kLevelFlagPlay) without any of kPlayerListLevelsKept. Nothing for null.
+constexpr uint32_t kPlayerListLevelsKept = 0x4E0;
+struct PlayerListRecord;
+void PlayerList_AddUnlockedTypes(PlayerListRecord* list, const int16_t* types, int32_t force);
 
 void CharInteractHelpersResetForTests();

@@ -3,18 +3,36 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/Cheats.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/AreaLoadSeams.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
+#include "game/hud/HintSystem.h"
 #include "game/hud/LevelPaths.h"
+#include "game/interactions/StartPlaces.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
 #include "game/progress/CollectionSeams.h"
 
 namespace {
 
 constexpr uint32_t kCharSightHoverPaths = 0x4000;  // type flag word 3: a hovering path user
 constexpr uint32_t kCharSightFloatPaths = 0x2000;  // type flag word 3: a floating path user
+
+// A type the player list may take: set, no vehicle, unlocked and available.
+bool CharSight_listTakes(int32_t type) {
+    if (type < 0)
+        return false;
+    const CharTypeInfo* t = CharList_Get(type);
+    return t && !(t->kindFlags & kCharTypeKindVehicle) &&
+           Collection_IsCharacterUnlocked(type, -1) && CharList_IsAvailable(type);
+}
 
 // Entry index of the world's named-spline table; null outside the table,
 // for a world without one or a dropped entry.
@@ -103,4 +121,45 @@ void DisplayRecord_Init(DisplayRecord* record) {
     if (!record)
         return;
     *record = DisplayRecord{{-1, -1, -1}, {128, 255, 255, 255}, 0.0f};
+}
+
+int32_t Players_AnyWheelieMarked(HintRecord* record) {
+    if (!record || record->pending || (Areas_CurrentFlags() & kAreaFlagHub))
+        return 0;
+    const int32_t n = NumGameObjects < kPlayerSlots ? NumGameObjects : kPlayerSlots;
+    for (int32_t i = 0; GameObjects && i < n; ++i)
+        if (GameObjects[i].charFlags3 & kCharWheelieMarker)
+            return 1;
+    return 0;
+}
+
+void Char_ClearTargetLink(GameObject* character) {
+    if (!character)
+        return;
+    character->targetLink = nullptr;
+    character->targetLinkValue = 0.0f;
+}
+
+void PlayerList_AddUnlockedTypes(PlayerListRecord* list, const int16_t* types, int32_t force) {
+    if (!list || !types || StartPlaces_Words.cutsceneExit || Cheats_VehicleArea || Game_ListLock)
+        return;
+    if (!force) {
+        const WorldInfo* w = WorldInfo_Current;
+        const uint32_t f = w && w->level ? w->level->flags : 0u;
+        if (!(f & kLevelFlagPlay) || (f & kPlayerListLevelsKept))
+            return;
+    }
+    for (int32_t i = 0; i < list->count; ++i) {
+        const int32_t t = types[i];
+        if (t == list->records[i].curType || !CharSight_listTakes(t))
+            continue;
+        bool held = false;
+        for (int32_t j = 0; j < list->count; ++j)
+            held = held || list->records[j].curType == t;
+        if (held)
+            continue;
+        list->records[i].curType = t;
+    }
+    if (list == &PlayerList)
+        PlayerList_RefreshForms();
 }

@@ -19,7 +19,6 @@ namespace {
 constexpr uint32_t kCharWheelieTypeFlag = 0x8;      // "wheelie" (type flag word 3)
 constexpr uint32_t kCharWheelieFloatType = 0x2000;  // wheelies out of "Float"
 constexpr uint32_t kCharWheelieHoldType = 0x4000;   // wheelies out of a holding state
-constexpr uint32_t kCharWheelieMarker = 0x4;        // charFlags3: a player's wheelie
 constexpr int32_t kCharWheelieSfx = 170;
 constexpr float kCharWheelieDuration = 0.75f;
 constexpr float kCharWheelieButtonLift = 1.5f;

@@ -12,7 +12,9 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CourseObstacles.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/WhipUseSeams.h"
+#include "game/gizmokinds/tests/obstacle_world.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
@@ -23,6 +25,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "physics/collision/geom.h"
 #include "physics/dynamics/pholmfactory.h"
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/rigidbody.h"
@@ -32,6 +35,27 @@
 namespace {
 
 constexpr uint32_t kWhipButton = kCharSpecialButton;  // the button whose hold time aims
+
+// The world's obstacle gizmos under a camera that projects a point to its
+// own x and y (in front while z is positive).
+struct WhipAimObstacles {
+    explicit WhipAimObstacles(WorldInfo& w) : obstacles(w) {
+        savedViewProj = QoCameraCurrent->viewProj;
+        QoMtxSetIdentity(&QoCameraCurrent->viewProj);
+    }
+    ~WhipAimObstacles() { QoCameraCurrent->viewProj = savedViewProj; }
+    WhipAimObstacles(const WhipAimObstacles&) = delete;
+    WhipAimObstacles& operator=(const WhipAimObstacles&) = delete;
+    // A whippable obstacle at the point, shown and on.
+    GizmoObstacle* Add(const QoVec& centre) {
+        GizmoObstacle* o = obstacles.Add(centre);
+        o->flags |= kGizmoVisible | kGizmoActive;
+        return o;
+    }
+
+    ObstacleTestSet obstacles;
+    QoMtx savedViewProj;
+};
 
 struct WhipAimTest : ::testing::Test {
     WhipAimTest() {
@@ -231,14 +255,68 @@ TEST_F(WhipAimTest, AGrapplePointBeyondItsReachInHeightIsNeverOffered) {
         EXPECT_EQ(WhipAim_FindTarget(&k.kit.world, whipper, kWhipAimAll), c.kind) << c.hookY;
         Character_EndInteractFrame(whipper);
     }
-    // An obstacle scoring better wins over the grapple.
-    CourseObstacle obstacle = {};
+    // An obstacle nearer the cursor wins over the grapple.
+    WhipAimObstacles level(k.kit.world);
     r.hook = {0.0f, 1.0f, 1.0f};
-    r.obstacle = &obstacle;
-    r.obstacleScore = 0.0005f;
-    r.pullPoint = {0.0f, 0.5f, 1.0f};
+    GizmoObstacle* o = level.Add({0.01f, 0.0f, 1.0f});
     EXPECT_EQ(WhipAim_FindTarget(&k.kit.world, whipper, kWhipAimAll), 30);
-    EXPECT_EQ(whipper->interactFrameTarget, &obstacle);
+    EXPECT_EQ(whipper->interactFrameTarget, Obstacles_RecordOf(o));
+}
+
+TEST_F(WhipAimTest, TheObstacleUnderTheCursorIsTheNearestPullableInFront) {
+    WhipAimObstacles level(k.kit.world);
+    const float cursor[2] = {0.0f, 0.0f};
+    GizmoObstacle* near = level.Add({0.03f, 0.01f, 1.0f});
+    GizmoObstacle* far = level.Add({0.05f, 0.1f, 1.0f});
+    struct Case {
+        const char* what;
+        QoVec at;        // where the nearer one stands
+        uint32_t flags;  // its flags
+        GizmoObstacle* found;
+    } cases[] = {
+        {"the nearer", {0.03f, 0.01f, 1.0f}, kObstWhippable, near},
+        {"not whippable", {0.03f, 0.01f, 1.0f}, 0, far},
+        {"behind the view", {0.03f, 0.01f, -1.0f}, kObstWhippable, far},
+        {"beyond the window across", {0.12f, 0.0f, 1.0f}, kObstWhippable, far},
+        {"within the window up", {0.0f, 0.15f, 1.0f}, kObstWhippable, far},
+        {"nearest within the window up", {0.0f, 0.08f, 1.0f}, kObstWhippable, near},
+    };
+    for (const Case& c : cases) {
+        near->centre = c.at;
+        near->obstacleFlags = c.flags;
+        float score = -1.0f;
+        QoVec pull = {};
+        EXPECT_EQ(Obstacle_FindUnderCursor(&k.kit.world, whipper, cursor, &score, &pull),
+                  Obstacles_RecordOf(c.found))
+            << c.what;
+        EXPECT_FLOAT_EQ(pull.y, c.found->centre.y) << c.what;
+        EXPECT_LT(score, 0.0225f) << c.what;
+    }
+    // Nothing whippable in front: no obstacle and the worst score.
+    near->obstacleFlags = far->obstacleFlags = 0;
+    float score = 0.0f;
+    EXPECT_EQ(Obstacle_FindUnderCursor(&k.kit.world, whipper, cursor, &score, nullptr), nullptr);
+    EXPECT_EQ(score, kObstacleCursorNone);
+}
+
+TEST_F(WhipAimTest, AnObstacleOwnsHitsOnItsBodiesAndWithinItsBounds) {
+    WhipAimObstacles level(k.kit.world);
+    GizmoObstacle* o = level.Add({0.0f, 0.0f, 2.0f});
+    o->boundRadius = 0.5f;
+    CourseObstacle* record = Obstacles_RecordOf(o);
+    PholmRayHit hit = {};
+    hit.point = {0.0f, 0.3f, 1.8f, 1.0f};
+    EXPECT_TRUE(Obstacle_OwnsHit(record, nullptr, nullptr, &hit)) << "inside its bounds";
+    hit.point = {0.0f, 0.3f, 1.2f, 1.0f};
+    EXPECT_FALSE(Obstacle_OwnsHit(record, nullptr, nullptr, &hit)) << "a wall before it";
+    // A hit on a body not its own is not its own, wherever it lies.
+    RigidBody* crate = PholmMakeBoxBody(1.0f, PholmVec{0.5f, 0.5f, 0.5f, 0.0f});
+    hit.body = crate;
+    hit.point = {0.0f, 0.0f, 2.0f, 1.0f};
+    EXPECT_FALSE(Obstacle_OwnsHit(record, nullptr, nullptr, &hit));
+    delete crate;
+    EXPECT_FALSE(Obstacle_OwnsHit(nullptr, nullptr, nullptr, &hit));
+    EXPECT_FALSE(Obstacle_OwnsHit(record, nullptr, nullptr, nullptr));
 }
 
 TEST_F(WhipAimTest, ItemsInFrontUnderTheCursorAreOfferedByTheirWeight) {

@@ -23,6 +23,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/WhipUseSeams.h"
+#include "game/gizmokinds/tests/obstacle_world.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/tests/blowup_world.h"
@@ -52,38 +53,17 @@ int32_t NoId(const char*) { return -1; }
 // A level whose obstacle gizmos (kind 0 of its set) the whip's pull search
 // walks; the current world while it lasts.
 struct WhipPullLevel {
-    WhipPullLevel() {
-        savedKind = GizKind_Obstacle;
-        GizKind_Obstacle = 0;
-        entry.manager = &manager;
-        set.kinds = &entry;
-        set.kindCount = 1;
-        world.gizmos = &set;
-        WorldInfo_Current = &world;
-    }
-    ~WhipPullLevel() {
-        WorldInfo_Current = nullptr;
-        GizKind_Obstacle = savedKind;
-        CourseObstaclesResetForTests();
-    }
+    WhipPullLevel() { WorldInfo_Current = &world; }
+    ~WhipPullLevel() { WorldInfo_Current = nullptr; }
     WhipPullLevel(const WhipPullLevel&) = delete;
     WhipPullLevel& operator=(const WhipPullLevel&) = delete;
     // A whippable obstacle centred at the point.
     GizmoObstacle* Add(const QoVec& centre, uint32_t flags = kObstWhippable) {
-        GizmoObstacle* o = GizmoObstacle_From(manager.AddGizmo(nullptr, &centre, 0, 0));
-        if (o) {
-            o->centre = centre;
-            o->obstacleFlags = flags;
-        }
-        return o;
+        return obstacles.Add(centre, flags);
     }
 
-    BlowUpTestPool pool;
-    int32_t savedKind = -1;
-    GizmoObstacleManager manager{nullptr, 0};
-    GizmoKindEntry entry;
-    GizmoSet set;
     WorldInfo world;
+    ObstacleTestSet obstacles{world};
 };
 
 class WhipUseTest : public CharAnimFixture {

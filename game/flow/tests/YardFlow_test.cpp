@@ -61,6 +61,22 @@ constexpr GameHintDef kYardFlowHints[] = {
     {3, "BUILDIT", nullptr, 1},
 };
 
+// The level's characters made the given ones while it lasts.
+struct YardFlowChars {
+    YardFlowChars(GameObject* chars, int32_t count) {
+        GameObjects = chars;
+        NumGameObjects = count;
+    }
+    ~YardFlowChars() {
+        GameObjects = saved;
+        NumGameObjects = savedCount;
+    }
+    YardFlowChars(const YardFlowChars&) = delete;
+    YardFlowChars& operator=(const YardFlowChars&) = delete;
+    GameObject* const saved = GameObjects;
+    const int32_t savedCount = NumGameObjects;
+};
+
 struct YardFlowTest : levelload_test::LevelLoadTest {
     std::vector<unsigned char> hintArena = std::vector<unsigned char>(4096);
     std::vector<unsigned char> kindArena = std::vector<unsigned char>(64 * 1024);
@@ -120,6 +136,13 @@ struct YardFlowTest : levelload_test::LevelLoadTest {
         GizFlow_LevelSetUp(&world);
     }
     GizmoObstacle* gate = nullptr;
+    // The yard loaded and started, and its plate (null when missing).
+    GizmoObstacle* LoadPlate() {
+        LoadAndStart();
+        return HasFatalFailure() ? nullptr
+                                 : GizmoObstacle_From(Gizmos_FindObjectByName(
+                                       world.gizmos, GizKind_Obstacle, "yard_plate"));
+    }
     void TearDown() override {
         delete world.gizFlow;
         world.gizFlow = nullptr;
@@ -327,6 +350,93 @@ TEST_F(YardFlowTest, AnExtraTriggerPointWorksThePlateForOnePass) {
     Gizmos_PostUpdate(world.gizmos, &world, kFrame);
     GameObjects = savedArray;
     NumGameObjects = savedCount;
+}
+
+// The plate asking for every player: it works only while each player in
+// play stands on it. With the camera counting, the main camera's eye on the
+// plate works it (kinds 1 and 5 only, and only while the camera is in a
+// mode); a plate for characters of a stand-on type is worked by nobody.
+TEST_F(YardFlowTest, AllPlayersOrTheCameraWorkThePlate) {
+    GizmoObstacle* plate = LoadPlate();
+    ASSERT_NE(plate, nullptr);
+    std::vector<GameObject> players(2);
+    for (int32_t i = 0; i < 2; ++i) {
+        players[size_t(i)].charFlags = kCharFlagInUse | kCharFlagActive | kCharFlagPlayerControlled;
+        players[size_t(i)].playerIndex = int16_t(i);
+    }
+    const YardFlowChars chars(players.data(), 2);
+    const GameCamera savedCamera = GameCam_Main;
+    const QoVec on = {8.3f, 0.0f, -12.2f}, off = {8.0f, 0.0f, -9.0f};
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        uint8_t kind;
+        bool wrenOn, mateOn, cameraOn;
+        int8_t cameraMode;
+        int32_t present;
+    };
+    const Case cases[] = {
+        {"one of two", 0, 1, true, false, false, CAM_NONE, 1},
+        {"all players: one of two", kObstAllPlayers, 1, true, false, false, CAM_NONE, 0},
+        {"all players: both", kObstAllPlayers, 1, true, true, false, CAM_NONE, 1},
+        {"the camera: not counting", 0, 1, false, false, true, CAM_FOLLOW, 0},
+        {"the camera counting", kObstCameraCounts, 1, false, false, true, CAM_FOLLOW, 1},
+        {"the camera off the plate", kObstCameraCounts, 1, false, false, false, CAM_FOLLOW, 0},
+        {"the camera in no mode", kObstCameraCounts, 1, false, false, true, CAM_NONE, 0},
+        {"the camera on a kind 2 plate", kObstCameraCounts, 2, false, false, true, CAM_FOLLOW, 0},
+        {"stand-on types only", kObstStandOnOnly, 1, true, true, false, CAM_NONE, 0},
+    };
+    constexpr float kFrame = 1.0f / 30.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plate->obstacleFlags = c.flags;
+        plate->kind = c.kind;
+        players[0].pos = c.wrenOn ? on : off;
+        players[1].pos = c.mateOn ? on : off;
+        GameCam_Main.mode = c.cameraMode;
+        GameCam_Main.eye = c.cameraOn ? on : off;
+        Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+        EXPECT_EQ(plate->GetOutput(2, 0), c.present) << "\"Proximity\"";
+    }
+    GameCam_Main = savedCamera;
+}
+
+// While the builder tests its level the plate ignores who stands on it: its
+// builder toggle off, it plays to its end; on, back to its start.
+TEST_F(YardFlowTest, TheBuildersTestingModesPlayThePlateByItsToggle) {
+    GizmoObstacle* plate = LoadPlate();
+    ASSERT_NE(plate, nullptr);
+    const YardFlowChars nobody(nullptr, 0);
+    constexpr float kFrame = 1.0f / 30.0f;
+    Builder_EditMode = 2;
+    struct Case {
+        const char* what;
+        bool atEnd, toggle;
+        int32_t plays;  // 1 forward, -1 back, 0 not at all
+    };
+    const Case cases[] = {
+        {"off at its start: up", false, false, 1},
+        {"on at its end: back", true, true, -1},
+        {"off at its end: stays", true, false, 0},
+        {"on at its start: stays", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameAnimSet_Deactivate(plate->animSet);
+        if (c.atEnd)
+            plate->SnapToEnd();
+        else
+            plate->ResetAnim();
+        ASSERT_EQ(plate->AtEnd(), c.atEnd);
+        plate->state =
+            c.toggle ? plate->state | kObstBuilderToggle : plate->state & ~kObstBuilderToggle;
+        Gizmos_PostUpdate(world.gizmos, &world, kFrame);
+        const float speed =
+            GameAnimSet_IsPlaying(plate->animSet) ? GameAnimSet_GetSpeed(plate->animSet) : 0.0f;
+        EXPECT_EQ(speed > 0.0f ? 1 : speed < 0.0f ? -1 : 0, c.plays);
+    }
+    Builder_EditMode = 0;
+    plate->state &= ~kObstBuilderToggle;
 }
 
 // The plate made a level marker: the highest of its marker kind, it rises

@@ -9,8 +9,8 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmokinds/tests/obstacle_world.h"
 #include "game/gizmos/gizmomanager.h"
-#include "game/gizmos/tests/blowup_world.h"
 
 #include <cstring>
 #include <memory>
@@ -19,21 +19,8 @@ namespace {
 
 class CourseObstaclesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        CourseObstaclesResetForTests();
-        savedKind = GizKind_Obstacle;
-        GizKind_Obstacle = 0;
-        entry.manager = &manager;
-        set.kinds = &entry;
-        set.kindCount = 1;
-        world.gizmos = &set;
-    }
-    void TearDown() override {
-        CourseObstaclesResetForTests();
-        GizKind_Obstacle = savedKind;
-    }
     GizmoObstacle* Add(const char* name, const QoVec& at, uint16_t yaw = 0) {
-        auto* o = GizmoObstacle_From(manager.AddGizmo(nullptr, &at, yaw, 0));
+        auto* o = GizmoObstacle_From(obstacles.manager.AddGizmo(nullptr, &at, yaw, 0));
         if (o) {
             std::memset(o->name, 0, sizeof o->name);
             std::memcpy(o->name, name,
@@ -42,12 +29,8 @@ protected:
         return o;
     }
 
-    BlowUpTestPool pool;
-    int32_t savedKind = -1;
-    GizmoObstacleManager manager{nullptr, 0};
-    GizmoKindEntry entry;
-    GizmoSet set;
     WorldInfo world;
+    ObstacleTestSet obstacles{world};
 };
 
 TEST_F(CourseObstaclesTest, ANamedObstacleGizmoIsTakenAndAnsweredForByItself) {
@@ -108,7 +91,7 @@ TEST_F(CourseObstaclesTest, AGizmoThatGoesLeavesAStandInBehind) {
     CourseObstacle* o = Obstacles_AddGizmo(g);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(std::strlen(o->name), size_t(kGizmoNameSize));
-    manager.DeleteGizmo(g);
+    obstacles.manager.DeleteGizmo(g);
     EXPECT_EQ(o->gizmo, nullptr);
     // The record answers as a stand-in: its own outputs and state.
     o->outputs = 0x4;

@@ -371,6 +371,7 @@ TEST_F(GizSetKindsTest, ThePresenceFiltersPassOnlyTheCharactersTheyName) {
         {"vehicles only: on foot", kObstVehiclesOnly, true, false, false, false},
         {"vehicles only: a vehicle", kObstVehiclesOnly, true, false, true, true},
         {"no characters at all", kObstNoCharacters, true, true, true, false},
+        {"stand-on types only: no type is one", kObstStandOnOnly, true, true, true, false},
     };
     auto o = std::make_unique<GizmoObstacle>();
     for (const auto& c : cases) {

@@ -8,15 +8,21 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/Cheats.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/GameMessages.h"
+#include "game/hud/HintSystem.h"
 #include "game/hud/HudHitSeams.h"
 #include "game/hud/LevelPaths.h"
+#include "game/interactions/StartPlaces.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/levels/leveldata.h"
 #include "game/progress/CollectionSeams.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/dynamics/pholmworld.h"
@@ -366,6 +372,78 @@ TEST_F(CharSightTurnTest, ADisplayRecordStartsWithoutIdsInWhite) {
     EXPECT_EQ(r.colour[3], 255);
     EXPECT_FLOAT_EQ(r.value, 0.0f);
     DisplayRecord_Init(nullptr);
+}
+
+TEST_F(CharSightTurnTest, PlayersTakeUnlockedTypesTheyDoNotHaveYet) {
+    CharTypeInfo types[5] = {};
+    types[3].kindFlags = kCharTypeKindVehicle;
+    CharList_Set(types, 5);
+    Collection_UnlockedHook = [](int32_t character, int32_t) { return character != 2; };
+    LevelData level = {};
+    WorldInfo world = {};
+    world.level = &level;
+    WorldInfo_Current = &world;
+    const struct {
+        const char* what;
+        int16_t offered[2];
+        int32_t held[2];
+        uint32_t levelFlags;
+        int32_t force;
+        int32_t* word;  // a word that holds the list while set
+        int32_t expect[2];
+    } cases[] = {
+        {"new types taken", {0, 1}, {4, 4}, kLevelFlagPlay, 0, nullptr, {0, 1}},
+        {"-1 keeps", {-1, 1}, {4, 4}, kLevelFlagPlay, 0, nullptr, {4, 1}},
+        {"locked keeps", {2, 1}, {4, 4}, kLevelFlagPlay, 0, nullptr, {4, 1}},
+        {"vehicle keeps", {3, 1}, {4, 4}, kLevelFlagPlay, 0, nullptr, {4, 1}},
+        {"held by the other", {1, 0}, {4, 1}, kLevelFlagPlay, 0, nullptr, {4, 0}},
+        {"no playable level", {0, 1}, {4, 4}, 0, 0, nullptr, {4, 4}},
+        {"a kept level", {0, 1}, {4, 4}, kLevelFlagPlay | 0x20, 0, nullptr, {4, 4}},
+        {"forced", {0, 1}, {4, 4}, 0x20, 1, nullptr, {0, 1}},
+        {"list lock", {0, 1}, {4, 4}, kLevelFlagPlay, 1, &Game_ListLock, {4, 4}},
+        {"vehicle area", {0, 1}, {4, 4}, kLevelFlagPlay, 1, &Cheats_VehicleArea, {4, 4}},
+        {"cutscene exit",
+         {0, 1},
+         {4, 4},
+         kLevelFlagPlay,
+         1,
+         &StartPlaces_Words.cutsceneExit,
+         {4, 4}},
+    };
+    for (const auto& c : cases) {
+        PlayerList_Init();
+        for (int32_t i = 0; i < 2; ++i)
+            PlayerList.records[i].curType = c.held[i];
+        level.flags = c.levelFlags;
+        if (c.word)
+            *c.word = 1;
+        PlayerList_AddUnlockedTypes(&PlayerList, c.offered, c.force);
+        if (c.word)
+            *c.word = 0;
+        EXPECT_EQ(PlayerList.records[0].curType, c.expect[0]) << c.what;
+        EXPECT_EQ(PlayerList.records[1].curType, c.expect[1]) << c.what;
+    }
+    PlayerList_AddUnlockedTypes(nullptr, cases[0].offered, 1);
+    WorldInfo_Current = nullptr;
+    CollectionSeamsResetForTests();
+    CharList_Set(nullptr, 0);
+}
+
+TEST_F(CharSightTurnTest, TheWheelieHintWaitsForAMarkedCharacter) {
+    std::vector<GameObject> chars(40);
+    GameObjects = chars.data();
+    NumGameObjects = 40;
+    HintRecord hint = {};
+    EXPECT_EQ(Players_AnyWheelieMarked(&hint), 0) << "nobody marked";
+    chars[33].charFlags3 = 0x4;
+    EXPECT_EQ(Players_AnyWheelieMarked(&hint), 0) << "past the 32 slots";
+    chars[5].charFlags3 = 0x4;
+    EXPECT_EQ(Players_AnyWheelieMarked(&hint), 1);
+    hint.pending = 1;
+    EXPECT_EQ(Players_AnyWheelieMarked(&hint), 0) << "already asked for";
+    EXPECT_EQ(Players_AnyWheelieMarked(nullptr), 0);
+    GameObjects = nullptr;
+    NumGameObjects = 0;
 }
 
 }  // namespace
