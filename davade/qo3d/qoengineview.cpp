@@ -57,7 +57,7 @@ constexpr const char* kEngineViewOpNames[kQoRopCount] = {
     "ViewEnd",
     "FinalOverlay",
     "BackBufferTargets",
-    "FilterFrameBegin",
+    "FrameStart",
     "ForwardLights",
     "DeferredLights",
     "ChainRun",
@@ -163,7 +163,7 @@ void QoDrawListFrameReset() {
 // ---------------------------------------------------------------------------
 // Render-thread services
 
-void QoRndrPassPush(int32_t pass) {
+void QoPushRenderPhase(int32_t pass) {
     QoRenderTraceAdd(kQoRopPassPush, -1, pass);
     if (g_engineViewPassDepth >= kEngineViewPassStackMax)
         return;
@@ -171,7 +171,7 @@ void QoRndrPassPush(int32_t pass) {
     QoRenderPassId = pass;
 }
 
-void QoRndrPassPop() {
+void QoPopRenderPhase() {
     QoRenderTraceAdd(kQoRopPassPop, -1, 0);
     if (g_engineViewPassDepth == 0)
         return;

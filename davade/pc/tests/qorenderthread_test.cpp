@@ -96,7 +96,7 @@ Lines Join(std::initializer_list<Lines> parts) {
 TEST_F(RenderTest, AnEmptyFrameClearsViewZeroAndPresents) {
     QoRenderFrame();
     EXPECT_EQ(Trace(),
-              Join({{"FilterFrameBegin", "PassBegin 4", "ViewLights@0", "ViewCurrent@0",
+              Join({{"FrameStart", "PassPush", "PassBegin 4", "ViewLights@0", "ViewCurrent@0",
                      "SceneSetup@0", "PassPrepare@0", "BindView@0", "Clear 0x100", "PassPush 5",
                      "PostEffects@0", "PassPop", "SceneFinish@0", "ClearLights@0", "ViewEnd@0"},
                     kFrameEnd}));
@@ -193,7 +193,7 @@ TEST_F(RenderTest, EverySlotOfViewZeroDrawsInOrderWithItsPasses) {
 
     QoRenderFrame();
     const Lines expected = Join({
-        {"FilterFrameBegin", "PassBegin 4", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
+        {"FrameStart", "PassPush", "PassBegin 4", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
          "PassPrepare@0"},
         {"PassPush 6", "ForwardLights@0", "PassPop", "Viewport 1", "BindView@0", "Clear 0x900"},
         {"PassPush 1", "PassViewport", "ColourWrites", "DrawPrePass@0", "ColourWrites 15",
@@ -243,15 +243,15 @@ TEST_F(RenderTest, SecondaryViewsAndHighDetailTakeTheFilterChain) {
 
     QoRenderFrame();
     const Lines expected = Join({
-        {"FilterFrameBegin", "PassBegin 4", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
+        {"FrameStart", "PassPush", "PassBegin 4", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
          "PassPrepare@0", "BindView@0", "Clear 0x100"},
         {"SceneTargets", "PassPush 5", "ForgetSamplers", "ForgetShader", "ChainRun 1",
          "ForgetShader", "BackBufferTargets", "ShaderPassClose", "PassPop"},
         // Every view's settings are applied; a view that asks for nothing runs no chain.
         {"PassPush 5", "PostEffects@0", "PassPop", "SceneFinish@0", "ClearLights@0", "ViewEnd@0"},
         {"ViewLights@1", "ViewCurrent@1", "SceneSetup@1", "PassPrepare@1", "PassPush 6", "PassPop",
-         "BindView@1", "Clear 0xb00", "PassPush 2", "PassViewport", "DrawList@1", "Scissor",
-         "BindView@1", "PassPop", "ColourWrites 15"},
+         "Viewport 1", "BindView@1", "Clear 0xb00", "PassPush 2", "PassViewport", "DrawList@1",
+         "Scissor", "BindView@1", "PassPop", "ColourWrites 15"},
         {"PassPush 5", "PostEffects@1", "PassPop", "SceneFinish@1", "ClearLights@1", "ViewEnd@1"},
         kFrameEnd,
     });
