@@ -23,6 +23,7 @@
 #include "davade/qo3d/qotexd3d.h"
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qo3d/qoviewpolygon.h"
 #include "platform/gfx/device.h"
 #include "shaders/postpasses.h"
 
@@ -526,8 +527,19 @@ void QoMainFilter::MeasureLuminance(QoTexture* source, uint32_t sampler) {
         return;
     }
     gfx::Viewport window{(w - ww) / 2, (h - wh) / 2, ww, wh, 0.0f, 1.0f};
-    QoDeviceRecord.SetViewport(&window);
     v.pixelCount = ww * wh;
+    if (QoViewPolygonActive()) {
+        // A view clip polygon: its pixels over the whole target are counted
+        // (the full-screen draw covers the polygon alone). The area's sign
+        // follows the points' orientation; the fractions take its size.
+        window = gfx::Viewport{0, 0, w, h, 0.0f, 1.0f};
+        const double area = std::fabs(double(QoViewPolygonArea()));
+        const double screen = double(QoScreenWidth > 0 ? QoScreenWidth : w) *
+                              double(QoScreenHeight > 0 ? QoScreenHeight : h);
+        const double pixels = area * double(w) * double(h) / screen;
+        v.pixelCount = pixels >= 1.0 ? uint32_t(pixels) : 1u;
+    }
+    QoDeviceRecord.SetViewport(&window);
     MainFilterSampler(sampler, source, gfx::kAddressClamp);
     QoRndrSetColourWrite(1);
     queries[view]->issue(gfx::kIssueBegin);

@@ -98,7 +98,9 @@ void QoViewApplyViewport(const QoEngineView* view) {
     const float* r = view->rect;
     const float x0 = ViewPolygonClamp(r[0]), y0 = ViewPolygonClamp(r[1]);
     const float x1 = ViewPolygonClamp(r[0] + r[2]), y1 = ViewPolygonClamp(r[1] + r[3]);
-    QoRndrSetViewport(x0, y0, x1 - x0, y1 - y0, 0);
+    const bool full = x0 == 0.0f && y0 == 0.0f && x1 == 1.0f && y1 == 1.0f;
+    QoRenderTraceAdd(kQoRopViewport, -1, full ? 1 : 0);
+    QoRndrSetViewportFractions(x0, y0, x1 - x0, y1 - y0);
 }
 
 void QoViewDrawPass(const QoRndrPassMark* record) {

@@ -22,7 +22,9 @@ struct QoRndrPassMark;
 // moved per level, and the fan of the points shrunk halfway towards their
 // centroid), and the bounds in texture space and the pixel area on the
 // back buffer (QoScreenWidth x QoScreenHeight) are recorded. The area's
-// sign follows the points' orientation.
+// sign follows the points' orientation. The points go clockwise on the
+// screen, as the covering triangle does, so that the passes' culling keeps
+// them.
 void QoViewPolygonBegin(const float (*points)[4], int32_t count);
 // Set while a polygon is in force.
 uint8_t QoViewPolygonActive();
