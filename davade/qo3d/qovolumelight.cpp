@@ -9,6 +9,7 @@
 #include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopoststate.h"
 #include "davade/qo3d/qoshaderpair.h"
+#include "davade/qomath/qomtx.h"
 #include "platform/gfx/device.h"
 #include "shaders/rndrbuiltin.h"
 #include "shaders/utilpasses.h"
@@ -28,6 +29,9 @@ constexpr float kVolumeLightInner = 0.6f;
 constexpr float kVolumeLightColourScale = 0.5f;
 constexpr uint32_t kVolumeLightReadMask = 127;
 constexpr uint32_t kVolumeLightMarkBit = 128;
+// The slice matrix's rows: the volume program transforms the unit mesh by
+// them (the mesh's point as a column).
+constexpr uint32_t kVolumeLightSliceRegister = 18;
 
 // The tangent of half an angle in degrees, taken as a 16-bit angle.
 float VolumeLightHalfTan(float degrees) {
@@ -40,8 +44,9 @@ float VolumeLightHalfTan(float degrees) {
 QoShaderPair* VolumeLightShader() {
     using namespace qo_builtin;
     if (QoShaderLevel >= 6)
-        return QoShaderPairFromCode(builtinV32, sizeof builtinV32, builtinP23, sizeof builtinP23);
-    return QoShaderPairFromCode(builtinVB, sizeof builtinVB, utilColourPixel,
+        return QoShaderPairFromCode(utilVolumeVertex3, sizeof utilVolumeVertex3, builtinP23,
+                                    sizeof builtinP23);
+    return QoShaderPairFromCode(utilVolumeVertex, sizeof utilVolumeVertex, utilColourPixel,
                                 sizeof utilColourPixel);
 }
 
@@ -134,10 +139,15 @@ void QoVolumeLightDrawSlices(const QoVolumeLight* light, int32_t slot) {
     const bool twoSided = (QoDeviceRecord.caps.stencilCaps & gfx::kStencilCapsTwoSided) != 0;
     QoShaderPair* shader = VolumeLightShader();
     QoRndrSetViewProj(&light->view, &light->projection);
+    // The volume program reads the product at c0, as the fixed programs do.
+    QoMtx viewProj, transposed;
+    QoMtxMulD3DX(&viewProj, &light->view, &light->projection);
+    QoMtxTranspose(&transposed, &viewProj);
+    QoRndrSetVSConstants(0, &transposed.m[0][0], 16);
     for (int32_t i = 0; i < n; ++i) {
         QoMtx m;
         QoVolumeSliceMatrix(light, i, n, &m);
-        QoRndrSetWorldConstant(&m.m[0][0]);
+        QoRndrSetVSConstants(kVolumeLightSliceRegister, &m.m[0][0], 16);
 
         QoRndrSetColourWrite(1);
         QoRndrSetPassMode(2);

@@ -6,6 +6,8 @@
 //                 WITH_COLOUR also writes the colour of s0, else black
 //   TWO_INPUT     the sum of s0 and s1
 //   COLOUR_CONSTANT  the colour of c0 alone
+//   VOLUME        the light-volume slice: the unit mesh's position times the
+//                 slice matrix whose rows are c18 to c21, then viewProj (c0)
 //   COC           the circle-of-confusion pass: CoCParams (vertex c5) give
 //                 v = x d + y and the circle sqrt(saturate((|v| - 1) / z));
 //                 TECHNIQUE=0 first makes the depth linear through
@@ -68,6 +70,31 @@ uniform float4 passColour : register(c0);
 float4 colourPixel(UtilOut i) : COLOR0
 {
     return passColour;
+}
+#endif
+
+#if defined(VOLUME)
+uniform float4x4 viewProj : register(c0);
+uniform float4 sliceRows[4] : register(c18);
+
+struct VolumeIn
+{
+    float4 position : POSITION;
+};
+
+struct VolumeOut
+{
+    float4 position : POSITION;
+};
+
+VolumeOut volumeVertex(VolumeIn i)
+{
+    float4 v = float4(i.position.xyz, 1.0);
+    float4 w = float4(dot(sliceRows[0], v), dot(sliceRows[1], v), dot(sliceRows[2], v),
+                      dot(sliceRows[3], v));
+    VolumeOut o;
+    o.position = mul(w, viewProj);
+    return o;
 }
 #endif
 
