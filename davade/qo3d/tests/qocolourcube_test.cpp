@@ -1,11 +1,14 @@
 // The main filter's colour cube written on the processor, the power curves,
 // and the circle-of-confusion pass's constants.
+#include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qopostblur.h"
 #include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qoshaderpair.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
+#include "davade/qo3d/tests/postpixels.h"
 #include "davade/qomath/qomtx.h"
 
 #include <cmath>
@@ -143,6 +146,61 @@ TEST(CircleOfConfusion, ConstantsFromTheLensAndTheProjection) {
     for (int32_t r = 0; r < 4; ++r)
         for (int32_t c = 0; c < 4; ++c)
             EXPECT_NEAR(t.m[r][c], r == c ? 1.0f : 0.0f, 1e-6f) << r << c;
+}
+
+class CircleOfConfusionPass : public DevLayerTest {
+protected:
+    void TearDown() override {
+        QoPostDrawResetForTests();
+        QoPostBlurResetForTests();
+        QoShaderPairResetForTests();
+        QoRndrView = QoRndrViewRecord{};
+        DevLayerTest::TearDown();
+    }
+};
+
+TEST_F(CircleOfConfusionPass, TheTargetTakesTheDepthAndTheConstantsFollowTheFlags) {
+    using namespace post_pixels;
+    MakeDevice(64, 64, 6);
+    ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, 64, 64));
+    Dev()->beginScene();
+    QoMainFilter m;
+    m.CreateShaders();
+    for (QoShaderPair* p : m.cocShaders)
+        ASSERT_NE(p, nullptr);
+    QoTexture* depth = MakeSource(64, 64, 1, [](int32_t, int32_t, int32_t) { return 0xFF800000u; });
+    m.dofTargets[0] = MakeTarget(64, 64, 1);
+    ASSERT_TRUE(depth && m.dofTargets[0]);
+    QoRndrSetTargets(m.dofTargets[0], nullptr, 0, 0);
+    ClearLevels(m.dofTargets[0], 1, 0x11111111u);
+    // Depth terms of a projection with near 1 and far 101.
+    QoRndrView.projection.m[2][2] = 101.0f / 100.0f;
+    QoRndrView.projection.m[3][2] = -101.0f / 100.0f;
+
+    m.RenderCircleOfConfusion(depth);  // neither flag: nothing drawn
+    EXPECT_EQ(LevelPixel(m.dofTargets[0], 0, 8, 8), 0x11111111u);
+
+    m.SetFeature(kQoMainDoF, true);
+    m.RenderCircleOfConfusion(depth);
+    float c5[4] = {}, c36[4] = {}, want[4] = {};
+    Dev()->getVertexShaderConstantF(5, c5, 1);
+    QoCoCParams(m.focalLength, m.dofParams[0], m.dofParams[1], m.dofParams[2], m.cocPassCount, 1.0f,
+                101.0f, m.cocScale, want);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(c5[i], want[i], std::fabs(want[i]) * 1e-4f + 1e-9f) << i;
+    Dev()->getPixelShaderConstantF(36, c36, 1);
+    QoCoCProjectionParams(101.0f / 100.0f, -101.0f / 100.0f, want);
+    EXPECT_FLOAT_EQ(c36[0], want[0]);
+    const uint32_t p = LevelPixel(m.dofTargets[0], 0, 8, 8);
+    EXPECT_NEAR(Blue(p), 128.0f, 1.5f) << std::hex << p;  // the depth
+    EXPECT_EQ(p & 0xFFFF0000u & 0x00FF0000u, 0u);         // no motion
+
+    // The motion flag loads the reprojection and keeps the matrix it used.
+    m.cocMotion = 1;
+    QoRndrView.viewProj.m[0][0] = 2.0f;
+    m.RenderCircleOfConfusion(depth);
+    EXPECT_EQ(m.previousViewProj.m[0][0], 2.0f);
+    m.ReleaseShaders();
 }
 
 }  // namespace
