@@ -80,6 +80,8 @@ constexpr const char* kEngineViewOpNames[kQoRopCount] = {
     "FilterReset",
     "FilterConstants",
     "UnbindSource",
+    "VolumeLights",
+    "StencilValues",
 };
 
 bool EngineViewValid(int32_t view) { return view >= 0 && view < kQoEngineViews; }

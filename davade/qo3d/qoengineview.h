@@ -318,6 +318,9 @@ enum QoRenderOp : uint8_t {
     kQoRopFilterReset,
     kQoRopFilterConstants,
     kQoRopUnbindSource,  // arg: the stage
+    // The view's passes after its scene (qovolumelight.h, qorndrframe.h).
+    kQoRopVolumeLights,  // arg: the view's volume lights
+    kQoRopStencilValues,
     kQoRopCount
 };
 

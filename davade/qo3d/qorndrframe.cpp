@@ -115,6 +115,7 @@ void QoRndrFrameStart() {
 void QoRndrStencilValuesPass(const QoEngineView* view) {
     if (!view || (!view->stencilShadows && !view->stencilEffect))
         return;
+    QoRenderTraceAdd(kQoRopStencilValues, QoRenderViewIndex, 0);
     float vx = 0.0f, vy = 0.0f, vw = 1.0f, vh = 1.0f;
     QoRndrGetViewportFractions(&vx, &vy, &vw, &vh);
     const int32_t state = QoRndrPassKind;

@@ -186,6 +186,7 @@ void QoVolumeLightDrawSlices(const QoVolumeLight* light, int32_t slot) {
 void QoViewVolumeLightPass(const QoEngineView* view) {
     if (!view || view->volumeLightCount <= 0)
         return;
+    QoRenderTraceAdd(kQoRopVolumeLights, QoRenderViewIndex, view->volumeLightCount);
     QoRndrClear(kQoClearStencil, 0, 1.0f, nullptr, 0);
     const int32_t count =
         view->volumeLightCount < kQoViewVolumeLights ? view->volumeLightCount : kQoViewVolumeLights;
