@@ -17,6 +17,8 @@
 #include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
+#include "davade/qo3d/qorndrframe.h"
+#include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrtotex.h"
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qoscenetargets.h"
@@ -24,6 +26,8 @@
 #include "davade/qo3d/qotexload.h"
 #include "davade/qo3d/qotimebar.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qo3d/qoviewpolygon.h"
+#include "davade/qo3d/qovolumelight.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qothread.h"
 #include "davade/qofile/qotimer.h"
@@ -136,37 +140,44 @@ void RenderThreadChainPass(const QoEngineView& view) {
     QoRndrBindBackBufferTargets();
 }
 
+// One of the view's draw passes: the record of the view and the slot's
+// phase, no pass when the slot is empty.
+void RenderThreadDrawPass(int32_t index, int32_t slot, const QoDrawList* list) {
+    const QoRndrPassMark mark = {uint8_t(index), list ? uint8_t(slot) : kQoPassMarkNone,
+                                 uint8_t(slot)};
+    QoViewDrawPass(&mark);
+}
+
 void RenderThreadSlot0(int32_t index, const QoEngineView& view, uint32_t clearColour,
                        QoDrawList* list) {
-    QoRndrPassPush(kRenderThreadPassDepth);
+    QoPushRenderPhase(kRenderThreadPassDepth);
     if (QoPostFilters.deferred) {
         QoRenderTraceAdd(kQoRopForwardLights, index, 0);
         QoDeferredForwardLightSetUp(view.forwardLights[0], 0);
         QoDeferredForwardLightSetUp(view.forwardLights[1], 1);
     }
-    QoRndrPassPop();
-    if (index == 0)
-        QoRndrSetViewport(0.0f, 0.0f, 1.0f, 1.0f, 0);
+    QoPopRenderPhase();
+    QoViewApplyViewport(&view);
     QoViewBindTargets(index);
     QoRndrClear(view.clearFlags | kQoClearColour, clearColour, 1.0f, view.clearRects,
                 view.clearRectCount);
 
     if (view.depthPrePass && !QoDepthPrePassOverride && QoShaderLevel >= 6) {
-        QoRndrPassPush(kRenderThreadPassPrePass);
+        QoPushRenderPhase(kRenderThreadPassPrePass);
         QoRndrSetPassViewport();
         QoRndrSetColourWrites(0);
         QoDrawListReplayPrePass(index, list);
         QoRndrSetColourWrites(kRenderThreadColourAll);
         QoRndrSetScissorTest(0);
-        QoRndrPassPop();
+        QoPopRenderPhase();
     }
 
-    QoRndrPassPush(kRenderThreadPassDraw);
+    QoPushRenderPhase(kRenderThreadPassDraw);
     QoRndrSetPassViewport();
-    QoDrawListReplay(index, kQoViewSlotScene, list);
+    RenderThreadDrawPass(index, kQoViewSlotScene, list);
     QoRndrSetScissorTest(0);
     QoViewBindTargets(index);
-    QoRndrPassPop();
+    QoPopRenderPhase();
     QoRndrSetColourWrites(kRenderThreadColourAll);
 }
 
@@ -188,7 +199,7 @@ void RenderThreadDeferredLights(const QoEngineView& view, int32_t index) {
 
 void RenderThreadDeferredLighting(int32_t index, const QoEngineView& view) {
     QoRndrBindSceneTargetsOnce();
-    QoRndrPassPush(kRenderThreadPassPost);
+    QoPushRenderPhase(kRenderThreadPassPost);
     RenderThreadDeferredLights(view, index);
     if (index == 0 && !g_pcSettings.UseHires) {
         if (view.stencilShadows && g_renderThreadSteps.stencilShadowPass)
@@ -199,16 +210,16 @@ void RenderThreadDeferredLighting(int32_t index, const QoEngineView& view) {
         RenderThreadChainPass(view);
     }
     QoShaderManagerClosePass();
-    QoRndrPassPop();
+    QoPopRenderPhase();
 }
 
 void RenderThreadDrawSlot(int32_t index, int32_t slot, QoDrawList* list, int32_t pass) {
     if (pass >= 0)
-        QoRndrPassPush(pass);
+        QoPushRenderPhase(pass);
     QoViewBindTargets(index);
-    QoDrawListReplay(index, slot, list);
+    RenderThreadDrawPass(index, slot, list);
     if (pass >= 0)
-        QoRndrPassPop();
+        QoPopRenderPhase();
 }
 
 void RenderThreadView(int32_t index, QoRenderFrameRecord& frame) {
@@ -218,6 +229,7 @@ void RenderThreadView(int32_t index, QoRenderFrameRecord& frame) {
     // thread's own copy: the main thread writes the view's for the next).
     QoPostEffectSettings& settings = frame.postEffectSettings[index];
 
+    QoViewPolygonBegin(view.clipPoints, view.clipPointCount);
     QoViewSelectLights(index);
     QoViewMakeCurrent(index);
     QoViewSceneSetup(index);
@@ -226,6 +238,8 @@ void RenderThreadView(int32_t index, QoRenderFrameRecord& frame) {
 
     if (slots[kQoViewSlotScene]) {
         RenderThreadSlot0(index, view, frame.clearColour[index], slots[kQoViewSlotScene]);
+        QoViewVolumeLightPass(&view);
+        QoRndrStencilValuesPass(&view);
     } else {
         QoViewBindTargets(index);
         QoRndrClear(kQoClearColour, 0xFF000000u, 1.0f, nullptr, 0);
@@ -247,12 +261,12 @@ void RenderThreadView(int32_t index, QoRenderFrameRecord& frame) {
 
     // The view's post effects: the settings masked and applied, then the
     // chain when any effect is on.
-    QoRndrPassPush(kRenderThreadPassPost);
+    QoPushRenderPhase(kRenderThreadPassPost);
     const bool effects = QoPostEffectApplySettings(&view, 0, kQoTargetBackBuffer, &settings, true);
     QoRenderTraceAdd(kQoRopPostEffects, index, effects ? 1 : 0);
     if (effects)
         RenderThreadChainPass(view);
-    QoRndrPassPop();
+    QoPopRenderPhase();
 
     QoViewSceneFinish(index);
 
@@ -267,13 +281,14 @@ void RenderThreadView(int32_t index, QoRenderFrameRecord& frame) {
         if (view.clearFlags)
             QoRndrClear(kQoClearDepthStencil | kQoClearStencil, 0, 1.0f, view.clearRects,
                         view.clearRectCount);
-        QoRndrPassPush(kRenderThreadPassDraw);
-        QoDrawListReplay(index, kQoViewSlotOverlay, overlay);
-        QoRndrPassPop();
+        QoPushRenderPhase(kRenderThreadPassDraw);
+        RenderThreadDrawPass(index, kQoViewSlotOverlay, overlay);
+        QoPopRenderPhase();
         QoViewBindTargets(index);
     }
 
     QoViewEnd(index);
+    QoViewPolygonBegin(nullptr, 0);
 }
 
 }  // namespace
@@ -381,8 +396,8 @@ void QoRenderFrame() {
     while (QoTexQueueTake()) {
     }
 
-    QoPostFilterFrameBegin();
-    QoRndrDrawStateNewFrame();
+    QoRndrFrameConstants.time[0] = QoRenderClock.load(std::memory_order_relaxed);
+    QoRndrFrameStart();
     // The views draw straight into the back buffer: no filter brings the
     // scene targets to it yet.
     QoPostPassBegin(kQoTargetBackBuffer);
@@ -422,7 +437,7 @@ void QoRndrEndFrame() {
     const bool device = QoDevice && QoDevice->device;
     if (device)
         QoD3DSetVertexShaderConstantF(kQoFrameConstantRegister, QoFrameConstant, 1);
-    QoRndrPassPop();
+    QoPopRenderPhase();
     QoRenderTraceAdd(kQoRopEndScene, -1, 0);
     if (device)
         QoD3DEndScene();

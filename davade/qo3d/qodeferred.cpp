@@ -384,7 +384,7 @@ void QoDeferredFilterGen::Render() {
     if (!lights || lightCount <= 0)
         return;
     const int32_t count = lightCount < kQoDeferredViewLights ? lightCount : kQoDeferredViewLights;
-    QoRndrPassPush(kDeferredPhase);
+    QoPushRenderPhase(kDeferredPhase);
     const QoD3DDeviceManager& d = QoDeviceRecord;
     sceneRefs[0] = d.sceneTargets[0];
     sceneRefs[1] = d.sceneTargets[1];
@@ -478,7 +478,7 @@ void QoDeferredFilterGen::Render() {
         if (l && l->lightPass && !l->castsShadows)
             QoDeferredLightPass(this, l, 0, 0);
     }
-    QoRndrPassPop();
+    QoPopRenderPhase();
 }
 
 // ---------------------------------------------------------------------------

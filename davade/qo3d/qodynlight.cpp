@@ -125,7 +125,7 @@ void QoRndrDynamicLightPass(int32_t view) {
         QO_DEBUG_MSG("QoRndrDynamicLightPass: called outside the render thread");
     QoDynLightState& s = QoDynLight;
     DynLightCompositePair();
-    QoRndrPassPush(kDynLightMarker);
+    QoPushRenderPhase(kDynLightMarker);
     QoD3DSetRenderState(gfx::rs::kFogEnable, 0);
 
     const bool fsaa = g_pcSettings.FSAA != 0;
@@ -212,7 +212,7 @@ void QoRndrDynamicLightPass(int32_t view) {
     }
 
     QoD3DSetRenderState(gfx::rs::kColourWriteEnable, kDynLightMaskAll);
-    QoRndrPassPop();
+    QoPopRenderPhase();
 }
 
 void QoDynLightResetForTests() {

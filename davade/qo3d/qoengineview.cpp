@@ -57,7 +57,7 @@ constexpr const char* kEngineViewOpNames[kQoRopCount] = {
     "ViewEnd",
     "FinalOverlay",
     "BackBufferTargets",
-    "FilterFrameBegin",
+    "FrameStart",
     "ForwardLights",
     "DeferredLights",
     "ChainRun",
@@ -80,6 +80,8 @@ constexpr const char* kEngineViewOpNames[kQoRopCount] = {
     "FilterReset",
     "FilterConstants",
     "UnbindSource",
+    "VolumeLights",
+    "StencilValues",
 };
 
 bool EngineViewValid(int32_t view) { return view >= 0 && view < kQoEngineViews; }
@@ -163,7 +165,7 @@ void QoDrawListFrameReset() {
 // ---------------------------------------------------------------------------
 // Render-thread services
 
-void QoRndrPassPush(int32_t pass) {
+void QoPushRenderPhase(int32_t pass) {
     QoRenderTraceAdd(kQoRopPassPush, -1, pass);
     if (g_engineViewPassDepth >= kEngineViewPassStackMax)
         return;
@@ -171,7 +173,7 @@ void QoRndrPassPush(int32_t pass) {
     QoRenderPassId = pass;
 }
 
-void QoRndrPassPop() {
+void QoPopRenderPhase() {
     QoRenderTraceAdd(kQoRopPassPop, -1, 0);
     if (g_engineViewPassDepth == 0)
         return;

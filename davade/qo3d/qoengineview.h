@@ -19,6 +19,7 @@
 struct QoDrawList;  // a draw list built in the render buffer
 struct QoCamera;
 struct QoRndrLight;
+struct QoVolumeLight;
 
 constexpr int32_t kQoEngineViews = 3;
 constexpr int32_t kQoEngineViewSlots = 7;
@@ -45,6 +46,8 @@ using QoEngineViewCallback = void (*)(int32_t view, void* argument);
 constexpr int32_t kQoViewPhases = 7;
 constexpr int32_t kQoViewPhaseDone = 7;
 constexpr int32_t kQoViewBackgroundPoints = 8;
+constexpr int32_t kQoViewClipPoints = 5;
+constexpr int32_t kQoViewVolumeLights = 8;
 
 struct QoEngineView {
     uint8_t active;  // view 0 is always rendered; views 1 and 2 only while set
@@ -103,6 +106,17 @@ struct QoEngineView {
     int32_t backgroundCount;
     float backgroundPoints[kQoViewBackgroundPoints][2];
     int32_t phase;
+    // The view's clip polygon (a diagonal split of the screen): up to
+    // kQoViewClipPoints points (x, y, z, w) in clip space, in order around
+    // it; fewer than 3 leave the view a rectangle.
+    float clipPoints[kQoViewClipPoints][4];
+    int32_t clipPointCount;
+    // The view's volume lights for its light-volume pass (null slots are
+    // skipped), and its switch for the stencil-marked effect of the
+    // stencil-values pass (stencilShadows above is the other one).
+    QoVolumeLight* volumeLights[kQoViewVolumeLights];
+    int32_t volumeLightCount;
+    uint8_t stencilEffect;
 };
 
 extern QoEngineView QoEngineViews[kQoEngineViews];
@@ -182,8 +196,8 @@ void QoDrawListFrameReset();
 // -1 when the stack is empty. Pushing onto a full stack (16) and popping an
 // empty one change nothing.
 extern int32_t QoRenderPassId;
-void QoRndrPassPush(int32_t pass);
-void QoRndrPassPop();
+void QoPushRenderPhase(int32_t pass);
+void QoPopRenderPhase();
 int32_t QoRndrPassDepth();
 
 // The view the render frame draws, made current by QoViewMakeCurrent: the
@@ -277,7 +291,7 @@ enum QoRenderOp : uint8_t {
     kQoRopFinalOverlay,
     kQoRopBackBufferTargets,
     // Post-filter steps (davade/qo3d/qopostframe.h, qopostchain.h).
-    kQoRopFilterFrameBegin,
+    kQoRopFrameStart,
     kQoRopForwardLights,
     kQoRopDeferredLights,  // arg: the view's light count
     kQoRopChainRun,        // arg: toBackBuffer (QoPostFilterChainRun, qopostchain.h)
@@ -304,6 +318,9 @@ enum QoRenderOp : uint8_t {
     kQoRopFilterReset,
     kQoRopFilterConstants,
     kQoRopUnbindSource,  // arg: the stage
+    // The view's passes after its scene (qovolumelight.h, qorndrframe.h).
+    kQoRopVolumeLights,  // arg: the view's volume lights
+    kQoRopStencilValues,
     kQoRopCount
 };
 

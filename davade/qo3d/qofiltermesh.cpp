@@ -119,3 +119,53 @@ bool QoFilterTileGrid(QoRenderMesh* mesh) {
     w.End();
     return true;
 }
+
+namespace {
+
+// One level of a polygon fan from vertex `base` on; `offset` moves the
+// positions by (ox, oy).
+void FilterMeshPolygonLevel(FilterMeshWriter& w, int32_t base, const float (*p)[4], int32_t count,
+                            float ox, float oy, bool uv) {
+    int32_t i = base;
+    auto put = [&](const float* q) {
+        const float u = uv ? q[0] * 0.5f + 0.5f : 0.0f;
+        const float v = uv ? 0.5f - q[1] * 0.5f : 0.0f;
+        w.Put(i++, q[0] + ox, q[1] + oy, q[2], u, v);
+    };
+    for (int32_t t = 1; t + 1 < count; ++t) {
+        put(p[0]);
+        put(p[t]);
+        put(p[t + 1]);
+    }
+    while (i < base + kQoFilterPolygonLevelVertices)
+        w.Put(i++, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+bool FilterMeshPolygonCount(const float (*points)[4], int32_t count) {
+    return points && count >= 3 && count <= kQoFilterPolygonSlots + 2;
+}
+
+}  // namespace
+
+bool QoFilterPolygonLevels(QoRenderMesh* mesh, const float (*points)[4], int32_t count) {
+    FilterMeshWriter w;
+    if (!FilterMeshPolygonCount(points, count) || !w.Begin(mesh, kQoFilterPolygonVertices))
+        return false;
+    for (int32_t level = 0; level < kQoFilterLevels; ++level) {
+        int32_t width, height;
+        QoFilterLevelSize(level, &width, &height);
+        FilterMeshPolygonLevel(w, level * kQoFilterPolygonLevelVertices, points, count,
+                               -1.0f / float(width), 1.0f / float(height), true);
+    }
+    w.End();
+    return true;
+}
+
+bool QoFilterPolygonFan(QoRenderMesh* mesh, const float (*points)[4], int32_t count) {
+    FilterMeshWriter w;
+    if (!FilterMeshPolygonCount(points, count) || !w.Begin(mesh, kQoFilterPolygonLevelVertices))
+        return false;
+    FilterMeshPolygonLevel(w, 0, points, count, 0.0f, 0.0f, false);
+    w.End();
+    return true;
+}

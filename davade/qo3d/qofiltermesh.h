@@ -41,3 +41,20 @@ bool QoFilterLevelTriangles(QoRenderMesh* mesh);
 // (fx, 1 - fy). False, with nothing written, as above for fewer than 1536
 // vertices.
 bool QoFilterTileGrid(QoRenderMesh* mesh);
+
+// The view clip polygon's meshes: 3 triangle slots per level (a fan of up
+// to 5 points), kQoFilterLevels levels in the polygon mesh, one in the
+// centre mesh.
+constexpr int32_t kQoFilterPolygonSlots = 3;
+constexpr int32_t kQoFilterPolygonLevelVertices = 3 * kQoFilterPolygonSlots;
+constexpr int32_t kQoFilterPolygonVertices = kQoFilterPolygonLevelVertices * kQoFilterLevels;
+
+// The fan (P0, Pi, Pi+1) of `count` points (3 to 5; x, y, z, w each) in
+// each level, every position moved by half a pixel of the level's target
+// (-1 / width, +1 / height) with the unmoved texture coordinate
+// (x / 2 + 1/2, 1/2 - y / 2); the level's unused slots are zero vertices.
+// False, with nothing written, for another count or a mesh of too few
+// vertices.
+bool QoFilterPolygonLevels(QoRenderMesh* mesh, const float (*points)[4], int32_t count);
+// The same fan once, positions only and not moved, the unused slots zero.
+bool QoFilterPolygonFan(QoRenderMesh* mesh, const float (*points)[4], int32_t count);

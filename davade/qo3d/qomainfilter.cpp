@@ -23,8 +23,10 @@
 #include "davade/qo3d/qotexd3d.h"
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qo3d/qoviewpolygon.h"
 #include "platform/gfx/device.h"
 #include "shaders/postpasses.h"
+#include "shaders/utilpasses.h"
 
 #include <cmath>
 #include <cstdio>
@@ -48,6 +50,8 @@ constexpr float kMainLumGreen = 0.45f;
 constexpr float kMainLumBlue = 0.21f;
 constexpr int32_t kMainMeterSide = 256;
 constexpr float kMainNoiseStepMs = 1000.0f / 24.0f;
+constexpr int32_t kMainDofChainSide = 512;
+constexpr int32_t kMainDofChainLevels = 4;
 
 // The table of the extra targets: one main filter lives for the program, so
 // its table is a block of the program's own.
@@ -281,6 +285,17 @@ void QoMainFilter::CreateShaders() {
     copy = QoPostCopyShader(1, 0);
     threshold = MAIN_FILTER_PAIR(postPlainVertex, mainThresholdPixel);
     brightPass = MAIN_FILTER_PAIR(postPlainVertex, mainBrightPixel);
+    for (QoShaderPair*& p : cocShaders)
+        p = nullptr;
+    if (high) {
+        const MainFilterCode coc[5] = {
+            MAIN_FILTER_CODE(cocPixel_T1), MAIN_FILTER_CODE(cocPixel_T1M),
+            MAIN_FILTER_CODE(cocPixel_T0), MAIN_FILTER_CODE(cocPixel_T0M),
+            MAIN_FILTER_CODE(cocPixel_M)};
+        for (int32_t i = 0; i < 5; ++i)
+            cocShaders[i] =
+                QoShaderPairFromCode(cocVertex, sizeof cocVertex, coc[i].code, coc[i].size);
+    }
     for (gfx::Query*& q : queries)
         q = nullptr;
     noiseRegister = 28;
@@ -305,11 +320,23 @@ void QoMainFilter::CreateTargets(uint32_t width, uint32_t height, uintptr_t* cur
             b = 0;
     if (cursor)
         startupCursor = cursor;
-    // The depth-of-field targets come with the circle-of-confusion pass;
-    // until then depth of field draws as off.
+    // The depth-of-field targets: the circle of confusion at the screen's
+    // size, its mip chain and the chain's scratch (shader model 3 with the
+    // full-resolution option only).
     for (QoTexture*& t : dofTargets)
         t = nullptr;
     dofLevelCount = 0;
+    cocHighQuality = g_pcSettings.UseHires ? 1 : 0;
+    if (QoShaderLevel >= 6 && optionBytes[0] && width > 0 && height > 0) {
+        dofTargets[0] =
+            QoRndrCreateRenderTexture(int32_t(width), int32_t(height), 1, kQoTexUsageRenderTarget,
+                                      kQoTexFormatArgbTarget, nullptr);
+        for (int32_t i = 1; i < 3; ++i)
+            dofTargets[i] =
+                QoRndrCreateRenderTexture(kMainDofChainSide, kMainDofChainSide, kMainDofChainLevels,
+                                          kQoTexUsageRenderTarget, kQoTexFormatArgbTarget, nullptr);
+        dofLevelCount = dofTargets[1] ? kMainDofChainLevels : 0;
+    }
 
     bloomLevelCount = QoBloomLevelCount(QoBloomLevelWeights);
     for (QoTexture*& t : bloomLevels)
@@ -367,9 +394,10 @@ void QoMainFilter::CreateExtraTargets(uint32_t, uint32_t) {
         extraTable = g_mainFilterTable;
         std::memset(extraTable, 255, kQoMainTableBytes);
     }
+    // The colour cube: a managed volume the processor writes.
     if (!extraTexture)
-        extraTexture = QoRndrCreateRenderTexture(64, 32, 1, kQoTexUsageRenderTarget,
-                                                 kQoTexFormatArgbTarget, nullptr);
+        extraTexture = QoTexCreate(kQoTexFormatArgb, 64, 32, 16, 1, 0, 1, 0, nullptr);
+    cubeBuilt = 0;
 }
 
 void QoMainFilter::ReleaseTargetsAll() {
@@ -393,8 +421,9 @@ void QoMainFilter::ReleaseTargetsAll() {
 
 void QoMainFilter::DestroyExtra() {
     if (extraTexture)
-        QoRndrTargetFree(extraTexture);
+        QoTexReleaseD3D(extraTexture);
     extraTexture = nullptr;
+    cubeBuilt = 0;
     extraTable = nullptr;
 }
 
@@ -526,8 +555,19 @@ void QoMainFilter::MeasureLuminance(QoTexture* source, uint32_t sampler) {
         return;
     }
     gfx::Viewport window{(w - ww) / 2, (h - wh) / 2, ww, wh, 0.0f, 1.0f};
-    QoDeviceRecord.SetViewport(&window);
     v.pixelCount = ww * wh;
+    if (QoViewPolygonActive()) {
+        // A view clip polygon: its pixels over the whole target are counted
+        // (the full-screen draw covers the polygon alone). The area's sign
+        // follows the points' orientation; the fractions take its size.
+        window = gfx::Viewport{0, 0, w, h, 0.0f, 1.0f};
+        const double area = std::fabs(double(QoViewPolygonArea()));
+        const double screen = double(QoScreenWidth > 0 ? QoScreenWidth : w) *
+                              double(QoScreenHeight > 0 ? QoScreenHeight : h);
+        const double pixels = area * double(w) * double(h) / screen;
+        v.pixelCount = pixels >= 1.0 ? uint32_t(pixels) : 1u;
+    }
+    QoDeviceRecord.SetViewport(&window);
     MainFilterSampler(sampler, source, gfx::kAddressClamp);
     QoRndrSetColourWrite(1);
     queries[view]->issue(gfx::kIssueBegin);
@@ -610,6 +650,10 @@ void QoMainFilter::Render() {
         MainFilterBloomChain(*this, colour);
         QoRndrSetTargetState(state);
     }
+    if ((features[kQoMainDoF] || features[kQoMainCoC]) && depth) {
+        RenderCircleOfConfusion(depth);
+        QoRndrSetTargetState(state);
+    }
 
     // Exposure.
     float exposure = 1.0f;
@@ -659,8 +703,17 @@ void QoMainFilter::Render() {
         // The film noise only with an amount; the colour step only with a
         // colour matrix (-1.0 first leaves the colours as they are).
         const bool noise = noiseTexture && (colourOn || bloom) && noiseAmount != 0.0f;
-        const bool matrix = colourOn && colourBlock[0] != -1.0f;
-        pair = composites[noise ? 1 : 0][bloom ? 1 : 0][dofIndex][matrix ? 1 : 0];
+        // With the cube the colours go through it (built again whenever the
+        // colour block changed); without it through the colour matrix.
+        const bool cube = colourOn && extraTexture && extraTexture->dimension == 2;
+        const bool matrix = !cube && colourOn && colourBlock[0] != -1.0f;
+        if (cube && (!cubeBuilt || std::memcmp(cubeBlock, colourBlock, sizeof cubeBlock) != 0))
+            BuildColourCube();
+        pair = composites[noise ? 1 : 0][bloom ? 1 : 0][dofIndex][cube ? 2 : matrix ? 1 : 0];
+        if (cube) {
+            QoD3DSetSamplerState(7, gfx::ss::kAddressW, gfx::kAddressClamp);
+            MainFilterSampler(7, extraTexture, gfx::kAddressClamp);
+        }
         QoShaderPairBind(pair);
         MainFilterVS(0, 2.0f, 2.0f, 2.0f, 2.0f);  // the bloom term added whole
         MainFilterSampler(0, colour, gfx::kAddressClamp);

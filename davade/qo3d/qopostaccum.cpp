@@ -109,7 +109,7 @@ void QoMotionAccumFilterGen::Render() {
     QoTexture* scene = QoDeviceRecord.sceneTargets[0];
     if (!scene || !accumulation || !spare || !QoDevice || !QoDevice->device)
         return;
-    QoRndrPassPush(kQoMotionAccumPhase);
+    QoPushRenderPhase(kQoMotionAccumPhase);
     const int32_t state = QoRndrPassKind;
     QoRndrSetPassMode(0);
     float weights[kQoMotionAccumWeights];
@@ -141,7 +141,7 @@ void QoMotionAccumFilterGen::Render() {
     QoRndrSetTexture(nullptr, 1);
     if (++subFrameCounter >= (period > 0 ? period : 1))
         subFrameCounter = 0;
-    QoRndrPassPop();
+    QoPopRenderPhase();
 }
 
 // ---------------------------------------------------------------------------

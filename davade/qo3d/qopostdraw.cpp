@@ -16,6 +16,7 @@
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
 #include "davade/qo3d/qotexpool.h"
+#include "davade/qo3d/qoviewpolygon.h"
 #include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qo3d/qovtxdecl.h"
 #include "davade/qocore/qomem.h"
@@ -87,6 +88,7 @@ enum : int32_t { kPostDrawUnitTable, kPostDrawUnitBox, kPostDrawUnitCone, kPostD
 
 struct PostDrawMeshes {
     QoVtxBuffer buffers[2];
+    QoVtxBuffer polygonBuffers[2][kQoRndrPolygonRing];
     QoMeshLayout layout;
     PostDrawUnitBuffers units[kPostDrawUnits];
     QoMeshLayout unitLayout;   // positions; the declaration is the table's
@@ -221,9 +223,18 @@ void PostDrawMeshesRelease() {
             QoMeshDestroy(*mesh);
         *mesh = nullptr;
     }
+    for (int32_t i = 0; i < kQoRndrPolygonRing; ++i)
+        for (QoRenderMesh** mesh : {&u.polygon[i], &u.centre[i]}) {
+            if (*mesh)
+                QoMeshDestroy(*mesh);
+            *mesh = nullptr;
+        }
     if (device) {
         for (QoVtxBuffer& b : m.buffers)
             QoVtxBufferFree(&b);
+        for (QoVtxBuffer* ring : m.polygonBuffers)
+            for (int32_t i = 0; i < kQoRndrPolygonRing; ++i)
+                QoVtxBufferFree(&ring[i]);
         for (PostDrawUnitBuffers& b : m.units) {
             QoVtxBufferFree(&b.vertices);
             QoIdxBufferFree(&b.indices);
@@ -233,6 +244,9 @@ void PostDrawMeshesRelease() {
     }
     for (QoVtxBuffer& b : m.buffers)
         b = QoVtxBuffer{};
+    for (QoVtxBuffer* ring : m.polygonBuffers)
+        for (int32_t i = 0; i < kQoRndrPolygonRing; ++i)
+            ring[i] = QoVtxBuffer{};
     for (PostDrawUnitBuffers& b : m.units)
         b = PostDrawUnitBuffers{};
     m.layout = QoMeshLayout{};
@@ -249,12 +263,13 @@ void PostDrawDoubleBufferFree() {
 
 // Copy `copy` of a full-screen mesh: its stream starts at the copy's first
 // vertex and three vertices are drawn.
-void PostDrawCopy(QoRenderMesh* mesh, int32_t copy) {
+void PostDrawCopy(QoRenderMesh* mesh, int32_t copy, int32_t vertices = 3) {
     if (!mesh || mesh->streams.Count() == 0)
         return;
     QoMeshStream& s = mesh->streams[0];
-    s.baseOffset = uint32_t(copy) * 3u * uint32_t(s.buffer ? s.buffer->stride : kPostDrawStride);
-    mesh->vertexCount = 3;
+    s.baseOffset = uint32_t(copy) * uint32_t(vertices) *
+                   uint32_t(s.buffer ? s.buffer->stride : kPostDrawStride);
+    mesh->vertexCount = vertices;
     QoMeshDraw(mesh, 0);
 }
 
@@ -418,6 +433,10 @@ int32_t QoRndrFullScreenCopy(uint32_t width, uint32_t height) {
 void QoRndrDrawFullScreen() {
     uint32_t w = 0, h = 0;
     QoRndrCurrentTargetSize(&w, &h);
+    if (QoRenderMesh* polygon = QoViewPolygonActive() ? QoViewPolygonMesh() : nullptr) {
+        PostDrawCopy(polygon, QoRndrFullScreenCopy(w, h), kQoFilterPolygonLevelVertices);
+        return;
+    }
     PostDrawCopy(QoRndrUnitMeshes.fullScreen, QoRndrFullScreenCopy(w, h));
 }
 
@@ -582,6 +601,13 @@ bool QoRndrPostBuffersInit(uintptr_t* cursor, uintptr_t* end, uint32_t, uint32_t
             u.fullScreen = PostDrawMeshMake(&m.buffers[0], kQoFilterLevelVertices);
         if (!u.fullScreen2)
             u.fullScreen2 = PostDrawMeshMake(&m.buffers[1], kQoFilterTileVertices);
+        for (int32_t i = 0; i < kQoRndrPolygonRing; ++i) {
+            if (!u.polygon[i])
+                u.polygon[i] = PostDrawMeshMake(&m.polygonBuffers[0][i], kQoFilterPolygonVertices);
+            if (!u.centre[i])
+                u.centre[i] =
+                    PostDrawMeshMake(&m.polygonBuffers[1][i], kQoFilterPolygonLevelVertices);
+        }
         QoRndrFullScreenMeshesWrite();
         PostDrawUnitMeshesMake();
     }

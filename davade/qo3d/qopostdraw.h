@@ -97,12 +97,18 @@ void QoRndrSharedDeviceObjectRelease();
 // kQoPrimBoxIndexList, wound alike), and the unit cone has 36 segments and
 // depth 1 (QoPrimConeVertices); their vertices are positions. Each is made
 // with the full-screen meshes (null: its draw draws nothing).
+// The view clip polygon's two rings of kQoRndrPolygonRing meshes (the
+// polygon's levels and its centre, davade/qo3d/qoviewpolygon.h) are made
+// with them too.
+constexpr int32_t kQoRndrPolygonRing = 3;
 struct QoRndrUnitMeshRecord {
     QoRenderMesh* fullScreen;
     QoRenderMesh* fullScreen2;
     QoRenderMesh* table;
     QoRenderMesh* box;
     QoRenderMesh* cone;
+    QoRenderMesh* polygon[kQoRndrPolygonRing];
+    QoRenderMesh* centre[kQoRndrPolygonRing];
 };
 extern QoRndrUnitMeshRecord QoRndrUnitMeshes;
 // Draws post passes with the view's own mesh in place of the full-screen
@@ -114,7 +120,9 @@ extern QoRenderMesh* QoRndrViewPassMesh;
 // 11); 0 otherwise.
 int32_t QoRndrFullScreenCopy(uint32_t width, uint32_t height);
 // Draws the copy of the full-screen mesh that fits the current target with
-// what is bound; texel i of a target-sized texture lands on pixel i.
+// what is bound; texel i of a target-sized texture lands on pixel i. While
+// a view clip polygon is in force the same level of the current polygon
+// mesh is drawn instead (its three triangle slots).
 void QoRndrDrawFullScreen();
 // QoRndrDrawFullScreen with the view's mesh when there is one.
 void QoRndrDrawFullScreenForView();

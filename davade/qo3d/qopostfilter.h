@@ -611,6 +611,17 @@ public:
     void SetSamplerClamp(uint32_t sampler) override;
     void SetSamplerWrap(uint32_t sampler) override;
 
+    // The colour-processing lookup on the processor, from the colour block:
+    // words 0 to 7 are brightness, contrast, saturation, gamma, the
+    // cyan-red, magenta-green and yellow-blue balance (0.5 neutral) and the
+    // gain; a word still unset (-1) counts as its neutral value. Written
+    // into the 64 x 32 x 16 cube (red fastest, then green, then blue; alpha
+    // 255), its gamma table rebuilt when the gamma is not 1 and changed.
+    void BuildColourCube();
+    // The circle-of-confusion target from the scene depth (stage 2), its
+    // constants by the depth-of-field and motion flags, then blurred into
+    // its mip chain; nothing when neither flag is on.
+    void RenderCircleOfConfusion(QoTexture* depth);
     // A sub-effect on (counted once) or off (uncounted once).
     void SetFeature(int32_t index, bool on);
     uint8_t GetFeature(int32_t index) const;
@@ -647,8 +658,26 @@ public:
     QoTexture* bloomResult = nullptr;
     QoTexture* dofTargets[3] = {};  // circle of confusion, mip-mapped colour, third
     int32_t dofLevelCount = 0;
-    QoTexture* extraTexture = nullptr;  // 64 x 32
+    QoTexture* extraTexture = nullptr;  // the colour cube, 64 x 32 x 16
     uint8_t* extraTable = nullptr;
+    // The colour block the cube was last built from (built: 1 once made).
+    float cubeBlock[13] = {};
+    uint8_t cubeBuilt = 0;
+    float cubeGamma = 1.0f;  // the gamma the table was last built for
+    uint8_t gammaTable[256] = {};
+    // The circle-of-confusion pass's inputs besides the depth-of-field
+    // parameters (f-number, focal plane and the fourth parameter are
+    // dofParams, the technique word dofMode): the focal length in
+    // millimetres, the motion flag, the pass count, the high-quality switch,
+    // the scale word, and the view-projection of the last pass.
+    float focalLength = 50.0f;
+    uint8_t cocMotion = 0;
+    int32_t cocPassCount = 1;
+    uint8_t cocHighQuality = 0;
+    float cocScale = 1.0f;
+    QoMtx previousViewProj = {};
+    QoShaderPair* cocShaders[5] = {};
+    QoShaderPair* cocBlur = nullptr;
     QoTexture* heldWorking = nullptr;  // the shared working target
     // This frame's colour, copied for the composite when there is no second
     // scene target to compose into (made on first need).
@@ -694,6 +723,23 @@ public:
     uint8_t loggedComposite = 0;
     uint8_t loggedSkip = 0;  // the log has named a view with nothing to compose
 };
+
+// A 256-entry power curve: min(255, trunc(i^p x m x 255 / 255^p)), 0 at 0.
+void QoMakeCurveTable(float p, float m, uint8_t* table);
+// The cube's gamma table: trunc(255.99 x^(1/g)) for x = i / 255 (1/g taken
+// as 100,000 for g not above 0).
+void QoMakeGammaTable(float g, uint8_t* table);
+// The circle-of-confusion constants: CoCParams from the focal length (mm),
+// f-number, focal plane, fourth parameter, pass count, near and far
+// distances and scale; fs_projection_params from the projection's depth
+// terms u and v.
+void QoCoCParams(float focalLength, float fNumber, float focalPlane, float fourth,
+                 int32_t passCount, float nearDistance, float farDistance, float scale,
+                 float out[4]);
+void QoCoCProjectionParams(float u, float v, float out[4]);
+// The texture-space reprojection inverse(S) inverse(previous) current S,
+// S the scale-bias (0.5, -0.5, translation 0.5, 0.5).
+void QoCoCMotionMatrix(const QoMtx* previous, const QoMtx* current, QoMtx* out);
 
 // The view exposure set-up, called by the frame code before a view's scene
 // (start 1) and after it (start 0); `value` above 0 becomes the view's

@@ -13,7 +13,6 @@ constinit int32_t QoRndrSceneState = 0;
 constinit uint8_t QoFilterTimeSwitch = 0;
 
 void QoPostFilterFrameBegin() {
-    QoRenderTraceAdd(kQoRopFilterFrameBegin, -1, 0);
     const PCSettings& p = g_pcSettings;
     QoPostEdgeAAFrameFlag =
         (QoPostEffectOptions & QO_POSTFX_EDGEAA) && p.EdgeAAEnabled && p.edgeAAAvailable ? 1 : 0;

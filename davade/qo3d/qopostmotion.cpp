@@ -134,7 +134,7 @@ void QoPostMotionBlurFilterGen::Render() {
     QoRndrMotionRecord& m = QoRndrMotion;
     const int32_t view =
         QoRenderViewIndex >= 0 && QoRenderViewIndex < kQoMotionViewSlots ? QoRenderViewIndex : 0;
-    QoRndrPassPush(kQoPostMotionBlurPhase);
+    QoPushRenderPhase(kQoPostMotionBlurPhase);
     QoRndrSetPassMode(0);
     const int32_t mode = QoRndrDrawMode;
     const int32_t state = QoRndrPassKind;
@@ -155,7 +155,7 @@ void QoPostMotionBlurFilterGen::Render() {
     QoDrawLayerInMode(int8_t(kQoViewSlotScene), kQoPassVelocity);
 
     QoRndrSetPassMode(0);
-    QoRndrPassPop();
+    QoPopRenderPhase();
     QoMtxMulD3DX(&m.prevView[view], &blurMatrix, &QoRndrView.view);
     QoMtxMulD3DX(&m.prevViewProj[view], &m.prevView[view], &QoRndrView.projection);
     QoRndrDrawMode = mode;

@@ -274,7 +274,7 @@ void QoRingEffectFilterGen::Render() {
     if (!scene || !noise || !sceneCopy || !accum[0] || !accum[1] || !smearShader || !composite3 ||
         !composite4 || !QoDevice || !QoDevice->device)
         return;
-    QoRndrPassPush(kQoRingEffectPhase);
+    QoPushRenderPhase(kQoRingEffectPhase);
     const int32_t state = QoRndrPassKind;
     QoRndrSetPassMode(0);
     QoPostFilteredCopy(scene, 0, sceneCopy, 0, 1, 0, 1.0f, 1.0f, 1.0f);
@@ -285,5 +285,5 @@ void QoRingEffectFilterGen::Render() {
     Composite(state);
     for (uint32_t stage = 0; stage < 4; ++stage)
         QoRndrSetTexture(nullptr, stage);
-    QoRndrPassPop();
+    QoPopRenderPhase();
 }

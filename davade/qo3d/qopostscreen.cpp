@@ -143,7 +143,7 @@ void QoSSAOFilterGen::Render() {
 void QoEdgeAAFilter::Render() {
     if (!shader || !QoDevice || !QoDevice->device)
         return;
-    QoRndrPassPush(kQoEdgeAAPhase);
+    QoPushRenderPhase(kQoEdgeAAPhase);
     float viewport[4];
     QoRndrGetViewportFractions(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
     QoRndrSetPassMode(0);
@@ -160,7 +160,7 @@ void QoEdgeAAFilter::Render() {
     QoPostBindClamped(0, QoDeviceRecord.sceneTargets[0], gfx::kFilterLinear);
     QoRndrDrawFullScreen();
     QoRndrSetTexture(nullptr, 0);
-    QoRndrPassPop();
+    QoPopRenderPhase();
 }
 
 // ---------------------------------------------------------------------------

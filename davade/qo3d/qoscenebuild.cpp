@@ -6,6 +6,7 @@
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qorndrframe.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedesc.h"
 #include "davade/qo3d/qosceneformat.h"
@@ -411,6 +412,11 @@ QoSceneDrawBlock* SceneBuildDraw(SceneBuilder& b, QoScene* scene, std::vector<Qo
     }
     draw->commandCount = static_cast<int32_t>(d->commands.Count());
     draw->commands = SceneBuildCommands(b, d->commands, draw, fixups, true);
+    if (b.ok) {
+        // The scene's meshes keep no index remap table.
+        QoDrawListObject list = {draw->commands, draw->commandCount, nullptr};
+        QoDrawListFixUp(&list);
+    }
     draw->nodeCount = static_cast<int32_t>(d->nodes.Count());
     draw->nodes = b.Array<QoSceneNode>(draw->nodeCount);
     for (int32_t i = 0; i < draw->nodeCount && b.ok; ++i) {

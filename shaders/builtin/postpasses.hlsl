@@ -373,7 +373,11 @@ float4 compositePixel(CompositeOut i) : COLOR0
     graded.b = dot(colourMatrix[2].xyz, colour.rgb) + colourMatrix[2].w;
     colour = saturate(graded);
 #elif COLOUR == 2
-    colour = float4(tex3D(cubeTex, colour.rgb).rgb, colour.a);
+    // The cube's texels hold the colours 0 to 1 at their centres (64 steps of
+    // red, 32 of green, 16 of blue): the lookup lands on them.
+    float3 cubeSteps = float3(63.0 / 64.0, 31.0 / 32.0, 15.0 / 16.0);
+    float3 cubeHalf = float3(0.5 / 64.0, 0.5 / 32.0, 0.5 / 16.0);
+    colour = float4(tex3D(cubeTex, colour.rgb * cubeSteps + cubeHalf).rgb, colour.a);
 #endif
     return colour;
 }

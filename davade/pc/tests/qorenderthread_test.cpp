@@ -16,6 +16,7 @@
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorndrlight.h"
+#include "davade/qo3d/qovolumelight.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomsghook.h"
 #include "davade/qocore/qothread.h"
@@ -96,7 +97,7 @@ Lines Join(std::initializer_list<Lines> parts) {
 TEST_F(RenderTest, AnEmptyFrameClearsViewZeroAndPresents) {
     QoRenderFrame();
     EXPECT_EQ(Trace(),
-              Join({{"FilterFrameBegin", "PassBegin 4", "ViewLights@0", "ViewCurrent@0",
+              Join({{"FrameStart", "PassPush", "PassBegin 4", "ViewLights@0", "ViewCurrent@0",
                      "SceneSetup@0", "PassPrepare@0", "BindView@0", "Clear 0x100", "PassPush 5",
                      "PostEffects@0", "PassPop", "SceneFinish@0", "ClearLights@0", "ViewEnd@0"},
                     kFrameEnd}));
@@ -178,6 +179,11 @@ TEST_F(RenderTest, EverySlotOfViewZeroDrawsInOrderWithItsPasses) {
     view.clearFlags = 0x800;
     view.depthPrePass = 1;
     view.stencilShadows = 1;
+    // A volume light (of no kind: it draws no slice here) runs the view's
+    // light-volume pass.
+    static QoVolumeLight s_light{};
+    view.volumeLights[0] = &s_light;
+    view.volumeLightCount = 1;
     view.postEffectTarget = 1;
     view.captureTargets[0] = 2;
     view.captureTargets[1] = 3;
@@ -193,13 +199,16 @@ TEST_F(RenderTest, EverySlotOfViewZeroDrawsInOrderWithItsPasses) {
 
     QoRenderFrame();
     const Lines expected = Join({
-        {"FilterFrameBegin", "PassBegin 4", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
+        {"FrameStart", "PassPush", "PassBegin 4", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
          "PassPrepare@0"},
         {"PassPush 6", "ForwardLights@0", "PassPop", "Viewport 1", "BindView@0", "Clear 0x900"},
         {"PassPush 1", "PassViewport", "ColourWrites", "DrawPrePass@0", "ColourWrites 15",
          "Scissor", "PassPop"},
         {"PassPush 2", "PassViewport", "DrawList@0", "Scissor", "BindView@0", "PassPop",
          "ColourWrites 15"},
+        // After the scene: the light volumes (the stencil cleared first) and
+        // the stencil values.
+        {"VolumeLights@0 1", "Clear 0x800", "StencilValues@0"},
         {"SceneTargets", "PassPush 5", "StencilShadows@0", "LightPass@0"},
         // The light pass under its marker: no lights, so only the light buffer's clear.
         {"PassPush 7", "Clear 0x800", "PassPop", "ShaderPassClose", "PassPop"},
@@ -224,8 +233,8 @@ TEST_F(RenderTest, EverySlotOfViewZeroDrawsInOrderWithItsPasses) {
 }
 
 // Deferred lighting with high detail (or in a secondary view) runs the main
-// filter chain; a secondary view renders only while active and has no
-// full-screen viewport; below shader model 3 there is no depth pre-pass; a
+// filter chain; a secondary view renders only while active and applies its
+// own viewport; below shader model 3 there is no depth pre-pass; a
 // slot without its conditions draws nothing.
 TEST_F(RenderTest, SecondaryViewsAndHighDetailTakeTheFilterChain) {
     g_pcSettings.UseHires = 1;
@@ -243,15 +252,15 @@ TEST_F(RenderTest, SecondaryViewsAndHighDetailTakeTheFilterChain) {
 
     QoRenderFrame();
     const Lines expected = Join({
-        {"FilterFrameBegin", "PassBegin 4", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
+        {"FrameStart", "PassPush", "PassBegin 4", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
          "PassPrepare@0", "BindView@0", "Clear 0x100"},
         {"SceneTargets", "PassPush 5", "ForgetSamplers", "ForgetShader", "ChainRun 1",
          "ForgetShader", "BackBufferTargets", "ShaderPassClose", "PassPop"},
         // Every view's settings are applied; a view that asks for nothing runs no chain.
         {"PassPush 5", "PostEffects@0", "PassPop", "SceneFinish@0", "ClearLights@0", "ViewEnd@0"},
         {"ViewLights@1", "ViewCurrent@1", "SceneSetup@1", "PassPrepare@1", "PassPush 6", "PassPop",
-         "BindView@1", "Clear 0xb00", "PassPush 2", "PassViewport", "DrawList@1", "Scissor",
-         "BindView@1", "PassPop", "ColourWrites 15"},
+         "Viewport 1", "BindView@1", "Clear 0xb00", "PassPush 2", "PassViewport", "DrawList@1",
+         "Scissor", "BindView@1", "PassPop", "ColourWrites 15"},
         {"PassPush 5", "PostEffects@1", "PassPop", "SceneFinish@1", "ClearLights@1", "ViewEnd@1"},
         kFrameEnd,
     });

@@ -19,6 +19,7 @@
 #include "davade/qo3d/qoscenetargets.h"
 #include "davade/qo3d/qoshaderpair.h"
 #include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexpool.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qo3d/tests/postpixels.h"
@@ -435,6 +436,47 @@ TEST_F(MainFilterDevice, ReleasingTheFiltersGivesTheDeviceBackWhatTheyHeld) {
     EXPECT_EQ(m->noiseTexture, nullptr);
     QoPostFilterReleaseAll();  // a second release finds nothing more to give back
     EXPECT_EQ(devlayer_test::TexturesHeldBy(device), textures);
+}
+
+// With colour processing the composite reads the colours through the colour
+// cube: the neutral cube gives the picture back, saturation 0 its greys.
+TEST_F(MainFilterDevice, ColourProcessingComposesThroughTheCube) {
+    Make();
+    // Records for the noise texture and the cube.
+    static QoTexture records[2];
+    for (QoTexture& r : records) {
+        r = QoTexture{};
+        QoTexRecordGive(&r);
+    }
+    g_pcSettings.ProcessColourEnabled = g_pcSettings.processColourAvailable = 1;
+    QoMainFilter* m = MakeFilters(QO_POSTFX_BASE | QO_POSTFX_PROCESSCOLOUR);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->extraTexture, nullptr);
+    ASSERT_EQ(m->extraTexture->dimension, 2);
+    Dev()->beginScene();
+    QoEngineViews[0].sceneTargetsWord = 1;
+    auto frame = [&](float saturation) {
+        QoRndrSetTargetState(kQoTargetSceneColour);
+        QoRndrClear(kQoClearColour, 0xFF2080C0u, 1.0f, nullptr, 0);  // red in the low byte
+        QoPostEffectSettings s{};
+        for (float& w : s.colour.word)
+            w = -1.0f;
+        s.colour.word[2] = saturation;
+        s.colour.request = 1;
+        EXPECT_TRUE(QoPostEffectApplySettings(&QoEngineViews[0], 0, 4, &s, true));
+        QoPostFilterChainRun(1);
+        return BackBufferPixel(32, 32);
+    };
+    const uint32_t neutral = frame(-1.0f);
+    EXPECT_EQ(m->cubeBuilt, 1);
+    EXPECT_NEAR(Red(neutral), 192.0f, 2.0f) << std::hex << neutral;
+    EXPECT_NEAR(Green(neutral), 128.0f, 2.0f);
+    EXPECT_NEAR(Blue(neutral), 32.0f, 2.0f);
+    const uint32_t grey = frame(0.0f);
+    const float l = 0.30f * 192.0f + 0.59f * 128.0f + 0.11f * 32.0f;
+    EXPECT_NEAR(Red(grey), l, 3.0f) << std::hex << grey;
+    EXPECT_NEAR(Green(grey), l, 3.0f);
+    EXPECT_NEAR(Blue(grey), l, 3.0f);
 }
 
 }  // namespace

@@ -507,7 +507,9 @@ TEST_F(PostDraw, TheDeviceObjectsMadeHereAreGivenBack) {
     before[2] += QoRndrVertexDeclCount() - table;
     QoRndrWorkingTargetsResize(64, 32);
     ASSERT_NE(QoRndrWorkingTargets.targets[1], nullptr);
-    EXPECT_EQ(devlayer_test::ChildrenHeldBy(dev, gfx::kRtypeVertexBuffer), before[0] + 5);
+    // The five meshes' buffers and the two rings of the view clip polygon.
+    EXPECT_EQ(devlayer_test::ChildrenHeldBy(dev, gfx::kRtypeVertexBuffer),
+              before[0] + 5 + 2 * kQoRndrPolygonRing);
     EXPECT_EQ(devlayer_test::ChildrenHeldBy(dev, gfx::kRtypeIndexBuffer), before[1] + 3);
     QoRndrPostDeviceObjectsRelease();
     for (int i = 0; i < 4; ++i)
@@ -515,6 +517,8 @@ TEST_F(PostDraw, TheDeviceObjectsMadeHereAreGivenBack) {
     const QoRndrUnitMeshRecord& u = QoRndrUnitMeshes;
     for (const QoRenderMesh* m : {u.fullScreen, u.fullScreen2, u.table, u.box, u.cone})
         EXPECT_EQ(m, nullptr);
+    for (int32_t i = 0; i < kQoRndrPolygonRing; ++i)
+        EXPECT_TRUE(!u.polygon[i] && !u.centre[i]) << i;
     EXPECT_EQ(QoRndrWorkingTargets.targets[0], nullptr);
     EXPECT_EQ(QoRndrWorkingTargets.targets[1], nullptr);
     // Made again afterwards (a later start-up).
