@@ -290,6 +290,13 @@ void SceneDrawWorldBox(const QoVec& lo, const QoVec& hi, const QoMtx* m, QoVec* 
 
 }  // namespace
 
+bool QoSceneMaterialCastsShadow(const QoMaterial* material) {
+    if (!material || !SceneDrawFilterPasses(material) || !SceneDrawMaterialCasts(material))
+        return false;
+    const int32_t depth = QoMtlDepthMode(material);
+    return depth != 1 && depth != 3;
+}
+
 QoIrradianceSampler* QoRndrInstanceSampler() {
     static QoIrradianceSampler sampler;
     return &sampler;
@@ -545,6 +552,12 @@ int32_t QoRndrDrawInstance(const QoHSpecial* handle, const QoMtx* world,
     };
     if (!v && !p)
         return finish(0);
+    // A drawn object's box registers with the view's shadow-map lights. In a
+    // model draw (its results still valid) the model's masks answer; any
+    // other object is a new box.
+    const int32_t shadowView = QoViewCurrentIndex;
+    if (v && shadowView >= 0 && shadowView < kQoViews && QoViewShadowMapLights[shadowView])
+        QoShadowAddCasterBox(&boxLo, &boxHi, QoViewShadowResultsValid[shadowView] ? 0 : 1);
 
     // Level of detail and fade by the squared distance of the box centre.
     const float* eye = QoCameraCurrent->mtx.m[3];
