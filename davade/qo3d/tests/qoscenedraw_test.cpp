@@ -543,6 +543,50 @@ TEST_F(SceneDraws, WhichMaterialsEnterTheShadowLists) {
     EXPECT_FALSE(QoObjectDrawCasts(nullptr, 0));
 }
 
+// Made current, the camera's light pass gives a shadowed spot light its
+// shadow view; the scene draws then queue the static objects into it and
+// register the instances' boxes with it.
+TEST_F(SceneDraws, TheSceneDrawsFillTheCameraLightsShadowViews) {
+    QoLightSettings.shadowsEnabled = 1;
+    QoLightSettings.shadowMethod = 2;
+    QoDynamicLightPoolResetForTests();
+    QoDynamicLight* light = FreeDynamicLightRecord();
+    ASSERT_NE(light, nullptr);
+    light->lightType = kQoLightSpot;
+    light->shadowKind = 1;
+    light->castsShadows = 1;
+    light->direction = {0, 0, 1};
+    light->range = 50.0f;
+    light->spotNear = 1.0f;
+    light->spotCone = 60.0f;
+    light->spotAspect = 1.0f;
+    light->shadowFalloffEnd = 100.0f;
+    light->diffuse[0] = 1.0f;
+    light->intensity = 1.0f;
+    QoViewResetForTests();
+    QoRndrSetCamera(nullptr, &camera, 0);
+    ASSERT_EQ(QoLightPassCount(light, 0), 1);
+    EXPECT_EQ(QoViewShadowMapLights[0], 1);
+    const QoShadowView* pass = light->passes[0][0];
+
+    StaticScene statics;
+    statics.materials.push_back(QoMtlCreate(-1, 0));
+    statics.Add(10, {}, kQoStaticEnabled, 0);
+    QoSceneDraw(statics.Finish(false));
+    const QoMaterial* material = statics.materials[0];
+    const QoDrawList* casters = light->GetCasterPass(0, material)->lists[0];
+    ASSERT_EQ(casters->count, 3);
+    EXPECT_EQ(casters->current[0].data, material);
+    EXPECT_EQ(casters->current[2].data, statics.commands[3].data);
+    EXPECT_EQ(pass->boundsMax.z, 10.5f);
+
+    InstanceScene instances;
+    QoSceneSetLayerVisible(0, 1);
+    EXPECT_EQ(QoSceneDraw(&instances.scene), 4);
+    EXPECT_EQ(pass->boundsMax.z, 33.5f);
+    QoDynamicLightPoolResetForTests();
+}
+
 // A drawn instance registers its world box with the view's shadowed lights:
 // each object afresh, while a model draw's results are valid its masks.
 TEST_F(SceneDraws, DrawnInstancesRegisterTheirBoxesAsCasters) {
