@@ -17,6 +17,7 @@
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrcounters.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qorndrservices.h"
 #include "davade/qo3d/qoscenemtl.h"
 #include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qoview.h"
@@ -556,7 +557,8 @@ int32_t QoRndrDrawInstance(const QoHSpecial* handle, const QoMtx* world,
     // model draw (its results still valid) the model's masks answer; any
     // other object is a new box.
     const int32_t shadowView = QoViewCurrentIndex;
-    if (v && shadowView >= 0 && shadowView < kQoViews && QoViewShadowMapLights[shadowView])
+    const bool casts =
+        v && shadowView >= 0 && shadowView < kQoViews && QoViewShadowMapLights[shadowView] &&
         QoShadowAddCasterBox(&boxLo, &boxHi, QoViewShadowResultsValid[shadowView] ? 0 : 1);
 
     // Level of detail and fade by the squared distance of the box centre.
@@ -617,6 +619,14 @@ int32_t QoRndrDrawInstance(const QoHSpecial* handle, const QoMtx* world,
                 QoRndrSubmitPart(part, world, material, list, lighting, joints, weights, fade,
                                  record, drawFlags, second, previous);
             }
+        }
+        // A rigid part of an object that reaches a shadow view is drawn into
+        // the shadow views its masks allow.
+        if (casts && !joints && part->renderMesh && part->kind != kQoGeomSpecial &&
+            part->kind != kQoGeomBlended && QoObjectDrawCasts(material, drawFlags)) {
+            if (QoWorldPrevRecord* caster =
+                    QoWorldRecordBuild(world, material, part->renderMesh, 0, drawFlags))
+                QoRndrShadowCasterDraws(material, caster, part->renderMesh, QoLightMaskWords());
         }
         if (p && QoRndrCastingOn && SceneDrawMaterialCasts(material)) {
             for (int32_t j = 0; j < view->projectorCount; ++j) {

@@ -544,8 +544,8 @@ TEST_F(SceneDraws, WhichMaterialsEnterTheShadowLists) {
 }
 
 // Made current, the camera's light pass gives a shadowed spot light its
-// shadow view; the scene draws then queue the static objects into it and
-// register the instances' boxes with it.
+// shadow view; the scene draws then queue the static objects and the
+// instances' parts into it, their boxes growing its caster bounds.
 TEST_F(SceneDraws, TheSceneDrawsFillTheCameraLightsShadowViews) {
     QoLightSettings.shadowsEnabled = 1;
     QoLightSettings.shadowMethod = 2;
@@ -584,6 +584,10 @@ TEST_F(SceneDraws, TheSceneDrawsFillTheCameraLightsShadowViews) {
     QoSceneSetLayerVisible(0, 1);
     EXPECT_EQ(QoSceneDraw(&instances.scene), 4);
     EXPECT_EQ(pass->boundsMax.z, 33.5f);
+    ASSERT_EQ(casters->count, 3 + 4 * 3) << "each instance's part: material, world, mesh";
+    EXPECT_EQ(casters->current[3].data, instances.materials[0]);
+    EXPECT_EQ(casters->current[4].code, kQoCmdWorldPrev);
+    EXPECT_EQ(casters->current[5].data, instances.mesh.renderMesh);
     QoDynamicLightPoolResetForTests();
 }
 
