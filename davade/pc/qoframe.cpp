@@ -17,6 +17,7 @@
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoframehandover.h"
+#include "davade/qo3d/qolight.h"
 #include "davade/qo3d/qomtlanim.h"
 #include "davade/qo3d/qopostaccum.h"
 #include "davade/qo3d/qopostframe.h"
@@ -174,6 +175,10 @@ int QoFrameBegin() {
 
 int QoSystemTick(int) {
     const QoFrameSteps& steps = g_frameSteps;
+    // The light pass and the caster registration follow the settings'
+    // shadow switch and shadow method.
+    QoLightSettings.shadowsEnabled = g_pcSettings.ShadowsEnabled;
+    QoLightSettings.shadowMethod = g_pcSettings.shadowMethod;
     QoTickStartStamp = FrameNow();
     FrameRun(steps.controllerFrameStart);
 

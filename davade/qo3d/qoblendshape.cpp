@@ -240,14 +240,7 @@ bool BillboardFacing(const QoMtx& w, QoMtx* out) {
 }  // namespace
 
 uint32_t QoBlendWeightsHash(const QoBlendWeights* w) {
-    uint32_t h = 5381;
-    if (!w || !w->weights || w->count <= 0)
-        return h;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(w->weights);
-    const size_t n = size_t(w->count) * 4;
-    for (size_t i = 0; i < n; ++i)
-        h = h * 33u + bytes[i];
-    return h;
+    return w ? QoHashWords(w->count, w->weights) : QoHashWords(0, nullptr);
 }
 
 void QoBlendShapeCacheClear() {

@@ -379,6 +379,9 @@ uint8_t QoShadowAddCasterBox(const QoVec* boxMin, const QoVec* boxMax, int32_t r
 void QoLightMasksSetAll(int32_t on);
 uint8_t QoLightMasksAreSet();
 uint32_t QoLightMaskWord(int32_t slot);
+// The current view's mask words by list position (what QoPrim3dBegin and
+// QoRndrDrawMeshShadowed take as their shadow-pass masks); null out of range.
+const uint32_t* QoLightMaskWords();
 // The pool's records free with their defaults, the masks cleared.
 void QoDynamicLightPoolResetForTests();
 
@@ -454,7 +457,13 @@ void QoShadowPassFinish(QoShadowView* pass);
 
 // ---------------------------------------------------------------------------
 // Shadow casters (current view). Each returns the bit set of the passes the
-// caster was added to.
+// caster was added to. QoShadowLightAddCaster takes the corners in any
+// order; it needs shadows on and the shadow method setting 2, a finite box
+// within 1e9, a light whose mode word is neither 0 nor 3 and a box not wholly
+// beyond "Shadow Falloff End" along the view axis of the light's captured
+// view matrix. Point lights go on to QoShadowPointLightCaster; other lights
+// take the box into each of their shadow views whose planes it meets,
+// growing its caster bounds.
 
 uint32_t QoShadowLightAddCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax);
 uint32_t QoLightAddCasterPerCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax,
@@ -463,8 +472,19 @@ uint32_t QoLightAddCasterCube(QoDynamicLight* light, const QoVec* boxMin, const 
                               const QoVec* corners);
 uint32_t QoLightAddCasterHemispheres(QoDynamicLight* light, const QoVec* boxMin,
                                      const QoVec* boxMax, const QoVec* corners);
-// Registers the scene's instances as shadow casters (shadows on, method 2).
-void QoShadowLightAddSceneCasters(QoDynamicLight* light, const QoScene* scene);
+// The point-light branch of QoShadowLightAddCaster (corners in order): the
+// box clipped to the cube around the light, 0 unless the light's sphere
+// reaches it; a box in view whose light is not seen on the way to it casts
+// nothing; else the face selection of the light's "Shadow Method" (2 per
+// caster, 3 cube faces, 4 hemispheres; others 0).
+uint32_t QoShadowPointLightCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax);
+// Registers the scene's static objects as shadow casters (shadows on,
+// method 2): each drawn object's box with QoShadowLightAddCaster and, for a
+// non-zero mask, the level the camera distance picks queued into the caster
+// lists of those shadow views (materials that cast only). The first scan
+// caches the span of drawn objects (kQoSceneCasterCache); later scans walk
+// only that span.
+void QoShadowLightAddSceneCasters(QoDynamicLight* light, QoScene* scene);
 
 // Corners in structure-of-arrays form: two groups of x[4], y[4], z[4].
 // 0 when all eight lie behind one plane of the pass (current view), else 1;

@@ -163,14 +163,16 @@ void QoDynamicLight::BuildShadowViews() {
     light->activeInView[v] = 1;
     switch (light->lightType) {
         case kQoLightDirectional:
-            if (light->shadowMethod == 0)
+            if (light->shadowMethod == 0) {
+                LightCullCopyMatrices(light, v);
                 QoLightSetupSphereCascades(light);
-            else if (light->shadowMethod == 1)
+            } else if (light->shadowMethod == 1) {
                 QoLightSetupCascades(light);
-            else
+            } else
                 LightCullCopyMatrices(light, v);
             break;
         case kQoLightSpot:
+            LightCullCopyMatrices(light, v);
             QoLightSetupSpot(light);
             break;
         default:

@@ -7,6 +7,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qolightint.h"
 #include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoproj.h"
@@ -33,6 +34,47 @@ bool LightShadowEmpty(const QoShadowView* p) {
 
 QoVec LightShadowCentre(const QoVec& mn, const QoVec& mx) {
     return QoVec{(mn.x + mx.x) * 0.5f, (mn.y + mx.y) * 0.5f, (mn.z + mx.z) * 0.5f};
+}
+
+// Queues the level of static object (table run j .. end) that the camera
+// distance chooses into the caster lists of the light's shadow views in
+// `mask`: per entry whose material casts, its material, then the world
+// matrix and draw commands before and at the entry's command index.
+void LightShadowQueueStatic(QoDynamicLight* light, QoScene* scene, const QoSceneStatics& st,
+                            int32_t j, int32_t end, const QoVec4& centre, const float* eye,
+                            uint32_t mask) {
+    const float dx = centre.x - eye[0], dy = centre.y - eye[1], dz = centre.z - eye[2];
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    int32_t k = j;
+    while (k < end && st.distances[k] > d2)
+        ++k;
+    if (!st.levels || k >= st.levelCount || !st.commands || !scene->materials)
+        return;
+    const QoSceneStaticLevel& level = st.levels[k];
+    const int32_t v = QoViewCurrentIndex;
+    const int32_t passes = QoLightPassCount(light, v);
+    for (int32_t e = 0; e < level.entryCount; ++e) {
+        const uint32_t mi = level.materialIndices ? level.materialIndices[e] : ~0u;
+        const uint32_t cmd = level.commandIndices ? level.commandIndices[e] : 0u;
+        if (mi >= uint32_t(scene->materialCount) || cmd < 1 || cmd >= uint32_t(st.commandCount))
+            continue;
+        QoMaterial* material = scene->materials[mi];
+        if (!QoSceneMaterialCastsShadow(material))
+            continue;
+        const QoDrawCmd& world = st.commands[cmd - 1];
+        const QoDrawCmd& shape = st.commands[cmd];
+        for (int32_t p = 0; p < passes && p < 32; ++p) {
+            if (!(mask & (1u << p)))
+                continue;
+            QoShadowCasterPass* slot = light->GetCasterPass(p, material);
+            QoDrawList* list = slot ? slot->lists[0] : nullptr;
+            if (!list)
+                continue;
+            QoDrawListPush(list, kQoCmdMaterial, kQoCmdKindCall, material);
+            QoDrawListPush(list, world.code, kQoCmdKindCall, world.data);
+            QoDrawListPush(list, shape.code, kQoCmdKindCall, shape.data);
+        }
+    }
 }
 
 }  // namespace
@@ -120,39 +162,111 @@ void QoLightSetupCascades(QoDynamicLight* light) {
 // ---------------------------------------------------------------------------
 // Casters
 
-uint32_t QoShadowLightAddCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax) {
+uint32_t QoShadowLightAddCaster(QoDynamicLight* light, const QoVec* a, const QoVec* b) {
     const int32_t v = QoViewCurrentIndex;
-    if (!light || !boxMin || !boxMax || !LightShadowViewOk(v))
+    if (!light || !a || !b || !LightShadowViewOk(v) || !QoLightSettings.shadowsEnabled ||
+        QoLightSettings.shadowMethod != 2)
         return 0;
     // An invalid or huge box (not finite, or beyond any world) casts nothing.
     constexpr float kLightShadowBound = 1.0e9f;
-    for (const QoVec* p : {boxMin, boxMax})
+    for (const QoVec* p : {a, b})
         for (float f : {p->x, p->y, p->z})
             if (!(std::fabs(f) <= kLightShadowBound))
                 return 0;
     if (light->shadowKind == 0 || light->shadowKind == 3)
         return 0;
-    // Outside the light's range?
-    const QoVec& p = light->position;
-    const QoVec nearest{std::fmin(std::fmax(p.x, boxMin->x), boxMax->x),
-                        std::fmin(std::fmax(p.y, boxMin->y), boxMax->y),
-                        std::fmin(std::fmax(p.z, boxMin->z), boxMax->z)};
-    const QoVec d = Sub(nearest, p);
-    if (Dot(d, d) > light->range * light->range)
-        return 0;
-    float depth = 0.0f;
-    const QoCamera* cam = QoCameraCurrent;
-    if (QoCameraTestBox(cam, boxMin, boxMax, &depth, cam->farclip, nullptr, kQoTestBoxNoGuard) == 0)
-        return 0;
+    const QoVec lo{std::fmin(a->x, b->x), std::fmin(a->y, b->y), std::fmin(a->z, b->z)};
+    const QoVec hi{std::fmax(a->x, b->x), std::fmax(a->y, b->y), std::fmax(a->z, b->z)};
     QoVec corners[8];
-    qo_light::BoxCorners(*boxMin, *boxMax, corners);
+    qo_light::BoxCorners(lo, hi, corners);
+    // Beyond the shadows' fade end: every corner deeper than it along the
+    // view axis of the view the light was set up for.
+    const QoMtx& view = light->viewMtxCopy[v];
+    bool beyond = true;
+    for (int i = 0; i < 8 && beyond; ++i) {
+        const QoVec& c = corners[i];
+        const float depth =
+            c.x * view.m[0][2] + c.y * view.m[1][2] + c.z * view.m[2][2] + view.m[3][2];
+        beyond = depth > light->shadowFalloffEnd;
+    }
+    if (beyond)
+        return 0;
+    if (light->lightType == kQoLightPoint)
+        return QoShadowPointLightCaster(light, &lo, &hi);
+    float soa[24];
+    for (int i = 0; i < 8; ++i) {
+        float* g = soa + (i / 4) * 12;
+        g[i % 4] = corners[i].x;
+        g[4 + i % 4] = corners[i].y;
+        g[8 + i % 4] = corners[i].z;
+    }
+    uint32_t mask = 0;
+    const int32_t n = QoLightPassCount(light, v);
+    for (int32_t i = 0; i < n; ++i) {
+        QoShadowView* pass = light->passes[v][i];
+        if (!pass || !QoShadowPassTestBox(light, soa, i))
+            continue;
+        qo_light::GrowBounds(&pass->boundsMin, &pass->boundsMax, lo, hi);
+        mask |= 1u << i;
+    }
+    return mask;
+}
+
+uint32_t QoShadowPointLightCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVec* boxMax) {
+    if (!light || !boxMin || !boxMax)
+        return 0;
+    const QoVec c = light->position;
+    const float r = light->range;
+    if (!(r > 0.0f))
+        return 0;
+    // The box clipped to the cube around the light; the sphere must reach it.
+    const float lo[3] = {std::fmax(boxMin->x, c.x - r), std::fmax(boxMin->y, c.y - r),
+                         std::fmax(boxMin->z, c.z - r)};
+    const float hi[3] = {std::fmin(boxMax->x, c.x + r), std::fmin(boxMax->y, c.y + r),
+                         std::fmin(boxMax->z, c.z + r)};
+    const float centre[3] = {c.x, c.y, c.z};
+    float gap2 = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        if (lo[k] > hi[k])
+            return 0;
+        const float g = centre[k] < lo[k]   ? lo[k] - centre[k]
+                        : centre[k] > hi[k] ? centre[k] - hi[k]
+                                            : 0.0f;
+        gap2 += g * g;
+    }
+    if (gap2 > r * r)
+        return 0;
+    const QoVec clo{lo[0], lo[1], lo[2]}, chi{hi[0], hi[1], hi[2]};
+    QoVec corners[8];
+    qo_light::BoxCorners(clo, chi, corners);
+    // A caster in view whose light's way to it is out of view casts nothing
+    // there: three spheres from the light to the box centre, the first
+    // reaching the box, the last the size of the box.
+    const QoCamera* cam = QoCameraCurrent;
+    if (cam &&
+        QoCameraTestBox(cam, &clo, &chi, nullptr, cam->farclip, nullptr, kQoTestBoxNoGuard) != 0) {
+        const QoVec mid = LightShadowCentre(clo, chi);
+        const QoVec toMid = Sub(mid, c);
+        const float dist = std::sqrt(Dot(toMid, toMid));
+        const QoVec half = Scale(Sub(chi, clo), 0.5f);
+        const float extent = std::sqrt(Dot(half, half));
+        bool seen = false;
+        for (int k = 0; k < 3 && !seen; ++k) {
+            const float t = float(k) / 3.0f;
+            const QoVec at = Add(c, Scale(toMid, t));
+            const float radius = dist + t * (extent - dist);
+            seen = QoCameraCullSphere(cam, &at, std::fmax(radius, extent), nullptr) == 0;
+        }
+        if (!seen)
+            return 0;
+    }
     switch (light->shadowMethod) {
         case 2:
-            return QoLightAddCasterPerCaster(light, boxMin, boxMax, corners);
+            return QoLightAddCasterPerCaster(light, &clo, &chi, corners);
         case 3:
-            return QoLightAddCasterCube(light, boxMin, boxMax, corners);
+            return QoLightAddCasterCube(light, &clo, &chi, corners);
         case 4:
-            return QoLightAddCasterHemispheres(light, boxMin, boxMax, corners);
+            return QoLightAddCasterHemispheres(light, &clo, &chi, corners);
         default:
             return 0;
     }
@@ -378,14 +492,52 @@ uint32_t QoLightAddCasterPerCaster(QoDynamicLight* light, const QoVec* boxMin, c
     return 1u << pass->index;
 }
 
-void QoShadowLightAddSceneCasters(QoDynamicLight* light, const QoScene* scene) {
-    if (!light || !scene || !QoLightSettings.shadowsEnabled || QoLightSettings.shadowMethod != 2)
+void QoShadowLightAddSceneCasters(QoDynamicLight* light, QoScene* scene) {
+    const int32_t v = QoViewCurrentIndex;
+    if (!light || !scene || !LightShadowViewOk(v) || !QoLightSettings.shadowsEnabled ||
+        QoLightSettings.shadowMethod != 2)
         return;
-    const QoSceneDrawBlock* draw = scene->draw;
-    if (!draw || !draw->instances || draw->instanceCount <= 0)
+    QoSceneDrawBlock* draw = scene->draw;
+    if (!draw)
         return;
-    for (int32_t i = 0; i < draw->instanceCount; ++i)
-        QoShadowLightAddCaster(light, &draw->instances[i].boundsMin, &draw->instances[i].boundsMax);
+    QoSceneStatics& st = draw->statics;
+    if (st.objectCount <= 0 || !st.distances || !st.bounds || !st.flags)
+        return;
+    const int32_t length = st.levelTableLength;
+    const bool cached = (scene->drawFlags & kQoSceneCasterCache) != 0;
+    int32_t j = 0, i = 0, last = length - 1;
+    if (cached) {
+        if (st.casterLast < 0)
+            return;
+        j = st.casterFirst;
+        i = st.casterFirstObject;
+        last = st.casterLast;
+    } else {
+        st.casterFirst = st.casterFirstObject = st.casterLast = -1;
+    }
+    const float* eye = QoCameraCurrent ? QoCameraCurrent->mtx.m[3] : nullptr;
+    for (; j >= 0 && j < length && j <= last && i < st.objectCount; ++i) {
+        int32_t end = j;
+        while (end < length && st.distances[end] != 0.0f)
+            ++end;
+        const uint8_t flags = st.flags[i];
+        const bool drawn = (flags & kQoStaticEnabled) && !(flags & kQoStaticNeverDrawn);
+        if (drawn && !cached) {
+            if (st.casterFirst < 0) {
+                st.casterFirst = j;
+                st.casterFirstObject = i;
+            }
+            st.casterLast = j;
+        }
+        const QoVec4& c = st.bounds[2 * i];
+        const QoVec4& h = st.bounds[2 * i + 1];
+        const QoVec lo{c.x - h.x, c.y - h.y, c.z - h.z}, hi{c.x + h.x, c.y + h.y, c.z + h.z};
+        const uint32_t mask = drawn ? QoShadowLightAddCaster(light, &lo, &hi) : 0u;
+        if (mask && eye && end < length)
+            LightShadowQueueStatic(light, scene, st, j, end, c, eye, mask);
+        j = end + 1;
+    }
+    scene->drawFlags |= kQoSceneCasterCache;
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "davade/qocore/qomem.h"
 #include "platform/gfx/device.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -562,6 +563,19 @@ void QoPrimVtxScreenPosW(int32_t slot, float x, float y, float z, float w) {
     ++s.vertexCount;
     if (s.primType == kQoPrimTypeRectList)
         QoPrimQuadToTris(slot);
+}
+
+void QoPrimVtxNormal(int32_t slot, float x, float y, float z) {
+    if (!PrimSlotValid(slot))
+        return;
+    QoPrimSlot& s = QoPrimSlots[slot];
+    if (!s.write || s.layout->normal == kQoPrimNoAttr)
+        return;
+    const float c[3] = {x, y, z};
+    for (int32_t i = 0; i < 3; ++i) {
+        const float v = c[i] == c[i] ? std::clamp(c[i], -1000.0f, 1000.0f) : 0.0f;
+        s.write[s.layout->normal + i] = uint8_t(int32_t(v * 127.0f + 127.0f) & 0xFF);
+    }
 }
 
 void QoPrimVtxColour(int32_t slot, uint32_t colour) {

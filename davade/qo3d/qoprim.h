@@ -144,6 +144,11 @@ void QoPrimVtxPos(int32_t slot, float x, float y, float z);
 void QoPrimVtxPosDirect(int32_t slot, float x, float y, float z);
 // A homogeneous 2-D position (x sx + ox w, y sy + oy w, z, w); does not reserve.
 void QoPrimVtxScreenPosW(int32_t slot, float x, float y, float z, float w);
+// The normal's first three bytes: per component c the low byte of
+// trunc(c * 127 + 127) (-1 gives 0, 0 gives 127, 1 gives 254); a component
+// not finite counts as 0, one beyond +/-1000 as that bound. Nothing for a
+// format without a normal.
+void QoPrimVtxNormal(int32_t slot, float x, float y, float z);
 void QoPrimVtxColour(int32_t slot, uint32_t colour);
 void QoPrimVtxColourRaw(int32_t slot, uint32_t colour);
 void QoPrimVtxUV(int32_t slot, float u, float v);

@@ -225,32 +225,19 @@ int32_t QoPrimTube3dVisible(const QoVec* points, int32_t count, float radius, in
     if (QoCameraTestBox(camera, &path.boxMin, &path.boxMax, nullptr, camera->farclip, matrix, 0) ==
         0)
         return 0;
-    // The box's world corners, two groups of x[4], y[4], z[4], for the
-    // shadow passes' plane tests.
-    float soa[24];
+    // The box's world box, registered with the view's shadow-map lights;
+    // their masks choose the shadow views the tube is drawn into.
+    QoVec lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
     for (int32_t i = 0; i < 8; ++i) {
         QoVec corner;
         QoPrimBoxCorner(&corner, &path.boxMin, &path.boxMax, i);
         const QoVec w = PrimShape3dPoint(corner, matrix);
-        float* g = soa + (i / 4) * 12;
-        g[i % 4] = w.x, g[4 + i % 4] = w.y, g[8 + i % 4] = w.z;
+        lo = {std::fmin(lo.x, w.x), std::fmin(lo.y, w.y), std::fmin(lo.z, w.z)};
+        hi = {std::fmax(hi.x, w.x), std::fmax(hi.y, w.y), std::fmax(hi.z, w.z)};
     }
-    uint32_t masks[kQoViewListMax] = {};
-    uint32_t any = 0;
-    if (const QoView* view = QoViewCurrentRecord()) {
-        const int32_t lights = std::clamp(view->listCounts[0], 0, kQoViewListMax);
-        for (int32_t i = 0; i < lights; ++i) {
-            auto* light = dynamic_cast<QoDynamicLight*>(static_cast<QoLight*>(view->lists[0][i]));
-            if (!light)
-                continue;
-            const int32_t passes = std::min(QoLightPassCount(light, -1), 32);
-            for (int32_t j = 0; j < passes; ++j)
-                if (QoShadowPassTestBox(light, soa, j))
-                    masks[i] |= 1u << j;
-            any |= masks[i];
-        }
-    }
-    PrimTubeDraw(path, radius, colour, material, matrix, any ? 1 : 0, masks);
+    const uint8_t any = QoShadowAddCasterBox(&lo, &hi, 1);
+    const uint32_t* masks = QoLightMaskWords();
+    PrimTubeDraw(path, radius, colour, material, matrix, any && masks ? 1 : 0, masks);
     return 1;
 }
 

@@ -276,6 +276,12 @@ struct QoSceneStatics {
     uint8_t* flags;        // one per object
     int32_t objectCount;
     uint32_t* materialUsage;  // one bit per scene material
+    // The shadow casters' scan (valid while the scene's drawFlags hold
+    // kQoSceneCasterCache): the table position and object index of the first
+    // drawn object and the table position of the last (-1: none drawn).
+    int32_t casterFirst;
+    int32_t casterFirstObject;
+    int32_t casterLast;
 };
 
 // Zones and portals.

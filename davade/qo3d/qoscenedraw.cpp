@@ -17,6 +17,7 @@
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrcounters.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qorndrservices.h"
 #include "davade/qo3d/qoscenemtl.h"
 #include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qoview.h"
@@ -290,6 +291,13 @@ void SceneDrawWorldBox(const QoVec& lo, const QoVec& hi, const QoMtx* m, QoVec* 
 
 }  // namespace
 
+bool QoSceneMaterialCastsShadow(const QoMaterial* material) {
+    if (!material || !SceneDrawFilterPasses(material) || !SceneDrawMaterialCasts(material))
+        return false;
+    const int32_t depth = QoMtlDepthMode(material);
+    return depth != 1 && depth != 3;
+}
+
 QoIrradianceSampler* QoRndrInstanceSampler() {
     static QoIrradianceSampler sampler;
     return &sampler;
@@ -545,6 +553,13 @@ int32_t QoRndrDrawInstance(const QoHSpecial* handle, const QoMtx* world,
     };
     if (!v && !p)
         return finish(0);
+    // A drawn object's box registers with the view's shadow-map lights. In a
+    // model draw (its results still valid) the model's masks answer; any
+    // other object is a new box.
+    const int32_t shadowView = QoViewCurrentIndex;
+    const bool casts =
+        v && shadowView >= 0 && shadowView < kQoViews && QoViewShadowMapLights[shadowView] &&
+        QoShadowAddCasterBox(&boxLo, &boxHi, QoViewShadowResultsValid[shadowView] ? 0 : 1);
 
     // Level of detail and fade by the squared distance of the box centre.
     const float* eye = QoCameraCurrent->mtx.m[3];
@@ -604,6 +619,14 @@ int32_t QoRndrDrawInstance(const QoHSpecial* handle, const QoMtx* world,
                 QoRndrSubmitPart(part, world, material, list, lighting, joints, weights, fade,
                                  record, drawFlags, second, previous);
             }
+        }
+        // A rigid part of an object that reaches a shadow view is drawn into
+        // the shadow views its masks allow.
+        if (casts && !joints && part->renderMesh && part->kind != kQoGeomSpecial &&
+            part->kind != kQoGeomBlended && QoObjectDrawCasts(material, drawFlags)) {
+            if (QoWorldPrevRecord* caster =
+                    QoWorldRecordBuild(world, material, part->renderMesh, 0, drawFlags))
+                QoRndrShadowCasterDraws(material, caster, part->renderMesh, QoLightMaskWords());
         }
         if (p && QoRndrCastingOn && SceneDrawMaterialCasts(material)) {
             for (int32_t j = 0; j < view->projectorCount; ++j) {

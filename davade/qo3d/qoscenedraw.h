@@ -180,6 +180,10 @@ int32_t QoObjectDraw(const QoHSpecial* handle, const QoMtx* matrix, int32_t mode
 // the current view's lights: not with depth mode 1 or 3, with bit 7 of the
 // draw flags, or while shadows are off (QoLightSettings).
 bool QoObjectDrawCasts(const QoMaterial* material, uint32_t flags);
+// Whether a static object's material enters a shadow view's caster lists:
+// the material filter mode lets it be drawn, its caster class is 0 or 2, its
+// further flags do not opt out (bit 7) and its depth mode is neither 1 nor 3.
+bool QoSceneMaterialCastsShadow(const QoMaterial* material);
 
 // What a faded instance draw sets while it draws: bit 0 of the draw flags,
 // the fade-active word and the fade alpha.
@@ -224,6 +228,9 @@ int32_t QoSpecialDrawAt(const QoHSpecial* handle, const QoMtx* matrix);
 enum : uint32_t {
     kQoSceneNoInstances = 0x1,  // only its static objects are drawn
     kQoSceneDrawn = 0x4,        // drawn this frame (scenes with a zone record)
+    // The static objects' caster scan is cached (QoSceneStatics::casterFirst
+    // and the two after it); kept for the scene's life.
+    kQoSceneCasterCache = 0x2000,
 };
 
 // Draws the scene: render state from the template, static objects unless

@@ -284,6 +284,11 @@ uint32_t QoLightMaskWord(int32_t slot) {
     return g_shadowViewMasks.words[v][slot];
 }
 
+const uint32_t* QoLightMaskWords() {
+    const int32_t v = QoViewCurrentIndex;
+    return ShadowViewValid(v) ? g_shadowViewMasks.words[v] : nullptr;
+}
+
 uint8_t QoShadowAddCasterBox(const QoVec* boxMin, const QoVec* boxMax, int32_t reset) {
     const int32_t v = QoViewCurrentIndex;
     if (!ShadowViewValid(v))
@@ -303,10 +308,7 @@ uint8_t QoShadowAddCasterBox(const QoVec* boxMin, const QoVec* boxMax, int32_t r
         m.words[v][i] = 0;
         if (i >= count || i >= kQoViewListMax)
             continue;
-        QoDynamicLight* light = nullptr;
-        for (QoDynamicLight& p : QoDynamicLightPool)
-            if (view.lists[0][i] == static_cast<QoLight*>(&p))
-                light = &p;
+        auto* light = dynamic_cast<QoDynamicLight*>(static_cast<QoLight*>(view.lists[0][i]));
         if (!light || !QoLightSettings.shadowsEnabled || QoLightSettings.shadowMethod != 2 ||
             light->shadowKind == 0 || light->shadowKind == 3)
             continue;

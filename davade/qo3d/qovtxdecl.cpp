@@ -15,6 +15,43 @@ int QoVtxTypeSize(int type) {
                                                                            : 0;
 }
 
+int QoVtxElement::Size() const { return QoVtxTypeSize(type); }
+
+void QoVtxDecl::Clear() {
+    for (QoVtxElement& e : elements)
+        e.Clear();
+}
+
+QoVtxElement QoVtxDecl::Get(int index) const {
+    return index >= 0 && index < 16 ? elements[index] : QoVtxElement{};
+}
+
+void QoVtxDecl::Set(int index, int type, int usage) {
+    if (index >= 0 && index < 16)
+        elements[index] = QoVtxElement::Make(type, usage);
+}
+
+bool operator==(const QoVtxDecl& a, const QoVtxDecl& b) {
+    for (int i = 0; i < 16; ++i)
+        if (a.elements[i].Differs(b.elements[i]))
+            return false;
+    return true;
+}
+
+uint32_t QoHashWords(int32_t count, const void* words) {
+    uint32_t h = 5381;
+    if (count <= 0 || !words)
+        return h;
+    const auto* bytes = static_cast<const uint8_t*>(words);
+    for (size_t i = 0; i < size_t(count) * 4; ++i)
+        h = h * 33u + bytes[i];
+    return h;
+}
+
+uint32_t QoVtxDeclHash(const QoVtxDecl* decl) {
+    return decl ? QoHashWords(int32_t(sizeof(QoVtxDecl) / 4), decl) : QoHashWords(0, nullptr);
+}
+
 int QoVtxDeclSize(const QoVtxDecl* decl) {
     int size = 0;
     for (const QoVtxElement& e : decl->elements) {

@@ -19,14 +19,44 @@
 #include <cstddef>
 #include <cstdint>
 
+// The offset byte is the element's usage: stored and compared, never
+// read for its meaning here.
 struct QoVtxElement {
+    static QoVtxElement Make(int type, int usage) { return {uint8_t(usage), uint8_t(type)}; }
+    void Clear() { offset = type = 0; }
+    int Type() const { return type; }
+    int Usage() const { return offset; }
+    void SetUsage(int usage) { offset = uint8_t(usage); }  // the type is kept
+    bool Differs(QoVtxElement other) const { return offset != other.offset || type != other.type; }
+    int Size() const;  // QoVtxTypeSize of its type
+
     uint8_t offset;
     uint8_t type;
 };
 
+// Element operations take an index 0 to 15; outside it a get gives an empty
+// element (size, type and usage 0) and a set changes nothing.
 struct QoVtxDecl {
+    void Clear();  // all 32 bytes zero
+    QoVtxElement Get(int index) const;
+    void Set(int index, int type, int usage);
+    int ElementSize(int index) const { return Get(index).Size(); }
+    int ElementType(int index) const { return Get(index).Type(); }
+    int ElementUsage(int index) const { return Get(index).Usage(); }
+
     QoVtxElement elements[16];
 };
+
+// Element by element over all 16 (type and usage).
+bool operator==(const QoVtxDecl& a, const QoVtxDecl& b);
+inline bool operator!=(const QoVtxDecl& a, const QoVtxDecl& b) { return !(a == b); }
+
+// The djb2 hash over the bytes of `count` 32-bit words as they lie in memory
+// (little-endian): from 5381, h = h * 33 + byte. 5381 for a count of 0 or
+// below or no words. Caches key their entries with it.
+uint32_t QoHashWords(int32_t count, const void* words);
+// QoHashWords over the declaration's eight words.
+uint32_t QoVtxDeclHash(const QoVtxDecl* decl);
 
 static_assert(sizeof(QoVtxElement) == 2 && offsetof(QoVtxElement, type) == 1);
 static_assert(sizeof(QoVtxDecl) == 32);

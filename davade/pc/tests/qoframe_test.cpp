@@ -11,6 +11,7 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qolight.h"
 #include "davade/qo3d/qomtlanim.h"
 #include "davade/qo3d/qopostaccum.h"
 #include "davade/qo3d/qopostcontrol.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -214,6 +216,23 @@ TEST_F(FrameTest, TheTickMovesMaterialAnimationsOnByTheFrameTime) {
     QoSystemTick(0);
     EXPECT_FLOAT_EQ(QoMtlAnimTime, 0.25f);
     QoMtlAnimResetForTests();
+}
+
+// The light pass reads the settings' shadow switch and method as the tick
+// left them.
+TEST_F(FrameTest, TheTickGivesTheLightPassTheShadowSettings) {
+    const uint8_t enabled = g_pcSettings.ShadowsEnabled;
+    const int32_t method = g_pcSettings.shadowMethod;
+    for (const auto& [on, m] : {std::pair<uint8_t, int32_t>{1, 2}, {0, 1}}) {
+        g_pcSettings.ShadowsEnabled = on;
+        g_pcSettings.shadowMethod = m;
+        QoSystemTick(0);
+        EXPECT_EQ(QoLightSettings.shadowsEnabled, on);
+        EXPECT_EQ(QoLightSettings.shadowMethod, m);
+    }
+    g_pcSettings.ShadowsEnabled = enabled;
+    g_pcSettings.shadowMethod = method;
+    QoLightResetForTests();
 }
 
 // The tick's steps in order, with what holds at each.

@@ -5,8 +5,10 @@
 
 #include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoproj.h"
@@ -333,6 +335,7 @@ TEST_F(LightTest, SpotPassAndDegenerateCones) {
 
 TEST_F(LightTest, HemispheresSplitCastersAtTheLightsPlane) {
     QoLightSettings.shadowsEnabled = 1;
+    QoLightSettings.shadowMethod = 2;
     QoDynamicLight l = Light(kQoLightPoint, 4, {0, 0, 10}, {0, 0, 1});
     QoLightUpdateView(&l);
     const QoVec inFront[2] = {{-1, -1, 14}, {1, 1, 16}};
@@ -358,6 +361,7 @@ TEST_F(LightTest, HemispheresSplitCastersAtTheLightsPlane) {
 
 TEST_F(LightTest, CubeFacesTakeTheCastersTheyTouch) {
     QoLightSettings.shadowsEnabled = 1;
+    QoLightSettings.shadowMethod = 2;
     QoDynamicLight l = Light(kQoLightPoint, 3, {0, 0, 10}, {0, 0, 1});
     QoLightUpdateView(&l);
     // Wholly inside face 4 (aimed at it): no earlier face holds it, and the
@@ -376,6 +380,7 @@ TEST_F(LightTest, CubeFacesTakeTheCastersTheyTouch) {
 
 TEST_F(LightTest, PerCasterPassesShareFitAndRunOut) {
     QoLightSettings.shadowsEnabled = 1;
+    QoLightSettings.shadowMethod = 2;
     QoDynamicLight l = Light(kQoLightPoint, 2, {0, 0, 0}, {0, 0, 1});
     QoLightUpdateView(&l);
     const QoVec a[2] = {{-1, -1, 10}, {1, 1, 12}};
@@ -400,26 +405,177 @@ TEST_F(LightTest, PerCasterPassesShareFitAndRunOut) {
     EXPECT_EQ(QoLightPassCount(&l, 7), 0);
 }
 
-TEST_F(LightTest, SceneCastersNeedShadowsAndMethodTwo) {
-    QoDynamicLight l = Light(kQoLightPoint, 2, {0, 0, 0}, {0, 0, 1});
-    QoSceneInstance inst[2] = {};
-    inst[0].boundsMin = {-1, -1, 10};
-    inst[0].boundsMax = {1, 1, 12};
-    inst[1].boundsMin = {-1, -1, 20};
-    inst[1].boundsMax = {1, 1, 22};
+// A scene's static objects: the disabled first and last (at x 3, z 12), a
+// drawn one at z 10 with three levels, a never-drawn one, a drawn one at
+// z 20 whose material casts nothing. Level k draws command 2k + 2 (its world matrix at
+// 2k + 1).
+struct CasterStatics {
+    CasterStatics() {
+        QoMtlSetDepthMode(&materials[1], 1);
+        for (int32_t k = 0; k < kLength; ++k) {
+            material[k] = k == 5 ? 1u : 0u;
+            command[k] = uint32_t(2 * k + 2);
+            levels[k] = {1, 0, &material[k], &command[k]};
+        }
+        for (int32_t c = 0; c < kCommands; ++c) {
+            commands[c] = QoDrawCmd{};
+            commands[c].code = uint8_t(c % 2 ? kQoCmdWorldPrev : kQoCmdDrawMeshFaded);
+            commands[c].kind = uint8_t(kQoCmdKindCall);
+            commands[c].data = &commands[c];
+        }
+        const float z[5] = {0, 10, 15, 20, 12};
+        for (int32_t i = 0; i < 5; ++i) {
+            bounds[2 * i] = {i == 4 ? 3.0f : 0.0f, 0, z[i], 0};
+            bounds[2 * i + 1] = {1, 1, 1, 0};
+        }
+        QoSceneStatics& st = draw.statics;
+        st.commands = commands;
+        st.commandCount = kCommands;
+        st.levels = levels;
+        st.levelCount = kLength;
+        st.levelTableLength = kLength;
+        st.distances = distances;
+        st.bounds = bounds;
+        st.flags = flags;
+        st.objectCount = 5;
+        scene.draw = &draw;
+        scene.materials = pointers;
+        scene.materialCount = 2;
+    }
+    static constexpr int32_t kLength = 7, kCommands = 16;
+    float distances[kLength] = {0, 400, 50, 0, 0, 0, 0};
+    uint8_t flags[5] = {0, kQoStaticEnabled, kQoStaticEnabled | kQoStaticNeverDrawn,
+                        kQoStaticEnabled, 0};
+    uint32_t material[kLength], command[kLength];
+    QoSceneStaticLevel levels[kLength];
+    QoDrawCmd commands[kCommands];
+    QoVec4 bounds[10];
+    QoMaterial materials[2] = {};
+    QoMaterial* pointers[2] = {&materials[0], &materials[1]};
     QoSceneDrawBlock draw{};
-    draw.instances = inst;
-    draw.instanceCount = 2;
     QoScene scene{};
-    scene.draw = &draw;
+};
+
+TEST_F(LightTest, SceneCastersNeedShadowsAndMethodTwo) {
+    QoDynamicLight l = Light(kQoLightSpot, 1, {0, 0, 0}, {0, 0, 1});
+    l.spotNear = 1.0f;
+    l.spotCone = 60.0f;
+    l.spotAspect = 1.0f;
+    CasterStatics s;
+    QoLightSettings.shadowsEnabled = 1;
     QoLightUpdateView(&l);
-    QoShadowLightAddSceneCasters(&l, &scene);
-    EXPECT_EQ(QoLightPassCount(&l, 0), 0);
+    ASSERT_EQ(QoLightPassCount(&l, 0), 1);
+    const QoDrawList* list = l.GetCasterPass(0, &s.materials[0])->lists[0];
+    QoShadowLightAddSceneCasters(&l, &s.scene);
+    EXPECT_EQ(list->count, 0) << "shadow method 1";
+    EXPECT_EQ(s.scene.drawFlags, 0u);
+
+    // The drawn objects register; the one at distance 10 queues its second
+    // level (400 is above 10 squared, 50 is not): material, world, draw.
+    QoLightSettings.shadowMethod = 2;
+    QoShadowLightAddSceneCasters(&l, &s.scene);
+    EXPECT_EQ(s.scene.drawFlags, uint32_t(kQoSceneCasterCache));
+    EXPECT_EQ(s.draw.statics.casterFirst, 1);
+    EXPECT_EQ(s.draw.statics.casterFirstObject, 1);
+    EXPECT_EQ(s.draw.statics.casterLast, 5);
+    ASSERT_EQ(list->count, 3);
+    EXPECT_EQ(list->current[0].code, kQoCmdMaterial);
+    EXPECT_EQ(list->current[0].data, &s.materials[0]);
+    EXPECT_EQ(list->current[1].data, &s.commands[5]);
+    EXPECT_EQ(list->current[2].data, &s.commands[6]);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(list->current[i].kind, kQoCmdKindCall);
+    const QoShadowView* pass = l.passes[0][0];
+    EXPECT_EQ(pass->boundsMin.z, 9.0f);
+    EXPECT_EQ(pass->boundsMax.z, 21.0f) << "the object whose material casts nothing registers";
+
+    // Cached: an object enabled after the span is not walked, until the
+    // cache is dropped.
+    s.flags[4] = kQoStaticEnabled;
+    QoShadowLightAddSceneCasters(&l, &s.scene);
+    EXPECT_EQ(list->count, 6);
+    EXPECT_EQ(pass->boundsMax.x, 1.0f);
+    s.scene.drawFlags = 0;
+    QoShadowLightAddSceneCasters(&l, &s.scene);
+    EXPECT_EQ(list->count, 12);
+    EXPECT_EQ(pass->boundsMax.x, 4.0f);
+    EXPECT_EQ(s.draw.statics.casterLast, 6);
+
+    // A scene with nothing drawn remembers that and walks nothing again.
+    CasterStatics none;
+    none.flags[1] = none.flags[3] = 0;
+    QoShadowLightAddSceneCasters(&l, &none.scene);
+    EXPECT_EQ(none.draw.statics.casterLast, -1);
+    none.flags[1] = kQoStaticEnabled;
+    QoShadowLightAddSceneCasters(&l, &none.scene);
+    EXPECT_EQ(list->count, 12);
+}
+
+// Directional and spot lights take a box into the shadow views whose planes
+// it meets, corners in any order, unless it lies wholly beyond the fade end.
+TEST_F(LightTest, SpotCastersTakeCornersInAnyOrderWithinTheFadeEnd) {
     QoLightSettings.shadowsEnabled = 1;
     QoLightSettings.shadowMethod = 2;
-    QoShadowLightAddSceneCasters(&l, &scene);
+    QoDynamicLight l = Light(kQoLightSpot, 1, {0, 0, 0}, {0, 0, 1});
+    l.spotNear = 1.0f;
+    l.spotCone = 60.0f;
+    l.spotAspect = 1.0f;
+    l.range = 20.0f;
+    QoLightUpdateView(&l);
     ASSERT_EQ(QoLightPassCount(&l, 0), 1);
-    EXPECT_EQ(l.passes[0][0]->boundsMax.z, 22.0f);
+    const QoVec lo{-1, -1, 5}, hi{1, 1, 6};
+    const QoVec mixedA{1, -1, 6}, mixedB{-1, 1, 5};
+    const QoVec behind[2] = {{-1, -1, -6}, {1, 1, -5}};
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &lo, &hi), 1u);
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &hi, &lo), 1u);
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &mixedA, &mixedB), 1u);
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &behind[0], &behind[1]), 0u);
+    const QoShadowView* pass = l.passes[0][0];
+    EXPECT_EQ(pass->boundsMin.z, 5.0f);
+    EXPECT_EQ(pass->boundsMax.z, 6.0f);
+
+    // Registered once per view until reset.
+    QoView& view = QoViews[0];
+    view.lists[0][0] = static_cast<QoLight*>(&l);
+    view.listCounts[0] = 1;
+    EXPECT_EQ(QoShadowAddCasterBox(&lo, &hi, 1), 1);
+    EXPECT_EQ(QoLightMaskWord(0), 1u);
+    EXPECT_EQ(QoShadowAddCasterBox(&behind[0], &behind[1], 0), 1) << "the stored masks answer";
+    EXPECT_EQ(QoShadowAddCasterBox(&behind[0], &behind[1], 1), 0);
+    EXPECT_EQ(QoLightMaskWords()[0], 0u);
+
+    l.shadowFalloffEnd = 4.0f;
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &lo, &hi), 0u) << "wholly beyond the fade end";
+    const QoVec nearer{-1, -1, 3};
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &nearer, &hi), 1u);
+    QoLightSettings.shadowMethod = 1;
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &nearer, &hi), 0u);
+    EXPECT_EQ(QoShadowAddCasterBox(&nearer, &hi, 1), 0);
+    view.listCounts[0] = 0;
+}
+
+// A point light's caster is clipped to the cube around the light; a box its
+// sphere does not reach makes no pass, one it reaches through a face does.
+TEST_F(LightTest, PointCastersAreClippedToTheLightsReach) {
+    QoLightSettings.shadowsEnabled = 1;
+    QoLightSettings.shadowMethod = 2;
+    QoDynamicLight l = Light(kQoLightPoint, 4, {0, 0, 10}, {0, 0, 1});
+    l.range = 5.0f;
+    QoLightUpdateView(&l);
+    const QoVec outsideCube[2] = {{6, 6, 10}, {7, 7, 11}};
+    const QoVec cubeCorner[2] = {{4, 4, 14}, {5, 5, 15}};
+    for (const QoVec* box : {outsideCube, cubeCorner})
+        EXPECT_EQ(QoShadowPointLightCaster(&l, &box[0], &box[1]), 0u);
+    EXPECT_EQ(QoLightPassCount(&l, 0), 0) << "no projection was consulted";
+    const QoVec beam[2] = {{100, -1, 12}, {-100, 1, 13}};
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &beam[0], &beam[1]), 1u);
+    ASSERT_EQ(QoLightPassCount(&l, 0), 1);
+    EXPECT_EQ(l.passes[0][0]->boundsMin.x, -5.0f);
+    EXPECT_EQ(l.passes[0][0]->boundsMax.x, 5.0f);
+    // No corner of the clipped wall lies in the sphere, its face does.
+    const QoVec wall[2] = {{-100, -100, 13}, {100, 100, 14}};
+    EXPECT_EQ(QoShadowLightAddCaster(&l, &wall[0], &wall[1]), 1u);
+    EXPECT_EQ(l.passes[0][0]->boundsMin.y, -5.0f);
 }
 
 // A directional pass with an orthographic projection of depth 1 to far and

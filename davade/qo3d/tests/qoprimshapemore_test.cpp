@@ -704,6 +704,35 @@ TEST_F(PrimShapesMore, TubeIsEightSidesWithNormalsAlongTheSmoothedPath) {
     }
 }
 
+// The normal bytes per component and the alpha byte after them: twice the
+// colour's alpha, at most 255.
+TEST_F(PrimShapesMore, NormalAndAlphaBytesOfAVertex) {
+    const struct {
+        float n[3];
+        uint32_t alpha;
+        uint32_t bytes;  // the normal word: x low, then y, z, alpha
+    } cases[] = {
+        {{0, 0, -1}, 64, 0x80007F7Fu},
+        {{-1, 1, 0}, 128, 0xFF7FFE00u},
+        {{0.5f, -0.5f, 0}, 255, 0xFF7F3FBEu},
+        {{NAN, 0, 0}, 0, 0x007F7F7Fu},
+    };
+    ASSERT_NE(QoPrim3dBegin(kQoPrimTypeTriList, 0x2d, nullptr, nullptr, 4, 0, 0, nullptr), nullptr);
+    for (const auto& c : cases) {
+        QoPrimVtxNormal(0, c.n[0], c.n[1], c.n[2]);
+        QoPrimVtxColourRaw(0, c.alpha << 24 | 0x102030u);
+        QoPrimVtxPos(0, 0, 0, 1);
+    }
+    QoPrim3dEnd(0);
+    const auto b = MoreBatches(List3d());
+    ASSERT_EQ(b.size(), 1u);
+    ASSERT_EQ(b[0].v.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(b[0].v[i].normal, cases[i].bytes) << i;
+        EXPECT_EQ(b[0].v[i].colour, cases[i].alpha << 24 | 0x102030u) << "written unchanged";
+    }
+}
+
 TEST_F(PrimShapesMore, VisibleTubeIsCulledByTheCameraAndEntersTheShadowPassesItReaches) {
     QoMtxSetIdentity(&QoCameraMain.mtx);
     QoCameraMain.fov = 1.5707964f;

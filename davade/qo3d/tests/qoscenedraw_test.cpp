@@ -8,6 +8,7 @@
 #include "davade/qo3d/qolight.h"
 #include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qoocclusion.h"
+#include "davade/qo3d/qopostservices.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrpass.h"
@@ -540,6 +541,96 @@ TEST_F(SceneDraws, WhichMaterialsEnterTheShadowLists) {
         EXPECT_EQ(QoObjectDrawCasts(&m, c.flags), c.casts) << c.depthMode << " " << c.flags;
     }
     EXPECT_FALSE(QoObjectDrawCasts(nullptr, 0));
+}
+
+// Made current, the camera's light pass gives a shadowed spot light its
+// shadow view; the scene draws then queue the static objects and the
+// instances' parts into it, their boxes growing its caster bounds.
+TEST_F(SceneDraws, TheSceneDrawsFillTheCameraLightsShadowViews) {
+    QoLightSettings.shadowsEnabled = 1;
+    QoLightSettings.shadowMethod = 2;
+    QoDynamicLightPoolResetForTests();
+    QoDynamicLight* light = FreeDynamicLightRecord();
+    ASSERT_NE(light, nullptr);
+    light->lightType = kQoLightSpot;
+    light->shadowKind = 1;
+    light->castsShadows = 1;
+    light->direction = {0, 0, 1};
+    light->range = 50.0f;
+    light->spotNear = 1.0f;
+    light->spotCone = 60.0f;
+    light->spotAspect = 1.0f;
+    light->shadowFalloffEnd = 100.0f;
+    light->diffuse[0] = 1.0f;
+    light->intensity = 1.0f;
+    QoViewResetForTests();
+    QoRndrSetCamera(nullptr, &camera, 0);
+    ASSERT_EQ(QoLightPassCount(light, 0), 1);
+    EXPECT_EQ(QoViewShadowMapLights[0], 1);
+    const QoShadowView* pass = light->passes[0][0];
+
+    StaticScene statics;
+    statics.materials.push_back(QoMtlCreate(-1, 0));
+    statics.Add(10, {}, kQoStaticEnabled, 0);
+    QoSceneDraw(statics.Finish(false));
+    const QoMaterial* material = statics.materials[0];
+    const QoDrawList* casters = light->GetCasterPass(0, material)->lists[0];
+    ASSERT_EQ(casters->count, 3);
+    EXPECT_EQ(casters->current[0].data, material);
+    EXPECT_EQ(casters->current[2].data, statics.commands[3].data);
+    EXPECT_EQ(pass->boundsMax.z, 10.5f);
+
+    InstanceScene instances;
+    QoSceneSetLayerVisible(0, 1);
+    EXPECT_EQ(QoSceneDraw(&instances.scene), 4);
+    EXPECT_EQ(pass->boundsMax.z, 33.5f);
+    ASSERT_EQ(casters->count, 3 + 4 * 3) << "each instance's part: material, world, mesh";
+    EXPECT_EQ(casters->current[3].data, instances.materials[0]);
+    EXPECT_EQ(casters->current[4].code, kQoCmdWorldPrev);
+    EXPECT_EQ(casters->current[5].data, instances.mesh.renderMesh);
+    QoDynamicLightPoolResetForTests();
+}
+
+// A drawn instance registers its world box with the view's shadowed lights:
+// each object afresh, while a model draw's results are valid its masks.
+TEST_F(SceneDraws, DrawnInstancesRegisterTheirBoxesAsCasters) {
+    QoLightSettings.shadowsEnabled = 1;
+    QoLightSettings.shadowMethod = 2;
+    QoDynamicLight light;
+    QoDynamicLightReset(&light);
+    light.lightType = kQoLightSpot;
+    light.shadowKind = 1;
+    light.direction = {0, 0, 1};
+    light.range = 50.0f;
+    light.spotNear = 1.0f;
+    light.spotCone = 60.0f;
+    light.spotAspect = 1.0f;
+    light.shadowFalloffEnd = 100.0f;
+    light.BuildShadowViews();
+    ASSERT_EQ(QoLightPassCount(&light, 0), 1);
+    const QoShadowView* pass = light.passes[0][0];
+    QoViews[0].lists[0][0] = static_cast<QoLight*>(&light);
+    QoViews[0].listCounts[0] = 1;
+    QoViewShadowMapLights[0] = 1;
+
+    InstanceScene s;
+    QoHSpecial h[4] = {s.Handle(0), s.Handle(1), s.Handle(2), s.Handle(3)};
+    QoMtx behind = s.instances[2].baseMatrix;
+    behind.m[3][2] = -30.0f;
+    ASSERT_EQ(QoSpecialDraw(&h[2], &behind, 0), 0);
+    EXPECT_GT(pass->boundsMin.z, pass->boundsMax.z) << "an object not drawn registers nothing";
+    ASSERT_EQ(QoSpecialDraw(&h[0], nullptr, 0), 1);
+    EXPECT_EQ(QoLightMaskWord(0), 1u);
+    EXPECT_EQ(pass->boundsMin.z, 29.5f);
+    ASSERT_EQ(QoSpecialDraw(&h[1], nullptr, 0), 1);
+    EXPECT_EQ(pass->boundsMax.z, 31.5f);
+    QoViewShadowResultsValid[0] = 1;
+    ASSERT_EQ(QoSpecialDraw(&h[3], nullptr, 0), 1);
+    EXPECT_EQ(pass->boundsMax.z, 31.5f) << "the model draw's masks answer";
+
+    QoViewShadowResultsValid[0] = 0;
+    QoViewShadowMapLights[0] = 0;
+    QoViews[0].listCounts[0] = 0;
 }
 
 }  // namespace

@@ -112,4 +112,48 @@ TEST(QoVtxDecl, ElementsConvertOnlyFromTheirOwnTypeOrFromHalves) {
     EXPECT_EQ(bytes[11], 12);
 }
 
+// Elements by (type, usage): {3, 3, 5, 2} and twelve empty ones make 36
+// bytes; a usage change alone makes a different declaration; the usage set
+// keeps the type; indices outside 0 to 15 read empty and write nothing.
+TEST(QoVtxDecl, ElementsComparisonAndHash) {
+    QoVtxDecl a{};
+    const int types[4] = {3, 3, 5, 2};
+    for (int i = 0; i < 4; ++i)
+        a.Set(i, types[i], 10 + i);
+    EXPECT_EQ(QoVtxDeclSize(&a), 36);
+    EXPECT_EQ(a.ElementSize(2), 4);
+    EXPECT_EQ(a.ElementType(1), 3);
+    EXPECT_EQ(a.ElementUsage(3), 13);
+    EXPECT_EQ(a.Get(0).offset, 10) << "byte 0 holds the usage";
+    for (int outside : {-1, 16}) {
+        a.Set(outside, 4, 1);
+        EXPECT_EQ(a.ElementSize(outside), 0);
+        EXPECT_EQ(a.ElementType(outside), 0);
+    }
+    QoVtxDecl b = a;
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(QoVtxDeclHash(&a), QoVtxDeclHash(&b));
+    b.elements[2].SetUsage(99);
+    EXPECT_EQ(b.ElementType(2), 5);
+    EXPECT_TRUE(a != b);
+    EXPECT_NE(QoVtxDeclHash(&a), QoVtxDeclHash(&b));
+    QoVtxElement e = QoVtxElement::Make(10, 1);
+    EXPECT_EQ(e.Size(), 0);
+    EXPECT_TRUE(e.Differs(QoVtxElement::Make(10, 2)));
+    e.Clear();
+    EXPECT_FALSE(e.Differs(QoVtxElement{}));
+
+    // A cleared declaration hashes as 32 zero bytes: 5381 * 33^32.
+    b.Clear();
+    uint32_t expected = 5381;
+    for (int i = 0; i < 32; ++i)
+        expected *= 33u;
+    EXPECT_EQ(QoVtxDeclHash(&b), expected);
+    EXPECT_TRUE(b == QoVtxDecl{});
+    const uint32_t word = 0x04030201u;  // the bytes 1, 2, 3, 4 in memory
+    EXPECT_EQ(QoHashWords(1, &word), (((5381u * 33u + 1u) * 33u + 2u) * 33u + 3u) * 33u + 4u);
+    EXPECT_EQ(QoHashWords(0, &word), 5381u);
+    EXPECT_EQ(QoHashWords(-3, nullptr), 5381u);
+}
+
 }  // namespace
