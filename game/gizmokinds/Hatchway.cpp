@@ -542,7 +542,20 @@ int32_t GizmoSecurityDoor::HasAccess(GameObject* ch) const {
         return 0;
     if (data->abilities & kHatchwayBypass)
         return 1;
-    return doorType >= 0 && doorType < 16 && ((data->securityAccess >> doorType) & 1u) ? 1 : 0;
+    if (doorType < 0 || doorType >= 16)
+        return 0;
+    if ((data->securityAccess >> doorType) & 1u)
+        return 1;
+    return ch->hat && ((ch->hat->securityAccess >> doorType) & 1u) ? 1 : 0;
+}
+
+bool SecurityDoor_DisguiseOpens(const GameObject* character, const char* typeName) {
+    if (!character || !character->hat || !typeName)
+        return false;
+    // A name no type has opens nothing (the plain look-up would answer type 0).
+    const int32_t index =
+        QoStrFindInList(SecurityDoorTypes_Names, SecurityDoorTypes_Count, typeName);
+    return index >= 0 && index < 16 && ((character->hat->securityAccess >> index) & 1u);
 }
 
 bool GizmoSecurityDoor::PickAnims(GameObject* ch, int32_t guardRequired, int32_t* guardAnswer,

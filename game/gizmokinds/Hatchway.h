@@ -185,6 +185,9 @@ int32_t SecurityDoor_StateControl(GameObject* character, uint16_t stickYaw, PadI
 void SecurityDoor_ReleaseCharacter(GameObject* character);
 // 1 when the character carries the key item within reach of a red-slab door.
 int32_t SecurityDoor_ItemDoorInReach(WorldInfo* world, GameObject* character);
+// Whether the hat the character wears is of a type whose access mask opens
+// doors of the named type (false for a name no type has).
+bool SecurityDoor_DisguiseOpens(const GameObject* character, const char* typeName);
 // The access hints (43 and 44).
 int32_t SecurityDoor_HintTest(HintRecord* hint);
 

@@ -208,6 +208,44 @@ TEST_F(HatchwayDigTest, WithoutAccessTheDoorStaysShutAndAwayTheHatchCloses) {
     EXPECT_TRUE(d->doorFlags & kSecurityDoorOpened);
 }
 
+TEST_F(HatchwayDigTest, AHatOfATypeWithAccessOpensTheDoorAndAnswersTheDisguiseQuery) {
+    // Two types so that the bit of type 1 is not the look-up's fall-back 0.
+    SecurityDoorType types[2] = {doorType, doorType};
+    std::strcpy(types[1].name, "Vorrath");
+    SecurityDoorTypes_Array = types;
+    SecurityDoorTypes_ArrayCount = 2;
+    const char* names[2] = {types[0].name, types[1].name};
+    SecurityDoorTypes_Names = names;
+    SecurityDoorTypes_Count = 2;
+    GizmoSecurityDoor* d = AddDoor();
+    ASSERT_NE(d, nullptr);
+    d->doorType = 1;
+    CharTypeData costume{};
+    struct Case {
+        uint16_t hatMask;  // 0: no hat
+        const char* name;
+        bool access;
+        bool disguise;
+    } const cases[] = {
+        {0, "Vorrath", false, false},     {0x1, "Vorrath", false, false},
+        {0x2, "Vorrath", true, true},     {0x2, "vorrath", true, true},
+        {0x2, "NoSuchType", true, false}, {0x3, "hatch", true, true},
+        {0xFFFF, nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        costume.securityAccess = c.hatMask;
+        wren.hat = c.hatMask ? &costume : nullptr;
+        EXPECT_EQ(d->HasAccess(&wren), c.access ? 1 : 0) << c.hatMask;
+        EXPECT_EQ(SecurityDoor_DisguiseOpens(&wren, c.name), c.disguise)
+            << c.hatMask << " " << (c.name ? c.name : "null");
+    }
+    EXPECT_FALSE(SecurityDoor_DisguiseOpens(nullptr, "Vorrath"));
+    // Her own mask still counts without a hat.
+    wren.hat = nullptr;
+    data.securityAccess = 0x2;
+    EXPECT_EQ(d->HasAccess(&wren), 1);
+}
+
 TEST_F(HatchwayDigTest, AnOpenedDoorComesBackFinishedAndARestartClosesIt) {
     GizmoSecurityDoor* d = AddDoor();
     ASSERT_NE(d, nullptr);
