@@ -1,5 +1,6 @@
 #include "game/gizmokinds/DigSpots.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qocore/qostr.h"
@@ -23,6 +24,7 @@
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BuildPieces.h"
@@ -156,6 +158,12 @@ void DigSpots_uncover(GizmoDig* s) {
         s->stateFlags |= kDigCoinsGiven;
     }
     s->stateFlags |= kDigUncovered;
+    if (GameCam_RecordsOn()) {
+        char line[128];
+        std::snprintf(line, sizeof line, "dig spot: %s uncovered after %d strokes, %d coins\n",
+                      s->name, int(s->done), int(s->coinAmount));
+        QoDebugPrint(line);
+    }
 }
 
 void DigSpots_step(GizmoDig* s, float dt) {
@@ -920,8 +928,15 @@ void DigSpots_digging(GameObject* ch, GizmoDig* s, float dt) {
     }
     timer -= dt;
     if (strokeFrame ? secondEvent : timer <= 0.0f)
-        if (s->done < s->required)
+        if (s->done < s->required) {
             ++s->done;
+            if (GameCam_RecordsOn()) {
+                char line[128];
+                std::snprintf(line, sizeof line, "dig spot: %s stroke %d of %d by %s\n", s->name,
+                              int(s->done), int(s->required), ch->name ? ch->name : "?");
+                QoDebugPrint(line);
+            }
+        }
     if (timer <= 0.0f) {
         digByte &= uint8_t(~1u);
         if ((digByte & 2u) || held) {

@@ -1,5 +1,6 @@
 #include "game/gizmokinds/Hatchway.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qocore/qostr.h"
@@ -18,6 +19,7 @@
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/SecurityDoorTypes.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
@@ -41,6 +43,7 @@
 #include "game/maths/gameprobe.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 constinit int32_t SecurityDoors_KindIndex = -1;
@@ -655,9 +658,32 @@ void GizmoSecurityDoorManager::Update(WorldInfo*, float) {
         Hatchway_of(g)->doorFlags &= uint16_t(~(kSecurityDoorNear | kSecurityDoorNearAccess));
 }
 
+// The door's record for whoever checks the running game from outside (with
+// the camera records): each state it comes to, with its user.
+namespace {
+void Hatchway_record(const GizmoSecurityDoor* d) {
+    static const char* const kNames[] = {
+        "closed",      "hatch opening", "hatch open", "granted",   "refused", "doors opening",
+        "hatch close", "hatch closing", "finished",   "out phase", "unknown", "fading"};
+    if (!GameCam_RecordsOn())
+        return;
+    const int32_t state = d->state >= 0 && d->state <= kSecurityDoorFading ? d->state : 10;
+    char line[160];
+    std::snprintf(line, sizeof line, "security door: %s %s%s%s%s\n", d->name, kNames[state],
+                  d->user ? ", user " : "", d->user && d->user->name ? d->user->name : "",
+                  d->doorFlags & kSecurityDoorOpened ? ", opened" : "");
+    QoDebugPrint(line);
+}
+}  // namespace
+
 void GizmoSecurityDoorManager::PostUpdate(WorldInfo* world, float dt) {
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
-        Hatchway_step(this, world, Hatchway_of(g), dt);
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoSecurityDoor* d = Hatchway_of(g);
+        const int16_t was = d->state;
+        Hatchway_step(this, world, d, dt);
+        if (d->state != was)
+            Hatchway_record(d);
+    }
 }
 
 void GizmoSecurityDoorManager::PlayOpenSound(GizmoSecurityDoor* d) {

@@ -506,7 +506,7 @@ int GizmoTurret::GetFocusPosition(QoVec* out) {
     return 1;
 }
 
-void GizmoTurret::Init(WorldInfo*) {
+void GizmoTurret::Init(WorldInfo* world) {
     hitPoints = int8_t(maxHitPoints > 127 ? 127 : maxHitPoints);
     flags |= kGizmoVisible | kGizmoActive;
     shotCount = 0;
@@ -520,9 +520,10 @@ void GizmoTurret::Init(WorldInfo*) {
             barrel = m;
         else if (d->role == kTurretRoleTurntable && !turntable)
             turntable = m;
-        // The scene's hittable-object table is not built: no member is hit
-        // by a bolt's object index.
-        d->hitIndex = -1;
+        d->hitIndex =
+            world && world->hitObjects && m->special ? ZuboSpecial_GetHitIndex(m->special) : -1;
+        if (d->hitIndex != -1)
+            stateFlags |= kTurretStateHittable;
     }
     if ((turretFlags & kTurretCentreOrigin) &&
         !(animSet && GameAnimSet_GetCentre(animSet, &zoneOrigin, 1, 1, 1, 0x1))) {
@@ -862,6 +863,48 @@ int GizmoTurretManager::FindSweptTarget(WorldInfo* world, GameObject* shooter, c
         Bolt_Deflect(bolt, &d);
     }
     return 1;
+}
+
+int GizmoTurretManager::OnObjectHit(WorldInfo* world, void* hit, void*) {
+    Bolt* bolt = static_cast<Bolt*>(hit);
+    if (!bolt || bolt->hitObject == -1)
+        return 0;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoTurret* t = Turret_of(g);
+        if (!Turret_visible(t) || !Turret_active(t) || Turret_destroyed(t) ||
+            !(t->stateFlags & kTurretStateHittable))
+            continue;
+        bool member = false;
+        for (GameAnimObj* m = t->animSet ? t->animSet->head : nullptr; m && !member; m = m->next)
+            if (const TurretMemberData* d = Turret_data(m))
+                member = d->hitIndex == bolt->hitObject;
+        if (!member)
+            continue;
+        GameObject* shooter = bolt->owner;
+        int32_t damage = 0;
+        if ((t->turretFlags & kTurretInvulnerable) ||
+            ((t->turretFlags & kTurretFlag4BoltsOnly) && !(bolt->flags & 0x4)))
+            damage = 0;
+        else if (shooter &&
+                 (((t->turretFlags & kTurretPartnerBoltsOnly) && !shooter->control) ||
+                  ((t->turretFlags & kTurretPlayerBoltsOnly) && !leap::IsPlayer(shooter))))
+            damage = 0;
+        else if (const BoltTypeRecord* type = BoltType_Get(bolt->type, world))
+            damage = type->damage;
+        if (GizmoTurret_TakeDamage(world, t, &bolt->position, shooter ? shooter->index : -1,
+                                   damage)) {
+            if (shooter && leap::IsPlayer(shooter)) {
+                leap::Rumble(shooter, 0.4f);
+                GameCam_JudderRandom(nullptr);
+            }
+        } else {
+            // Off the hit surface: back along its flight.
+            const QoVec back = {-bolt->direction.x, -bolt->direction.y, -bolt->direction.z};
+            Bolt_Deflect(bolt, &back);
+        }
+        return 1;
+    }
+    return 0;
 }
 
 GizmoBase* GizmoTurretManager::CreateGizmo(WorldInfo* world, const QoVec*, uint16_t) {

@@ -178,6 +178,10 @@ public:
     int FindSweptTarget(WorldInfo* world, GameObject* shooter, const QoVec* points, int pointCount,
                         float radius, int32_t word0, int32_t word1, Bolt* bolt, int32_t attackKind,
                         int32_t word2) override;
+    // A bolt (the hit record) that hit a level object: the first standing,
+    // hittable turret with a member of the bolt's hit object index takes its
+    // damage (one that does none deflects the bolt). 1 when a turret took it.
+    int OnObjectHit(WorldInfo* world, void* hit, void* extra) override;
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
 
     uint8_t turnIndex = 0;  // the turret the next pick re-targets

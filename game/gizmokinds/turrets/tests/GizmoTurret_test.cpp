@@ -430,6 +430,87 @@ TEST_F(GizmoTurretTest, SweptBoltsHitTheBarrel) {
     EXPECT_EQ(t->GetOutput(0, 0), 1);
 }
 
+// Bolts that report a level object hit: with the level's hit table the
+// members take their specials' hit indices and the turret is hit by index
+// only (no longer by swept points); the shooter rules and the bolt type's
+// damage; a hit that does nothing deflects the bolt.
+TEST_F(GizmoTurretTest, BoltsThatHitAMemberDamageTheTurret) {
+    GizmoTurret* t = Add({0, 1, 0});
+    auto* special = new ZuboSpecial();
+    special->SetPosition({0.0f, 1.0f, 0.0f});
+    kinds.specials->Link(special);
+    GameAnimObj* member = GameAnimSet_AddObject(t->animSet, special, nullptr, 0.0f, 0.0f, 1, 0);
+    ASSERT_NE(member, nullptr);
+    static_cast<TurretMemberData*>(member->extra)->role = kTurretRoleBarrel;
+    t->maxHitPoints = 20;
+    t->Init(&world);
+    EXPECT_EQ(static_cast<TurretMemberData*>(member->extra)->hitIndex, -1) << "no hit table";
+    EXPECT_FALSE(t->stateFlags & kTurretStateHittable);
+    int table = 0;
+    world.hitObjects = &table;
+    t->Init(&world);
+    const int32_t index = ZuboSpecial_GetHitIndex(special);
+    ASSERT_NE(index, -1);
+    EXPECT_EQ(static_cast<TurretMemberData*>(member->extra)->hitIndex, index);
+    EXPECT_TRUE(t->stateFlags & kTurretStateHittable);
+    ZuboSpecial loose;
+    EXPECT_EQ(ZuboSpecial_GetHitIndex(&loose), -1) << "in no list";
+    EXPECT_EQ(ZuboSpecial_GetHitIndex(nullptr), -1);
+    const QoVec near[3] = {{0, 1.2f, 2}, {0, 1.2f, 1}, {0, 1.2f, 0}};
+    EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, near, 3, 0.3f, 0, 0, nullptr, 1, 0), 0);
+
+    int partner = 0;
+    GameObject player = {}, ally = {}, pilot = {};
+    player.charFlags = kCharFlagPlayerControlled;
+    pilot.charFlags = kCharFlagPlayerControlled;
+    pilot.control = &partner;
+    struct Case {
+        uint32_t turretFlags;
+        uint32_t boltFlags;
+        GameObject* shooter;
+        int32_t hitObject;  // -2: the member's
+        int32_t taken;
+        int32_t damage;
+    } const cases[] = {
+        {0, 0, nullptr, -2, 1, 2},
+        {0, 0, nullptr, -1, 0, 0},
+        {0, 0, nullptr, 9999, 0, 0},
+        {kTurretInvulnerable, 0, &player, -2, 1, 0},
+        {kTurretFlag4BoltsOnly, 0, nullptr, -2, 1, 0},
+        {kTurretFlag4BoltsOnly, 0x4, nullptr, -2, 1, 2},
+        {kTurretPartnerBoltsOnly, 0, &player, -2, 1, 0},
+        {kTurretPartnerBoltsOnly, 0, &pilot, -2, 1, 2},
+        {kTurretPlayerBoltsOnly, 0, &ally, -2, 1, 0},
+        {kTurretPlayerBoltsOnly, 0, &player, -2, 1, 2},
+    };
+    for (const Case& c : cases) {
+        t->turretFlags = (t->turretFlags & ~(kTurretInvulnerable | kTurretFlag4BoltsOnly |
+                                             kTurretPartnerBoltsOnly | kTurretPlayerBoltsOnly)) |
+                         c.turretFlags;
+        t->hitPoints = 20;
+        BoltDeflectSeamsResetForTests();
+        Bolt bolt = {};
+        bolt.type = 1;
+        bolt.flags = c.boltFlags;
+        bolt.owner = c.shooter;
+        bolt.position = {0.0f, 1.2f, 0.0f};
+        bolt.direction = {0.0f, 0.0f, -1.0f};
+        bolt.hitObject = c.hitObject == -2 ? index : c.hitObject;
+        EXPECT_EQ(manager->OnObjectHit(&world, &bolt, nullptr), c.taken) << c.turretFlags;
+        EXPECT_EQ(t->hitPoints, 20 - c.damage) << c.turretFlags;
+        EXPECT_EQ(BoltDeflect_Record.calls, c.taken && !c.damage ? 1 : 0) << c.turretFlags;
+    }
+    // Destroyed, it is no longer hit.
+    t->turretFlags &= ~(kTurretPlayerBoltsOnly);
+    EXPECT_EQ(GizmoTurret_TakeDamage(&world, t, &t->position, -1, -1), 1);
+    Bolt bolt = {};
+    bolt.type = 1;
+    bolt.hitObject = index;
+    EXPECT_EQ(manager->OnObjectHit(&world, &bolt, nullptr), 0);
+    EXPECT_EQ(manager->OnObjectHit(&world, nullptr, nullptr), 0);
+    world.hitObjects = nullptr;
+}
+
 // A player on a turret: each stick axis blends toward the end stop it is
 // pushed to (limits 0 only toward angle 0), a centred stick leaves the
 // angle; without a partner the turret turns back to rest.
