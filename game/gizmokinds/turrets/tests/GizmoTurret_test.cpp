@@ -511,6 +511,65 @@ TEST_F(GizmoTurretTest, BoltsThatHitAMemberDamageTheTurret) {
     world.hitObjects = nullptr;
 }
 
+// The builder's copies: a clone takes every setting (state bits 0 to 11
+// only) and a set of its own whose barrel is its own member; an instance
+// of a template moves its static members and origins from the template's
+// centre to its place and heading. The preview draws nothing without a
+// turret.
+TEST_F(GizmoTurretTest, ClonesAndInstancesOfATemplateStandWhereTheyArePut) {
+    GizmoTurret* source = AddWithBarrel({1.0f, 0.0f, 0.0f});
+    ASSERT_NE(source, nullptr);
+    source->turretFlags |= kTurretOutlined | kTurretPredictive;
+    source->fireInterval = 0.7f;
+    source->coinValue = 30;
+    source->muzzleCount = 3;
+    source->muzzleOffsets[2] = {0.1f, 0.2f, 0.3f};
+    source->stateFlags |= 0x1000 | kTurretStateCoinsThrown;
+    const QoVec at = {5.0f, 0.0f, 5.0f};
+    EXPECT_EQ(manager->CloneGizmo(nullptr, source, &at, 0, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(manager->CloneGizmo(&world, nullptr, &at, 0, 0, 0, nullptr), nullptr);
+    GizmoTurret* copy =
+        GizmoTurret_From(manager->CloneGizmo(&world, source, &at, 0, 0x4000, 0, nullptr));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, source);
+    EXPECT_FLOAT_EQ(copy->position.x, 5.0f);
+    EXPECT_EQ(copy->angleY, 0x4000);
+    EXPECT_EQ(copy->turretFlags, source->turretFlags);
+    EXPECT_FLOAT_EQ(copy->fireInterval, 0.7f);
+    EXPECT_EQ(copy->coinValue, 30);
+    EXPECT_EQ(copy->muzzleCount, 3);
+    EXPECT_FLOAT_EQ(copy->muzzleOffsets[2].z, 0.3f);
+    EXPECT_EQ(copy->stateFlags, kTurretStateCoinsThrown) << "bits above 11 stay the copy's";
+    ASSERT_NE(copy->animSet, source->animSet);
+    ASSERT_NE(copy->barrel, nullptr);
+    EXPECT_NE(copy->barrel, source->barrel);
+    EXPECT_NE(copy->barrel->special, source->barrel->special);
+
+    // An instance of the source: its static barrel goes from the template's
+    // centre (the barrel at x 1) to the instance's place, turned a quarter.
+    copy->templateGizmo = source;
+    source->zoneOrigin = {1.0f, 0.0f, 2.0f};
+    source->aimOrigin = {1.0f, 1.0f, 0.0f};
+    copy->UpdatePlacement();
+    const QoMtx* m = copy->barrel->special->GetWorldMatrix();
+    EXPECT_NEAR(m->m[3][0], 5.0f, 1e-4f);
+    EXPECT_NEAR(m->m[3][2], 5.0f, 1e-4f);
+    // The zone origin 2 m along +z of the centre, turned by the quarter turn
+    // the set's matrices take.
+    QoMtx turn;
+    QoMtxSetIdentity(&turn);
+    QoMtxRotateY(&turn, 0x4000);
+    EXPECT_NEAR(copy->zoneOrigin.x, 5.0f + 2.0f * turn.m[2][0], 1e-4f);
+    EXPECT_NEAR(copy->zoneOrigin.z, 5.0f + 2.0f * turn.m[2][2], 1e-4f);
+    EXPECT_NEAR(copy->aimOrigin.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(copy->aimOrigin.x, 5.0f, 1e-4f);
+    // The template itself and a turret without one do not move.
+    source->UpdatePlacement();
+    EXPECT_NEAR(source->barrel->special->GetWorldMatrix()->m[3][0], 1.0f, 1e-4f);
+    EXPECT_EQ(manager->DrawPreview(nullptr, &at, 0, 0, 0, 1.0f, 0xFF000000u), 0);
+    EXPECT_EQ(manager->DrawPreview(copy, nullptr, 0, 0, 0, 1.0f, 0xFF000000u), 0);
+}
+
 // A player on a turret: each stick axis blends toward the end stop it is
 // pushed to (limits 0 only toward angle 0), a centred stick leaves the
 // angle; without a partner the turret turns back to rest.
