@@ -64,6 +64,14 @@ TurretMemberData* Turret_data(GameAnimObj* member) {
 
 bool Turret_active(const GizmoTurret* t) { return (t->flags & kGizmoActive) != 0; }
 bool Turret_visible(const GizmoTurret* t) { return (t->flags & kGizmoVisible) != 0; }
+// Blind fire of a turret that fires only while seen: its barrel's scene
+// object was drawn at its last draw (a barrel without one is not).
+bool Turret_mayFireUnseen(const GizmoTurret* t) {
+    if (!(t->turretFlags & kTurretFireWhenDrawn))
+        return true;
+    const ZuboSpecial* s = t->barrel ? t->barrel->special : nullptr;
+    return s && s->sceneObject && (s->sceneObject->sceneFlags & SceneObject::kDrawn);
+}
 bool Turret_destroyed(const GizmoTurret* t) {
     return (t->stateFlags & (kTurretStateWreck | kTurretStateHidden)) != 0;
 }
@@ -356,7 +364,7 @@ void Turret_update(GizmoTurret* t, float dt) {
             pitchTarget = t->wreckPitch;
             yawTarget = Turret_signed(t->wreckYaw + heading);
         } else if (blind == kTurretBlindFire) {
-            if (t->cooldown <= 0.0f) {
+            if (Turret_mayFireUnseen(t) && t->cooldown <= 0.0f) {
                 fire = true;
                 t->cooldown = (QoRandFloat() + 0.5f) * t->fireInterval;
             }

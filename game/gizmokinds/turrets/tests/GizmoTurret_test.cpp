@@ -392,6 +392,38 @@ TEST_F(GizmoTurretTest, ItAimsAndFiresVolleysAtItsTarget) {
     EXPECT_EQ(Bolt_Record.fired, 4);
 }
 
+// Blind fire that waits to be seen (flag 0x100): a volley only while the
+// barrel's scene object was drawn at its last draw; a barrel without a
+// scene object never is.
+TEST_F(GizmoTurretTest, BlindFireWaitsForTheBarrelToBeDrawn) {
+    GizmoTurret* t = AddWithBarrel({0.0f, 1.0f, 0.0f});
+    ASSERT_NE(t, nullptr);
+    t->boltType = 1;
+    t->turretFlags |= kTurretBlindFire | kTurretFireWhenDrawn;
+    SceneObject object;
+    struct Case {
+        bool hasObject;
+        bool drawn;
+        int32_t fired;
+    } const cases[] = {{false, false, 0}, {true, false, 0}, {true, true, 1}};
+    for (const Case& c : cases) {
+        DartsResetForTests();
+        t->barrel->special->sceneObject = c.hasObject ? &object : nullptr;
+        object.sceneFlags = uint8_t(c.drawn ? object.sceneFlags | SceneObject::kDrawn
+                                            : object.sceneFlags & ~SceneObject::kDrawn);
+        t->cooldown = 0.0f;
+        manager->PostUpdate(&world, 1.0f / 30.0f);
+        EXPECT_EQ(Bolt_Record.fired, c.fired) << c.hasObject << c.drawn;
+    }
+    t->barrel->special->sceneObject = nullptr;
+    // Without the flag an unseen barrel fires all the same.
+    DartsResetForTests();
+    t->turretFlags &= ~kTurretFireWhenDrawn;
+    t->cooldown = 0.0f;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(Bolt_Record.fired, 1);
+}
+
 // A bolt's swept points at the barrel: the bolt type's damage; an
 // invulnerable turret takes none and the bolt ricochets; points elsewhere
 // and a turret without a barrel are missed.
