@@ -6,6 +6,7 @@
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/ai/AIFlock.h"
+#include "game/ai/GameHints.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/PlayerSlots.h"
@@ -20,6 +21,7 @@
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/WareTote.h"
+#include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
@@ -160,6 +162,62 @@ void Puzzle_showStep(GizmoPuzzle* p, float dt) {
     p->timer = kPuzzlePauseTime;
     p->step = 0;
     p->cursorColumn = p->cursorRow = 1;
+}
+
+// The sliding tiles (type 0, and the types above 2, which are never solved):
+// a direction moves the cursor and the tile under it slides into the empty
+// cell; when the slide ends the cursor's cell is the empty one.
+void Puzzle_slideStep(GizmoPuzzle* p, uint32_t directions, float dt) {
+    if (p->timer > 0.0f) {
+        p->timer -= dt;
+        if (p->timer > 0.0f)
+            return;
+        p->timer = 0.0f;
+        if (p->step < 9 && p->movingFrom >= 0 && p->movingFrom < 9) {
+            // What the empty cell held (the blank) goes where the tile was:
+            // no tile is lost.
+            const uint8_t blank = p->cells[p->movingFrom];
+            p->cells[p->movingFrom] = uint8_t(p->movingTile);
+            p->cells[p->step] = blank;
+            p->emptyCell = int8_t(p->step);
+            p->step = 255;
+            bool inPlace = true;
+            for (int32_t i = 0; i < 9; ++i)
+                inPlace = inPlace && (i == p->emptyCell || p->cells[i] == i);
+            if (inPlace && GizmoPuzzle_Type(p) == 0) {
+                p->puzzleFlags |= kPuzzleSolved;
+                p->timer = kPuzzleShortTime;
+            }
+        } else if (p->puzzleFlags & kPuzzleSolved) {
+            p->SetActive(0);
+        }
+        return;
+    }
+    if (p->puzzleFlags & kPuzzleSolved)
+        return;
+    int32_t dx = 0, dy = 0;
+    if (directions & kPuzzleLeft)
+        --dx;
+    if (directions & kPuzzleRight)
+        ++dx;
+    if (directions & kPuzzleUp)
+        --dy;
+    if (directions & kPuzzleDown)
+        ++dy;
+    const int32_t column = std::clamp(p->cursorColumn + dx, 0, 2);
+    const int32_t row = std::clamp(p->cursorRow + dy, 0, 2);
+    if (column == p->cursorColumn && row == p->cursorRow)
+        return;
+    p->cursorColumn = int8_t(column);
+    p->cursorRow = int8_t(row);
+    const int32_t cell = row * 3 + column;
+    // Onto the empty cell itself (or with no empty cell) nothing slides.
+    if (cell == p->emptyCell || p->emptyCell < 0 || p->emptyCell >= 9)
+        return;
+    p->movingFrom = p->emptyCell;
+    p->movingTile = int8_t(p->cells[cell]);
+    p->step = uint8_t(cell);
+    p->timer = kPuzzleShortTime;
 }
 
 void Puzzle_inputStep(GizmoPuzzle* p, uint32_t directions, float dt) {
@@ -430,8 +488,10 @@ void GizmoPuzzle_Step(GizmoPuzzle* p, uint32_t directions, float dt) {
         const float dz = p->standPoint.z - p->position.z;
         AIObstacle_Add(VuVec(p->position), std::sqrt(dx * dx + dz * dz));
     }
-    if (!Puzzle_light(p))
-        return;  // type 0 and others: no slides here
+    if (!Puzzle_light(p)) {
+        Puzzle_slideStep(p, directions, dt);
+        return;
+    }
     if (p->puzzleFlags & kPuzzleShowing)
         Puzzle_showStep(p, dt);
     else
@@ -509,6 +569,9 @@ void GizmoPuzzle_CharacterUse(GameObject* ch, uint32_t) {
         leap::Enter(ch, CharContextId_GizPuzzle);
         ch->ctx.ctxObject = p;
         ch->ctx.ctxTimer = 0.0f;
+        // The panel's two hints: that it is ready, and how it works.
+        Hint_Show(HintId_PuzzleReady);
+        Hint_Show(HintId_PuzzleHowItWorks);
         if (!(ch->modeFlags & kModeFlagHeadingLocked))
             ch->heading = ch->targetHeading = uint16_t(p->angleY + 0x8000);
         return;

@@ -154,14 +154,48 @@ TEST_F(GizmoPuzzleTest, PressesThatDoNotCount) {
     EXPECT_TRUE(p->puzzleFlags & kPuzzleShowing);
     EXPECT_EQ(p->litMask, 0u);
     EXPECT_EQ(p->step, 255);
-    // Type 0: the button does nothing, the cursor does not move.
+    // Type 0: the button does nothing (its stored layouts are never filled).
     GizmoPuzzle* slide = Add(0);
     const uint8_t cells[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     GizmoPuzzle_Press(slide);
-    GizmoPuzzle_Step(slide, 0x2000, kGizmoPuzzleTestDt);
     EXPECT_TRUE(std::equal(cells, cells + 9, slide->cells));
     EXPECT_EQ(slide->puzzleFlags & ~kPuzzleTypeMask & 0xFF00, 0);
     EXPECT_EQ(slide->cursorColumn, 1);
+}
+
+// Type 0 slides: the tile under the moved cursor slides into the empty cell
+// (the blank going where it was), directions wait for the slide, and with
+// every tile back in its cell the panel is solved and then turns off. A
+// type above 2 slides the same but is never solved.
+TEST_F(GizmoPuzzleTest, SlidingTilesBackIntoPlaceSolvesTypeZero) {
+    const uint8_t cells[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    for (const int32_t type : {0, 3}) {
+        GizmoPuzzle* p = Add(type);
+        ASSERT_EQ(p->emptyCell, 8);
+        // Right and down at once: onto the empty cell, nothing slides.
+        GizmoPuzzle_Step(p, 0x6000, kGizmoPuzzleTestDt);
+        EXPECT_EQ(GizmoPuzzle_CursorCell(p), 8);
+        EXPECT_EQ(p->timer, 0.0f);
+        GizmoPuzzle_Step(p, 0x1000, kGizmoPuzzleTestDt);  // up: cell 5 slides down
+        EXPECT_EQ(GizmoPuzzle_CursorCell(p), 5);
+        GizmoPuzzle_Step(p, 0x8000, kGizmoPuzzleTestDt);  // ignored while it slides
+        EXPECT_EQ(GizmoPuzzle_CursorCell(p), 5);
+        for (int32_t i = 0; i < 10 && p->timer > 0.0f; ++i)
+            GizmoPuzzle_Step(p, 0, kGizmoPuzzleTestDt);
+        const uint8_t once[9] = {0, 1, 2, 3, 4, 8, 6, 7, 5};
+        EXPECT_TRUE(std::equal(once, once + 9, p->cells)) << type;
+        EXPECT_EQ(p->emptyCell, 5);
+        EXPECT_FALSE(p->puzzleFlags & kPuzzleSolved);
+        // Down again: tile 5 slides back, and every tile is home.
+        GizmoPuzzle_Step(p, 0x4000, kGizmoPuzzleTestDt);
+        for (int32_t i = 0; i < 10 && p->timer > 0.0f; ++i)
+            GizmoPuzzle_Step(p, 0, kGizmoPuzzleTestDt);
+        EXPECT_TRUE(std::equal(cells, cells + 9, p->cells)) << type;
+        EXPECT_EQ(bool(p->puzzleFlags & kPuzzleSolved), type == 0) << type;
+        for (int32_t i = 0; i < 10 && p->timer > 0.0f; ++i)
+            GizmoPuzzle_Step(p, 0, kGizmoPuzzleTestDt);
+        EXPECT_EQ(bool(p->flags & kGizmoActive), type != 0) << type;
+    }
 }
 
 // A type 2 panel's cursor stays in its 2x2 grid.
