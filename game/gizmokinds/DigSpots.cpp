@@ -8,7 +8,11 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoquat.h"
+#include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
+#include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
+#include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharAirborne.h"
@@ -44,6 +48,7 @@
 #include "game/levels/PropGroupFile.h"
 #include "game/levels/PropGroups.h"
 #include "game/maths/gamemaths.h"
+#include "game/maths/gameprobe.h"
 
 #include <cmath>
 #include <cstdio>
@@ -53,6 +58,7 @@ constinit float Dig_TapAccumulator = 2.0f;
 constinit float Dig_Bonus = 0.0f;
 constinit int32_t Dig_DirtEffectId = -1;
 constinit int32_t Dig_PartsId = -1;
+constinit DigDustIds Dig_DustIds = {};
 
 namespace {
 
@@ -482,8 +488,87 @@ void GizmoDigManager::Update(WorldInfo*, float) {
 }
 
 void GizmoDigManager::PostUpdate(WorldInfo*, float dt) {
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
-        DigSpots_step(DigSpots_of(g), dt);
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoDig* s = DigSpots_of(g);
+        DigSpots_step(s, dt);
+        if (Player_GetCharacter(0) && (s->flags & kGizmoActive) && !s->IsDone())
+            s->EmitDust(dt);
+    }
+}
+
+namespace {
+
+// Whether a player character's type asks for the variant dust.
+bool DigSpots_variantDust() {
+    for (int32_t p = 0; p < 2; ++p)
+        if (const GameObject* ch = Player_GetCharacter(p))
+            if (const CharTypeData* data = leap::Data(ch))
+                if (data->abilities & 0x40000000u)
+                    return true;
+    return false;
+}
+
+// A random id of the spot's dust set.
+int32_t DigSpots_dustId(const GizmoDig* s) {
+    if (s->kind == 1)
+        return Dig_DustIds.mechanic;  // three copies of one id
+    const int32_t pick = int32_t(QoRand() % 16u);
+    if (pick >= 12)
+        return Dig_DustIds.others[pick - 12];
+    return DigSpots_variantDust() ? Dig_DustIds.variantDust : Dig_DustIds.dust;
+}
+
+}  // namespace
+
+void GizmoDig::EmitDust(float dt) {
+    const bool mechanic = kind == 1;
+    int32_t events = RandomEventCount(mechanic ? 5.0f : 25.0f, dt);
+    if (events < 1)
+        return;
+    QoVec from = centre;
+    if (!(options & kDigPlacedByMatrix)) {
+        bool found = false;
+        if (pieces && pieces->count > 0) {
+            for (int32_t tries = 0; tries < 3 && !found; ++tries) {
+                const ZuboSpecial* o =
+                    pieces->items[int32_t(QoRand() % uint32_t(pieces->count))]->object;
+                if (o && o->sceneObject && o->sceneObject->IsVisible()) {
+                    from = o->GetPosition();
+                    found = true;
+                }
+            }
+        } else if (animSet) {
+            float r = 0.0f, flat = 0.0f;
+            found = GameAnimSet_GetBounds(animSet, &from, &r, &flat, 0, 1, 1, 0) != 0;
+        }
+        if (!found)
+            return;
+    }
+    for (; events > 0; --events) {
+        QoVec at = from;
+        if (!(options & kDigPlacedByMatrix)) {
+            const float along = QoRandFloat() * radius;
+            const uint16_t angle = uint16_t(QoRand() & 0xFFFF);
+            at.x += QoSinAng(angle) * along;
+            at.z += QoCosAng(angle) * along;
+        }
+        const float ground = ProbeGroundHeight(nullptr, &at, 1.0f, 31);
+        if (ground == kGameObjectNoGround)
+            continue;
+        at.y = ground + 0.05f;
+        const int32_t id = DigSpots_dustId(this);
+        const VuVec point(at);
+        if (id != -1) {
+            if (mechanic) {
+                int32_t handle = -1;
+                Particles_StartEffectAt(&handle, id, &at, 0);
+            } else {
+                Particles_EmitRotatedTimed(id, &point, 1, 0, 0);
+            }
+        }
+        if (mechanic && Dig_DustIds.mechanicFixed != -1)
+            Particles_EmitRotated(Dig_DustIds.mechanicFixed, &point, 30, 0.0f, 0, 0, nullptr);
+    }
 }
 
 void GizmoDigManager::Draw(WorldInfo*, float) {
@@ -1044,4 +1129,5 @@ void DigSpotsResetForTests() {
     Dig_Bonus = 0.0f;
     Dig_DirtEffectId = -1;
     Dig_PartsId = -1;
+    Dig_DustIds = DigDustIds{};
 }

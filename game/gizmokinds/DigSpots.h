@@ -71,6 +71,9 @@ public:
     // 1 when finished (or a null spot).
     int32_t IsDone() const;
     float Reach() const;
+    // The dust rising from an unfinished spot this frame (ids of
+    // Dig_DustIds; an id of -1 emits nothing).
+    void EmitDust(float dt);
 
     QoVec storedCentre = {};
     GameAnimSet* animSet = nullptr;
@@ -156,5 +159,17 @@ extern float Dig_Bonus;
 // The effects of a stroke (-1 none).
 extern int32_t Dig_DirtEffectId;
 extern int32_t Dig_PartsId;
+// The dust of the spots: the normal dust (twelve of sixteen picks), the
+// variant dust used instead while a player character's type has ability bit
+// 0x40000000, the four other normal ids, the mechanic dust and the mechanic
+// spots' fixed effect. -1 none.
+struct DigDustIds {
+    int32_t dust = -1;
+    int32_t variantDust = -1;
+    int32_t others[4] = {-1, -1, -1, -1};
+    int32_t mechanic = -1;
+    int32_t mechanicFixed = -1;
+};
+extern DigDustIds Dig_DustIds;
 
 void DigSpotsResetForTests();

@@ -2,6 +2,7 @@
 // lets a character with access in and opens for good, one that refuses, the
 // progress of an opened door and its restart; a spot dug stroke by stroke
 // until it is finished, the tapping rate and the spot's progress.
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
@@ -20,6 +21,7 @@
 #include "game/gizmos/KindSet.h"
 #include "game/hud/HintSystem.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/tests/fakeworld.h"
 
 #include <gtest/gtest.h>
 
@@ -327,4 +329,57 @@ TEST_F(HatchwayDigTest, TappingRaisesTheRateAndTheProgressKeepsTheStrokes) {
     s->SetActive(1);
     EXPECT_FALSE(s->stateFlags & kDigCoinsGiven);
     delete saved;
+}
+
+// Dust over an unfinished spot while player 1 plays: about 25 puffs a second
+// of the normal set (twelve of sixteen the dust id, else one of the four
+// others) on the ground 0.05 m up at the centre of a spot placed by a
+// matrix; the mechanic set and its fixed effect for a mechanic spot; nothing
+// for ids of -1, a finished spot or without a player.
+TEST_F(HatchwayDigTest, DustRisesFromAnUnfinishedSpotOnTheGround) {
+    FakeWorld ground;
+    ground.floors.push_back({-50, 50, -50, 50, -0.25f, 0});
+    const QoVec at = {1.0f, 0.0f, 2.0f};
+    GizmoDig* s = GizmoDig_From(digs->AddGizmo(&world, &at, 0, 0));
+    ASSERT_NE(s, nullptr);
+    s->Init(&world);
+    s->options |= kDigPlacedByMatrix;
+    s->centre = at;
+    g_particlesLastEmit = {};
+    s->EmitDust(1.0f);
+    EXPECT_EQ(g_particlesLastEmit.calls, 0) << "ids of -1";
+    Dig_DustIds.dust = 20;
+    Dig_DustIds.variantDust = 30;
+    for (int32_t i = 0; i < 4; ++i)
+        Dig_DustIds.others[i] = 21 + i;
+    Dig_DustIds.mechanic = 40;
+    Dig_DustIds.mechanicFixed = 41;
+    s->EmitDust(1.0f);
+    EXPECT_GT(g_particlesLastEmit.calls, 10);
+    EXPECT_GE(g_particlesLastEmit.type, 20);
+    EXPECT_LE(g_particlesLastEmit.type, 24);
+    EXPECT_FLOAT_EQ(g_particlesLastEmit.position.x, 1.0f);
+    EXPECT_FLOAT_EQ(g_particlesLastEmit.position.y, -0.2f);
+    EXPECT_FLOAT_EQ(g_particlesLastEmit.position.z, 2.0f);
+    // A mechanic spot: the fixed effect of 30 with each puff.
+    s->kind = 1;
+    g_particlesLastEmit = {};
+    s->EmitDust(1.0f);
+    EXPECT_GT(g_particlesLastEmit.calls, 0);
+    EXPECT_EQ(g_particlesLastEmit.type, 41);
+    EXPECT_EQ(g_particlesLastEmit.count, 30);
+    // Through the manager: only with a player, only while unfinished.
+    s->kind = 0;
+    g_particlesLastEmit = {};
+    digs->PostUpdate(&world, 1.0f);
+    EXPECT_EQ(g_particlesLastEmit.calls, 0) << "no player 1";
+    PlayerCharacters[0] = &wren;
+    digs->PostUpdate(&world, 1.0f);
+    EXPECT_GT(g_particlesLastEmit.calls, 0);
+    g_particlesLastEmit = {};
+    s->stateFlags |= kDigFinished;
+    s->done = s->required;
+    digs->PostUpdate(&world, 1.0f);
+    EXPECT_EQ(g_particlesLastEmit.calls, 0) << "finished";
+    PlayerCharacters[0] = nullptr;
 }
