@@ -747,8 +747,12 @@ GizmoDig* GizmoDigManager::FindNearest(GameObject* ch, int32_t mode, int32_t kin
             }
         }
         const float r = s->Reach();
-        const float bottom = ch->pos.y;
-        const float top = ch->pos.y + ch->height;
+        // The character's lowest and top points: its collision box when it
+        // has one (its position is not its feet), else its height up from
+        // its position.
+        const bool boxed = ch->boxMax.y > ch->boxMin.y;
+        const float bottom = boxed ? ch->boxMin.y : ch->pos.y;
+        const float top = boxed ? ch->boxMax.y : ch->pos.y + ch->height;
         if (s->centre.y + r < bottom || s->centre.y - r > top)
             continue;
         const float dx = s->centre.x - ch->pos.x;

@@ -383,3 +383,25 @@ TEST_F(HatchwayDigTest, DustRisesFromAnUnfinishedSpotOnTheGround) {
     EXPECT_EQ(g_particlesLastEmit.calls, 0) << "finished";
     PlayerCharacters[0] = nullptr;
 }
+
+// A buried spot is in reach of a character whose collision box reaches down
+// to it, whatever the height of its position (the middle of the box for a
+// running character); without a box the height counts up from the position.
+TEST_F(HatchwayDigTest, ABuriedSpotIsInReachOfTheCharactersBox) {
+    const QoVec at = {0.0f, 0.0f, 0.0f};
+    GizmoDig* s = GizmoDig_From(digs->AddGizmo(&world, &at, 0, 0));
+    ASSERT_NE(s, nullptr);
+    s->Init(&world);
+    s->centre = {0.0f, -0.25f, 0.0f};
+    s->radius = 0.5f;
+    wren.pos = {0.2f, 0.5f, 0.0f};
+    struct Case {
+        float boxLow, boxHigh;
+        bool found;
+    } const cases[] = {{0.0f, 1.0f, true}, {0.3f, 1.3f, false}, {0.0f, 0.0f, false}};
+    for (const Case& c : cases) {
+        wren.boxMin = {0.0f, c.boxLow, -0.2f};
+        wren.boxMax = {0.4f, c.boxHigh, 0.2f};
+        EXPECT_EQ(digs->FindNearest(&wren, 1, 2) == s, c.found) << c.boxLow << " " << c.boxHigh;
+    }
+}

@@ -1,6 +1,7 @@
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Maths/vuvec.h"
@@ -320,6 +321,95 @@ void GizmoPuzzle::UpdatePlacement() { Puzzle_pointsFromOffsets(this, position); 
 
 // ---------------------------------------------------------------------------
 // The manager
+
+int32_t GizmoPuzzle_TileMatrix(const GizmoPuzzle* p, int32_t cell, int32_t gridSize,
+                               const QoVec* tileSize, const QoVec* at, uint16_t angleX,
+                               uint16_t yaw, uint16_t angleZ, QoMtx* out) {
+    if (!p || !tileSize || !at || !out || gridSize < 1 || cell < 0 || cell >= gridSize * gridSize)
+        return 0;
+    const float middle = float(gridSize - 1) * 0.5f;
+    const float x = (float(cell % gridSize) - middle) * tileSize->x;
+    const float y = (middle - float(cell / gridSize)) * tileSize->y;
+    Gizmo_MtxFromAngles(out, angleX, yaw, angleZ);
+    out->m[3][0] = at->x + out->m[0][0] * x + out->m[1][0] * y;
+    out->m[3][1] = at->y + out->m[0][1] * x + out->m[1][1] * y;
+    out->m[3][2] = at->z + out->m[0][2] * x + out->m[1][2] * y;
+    return 1;
+}
+
+namespace {
+
+// One tile's size: its special's bounds (0.25 across without bounds).
+QoVec Puzzle_tileSize(const QoHSpecial* tile) {
+    QoVec lo = {}, hi = {};
+    QoSpecialGetBounds(tile, &lo, &hi);
+    QoVec size = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
+    if (!(size.x > 0.0f))
+        size.x = 0.25f;
+    if (!(size.y > 0.0f))
+        size.y = 0.25f;
+    return size;
+}
+
+// The glow of a cell: 0.75 lit or done; pulsing while the show lights it or
+// after a wrong tile; 0 otherwise.
+float Puzzle_glow(const GizmoPuzzle* p, int32_t cell) {
+    const float pulse = 0.5f + 0.5f * std::sin(p->timer * 12.0f);
+    if (p->puzzleFlags & kPuzzleWrong)
+        return pulse;
+    if ((p->puzzleFlags & kPuzzleShowing) && p->step < kPuzzleSequenceLength &&
+        p->sequence[p->step] == cell)
+        return pulse;
+    return ((p->litMask | p->doneMask) >> cell) & 1u ? 0.75f : 0.0f;
+}
+
+}  // namespace
+
+void GizmoPuzzleManager::Draw(WorldInfo*, float) {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoPuzzle* p = Puzzle_of(g);
+        if (!(g->flags & kGizmoVisible))
+            continue;
+        const int32_t n = Puzzle_gridSize(p);
+        for (int32_t cell = 0; cell < n * n; ++cell) {
+            // Sliding boards show the tile each cell holds; the empty one none.
+            const int32_t tile = Puzzle_light(p) ? cell : int32_t(p->cells[cell]);
+            if (tile < 0 || tile >= 9 || (!Puzzle_light(p) && cell == p->emptyCell))
+                continue;
+            const QoHSpecial* h = &specials[tile];
+            if (!QoSpecialExists(h))
+                continue;
+            const QoVec size = Puzzle_tileSize(h);
+            QoMtx m;
+            GizmoPuzzle_TileMatrix(p, cell, n, &size, &p->position, p->angleX, p->angleY, 0, &m);
+            QoSpecialDraw(h, &m, 0);
+            const float glow = Puzzle_light(p) ? Puzzle_glow(p, cell) : 0.0f;
+            if (glow > 0.0f && QoSpecialExists(&specials[10]))
+                QoRndrDrawInstanceFaded(&specials[10], &m, glow, nullptr);
+            if (cell == GizmoPuzzle_CursorCell(p) && !(p->puzzleFlags & kPuzzleShowing) &&
+                QoSpecialExists(&specials[9]))
+                QoSpecialDraw(&specials[9], &m, 0);
+        }
+    }
+}
+
+int GizmoPuzzleManager::DrawPreview(GizmoBase* gizmo, const QoVec* position, uint16_t angleX,
+                                    uint16_t yaw, uint16_t angleZ) {
+    GizmoPuzzle* p = GizmoPuzzle_From(gizmo);
+    if (!p || !position)
+        return 0;
+    int drawn = 0;
+    for (int32_t cell = 0; cell < 9; ++cell) {
+        if (!QoSpecialExists(&specials[cell]))
+            continue;
+        const QoVec size = Puzzle_tileSize(&specials[cell]);
+        QoMtx m;
+        GizmoPuzzle_TileMatrix(p, cell, 3, &size, position, angleX, yaw, angleZ, &m);
+        if (QoSpecialDraw(&specials[cell], &m, 0))
+            drawn = 1;
+    }
+    return drawn;
+}
 
 void GizmoPuzzleManager::PostUpdate(WorldInfo*, float) {
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {

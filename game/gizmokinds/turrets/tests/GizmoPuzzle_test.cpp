@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <set>
 
@@ -297,3 +299,31 @@ TEST_F(GizmoPuzzleTest, APanelNearACharacterAndTheStatesPull) {
 }
 
 }  // namespace
+
+// The board's tiles: one tile size apart about the grid's middle, row 0 on
+// top, turned with the board; cells outside the grid have none; without the
+// tile specials nothing is drawn.
+TEST_F(GizmoPuzzleTest, TilesSitOnTheGridOfTheBoard) {
+    GizmoPuzzle* p = Add(1);
+    const QoVec size = {0.2f, 0.3f, 0.05f};
+    const QoVec at = {1.0f, 2.0f, 3.0f};
+    struct Case {
+        int32_t cell, grid;
+        float x, y;  // along the board's own axes
+    } const cases[] = {{4, 3, 0.0f, 0.0f}, {0, 3, -0.2f, 0.3f},  {8, 3, 0.2f, -0.3f},
+                       {2, 3, 0.2f, 0.3f}, {0, 2, -0.1f, 0.15f}, {3, 2, 0.1f, -0.15f}};
+    for (const Case& c : cases) {
+        QoMtx m;
+        ASSERT_EQ(GizmoPuzzle_TileMatrix(p, c.cell, c.grid, &size, &at, 0, 0x4000, 0, &m), 1);
+        EXPECT_NEAR(m.m[3][0], at.x + m.m[0][0] * c.x + m.m[1][0] * c.y, 1e-5f) << c.cell;
+        EXPECT_NEAR(m.m[3][1], at.y + c.y, 1e-5f) << c.cell;
+        EXPECT_NEAR(m.m[3][2], at.z + m.m[0][2] * c.x, 1e-5f) << c.cell;
+        EXPECT_NEAR(std::fabs(m.m[0][2]), 1.0f, 1e-5f) << "the board turned a quarter";
+    }
+    QoMtx m;
+    EXPECT_EQ(GizmoPuzzle_TileMatrix(p, 4, 2, &size, &at, 0, 0, 0, &m), 0);
+    EXPECT_EQ(GizmoPuzzle_TileMatrix(p, -1, 3, &size, &at, 0, 0, 0, &m), 0);
+    EXPECT_EQ(manager->DrawPreview(p, &at, 0, 0, 0), 0) << "no tile specials";
+    EXPECT_EQ(manager->DrawPreview(nullptr, &at, 0, 0, 0), 0);
+    manager->Draw(&world, kGizmoPuzzleTestDt);
+}
