@@ -8,12 +8,16 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/charsys/CharInst.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharShow.h"
 #include "game/characters/CharSupport.h"
+#include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SfxIdList.h"
@@ -145,9 +149,64 @@ void Hatchway_firstGuardAnim(GizmoSecurityDoor* d) {
         d->guardAnim = leap::Anim("access_yes");
 }
 
-// No guard is made for a door (guardType stays -1), so no guard animation
-// is ever running: the guard is always done.
-bool Hatchway_guardDone(const GizmoSecurityDoor*) { return true; }
+// A door without a guard instance never waits for it.
+bool Hatchway_guardDone(const GizmoSecurityDoor* d) {
+    return d->guardType < 0 || !d->guardPlayer.instance ||
+           (d->guardPlayer.flags & kCharAnimPlayerAtEnd);
+}
+
+void Hatchway_freeGuard(GizmoSecurityDoor* d) {
+    if (CharInst* inst = d->guardPlayer.instance) {
+        inst->Free();
+        CharSysFreeInstance(inst);
+    }
+    d->guardPlayer = CharAnimPlayer{};
+    d->guardModel = nullptr;
+}
+
+// The guard bits of a model: which of the guard's animations it has.
+uint16_t Hatchway_guardBits(const CharModel* model) {
+    const auto has = [model](const char* anim) {
+        return CharModel_HasAnim(model, leap::Anim(anim));
+    };
+    uint16_t bits = 0;
+    if (CharModel_HasAnim(model, kAnimIdle))
+        bits |= kSecurityDoorGuardIdle;
+    if (has("access_open") && has("access_openidle") && has("access_close"))
+        bits |= kSecurityDoorGuardOpenAnims;
+    if (has("access_no"))
+        bits |= kSecurityDoorGuardNo;
+    if (has("idle2"))
+        bits |= kSecurityDoorGuardIdle2;
+    if (has("in"))
+        bits |= kSecurityDoorGuardIn;
+    if (has("out"))
+        bits |= kSecurityDoorGuardOut;
+    return bits;
+}
+
+// The door's guard: the first level character of the door's security type
+// whose model has the three open animations, else the last of that type.
+void Hatchway_pickGuard(WorldInfo* world, GizmoSecurityDoor* d) {
+    Hatchway_freeGuard(d);
+    d->guardType = -1;
+    for (int32_t i = 0; world && world->charList && i < world->charListCount; ++i) {
+        const GameObject* ch = world->charList[i].character;
+        const CharTypeData* data = ch ? leap::Data(ch) : nullptr;
+        if (!data || data->securityType != uint8_t(d->doorType))
+            continue;
+        d->guardType = int16_t(i);
+        Hatchway_freeGuard(d);
+        d->doorFlags &= uint16_t(~0x3F00);
+        if (ch->model && ch->model->definition) {
+            d->guardModel = ch->model;
+            d->guardPlayer.instance = Char_NewInstance(nullptr, ch->model->definition);
+            d->doorFlags |= Hatchway_guardBits(ch->model);
+        }
+        if (d->doorFlags & kSecurityDoorGuardOpenAnims)
+            break;
+    }
+}
 
 void Hatchway_closeSound(WorldInfo*, GizmoSecurityDoor* d) {
     const SecurityDoorType* t = d->Type();
@@ -320,6 +379,14 @@ void Hatchway_step(GizmoSecurityDoorManager* m, WorldInfo* world, GizmoSecurityD
         doorTime = d->state == kSecurityDoorDoorsOpening ? doorTime : t->doorLength;
     if (moved || QoSpecialExists(&d->linkedSpecial))
         d->PlaceModels(world, hatchTime, doorTime);
+    // The guard: the animation the door asks for, then a step of its player.
+    if ((d->doorFlags & kSecurityDoorGuardShown) && d->guardType >= 0 && d->guardModel &&
+        d->guardPlayer.instance) {
+        if (d->guardAnim >= 0)
+            d->guardPlayer.requestedAnim = int16_t(d->guardAnim);
+        d->guardPlayer.sourceAnim = d->guardPlayer.currentAnim;
+        CharAnimPlayer_Update(d->guardModel, &d->guardPlayer, dt * 30.0f, 1.0f);
+    }
     const bool visibleActive = (d->flags & kGizmoVisible) && (d->flags & kGizmoActive) &&
                                !(d->doorFlags & kSecurityDoorOpened);
     const int16_t s = d->state;
@@ -401,8 +468,17 @@ void GizmoSecurityDoor::Init(WorldInfo* world) {
     state = kSecurityDoorClosed;
     PlaceModels(world, 1.0f, 1.0f);
     doorFlags &= uint16_t(~0x3F00);
-    guardType = -1;
+    Hatchway_pickGuard(world, this);
     Hatchway_firstGuardAnim(this);
+    if (guardPlayer.instance)
+        CharAnimPlayer_SetAnim(&guardPlayer, guardAnim);
+}
+
+GizmoSecurityDoor::~GizmoSecurityDoor() { Hatchway_freeGuard(this); }
+
+void GizmoSecurityDoorManager::OnGizmoDeleted(GizmoBase* gizmo) {
+    if (GizmoSecurityDoor* d = GizmoSecurityDoor_From(gizmo))
+        Hatchway_freeGuard(d);
 }
 
 int GizmoSecurityDoor::LoadData(WorldInfo* world, int v) {
@@ -466,7 +542,7 @@ void GizmoSecurityDoor::CopyFrom(const GizmoSecurityDoor* s) {
     groundAngleZ = s->groundAngleZ;
     animTime = s->animTime;
     guardAnim = s->guardAnim;
-    guardType = s->guardType;
+    guardType = s->guardType;  // its own guard instance comes with its Init
     doorType = s->doorType;
     markerAlpha = s->markerAlpha;
     linkedSpecial = s->linkedSpecial;
@@ -565,7 +641,9 @@ bool GizmoSecurityDoor::PickAnims(GameObject* ch, int32_t guardRequired, int32_t
                                   int32_t* userAnim) const {
     const SecurityDoorType* t = Type();
     // The guard's model answers only when the door has a guard.
-    const int32_t answer = guardType >= 0 ? leap::Anim("access_yes") : -1;
+    const int32_t yes = leap::Anim("access_yes");
+    const int32_t answer =
+        guardType >= 0 && guardModel && CharModel_HasAnim(guardModel, yes) ? yes : -1;
     int32_t anim = -1;
     if (t->action >= 0 && leap::Has(ch, t->action))
         anim = t->action;
@@ -711,6 +789,22 @@ void GizmoSecurityDoorManager::Draw(WorldInfo* world, float) {
             if (i == 0)
                 drawn = true;  // the frame object draws itself
             else if (QoSpecialDraw(h, &d->models[i], 0))
+                drawn = true;
+        }
+        if (d->guardType >= 0 && (d->doorFlags & kSecurityDoorGuardShown) && d->guardModel &&
+            d->guardPlayer.instance) {
+            // Half turned to face out of the door, at its offset in the frame.
+            uint16_t heading = 0;
+            QoVec at = {};
+            d->GetBaseTransform(&heading, &at);
+            QoMtx m;
+            QoMtxSetIdentity(&m);
+            QoMtxSetTrans(&m, &t->charOffset);
+            QoMtxRotateY(&m, int32_t(uint16_t(heading + 0x8000)));
+            m.m[3][0] += at.x;
+            m.m[3][1] += at.y;
+            m.m[3][2] += at.z;
+            if (Char_DrawModel(d->guardModel, &d->guardPlayer, &m, nullptr, nullptr, nullptr))
                 drawn = true;
         }
         if (drawn)

@@ -405,3 +405,44 @@ TEST_F(HatchwayDigTest, ABuriedSpotIsInReachOfTheCharactersBox) {
         EXPECT_EQ(digs->FindNearest(&wren, 1, 2) == s, c.found) << c.boxLow << " " << c.boxHigh;
     }
 }
+
+// The guard of a door: the last level character of the door's security type
+// when none has the open animations (characters of other types are passed
+// by); a door that needs its guard's answer is of no use while the guard's
+// model lacks "access_yes". Without a guard the door keeps none.
+TEST_F(HatchwayDigTest, TheGuardIsALevelCharacterOfTheDoorsType) {
+    CharTypeData guardData{}, otherData{};
+    guardData.securityType = 0;
+    otherData.securityType = 3;
+    CharTypeInfo guardType{}, otherType{};
+    guardType.gameData = &guardData;
+    otherType.gameData = &otherData;
+    GameObject first{}, other{}, last{};
+    for (GameObject* g : {&first, &other, &last}) {
+        g->charFlags = kCharFlagInUse | kCharFlagActive;
+        g->model = &model;
+    }
+    first.type = &guardType;
+    other.type = &otherType;
+    last.type = &guardType;
+    WorldCharEntry list[3] = {{&first}, {&other}, {&last}};
+    world.charList = list;
+    world.charListCount = 3;
+    GizmoSecurityDoor* d = AddDoor();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->guardType, 2);
+    EXPECT_EQ(d->guardModel, &model);
+    EXPECT_FALSE(d->doorFlags & kSecurityDoorGuardOpenAnims);
+    int32_t answer = 0, anim = 0;
+    EXPECT_FALSE(d->PickAnims(&wren, 1, &answer, &anim)) << "no access_yes";
+    EXPECT_EQ(answer, -1);
+    EXPECT_TRUE(d->PickAnims(&wren, 0, &answer, &anim)) << "no answer needed";
+    // Another type: no guard.
+    d->doorType = 1;
+    d->Init(&world);
+    EXPECT_EQ(d->guardType, -1);
+    EXPECT_EQ(d->guardModel, nullptr);
+    EXPECT_EQ(d->guardPlayer.instance, nullptr);
+    world.charList = nullptr;
+    world.charListCount = 0;
+}
