@@ -103,17 +103,17 @@ struct WorldInfo {
     int32_t charListCount = 0;
     LevelStateObject* stateObject = nullptr;  // the first serialisable object; null for none
     GizmoSet* gizmos = nullptr;               // the level's gizmo managers by kind
+    WorldIntro* intro = nullptr;              // the level's intro record; null for none
+    ThingManager* thingManager = nullptr;     // the level's thing manager
+    void* specialPickups = nullptr;           // the special-pickup list; null for none
+    GizmoManager* pickupManager = nullptr;    // the level's pickup manager; null for none
+    void* levelEffectRecord = nullptr;        // null for none
+    void* messageRecord = nullptr;            // the message shown over the HUD; null for none
+    int32_t particleSlot = -1;                // the particle library's slot, -1 none
+    int32_t builderLevelIndex = -1;           // the level the builder data names, -1 none
     // The level's table of the objects that bolts report hits on by object
     // index (ZuboSpecial_GetHitIndex); null while the level has none.
     void* hitObjects = nullptr;
-    WorldIntro* intro = nullptr;            // the level's intro record; null for none
-    ThingManager* thingManager = nullptr;   // the level's thing manager
-    void* specialPickups = nullptr;         // the special-pickup list; null for none
-    GizmoManager* pickupManager = nullptr;  // the level's pickup manager; null for none
-    void* levelEffectRecord = nullptr;      // null for none
-    void* messageRecord = nullptr;          // the message shown over the HUD; null for none
-    int32_t particleSlot = -1;              // the particle library's slot, -1 none
-    int32_t builderLevelIndex = -1;         // the level the builder data names, -1 none
     // The level's platform records.
     LevelPlatform* platforms = nullptr;
     int32_t platformCount = 0;
