@@ -60,6 +60,11 @@ const QoVec* Lighting_GetRTLSet(const QoVec* point, RTL_LIGHTSET* set, RTL_TABLE
 void Lighting_SetRigFromRTL(LightingRig* rig, const QoVec* point);
 // The world rig refilled at the current camera.
 void Lighting_UpdateFromCamera();
+// The light rig back to its preset before a model is posed in a light of
+// its own (a guard in its hatch). The preset belongs to the light rig's
+// presets, which are not kept yet: the call is counted.
+void Lighting_ResetPreset();
+extern int32_t Lighting_ResetPresetCalls;
 
 // ---- Characters ----
 // The level's RTL table (null without a level).

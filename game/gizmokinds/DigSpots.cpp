@@ -3,6 +3,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/qozone.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qoangle.h"
@@ -47,6 +48,7 @@
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/PropGroupFile.h"
 #include "game/levels/PropGroups.h"
+#include "game/levels/ZoneVisibilitySeams.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
 
@@ -323,9 +325,13 @@ void GizmoDig::Init(WorldInfo* world) {
         centre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
         endCentre = {(elo.x + ehi.x) * 0.5f, (elo.y + ehi.y) * 0.5f, (elo.z + ehi.z) * 0.5f};
         radius = std::fmax(std::fmax(hi.z - lo.z, hi.x - lo.x) * kDigSpotsSin135, 0.5f);
-        // The ground under the spot is where characters dig; without the
-        // level's collision the boxes' mean height stands.
-        centre.y = (centre.y + endCentre.y) * 0.5f;
+        // The ground under the spot is where characters dig (in the running
+        // level); without ground the boxes' mean height stands.
+        const QoVec below = {centre.x, endCentre.y, centre.z};
+        const float ground = world && world == WorldInfo_Current
+                                 ? ProbeGroundHeight(nullptr, &below, 1.0f, 31)
+                                 : kGameObjectNoGround;
+        centre.y = ground != kGameObjectNoGround ? ground : (centre.y + endCentre.y) * 0.5f;
     }
     if (options & kDigStoredCentre) {
         centre = storedCentre;
@@ -336,7 +342,52 @@ void GizmoDig::Init(WorldInfo* world) {
     }
     GameAnimSet_UpdateProgress(animSet);
     stateFlags &= ~kDigFinished;
-    zone = -1;
+    const uint16_t z = world && world->levelScene ? QoSceneFindZone(world->levelScene, &position)
+                                                  : uint16_t(kQoNoZone);
+    zone = z == kQoNoZone ? int16_t(-1) : int16_t(z);
+}
+
+void GizmoDig::SetMatrix(const QoMtx* matrix) {
+    if (!matrix)
+        return;
+    storedCentre = centre = endCentre = {matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]};
+    if (linked && linked != this)
+        linked->SetMatrix(matrix);
+    for (GameAnimObj* m = animSet ? animSet->head : nullptr; m; m = m->next)
+        if (m->special) {
+            m->special->SetAnimHold(1);
+            m->special->SetWorldMatrix(matrix);
+        }
+    options |= kDigPlacedByMatrix;
+}
+
+void GizmoDig::MoveTo(const QoVec* point) {
+    if (!point)
+        return;
+    QoMtx m;
+    QoMtxSetIdentity(&m);
+    QoMtxSetTrans(&m, point);
+    SetMatrix(&m);
+}
+
+void GizmoDig::UpdatePlacement() {
+    GizmoDig* root = GizmoDig_From(GetRootTemplate());
+    if (!root || root == this)
+        return;
+    QoVec from = root->position;
+    if (root->animSet && !GameAnimSet_GetCentre(root->animSet, &from, 1, 1, 1, 0))
+        from = root->position;
+    GameAnimSet_MoveStatic(animSet, &from, &position, angleY);
+    QoMtx turn;
+    QoMtxSetIdentity(&turn);
+    QoMtxRotateY(&turn, angleY);
+    const QoVec d = {root->storedCentre.x - from.x, root->storedCentre.y - from.y,
+                     root->storedCentre.z - from.z};
+    storedCentre = {position.x + d.x * turn.m[0][0] + d.y * turn.m[1][0] + d.z * turn.m[2][0],
+                    position.y + d.x * turn.m[0][1] + d.y * turn.m[1][1] + d.z * turn.m[2][1],
+                    position.z + d.x * turn.m[0][2] + d.y * turn.m[1][2] + d.z * turn.m[2][2]};
+    if (Builder_ModeWord() == 1 && WorldInfo_Current)
+        pieces = static_cast<GizBuildItArray*>(UpdateBuildItArray(WorldInfo_Current, pieces, 0));
 }
 
 namespace {
@@ -487,11 +538,22 @@ void GizmoDigManager::Update(WorldInfo*, float) {
         DigSpots_of(g)->stateFlags &= ~kDigCharacterAt;
 }
 
-void GizmoDigManager::PostUpdate(WorldInfo*, float dt) {
+void GizmoDigManager::PostUpdate(WorldInfo* world, float dt) {
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         GizmoDig* s = DigSpots_of(g);
         DigSpots_step(s, dt);
         if (Player_GetCharacter(0) && (s->flags & kGizmoActive) && !s->IsDone())
+            s->EmitDust(dt);
+    }
+    if (Builder_ModeWord() == 1)
+        EmitBuilderDust(world, dt);
+}
+
+void GizmoDigManager::EmitBuilderDust(WorldInfo*, float dt) {
+    // The builder holds no pieces yet, so no spot's group is left out.
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoDig* s = DigSpots_of(g);
+        if (!(s->flags & kGizmoVisible) && s->pieces && s->pieces->count > 0)
             s->EmitDust(dt);
     }
 }
@@ -574,13 +636,26 @@ void GizmoDig::EmitDust(float dt) {
 void GizmoDigManager::Draw(WorldInfo*, float) {
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         GizmoDig* s = DigSpots_of(g);
-        if (!(s->flags & kGizmoVisible) || !s->pieces || s->pieces->owner == s)
+        if (!(s->flags & kGizmoVisible) || !s->pieces || s->pieces->owner == s ||
+            !Level_ZoneVisible(s->zone))
             continue;
         for (int32_t i = 0; i < s->pieces->count; ++i)
             if (ZuboSpecial* o = s->pieces->items[i]->object)
                 if (const QoHSpecial* h = o->GetHandle())
                     QoSpecialDraw(h, &s->pieces->items[i]->currentPose, 0);
     }
+}
+
+int GizmoDigManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* position, int angleX, int angleY,
+                                int angleZ, float scale, int colour, int, float) {
+    GizmoDig* s = GizmoDig_From(gizmo);
+    if (!s || !position)
+        return 0;
+    QoVec from = s->position;
+    if (s->animSet && !GameAnimSet_GetCentre(s->animSet, &from, 1, 1, 1, 0))
+        from = s->position;
+    return GameAnimSet_DrawTransformed(s->animSet, &from, position, angleX, angleY, angleZ, scale,
+                                       0, float(uint32_t(colour) >> 24) / 255.0f);
 }
 
 void* GizmoDigManager::CreateProgress(WorldInfo*) {

@@ -63,6 +63,14 @@ public:
     int SaveData(GizSaveContext* context) override;
     void* UpdateBuildItArray(WorldInfo* world, void* array, int mode) override;
     int GetFocusPosition(QoVec* out) override;
+    // Placed by a matrix: the centres at its translation, every object held
+    // at it (and the linked gizmo with them); option 0x8.
+    void SetMatrix(const QoMtx* matrix) override;
+    // SetMatrix at the point, unturned.
+    void MoveTo(const QoVec* point) override;
+    // An instance of a template spot: its static objects and stored centre
+    // moved from the template's set centre to its own place and heading.
+    void UpdatePlacement() override;
 
     // Coins 1000, options 0, the coin throw, 3 strokes, no sound, speed 1.
     void SetDefaults(WorldInfo* world);
@@ -109,7 +117,15 @@ public:
 
     void Update(WorldInfo* world, float dt) override;
     void PostUpdate(WorldInfo* world, float dt) override;
+    // In the builder's edit mode: the dust of the hidden spots that have
+    // pieces.
+    void EmitBuilderDust(WorldInfo* world, float dt);
+    // Spots in visible zones.
     void Draw(WorldInfo* world, float dt) override;
+    // The builder's preview: the set moved from its centre to the point at
+    // the colour's alpha; 1 when drawn.
+    int PlaceGizmo(GizmoBase* gizmo, const QoVec* position, int angleX, int angleY, int angleZ,
+                   float scale, int colour, int word4, float value) override;
     void* CreateProgress(WorldInfo* world) override;
     void StoreProgress(WorldInfo* world, void* progress) override;
     void RestoreProgress(WorldInfo* world, void* progress) override;

@@ -14,9 +14,11 @@
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharLighting.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharShow.h"
 #include "game/characters/CharSupport.h"
+#include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/PlayerSlots.h"
@@ -476,6 +478,22 @@ void GizmoSecurityDoor::Init(WorldInfo* world) {
 
 GizmoSecurityDoor::~GizmoSecurityDoor() { Hatchway_freeGuard(this); }
 
+int GizmoSecurityDoorManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* position, int, int yaw, int,
+                                         float, int colour, int, float) {
+    GizmoSecurityDoor* d = GizmoSecurityDoor_From(gizmo);
+    const QoHSpecial* h = d && d->frameObject ? d->frameObject->GetHandle() : nullptr;
+    if (!h || !position)
+        return 0;
+    QoMtx m;
+    QoMtxSetIdentity(&m);
+    QoMtxRotateY(&m, yaw);
+    m.m[3][0] = position->x;
+    m.m[3][1] = position->y;
+    m.m[3][2] = position->z;
+    QoRndrDrawInstanceFaded(h, &m, float(uint32_t(colour) >> 24) / 255.0f, nullptr);
+    return 1;
+}
+
 void GizmoSecurityDoorManager::OnGizmoDeleted(GizmoBase* gizmo) {
     if (GizmoSecurityDoor* d = GizmoSecurityDoor_From(gizmo))
         Hatchway_freeGuard(d);
@@ -804,8 +822,13 @@ void GizmoSecurityDoorManager::Draw(WorldInfo* world, float) {
             m.m[3][0] += at.x;
             m.m[3][1] += at.y;
             m.m[3][2] += at.z;
+            const bool ownLight = (Party_AbilityMask() & 0x1) != 0;
+            if (ownLight)
+                Lighting_ResetPreset();
             if (Char_DrawModel(d->guardModel, &d->guardPlayer, &m, nullptr, nullptr, nullptr))
                 drawn = true;
+            if (ownLight)
+                Lighting_UpdateFromCamera();
         }
         if (drawn)
             d->doorFlags |= kSecurityDoorDrawn;

@@ -150,6 +150,10 @@ public:
                           uint16_t angleX, uint16_t yaw, uint16_t angleZ, void* extra) override;
     // Frees the door's guard instance.
     void OnGizmoDeleted(GizmoBase* gizmo) override;
+    // The builder's preview: the frame at the point turned by the heading,
+    // at the colour's alpha; 1, or 0 without a frame object.
+    int PlaceGizmo(GizmoBase* gizmo, const QoVec* position, int angleX, int yaw, int angleZ,
+                   float scale, int colour, int word4, float value) override;
 
     // The nearest door to the point: with a character only visible, active,
     // unopened doors, measured to their stand points; of the type (-1 any)

@@ -2,6 +2,7 @@
 // lets a character with access in and opens for good, one that refuses, the
 // progress of an opened door and its restart; a spot dug stroke by stroke
 // until it is finished, the tapping rate and the spot's progress.
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
@@ -445,4 +446,50 @@ TEST_F(HatchwayDigTest, TheGuardIsALevelCharacterOfTheDoorsType) {
     EXPECT_EQ(d->guardPlayer.instance, nullptr);
     world.charList = nullptr;
     world.charListCount = 0;
+}
+
+// A spot placed by a matrix: its centres at the matrix's translation and
+// option 0x8 (its dust then rises at the centre); MoveTo does the same at a
+// point. An instance of a template spot takes the template's stored centre
+// moved to its own place. The previews draw nothing without their models.
+TEST_F(HatchwayDigTest, SpotsPlacedByAMatrixOrAsInstancesMoveTheirCentres) {
+    const QoVec at = {0.0f, 0.0f, 0.0f};
+    GizmoDig* s = GizmoDig_From(digs->AddGizmo(&world, &at, 0, 0));
+    GizmoDig* copy = GizmoDig_From(digs->AddGizmo(&world, &at, 0, 0));
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(copy, nullptr);
+    s->Init(&world);
+    QoMtx m;
+    QoMtxSetIdentity(&m);
+    const QoVec to = {3.0f, 1.0f, -2.0f};
+    QoMtxSetTrans(&m, &to);
+    s->SetMatrix(&m);
+    EXPECT_FLOAT_EQ(s->centre.x, 3.0f);
+    EXPECT_FLOAT_EQ(s->endCentre.z, -2.0f);
+    EXPECT_FLOAT_EQ(s->storedCentre.y, 1.0f);
+    EXPECT_TRUE(s->options & kDigPlacedByMatrix);
+    const QoVec point = {-1.0f, 0.0f, 4.0f};
+    s->MoveTo(&point);
+    EXPECT_FLOAT_EQ(s->centre.x, -1.0f);
+    EXPECT_FLOAT_EQ(s->centre.z, 4.0f);
+    // The instance: the template's stored centre 1 m east of its position,
+    // turned a quarter with the instance at (10, 0, 10).
+    s->position = {0.0f, 0.0f, 0.0f};
+    s->storedCentre = {1.0f, 0.0f, 0.0f};
+    copy->templateGizmo = s;
+    copy->position = {10.0f, 0.0f, 10.0f};
+    copy->angleY = 0x4000;
+    copy->UpdatePlacement();
+    QoMtx turn;
+    QoMtxSetIdentity(&turn);
+    QoMtxRotateY(&turn, 0x4000);
+    EXPECT_NEAR(copy->storedCentre.x, 10.0f + turn.m[0][0], 1e-4f);
+    EXPECT_NEAR(copy->storedCentre.z, 10.0f + turn.m[0][2], 1e-4f);
+    s->UpdatePlacement();  // no template: nothing moves
+    EXPECT_FLOAT_EQ(s->storedCentre.x, 1.0f);
+    EXPECT_EQ(digs->PlaceGizmo(nullptr, &point, 0, 0, 0, 1.0f, -1, 0, 0.0f), 0);
+    GizmoSecurityDoor* d = AddDoor();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(doors->PlaceGizmo(d, &point, 0, 0, 0, 1.0f, -1, 0, 0.0f), 0) << "no frame object";
+    EXPECT_EQ(doors->PlaceGizmo(nullptr, &point, 0, 0, 0, 1.0f, -1, 0, 0.0f), 0);
 }

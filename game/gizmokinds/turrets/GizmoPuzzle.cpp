@@ -491,6 +491,13 @@ GizmoBase* GizmoPuzzleManager::CreateGizmo(WorldInfo* world, const QoVec* positi
     auto* p = new GizmoPuzzle;
     if (position)
         p->standPoint = p->boardPoint = *position;
+    // The board: the first tile's bounds, three tiles across and up.
+    if (QoSpecialExists(&specials[0])) {
+        QoVec lo = {}, hi = {};
+        QoSpecialGetBounds(&specials[0], &lo, &hi);
+        p->boardMin = {lo.x * 3.0f, lo.y * 3.0f, lo.z};
+        p->boardMax = {hi.x * 3.0f, hi.y * 3.0f, hi.z};
+    }
     if (world && world->gizmos &&
         !Gizmos_MakeUniqueName(world->gizmos, "", "puzzle", p->name, kGizmoNameSize))
         p->name[0] = 0;

@@ -3,6 +3,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/qozone.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
@@ -534,6 +535,9 @@ void GizmoTurret::Init(WorldInfo* world) {
         if (d->hitIndex != -1)
             stateFlags |= kTurretStateHittable;
     }
+    const uint16_t zone = world && world->levelScene ? QoSceneFindZone(world->levelScene, &position)
+                                                     : uint16_t(kQoNoZone);
+    zoneIndex = zone == kQoNoZone ? int16_t(-1) : int16_t(zone);
     if ((turretFlags & kTurretCentreOrigin) &&
         !(animSet && GameAnimSet_GetCentre(animSet, &zoneOrigin, 1, 1, 1, 0x1))) {
         zoneOrigin = position;
