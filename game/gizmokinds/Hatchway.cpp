@@ -401,8 +401,7 @@ void Hatchway_step(GizmoSecurityDoorManager* m, WorldInfo* world, GizmoSecurityD
 }
 
 bool Hatchway_carriesKey(GameObject* ch) {
-    return SecurityDoor_LevelKeyItem && ch->carryCurrent &&
-           ch->carryCurrent->item == SecurityDoor_LevelKeyItem;
+    return SecurityDoor_LevelKeyItem && Char_IsCarrying(ch, SecurityDoor_LevelKeyItem);
 }
 
 }  // namespace
