@@ -614,11 +614,14 @@ void GizmoDig::EmitDust(float dt) {
             at.x += QoSinAng(angle) * along;
             at.z += QoCosAng(angle) * along;
         }
+        const int32_t id = DigSpots_dustId(this);
+        const bool fixed = mechanic && Dig_DustIds.mechanicFixed != -1;
+        if (id == -1 && !fixed)
+            continue;  // nothing to emit: no probe
         const float ground = ProbeGroundHeight(nullptr, &at, 1.0f, 31);
         if (ground == kGameObjectNoGround)
             continue;
         at.y = ground + 0.05f;
-        const int32_t id = DigSpots_dustId(this);
         const VuVec point(at);
         if (id != -1) {
             if (mechanic) {
@@ -628,7 +631,7 @@ void GizmoDig::EmitDust(float dt) {
                 Particles_EmitRotatedTimed(id, &point, 1, 0, 0);
             }
         }
-        if (mechanic && Dig_DustIds.mechanicFixed != -1)
+        if (fixed)
             Particles_EmitRotated(Dig_DustIds.mechanicFixed, &point, 30, 0.0f, 0, 0, nullptr);
     }
 }
