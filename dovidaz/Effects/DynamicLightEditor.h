@@ -20,6 +20,11 @@ struct DynamicLightObject {
     float fallOff;
     int32_t intensityWord;
     uint8_t used;
+    // A point light's reach, place and colour (0 to 1 a channel).
+    float innerRadius;
+    float outerRadius;
+    float position[3];
+    float colour[3];
 };
 
 class QoDynamicLightEditor : public PlaceableInterface {

@@ -15,7 +15,7 @@
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
-#include "game/gizmokinds/HintGizmoSeams.h"
+#include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/transport/GizmoTeleport.h"

@@ -405,7 +405,12 @@ void RTL_SetLightColour(RTL_LIGHT* light, const float* colour) {
     std::memcpy(light->loColour, colour, sizeof light->loColour);
 }
 
+constinit int32_t Lighting_ResetPresetCalls = 0;
+
+void Lighting_ResetPreset() { ++Lighting_ResetPresetCalls; }
+
 void CharLightingResetForTests() {
+    Lighting_ResetPresetCalls = 0;
     Lighting_Settings = {};
     Lighting_WorldRig = {};
     Lighting_GlobalTint[0] = Lighting_GlobalTint[1] = Lighting_GlobalTint[2] = 1.0f;

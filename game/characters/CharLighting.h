@@ -66,6 +66,12 @@ void Lighting_UpdateFromCamera();
 // no point).
 int32_t Lighting_GetProbeSet(const QoVec* point, RTL_LIGHTSET* set);
 
+// The light rig back to its preset before a model is posed in a light of
+// its own (a guard in its hatch). The preset belongs to the light rig's
+// presets, which are not kept yet: the call is counted.
+void Lighting_ResetPreset();
+extern int32_t Lighting_ResetPresetCalls;
+
 // ---- Characters ----
 // The level's RTL table (null without a level).
 RTL_TABLE* Lighting_LevelTable();

@@ -111,6 +111,9 @@ struct WorldInfo {
     void* messageRecord = nullptr;            // the message shown over the HUD; null for none
     int32_t particleSlot = -1;                // the particle library's slot, -1 none
     int32_t builderLevelIndex = -1;           // the level the builder data names, -1 none
+    // The level's table of the objects that bolts report hits on by object
+    // index (ZuboSpecial_GetHitIndex); null while the level has none.
+    void* hitObjects = nullptr;
     // The level's platform records.
     LevelPlatform* platforms = nullptr;
     int32_t platformCount = 0;

@@ -1,13 +1,19 @@
 #include "game/gizmokinds/DigSpots.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/qozone.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoquat.h"
+#include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
+#include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
+#include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharAirborne.h"
@@ -23,6 +29,7 @@
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BuildPieces.h"
@@ -41,7 +48,9 @@
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/PropGroupFile.h"
 #include "game/levels/PropGroups.h"
+#include "game/levels/ZoneVisibilitySeams.h"
 #include "game/maths/gamemaths.h"
+#include "game/maths/gameprobe.h"
 
 #include <cmath>
 #include <cstdio>
@@ -51,6 +60,7 @@ constinit float Dig_TapAccumulator = 2.0f;
 constinit float Dig_Bonus = 0.0f;
 constinit int32_t Dig_DirtEffectId = -1;
 constinit int32_t Dig_PartsId = -1;
+constinit DigDustIds Dig_DustIds = {};
 
 namespace {
 
@@ -156,6 +166,12 @@ void DigSpots_uncover(GizmoDig* s) {
         s->stateFlags |= kDigCoinsGiven;
     }
     s->stateFlags |= kDigUncovered;
+    if (GameCam_RecordsOn()) {
+        char line[128];
+        std::snprintf(line, sizeof line, "dig spot: %s uncovered after %d strokes, %d coins\n",
+                      s->name, int(s->done), int(s->coinAmount));
+        QoDebugPrint(line);
+    }
 }
 
 void DigSpots_step(GizmoDig* s, float dt) {
@@ -309,9 +325,13 @@ void GizmoDig::Init(WorldInfo* world) {
         centre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
         endCentre = {(elo.x + ehi.x) * 0.5f, (elo.y + ehi.y) * 0.5f, (elo.z + ehi.z) * 0.5f};
         radius = std::fmax(std::fmax(hi.z - lo.z, hi.x - lo.x) * kDigSpotsSin135, 0.5f);
-        // The ground under the spot is where characters dig; without the
-        // level's collision the boxes' mean height stands.
-        centre.y = (centre.y + endCentre.y) * 0.5f;
+        // The ground under the spot is where characters dig (in the running
+        // level); without ground the boxes' mean height stands.
+        const QoVec below = {centre.x, endCentre.y, centre.z};
+        const float ground = world && world == WorldInfo_Current
+                                 ? ProbeGroundHeight(nullptr, &below, 1.0f, 31)
+                                 : kGameObjectNoGround;
+        centre.y = ground != kGameObjectNoGround ? ground : (centre.y + endCentre.y) * 0.5f;
     }
     if (options & kDigStoredCentre) {
         centre = storedCentre;
@@ -322,7 +342,52 @@ void GizmoDig::Init(WorldInfo* world) {
     }
     GameAnimSet_UpdateProgress(animSet);
     stateFlags &= ~kDigFinished;
-    zone = -1;
+    const uint16_t z = world && world->levelScene ? QoSceneFindZone(world->levelScene, &position)
+                                                  : uint16_t(kQoNoZone);
+    zone = z == kQoNoZone ? int16_t(-1) : int16_t(z);
+}
+
+void GizmoDig::SetMatrix(const QoMtx* matrix) {
+    if (!matrix)
+        return;
+    storedCentre = centre = endCentre = {matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]};
+    if (linked && linked != this)
+        linked->SetMatrix(matrix);
+    for (GameAnimObj* m = animSet ? animSet->head : nullptr; m; m = m->next)
+        if (m->special) {
+            m->special->SetAnimHold(1);
+            m->special->SetWorldMatrix(matrix);
+        }
+    options |= kDigPlacedByMatrix;
+}
+
+void GizmoDig::MoveTo(const QoVec* point) {
+    if (!point)
+        return;
+    QoMtx m;
+    QoMtxSetIdentity(&m);
+    QoMtxSetTrans(&m, point);
+    SetMatrix(&m);
+}
+
+void GizmoDig::UpdatePlacement() {
+    GizmoDig* root = GizmoDig_From(GetRootTemplate());
+    if (!root || root == this)
+        return;
+    QoVec from = root->position;
+    if (root->animSet && !GameAnimSet_GetCentre(root->animSet, &from, 1, 1, 1, 0))
+        from = root->position;
+    GameAnimSet_MoveStatic(animSet, &from, &position, angleY);
+    QoMtx turn;
+    QoMtxSetIdentity(&turn);
+    QoMtxRotateY(&turn, angleY);
+    const QoVec d = {root->storedCentre.x - from.x, root->storedCentre.y - from.y,
+                     root->storedCentre.z - from.z};
+    storedCentre = {position.x + d.x * turn.m[0][0] + d.y * turn.m[1][0] + d.z * turn.m[2][0],
+                    position.y + d.x * turn.m[0][1] + d.y * turn.m[1][1] + d.z * turn.m[2][1],
+                    position.z + d.x * turn.m[0][2] + d.y * turn.m[1][2] + d.z * turn.m[2][2]};
+    if (Builder_ModeWord() == 1 && WorldInfo_Current)
+        pieces = static_cast<GizBuildItArray*>(UpdateBuildItArray(WorldInfo_Current, pieces, 0));
 }
 
 namespace {
@@ -473,21 +538,127 @@ void GizmoDigManager::Update(WorldInfo*, float) {
         DigSpots_of(g)->stateFlags &= ~kDigCharacterAt;
 }
 
-void GizmoDigManager::PostUpdate(WorldInfo*, float dt) {
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
-        DigSpots_step(DigSpots_of(g), dt);
+void GizmoDigManager::PostUpdate(WorldInfo* world, float dt) {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoDig* s = DigSpots_of(g);
+        DigSpots_step(s, dt);
+        if (Player_GetCharacter(0) && (s->flags & kGizmoActive) && !s->IsDone())
+            s->EmitDust(dt);
+    }
+    if (Builder_ModeWord() == 1)
+        EmitBuilderDust(world, dt);
+}
+
+void GizmoDigManager::EmitBuilderDust(WorldInfo*, float dt) {
+    // The builder holds no pieces yet, so no spot's group is left out.
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoDig* s = DigSpots_of(g);
+        if (!(s->flags & kGizmoVisible) && s->pieces && s->pieces->count > 0)
+            s->EmitDust(dt);
+    }
+}
+
+namespace {
+
+// Whether a player character's type asks for the variant dust.
+bool DigSpots_variantDust() {
+    for (int32_t p = 0; p < 2; ++p)
+        if (const GameObject* ch = Player_GetCharacter(p))
+            if (const CharTypeData* data = leap::Data(ch))
+                if (data->abilities & 0x40000000u)
+                    return true;
+    return false;
+}
+
+// A random id of the spot's dust set.
+int32_t DigSpots_dustId(const GizmoDig* s) {
+    if (s->kind == 1)
+        return Dig_DustIds.mechanic;  // three copies of one id
+    const int32_t pick = int32_t(QoRand() % 16u);
+    if (pick >= 12)
+        return Dig_DustIds.others[pick - 12];
+    return DigSpots_variantDust() ? Dig_DustIds.variantDust : Dig_DustIds.dust;
+}
+
+}  // namespace
+
+void GizmoDig::EmitDust(float dt) {
+    const bool mechanic = kind == 1;
+    int32_t events = RandomEventCount(mechanic ? 5.0f : 25.0f, dt);
+    if (events < 1)
+        return;
+    QoVec from = centre;
+    if (!(options & kDigPlacedByMatrix)) {
+        bool found = false;
+        if (pieces && pieces->count > 0) {
+            for (int32_t tries = 0; tries < 3 && !found; ++tries) {
+                const ZuboSpecial* o =
+                    pieces->items[int32_t(QoRand() % uint32_t(pieces->count))]->object;
+                if (o && o->sceneObject && o->sceneObject->IsVisible()) {
+                    from = o->GetPosition();
+                    found = true;
+                }
+            }
+        } else if (animSet) {
+            float r = 0.0f, flat = 0.0f;
+            found = GameAnimSet_GetBounds(animSet, &from, &r, &flat, 0, 1, 1, 0) != 0;
+        }
+        if (!found)
+            return;
+    }
+    for (; events > 0; --events) {
+        QoVec at = from;
+        if (!(options & kDigPlacedByMatrix)) {
+            const float along = QoRandFloat() * radius;
+            const uint16_t angle = uint16_t(QoRand() & 0xFFFF);
+            at.x += QoSinAng(angle) * along;
+            at.z += QoCosAng(angle) * along;
+        }
+        const int32_t id = DigSpots_dustId(this);
+        const bool fixed = mechanic && Dig_DustIds.mechanicFixed != -1;
+        if (id == -1 && !fixed)
+            continue;  // nothing to emit: no probe
+        const float ground = ProbeGroundHeight(nullptr, &at, 1.0f, 31);
+        if (ground == kGameObjectNoGround)
+            continue;
+        at.y = ground + 0.05f;
+        const VuVec point(at);
+        if (id != -1) {
+            if (mechanic) {
+                int32_t handle = -1;
+                Particles_StartEffectAt(&handle, id, &at, 0);
+            } else {
+                Particles_EmitRotatedTimed(id, &point, 1, 0, 0);
+            }
+        }
+        if (fixed)
+            Particles_EmitRotated(Dig_DustIds.mechanicFixed, &point, 30, 0.0f, 0, 0, nullptr);
+    }
 }
 
 void GizmoDigManager::Draw(WorldInfo*, float) {
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         GizmoDig* s = DigSpots_of(g);
-        if (!(s->flags & kGizmoVisible) || !s->pieces || s->pieces->owner == s)
+        if (!(s->flags & kGizmoVisible) || !s->pieces || s->pieces->owner == s ||
+            !Level_ZoneVisible(s->zone))
             continue;
         for (int32_t i = 0; i < s->pieces->count; ++i)
             if (ZuboSpecial* o = s->pieces->items[i]->object)
                 if (const QoHSpecial* h = o->GetHandle())
                     QoSpecialDraw(h, &s->pieces->items[i]->currentPose, 0);
     }
+}
+
+int GizmoDigManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* position, int angleX, int angleY,
+                                int angleZ, float scale, int colour, int, float) {
+    GizmoDig* s = GizmoDig_From(gizmo);
+    if (!s || !position)
+        return 0;
+    QoVec from = s->position;
+    if (s->animSet && !GameAnimSet_GetCentre(s->animSet, &from, 1, 1, 1, 0))
+        from = s->position;
+    return GameAnimSet_DrawTransformed(s->animSet, &from, position, angleX, angleY, angleZ, scale,
+                                       0, float(uint32_t(colour) >> 24) / 255.0f);
 }
 
 void* GizmoDigManager::CreateProgress(WorldInfo*) {
@@ -654,8 +825,12 @@ GizmoDig* GizmoDigManager::FindNearest(GameObject* ch, int32_t mode, int32_t kin
             }
         }
         const float r = s->Reach();
-        const float bottom = ch->pos.y;
-        const float top = ch->pos.y + ch->height;
+        // The character's lowest and top points: its collision box when it
+        // has one (its position is not its feet), else its height up from
+        // its position.
+        const bool boxed = ch->boxMax.y > ch->boxMin.y;
+        const float bottom = boxed ? ch->boxMin.y : ch->pos.y;
+        const float top = boxed ? ch->boxMax.y : ch->pos.y + ch->height;
         if (s->centre.y + r < bottom || s->centre.y - r > top)
             continue;
         const float dx = s->centre.x - ch->pos.x;
@@ -920,8 +1095,15 @@ void DigSpots_digging(GameObject* ch, GizmoDig* s, float dt) {
     }
     timer -= dt;
     if (strokeFrame ? secondEvent : timer <= 0.0f)
-        if (s->done < s->required)
+        if (s->done < s->required) {
             ++s->done;
+            if (GameCam_RecordsOn()) {
+                char line[128];
+                std::snprintf(line, sizeof line, "dig spot: %s stroke %d of %d by %s\n", s->name,
+                              int(s->done), int(s->required), ch->name ? ch->name : "?");
+                QoDebugPrint(line);
+            }
+        }
     if (timer <= 0.0f) {
         digByte &= uint8_t(~1u);
         if ((digByte & 2u) || held) {
@@ -1029,4 +1211,5 @@ void DigSpotsResetForTests() {
     Dig_Bonus = 0.0f;
     Dig_DirtEffectId = -1;
     Dig_PartsId = -1;
+    Dig_DustIds = DigDustIds{};
 }

@@ -63,6 +63,14 @@ public:
     int SaveData(GizSaveContext* context) override;
     void* UpdateBuildItArray(WorldInfo* world, void* array, int mode) override;
     int GetFocusPosition(QoVec* out) override;
+    // Placed by a matrix: the centres at its translation, every object held
+    // at it (and the linked gizmo with them); option 0x8.
+    void SetMatrix(const QoMtx* matrix) override;
+    // SetMatrix at the point, unturned.
+    void MoveTo(const QoVec* point) override;
+    // An instance of a template spot: its static objects and stored centre
+    // moved from the template's set centre to its own place and heading.
+    void UpdatePlacement() override;
 
     // Coins 1000, options 0, the coin throw, 3 strokes, no sound, speed 1.
     void SetDefaults(WorldInfo* world);
@@ -71,6 +79,9 @@ public:
     // 1 when finished (or a null spot).
     int32_t IsDone() const;
     float Reach() const;
+    // The dust rising from an unfinished spot this frame (ids of
+    // Dig_DustIds; an id of -1 emits nothing).
+    void EmitDust(float dt);
 
     QoVec storedCentre = {};
     GameAnimSet* animSet = nullptr;
@@ -106,7 +117,15 @@ public:
 
     void Update(WorldInfo* world, float dt) override;
     void PostUpdate(WorldInfo* world, float dt) override;
+    // In the builder's edit mode: the dust of the hidden spots that have
+    // pieces.
+    void EmitBuilderDust(WorldInfo* world, float dt);
+    // Spots in visible zones.
     void Draw(WorldInfo* world, float dt) override;
+    // The builder's preview: the set moved from its centre to the point at
+    // the colour's alpha; 1 when drawn.
+    int PlaceGizmo(GizmoBase* gizmo, const QoVec* position, int angleX, int angleY, int angleZ,
+                   float scale, int colour, int word4, float value) override;
     void* CreateProgress(WorldInfo* world) override;
     void StoreProgress(WorldInfo* world, void* progress) override;
     void RestoreProgress(WorldInfo* world, void* progress) override;
@@ -156,5 +175,17 @@ extern float Dig_Bonus;
 // The effects of a stroke (-1 none).
 extern int32_t Dig_DirtEffectId;
 extern int32_t Dig_PartsId;
+// The dust of the spots: the normal dust (twelve of sixteen picks), the
+// variant dust used instead while a player character's type has ability bit
+// 0x40000000, the four other normal ids, the mechanic dust and the mechanic
+// spots' fixed effect. -1 none.
+struct DigDustIds {
+    int32_t dust = -1;
+    int32_t variantDust = -1;
+    int32_t others[4] = {-1, -1, -1, -1};
+    int32_t mechanic = -1;
+    int32_t mechanicFixed = -1;
+};
+extern DigDustIds Dig_DustIds;
 
 void DigSpotsResetForTests();

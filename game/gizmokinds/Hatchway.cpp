@@ -1,5 +1,6 @@
 #include "game/gizmokinds/Hatchway.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qocore/qostr.h"
@@ -7,17 +8,24 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/charsys/CharInst.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharLighting.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharShow.h"
 #include "game/characters/CharSupport.h"
+#include "game/characters/CharTickSeams.h"
+#include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/SecurityDoorTypes.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
@@ -41,6 +49,7 @@
 #include "game/maths/gameprobe.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 constinit int32_t SecurityDoors_KindIndex = -1;
@@ -142,9 +151,64 @@ void Hatchway_firstGuardAnim(GizmoSecurityDoor* d) {
         d->guardAnim = leap::Anim("access_yes");
 }
 
-// No guard is made for a door (guardType stays -1), so no guard animation
-// is ever running: the guard is always done.
-bool Hatchway_guardDone(const GizmoSecurityDoor*) { return true; }
+// A door without a guard instance never waits for it.
+bool Hatchway_guardDone(const GizmoSecurityDoor* d) {
+    return d->guardType < 0 || !d->guardPlayer.instance ||
+           (d->guardPlayer.flags & kCharAnimPlayerAtEnd);
+}
+
+void Hatchway_freeGuard(GizmoSecurityDoor* d) {
+    if (CharInst* inst = d->guardPlayer.instance) {
+        inst->Free();
+        CharSysFreeInstance(inst);
+    }
+    d->guardPlayer = CharAnimPlayer{};
+    d->guardModel = nullptr;
+}
+
+// The guard bits of a model: which of the guard's animations it has.
+uint16_t Hatchway_guardBits(const CharModel* model) {
+    const auto has = [model](const char* anim) {
+        return CharModel_HasAnim(model, leap::Anim(anim));
+    };
+    uint16_t bits = 0;
+    if (CharModel_HasAnim(model, kAnimIdle))
+        bits |= kSecurityDoorGuardIdle;
+    if (has("access_open") && has("access_openidle") && has("access_close"))
+        bits |= kSecurityDoorGuardOpenAnims;
+    if (has("access_no"))
+        bits |= kSecurityDoorGuardNo;
+    if (has("idle2"))
+        bits |= kSecurityDoorGuardIdle2;
+    if (has("in"))
+        bits |= kSecurityDoorGuardIn;
+    if (has("out"))
+        bits |= kSecurityDoorGuardOut;
+    return bits;
+}
+
+// The door's guard: the first level character of the door's security type
+// whose model has the three open animations, else the last of that type.
+void Hatchway_pickGuard(WorldInfo* world, GizmoSecurityDoor* d) {
+    Hatchway_freeGuard(d);
+    d->guardType = -1;
+    for (int32_t i = 0; world && world->charList && i < world->charListCount; ++i) {
+        const GameObject* ch = world->charList[i].character;
+        const CharTypeData* data = ch ? leap::Data(ch) : nullptr;
+        if (!data || data->securityType != uint8_t(d->doorType))
+            continue;
+        d->guardType = int16_t(i);
+        Hatchway_freeGuard(d);
+        d->doorFlags &= uint16_t(~0x3F00);
+        if (ch->model && ch->model->definition) {
+            d->guardModel = ch->model;
+            d->guardPlayer.instance = Char_NewInstance(nullptr, ch->model->definition);
+            d->doorFlags |= Hatchway_guardBits(ch->model);
+        }
+        if (d->doorFlags & kSecurityDoorGuardOpenAnims)
+            break;
+    }
+}
 
 void Hatchway_closeSound(WorldInfo*, GizmoSecurityDoor* d) {
     const SecurityDoorType* t = d->Type();
@@ -317,6 +381,14 @@ void Hatchway_step(GizmoSecurityDoorManager* m, WorldInfo* world, GizmoSecurityD
         doorTime = d->state == kSecurityDoorDoorsOpening ? doorTime : t->doorLength;
     if (moved || QoSpecialExists(&d->linkedSpecial))
         d->PlaceModels(world, hatchTime, doorTime);
+    // The guard: the animation the door asks for, then a step of its player.
+    if ((d->doorFlags & kSecurityDoorGuardShown) && d->guardType >= 0 && d->guardModel &&
+        d->guardPlayer.instance) {
+        if (d->guardAnim >= 0)
+            d->guardPlayer.requestedAnim = int16_t(d->guardAnim);
+        d->guardPlayer.sourceAnim = d->guardPlayer.currentAnim;
+        CharAnimPlayer_Update(d->guardModel, &d->guardPlayer, dt * 30.0f, 1.0f);
+    }
     const bool visibleActive = (d->flags & kGizmoVisible) && (d->flags & kGizmoActive) &&
                                !(d->doorFlags & kSecurityDoorOpened);
     const int16_t s = d->state;
@@ -329,8 +401,7 @@ void Hatchway_step(GizmoSecurityDoorManager* m, WorldInfo* world, GizmoSecurityD
 }
 
 bool Hatchway_carriesKey(GameObject* ch) {
-    return SecurityDoor_LevelKeyItem && ch->carryCurrent &&
-           ch->carryCurrent->item == SecurityDoor_LevelKeyItem;
+    return SecurityDoor_LevelKeyItem && Char_IsCarrying(ch, SecurityDoor_LevelKeyItem);
 }
 
 }  // namespace
@@ -398,8 +469,33 @@ void GizmoSecurityDoor::Init(WorldInfo* world) {
     state = kSecurityDoorClosed;
     PlaceModels(world, 1.0f, 1.0f);
     doorFlags &= uint16_t(~0x3F00);
-    guardType = -1;
+    Hatchway_pickGuard(world, this);
     Hatchway_firstGuardAnim(this);
+    if (guardPlayer.instance)
+        CharAnimPlayer_SetAnim(&guardPlayer, guardAnim);
+}
+
+GizmoSecurityDoor::~GizmoSecurityDoor() { Hatchway_freeGuard(this); }
+
+int GizmoSecurityDoorManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* position, int, int yaw, int,
+                                         float, int colour, int, float) {
+    GizmoSecurityDoor* d = GizmoSecurityDoor_From(gizmo);
+    const QoHSpecial* h = d && d->frameObject ? d->frameObject->GetHandle() : nullptr;
+    if (!h || !position)
+        return 0;
+    QoMtx m;
+    QoMtxSetIdentity(&m);
+    QoMtxRotateY(&m, yaw);
+    m.m[3][0] = position->x;
+    m.m[3][1] = position->y;
+    m.m[3][2] = position->z;
+    QoRndrDrawInstanceFaded(h, &m, float(uint32_t(colour) >> 24) / 255.0f, nullptr);
+    return 1;
+}
+
+void GizmoSecurityDoorManager::OnGizmoDeleted(GizmoBase* gizmo) {
+    if (GizmoSecurityDoor* d = GizmoSecurityDoor_From(gizmo))
+        Hatchway_freeGuard(d);
 }
 
 int GizmoSecurityDoor::LoadData(WorldInfo* world, int v) {
@@ -463,7 +559,7 @@ void GizmoSecurityDoor::CopyFrom(const GizmoSecurityDoor* s) {
     groundAngleZ = s->groundAngleZ;
     animTime = s->animTime;
     guardAnim = s->guardAnim;
-    guardType = s->guardType;
+    guardType = s->guardType;  // its own guard instance comes with its Init
     doorType = s->doorType;
     markerAlpha = s->markerAlpha;
     linkedSpecial = s->linkedSpecial;
@@ -542,14 +638,29 @@ int32_t GizmoSecurityDoor::HasAccess(GameObject* ch) const {
         return 0;
     if (data->abilities & kHatchwayBypass)
         return 1;
-    return doorType >= 0 && doorType < 16 && ((data->securityAccess >> doorType) & 1u) ? 1 : 0;
+    if (doorType < 0 || doorType >= 16)
+        return 0;
+    if ((data->securityAccess >> doorType) & 1u)
+        return 1;
+    return ch->hat && ((ch->hat->securityAccess >> doorType) & 1u) ? 1 : 0;
+}
+
+bool SecurityDoor_DisguiseOpens(const GameObject* character, const char* typeName) {
+    if (!character || !character->hat || !typeName)
+        return false;
+    // A name no type has opens nothing (the plain look-up would answer type 0).
+    const int32_t index =
+        QoStrFindInList(SecurityDoorTypes_Names, SecurityDoorTypes_Count, typeName);
+    return index >= 0 && index < 16 && ((character->hat->securityAccess >> index) & 1u);
 }
 
 bool GizmoSecurityDoor::PickAnims(GameObject* ch, int32_t guardRequired, int32_t* guardAnswer,
                                   int32_t* userAnim) const {
     const SecurityDoorType* t = Type();
     // The guard's model answers only when the door has a guard.
-    const int32_t answer = guardType >= 0 ? leap::Anim("access_yes") : -1;
+    const int32_t yes = leap::Anim("access_yes");
+    const int32_t answer =
+        guardType >= 0 && guardModel && CharModel_HasAnim(guardModel, yes) ? yes : -1;
     int32_t anim = -1;
     if (t->action >= 0 && leap::Has(ch, t->action))
         anim = t->action;
@@ -642,9 +753,32 @@ void GizmoSecurityDoorManager::Update(WorldInfo*, float) {
         Hatchway_of(g)->doorFlags &= uint16_t(~(kSecurityDoorNear | kSecurityDoorNearAccess));
 }
 
+// The door's record for whoever checks the running game from outside (with
+// the camera records): each state it comes to, with its user.
+namespace {
+void Hatchway_record(const GizmoSecurityDoor* d) {
+    static const char* const kNames[] = {
+        "closed",      "hatch opening", "hatch open", "granted",   "refused", "doors opening",
+        "hatch close", "hatch closing", "finished",   "out phase", "unknown", "fading"};
+    if (!GameCam_RecordsOn())
+        return;
+    const int32_t state = d->state >= 0 && d->state <= kSecurityDoorFading ? d->state : 10;
+    char line[160];
+    std::snprintf(line, sizeof line, "security door: %s %s%s%s%s\n", d->name, kNames[state],
+                  d->user ? ", user " : "", d->user && d->user->name ? d->user->name : "",
+                  d->doorFlags & kSecurityDoorOpened ? ", opened" : "");
+    QoDebugPrint(line);
+}
+}  // namespace
+
 void GizmoSecurityDoorManager::PostUpdate(WorldInfo* world, float dt) {
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
-        Hatchway_step(this, world, Hatchway_of(g), dt);
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoSecurityDoor* d = Hatchway_of(g);
+        const int16_t was = d->state;
+        Hatchway_step(this, world, d, dt);
+        if (d->state != was)
+            Hatchway_record(d);
+    }
 }
 
 void GizmoSecurityDoorManager::PlayOpenSound(GizmoSecurityDoor* d) {
@@ -673,6 +807,27 @@ void GizmoSecurityDoorManager::Draw(WorldInfo* world, float) {
                 drawn = true;  // the frame object draws itself
             else if (QoSpecialDraw(h, &d->models[i], 0))
                 drawn = true;
+        }
+        if (d->guardType >= 0 && (d->doorFlags & kSecurityDoorGuardShown) && d->guardModel &&
+            d->guardPlayer.instance) {
+            // Half turned to face out of the door, at its offset in the frame.
+            uint16_t heading = 0;
+            QoVec at = {};
+            d->GetBaseTransform(&heading, &at);
+            QoMtx m;
+            QoMtxSetIdentity(&m);
+            QoMtxSetTrans(&m, &t->charOffset);
+            QoMtxRotateY(&m, int32_t(uint16_t(heading + 0x8000)));
+            m.m[3][0] += at.x;
+            m.m[3][1] += at.y;
+            m.m[3][2] += at.z;
+            const bool ownLight = (Party_AbilityMask() & 0x1) != 0;
+            if (ownLight)
+                Lighting_ResetPreset();
+            if (Char_DrawModel(d->guardModel, &d->guardPlayer, &m, nullptr, nullptr, nullptr))
+                drawn = true;
+            if (ownLight)
+                Lighting_UpdateFromCamera();
         }
         if (drawn)
             d->doorFlags |= kSecurityDoorDrawn;

@@ -15,10 +15,12 @@
 
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qomath/qotypes.h"
+#include "game/characters/CharAnimPlayer.h"
 #include "game/gizmos/gizmomanager.h"
 
 #include <cstdint>
 
+struct CharModel;
 struct GameObject;
 struct HintRecord;
 struct PadInput;
@@ -66,6 +68,8 @@ constexpr int32_t kSecurityDoorModels = 5;  // frame, left and right hatch, left
 class GizmoSecurityDoor : public GizmoBase {
 public:
     FRAMEWORK_CLASS_ALLOCATION(GizmoSecurityDoor, g_frameworkPool)
+    // Frees the guard's instance.
+    ~GizmoSecurityDoor() override;
 
     // 3.
     int GetOutputCount() override;
@@ -110,6 +114,10 @@ public:
     uint16_t groundAngleZ = 0;
     float animTime = 1.0f;
     int32_t guardAnim = -1;  // the guard animation the door asks for
+    // The guard: its entry's model and the door's own instance of it, played
+    // by the door's player (no instance: no guard is shown or waited for).
+    CharModel* guardModel = nullptr;
+    CharAnimPlayer guardPlayer = {};
     int16_t guardType = -1;
     int8_t doorType = 0;
     float markerAlpha = 0.0f;
@@ -140,6 +148,12 @@ public:
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
     GizmoBase* CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
                           uint16_t angleX, uint16_t yaw, uint16_t angleZ, void* extra) override;
+    // Frees the door's guard instance.
+    void OnGizmoDeleted(GizmoBase* gizmo) override;
+    // The builder's preview: the frame at the point turned by the heading,
+    // at the colour's alpha; 1, or 0 without a frame object.
+    int PlaceGizmo(GizmoBase* gizmo, const QoVec* position, int angleX, int yaw, int angleZ,
+                   float scale, int colour, int word4, float value) override;
 
     // The nearest door to the point: with a character only visible, active,
     // unopened doors, measured to their stand points; of the type (-1 any)
@@ -185,6 +199,9 @@ int32_t SecurityDoor_StateControl(GameObject* character, uint16_t stickYaw, PadI
 void SecurityDoor_ReleaseCharacter(GameObject* character);
 // 1 when the character carries the key item within reach of a red-slab door.
 int32_t SecurityDoor_ItemDoorInReach(WorldInfo* world, GameObject* character);
+// Whether the hat the character wears is of a type whose access mask opens
+// doors of the named type (false for a name no type has).
+bool SecurityDoor_DisguiseOpens(const GameObject* character, const char* typeName);
 // The access hints (43 and 44).
 int32_t SecurityDoor_HintTest(HintRecord* hint);
 

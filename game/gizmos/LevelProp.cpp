@@ -1021,3 +1021,7 @@ void SpecialList_Free(WorldInfo* world) {
     if (world && world->specialList)
         static_cast<ZuboSpecialList*>(world->specialList)->~ZuboSpecialList();
 }
+
+int32_t ZuboSpecial_GetHitIndex(const ZuboSpecial* special) {
+    return special && special->owner ? int32_t(special->index) : -1;
+}

@@ -376,3 +376,8 @@ public:
 // list already had (shared with whoever found it before).
 ZuboSpecial* Gizmos_MakeSpecialObject(ZuboSpecialList* list, QoScene* scene, const char* name,
                                       void* owner, const void* names, bool* made = nullptr);
+
+// The object index under which bolt hits on the special are reported: its
+// place in the list it was added to; -1 for a null special or one that no
+// list holds.
+int32_t ZuboSpecial_GetHitIndex(const ZuboSpecial* special);

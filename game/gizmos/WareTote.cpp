@@ -889,6 +889,16 @@ const QoHSpecial* Item_GetHeldModel(const void* heldItem) {
 
 CarriedItem* Char_FirstCarried(const GameObject* ch) { return ch ? ch->carriedHead : nullptr; }
 
+bool Char_IsCarrying(const GameObject* ch, const void* object) {
+    if (!ch || !object)
+        return false;
+    int32_t left = kCarriedItemPool;  // a damaged list cannot run on
+    for (const CarriedItem* r = ch->carriedHead; r && left > 0; r = r->next, --left)
+        if (static_cast<const void*>(r->item) == object)
+            return true;
+    return false;
+}
+
 uint64_t Char_GetCapabilityMask(const GameObject* ch) { return ch ? ch->capabilityMask : 0; }
 
 uint64_t Char_GetCapabilityMaskB(const GameObject* ch) { return ch ? ch->capabilityMask2 : 0; }

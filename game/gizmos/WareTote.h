@@ -100,6 +100,9 @@ CarriedItem* Char_GetHeldItem(const GameObject* character);
 // record without an item or an item without a level object.
 const QoHSpecial* Item_GetHeldModel(const void* heldItem);
 CarriedItem* Char_FirstCarried(const GameObject* character);
+// Whether one of the character's carried records holds the object (a
+// gizmo); false for a null character or object.
+bool Char_IsCarrying(const GameObject* character, const void* object);
 uint64_t Char_GetCapabilityMask(const GameObject* character);   // mask A; 0 for none
 uint64_t Char_GetCapabilityMaskB(const GameObject* character);  // mask B; 0 for none
 uint64_t Char_GetHeldItemMasks(const GameObject* character);

@@ -701,6 +701,20 @@ void GameAnimSet_MoveInstances(GameAnimSet* set, const QoVec* from, const QoVec*
     }
 }
 
+void GameAnimSet_MoveStatic(GameAnimSet* set, const QoVec* from, const QoVec* to, int32_t yaw) {
+    if (!set || !from || !to)
+        return;
+    for (GameAnimObj* m = set->head; m; m = m->next) {
+        if (!m->special || animated(m))
+            continue;
+        QoMtx matrix = *m->special->GetWorldMatrix();
+        addTranslation(&matrix, -from->x, -from->y, -from->z);
+        QoMtxRotateY(&matrix, yaw);
+        addTranslation(&matrix, to->x, to->y, to->z);
+        m->special->SetWorldMatrix(&matrix);
+    }
+}
+
 void GameAnimSet_MoveInstancesByMatrix(GameAnimSet* set, const QoVec* from, const QoMtx* matrix) {
     if (!set || !from || !matrix)
         return;
@@ -926,6 +940,17 @@ int32_t GameAnimSet_DrawTransformed(GameAnimSet* set, const QoVec* from, const Q
         if (QoRndrDrawInstanceFaded(m->special->GetHandle(), &matrix, alpha, nullptr))
             drawn = 1;
     }
+    return drawn;
+}
+
+int32_t GameAnimSet_DrawOutline(GameAnimSet* set, int32_t, float) {
+    if (!set)
+        return 0;
+    int32_t drawn = 0;
+    for (GameAnimObj* m = set->head; m; m = m->next)
+        if (m->special && shown(m->special) &&
+            QoSpecialDraw(m->special->GetHandle(), m->special->GetWorldMatrix(), 0))
+            drawn = 1;
     return drawn;
 }
 

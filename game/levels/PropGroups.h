@@ -180,6 +180,13 @@ void GameAnimSet_SetObjectParam(GameAnimSet* set, uint32_t value);
 void GameAnimSet_SetMinAnimLevel(GameAnimSet* set, int32_t level, int32_t keepHigher);
 void GameAnimSet_SetPhysics(GameAnimSet* set, int32_t on);
 void GameAnimSet_RestorePhysics(GameAnimSet* set);
+// Every static (not animated) member from its place relative to `from` to
+// `to`, turned about Y by the yaw.
+void GameAnimSet_MoveStatic(GameAnimSet* set, const QoVec* from, const QoVec* to, int32_t yaw);
+// The outline pass over the shown members: each drawn at its world matrix
+// (the renderer has no outline of its own yet, so the kind and the value are
+// kept for it); 1 when anything was drawn.
+int32_t GameAnimSet_DrawOutline(GameAnimSet* set, int32_t kind, float value);
 // poseKind 2: the animation at its last frame.
 int32_t GameAnimSet_DrawTransformed(GameAnimSet* set, const QoVec* from, const QoVec* to,
                                     int32_t angleX, int32_t angleY, int32_t angleZ, float scale,

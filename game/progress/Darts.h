@@ -36,6 +36,9 @@ struct Bolt {
     uint8_t live;
     uint32_t flags;   // kBoltFlag... bits
     QoVec points[4];  // its swept points this frame: three from the first, one from the second
+    // The object index of the level object it hit (ZuboSpecial_GetHitIndex),
+    // -1 none.
+    int32_t hitObject = -1;
 };
 
 // Bolt::flags bits.

@@ -1235,3 +1235,44 @@ TEST(FirstLevelIsolated, TheYardsLightBeamReachesItsReceiverThroughTheMirror) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+// The hatchway and the buried chest in the yard's north-east corner
+// (yarditems.txt): Wren runs into the corner (fixtures/yarddig_keys.txt),
+// where the hatch opens as she comes near; at the use button the hatchway,
+// whose type she has access to, lets her by and ends finished and opened,
+// and her spade's three strokes raise the chest, which spills its 100 coins
+// once. The run ends as soon as the chest is up.
+TEST(FirstLevelIsolated, WrenOpensTheHatchwayAndDigsUpTheChest) {
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yarddig_keys.txt"}};
+    setup.awaitedLine = "dig spot: yard_dig uncovered";
+    setup.levelFrames = 30;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    const size_t opening = log.find("security door: yard_hatch hatch opening");
+    const size_t open = log.find("security door: yard_hatch hatch open\n");
+    const size_t finished = log.find("security door: yard_hatch finished, user Wren, opened");
+    ASSERT_NE(opening, std::string::npos) << log;
+    ASSERT_NE(open, std::string::npos) << log;
+    ASSERT_NE(finished, std::string::npos) << log;
+    EXPECT_LT(opening, open);
+    EXPECT_LT(open, finished);
+    EXPECT_EQ(CountLines(log, "security door: yard_hatch finished"), 1) << log;
+    EXPECT_EQ(CountLines(log, "security door: yard_hatch refused"), 0) << log;
+    size_t stroke = 0;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string line = "dig spot: yard_dig stroke " + std::to_string(i) + " of 3 by Wren";
+        stroke = log.find(line, stroke);
+        ASSERT_NE(stroke, std::string::npos) << line << "\n" << log;
+    }
+    const size_t up = log.find("dig spot: yard_dig uncovered after 3 strokes, 100 coins", stroke);
+    EXPECT_NE(up, std::string::npos) << log;
+    EXPECT_EQ(CountLines(log, "dig spot: yard_dig uncovered"), 1) << log;
+    EXPECT_EQ(CountLines(log, "dig spot: yard_dig stroke"), 3) << log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}

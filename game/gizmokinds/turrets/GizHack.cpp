@@ -1,8 +1,11 @@
 #include "game/gizmokinds/turrets/GizHack.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoview.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
+#include "dovidaz/Effects/DynamicLightEditor.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizFind.h"
@@ -348,4 +351,40 @@ void GizHack_Describe(int32_t kind, GizmoTypeDesc* desc) {
     desc->callbacks.progressDefaults = GizHack_ResetProgress;
     desc->callbacks.flags = 0;
     GizKind_Hack = kind;
+}
+
+int32_t LevelLights_AddPoint(LevelLightPool* pool, const QoVec* position, float radius,
+                             uint32_t colour) {
+    if (!pool || !position)
+        return 0;
+    const int32_t capacity = std::clamp(pool->capacity, 0, kLevelLightPoolMax);
+    if (pool->used < 0 || pool->used >= capacity)
+        return 0;
+    const QoVec lo = {position->x - radius, position->y - radius, position->z - radius};
+    const QoVec hi = {position->x + radius, position->y + radius, position->z + radius};
+    if (!QoViewIsBoxVisibleDefault(&lo, &hi))
+        return 0;
+    if (pool->created <= pool->used) {
+        ObjectCreateArgs args{1, WorldInfo_Current ? WorldInfo_Current->levelSceneSlot : 0};
+        auto* made = static_cast<DynamicLightObject*>(g_edClassRegistry.CreateObject(
+            QoDynamicLightEditor::Instance(), nullptr, 0, 0, 0, nullptr, &args));
+        if (!made)
+            return 0;
+        made->kind = 1;
+        made->mode = 2;
+        pool->lights[pool->created++] = made;
+    }
+    DynamicLightObject* light = pool->lights[pool->used];
+    if (!light)
+        return 0;
+    light->innerRadius = radius * 0.5f;
+    light->outerRadius = radius;
+    light->position[0] = position->x;
+    light->position[1] = position->y;
+    light->position[2] = position->z;
+    light->colour[0] = float((colour >> 16) & 0xFF) / 255.0f;
+    light->colour[1] = float((colour >> 8) & 0xFF) / 255.0f;
+    light->colour[2] = float(colour & 0xFF) / 255.0f;
+    ++pool->used;
+    return 1;
 }

@@ -10,6 +10,7 @@
 // Game thread only.
 #pragma once
 
+#include "davade/qomath/qotypes.h"
 #include "game/gizmos/gizmomanager.h"
 
 #include <cstdint>
@@ -121,3 +122,21 @@ int32_t GizHacks_Load(WorldInfo* world, const char* levelText);
 
 GizmoManager* GizHackManager_Create(WorldInfo* world);
 void GizHack_ResetProgress(WorldInfo* world, void* progress);
+
+// A pool of temporary point lights (dynamic lights of the editor class
+// registry), made as they are first needed and used again: `used` of the
+// `created` lights are lit this frame; the owner resets `used` each frame.
+struct DynamicLightObject;
+constexpr int32_t kLevelLightPoolMax = 16;
+struct LevelLightPool {
+    DynamicLightObject* lights[kLevelLightPoolMax];
+    int32_t capacity;  // at most kLevelLightPoolMax
+    int32_t created;
+    int32_t used;
+};
+// Adds a point light at the position: inner radius radius / 2, outer
+// radius radius, the colour's red, green and blue bytes (0xAARRGGBB) / 255.
+// Nothing when the pool is full, the box of +-radius about the position is
+// out of view, or no light can be made; 1 when a light was added.
+int32_t LevelLights_AddPoint(LevelLightPool* pool, const QoVec* position, float radius,
+                             uint32_t colour);

@@ -1,11 +1,13 @@
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/ai/AIFlock.h"
+#include "game/ai/GameHints.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/PlayerSlots.h"
@@ -20,6 +22,7 @@
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/WareTote.h"
+#include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
@@ -162,6 +165,62 @@ void Puzzle_showStep(GizmoPuzzle* p, float dt) {
     p->cursorColumn = p->cursorRow = 1;
 }
 
+// The sliding tiles (type 0, and the types above 2, which are never solved):
+// a direction moves the cursor and the tile under it slides into the empty
+// cell; when the slide ends the cursor's cell is the empty one.
+void Puzzle_slideStep(GizmoPuzzle* p, uint32_t directions, float dt) {
+    if (p->timer > 0.0f) {
+        p->timer -= dt;
+        if (p->timer > 0.0f)
+            return;
+        p->timer = 0.0f;
+        if (p->step < 9 && p->movingFrom >= 0 && p->movingFrom < 9) {
+            // What the empty cell held (the blank) goes where the tile was:
+            // no tile is lost.
+            const uint8_t blank = p->cells[p->movingFrom];
+            p->cells[p->movingFrom] = uint8_t(p->movingTile);
+            p->cells[p->step] = blank;
+            p->emptyCell = int8_t(p->step);
+            p->step = 255;
+            bool inPlace = true;
+            for (int32_t i = 0; i < 9; ++i)
+                inPlace = inPlace && (i == p->emptyCell || p->cells[i] == i);
+            if (inPlace && GizmoPuzzle_Type(p) == 0) {
+                p->puzzleFlags |= kPuzzleSolved;
+                p->timer = kPuzzleShortTime;
+            }
+        } else if (p->puzzleFlags & kPuzzleSolved) {
+            p->SetActive(0);
+        }
+        return;
+    }
+    if (p->puzzleFlags & kPuzzleSolved)
+        return;
+    int32_t dx = 0, dy = 0;
+    if (directions & kPuzzleLeft)
+        --dx;
+    if (directions & kPuzzleRight)
+        ++dx;
+    if (directions & kPuzzleUp)
+        --dy;
+    if (directions & kPuzzleDown)
+        ++dy;
+    const int32_t column = std::clamp(p->cursorColumn + dx, 0, 2);
+    const int32_t row = std::clamp(p->cursorRow + dy, 0, 2);
+    if (column == p->cursorColumn && row == p->cursorRow)
+        return;
+    p->cursorColumn = int8_t(column);
+    p->cursorRow = int8_t(row);
+    const int32_t cell = row * 3 + column;
+    // Onto the empty cell itself (or with no empty cell) nothing slides.
+    if (cell == p->emptyCell || p->emptyCell < 0 || p->emptyCell >= 9)
+        return;
+    p->movingFrom = p->emptyCell;
+    p->movingTile = int8_t(p->cells[cell]);
+    p->step = uint8_t(cell);
+    p->timer = kPuzzleShortTime;
+}
+
 void Puzzle_inputStep(GizmoPuzzle* p, uint32_t directions, float dt) {
     if (!(p->puzzleFlags & kPuzzlePausing) && Puzzle_light(p)) {
         const int32_t last = Puzzle_gridSize(p) - 1;
@@ -263,6 +322,95 @@ void GizmoPuzzle::UpdatePlacement() { Puzzle_pointsFromOffsets(this, position); 
 // ---------------------------------------------------------------------------
 // The manager
 
+int32_t GizmoPuzzle_TileMatrix(const GizmoPuzzle* p, int32_t cell, int32_t gridSize,
+                               const QoVec* tileSize, const QoVec* at, uint16_t angleX,
+                               uint16_t yaw, uint16_t angleZ, QoMtx* out) {
+    if (!p || !tileSize || !at || !out || gridSize < 1 || cell < 0 || cell >= gridSize * gridSize)
+        return 0;
+    const float middle = float(gridSize - 1) * 0.5f;
+    const float x = (float(cell % gridSize) - middle) * tileSize->x;
+    const float y = (middle - float(cell / gridSize)) * tileSize->y;
+    Gizmo_MtxFromAngles(out, angleX, yaw, angleZ);
+    out->m[3][0] = at->x + out->m[0][0] * x + out->m[1][0] * y;
+    out->m[3][1] = at->y + out->m[0][1] * x + out->m[1][1] * y;
+    out->m[3][2] = at->z + out->m[0][2] * x + out->m[1][2] * y;
+    return 1;
+}
+
+namespace {
+
+// One tile's size: its special's bounds (0.25 across without bounds).
+QoVec Puzzle_tileSize(const QoHSpecial* tile) {
+    QoVec lo = {}, hi = {};
+    QoSpecialGetBounds(tile, &lo, &hi);
+    QoVec size = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
+    if (!(size.x > 0.0f))
+        size.x = 0.25f;
+    if (!(size.y > 0.0f))
+        size.y = 0.25f;
+    return size;
+}
+
+// The glow of a cell: 0.75 lit or done; pulsing while the show lights it or
+// after a wrong tile; 0 otherwise.
+float Puzzle_glow(const GizmoPuzzle* p, int32_t cell) {
+    const float pulse = 0.5f + 0.5f * std::sin(p->timer * 12.0f);
+    if (p->puzzleFlags & kPuzzleWrong)
+        return pulse;
+    if ((p->puzzleFlags & kPuzzleShowing) && p->step < kPuzzleSequenceLength &&
+        p->sequence[p->step] == cell)
+        return pulse;
+    return ((p->litMask | p->doneMask) >> cell) & 1u ? 0.75f : 0.0f;
+}
+
+}  // namespace
+
+void GizmoPuzzleManager::Draw(WorldInfo*, float) {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoPuzzle* p = Puzzle_of(g);
+        if (!(g->flags & kGizmoVisible))
+            continue;
+        const int32_t n = Puzzle_gridSize(p);
+        for (int32_t cell = 0; cell < n * n; ++cell) {
+            // Sliding boards show the tile each cell holds; the empty one none.
+            const int32_t tile = Puzzle_light(p) ? cell : int32_t(p->cells[cell]);
+            if (tile < 0 || tile >= 9 || (!Puzzle_light(p) && cell == p->emptyCell))
+                continue;
+            const QoHSpecial* h = &specials[tile];
+            if (!QoSpecialExists(h))
+                continue;
+            const QoVec size = Puzzle_tileSize(h);
+            QoMtx m;
+            GizmoPuzzle_TileMatrix(p, cell, n, &size, &p->position, p->angleX, p->angleY, 0, &m);
+            QoSpecialDraw(h, &m, 0);
+            const float glow = Puzzle_light(p) ? Puzzle_glow(p, cell) : 0.0f;
+            if (glow > 0.0f && QoSpecialExists(&specials[10]))
+                QoRndrDrawInstanceFaded(&specials[10], &m, glow, nullptr);
+            if (cell == GizmoPuzzle_CursorCell(p) && !(p->puzzleFlags & kPuzzleShowing) &&
+                QoSpecialExists(&specials[9]))
+                QoSpecialDraw(&specials[9], &m, 0);
+        }
+    }
+}
+
+int GizmoPuzzleManager::DrawPreview(GizmoBase* gizmo, const QoVec* position, uint16_t angleX,
+                                    uint16_t yaw, uint16_t angleZ) {
+    GizmoPuzzle* p = GizmoPuzzle_From(gizmo);
+    if (!p || !position)
+        return 0;
+    int drawn = 0;
+    for (int32_t cell = 0; cell < 9; ++cell) {
+        if (!QoSpecialExists(&specials[cell]))
+            continue;
+        const QoVec size = Puzzle_tileSize(&specials[cell]);
+        QoMtx m;
+        GizmoPuzzle_TileMatrix(p, cell, 3, &size, position, angleX, yaw, angleZ, &m);
+        if (QoSpecialDraw(&specials[cell], &m, 0))
+            drawn = 1;
+    }
+    return drawn;
+}
+
 void GizmoPuzzleManager::PostUpdate(WorldInfo*, float) {
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         if (!(g->flags & kGizmoVisible))
@@ -343,6 +491,13 @@ GizmoBase* GizmoPuzzleManager::CreateGizmo(WorldInfo* world, const QoVec* positi
     auto* p = new GizmoPuzzle;
     if (position)
         p->standPoint = p->boardPoint = *position;
+    // The board: the first tile's bounds, three tiles across and up.
+    if (QoSpecialExists(&specials[0])) {
+        QoVec lo = {}, hi = {};
+        QoSpecialGetBounds(&specials[0], &lo, &hi);
+        p->boardMin = {lo.x * 3.0f, lo.y * 3.0f, lo.z};
+        p->boardMax = {hi.x * 3.0f, hi.y * 3.0f, hi.z};
+    }
     if (world && world->gizmos &&
         !Gizmos_MakeUniqueName(world->gizmos, "", "puzzle", p->name, kGizmoNameSize))
         p->name[0] = 0;
@@ -430,8 +585,10 @@ void GizmoPuzzle_Step(GizmoPuzzle* p, uint32_t directions, float dt) {
         const float dz = p->standPoint.z - p->position.z;
         AIObstacle_Add(VuVec(p->position), std::sqrt(dx * dx + dz * dz));
     }
-    if (!Puzzle_light(p))
-        return;  // type 0 and others: no slides here
+    if (!Puzzle_light(p)) {
+        Puzzle_slideStep(p, directions, dt);
+        return;
+    }
     if (p->puzzleFlags & kPuzzleShowing)
         Puzzle_showStep(p, dt);
     else
@@ -509,6 +666,9 @@ void GizmoPuzzle_CharacterUse(GameObject* ch, uint32_t) {
         leap::Enter(ch, CharContextId_GizPuzzle);
         ch->ctx.ctxObject = p;
         ch->ctx.ctxTimer = 0.0f;
+        // The panel's two hints: that it is ready, and how it works.
+        Hint_Show(HintId_PuzzleReady);
+        Hint_Show(HintId_PuzzleHowItWorks);
         if (!(ch->modeFlags & kModeFlagHeadingLocked))
             ch->heading = ch->targetHeading = uint16_t(p->angleY + 0x8000);
         return;

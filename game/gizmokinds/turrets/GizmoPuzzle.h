@@ -111,6 +111,14 @@ public:
     // Every puzzle of a type other than 2 becomes type 1.
     void PostLoad(WorldInfo* world) override;
     void CollectSounds(WorldInfo* world, int32_t* list, int32_t* count, int max) override;
+    // The tiles of every visible puzzle on its grid (a sliding board the
+    // tile each cell holds), the glow over lit cells and the target over the
+    // cursor's.
+    void Draw(WorldInfo* world, float dt) override;
+    // The builder's preview: the nine tiles on the 3x3 grid at the point and
+    // angles; 1 when any was drawn.
+    int DrawPreview(GizmoBase* gizmo, const QoVec* position, uint16_t angleX, uint16_t yaw,
+                    uint16_t angleZ);
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
     GizmoBase* CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
                           uint16_t angleX, uint16_t yaw, uint16_t angleZ, void* extra) override;
@@ -122,6 +130,12 @@ GizmoPuzzle* GizmoPuzzle_From(void* gizmo);
 GizmoPuzzleManager* GizmoPuzzle_GetManager(WorldInfo* world);
 // The type (low 4 bits of the flags).
 int32_t GizmoPuzzle_Type(const GizmoPuzzle* puzzle);
+// A tile's matrix on the board: the cell's column and row offsets of one
+// tile size about the grid's middle (row 0 on top), turned by the angles and
+// placed at the point. 0 for a cell outside the grid.
+int32_t GizmoPuzzle_TileMatrix(const GizmoPuzzle* puzzle, int32_t cell, int32_t gridSize,
+                               const QoVec* tileSize, const QoVec* at, uint16_t angleX,
+                               uint16_t yaw, uint16_t angleZ, QoMtx* out);
 // The cell under the cursor: row x 3 + column, or column + row x 2 for type 2.
 int32_t GizmoPuzzle_CursorCell(const GizmoPuzzle* puzzle);
 // A press of the fire or action button at the panel (types 1 and 2 with the

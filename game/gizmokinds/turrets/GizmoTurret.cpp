@@ -3,6 +3,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/qozone.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
@@ -30,6 +31,7 @@
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/PropGroupFile.h"
 #include "game/levels/PropGroups.h"
+#include "game/levels/ZoneVisibilitySeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
@@ -63,6 +65,14 @@ TurretMemberData* Turret_data(GameAnimObj* member) {
 
 bool Turret_active(const GizmoTurret* t) { return (t->flags & kGizmoActive) != 0; }
 bool Turret_visible(const GizmoTurret* t) { return (t->flags & kGizmoVisible) != 0; }
+// Blind fire of a turret that fires only while seen: its barrel's scene
+// object was drawn at its last draw (a barrel without one is not).
+bool Turret_mayFireUnseen(const GizmoTurret* t) {
+    if (!(t->turretFlags & kTurretFireWhenDrawn))
+        return true;
+    const ZuboSpecial* s = t->barrel ? t->barrel->special : nullptr;
+    return s && s->sceneObject && (s->sceneObject->sceneFlags & SceneObject::kDrawn);
+}
 bool Turret_destroyed(const GizmoTurret* t) {
     return (t->stateFlags & (kTurretStateWreck | kTurretStateHidden)) != 0;
 }
@@ -355,7 +365,7 @@ void Turret_update(GizmoTurret* t, float dt) {
             pitchTarget = t->wreckPitch;
             yawTarget = Turret_signed(t->wreckYaw + heading);
         } else if (blind == kTurretBlindFire) {
-            if (t->cooldown <= 0.0f) {
+            if (Turret_mayFireUnseen(t) && t->cooldown <= 0.0f) {
                 fire = true;
                 t->cooldown = (QoRandFloat() + 0.5f) * t->fireInterval;
             }
@@ -506,7 +516,7 @@ int GizmoTurret::GetFocusPosition(QoVec* out) {
     return 1;
 }
 
-void GizmoTurret::Init(WorldInfo*) {
+void GizmoTurret::Init(WorldInfo* world) {
     hitPoints = int8_t(maxHitPoints > 127 ? 127 : maxHitPoints);
     flags |= kGizmoVisible | kGizmoActive;
     shotCount = 0;
@@ -520,10 +530,14 @@ void GizmoTurret::Init(WorldInfo*) {
             barrel = m;
         else if (d->role == kTurretRoleTurntable && !turntable)
             turntable = m;
-        // The scene's hittable-object table is not built: no member is hit
-        // by a bolt's object index.
-        d->hitIndex = -1;
+        d->hitIndex =
+            world && world->hitObjects && m->special ? ZuboSpecial_GetHitIndex(m->special) : -1;
+        if (d->hitIndex != -1)
+            stateFlags |= kTurretStateHittable;
     }
+    const uint16_t zone = world && world->levelScene ? QoSceneFindZone(world->levelScene, &position)
+                                                     : uint16_t(kQoNoZone);
+    zoneIndex = zone == kQoNoZone ? int16_t(-1) : int16_t(zone);
     if ((turretFlags & kTurretCentreOrigin) &&
         !(animSet && GameAnimSet_GetCentre(animSet, &zoneOrigin, 1, 1, 1, 0x1))) {
         zoneOrigin = position;
@@ -862,6 +876,178 @@ int GizmoTurretManager::FindSweptTarget(WorldInfo* world, GameObject* shooter, c
         Bolt_Deflect(bolt, &d);
     }
     return 1;
+}
+
+void GizmoTurret_CopySettings(GizmoTurret* to, const GizmoTurret* from) {
+    if (!to || !from || to == from)
+        return;
+    to->zoneOrigin = from->zoneOrigin;
+    to->aimOrigin = from->aimOrigin;
+    to->zoneExtents = from->zoneExtents;
+    to->pitch = from->pitch;
+    to->yaw = from->yaw;
+    to->pitchUpper = from->pitchUpper;
+    to->pitchLower = from->pitchLower;
+    to->yawUpper = from->yawUpper;
+    to->yawLower = from->yawLower;
+    to->wreckPitch = from->wreckPitch;
+    to->wreckYaw = from->wreckYaw;
+    std::memcpy(to->muzzleOffsets, from->muzzleOffsets, sizeof to->muzzleOffsets);
+    to->barrelToTurntable = from->barrelToTurntable;
+    to->target = from->target;
+    to->operatorCharacter = from->operatorCharacter;
+    to->targetRange = from->targetRange;
+    to->fireRange = from->fireRange;
+    to->outlineParameter = from->outlineParameter;
+    to->cooldown = from->cooldown;
+    to->fireInterval = from->fireInterval;
+    to->pitchRate = from->pitchRate;
+    to->yawRate = from->yawRate;
+    to->turretFlags = from->turretFlags;
+    to->coinValue = from->coinValue;
+    to->zoneIndex = from->zoneIndex;
+    to->coinPitch = from->coinPitch;
+    to->coinYaw = from->coinYaw;
+    to->coinOffset = from->coinOffset;
+    to->coinSpread = from->coinSpread;
+    to->fireSound = from->fireSound;
+    to->turningSound = from->turningSound;
+    to->boltType = from->boltType;
+    to->hitPoints = from->hitPoints;
+    to->maxHitPoints = from->maxHitPoints;
+    to->muzzleCount = from->muzzleCount;
+    to->shotsForOutput = from->shotsForOutput;
+    to->shotCount = from->shotCount;
+    to->zoneYaw = from->zoneYaw;
+    to->destroyedSound = from->destroyedSound;
+    to->stateFlags = uint16_t(from->stateFlags & 0x0FFF);
+    to->aim = from->aim;
+}
+
+namespace {
+
+// The barrel and turntable members of the turret's own set, by role.
+void Turret_findRoles(GizmoTurret* t) {
+    t->barrel = t->turntable = nullptr;
+    for (GameAnimObj* m = t->animSet ? t->animSet->head : nullptr; m; m = m->next)
+        if (const TurretMemberData* d = Turret_data(m)) {
+            if (d->role == kTurretRoleBarrel && !t->barrel)
+                t->barrel = m;
+            else if (d->role == kTurretRoleTurntable && !t->turntable)
+                t->turntable = m;
+        }
+}
+
+// The vector turned about Y as the set's matrices are (QoMtxRotateY).
+QoVec Turret_turnY(const QoVec& v, int32_t yaw) {
+    QoMtx r;
+    QoMtxSetIdentity(&r);
+    QoMtxRotateY(&r, yaw);
+    return {v.x * r.m[0][0] + v.y * r.m[1][0] + v.z * r.m[2][0],
+            v.x * r.m[0][1] + v.y * r.m[1][1] + v.z * r.m[2][1],
+            v.x * r.m[0][2] + v.y * r.m[1][2] + v.z * r.m[2][2]};
+}
+
+// The centre of a turret's set at start times, or its position.
+QoVec Turret_setCentre(const GizmoTurret* t) {
+    QoVec c = t->position;
+    if (!(t->animSet && GameAnimSet_GetCentre(t->animSet, &c, 1, 1, 1, 0x1)))
+        c = t->position;
+    return c;
+}
+
+}  // namespace
+
+void GizmoTurret::UpdatePlacement() {
+    const GizmoTurret* root = Turret_of(GetRootTemplate());
+    if (!root || root == this)
+        return;
+    const QoVec centre = Turret_setCentre(root);
+    GameAnimSet_MoveStatic(animSet, &centre, &position, angleY);
+    const auto moved = [&](const QoVec& p) {
+        const QoVec d = Turret_turnY({p.x - centre.x, p.y - centre.y, p.z - centre.z}, angleY);
+        return QoVec{position.x + d.x, position.y + d.y, position.z + d.z};
+    };
+    zoneOrigin = moved(root->zoneOrigin);
+    aimOrigin = moved(root->aimOrigin);
+}
+
+void GizmoTurretManager::Draw(WorldInfo*, float) {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoTurret* t = Turret_of(g);
+        if (Turret_visible(t) && (t->turretFlags & kTurretOutlined) &&
+            Level_ZoneVisible(t->zoneIndex))
+            GameAnimSet_DrawOutline(t->animSet, 2, t->outlineParameter);
+    }
+}
+
+int GizmoTurretManager::DrawPreview(GizmoBase* gizmo, const QoVec* position, uint16_t angleX,
+                                    uint16_t yaw, uint16_t angleZ, float scale, uint32_t colour) {
+    GizmoTurret* t = Turret_of(gizmo);
+    if (!t || !position)
+        return 0;
+    const QoVec from = Turret_setCentre(t);
+    return GameAnimSet_DrawTransformed(t->animSet, &from, position, angleX, yaw, angleZ, scale, 2,
+                                       float(colour >> 24) / 255.0f);
+}
+
+GizmoBase* GizmoTurretManager::CloneGizmo(WorldInfo* world, GizmoBase* source,
+                                          const QoVec* position, uint16_t, uint16_t yaw, uint16_t,
+                                          void*) {
+    const GizmoTurret* from = Turret_of(source);
+    if (!world || !from)
+        return nullptr;
+    GizmoTurret* copy = Turret_of(AddGizmo(world, position, yaw, 0));
+    if (!copy)
+        return nullptr;
+    GizmoTurret_CopySettings(copy, from);
+    // The set's members are the copy's own: the source's would be shared.
+    if (copy->animSet && from->animSet)
+        GameAnimSet_Copy(from->animSet, copy->animSet, copy->animSet->owner);
+    Turret_findRoles(copy);
+    return copy;
+}
+
+int GizmoTurretManager::OnObjectHit(WorldInfo* world, void* hit, void*) {
+    Bolt* bolt = static_cast<Bolt*>(hit);
+    if (!bolt || bolt->hitObject == -1)
+        return 0;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        GizmoTurret* t = Turret_of(g);
+        if (!Turret_visible(t) || !Turret_active(t) || Turret_destroyed(t) ||
+            !(t->stateFlags & kTurretStateHittable))
+            continue;
+        bool member = false;
+        for (GameAnimObj* m = t->animSet ? t->animSet->head : nullptr; m && !member; m = m->next)
+            if (const TurretMemberData* d = Turret_data(m))
+                member = d->hitIndex == bolt->hitObject;
+        if (!member)
+            continue;
+        GameObject* shooter = bolt->owner;
+        int32_t damage = 0;
+        if ((t->turretFlags & kTurretInvulnerable) ||
+            ((t->turretFlags & kTurretFlag4BoltsOnly) && !(bolt->flags & 0x4)))
+            damage = 0;
+        else if (shooter &&
+                 (((t->turretFlags & kTurretPartnerBoltsOnly) && !shooter->control) ||
+                  ((t->turretFlags & kTurretPlayerBoltsOnly) && !leap::IsPlayer(shooter))))
+            damage = 0;
+        else if (const BoltTypeRecord* type = BoltType_Get(bolt->type, world))
+            damage = type->damage;
+        if (GizmoTurret_TakeDamage(world, t, &bolt->position, shooter ? shooter->index : -1,
+                                   damage)) {
+            if (shooter && leap::IsPlayer(shooter)) {
+                leap::Rumble(shooter, 0.4f);
+                GameCam_JudderRandom(nullptr);
+            }
+        } else {
+            // Off the hit surface: back along its flight.
+            const QoVec back = {-bolt->direction.x, -bolt->direction.y, -bolt->direction.z};
+            Bolt_Deflect(bolt, &back);
+        }
+        return 1;
+    }
+    return 0;
 }
 
 GizmoBase* GizmoTurretManager::CreateGizmo(WorldInfo* world, const QoVec*, uint16_t) {

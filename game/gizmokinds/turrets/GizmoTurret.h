@@ -106,6 +106,10 @@ public:
     // Version 9.
     int SaveData(GizSaveContext* context) override;
     int GetFocusPosition(QoVec* out) override;
+    // An instance of a template turret: its static members moved from the
+    // template's set centre to its own position and heading, and the zone
+    // and aim origins with them.
+    void UpdatePlacement() override;
     void SetHiddenByCutscene(int on) override;
 
     GameAnimSet* animSet = nullptr;
@@ -178,6 +182,20 @@ public:
     int FindSweptTarget(WorldInfo* world, GameObject* shooter, const QoVec* points, int pointCount,
                         float radius, int32_t word0, int32_t word1, Bolt* bolt, int32_t attackKind,
                         int32_t word2) override;
+    // The outlined turrets (flag 0x1000) in visible zones.
+    void Draw(WorldInfo* world, float dt) override;
+    // The builder's placement preview: the set moved from its centre to the
+    // point, turned and scaled, at the colour's alpha; 1 when drawn.
+    int DrawPreview(GizmoBase* gizmo, const QoVec* position, uint16_t angleX, uint16_t yaw,
+                    uint16_t angleZ, float scale, uint32_t colour);
+    // A new turret at the position with the source's settings and a copy of
+    // its set; null without a world or a source, or when none can be added.
+    GizmoBase* CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
+                          uint16_t angleX, uint16_t yaw, uint16_t angleZ, void* extra) override;
+    // A bolt (the hit record) that hit a level object: the first standing,
+    // hittable turret with a member of the bolt's hit object index takes its
+    // damage (one that does none deflects the bolt). 1 when a turret took it.
+    int OnObjectHit(WorldInfo* world, void* hit, void* extra) override;
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
 
     uint8_t turnIndex = 0;  // the turret the next pick re-targets
@@ -187,6 +205,9 @@ GizmoTurret* GizmoTurret_From(void* gizmo);
 GizmoTurretManager* GizmoTurret_GetManager(WorldInfo* world);
 
 void GizmoTurret_SetDefaults(GizmoTurret* turret);
+// Every turret field of `from` (the state bits 0 to 11 only), the set
+// aside.
+void GizmoTurret_CopySettings(GizmoTurret* to, const GizmoTurret* from);
 // With the zone flag the target range becomes the zone extents' length (and
 // the fire range with flag 0x800).
 void GizmoTurret_UpdateRange(GizmoTurret* turret);

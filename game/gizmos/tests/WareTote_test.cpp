@@ -106,6 +106,22 @@ TEST_F(WareToteTest, AZeroedCharacterCarriesAFullPoolAndNoMore) {
     EXPECT_EQ(Char_GetHeldItem(ch()), nullptr);
 }
 
+// Whether a character carries an object: any of its records, held or
+// stowed; not an object it does not have, and nothing for nulls.
+TEST_F(WareToteTest, ACharacterCarriesTheItemsOfItsRecords) {
+    GizItemType* rock = Type(kGizItemFlagThrow | kGizItemFlagHeldLeft);
+    GizItem* first = Item(rock);
+    GizItem* second = Item(rock);
+    GizItem* elsewhere = Item(rock);
+    ASSERT_NE(Char_PickUpItem(ch(), first, 1, 1, 1, 0.0f, 1), nullptr);
+    ASSERT_NE(Char_PickUpItem(ch(), second, 0, 0, 1, 0.0f, 1), nullptr);
+    EXPECT_TRUE(Char_IsCarrying(ch(), first));
+    EXPECT_TRUE(Char_IsCarrying(ch(), second));
+    EXPECT_FALSE(Char_IsCarrying(ch(), elsewhere));
+    EXPECT_FALSE(Char_IsCarrying(ch(), nullptr));
+    EXPECT_FALSE(Char_IsCarrying(nullptr, first));
+}
+
 TEST_F(WareToteTest, PickUpRefusals) {
     GizItemType* rock = Type(kGizItemFlagThrow);
     EXPECT_EQ(Char_PickUpItem(nullptr, Item(rock), 1, 1, 0, 0.0f, 1), nullptr);

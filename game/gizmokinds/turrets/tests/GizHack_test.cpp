@@ -3,6 +3,9 @@
 // the progress record.
 #include "game/gizmokinds/turrets/GizHack.h"
 
+#include "davade/qo3d/qoview.h"
+#include "dovidaz/Effects/DynamicLightEditor.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/turrets/tests/turretkinds_support.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,3 +203,60 @@ TEST_F(GizHackTest, ProgressKeepsTheActiveBits) {
 }
 
 }  // namespace
+
+// The temporary point lights: made in the pool as first needed and used
+// again after the owner's reset, each with the radius halved inside, the
+// position and the colour's bytes; nothing out of view or in a full pool.
+TEST(LevelLightsTest, PointLightsFillThePoolOnlyInView) {
+    std::vector<uint8_t> tables(0x20000, 0);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(tables.data());
+    ASSERT_TRUE(g_edClassRegistry.Init(&cursor, cursor + tables.size(), kEdClassCapacity,
+                                       kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
+                                       kEdLayerCapacity));
+    QoDynamicLightEditor::Instance()->ResetForTests();
+    ASSERT_NE(QoDynamicLightEditor::Instance()->Register(), nullptr);
+    const QoCullingRecord saved = QoCulling;
+    std::memset(QoCulling.viewProj, 0, sizeof QoCulling.viewProj);
+    for (int i = 0; i < 4; ++i)
+        QoCulling.viewProj[i][i] = 1.0f;  // the view: the box -1..1
+    QoCulling.nearZ = -1000.0f;
+    QoCulling.farZ = 1000.0f;
+    const float allPass[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::memcpy(QoCulling.clipPlaneWorld, allPass, sizeof allPass);
+    LevelLightPool pool = {};
+    pool.capacity = 2;
+    const QoVec at = {0.2f, 0.1f, 0.3f};
+    const QoVec away = {50.0f, 0.0f, 0.0f};
+    EXPECT_EQ(LevelLights_AddPoint(&pool, &away, 0.5f, 0xFF336699u), 0) << "out of view";
+    EXPECT_EQ(pool.created, 0);
+    EXPECT_EQ(LevelLights_AddPoint(&pool, &at, 0.5f, 0xFF336699u), 1);
+    ASSERT_EQ(pool.created, 1);
+    const DynamicLightObject* light = pool.lights[0];
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->kind, 1);
+    EXPECT_EQ(light->mode, 2);
+    EXPECT_FLOAT_EQ(light->innerRadius, 0.25f);
+    EXPECT_FLOAT_EQ(light->outerRadius, 0.5f);
+    EXPECT_FLOAT_EQ(light->position[2], 0.3f);
+    EXPECT_FLOAT_EQ(light->colour[0], 0x33 / 255.0f);
+    EXPECT_FLOAT_EQ(light->colour[1], 0x66 / 255.0f);
+    EXPECT_FLOAT_EQ(light->colour[2], 0x99 / 255.0f);
+    EXPECT_EQ(LevelLights_AddPoint(&pool, &at, 0.5f, 0u), 1);
+    EXPECT_EQ(LevelLights_AddPoint(&pool, &at, 0.5f, 0u), 0) << "full";
+    EXPECT_EQ(pool.created, 2);
+    // The next frame uses the same lights again.
+    pool.used = 0;
+    EXPECT_EQ(LevelLights_AddPoint(&pool, &at, 1.0f, 0u), 1);
+    EXPECT_EQ(pool.created, 2);
+    EXPECT_EQ(pool.lights[0], light);
+    EXPECT_FLOAT_EQ(light->outerRadius, 1.0f);
+    // A capacity past the array is held to it; no pool, no light.
+    pool.capacity = 1000;
+    pool.used = kLevelLightPoolMax;
+    EXPECT_EQ(LevelLights_AddPoint(&pool, &at, 0.5f, 0u), 0);
+    EXPECT_EQ(LevelLights_AddPoint(nullptr, &at, 0.5f, 0u), 0);
+    QoCulling = saved;
+    QoDynamicLightEditor::Instance()->ResetForTests();
+    QoDynamicLightEditor::Instance()->classInfo = nullptr;
+    EdClassRegistryResetForTests();
+}

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <set>
 
@@ -154,14 +156,48 @@ TEST_F(GizmoPuzzleTest, PressesThatDoNotCount) {
     EXPECT_TRUE(p->puzzleFlags & kPuzzleShowing);
     EXPECT_EQ(p->litMask, 0u);
     EXPECT_EQ(p->step, 255);
-    // Type 0: the button does nothing, the cursor does not move.
+    // Type 0: the button does nothing (its stored layouts are never filled).
     GizmoPuzzle* slide = Add(0);
     const uint8_t cells[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     GizmoPuzzle_Press(slide);
-    GizmoPuzzle_Step(slide, 0x2000, kGizmoPuzzleTestDt);
     EXPECT_TRUE(std::equal(cells, cells + 9, slide->cells));
     EXPECT_EQ(slide->puzzleFlags & ~kPuzzleTypeMask & 0xFF00, 0);
     EXPECT_EQ(slide->cursorColumn, 1);
+}
+
+// Type 0 slides: the tile under the moved cursor slides into the empty cell
+// (the blank going where it was), directions wait for the slide, and with
+// every tile back in its cell the panel is solved and then turns off. A
+// type above 2 slides the same but is never solved.
+TEST_F(GizmoPuzzleTest, SlidingTilesBackIntoPlaceSolvesTypeZero) {
+    const uint8_t cells[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    for (const int32_t type : {0, 3}) {
+        GizmoPuzzle* p = Add(type);
+        ASSERT_EQ(p->emptyCell, 8);
+        // Right and down at once: onto the empty cell, nothing slides.
+        GizmoPuzzle_Step(p, 0x6000, kGizmoPuzzleTestDt);
+        EXPECT_EQ(GizmoPuzzle_CursorCell(p), 8);
+        EXPECT_EQ(p->timer, 0.0f);
+        GizmoPuzzle_Step(p, 0x1000, kGizmoPuzzleTestDt);  // up: cell 5 slides down
+        EXPECT_EQ(GizmoPuzzle_CursorCell(p), 5);
+        GizmoPuzzle_Step(p, 0x8000, kGizmoPuzzleTestDt);  // ignored while it slides
+        EXPECT_EQ(GizmoPuzzle_CursorCell(p), 5);
+        for (int32_t i = 0; i < 10 && p->timer > 0.0f; ++i)
+            GizmoPuzzle_Step(p, 0, kGizmoPuzzleTestDt);
+        const uint8_t once[9] = {0, 1, 2, 3, 4, 8, 6, 7, 5};
+        EXPECT_TRUE(std::equal(once, once + 9, p->cells)) << type;
+        EXPECT_EQ(p->emptyCell, 5);
+        EXPECT_FALSE(p->puzzleFlags & kPuzzleSolved);
+        // Down again: tile 5 slides back, and every tile is home.
+        GizmoPuzzle_Step(p, 0x4000, kGizmoPuzzleTestDt);
+        for (int32_t i = 0; i < 10 && p->timer > 0.0f; ++i)
+            GizmoPuzzle_Step(p, 0, kGizmoPuzzleTestDt);
+        EXPECT_TRUE(std::equal(cells, cells + 9, p->cells)) << type;
+        EXPECT_EQ(bool(p->puzzleFlags & kPuzzleSolved), type == 0) << type;
+        for (int32_t i = 0; i < 10 && p->timer > 0.0f; ++i)
+            GizmoPuzzle_Step(p, 0, kGizmoPuzzleTestDt);
+        EXPECT_EQ(bool(p->flags & kGizmoActive), type != 0) << type;
+    }
 }
 
 // A type 2 panel's cursor stays in its 2x2 grid.
@@ -263,3 +299,31 @@ TEST_F(GizmoPuzzleTest, APanelNearACharacterAndTheStatesPull) {
 }
 
 }  // namespace
+
+// The board's tiles: one tile size apart about the grid's middle, row 0 on
+// top, turned with the board; cells outside the grid have none; without the
+// tile specials nothing is drawn.
+TEST_F(GizmoPuzzleTest, TilesSitOnTheGridOfTheBoard) {
+    GizmoPuzzle* p = Add(1);
+    const QoVec size = {0.2f, 0.3f, 0.05f};
+    const QoVec at = {1.0f, 2.0f, 3.0f};
+    struct Case {
+        int32_t cell, grid;
+        float x, y;  // along the board's own axes
+    } const cases[] = {{4, 3, 0.0f, 0.0f}, {0, 3, -0.2f, 0.3f},  {8, 3, 0.2f, -0.3f},
+                       {2, 3, 0.2f, 0.3f}, {0, 2, -0.1f, 0.15f}, {3, 2, 0.1f, -0.15f}};
+    for (const Case& c : cases) {
+        QoMtx m;
+        ASSERT_EQ(GizmoPuzzle_TileMatrix(p, c.cell, c.grid, &size, &at, 0, 0x4000, 0, &m), 1);
+        EXPECT_NEAR(m.m[3][0], at.x + m.m[0][0] * c.x + m.m[1][0] * c.y, 1e-5f) << c.cell;
+        EXPECT_NEAR(m.m[3][1], at.y + c.y, 1e-5f) << c.cell;
+        EXPECT_NEAR(m.m[3][2], at.z + m.m[0][2] * c.x, 1e-5f) << c.cell;
+        EXPECT_NEAR(std::fabs(m.m[0][2]), 1.0f, 1e-5f) << "the board turned a quarter";
+    }
+    QoMtx m;
+    EXPECT_EQ(GizmoPuzzle_TileMatrix(p, 4, 2, &size, &at, 0, 0, 0, &m), 0);
+    EXPECT_EQ(GizmoPuzzle_TileMatrix(p, -1, 3, &size, &at, 0, 0, 0, &m), 0);
+    EXPECT_EQ(manager->DrawPreview(p, &at, 0, 0, 0), 0) << "no tile specials";
+    EXPECT_EQ(manager->DrawPreview(nullptr, &at, 0, 0, 0), 0);
+    manager->Draw(&world, kGizmoPuzzleTestDt);
+}

@@ -392,6 +392,38 @@ TEST_F(GizmoTurretTest, ItAimsAndFiresVolleysAtItsTarget) {
     EXPECT_EQ(Bolt_Record.fired, 4);
 }
 
+// Blind fire that waits to be seen (flag 0x100): a volley only while the
+// barrel's scene object was drawn at its last draw; a barrel without a
+// scene object never is.
+TEST_F(GizmoTurretTest, BlindFireWaitsForTheBarrelToBeDrawn) {
+    GizmoTurret* t = AddWithBarrel({0.0f, 1.0f, 0.0f});
+    ASSERT_NE(t, nullptr);
+    t->boltType = 1;
+    t->turretFlags |= kTurretBlindFire | kTurretFireWhenDrawn;
+    SceneObject object;
+    struct Case {
+        bool hasObject;
+        bool drawn;
+        int32_t fired;
+    } const cases[] = {{false, false, 0}, {true, false, 0}, {true, true, 1}};
+    for (const Case& c : cases) {
+        DartsResetForTests();
+        t->barrel->special->sceneObject = c.hasObject ? &object : nullptr;
+        object.sceneFlags = uint8_t(c.drawn ? object.sceneFlags | SceneObject::kDrawn
+                                            : object.sceneFlags & ~SceneObject::kDrawn);
+        t->cooldown = 0.0f;
+        manager->PostUpdate(&world, 1.0f / 30.0f);
+        EXPECT_EQ(Bolt_Record.fired, c.fired) << c.hasObject << c.drawn;
+    }
+    t->barrel->special->sceneObject = nullptr;
+    // Without the flag an unseen barrel fires all the same.
+    DartsResetForTests();
+    t->turretFlags &= ~kTurretFireWhenDrawn;
+    t->cooldown = 0.0f;
+    manager->PostUpdate(&world, 1.0f / 30.0f);
+    EXPECT_EQ(Bolt_Record.fired, 1);
+}
+
 // A bolt's swept points at the barrel: the bolt type's damage; an
 // invulnerable turret takes none and the bolt ricochets; points elsewhere
 // and a turret without a barrel are missed.
@@ -428,6 +460,146 @@ TEST_F(GizmoTurretTest, SweptBoltsHitTheBarrel) {
     t->turretFlags &= ~kTurretInvulnerable;
     EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, near, 3, 0.3f, 0, 0, nullptr, 2, 0), 1);
     EXPECT_EQ(t->GetOutput(0, 0), 1);
+}
+
+// Bolts that report a level object hit: with the level's hit table the
+// members take their specials' hit indices and the turret is hit by index
+// only (no longer by swept points); the shooter rules and the bolt type's
+// damage; a hit that does nothing deflects the bolt.
+TEST_F(GizmoTurretTest, BoltsThatHitAMemberDamageTheTurret) {
+    GizmoTurret* t = Add({0, 1, 0});
+    auto* special = new ZuboSpecial();
+    special->SetPosition({0.0f, 1.0f, 0.0f});
+    kinds.specials->Link(special);
+    GameAnimObj* member = GameAnimSet_AddObject(t->animSet, special, nullptr, 0.0f, 0.0f, 1, 0);
+    ASSERT_NE(member, nullptr);
+    static_cast<TurretMemberData*>(member->extra)->role = kTurretRoleBarrel;
+    t->maxHitPoints = 20;
+    t->Init(&world);
+    EXPECT_EQ(static_cast<TurretMemberData*>(member->extra)->hitIndex, -1) << "no hit table";
+    EXPECT_FALSE(t->stateFlags & kTurretStateHittable);
+    int table = 0;
+    world.hitObjects = &table;
+    t->Init(&world);
+    const int32_t index = ZuboSpecial_GetHitIndex(special);
+    ASSERT_NE(index, -1);
+    EXPECT_EQ(static_cast<TurretMemberData*>(member->extra)->hitIndex, index);
+    EXPECT_TRUE(t->stateFlags & kTurretStateHittable);
+    ZuboSpecial loose;
+    EXPECT_EQ(ZuboSpecial_GetHitIndex(&loose), -1) << "in no list";
+    EXPECT_EQ(ZuboSpecial_GetHitIndex(nullptr), -1);
+    const QoVec near[3] = {{0, 1.2f, 2}, {0, 1.2f, 1}, {0, 1.2f, 0}};
+    EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, near, 3, 0.3f, 0, 0, nullptr, 1, 0), 0);
+
+    int partner = 0;
+    GameObject player = {}, ally = {}, pilot = {};
+    player.charFlags = kCharFlagPlayerControlled;
+    pilot.charFlags = kCharFlagPlayerControlled;
+    pilot.control = &partner;
+    struct Case {
+        uint32_t turretFlags;
+        uint32_t boltFlags;
+        GameObject* shooter;
+        int32_t hitObject;  // -2: the member's
+        int32_t taken;
+        int32_t damage;
+    } const cases[] = {
+        {0, 0, nullptr, -2, 1, 2},
+        {0, 0, nullptr, -1, 0, 0},
+        {0, 0, nullptr, 9999, 0, 0},
+        {kTurretInvulnerable, 0, &player, -2, 1, 0},
+        {kTurretFlag4BoltsOnly, 0, nullptr, -2, 1, 0},
+        {kTurretFlag4BoltsOnly, 0x4, nullptr, -2, 1, 2},
+        {kTurretPartnerBoltsOnly, 0, &player, -2, 1, 0},
+        {kTurretPartnerBoltsOnly, 0, &pilot, -2, 1, 2},
+        {kTurretPlayerBoltsOnly, 0, &ally, -2, 1, 0},
+        {kTurretPlayerBoltsOnly, 0, &player, -2, 1, 2},
+    };
+    for (const Case& c : cases) {
+        t->turretFlags = (t->turretFlags & ~(kTurretInvulnerable | kTurretFlag4BoltsOnly |
+                                             kTurretPartnerBoltsOnly | kTurretPlayerBoltsOnly)) |
+                         c.turretFlags;
+        t->hitPoints = 20;
+        BoltDeflectSeamsResetForTests();
+        Bolt bolt = {};
+        bolt.type = 1;
+        bolt.flags = c.boltFlags;
+        bolt.owner = c.shooter;
+        bolt.position = {0.0f, 1.2f, 0.0f};
+        bolt.direction = {0.0f, 0.0f, -1.0f};
+        bolt.hitObject = c.hitObject == -2 ? index : c.hitObject;
+        EXPECT_EQ(manager->OnObjectHit(&world, &bolt, nullptr), c.taken) << c.turretFlags;
+        EXPECT_EQ(t->hitPoints, 20 - c.damage) << c.turretFlags;
+        EXPECT_EQ(BoltDeflect_Record.calls, c.taken && !c.damage ? 1 : 0) << c.turretFlags;
+    }
+    // Destroyed, it is no longer hit.
+    t->turretFlags &= ~(kTurretPlayerBoltsOnly);
+    EXPECT_EQ(GizmoTurret_TakeDamage(&world, t, &t->position, -1, -1), 1);
+    Bolt bolt = {};
+    bolt.type = 1;
+    bolt.hitObject = index;
+    EXPECT_EQ(manager->OnObjectHit(&world, &bolt, nullptr), 0);
+    EXPECT_EQ(manager->OnObjectHit(&world, nullptr, nullptr), 0);
+    world.hitObjects = nullptr;
+}
+
+// The builder's copies: a clone takes every setting (state bits 0 to 11
+// only) and a set of its own whose barrel is its own member; an instance
+// of a template moves its static members and origins from the template's
+// centre to its place and heading. The preview draws nothing without a
+// turret.
+TEST_F(GizmoTurretTest, ClonesAndInstancesOfATemplateStandWhereTheyArePut) {
+    GizmoTurret* source = AddWithBarrel({1.0f, 0.0f, 0.0f});
+    ASSERT_NE(source, nullptr);
+    source->turretFlags |= kTurretOutlined | kTurretPredictive;
+    source->fireInterval = 0.7f;
+    source->coinValue = 30;
+    source->muzzleCount = 3;
+    source->muzzleOffsets[2] = {0.1f, 0.2f, 0.3f};
+    source->stateFlags |= 0x1000 | kTurretStateCoinsThrown;
+    const QoVec at = {5.0f, 0.0f, 5.0f};
+    EXPECT_EQ(manager->CloneGizmo(nullptr, source, &at, 0, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(manager->CloneGizmo(&world, nullptr, &at, 0, 0, 0, nullptr), nullptr);
+    GizmoTurret* copy =
+        GizmoTurret_From(manager->CloneGizmo(&world, source, &at, 0, 0x4000, 0, nullptr));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, source);
+    EXPECT_FLOAT_EQ(copy->position.x, 5.0f);
+    EXPECT_EQ(copy->angleY, 0x4000);
+    EXPECT_EQ(copy->turretFlags, source->turretFlags);
+    EXPECT_FLOAT_EQ(copy->fireInterval, 0.7f);
+    EXPECT_EQ(copy->coinValue, 30);
+    EXPECT_EQ(copy->muzzleCount, 3);
+    EXPECT_FLOAT_EQ(copy->muzzleOffsets[2].z, 0.3f);
+    EXPECT_EQ(copy->stateFlags, kTurretStateCoinsThrown) << "bits above 11 stay the copy's";
+    ASSERT_NE(copy->animSet, source->animSet);
+    ASSERT_NE(copy->barrel, nullptr);
+    EXPECT_NE(copy->barrel, source->barrel);
+    EXPECT_NE(copy->barrel->special, source->barrel->special);
+
+    // An instance of the source: its static barrel goes from the template's
+    // centre (the barrel at x 1) to the instance's place, turned a quarter.
+    copy->templateGizmo = source;
+    source->zoneOrigin = {1.0f, 0.0f, 2.0f};
+    source->aimOrigin = {1.0f, 1.0f, 0.0f};
+    copy->UpdatePlacement();
+    const QoMtx* m = copy->barrel->special->GetWorldMatrix();
+    EXPECT_NEAR(m->m[3][0], 5.0f, 1e-4f);
+    EXPECT_NEAR(m->m[3][2], 5.0f, 1e-4f);
+    // The zone origin 2 m along +z of the centre, turned by the quarter turn
+    // the set's matrices take.
+    QoMtx turn;
+    QoMtxSetIdentity(&turn);
+    QoMtxRotateY(&turn, 0x4000);
+    EXPECT_NEAR(copy->zoneOrigin.x, 5.0f + 2.0f * turn.m[2][0], 1e-4f);
+    EXPECT_NEAR(copy->zoneOrigin.z, 5.0f + 2.0f * turn.m[2][2], 1e-4f);
+    EXPECT_NEAR(copy->aimOrigin.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(copy->aimOrigin.x, 5.0f, 1e-4f);
+    // The template itself and a turret without one do not move.
+    source->UpdatePlacement();
+    EXPECT_NEAR(source->barrel->special->GetWorldMatrix()->m[3][0], 1.0f, 1e-4f);
+    EXPECT_EQ(manager->DrawPreview(nullptr, &at, 0, 0, 0, 1.0f, 0xFF000000u), 0);
+    EXPECT_EQ(manager->DrawPreview(copy, nullptr, 0, 0, 0, 1.0f, 0xFF000000u), 0);
 }
 
 // A player on a turret: each stick axis blends toward the end stop it is

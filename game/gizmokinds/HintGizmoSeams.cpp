@@ -1,3 +1,0 @@
-#include "game/gizmokinds/HintGizmoSeams.h"
-
-bool SecurityDoor_DisguiseOpens(const GameObject*, const char*) { return false; }
