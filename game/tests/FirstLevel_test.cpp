@@ -352,8 +352,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     const size_t at = log.find(line);
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find("level play starts:", at + 1), std::string::npos) << log;
-    // Its physics is on: the yard's terrain, its three crates, its two
-    // party characters (Wren, and Wren again for the second player, as the
+    // Its physics is on: the yard's terrain, its three crates, its lift's
+    // platform, its two party characters (Wren, and Wren again for the second player, as the
     // yard names one player) and its Bramble are bodies of the level's
     // physics world; its player character's model and Bramble's are loaded;
     // one player steers; its terrain section gave it its own surface rows;
@@ -366,7 +366,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // seven pickups.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 7, character models 2, party 1,"),
+        EXPECT_NE(started.find(", physics on, bodies 8, character models 2, party 1,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
@@ -880,7 +880,8 @@ TEST(FirstLevelIsolated, ABadInputScriptStopsTheGameBeforeItStarts) {
     const std::string log = qo_test::ReadText(run.log);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "status " << status << "\n"
                                                                << log;
-    EXPECT_NE(log.find(script + ":3: unknown word 'jump' (key, mouse or pad)"), std::string::npos)
+    EXPECT_NE(log.find(script + ":3: unknown word 'jump' (key, mouse, pad or until)"),
+              std::string::npos)
         << log;
     EXPECT_EQ(log.find("level play starts:"), std::string::npos) << log;
     if (!HasFailure())
@@ -988,7 +989,7 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
         // The yard's line is the same the second time: nothing of it went.
         const auto lineAt = [&log](size_t at) { return log.substr(at, log.find('\n', at) - at); };
         EXPECT_EQ(lineAt(again), lineAt(first));
-        EXPECT_NE(lineAt(again).find(", physics on, bodies 7, character models 2, party 1,"),
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 8, character models 2, party 1,"),
                   std::string::npos)
             << lineAt(again);
         // The yard is of no area: each visit starts with a fresh record.
