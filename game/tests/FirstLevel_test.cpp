@@ -679,8 +679,9 @@ TEST(FirstLevelIsolated, TheLiftCyclesAndWrenCrawlsThroughTheHatchPair) {
         std::sscanf(log.c_str() + up + top.size(), "%f m up, platform at %f", &offset, &platform),
         2);
     EXPECT_NEAR(offset, 8 * 0.09144f, 1e-3f);
-    // The record is written once the parts stand at the top.
-    EXPECT_NEAR(platform, 0.0305f + 8 * 0.09144f, 0.01f);
+    // The record is written once the parts stand at the top (the lift's
+    // foot lies 0.09 below the floor, its platform level with it).
+    EXPECT_NEAR(platform, -0.09f + 0.0305f + 8 * 0.09144f, 0.01f);
     EXPECT_NE(log.find("lift: yard_lift at the bottom", up), std::string::npos) << log;
     // In at the hatch south of her start, out of its pair.
     const size_t in = log.find("teleport: Wren into yard_hatch_a, bound for yard_hatch_b");
@@ -696,6 +697,52 @@ TEST(FirstLevelIsolated, TheLiftCyclesAndWrenCrawlsThroughTheHatchPair) {
     EXPECT_NEAR(x, -8.0f, 0.1f);
     EXPECT_NEAR(z, -19.7f, 0.15f);
     EXPECT_NEAR(y, 0.0f, 0.1f);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// Wren rides the yard's lift (yarditems.txt: against the 1.4 m block's south
+// face, under the ledges, its platform level with the floor at the bottom;
+// its platform's body is the yard's lift special's, yard.txt), steered there
+// by player 0's pad (fixtures/yardlift_keys.txt). Standing, her hands reach
+// just over the ledges, yet a player on the ground never catches a ledge:
+// it is the lift lifting her that makes her catch the ledge above it.
+TEST(FirstLevelIsolated, TheLiftLiftsWrenUpToTheLedgeAboveIt) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardlift_keys.txt"}};
+    setup.awaitedLine = "ledge grab: yard_ledge";
+    setup.levelFrames = 200;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const std::string grab = "ledge grab: ";
+    const size_t at = log.find(grab);
+    ASSERT_NE(at, std::string::npos) << log;
+    char ledge[32] = "";
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + grab.size(), "%31s at %f %f %f", ledge, &x, &y, &z),
+              4);
+    // Her hands on the ledge line (the block's top, its south face), over
+    // the lift's platform (1 m wide about x 13).
+    EXPECT_NEAR(y, 1.4f, 1e-3f);
+    EXPECT_NEAR(z, 10.5f, 1e-3f);
+    EXPECT_NEAR(x, 13.0f, 0.5f + 0.01f);
+    // Before it she stood on the platform as it rose: lifted off the floor
+    // right there.
+    bool lifted = false;
+    for (size_t r = log.find("camera record:"); r != std::string::npos && r < at;
+         r = log.find("camera record:", r + 1)) {
+        const size_t player = log.find(" player ", r);
+        float px = 0.0f, py = 0.0f, pz = 0.0f;
+        if (player != std::string::npos &&
+            std::sscanf(log.c_str() + player, " player %f %f %f", &px, &py, &pz) == 3)
+            lifted |= py > kWrenMiddleAboveFeet + kFloorTolerance && std::fabs(px - 13.0f) < 0.5f &&
+                      pz > 9.5f;
+    }
+    EXPECT_TRUE(lifted) << log;
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
