@@ -706,13 +706,21 @@ TEST(FirstLevelIsolated, TheLiftCyclesAndWrenCrawlsThroughTheHatchPair) {
 // its platform's body is the yard's lift special's, yard.txt), steered there
 // by player 0's pad (fixtures/yardlift_keys.txt). Standing, her hands reach
 // just over the ledges, yet a player on the ground never catches a ledge:
-// it is the lift lifting her that makes her catch the ledge above it.
+// it is the lift lifting her that makes her catch the ledge above it; the
+// lift carries her on up to its top.
+// The yard's lift platform's thickness and half its width along x
+// (yard.txt), and how far her middle may be off its top's height plus hers
+// while it carries her.
+constexpr float kLiftPlatformThickness = 0.06f;
+constexpr float kLiftPlatformHalfWidth = 1.0f;
+constexpr float kLiftRideTolerance = 0.08f;
+
 TEST(FirstLevelIsolated, TheLiftLiftsWrenUpToTheLedgeAboveIt) {
     YardRun yard;
     YardRunSetup setup;
     setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardlift_keys.txt"}};
     setup.awaitedLine = "ledge grab: yard_ledge";
-    setup.levelFrames = 200;
+    setup.levelFrames = 260;
     PlayTheYard(&yard, setup);
     if (HasFatalFailure())
         return;
@@ -726,10 +734,10 @@ TEST(FirstLevelIsolated, TheLiftLiftsWrenUpToTheLedgeAboveIt) {
     ASSERT_EQ(std::sscanf(log.c_str() + at + grab.size(), "%31s at %f %f %f", ledge, &x, &y, &z),
               4);
     // Her hands on the ledge line (the block's top, its south face), over
-    // the lift's platform (1 m wide about x 13).
+    // the lift's platform (2 m wide about x 13).
     EXPECT_NEAR(y, 1.4f, 1e-3f);
     EXPECT_NEAR(z, 10.5f, 1e-3f);
-    EXPECT_NEAR(x, 13.0f, 0.5f + 0.01f);
+    EXPECT_NEAR(x, 13.0f, kLiftPlatformHalfWidth + 0.01f);
     // Before it she stood on the platform as it rose: lifted off the floor
     // right there.
     bool lifted = false;
@@ -739,10 +747,31 @@ TEST(FirstLevelIsolated, TheLiftLiftsWrenUpToTheLedgeAboveIt) {
         float px = 0.0f, py = 0.0f, pz = 0.0f;
         if (player != std::string::npos &&
             std::sscanf(log.c_str() + player, " player %f %f %f", &px, &py, &pz) == 3)
-            lifted |= py > kWrenMiddleAboveFeet + kFloorTolerance && std::fabs(px - 13.0f) < 0.5f &&
-                      pz > 9.5f;
+            lifted |= py > kWrenMiddleAboveFeet + kFloorTolerance &&
+                      std::fabs(px - 13.0f) < kLiftPlatformHalfWidth && pz > 9.5f;
     }
     EXPECT_TRUE(lifted) << log;
+    // And the lift carries her on up to its top: her feet on the platform's
+    // top (0.06 over its base, logged at the top) over the lift.
+    const std::string top = "lift: yard_lift at the top, ";
+    const size_t up = log.find(top);
+    ASSERT_NE(up, std::string::npos) << log;
+    float offset = 0.0f, platform = 0.0f;
+    ASSERT_EQ(
+        std::sscanf(log.c_str() + up + top.size(), "%f m up, platform at %f", &offset, &platform),
+        2);
+    const float atTop = platform + kLiftPlatformThickness + kWrenMiddleAboveFeet;
+    bool carried = false;
+    for (size_t r = log.find("camera record:", at); r != std::string::npos;
+         r = log.find("camera record:", r + 1)) {
+        const size_t player = log.find(" player ", r);
+        float px = 0.0f, py = 0.0f, pz = 0.0f;
+        if (player != std::string::npos &&
+            std::sscanf(log.c_str() + player, " player %f %f %f", &px, &py, &pz) == 3)
+            carried |= std::fabs(py - atTop) < kLiftRideTolerance &&
+                       std::fabs(px - 13.0f) < kLiftPlatformHalfWidth && pz > 9.5f;
+    }
+    EXPECT_TRUE(carried) << "never carried to " << atTop << "\n" << log;
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
