@@ -163,7 +163,17 @@ struct GameObjectContext {
     // anim's time, ctxBits the hang flags.
     QoVec ledgeBodyOffset;
     QoVec ledgeContactOffset;
+    // A request made to the character's state (kCharRequest...) and its
+    // argument; 0 none.
+    uint8_t ctxRequest;
+    int32_t ctxRequestArg;
 };
+
+// GameObjectContext::ctxRequest: the character asks to be taken by a tube
+// (with a non-zero argument), as if inside one.
+constexpr uint8_t kCharRequestTube = 5;
+// charFlags3: tubes leave the character alone.
+constexpr uint32_t kCharFlag3TubeExempt = 0x80000000u;
 
 // A stage of a vehicle's damage: its flags and the layers it shows and hides.
 struct GameObjectDamageStage {

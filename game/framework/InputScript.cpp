@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,8 @@ namespace {
 // A script longer than this is refused (it is outside input).
 constexpr int64_t kInputScriptMaxBytes = 16 * 1024 * 1024;
 constexpr int32_t kInputScriptUsers = 4;
+// An until line's value is at most this far from 0 (metres).
+constexpr double kInputScriptFarthest = 1.0e6;
 
 struct InputScriptField {
     const char* name;
@@ -123,8 +126,33 @@ bool InputScript_line(const std::vector<std::string>& w, int32_t previousFrame, 
             return false;
         }
         e->value = int32_t(value);
+    } else if (what == "until") {
+        e->kind = kInputScriptUntil;
+        wanted = 5;
+        if (w.size() < wanted) {
+            *reason = "until needs an axis, < or > and a value";
+            return false;
+        }
+        if (w[2] != "x" && w[2] != "y" && w[2] != "z") {
+            *reason = "unknown axis '" + w[2] + "' (x, y or z)";
+            return false;
+        }
+        e->field = uint8_t(w[2][0] - 'x');
+        if (w[3] != "<" && w[3] != ">") {
+            *reason = "unknown test '" + w[3] + "' (< or >)";
+            return false;
+        }
+        e->index = w[3] == ">" ? 1 : 0;
+        errno = 0;
+        char* end = nullptr;
+        const double metres = std::strtod(w[4].c_str(), &end);
+        if (errno != 0 || !end || *end != '\0' || !(std::fabs(metres) <= kInputScriptFarthest)) {
+            *reason = "until value '" + w[4] + "' is not a number of metres";
+            return false;
+        }
+        e->value = int32_t(std::lround(metres * 1000.0));
     } else {
-        *reason = "unknown word '" + what + "' (key, mouse or pad)";
+        *reason = "unknown word '" + what + "' (key, mouse, pad or until)";
         return false;
     }
     if (w.size() > wanted) {
@@ -257,7 +285,15 @@ int32_t InputScript_LoadFromEnvironment() {
     return 0;
 }
 
-void InputScript_Frame(bool levelPlays) {
+// Whether the until line holds for the player's position (null: never).
+bool InputScript_reached(const InputScriptEvent& e, const float* player) {
+    if (!player)
+        return false;
+    const double at = double(player[e.field]) * 1000.0;
+    return e.index ? at > double(e.value) : at < double(e.value);
+}
+
+void InputScript_Frame(bool levelPlays, const float* player) {
     if (InputScript_events.empty() || InputScript_next >= InputScript_events.size())
         return;
     if (InputScript_playing < 0) {
@@ -273,8 +309,17 @@ void InputScript_Frame(bool levelPlays) {
         InputScript_clock = 0;
     }
     while (InputScript_next < InputScript_events.size() &&
-           InputScript_events[InputScript_next].frame <= InputScript_clock)
-        InputScript_apply(InputScript_events[InputScript_next++]);
+           InputScript_events[InputScript_next].frame <= InputScript_clock) {
+        const InputScriptEvent& e = InputScript_events[InputScript_next];
+        if (e.kind == kInputScriptUntil) {
+            if (!InputScript_reached(e, player))
+                return;  // the clock stands
+            ++InputScript_next;
+            continue;
+        }
+        InputScript_apply(e);
+        ++InputScript_next;
+    }
     if (InputScript_clock < INT32_MAX)
         ++InputScript_clock;
 }

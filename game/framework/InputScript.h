@@ -8,6 +8,11 @@
 //       65535), leftTrigger, rightTrigger (0 to 255), thumbLX, thumbLY,
 //       thumbRX, thumbRY (-32768 to 32767) and connected (0 or 1); a pad is
 //       plugged in by its first line
+//   <frame> until <x|y|z> <|> <metres>
+//       from its frame the clock stands until player 0's position has that
+//       coordinate below (<) or above (>) the value (to the millimetre); the
+//       lines after it count their frames on from then, so that a script
+//       steers by where the player got to however fast the frames came
 //
 // '#' starts a comment; frames never go back. Frame 0 is the first frame of
 // level play when the game boots into a level, else the game's first frame.
@@ -22,6 +27,7 @@ enum : uint8_t {
     kInputScriptKey = 1,
     kInputScriptMouse = 2,
     kInputScriptPad = 3,
+    kInputScriptUntil = 4,
 };
 // Pad fields.
 enum : uint8_t {
@@ -39,8 +45,8 @@ struct InputScriptEvent {
     int32_t frame;
     uint8_t kind;
     uint8_t field;  // pads
-    int32_t index;  // the key, the mouse button or the pad's user
-    int32_t value;  // 1 down, 0 up; a pad field's value
+    int32_t index;  // the key, the mouse button or the pad's user; until: 1 above, 0 below
+    int32_t value;  // 1 down, 0 up; a pad field's value; until: millimetres
 };
 
 // Reads a script's text (name for the messages). On a bad line nothing is
@@ -55,8 +61,9 @@ const InputScriptEvent* InputScript_Event(int32_t index);
 // (the game then does not start).
 int32_t InputScript_LoadFromEnvironment();
 // Once per game frame, after the game's state ran: levelPlays when the
-// level's frame ran. Plays the lines of the frame; nothing unless the input
-// backend is the headless one.
-void InputScript_Frame(bool levelPlays);
+// level's frame ran; player 0's position (x, y, z), null without one. Plays
+// the lines of the frame; nothing unless the input backend is the headless
+// one.
+void InputScript_Frame(bool levelPlays, const float* player = nullptr);
 
 void InputScriptResetForTests();

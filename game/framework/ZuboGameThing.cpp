@@ -193,7 +193,12 @@ int32_t ZuboGameThing::UpdateStep(int32_t phase, ThingUpdateData* data) {
         FrontEnd_MenuStep(data ? data->payload : 0);
 
     RunState();
-    InputScript_Frame(state == GS_LEVELINTRO || state == GS_LEVELPLAY);
+    const GameObject* scripted = PlayerCharacters[0];
+    const float scriptedAt[3] = {scripted ? scripted->pos.x : 0.0f,
+                                 scripted ? scripted->pos.y : 0.0f,
+                                 scripted ? scripted->pos.z : 0.0f};
+    InputScript_Frame(state == GS_LEVELINTRO || state == GS_LEVELPLAY,
+                      scripted ? scriptedAt : nullptr);
 
     InteractiveDisplays_Update(GameFrameTime);
     if (Game_VariantOverlay)

@@ -789,6 +789,27 @@ ZuboSpecial* ZuboSpecialList::FindByName(const char* name) const {
     return copy;
 }
 
+SceneObject* ZuboSpecial_KinematicBodyOf(const QoHSpecial* special) {
+    if (!special)
+        return nullptr;
+    const void* owner = QoSpecialGetOwner(special);
+    if (!owner)
+        return nullptr;
+    for (int32_t slot = 0; slot < kLevelEditorSceneSlots; ++slot) {
+        PholmManager* physics = PholmManager_ForSlot(slot);
+        if (!physics)
+            continue;
+        for (SceneObject* o = physics->rigidObjects.Head(); o;
+             o = o->CSListLink<SceneObject>::Next()) {
+            if (static_cast<Placeable*>(o) != owner)
+                continue;
+            const Entity* body = static_cast<EntityObject*>(o)->entity;
+            return body && PholmManager_MotionClass(body) == kPholmMotionKinematic ? o : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 ZuboSpecial* ZuboSpecialList::FindBySpecial(const QoHSpecial* handle) const {
     if (!handle)
         return nullptr;

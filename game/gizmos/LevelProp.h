@@ -281,6 +281,13 @@ public:
     int32_t count = 0;
 };
 
+// The object through which a kinematic body of the level's physics shows
+// the scene special (made by the physics manager when the level links, after
+// the level's gizmos made their copies of the special), null when none does.
+// The physics managers' rigid objects are searched for the special's owner,
+// so that nothing is read through an address no manager lists.
+SceneObject* ZuboSpecial_KinematicBodyOf(const QoHSpecial* special);
+
 // The list of the special objects of a level or level set. Active specials
 // (those that play an animation of their own or an emitter) are kept at the
 // front, so that the frame's Update visits only them.

@@ -352,8 +352,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     const size_t at = log.find(line);
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find("level play starts:", at + 1), std::string::npos) << log;
-    // Its physics is on: the yard's terrain, its three crates, its two
-    // party characters (Wren, and Wren again for the second player, as the
+    // Its physics is on: the yard's terrain, its three crates, its lift's
+    // platform, its two party characters (Wren, and Wren again for the second player, as the
     // yard names one player) and its Bramble are bodies of the level's
     // physics world; its player character's model and Bramble's are loaded;
     // one player steers; its terrain section gave it its own surface rows;
@@ -366,7 +366,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // seven pickups.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 7, character models 2, party 1,"),
+        EXPECT_NE(started.find(", physics on, bodies 8, character models 2, party 1,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
@@ -679,8 +679,9 @@ TEST(FirstLevelIsolated, TheLiftCyclesAndWrenCrawlsThroughTheHatchPair) {
         std::sscanf(log.c_str() + up + top.size(), "%f m up, platform at %f", &offset, &platform),
         2);
     EXPECT_NEAR(offset, 8 * 0.09144f, 1e-3f);
-    // The record is written once the parts stand at the top.
-    EXPECT_NEAR(platform, 0.0305f + 8 * 0.09144f, 0.01f);
+    // The record is written once the parts stand at the top (the lift's
+    // foot lies 0.09 below the floor, its platform level with it).
+    EXPECT_NEAR(platform, -0.09f + 0.0305f + 8 * 0.09144f, 0.01f);
     EXPECT_NE(log.find("lift: yard_lift at the bottom", up), std::string::npos) << log;
     // In at the hatch south of her start, out of its pair.
     const size_t in = log.find("teleport: Wren into yard_hatch_a, bound for yard_hatch_b");
@@ -696,6 +697,81 @@ TEST(FirstLevelIsolated, TheLiftCyclesAndWrenCrawlsThroughTheHatchPair) {
     EXPECT_NEAR(x, -8.0f, 0.1f);
     EXPECT_NEAR(z, -19.7f, 0.15f);
     EXPECT_NEAR(y, 0.0f, 0.1f);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// Wren rides the yard's lift (yarditems.txt: against the 1.4 m block's south
+// face, under the ledges, its platform level with the floor at the bottom;
+// its platform's body is the yard's lift special's, yard.txt), steered there
+// by player 0's pad (fixtures/yardlift_keys.txt). Standing, her hands reach
+// just over the ledges, yet a player on the ground never catches a ledge:
+// it is the lift lifting her that makes her catch the ledge above it; the
+// lift carries her on up to its top.
+// The yard's lift platform's thickness and half its width along x
+// (yard.txt), and how far her middle may be off its top's height plus hers
+// while it carries her.
+constexpr float kLiftPlatformThickness = 0.06f;
+constexpr float kLiftPlatformHalfWidth = 1.0f;
+constexpr float kLiftRideTolerance = 0.08f;
+
+TEST(FirstLevelIsolated, TheLiftLiftsWrenUpToTheLedgeAboveIt) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardlift_keys.txt"}};
+    setup.awaitedLine = "ledge grab: yard_ledge";
+    setup.levelFrames = 260;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const std::string grab = "ledge grab: ";
+    const size_t at = log.find(grab);
+    ASSERT_NE(at, std::string::npos) << log;
+    char ledge[32] = "";
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + grab.size(), "%31s at %f %f %f", ledge, &x, &y, &z),
+              4);
+    // Her hands on the ledge line (the block's top, its south face), over
+    // the lift's platform (2 m wide about x 13).
+    EXPECT_NEAR(y, 1.4f, 1e-3f);
+    EXPECT_NEAR(z, 10.5f, 1e-3f);
+    EXPECT_NEAR(x, 13.0f, kLiftPlatformHalfWidth + 0.01f);
+    // Before it she stood on the platform as it rose: lifted off the floor
+    // right there.
+    bool lifted = false;
+    for (size_t r = log.find("camera record:"); r != std::string::npos && r < at;
+         r = log.find("camera record:", r + 1)) {
+        const size_t player = log.find(" player ", r);
+        float px = 0.0f, py = 0.0f, pz = 0.0f;
+        if (player != std::string::npos &&
+            std::sscanf(log.c_str() + player, " player %f %f %f", &px, &py, &pz) == 3)
+            lifted |= py > kWrenMiddleAboveFeet + kFloorTolerance &&
+                      std::fabs(px - 13.0f) < kLiftPlatformHalfWidth && pz > 9.5f;
+    }
+    EXPECT_TRUE(lifted) << log;
+    // And the lift carries her on up to its top: her feet on the platform's
+    // top (0.06 over its base, logged at the top) over the lift.
+    const std::string top = "lift: yard_lift at the top, ";
+    const size_t up = log.find(top);
+    ASSERT_NE(up, std::string::npos) << log;
+    float offset = 0.0f, platform = 0.0f;
+    ASSERT_EQ(
+        std::sscanf(log.c_str() + up + top.size(), "%f m up, platform at %f", &offset, &platform),
+        2);
+    const float atTop = platform + kLiftPlatformThickness + kWrenMiddleAboveFeet;
+    bool carried = false;
+    for (size_t r = log.find("camera record:", at); r != std::string::npos;
+         r = log.find("camera record:", r + 1)) {
+        const size_t player = log.find(" player ", r);
+        float px = 0.0f, py = 0.0f, pz = 0.0f;
+        if (player != std::string::npos &&
+            std::sscanf(log.c_str() + player, " player %f %f %f", &px, &py, &pz) == 3)
+            carried |= std::fabs(py - atTop) < kLiftRideTolerance &&
+                       std::fabs(px - 13.0f) < kLiftPlatformHalfWidth && pz > 9.5f;
+    }
+    EXPECT_TRUE(carried) << "never carried to " << atTop << "\n" << log;
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
@@ -880,7 +956,8 @@ TEST(FirstLevelIsolated, ABadInputScriptStopsTheGameBeforeItStarts) {
     const std::string log = qo_test::ReadText(run.log);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "status " << status << "\n"
                                                                << log;
-    EXPECT_NE(log.find(script + ":3: unknown word 'jump' (key, mouse or pad)"), std::string::npos)
+    EXPECT_NE(log.find(script + ":3: unknown word 'jump' (key, mouse, pad or until)"),
+              std::string::npos)
         << log;
     EXPECT_EQ(log.find("level play starts:"), std::string::npos) << log;
     if (!HasFailure())
@@ -988,7 +1065,7 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
         // The yard's line is the same the second time: nothing of it went.
         const auto lineAt = [&log](size_t at) { return log.substr(at, log.find('\n', at) - at); };
         EXPECT_EQ(lineAt(again), lineAt(first));
-        EXPECT_NE(lineAt(again).find(", physics on, bodies 7, character models 2, party 1,"),
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 8, character models 2, party 1,"),
                   std::string::npos)
             << lineAt(again);
         // The yard is of no area: each visit starts with a fresh record.

@@ -11,8 +11,9 @@
 //                             "path" line, e.g. the camera socks' paths)
 //   levels/yard/Yard.phm      the physics data: the fixed geometry as one
 //                             terrain on a static body, a dynamic body with a
-//                             box shape per loose box (named as its scene
-//                             instance)
+//                             box shape per loose box and a kinematic one per
+//                             special with a body (named as their scene
+//                             instances)
 //   levels/yard/Yard.txt      the level text: the player character, the
 //                             sky colour and the vehicle set-ups it caches
 //                             ("levelafterload" section), the
@@ -30,7 +31,9 @@
 // object the level's sections find by name); with frames and points it gets
 // an animation of that many frames, looping, that moves it in straight
 // pieces from its place through the points (offsets from its place) and
-// back to its place.
+// back to its place; a still one whose line ends in "body" carries a
+// kinematic body of its box in the physics data (named as its instance),
+// which the game moves with it.
 //
 // Coordinates are metres, y up; a piece's position is the middle of its
 // base. Faces are written with their outward normal n = a x b (right-handed)
@@ -73,6 +76,9 @@ namespace {
 // the points it passes through after its start.
 constexpr int32_t kLevelSpecialMaxFrames = 3000;
 constexpr int32_t kLevelSpecialMaxPoints = 32;
+// The mass given to a special's kinematic body (the game moves it; the mass
+// only weighs in against what it pushes).
+constexpr float kLevelSpecialBodyMass = 100.0f;
 
 constexpr KeywordRule kLevelRules[] = {
     {"folder", 1, 1, false},               // the folder below levels/
@@ -451,6 +457,7 @@ struct LevelSpecial {
     std::string texture;
     int32_t frames = 0;   // 0: it does not move
     std::vector<V3> way;  // offsets from `at` it passes through
+    bool body = false;    // it carries a kinematic body of its box
 };
 
 // The offset of a moving special at sample f of its loop: straight pieces
@@ -848,17 +855,26 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
                 it->second += (i > 1 ? " " : "") + l.words[i];
             it->second += "\n";
         } else if (k == "special") {
+            // A last word "body": the box carries a body that the game moves
+            // with it (a lift's platform that characters stand on).
+            const bool body = l.words.size() > 8 && l.words.back() == "body";
+            Line cut = l;
+            if (body)
+                cut.words.pop_back();
+            if (body && cut.words.size() > 8)
+                return fail(l.at, "a moving special carries no body");
             float v[6];
-            if (!numbers(l, 1, 6, v) || !inRange(l, v, 3) || !positive(l, v + 3, 3) ||
-                !texture(l, l.words[7]))
+            if (!numbers(cut, 1, 6, v) || !inRange(cut, v, 3) || !positive(cut, v + 3, 3) ||
+                !texture(cut, cut.words[7]))
                 return false;
-            if (named(l.words[0]))
-                return fail(l.at, "a second special \"" + l.words[0] + "\"");
-            LevelSpecial s{l.words[0], {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, l.words[7], 0, {}};
-            if (l.words.size() > 8) {
-                const size_t count = l.words.size() - 9;
+            if (named(cut.words[0]))
+                return fail(l.at, "a second special \"" + cut.words[0] + "\"");
+            LevelSpecial s{
+                cut.words[0], {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cut.words[7], 0, {}, body};
+            if (cut.words.size() > 8) {
+                const size_t count = cut.words.size() - 9;
                 float frames = 0;
-                if (!numbers(l, 8, 1, &frames))
+                if (!numbers(cut, 8, 1, &frames))
                     return false;
                 if (std::floor(frames) != frames || frames < 2 || frames > kLevelSpecialMaxFrames)
                     return fail(l.at, "a special's loop has 2 to " +
@@ -866,7 +882,7 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
                 if (count == 0 || count % 3 != 0)
                     return fail(l.at, "a moving special's points are x y z each");
                 std::vector<float> p(count);
-                if (!numbers(l, 9, count, p.data()) || !inRange(l, p.data(), int(count)))
+                if (!numbers(cut, 9, count, p.data()) || !inRange(cut, p.data(), int(count)))
                     return false;
                 s.frames = int32_t(frames);
                 for (size_t i = 0; i < count; i += 3)
@@ -1015,6 +1031,31 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         LevelAddInstance(d, s.name, mesh, materialOf(s.texture), at);
         const uint32_t instance = d.instances.Count() - 1;
         QoSceneDescPush(d.specials, QoSceneSpecialDesc{d.instances[instance].name, instance});
+        if (s.body) {
+            // Named as the instance, which it moves; its box sits on the
+            // special's place, as the mesh does.
+            phys.names.push_back(s.name);
+            phys.matrices.push_back(at);
+            PholmEntityRecord e = {};
+            e.mass = kLevelSpecialBodyMass;
+            e.name = int16_t(phys.names.size() - 1);
+            e.matrix = int16_t(phys.matrices.size() - 1);
+            e.motion = 2;
+            e.kind = 1;
+            e.inertiaMode = 2;
+            const int entity = phys.AddEntity(e);
+            QoMtx lift = identity;
+            lift.m[3][1] = h.y;
+            phys.matrices.push_back(lift);
+            PholmShapeRecord box = {};
+            box.a = h.x, box.b = h.y, box.c = h.z;
+            box.extra = -1.0f;
+            box.owner = int16_t(entity);
+            box.matrix = int16_t(phys.matrices.size() - 1);
+            box.data = -1;
+            box.kind = kPholmShapeRecordBox;
+            phys.shapes.push_back(box);
+        }
         if (!s.frames)
             continue;
         // The animation holds the offsets; the scene adds the instance's

@@ -35,6 +35,9 @@ TEST_F(InputScriptTest, GoodLinesBecomeEvents) {
         {"7 pad 0 thumbLY -32768", 7, kInputScriptPad, kInputScriptThumbLY, 0, -32768},
         {"7 pad 1 rightTrigger 255", 7, kInputScriptPad, kInputScriptRightTrigger, 1, 255},
         {"9 pad 2 connected 0", 9, kInputScriptPad, kInputScriptConnected, 2, 0},
+        {"9 until x > 12.5", 9, kInputScriptUntil, 0, 1, 12500},
+        {"10 until z < -0.0004", 10, kInputScriptUntil, 2, 0, 0},
+        {"10 until y > -3e2", 10, kInputScriptUntil, 1, 1, -300000},
     };
     std::string text = "# a test\n\n";
     for (const auto& c : cases)
@@ -60,7 +63,14 @@ TEST_F(InputScriptTest, ABadLineIsRefusedWithItsLineAndNothingIsKept) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"0 jump 17 down", "s:1: unknown word 'jump' (key, mouse or pad)"},
+        {"0 jump 17 down", "s:1: unknown word 'jump' (key, mouse, pad or until)"},
+        {"0 until w > 1", "s:1: unknown axis 'w' (x, y or z)"},
+        {"0 until x >= 1", "s:1: unknown test '>=' (< or >)"},
+        {"0 until x > 1m", "s:1: until value '1m' is not a number of metres"},
+        {"0 until x > nan", "s:1: until value 'nan' is not a number of metres"},
+        {"0 until x > 2e6", "s:1: until value '2e6' is not a number of metres"},
+        {"0 until x >", "s:1: until needs an axis, < or > and a value"},
+        {"0 until x > 1 now", "s:1: unexpected 'now' at the end"},
         {"5 key 17 down\n# back\n4 key 17 up", "s:3: frame 4 comes after frame 5"},
         {"0 key 0 down", "s:1: key code '0' is not 1 to 255"},
         {"0 key 256 down", "s:1: key code '256' is not 1 to 255"},
@@ -109,6 +119,46 @@ TEST_F(InputScriptTest, TheClockStartsWithLevelPlayWhenTheGameBootsIntoALevel) {
     EXPECT_EQ(plat::input::padGetState(1, &state), plat::input::kPadSuccess);
     InputScript_Frame(true);  // frame 2: pulled out
     EXPECT_EQ(plat::input::padGetState(1, &state), plat::input::kPadNotConnected);
+    input->release();
+    plat::input::resetInputForTests(nullptr);
+}
+
+// An until line holds the clock (and the lines after it) until the player
+// has got there: the later lines keep their distance in frames from it.
+TEST_F(InputScriptTest, AnUntilLineHoldsTheClockUntilThePlayerGetsThere) {
+    plat::input::resetInputForTests("headless");
+    plat::input::Input* input = nullptr;
+    ASSERT_TRUE(plat::input::succeeded(plat::input::createInput(&input)));
+    char error[128] = {};
+    ASSERT_EQ(InputScript_Parse("s",
+                                "0 pad 0 buttons 1\n1 until z > 2\n2 pad 0 buttons 2\n"
+                                "2 until x < -1\n3 pad 0 buttons 3\n",
+                                error, sizeof error),
+              5)
+        << error;
+    plat::input::PadState state;
+    auto buttons = [&] {
+        return plat::input::padGetState(0, &state) == plat::input::kPadSuccess ? state.buttons : -1;
+    };
+    const float start[3] = {0.0f, 0.0f, 0.0f};
+    const float north[3] = {0.0f, 0.0f, 2.5f};
+    const float west[3] = {-1.5f, 0.0f, 2.5f};
+    InputScript_Frame(true, start);  // frame 0
+    EXPECT_EQ(buttons(), 1);
+    for (int i = 0; i < 5; ++i)
+        InputScript_Frame(true, start);  // frame 1 stands: she is not north of 2
+    InputScript_Frame(true, nullptr);    // nor without a player
+    EXPECT_EQ(buttons(), 1);
+    InputScript_Frame(true, north);  // frame 1 passes
+    EXPECT_EQ(buttons(), 1);
+    InputScript_Frame(true, north);  // frame 2, then it stands again
+    EXPECT_EQ(buttons(), 2);
+    InputScript_Frame(true, north);
+    EXPECT_EQ(buttons(), 2);
+    InputScript_Frame(true, west);  // both at once: frame 2's wait passes, frame 3 next
+    EXPECT_EQ(buttons(), 2);
+    InputScript_Frame(true, west);
+    EXPECT_EQ(buttons(), 3);
     input->release();
     plat::input::resetInputForTests(nullptr);
 }

@@ -635,6 +635,34 @@ void GizmoLadderManager::Draw(WorldInfo*, float) {
     }
 }
 
+int GizmoLadderManager::DrawPreview(GizmoBase* gizmo, const QoVec* position, uint16_t angleX,
+                                    uint16_t angleY, uint16_t angleZ, float, uint32_t colour, int,
+                                    float height) {
+    GizmoLadder* l = GizmoLadder_From(gizmo);
+    if (!pieces || !l || !position || !Ladder_type(l))
+        return 0;
+    const float alpha = float((colour >> 24) & 0xFF) / 255.0f;
+    QoMtx m;
+    Gizmo_MtxFromAngles(&m, angleX, angleY, angleZ);
+    const QoVec up = {m.m[1][0], m.m[1][1], m.m[1][2]};
+    const int32_t rungs = height > 0.0f ? int32_t(height) : int32_t(l->rungs);
+    LadderStackEntry stack[kLadderMaxStack];
+    const int32_t n = Ladder_Stack(rungs, stack, kLadderMaxStack);
+    for (int32_t i = 0; i < n; ++i) {
+        const float rise = float(stack[i].rungsBelow) * kLadderRungSpacing;
+        m.m[3][0] = position->x + up.x * rise;
+        m.m[3][1] = position->y + up.y * rise;
+        m.m[3][2] = position->z + up.z * rise;
+        m.m[3][3] = 1.0f;
+        ZuboSpecial* piece = Piece(l->type->index, stack[i].piece);
+        if (SceneObject* o = piece ? piece->sceneObject : nullptr) {
+            const VuMtx at{m};
+            o->RenderAlpha(&at, alpha);
+        }
+    }
+    return 1;
+}
+
 void* GizmoLadderManager::CreateProgress(WorldInfo*) {
     return gizmos.GetCount() > 0 ? GizmoProgress_CreateArrays(2, gizmos.GetCount()) : nullptr;
 }

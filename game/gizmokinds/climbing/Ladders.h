@@ -150,6 +150,13 @@ public:
                              QoVec* closest, int32_t onlyUsable);
     // The piece of a type (null when the level lacks it).
     ZuboSpecial* Piece(int32_t typeIndex, int32_t piece) const;
+    // The level builder's placement preview of a ladder: its pieces stacked
+    // at the position along the up axis of the three angles (z, then x,
+    // then y), height rungs (the ladder's own when 0 or less), drawn faded
+    // by the colour's top byte. 0 without the pieces or the ladder's type,
+    // else 1; the scale and the flag are not used.
+    int DrawPreview(GizmoBase* gizmo, const QoVec* position, uint16_t angleX, uint16_t angleY,
+                    uint16_t angleZ, float scale, uint32_t colour, int flag, float height);
 
     ZuboSpecial** pieces = nullptr;  // type count x 6
     int32_t pieceCount = 0;

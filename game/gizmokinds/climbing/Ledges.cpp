@@ -528,6 +528,25 @@ void GizmoLedgeManager::Draw(WorldInfo*, float) {
     }
 }
 
+int GizmoLedgeManager::DrawPreview(GizmoBase* gizmo, const QoVec* position, uint16_t angleX,
+                                   uint16_t yaw, uint16_t angleZ, int32_t, uint32_t colour) {
+    GizmoLedge* l = GizmoLedge_From(gizmo);
+    if (!l || !position)
+        return 0;
+    const LedgePiece& p = Ledge_piece(l);
+    const QoHSpecial* model = (l->options & kLedgeHot) ? &p.specialAlt : &p.special;
+    if (!QoSpecialExists(model))
+        return 0;
+    QoMtx m;
+    Gizmo_MtxFromAngles(&m, angleX, yaw, angleZ);
+    m.m[3][0] = position->x;
+    m.m[3][1] = position->y;
+    m.m[3][2] = position->z;
+    m.m[3][3] = 1.0f;
+    QoRndrDrawInstanceFaded(model, &m, float((colour >> 24) & 0xFF) / 255.0f);
+    return 1;
+}
+
 void* GizmoLedgeManager::CreateProgress(WorldInfo*) {
     return gizmos.GetCount() > 0 ? GizmoProgress_CreateArrays(2, gizmos.GetCount()) : nullptr;
 }

@@ -118,6 +118,12 @@ public:
     void OnSceneReset(void* aiManager) override;
     void OnSceneLinked(void* aiManager) override;
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
+    // The level builder's placement preview of a ledge: its model (the hot
+    // one for a hot ledge) turned by the three angles (z, then x, then y) at
+    // the position, faded by the colour's top byte. 0 without a ledge or
+    // its model, else 1.
+    int DrawPreview(GizmoBase* gizmo, const QoVec* position, uint16_t angleX, uint16_t yaw,
+                    uint16_t angleZ, int32_t unused, uint32_t colour);
     GizmoBase* CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
                           uint16_t angleX, uint16_t yaw, uint16_t angleZ, void* extra) override;
 

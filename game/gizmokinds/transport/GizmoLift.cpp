@@ -212,6 +212,14 @@ void GizmoLift::UpdatePlacement() {
         if (p->GetFlags() & kZuboSpecialPhysics)
             if (Entity* body = p->GetBody())
                 body->Wake();
+        // The level's bodies are made when it links, after this copy: a
+        // kinematic body showing the part's special is moved with the part
+        // (over the frame, so that what stands on it rides along).
+        if (SceneObject* carrier =
+                p->definition ? ZuboSpecial_KinematicBodyOf(p->definition->GetHandle()) : nullptr) {
+            const VuMtx v{m};
+            carrier->SetMatrixEx(&v, GameFrameTime, 0);
+        }
     }
 }
 

@@ -221,7 +221,7 @@ int32_t Tube_IsCarrying(const GameObject* ch) {
 }
 
 void Tube_UpdateCharacter(GameObject* ch, WorldInfo* world) {
-    if (!ch)
+    if (!ch || (ch->charFlags3 & kCharFlag3TubeExempt))
         return;
     if (Tube_inState(ch, CharContextId_Glide) && ch->ctx.ctxObject) {
         GizmoTube* t = GizmoTube_From(ch->ctx.ctxObject);
@@ -243,7 +243,9 @@ void Tube_UpdateCharacter(GameObject* ch, WorldInfo* world) {
         return;
     for (GizmoBase* g = m->gizmos.Head(); g; g = g->Next()) {
         GizmoTube* t = Tube_of(g);
-        if (!t->IsOn() || (t->tubeFlags & kTubeMagnet) || !Tube_Contains(ch, t, nullptr, 0))
+        const bool asked = ch->ctx.ctxRequest == kCharRequestTube && ch->ctx.ctxRequestArg != 0;
+        if (!t->IsOn() || (t->tubeFlags & kTubeMagnet) ||
+            (!Tube_Contains(ch, t, nullptr, 0) && !asked))
             continue;
         if (!(t->tubeFlags & kTubeHorizontal) && Tube_inState(ch, CharContextId_Glide)) {
             ch->ctx.ctxObject = t;

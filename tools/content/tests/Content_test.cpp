@@ -239,6 +239,8 @@ TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
          "d.txt:8: a moving special's points are x y z each"},
         {level + " special s 0 0 0 1 1 1 t 30 1 2 2e4\nend\n",
          "d.txt:8: a position of \"special\" is within 10000 m"},
+        {level + " special s 0 0 0 1 1 1 t 30 1 2 3 body\nend\n",
+         "d.txt:8: a moving special carries no body"},
     };
     for (const Case& c : cases) {
         std::vector<content::Block> blocks;

@@ -46,6 +46,7 @@
 #include "physics/data/pholmsceneinstance.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
 #include "tools/testsupport/qo_test_paths.h"
 
 #include <gtest/gtest.h>
@@ -292,16 +293,23 @@ TEST_F(ContentRoundTrip, ThePhysicsDataLoadsAndTheCratesLandOnTheFloor) {
     PholmDataHeader* h =
         PholmData_LoadBesideScene("levels\\yard\\Yard.gsc", &cursor, arena.data() + arena.size());
     ASSERT_NE(h, nullptr);
-    ASSERT_EQ(h->entities.count, 4);
+    ASSERT_EQ(h->entities.count, 5);
     EXPECT_EQ(h->terrains.count, 1);
-    EXPECT_EQ(h->shapes.count, 4);
+    EXPECT_EQ(h->shapes.count, 5);
     PholmSceneInstance instance(h);
     EXPECT_EQ(instance.FindEntityByName("Yard_ground"), 0);
     EXPECT_EQ(instance.FindEntityByName("crate1"), 1);
     const int crate = instance.FindEntityByName("crate2");
     ASSERT_EQ(crate, 2);
+    // The lift's platform special carries a kinematic body (its line ends in
+    // "body"), after the loose boxes.
+    const int lift = instance.FindEntityByName("lift");
+    ASSERT_EQ(lift, 4);
     instance.MakeAll();
-    ASSERT_EQ(instance.entityCount, 4);
+    ASSERT_EQ(instance.entityCount, 5);
+    auto* platform = static_cast<RigidBody*>(instance.entities[lift]);
+    ASSERT_EQ(platform->GetKind(), kPholmEntityRigidBody);
+    EXPECT_TRUE(platform->IsKinematic());
     auto world = std::make_unique<PholmWorld>(64);
     instance.AddToWorld(world.get());
     // Lifted 2 m, crate2 (0.8 m side, on the floor at 0.5 0 2, nothing
@@ -312,6 +320,12 @@ TEST_F(ContentRoundTrip, ThePhysicsDataLoadsAndTheCratesLandOnTheFloor) {
     for (int i = 0; i < 90; ++i)
         world->Step(1.0f / 30.0f);
     EXPECT_NEAR(instance.entities[crate]->GetMatrix().m[3][1], 0.4f, 0.1f);
+    // Nothing moves the platform but the game: it stays at its special's
+    // place (yard.txt: 20 -40 -8) while the world steps.
+    const QoMtx at = platform->GetMatrix();
+    EXPECT_NEAR(at.m[3][0], 20.0f, 1e-4f);
+    EXPECT_NEAR(at.m[3][1], -40.0f, 1e-4f);
+    EXPECT_NEAR(at.m[3][2], -8.0f, 1e-4f);
     for (int i = 0; i < instance.entityCount; ++i) {
         world->RemoveEntity(instance.entities[i]);
         delete instance.entities[i];

@@ -3,16 +3,21 @@
 // counts too), the search, the grow-in, the light slots, and climbing: the
 // grab, the stick's sectors, the push of a player facing away, climbers
 // moving apart, the exits and the let-go lock.
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qofile/qobinfile.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/climbing/tests/climbing_fixture.h"
 #include "game/gizmos/GizStream.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/tests/gizsection_bytes.h"
 #include "game/interactions/CharInteractHelpers.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -396,6 +401,51 @@ TEST_F(LaddersTest, ASwitchedOffLadderDropsItsClimberAndAClearedOneHoldsIt) {
     Frame(c);
     EXPECT_TRUE(Climbing(c));
     EXPECT_EQ(Ladder_StateControl(c, 0, nullptr, 0.0f, nullptr), 0);
+}
+
+// The placement preview stacks the pieces along the up axis of the given
+// angles (a quarter turn about z lays the ladder along -x), with the
+// asked-for height or the ladder's own rungs, faded by the colour's top
+// byte; a ladder of no known type draws nothing.
+TEST_F(LaddersTest, ThePreviewStacksThePiecesAlongItsTurnedUpAxisFaded) {
+    GizmoLadder* l = AddLadder({}, 21);
+    const QoVec at = {1.0f, 2.0f, 3.0f};
+    QoFadedDraws = QoFadedDrawRecord{};
+    // The fixture's level lacks the pieces: a preview with nothing drawn.
+    EXPECT_EQ(ladders->DrawPreview(l, &at, 0, 0, 0x4000, 1.0f, 0x80FFFFFFu, 0, 0.0f), 1);
+    EXPECT_EQ(QoFadedDraws.calls, 0);
+    SceneObject shown[kLadderPieces];
+    std::vector<std::unique_ptr<ZuboSpecial>> kept;
+    std::vector<ZuboSpecial*> table(kLadderPieces, nullptr);
+    for (int32_t p = 0; p < kLadderPieces; ++p) {
+        kept.push_back(std::make_unique<ZuboSpecial>(&shown[p]));
+        table[p] = kept.back().get();
+    }
+    ZuboSpecial** const levelPieces = ladders->pieces;
+    const int32_t levelPieceCount = ladders->pieceCount;
+    ladders->pieces = table.data();
+    ladders->pieceCount = kLadderPieces;
+    EXPECT_EQ(ladders->DrawPreview(nullptr, &at, 0, 0, 0x4000, 1.0f, 0x80FFFFFFu, 0, 0.0f), 0);
+    // 21 rungs: the bottom (3 rungs), 8, 4, 2, 1 and the top, 18 rungs up.
+    EXPECT_EQ(ladders->DrawPreview(l, &at, 0, 0, 0x4000, 1.0f, 0x80FFFFFFu, 0, 0.0f), 1);
+    EXPECT_EQ(QoFadedDraws.calls, 6);
+    EXPECT_NEAR(QoFadedDraws.fade, 128.0f / 255.0f, 1e-6f);
+    const float up = 18.0f * kLadderRungSpacing;
+    EXPECT_NEAR(std::fabs(QoFadedDraws.matrix.m[3][0] - at.x), up, 1e-4f);
+    EXPECT_NEAR(QoFadedDraws.matrix.m[3][1], at.y, 1e-4f);
+    EXPECT_NEAR(QoFadedDraws.matrix.m[3][2], at.z, 1e-4f);
+    // A height asked for: 6 rungs are the bottom and the top only.
+    QoFadedDraws = QoFadedDrawRecord{};
+    EXPECT_EQ(ladders->DrawPreview(l, &at, 0, 0, 0, 1.0f, 0xFF000000u, 0, 6.9f), 1);
+    EXPECT_EQ(QoFadedDraws.calls, 2);
+    EXPECT_NEAR(QoFadedDraws.matrix.m[3][1], at.y + 3.0f * kLadderRungSpacing, 1e-4f);
+    EXPECT_EQ(QoFadedDraws.fade, 1.0f);
+    // A ladder of no known type: nothing.
+    l->type = nullptr;
+    std::strcpy(l->typeName, "nosuchtype");
+    EXPECT_EQ(ladders->DrawPreview(l, &at, 0, 0, 0, 1.0f, 0xFF000000u, 0, 0.0f), 0);
+    ladders->pieces = levelPieces;
+    ladders->pieceCount = levelPieceCount;
 }
 
 }  // namespace

@@ -410,4 +410,17 @@ TEST_F(LedgesTest, TheAbilitySearchAimsAHangingCharacterAtItsLedge) {
     EXPECT_EQ(Ledge_GetHangPoint(c, &hang), 0);
 }
 
+// The placement preview draws nothing for no ledge, and nothing for a ledge
+// whose model (its hot one when hot) the level lacks, as the fixture's.
+TEST_F(LedgesTest, ThePreviewDrawsNothingWithoutALedgeOrItsModel) {
+    GizmoLedge* l = AddLedge({});
+    const QoVec at = {1.0f, 2.0f, 3.0f};
+    QoFadedDraws = QoFadedDrawRecord{};
+    EXPECT_EQ(ledges->DrawPreview(nullptr, &at, 0, 0, 0, 0, 0xFF000000u), 0);
+    EXPECT_EQ(ledges->DrawPreview(l, &at, 0, 0, 0, 0, 0xFF000000u), 0);
+    l->options |= kLedgeHot;
+    EXPECT_EQ(ledges->DrawPreview(l, &at, 0, 0, 0, 0, 0xFF000000u), 0);
+    EXPECT_EQ(QoFadedDraws.calls, 0);
+}
+
 }  // namespace

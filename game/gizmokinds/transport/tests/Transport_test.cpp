@@ -500,6 +500,43 @@ TEST_F(TransportTest, MagnetsAndGlidersOnlyTubesTakeNoWalkersAndGlidersKeepGlidi
     EXPECT_EQ(tubes->FindByName("none"), nullptr);
 }
 
+// A character outside every tube is taken by the first one on when its
+// state asks for a tube (with an argument); one with the exempt bit never.
+TEST_F(TransportTest, ATubeTakesAnAskingCharacterAndNeverAnExemptOne) {
+    const struct {
+        const char* what;
+        uint8_t request;
+        int32_t argument;
+        uint32_t flags3;
+        QoVec at;
+        bool taken;
+    } cases[] = {
+        {"outside, asking", kCharRequestTube, 1, 0, {5.0f, 0.0f, 0.0f}, true},
+        {"outside, asking without an argument", kCharRequestTube, 0, 0, {5.0f, 0.0f, 0.0f}, false},
+        {"outside, another request", 4, 1, 0, {5.0f, 0.0f, 0.0f}, false},
+        {"inside, exempt", 0, 0, kCharFlag3TubeExempt, {0.1f, 0.0f, 0.0f}, false},
+        {"outside, asking, exempt",
+         kCharRequestTube,
+         1,
+         kCharFlag3TubeExempt,
+         {5.0f, 0.0f, 0.0f},
+         false},
+    };
+    GizmoTube* t = Tube({}, 2.0f, 0.5f, kTubeLifting);
+    for (const auto& c : cases) {
+        wren.ctx = GameObjectContext{};
+        wren.ctx.contextId = -1;
+        wren.ctx.ctxRequest = c.request;
+        wren.ctx.ctxRequestArg = c.argument;
+        wren.charFlags3 = c.flags3;
+        StandAt(c.at);
+        Tube_UpdateCharacter(&wren, &world);
+        EXPECT_EQ(wren.ctx.contextId == kTransportTestTubeState, c.taken) << c.what;
+        EXPECT_EQ(wren.ctx.ctxObject == t, c.taken) << c.what;
+    }
+    wren.charFlags3 = 0;
+}
+
 // ---- Hatches ----
 
 TEST_F(TransportTest, AHatchesSectionLoadsItsListAndADamagedCountAsNone) {
