@@ -4,6 +4,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qostr.h"
+#include "davade/qofile/qofileload.h"
 
 #include <cstring>
 
@@ -475,4 +476,20 @@ bool CutsceneData_IsEndless(const CutsceneData* d) {
 void CutsceneDataResetForTests() {
     g_cutsceneDataResource = nullptr;
     g_cutsceneDataScene = nullptr;
+}
+
+CutsceneData* CutsceneData_Load(const char* fileName, uintptr_t* cursor, uintptr_t end) {
+    if (!fileName || !cursor || *cursor >= end)
+        return nullptr;
+    uintptr_t at = *cursor;
+    const int64_t size = QoFileLoadAt(fileName, &at, end, 16);
+    if (size <= 0)
+        return nullptr;
+    CutsceneBump bump = {at + uintptr_t(size), end};
+    CutsceneData* d =
+        CutsceneData_Prepare(reinterpret_cast<void*>(at), size_t(size), &bump, nullptr, 1);
+    if (!d)
+        return nullptr;
+    *cursor = bump.cursor;
+    return d;
 }

@@ -285,6 +285,13 @@ void CutsceneData_SetLookups(CutsceneResourceLookup resource, CutsceneSceneLooku
 CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump, void* context,
                                    int32_t namesInBlock);
 
+// Reads the file whole into the region [*cursor, end) at a 16-byte boundary
+// (a file larger than the room is refused, never cut) and prepares it there,
+// the record and side tables following the block; *cursor ends after them.
+// Null, the cursor unchanged, when the file is missing, empty, does not fit
+// or is refused.
+CutsceneData* CutsceneData_Load(const char* fileName, uintptr_t* cursor, uintptr_t end);
+
 // The steps of the preparation (each false, reported, on a refusal).
 bool CutsceneData_FixWordTable(CutsceneData* d, void* context, int32_t namesInBlock);
 bool CutsceneData_FixNodes(CutsceneData* d, void* context, int32_t namesInBlock);

@@ -4,7 +4,6 @@
 #include "davade/qomath/qotypes.h"
 
 constinit BookEndManager* Game_BookEndManager = nullptr;
-constinit int32_t Cutscene_Running = 0;
 
 void BookEndManager::StartIntro() { QoSeamCall("BookEndManager::StartIntro"); }
 
@@ -14,8 +13,6 @@ void BookEndManager::Reset() {
     QoSeamCall("BookEndManager::Reset");
     playing = 0;
 }
-
-bool Cutscene_IsPlaying(intptr_t) { return Cutscene_Running != 0; }
 
 void Cutscenes_Update(int32_t) { QoSeamCall("Cutscenes_Update"); }
 
@@ -51,10 +48,6 @@ void StartCutscene_Update(int32_t) { QoSeamCall("StartCutscene_Update"); }
 void StartCutscene_Close() { QoSeamCall("StartCutscene_Close"); }
 void StartCutscene_Draw() { QoSeamCall("StartCutscene_Draw"); }
 
-void CutScenes_ConfigureList(const char*, const char*, uintptr_t*, uintptr_t*) {
-    QoSeamCall("CutScenes_ConfigureList");
-}
-
 void CutScenePlayer_Configure(const char*, int32_t*, const int32_t*, uintptr_t*, uintptr_t*) {
     QoSeamCall("CutScenePlayer_Configure");
 }
@@ -74,13 +67,6 @@ void CutsceneSeamsResetForTests() {
 
 void CutScenes_LoadCommonObjectScenes(WorldInfo*) {
     QoSeamCall("CutScenes_LoadCommonObjectScenes");
-}
-constinit QoScene* CutScenes_LastThingsScene = nullptr;
-void* CutScenes_Load(char*, QoScene*, QoScene* thingsScene, void*, uintptr_t*, uintptr_t*, int32_t,
-                     int32_t, WorldInfo*) {
-    QoSeamCall("CutScenes_Load");
-    CutScenes_LastThingsScene = thingsScene;
-    return nullptr;
 }
 void CharScenes_LevelLoad(WorldInfo*) { QoSeamCall("CharScenes_LevelLoad"); }
 void BookEnds_LoadAssets(WorldInfo*) { QoSeamCall("BookEnds_LoadAssets"); }
