@@ -575,8 +575,9 @@ void CutsceneFile_Parse(CutsceneRecord* record, uintptr_t* cursor, uintptr_t* en
         CutsceneFile_lay(cursor, *end, p.overlays.data(), p.overlays.size(),
                          sizeof(CutsceneMapOverlay), alignof(CutsceneMapOverlay)));
     record->mapOverlayCount = record->mapOverlays ? uint16_t(p.overlays.size()) : 0;
-    record->actorObjects = static_cast<CutsceneActorObject*>(CutsceneFile_lay(
-        cursor, *end, p.actorObjects, size_t(p.actorObjectCount), sizeof(CutsceneActorObject), 4));
+    record->actorObjects = static_cast<CutsceneActorObject*>(
+        CutsceneFile_lay(cursor, *end, p.actorObjects, size_t(p.actorObjectCount),
+                         sizeof(CutsceneActorObject), alignof(CutsceneActorObject)));
     record->actorObjectCount = record->actorObjects ? uint8_t(p.actorObjectCount) : 0;
     record->hiddenGizmos = static_cast<GizmoBase**>(CutsceneFile_lay(
         cursor, *end, p.gizmos, size_t(p.gizmoCount), sizeof(GizmoBase*), alignof(GizmoBase*)));

@@ -181,7 +181,7 @@ CutsceneList* CutScenes_Load(char* levelText, QoScene* scene, QoScene* extraScen
             continue;
         const uintptr_t recordStart = *cursor;
         auto* record = static_cast<CutsceneRecord*>(
-            CutsceneList_carve(cursor, *end, sizeof(CutsceneRecord), 4));
+            CutsceneList_carve(cursor, *end, sizeof(CutsceneRecord), alignof(CutsceneRecord)));
         if (!record)
             break;
         // The name: without its extension and a leading "cut\".
@@ -238,7 +238,7 @@ CutsceneList* CutScenes_LoadConfigured(char*, QoScene* scene, QoScene* extraScen
             continue;
         const uintptr_t recordStart = *cursor;
         auto* record = static_cast<CutsceneRecord*>(
-            CutsceneList_carve(cursor, *end, sizeof(CutsceneRecord), 4));
+            CutsceneList_carve(cursor, *end, sizeof(CutsceneRecord), alignof(CutsceneRecord)));
         if (!record)
             break;
         char path[kCutsceneListPathSize];
