@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qotypes.h"
+#include "dovidaz/charsys/CutsceneInst.h"
 
 constinit BookEndManager* Game_BookEndManager = nullptr;
 
@@ -14,7 +15,12 @@ void BookEndManager::Reset() {
     playing = 0;
 }
 
-void Cutscenes_Update(int32_t) { QoSeamCall("Cutscenes_Update"); }
+void Cutscenes_Update(int32_t value) {
+    // The playback of the level's cutscenes (the current one, its queue) is
+    // still to come; the instances step.
+    QoSeamCall("Cutscenes_Update");
+    CutsceneInsts_StepAll(value, 1, 1.0f);
+}
 
 void CritterPit_Step(WorldInfo*) { QoSeamCall("CritterPit_Step"); }
 

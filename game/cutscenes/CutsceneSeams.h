@@ -29,8 +29,9 @@ public:
 // The bookend manager once made (variant 2); null otherwise.
 extern BookEndManager* Game_BookEndManager;
 
-// The cutscene system's update with the value (paused and no screen grab),
-// and the world's creature pit step: noted in the seam log.
+// The cutscene system's update with the value (paused and no screen grab:
+// the instances step without advancing), and the world's creature pit step:
+// both noted in the seam log.
 struct WorldInfo;
 void Cutscenes_Update(int32_t value);
 void CritterPit_Step(WorldInfo* world);
