@@ -1,0 +1,96 @@
+// Loading a cutscene data file into its arena: one read, used in place, the
+// same allocations (the file layer's open) however many nodes, records and
+// actor slots it holds; a file
+// larger than the room, or a missing one, leaves the cursor where it was.
+#include "dovidaz/charsys/CutsceneData.h"
+#include "dovidaz/charsys/tests/cutscene_writer.h"
+
+#include "davade/qofile/tests/qofile_fixture.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<int64_t> g_cutsceneLoadNews{0};
+std::atomic<bool> g_cutsceneLoadCounting{false};
+
+}  // namespace
+
+// Counts the program's allocations while a load is watched.
+void* operator new(size_t size) {
+    if (g_cutsceneLoadCounting.load(std::memory_order_relaxed))
+        g_cutsceneLoadNews.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct CutsceneLoadTest : FileLayerTest {
+    std::vector<uint8_t> arena = std::vector<uint8_t>(1 << 20);
+    uintptr_t cursor = 0, end = 0;
+    void SetUp() override {
+        FileLayerTest::SetUp();
+        CutsceneDataResetForTests();
+        cursor = reinterpret_cast<uintptr_t>(arena.data());
+        end = cursor + arena.size();
+    }
+    void Write(const char* name, int32_t nodes) {
+        cutscene_test::Writer w;
+        for (int32_t i = 0; i < nodes; ++i) {
+            cutscene_test::Node n;
+            n.name = "node" + std::to_string(i);
+            w.nodes.push_back(n);
+            cutscene_test::Record r;
+            r.name = "record" + std::to_string(i);
+            w.records.push_back(r);
+            w.characterSlots.push_back(uint8_t(i));
+        }
+        const std::vector<uint8_t> bytes = w.Build();
+        put(name, std::string(bytes.begin(), bytes.end()));
+    }
+    int64_t CountedLoad(const char* name, CutsceneData** out) {
+        g_cutsceneLoadNews = 0;
+        g_cutsceneLoadCounting = true;
+        *out = CutsceneData_Load(name, &cursor, end);
+        g_cutsceneLoadCounting = false;
+        return g_cutsceneLoadNews;
+    }
+};
+
+TEST_F(CutsceneLoadTest, LoadingAllocatesNothingPerNodeRecordOrSlot) {
+    Write("small.cu2", 1);
+    Write("large.cu2", 60);
+    CutsceneData* small = nullptr;
+    CutsceneData* large = nullptr;
+    CountedLoad("small.cu2", &small);  // the file layer's first use
+    const int64_t perFile = CountedLoad("small.cu2", &small);
+    EXPECT_EQ(CountedLoad("large.cu2", &large), perFile);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(large->nodeCount, 60u);
+    EXPECT_EQ(large->characterCount, 60u);
+    // In place in the arena, past the first.
+    EXPECT_GT(reinterpret_cast<uintptr_t>(large->bytes), reinterpret_cast<uintptr_t>(small));
+    EXPECT_LE(cursor, end);
+}
+
+TEST_F(CutsceneLoadTest, AFileThatDoesNotFitOrIsMissingLeavesTheCursor) {
+    Write("large.cu2", 60);
+    end = cursor + 512;
+    const uintptr_t start = cursor;
+    EXPECT_EQ(CutsceneData_Load("large.cu2", &cursor, end), nullptr);
+    EXPECT_EQ(CutsceneData_Load("missing.cu2", &cursor, end), nullptr);
+    put("short.cu2", "abc");  // shorter than a header: refused
+    EXPECT_EQ(CutsceneData_Load("short.cu2", &cursor, end), nullptr);
+    EXPECT_EQ(cursor, start);
+}
+
+}  // namespace
