@@ -8,30 +8,30 @@
 #include "davade/qofile/tests/qofile_fixture.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's allocation hooks (its allocator interface).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*freeHook)(const volatile void*));
+#define QO_CUTSCENE_LOAD_COUNTS 1
+#else
+#define QO_CUTSCENE_LOAD_COUNTS 0
+#endif
 
 namespace {
 
 std::atomic<int64_t> g_cutsceneLoadNews{0};
 std::atomic<bool> g_cutsceneLoadCounting{false};
 
-}  // namespace
-
-// Counts the program's allocations while a load is watched.
-void* operator new(size_t size) {
+// The sanitizers' allocator calls this for every allocation of the program.
+void CutsceneLoad_countMalloc(const volatile void*, size_t) {
     if (g_cutsceneLoadCounting.load(std::memory_order_relaxed))
         g_cutsceneLoadNews.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
-namespace {
+void CutsceneLoad_free(const volatile void*) {}
 
 struct CutsceneLoadTest : FileLayerTest {
     std::vector<uint8_t> arena = std::vector<uint8_t>(1 << 20);
@@ -66,6 +66,13 @@ struct CutsceneLoadTest : FileLayerTest {
 };
 
 TEST_F(CutsceneLoadTest, LoadingAllocatesNothingPerNodeRecordOrSlot) {
+#if QO_CUTSCENE_LOAD_COUNTS
+    static const int installed =
+        __sanitizer_install_malloc_and_free_hooks(CutsceneLoad_countMalloc, CutsceneLoad_free);
+    ASSERT_EQ(installed, 1);
+#else
+    GTEST_SKIP() << "allocations are counted through the sanitizers' allocator";
+#endif
     Write("small.cu2", 1);
     Write("large.cu2", 60);
     CutsceneData* small = nullptr;
