@@ -4,6 +4,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qostr.h"
+#include "davade/qofile/qoext.h"
 #include "davade/qofile/qofileload.h"
 
 #include <cstring>
@@ -482,7 +483,15 @@ CutsceneData* CutsceneData_Load(const char* fileName, uintptr_t* cursor, uintptr
     if (!fileName || !cursor || *cursor >= end)
         return nullptr;
     uintptr_t at = *cursor;
-    const int64_t size = QoFileLoadAt(fileName, &at, end, 16);
+    int64_t size = QoFileLoadAt(fileName, &at, end, 16);
+    // Without the low-resolution forms a "_lr" name is tried once without it.
+    char plain[1024];
+    if (size < 0 && !(QoExtGetOptionBits() & kQoExtLowResCu2) &&
+        QoStrReplaceCap(plain, sizeof plain, fileName, "_lr", "") > 0 &&
+        std::strcmp(plain, fileName) != 0) {
+        at = *cursor;
+        size = QoFileLoadAt(plain, &at, end, 16);
+    }
     if (size <= 0)
         return nullptr;
     CutsceneBump bump = {at + uintptr_t(size), end};

@@ -253,6 +253,47 @@ void CutsceneInsts_StepAll(int32_t noAdvance, int32_t allowPart, float stepFacto
 // The frame's update stamp (1 to 255).
 int32_t CutsceneInsts_Stamp();
 
+// Plays from the start at the given frame, unpaused and forward, storing the
+// value in CutsceneInst_JumpValue and raising CutsceneInst_JumpSwitch.
+void CutsceneInst_JumpTo(CutsceneInst* instance, float frame, int32_t value);
+extern int32_t CutsceneInst_JumpValue;
+extern int32_t CutsceneInst_JumpSwitch;
+// Places everything the instance evaluates by the matrix (sets the placed
+// bit, kCutsceneWorldCarried).
+void CutsceneInst_SetPlacement(CutsceneInst* instance, const QoMtx* matrix);
+// Stops a running instance at its end, unlinks it and frees what it owns.
+void CutsceneInst_Destroy(CutsceneInst* instance);
+// Empties both lists; the creation placement becomes the identity.
+void CutsceneInsts_Reset();
+// Evaluates a running, enabled instance with steps enabled at its display
+// frame for drawing (the actor draw hook per slot); the frame evaluated is
+// kept in evalFrame.
+void CutsceneInst_EvalForDraw(CutsceneInst* instance, int32_t flag);
+// Evaluates everything again at the current frame.
+void CutsceneInst_Refresh(CutsceneInst* instance, int32_t flag);
+// Whether the instance has a camera whose current camera is not negative
+// (the data's tables carry no camera block: false).
+bool CutsceneInst_HasCamera(const CutsceneInst* instance);
+
+// The game's hooks for the actors of the instances (null: not called).
+struct CutsceneHookTable {
+    void (*actorDraw)(int32_t slot, CutsceneInst* instance, float frame, int32_t flag);
+    void (*actorPlace)(CutsceneInst* instance, CutsceneData* data, void* slotState, int32_t slot,
+                       float frame);
+    void (*actorSlotsBind)(CutsceneData* data);
+    void (*actorReset)(CutsceneInst* instance);
+    void (*actorModel)(int32_t slot, void** model);
+    void (*specialReflection)();
+    void (*dataFree)(CutsceneData* data);
+    void (*triggerBox)(CutsceneInst* instance);
+};
+extern CutsceneHookTable Cutscene_Hooks;
+// Binds the data to the scene and a second scene for lookups, then hands
+// data with actor slots to the slots-bind hook.
+void CutsceneData_Bind(CutsceneData* data, QoScene* scene, QoScene* secondScene);
+// Calls the data-free hook.
+void CutsceneData_Free(CutsceneData* data);
+
 // ---- Control --------------------------------------------------------------------
 
 int32_t CutsceneInst_IsFinished(const CutsceneInst* instance);

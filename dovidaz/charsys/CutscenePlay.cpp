@@ -4,9 +4,25 @@
 
 #include <cmath>
 
+constinit CutsceneHookTable Cutscene_Hooks = {};
+constinit int32_t CutsceneInst_JumpValue = 0;
+constinit int32_t CutsceneInst_JumpSwitch = 0;
+
 namespace {
 
 constinit int32_t g_cutscenePlayStamp = 0;
+
+int32_t CutscenePlay_slots(const CutsceneInst* inst) {
+    return inst->data ? int32_t(inst->data->characterCount) : 0;
+}
+
+// The actor place hook for every slot at the frame.
+void CutscenePlay_placeActors(CutsceneInst* inst, float frame) {
+    if (!Cutscene_Hooks.actorPlace)
+        return;
+    for (int32_t slot = 0; slot < CutscenePlay_slots(inst); ++slot)
+        Cutscene_Hooks.actorPlace(inst, inst->data, nullptr, slot, frame);
+}
 
 float CutscenePlay_frames(const CutsceneInst* inst) {
     return inst->data ? CutsceneData_Header(inst->data)->frameCount : 1.0f;
@@ -139,6 +155,8 @@ void CutsceneInst_Reset(CutsceneInst* instance) {
     instance->rate = std::fabs(instance->rate);
     if (instance->source)
         instance->data = instance->source;
+    if (Cutscene_Hooks.actorReset)
+        Cutscene_Hooks.actorReset(instance);
 }
 
 void CutsceneInst_Stop(CutsceneInst* instance) {
@@ -154,6 +172,9 @@ void CutsceneInst_StopAtEnd(CutsceneInst* instance) {
     instance->endFrame = -1.0f;
     instance->flagsA &= ~kCutsceneRunning;
     instance->flagsA |= kCutsceneFinished;
+    const float at = CutscenePlay_evalFrame(instance, instance->time);
+    CutscenePlay_evaluate(instance, at);
+    CutscenePlay_placeActors(instance, at);
 }
 
 void CutsceneInst_Rewind(CutsceneInst* instance) {
@@ -163,7 +184,9 @@ void CutsceneInst_Rewind(CutsceneInst* instance) {
     instance->flagsA &= ~(kCutsceneRunning | kCutsceneFinished);
     instance->flagsB &= ~(kCutsceneHoldEnd | kCutsceneCustomEnd);
     instance->endFrame = -1.0f;
-    CutscenePlay_evaluate(instance, CutscenePlay_evalFrame(instance, 1.0f));
+    const float at = CutscenePlay_evalFrame(instance, 1.0f);
+    CutscenePlay_evaluate(instance, at);
+    CutscenePlay_placeActors(instance, at);
 }
 
 void CutsceneInst_SetToEnd(CutsceneInst* instance, int32_t hold) {
@@ -257,3 +280,67 @@ void CutsceneInsts_StepAll(int32_t noAdvance, int32_t allowPart, float stepFacto
 }
 
 int32_t CutsceneInsts_Stamp() { return g_cutscenePlayStamp; }
+
+void CutsceneInst_JumpTo(CutsceneInst* instance, float frame, int32_t value) {
+    if (!instance)
+        return;
+    CutsceneInst_JumpValue = value;
+    CutsceneInst_Play(instance);
+    instance->flagsA &= ~kCutscenePaused;
+    instance->time = frame;
+    CutsceneInst_JumpSwitch = 1;
+}
+
+void CutsceneInst_SetPlacement(CutsceneInst* instance, const QoMtx* matrix) {
+    if (!instance || !matrix)
+        return;
+    instance->world = *matrix;
+    instance->flagsA |= kCutsceneWorldCarried;
+}
+
+void CutsceneInst_Destroy(CutsceneInst* instance) {
+    if (!instance)
+        return;
+    if (instance->flagsA & kCutsceneRunning)
+        CutsceneInst_StopAtEnd(instance);
+    CutsceneInst_Free(instance);
+}
+
+void CutsceneInsts_Reset() {
+    CutsceneInst_ClearFirstList();
+    CutsceneInst_ClearSecondList();
+    CutsceneInst_SetCreationMatrix(nullptr);
+}
+
+void CutsceneInst_EvalForDraw(CutsceneInst* instance, int32_t flag) {
+    if (!instance || !instance->data || (instance->flagsA & kCutsceneDisabled) ||
+        (instance->flagsA & (kCutsceneRunning | kCutsceneVisible)) !=
+            (kCutsceneRunning | kCutsceneVisible))
+        return;
+    const float at = CutscenePlay_evalFrame(instance, instance->displayFrame);
+    CutscenePlay_evaluate(instance, at);
+    if (Cutscene_Hooks.actorDraw)
+        for (int32_t slot = 0; slot < CutscenePlay_slots(instance); ++slot)
+            Cutscene_Hooks.actorDraw(slot, instance, at, flag);
+    instance->evalFrame = at;
+}
+
+void CutsceneInst_Refresh(CutsceneInst* instance, int32_t) {
+    if (instance && instance->data)
+        CutscenePlay_evaluate(instance, CutscenePlay_evalFrame(instance, instance->time));
+}
+
+bool CutsceneInst_HasCamera(const CutsceneInst*) { return false; }
+
+void CutsceneData_Bind(CutsceneData* data, QoScene* scene, QoScene* secondScene) {
+    if (!data)
+        return;
+    CutsceneInst_Bind(data, scene, secondScene);
+    if (data->characterCount > 0 && Cutscene_Hooks.actorSlotsBind)
+        Cutscene_Hooks.actorSlotsBind(data);
+}
+
+void CutsceneData_Free(CutsceneData* data) {
+    if (data && Cutscene_Hooks.dataFree)
+        Cutscene_Hooks.dataFree(data);
+}

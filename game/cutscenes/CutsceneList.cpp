@@ -85,7 +85,7 @@ bool CutsceneList_loadData(CutsceneRecord* record, const char* path, const char*
     QoScene* second = nullptr;
     for (int32_t i = 1; i < sceneCount && !second; ++i)
         second = scenes[i];
-    CutsceneInst_Bind(data, first, second);
+    CutsceneData_Bind(data, first, second);
     CutsceneBump bump = {*cursor, end};
     CutsceneInst* inst = CutsceneInst_Create(data, first, nullptr, instanceName, &bump, 1, nullptr,
                                              nullptr, nullptr);

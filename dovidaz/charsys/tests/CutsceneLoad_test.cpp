@@ -89,6 +89,13 @@ TEST_F(CutsceneLoadTest, LoadingAllocatesNothingPerNodeRecordOrSlot) {
     EXPECT_LE(cursor, end);
 }
 
+TEST_F(CutsceneLoadTest, ALowResolutionNameFallsBackToTheFullOne) {
+    Write("intro.cu2", 2);
+    CutsceneData* d = CutsceneData_Load("intro_lr.cu2", &cursor, end);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->nodeCount, 2u);
+}
+
 TEST_F(CutsceneLoadTest, AFileThatDoesNotFitOrIsMissingLeavesTheCursor) {
     Write("large.cu2", 60);
     end = cursor + 512;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -123,6 +124,65 @@ TEST_F(CutscenePlayTest, EveryInstanceStepsOnceAFrame) {
         CutsceneInsts_StepAll(1, 1, 1.0f);
     EXPECT_GE(CutsceneInsts_Stamp(), 1);
     EXPECT_LE(CutsceneInsts_Stamp(), 255);
+}
+
+}  // namespace
+
+namespace {
+
+struct CutscenePlayHooksTest : CutscenePlayTest {
+    static inline std::vector<std::string> calls;
+    void SetUp() override {
+        CutscenePlayTest::SetUp();
+        calls.clear();
+        Cutscene_Hooks = {};
+        Cutscene_Hooks.actorPlace = [](CutsceneInst*, CutsceneData*, void*, int32_t slot,
+                                       float frame) {
+            calls.push_back("place " + std::to_string(slot) + " at " + std::to_string(int(frame)));
+        };
+        Cutscene_Hooks.actorReset = [](CutsceneInst*) { calls.push_back("reset"); };
+        Cutscene_Hooks.actorDraw = [](int32_t slot, CutsceneInst*, float frame, int32_t) {
+            calls.push_back("draw " + std::to_string(slot) + " at " + std::to_string(int(frame)));
+        };
+        Cutscene_Hooks.actorSlotsBind = [](CutsceneData*) { calls.push_back("bind"); };
+    }
+    void TearDown() override {
+        Cutscene_Hooks = {};
+        CutscenePlayTest::TearDown();
+    }
+};
+
+TEST_F(CutscenePlayHooksTest, TheActorHooksRunForEverySlotAtTheirTimes) {
+    Writer w;
+    w.frames = 20.0f;
+    w.endFrame = 19;
+    w.characterSlots = {0, 1};
+    w.nodes.resize(2);
+    Prepared p(w.Build());
+    ASSERT_NE(p.data, nullptr);
+    CutsceneData_Bind(p.data, nullptr, nullptr);
+    CutsceneInst* inst = Make(p, 2.0f);
+    ASSERT_NE(inst, nullptr);
+    CutsceneInst_Play(inst);
+    CutsceneInst_Step(inst, 0, 1, 1.0f);
+    CutsceneInst_Step(inst, 0, 1, 1.0f);
+    CutsceneInst_EvalForDraw(inst, 0);
+    EXPECT_EQ(inst->evalFrame, 3.0f);
+    CutsceneInst_StopAtEnd(inst);
+    CutsceneInst_EvalForDraw(inst, 0);  // stopped: nothing drawn
+    CutsceneInst_Rewind(inst);
+    CutsceneInst_Reset(inst);
+    const std::vector<std::string> expected = {"bind",          "draw 0 at 3",   "draw 1 at 3",
+                                               "place 0 at 20", "place 1 at 20", "place 0 at 1",
+                                               "place 1 at 1",  "reset"};
+    EXPECT_EQ(calls, expected);
+    // A jump plays from the given frame; a destroyed instance leaves the list.
+    CutsceneInst_JumpTo(inst, 7.0f, 3);
+    EXPECT_EQ(inst->time, 7.0f);
+    EXPECT_TRUE(inst->flagsA & kCutsceneRunning);
+    EXPECT_EQ(CutsceneInst_JumpValue, 3);
+    CutsceneInst_Destroy(inst);
+    EXPECT_EQ(CutsceneInst_FirstOfList(0), nullptr);
 }
 
 }  // namespace
