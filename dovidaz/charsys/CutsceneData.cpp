@@ -328,7 +328,9 @@ CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump,
         CutsceneBump_Take(bump, sizeof(CutsceneData*) * (curves.count + 1u), 16));
     d->curveLinkIndex =
         static_cast<int32_t*>(CutsceneBump_Take(bump, sizeof(int32_t) * (curves.count + 1u), 16));
-    bool ok = d->bindings && d->curveLinks && d->curveLinkIndex;
+    const uint32_t slots = d->version >= 4 ? h->characterCount : 0u;
+    d->actorModels = static_cast<void**>(CutsceneBump_Take(bump, sizeof(void*) * (slots + 1u), 16));
+    bool ok = d->bindings && d->curveLinks && d->curveLinkIndex && d->actorModels;
     if (!ok)
         CutsceneData_refuse("no room for its side tables");
     ok = ok && (h->box == 0 || CutsceneData_inside(d, h->box, 6 * sizeof(float)));

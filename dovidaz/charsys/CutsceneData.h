@@ -228,6 +228,7 @@ struct CutsceneData {
     QoScene* scene;  // stored by CutsceneInst_Bind (version 2 on)
     QoScene* secondScene;
     CutsceneData* buffers[2];  // the loader's two copies for the double buffer
+    void** actorModels;        // characterCount entries: the model bound to each actor slot
 };
 
 // Record accessors (the record must be prepared; i must be below the count).

@@ -5,6 +5,8 @@
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/charsys/CutsceneData.h"
 #include "dovidaz/charsys/CutsceneInst.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharTypes.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/gameflow.h"
@@ -50,6 +52,10 @@ void CutsceneList_align(uintptr_t* cursor, uintptr_t end, uintptr_t align) {
         *cursor = at;
 }
 
+// The list being loaded, for the actor-slot binding, and its bit words.
+constinit CutsceneList* g_bindingList = nullptr;
+constinit size_t g_bindingWords = 0;
+
 // The header and the character-use bits; null when they do not fit.
 CutsceneList* CutsceneList_carveHeader(uintptr_t* cursor, uintptr_t end) {
     const uintptr_t start = *cursor;
@@ -64,6 +70,8 @@ CutsceneList* CutsceneList_carveHeader(uintptr_t* cursor, uintptr_t end) {
             *cursor = start;
             return nullptr;
         }
+        g_bindingList = list;
+        g_bindingWords = words ? words : 1;
     }
     return list;
 }
@@ -112,6 +120,7 @@ bool CutsceneList_wantsData(const CutsceneRecord* record, const WorldInfo* world
 // record's own address was kept in `found`).
 CutsceneList* CutsceneList_finish(CutsceneList* list, CutsceneRecord** found, int32_t count,
                                   uintptr_t headerStart, uintptr_t* cursor, uintptr_t end) {
+    g_bindingList = nullptr;  // bound data of later loads sets no bits here
     if (count == 0) {
         *cursor = headerStart;
         return nullptr;
@@ -261,6 +270,63 @@ CutsceneList* CutScenes_LoadConfigured(char*, QoScene* scene, QoScene* extraScen
     return CutsceneList_finish(list, found, count, headerStart, cursor, *end);
 }
 
+// ---- Actors ----------------------------------------------------------------------------
+
+CharModel* CharModels_FindById(int32_t typeId) {
+    CharModelTable* table = WorldInfo_Current ? WorldInfo_Current->charModels : nullptr;
+    if (!table || typeId < 0 || typeId >= table->typeCount || !table->slotOfType)
+        return nullptr;
+    const int32_t slot = table->slotOfType[typeId];
+    if (slot < 0 || slot >= table->modelCapacity || !table->models)
+        return nullptr;
+    CharModel* model = &table->models[slot];
+    return (model->flags & kCharModelLoaded) ? model : nullptr;
+}
+
+void* Cutscene_FindActorModel(const char* name, int32_t modelFlag, int32_t* typeOut) {
+    if (typeOut)
+        *typeOut = -1;
+    CharModelTable* table = WorldInfo_Current ? WorldInfo_Current->charModels : nullptr;
+    if (!name || !modelFlag || !table || !table->models)
+        return nullptr;
+    for (int32_t i = 0; i < table->modelCapacity; ++i) {
+        CharModel& m = table->models[i];
+        const CharTypeInfo* type = (m.flags & kCharModelLoaded) ? CharList_Get(m.typeId) : nullptr;
+        if (type && type->fileName && QoStrICmp(type->fileName, name) == 0) {
+            if (typeOut)
+                *typeOut = m.typeId;
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+void Cutscene_BindActorSlot(CutsceneList* list, CutsceneData* data, int32_t slot) {
+    if (!data || slot < 0 || uint32_t(slot) >= data->characterCount || !data->actorModels)
+        return;
+    data->actorModels[slot] = nullptr;
+    const CutsceneCharacterRec* c = CutsceneData_Character(data, uint32_t(slot));
+    const char* node = c->slot < data->nodeCount
+                           ? CutsceneData_String(data, CutsceneData_Node(data, c->slot)->name)
+                           : nullptr;
+    if (!node)
+        return;
+    char name[kCutsceneNameSize];
+    QoStrNCpy(name, node, int(sizeof name));
+    const size_t n = std::strlen(name);
+    if (n > 3 && (QoStrICmp(name + n - 3, "_i0") == 0 || QoStrICmp(name + n - 3, "_i1") == 0))
+        name[n - 3] = 0;
+    int32_t type = -1;
+    data->actorModels[slot] = Cutscene_FindActorModel(name, 1, &type);
+    if (list && type >= 0 && list == g_bindingList && size_t(type) / 32 < g_bindingWords)
+        list->charactersUsed[type / 32] |= 1u << (type % 32);
+}
+
+void Cutscene_BindActorSlots(CutsceneData* data) {
+    for (uint32_t i = 0; data && i < data->characterCount; ++i)
+        Cutscene_BindActorSlot(g_bindingList, data, int32_t(i));
+}
+
 // ---- Lookups ---------------------------------------------------------------------------
 
 CutsceneRecord* CutsceneList_At(const CutsceneList* list, int32_t index) {
@@ -398,6 +464,8 @@ bool CutsceneSeen_Test(const CutsceneConfigEntry* entry) {
 }
 
 void CutsceneRecordsResetForTests() {
+    g_bindingList = nullptr;
+    g_bindingWords = 0;
     CutScenes_LastThingsScene = nullptr;
     CutScenes_RenameHook = nullptr;
     Cutscene_PlayState = {};

@@ -235,6 +235,23 @@ void CutScenes_ConfigureList(const char* fileName, const char* gizmoFileName, ui
 extern CutsceneConfigEntry* CutsceneConfig_Entries;
 extern int32_t CutsceneConfig_Count;
 
+// ---- Actors -----------------------------------------------------------------------------
+
+// Binds every actor slot of freshly bound data (the actor-slot hook of the
+// instances): the slot's name is the name of the node its entry names; a
+// name ending in "_i0" or "_i1" loses those three characters; the model the
+// level's character model table has for it is bound (data->actorModels) and
+// its type's bit is set in the character-use bits of the list being loaded.
+void Cutscene_BindActorSlots(CutsceneData* data);
+void Cutscene_BindActorSlot(CutsceneList* list, CutsceneData* data, int32_t slot);
+// With modelFlag set, the level's loaded character model whose type has
+// that name (its CharModel, or null), the type id into *typeOut (-1 none);
+// with it clear, null (no game character is looked up yet).
+void* Cutscene_FindActorModel(const char* name, int32_t modelFlag, int32_t* typeOut);
+// The level's loaded character model of the type, null for -1 or none.
+struct CharModel;
+CharModel* CharModels_FindById(int32_t typeId);
+
 // ---- Lookups --------------------------------------------------------------------------
 
 CutsceneRecord* Cutscene_FindByName(const CutsceneList* list, const char* name);

@@ -6,10 +6,16 @@
 #include "game/cutscenes/CutsceneFile.h"
 
 #include "davade/qofile/tests/qofile_fixture.h"
+#include "dovidaz/charsys/tests/cutscene_writer.h"
+// The writer's definitions (the cutscene tests' own program compiles them too).
 #include "dovidaz/charsys/CutsceneData.h"
 #include "dovidaz/charsys/CutsceneInst.h"
+#include "dovidaz/charsys/tests/cutscene_writer_support.cpp"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharTypes.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/AreaProgress.h"
 
@@ -332,6 +338,53 @@ TEST_F(CutsceneListTest, PlayingAndSeenAnswerFromTheirState) {
     CutsceneSeen_Set(64);  // outside the bits: nothing
     EXPECT_EQ(bits[1], 1u << 8);
     EXPECT_TRUE(CutsceneSeen_Test(&entry));
+}
+
+TEST_F(CutsceneListTest, ActorSlotsBindTheLevelsModelsByName) {
+    // The level's character models: Guard (type 1) and Tavi (type 2).
+    CharTypeInfo types[3] = {};
+    types[0].fileName = "Wren";
+    types[1].fileName = "Guard";
+    types[2].fileName = "Tavi";
+    CharList_Set(types, 3);
+    CharModel models[2] = {};
+    models[0] = {1, kCharModelLoaded, 0, nullptr};
+    models[1] = {2, 0, 0, nullptr};  // not loaded
+    int16_t slotOfType[3] = {-1, 0, 1};
+    CharModelTable table{};
+    table.typeCount = 3;
+    table.modelCapacity = 2;
+    table.models = models;
+    table.slotOfType = slotOfType;
+    world.charModels = &table;
+    WorldInfo* saved = WorldInfo_Current;
+    WorldInfo_Current = &world;
+
+    cutscene_test::Writer w;
+    for (const char* name : {"Guard_i1", "Tavi", "Nobody"}) {
+        cutscene_test::Node n;
+        n.name = name;
+        w.nodes.push_back(n);
+    }
+    w.characterSlots = {0, 1, 2};
+    const std::vector<uint8_t> bytes = w.Build();
+    put("cut/Guards.txt", "always_load\n");
+    put("cut/Guards.cu2", std::string(bytes.begin(), bytes.end()));
+    Cutscene_Hooks.actorSlotsBind = Cutscene_BindActorSlots;
+    CutsceneList* list = Load("<cutscenes>\ncutscene Guards\n</cutscenes>\n");
+    Cutscene_Hooks = {};
+    ASSERT_NE(list, nullptr);
+    const CutsceneData* d = list->records[0]->data;
+    ASSERT_EQ(d->characterCount, 3u);
+    EXPECT_EQ(d->actorModels[0], &models[0]);  // Guard_i1 plays Guard
+    EXPECT_EQ(d->actorModels[1], nullptr);     // Tavi's model is not loaded
+    EXPECT_EQ(d->actorModels[2], nullptr);
+    EXPECT_EQ(list->charactersUsed[0], 1u << 1);
+    EXPECT_EQ(CharModels_FindById(1), &models[0]);
+    EXPECT_EQ(CharModels_FindById(-1), nullptr);
+    EXPECT_EQ(CharModels_FindById(2), nullptr);
+    WorldInfo_Current = saved;
+    CharList_Set(nullptr, 0);
 }
 
 }  // namespace
