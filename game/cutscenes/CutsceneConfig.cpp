@@ -133,17 +133,8 @@ void CutsceneConfig_readFile(const char* fileName, std::vector<CutsceneConfigRea
     QoFParClose(r);
 }
 
-void* CutsceneConfig_carve(uintptr_t* cursor, uintptr_t end, size_t n, uintptr_t align) {
-    const uintptr_t at = (*cursor + align - 1) & ~(align - 1);
-    if (at < *cursor || at > end || n > end - at)
-        return nullptr;
-    std::memset(reinterpret_cast<void*>(at), 0, n);
-    *cursor = at + n;
-    return reinterpret_cast<void*>(at);
-}
-
 const char* CutsceneConfig_copy(const std::string& s, uintptr_t* cursor, uintptr_t end) {
-    auto* text = static_cast<char*>(CutsceneConfig_carve(cursor, end, s.size() + 1, 1));
+    auto* text = static_cast<char*>(CutsceneList_Carve(cursor, end, s.size() + 1, 1));
     if (text)
         std::memcpy(text, s.c_str(), s.size() + 1);
     return text;
@@ -163,7 +154,7 @@ void CutScenes_ConfigureList(const char* fileName, const char* gizmoFileName, ui
     if (read.empty())
         return;
     const uintptr_t start = *cursor;
-    auto* entries = static_cast<CutsceneConfigEntry*>(CutsceneConfig_carve(
+    auto* entries = static_cast<CutsceneConfigEntry*>(CutsceneList_Carve(
         cursor, *end, sizeof(CutsceneConfigEntry) * read.size(), alignof(CutsceneConfigEntry)));
     for (size_t i = 0; entries && i < read.size(); ++i) {
         const CutsceneConfigRead& r = read[i];

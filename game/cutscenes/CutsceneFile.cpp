@@ -431,18 +431,13 @@ void CutsceneFile_characterBlur(QoFPar* r, void* a) {
     CutsceneFile_setFlag(a, CutsceneFlag::BlurExposureSet);
 }
 
-// Copies n entries of size bytes into the arena (4-aligned); null for none or
-// no room.
+// Copies n entries of size bytes into the arena; null for none or no room.
 void* CutsceneFile_lay(uintptr_t* cursor, uintptr_t end, const void* entries, size_t n, size_t size,
                        uintptr_t align) {
-    if (n == 0 || !cursor)
-        return nullptr;
-    const uintptr_t at = (*cursor + align - 1) & ~(align - 1);
-    if (at < *cursor || at > end || n * size > end - at)
-        return nullptr;
-    std::memcpy(reinterpret_cast<void*>(at), entries, n * size);
-    *cursor = at + n * size;
-    return reinterpret_cast<void*>(at);
+    void* at = n && cursor ? CutsceneList_Carve(cursor, end, n * size, align) : nullptr;
+    if (at)
+        std::memcpy(at, entries, n * size);
+    return at;
 }
 
 }  // namespace

@@ -35,17 +35,6 @@ constexpr uint32_t kCutsceneLevelKinds = 0xE0;
 // Record names come from file names of at most this many characters.
 constexpr int32_t kCutsceneListPathSize = 256;
 
-// n zeroed bytes at the cursor's next align boundary; null (the cursor
-// unchanged) when they would pass the end.
-void* CutsceneList_carve(uintptr_t* cursor, uintptr_t end, size_t n, uintptr_t align) {
-    const uintptr_t at = (*cursor + align - 1) & ~(align - 1);
-    if (at < *cursor || at > end || n > end - at)
-        return nullptr;
-    std::memset(reinterpret_cast<void*>(at), 0, n);
-    *cursor = at + n;
-    return reinterpret_cast<void*>(at);
-}
-
 void CutsceneList_align(uintptr_t* cursor, uintptr_t end, uintptr_t align) {
     const uintptr_t at = (*cursor + align - 1) & ~(align - 1);
     if (at <= end)
@@ -60,12 +49,12 @@ constinit size_t g_bindingWords = 0;
 CutsceneList* CutsceneList_carveHeader(uintptr_t* cursor, uintptr_t end) {
     const uintptr_t start = *cursor;
     auto* list =
-        static_cast<CutsceneList*>(CutsceneList_carve(cursor, end, sizeof(CutsceneList), 8));
+        static_cast<CutsceneList*>(CutsceneList_Carve(cursor, end, sizeof(CutsceneList), 8));
     const int32_t types = CharList_Count();
     const size_t words = size_t((types > 0 ? types : 0) + 31) / 32;
     if (list) {
         list->charactersUsed = static_cast<uint32_t*>(
-            CutsceneList_carve(cursor, end, (words ? words : 1) * sizeof(uint32_t), 4));
+            CutsceneList_Carve(cursor, end, (words ? words : 1) * sizeof(uint32_t), 4));
         if (!list->charactersUsed) {
             *cursor = start;
             return nullptr;
@@ -126,7 +115,7 @@ CutsceneList* CutsceneList_finish(CutsceneList* list, CutsceneRecord** found, in
         return nullptr;
     }
     auto** records = static_cast<CutsceneRecord**>(
-        CutsceneList_carve(cursor, end, sizeof(CutsceneRecord*) * size_t(count), 8));
+        CutsceneList_Carve(cursor, end, sizeof(CutsceneRecord*) * size_t(count), 8));
     if (!records) {
         QoWarning("cutscenes: no room for the list of %d records\n", count);
         *cursor = headerStart;
@@ -190,7 +179,7 @@ CutsceneList* CutScenes_Load(char* levelText, QoScene* scene, QoScene* extraScen
             continue;
         const uintptr_t recordStart = *cursor;
         auto* record = static_cast<CutsceneRecord*>(
-            CutsceneList_carve(cursor, *end, sizeof(CutsceneRecord), alignof(CutsceneRecord)));
+            CutsceneList_Carve(cursor, *end, sizeof(CutsceneRecord), alignof(CutsceneRecord)));
         if (!record)
             break;
         // The name: without its extension and a leading "cut\".
@@ -247,7 +236,7 @@ CutsceneList* CutScenes_LoadConfigured(char*, QoScene* scene, QoScene* extraScen
             continue;
         const uintptr_t recordStart = *cursor;
         auto* record = static_cast<CutsceneRecord*>(
-            CutsceneList_carve(cursor, *end, sizeof(CutsceneRecord), alignof(CutsceneRecord)));
+            CutsceneList_Carve(cursor, *end, sizeof(CutsceneRecord), alignof(CutsceneRecord)));
         if (!record)
             break;
         char path[kCutsceneListPathSize];
@@ -328,6 +317,15 @@ void Cutscene_BindActorSlots(CutsceneData* data) {
 }
 
 // ---- Lookups ---------------------------------------------------------------------------
+
+void* CutsceneList_Carve(uintptr_t* cursor, uintptr_t end, size_t n, uintptr_t align) {
+    const uintptr_t at = (*cursor + align - 1) & ~(align - 1);
+    if (at < *cursor || at > end || n > end - at)
+        return nullptr;
+    std::memset(reinterpret_cast<void*>(at), 0, n);
+    *cursor = at + n;
+    return reinterpret_cast<void*>(at);
+}
 
 CutsceneRecord* CutsceneList_At(const CutsceneList* list, int32_t index) {
     return list && list->records && index >= 0 && index < list->count ? list->records[index]

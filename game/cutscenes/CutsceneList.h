@@ -301,6 +301,11 @@ void CutsceneSeen_Set(int32_t bit);
 bool CutsceneSeen_Get(int32_t bit);
 bool CutsceneSeen_Test(const CutsceneConfigEntry* entry);
 
+// n zeroed bytes at the cursor's next align boundary (a power of two),
+// moving the cursor past them; null, the cursor unchanged, when they would
+// pass the end. Everything of the cutscene lists is carved with it.
+void* CutsceneList_Carve(uintptr_t* cursor, uintptr_t end, size_t n, uintptr_t align);
+
 // The list's record i, null outside it.
 CutsceneRecord* CutsceneList_At(const CutsceneList* list, int32_t index);
 
