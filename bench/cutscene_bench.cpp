@@ -1,7 +1,9 @@
 // Cutscene evaluation: a prepared cutscene of 32 animated nodes (sampled,
 // ten channels each) and 32 effect items, evaluated over its whole frame
 // range at half-frame steps: every node's matrix and alpha, and every item's
-// state and matrix, as the node and item passes read them each update.
+// state and matrix, as the node and item passes read them each update. And
+// the once-a-frame step of 100 looping instances beside a plain vector loop
+// of the same frame arithmetic (the step's own cost over the arithmetic).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -80,6 +82,62 @@ void BM_CutsceneEvaluateFrameRange(benchmark::State& state) {
                             int64_t((end - 1.0f) * 2.0f + 1.0f));
 }
 BENCHMARK(BM_CutsceneEvaluateFrameRange);
+
+constexpr int32_t kCutsceneBenchInstances = 100;
+
+void BM_CutsceneStepInstances(benchmark::State& state) {
+    cutscene_test::Writer w;
+    w.frames = 100.0f;
+    w.endFrame = 99;
+    cutscene_test::Prepared p(w.Build(), 1, nullptr, 1 << 20);
+    if (!p.data) {
+        state.SkipWithError("the cutscene block was refused");
+        return;
+    }
+    for (int32_t i = 0; i < kCutsceneBenchInstances; ++i) {
+        CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "bench", &p.bump, 1,
+                                                 nullptr, nullptr, nullptr);
+        if (!inst) {
+            state.SkipWithError("no room for the instances");
+            return;
+        }
+        inst->rate = 0.5f + 0.01f * float(i);
+        CutsceneInst_Play(inst);
+        inst->flagsA |= kCutsceneLoop;
+    }
+    for (auto _ : state)
+        CutsceneInsts_StepAll(0, 1, 1.0f);
+    state.SetItemsProcessed(state.iterations() * kCutsceneBenchInstances);
+}
+BENCHMARK(BM_CutsceneStepInstances);
+
+struct CutsceneBenchPlain {
+    float frame, rate;
+    bool stepping;
+};
+
+void BM_CutsceneStepPlainVector(benchmark::State& state) {
+    std::vector<CutsceneBenchPlain> all(kCutsceneBenchInstances);
+    for (int32_t i = 0; i < kCutsceneBenchInstances; ++i)
+        all[size_t(i)] = {1.0f, 0.5f + 0.01f * float(i), false};
+    const float end = 99.0f;
+    for (auto _ : state) {
+        for (CutsceneBenchPlain& c : all) {
+            if (!c.stepping) {
+                c.stepping = true;
+                continue;
+            }
+            c.frame += c.rate;
+            if (c.frame >= end) {
+                c.frame = 1.0f + (c.frame - end);
+                c.stepping = false;
+            }
+        }
+        benchmark::DoNotOptimize(all.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kCutsceneBenchInstances);
+}
+BENCHMARK(BM_CutsceneStepPlainVector);
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qostr.h"
+#include "davade/qofile/qoext.h"
+#include "davade/qofile/qofileload.h"
 
 #include <cstring>
 
@@ -326,7 +328,9 @@ CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump,
         CutsceneBump_Take(bump, sizeof(CutsceneData*) * (curves.count + 1u), 16));
     d->curveLinkIndex =
         static_cast<int32_t*>(CutsceneBump_Take(bump, sizeof(int32_t) * (curves.count + 1u), 16));
-    bool ok = d->bindings && d->curveLinks && d->curveLinkIndex;
+    const uint32_t slots = d->version >= 4 ? h->characterCount : 0u;
+    d->actorModels = static_cast<void**>(CutsceneBump_Take(bump, sizeof(void*) * (slots + 1u), 16));
+    bool ok = d->bindings && d->curveLinks && d->curveLinkIndex && d->actorModels;
     if (!ok)
         CutsceneData_refuse("no room for its side tables");
     ok = ok && (h->box == 0 || CutsceneData_inside(d, h->box, 6 * sizeof(float)));
@@ -475,4 +479,28 @@ bool CutsceneData_IsEndless(const CutsceneData* d) {
 void CutsceneDataResetForTests() {
     g_cutsceneDataResource = nullptr;
     g_cutsceneDataScene = nullptr;
+}
+
+CutsceneData* CutsceneData_Load(const char* fileName, uintptr_t* cursor, uintptr_t end) {
+    if (!fileName || !cursor || *cursor >= end)
+        return nullptr;
+    uintptr_t at = *cursor;
+    int64_t size = QoFileLoadAt(fileName, &at, end, 16);
+    // Without the low-resolution forms a "_lr" name is tried once without it.
+    char plain[1024];
+    if (size < 0 && !(QoExtGetOptionBits() & kQoExtLowResCu2) &&
+        QoStrReplaceCap(plain, sizeof plain, fileName, "_lr", "") > 0 &&
+        std::strcmp(plain, fileName) != 0) {
+        at = *cursor;
+        size = QoFileLoadAt(plain, &at, end, 16);
+    }
+    if (size <= 0)
+        return nullptr;
+    CutsceneBump bump = {at + uintptr_t(size), end};
+    CutsceneData* d =
+        CutsceneData_Prepare(reinterpret_cast<void*>(at), size_t(size), &bump, nullptr, 1);
+    if (!d)
+        return nullptr;
+    *cursor = bump.cursor;
+    return d;
 }

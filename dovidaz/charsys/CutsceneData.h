@@ -228,6 +228,7 @@ struct CutsceneData {
     QoScene* scene;  // stored by CutsceneInst_Bind (version 2 on)
     QoScene* secondScene;
     CutsceneData* buffers[2];  // the loader's two copies for the double buffer
+    void** actorModels;        // characterCount entries: the model bound to each actor slot
 };
 
 // Record accessors (the record must be prepared; i must be below the count).
@@ -284,6 +285,13 @@ void CutsceneData_SetLookups(CutsceneResourceLookup resource, CutsceneSceneLooku
 // bump block has no room: a refused block makes no instance.
 CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump, void* context,
                                    int32_t namesInBlock);
+
+// Reads the file whole into the region [*cursor, end) at a 16-byte boundary
+// (a file larger than the room is refused, never cut) and prepares it there,
+// the record and side tables following the block; *cursor ends after them.
+// Null, the cursor unchanged, when the file is missing, empty, does not fit
+// or is refused.
+CutsceneData* CutsceneData_Load(const char* fileName, uintptr_t* cursor, uintptr_t end);
 
 // The steps of the preparation (each false, reported, on a refusal).
 bool CutsceneData_FixWordTable(CutsceneData* d, void* context, int32_t namesInBlock);

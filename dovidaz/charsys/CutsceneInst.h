@@ -20,14 +20,23 @@ class EdClassInterfaceList;
 
 // Flag word A.
 enum : uint32_t {
+    kCutsceneStepping = 0x1,
     kCutsceneRunning = 0x2,
-    kCutsceneLoop = 0x4,
+    kCutscenePaused = 0x4,
+    kCutsceneLoop = 0x8,
+    kCutscenePingPong = 0x10,
+    kCutsceneHoldAtStart = 0x20,  // the same bit as kCutsceneModeA
+    kCutsceneStartsOnItsOwn = 0x40,
+    kCutsceneReversed = 0x40000,
+    kCutsceneStampShift = 19,
+    kCutsceneStampMask = 0xFFu << 19,
     kCutsceneModeA = 0x20,
     kCutsceneWorldCarried = 0x80,
     kCutsceneCullView = 0x100,
     kCutsceneCullDistance = 0x200,
     kCutsceneVisible = 0x400,
     kCutsceneSwitch = 0x800,
+    kCutsceneDisabled = 0x800,  // the same bit as kCutsceneSwitch
     kCutsceneFinished = 0x1000,
     kCutsceneValueShift = 13,
     kCutsceneValueMask = 0x1Fu << 13,
@@ -38,7 +47,11 @@ enum : uint32_t {
 enum : uint32_t {
     kCutsceneModeB = 0x40,
     kCutsceneSwapNeedsLeave = 0x80,
-    kCutsceneFromPool = 0x2000,
+    kCutsceneJumpToEndAsked = 0x10,
+    kCutsceneHoldEnd = 0x40,
+    kCutsceneCameraCut = 0x1000,
+    kCutsceneFromPool = 0x2000,   // owns its allocations
+    kCutsceneCustomEnd = 0x8000,  // the same bit as kCutsceneFlagB8000
     kCutsceneHeld = 0x4000,
     kCutsceneFlagB8000 = 0x8000,
 };
@@ -123,6 +136,15 @@ struct CutsceneInst {
     void* sceneNode;     // the SceneNode registered for it, or null
     uint32_t poolBytes;  // the pool block's size (flag B 0x2000)
     int32_t list;        // 0 first list, 1 second
+    // Playback (CutsceneInst_Play and CutsceneInst_Step): time is the
+    // current frame, rate the frames added per step, previousTime the frame
+    // at the previous step.
+    float displayFrame;            // the frame last evaluated for drawing
+    float evalFrame;               // -1 none
+    float endFrame;                // a custom end frame, -1 none
+    float stepFactor;              // the last step's
+    CutsceneInst* child;           // the instance chained after this one
+    CutsceneCallback endCallback;  // called once when it ends
 };
 
 // ---- Creation ----------------------------------------------------------------
@@ -200,6 +222,77 @@ extern int32_t (*Cutscene_DrawSpecial)(const QoHSpecial* handle, const QoMtx* ma
 // The emitter mode of tracked particle items: 1 moves the emitter with its
 // particles, 2 sets its matrix keeping its position, others set its matrix.
 extern int32_t Cutscene_EmitterMode;
+
+// ---- Playback ---------------------------------------------------------------------
+
+// Plays from frame 1 (the first step does not advance); resets to the start
+// and the first data; stops (keeping the frame); stops at the end frame;
+// rewinds to frame 1; sets it to its end (running while held).
+void CutsceneInst_Play(CutsceneInst* instance);
+void CutsceneInst_Reset(CutsceneInst* instance);
+void CutsceneInst_Stop(CutsceneInst* instance);
+void CutsceneInst_StopAtEnd(CutsceneInst* instance);
+void CutsceneInst_Rewind(CutsceneInst* instance);
+void CutsceneInst_SetToEnd(CutsceneInst* instance, int32_t hold);
+// Forward: a running instance plays forward, a stopped one not at its end
+// plays from its start. Backward: a running instance plays backward, one at
+// its end runs backward from its last frame.
+void CutsceneInst_SetDirection(CutsceneInst* instance, int32_t forward);
+void CutsceneInst_Freeze(CutsceneInst* instance);
+// The repeat count (signed five bits) in flag word A.
+void CutsceneInst_SetRepeats(CutsceneInst* instance, int32_t count);
+int32_t CutsceneInst_Repeats(const CutsceneInst* instance);
+// One step: advances a stepping, running instance by stepFactor x rate
+// frames (unless noAdvance), handles its start, end, loop, ping-pong,
+// repeats and chained child, and evaluates it at the new frame.
+void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowPart,
+                       float stepFactor);
+// Steps every instance of the first list once this frame (the update stamp
+// marks those already stepped).
+void CutsceneInsts_StepAll(int32_t noAdvance, int32_t allowPart, float stepFactor);
+// The frame's update stamp (1 to 255).
+int32_t CutsceneInsts_Stamp();
+
+// Plays from the start at the given frame, unpaused and forward, storing the
+// value in CutsceneInst_JumpValue and raising CutsceneInst_JumpSwitch.
+void CutsceneInst_JumpTo(CutsceneInst* instance, float frame, int32_t value);
+extern int32_t CutsceneInst_JumpValue;
+extern int32_t CutsceneInst_JumpSwitch;
+// Places everything the instance evaluates by the matrix (sets the placed
+// bit, kCutsceneWorldCarried).
+void CutsceneInst_SetPlacement(CutsceneInst* instance, const QoMtx* matrix);
+// Stops a running instance at its end, unlinks it and frees what it owns.
+void CutsceneInst_Destroy(CutsceneInst* instance);
+// Empties both lists; the creation placement becomes the identity.
+void CutsceneInsts_Reset();
+// Evaluates a running, enabled instance with steps enabled at its display
+// frame for drawing (the actor draw hook per slot); the frame evaluated is
+// kept in evalFrame.
+void CutsceneInst_EvalForDraw(CutsceneInst* instance, int32_t flag);
+// Evaluates everything again at the current frame.
+void CutsceneInst_Refresh(CutsceneInst* instance, int32_t flag);
+// Whether the instance has a camera whose current camera is not negative
+// (the data's tables carry no camera block: false).
+bool CutsceneInst_HasCamera(const CutsceneInst* instance);
+
+// The game's hooks for the actors of the instances (null: not called).
+struct CutsceneHookTable {
+    void (*actorDraw)(int32_t slot, CutsceneInst* instance, float frame, int32_t flag);
+    void (*actorPlace)(CutsceneInst* instance, CutsceneData* data, void* slotState, int32_t slot,
+                       float frame);
+    void (*actorSlotsBind)(CutsceneData* data);
+    void (*actorReset)(CutsceneInst* instance);
+    void (*actorModel)(int32_t slot, void** model);
+    void (*specialReflection)();
+    void (*dataFree)(CutsceneData* data);
+    void (*triggerBox)(CutsceneInst* instance);
+};
+extern CutsceneHookTable Cutscene_Hooks;
+// Binds the data to the scene and a second scene for lookups, then hands
+// data with actor slots to the slots-bind hook.
+void CutsceneData_Bind(CutsceneData* data, QoScene* scene, QoScene* secondScene);
+// Calls the data-free hook.
+void CutsceneData_Free(CutsceneData* data);
 
 // ---- Control --------------------------------------------------------------------
 

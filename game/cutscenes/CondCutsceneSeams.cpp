@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qostr.h"
 #include "dovidaz/charsys/CutsceneInst.h"
+#include "game/cutscenes/CutsceneList.h"
 
 #include <cstring>
 
@@ -18,6 +19,10 @@ int32_t g_queuedCount = 0;
 CutsceneInst* Cutscene_FindInstance(void* list, const char* name) {
     if (!list || !name)
         return nullptr;
+    if (!g_entries) {
+        const CutsceneRecord* r = Cutscene_FindByName(static_cast<const CutsceneList*>(list), name);
+        return r ? r->inst : nullptr;
+    }
     for (int32_t i = 0; i < g_entryCount; ++i) {
         CutsceneInst* entry = g_entries[i];
         if (!entry)

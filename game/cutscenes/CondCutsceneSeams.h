@@ -1,8 +1,8 @@
-// The cutscene lookups the AI script conditions make before the cutscene
-// system exists: the entry of a named cutscene in a level's cutscene list,
-// and the cutscene playing now with those waiting in the queue. Nothing is
-// found and nothing plays or waits until the cutscenes are built; tests
-// install entries and a queue.
+// The cutscene lookups the AI script conditions make: the instance of a
+// named cutscene of a level's CutsceneList, and the cutscene playing now
+// with those waiting in the queue (nothing plays or waits until the
+// playback exists). Tests may install entries (searched instead of the
+// list) and a queue.
 #pragma once
 
 #include <cstdint>

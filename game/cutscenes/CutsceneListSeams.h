@@ -1,9 +1,9 @@
-// The level's cut-scene list as the level streaming reads it, before the
-// cut-scene system exists: records in list order with their flag word,
-// destination level and destination door, whether it plays and its current
-// frame (the first playing one drives the level's lightning), and the test
-// whether a cut-scene is pending. The list is empty and nothing is pending
-// until the cut-scenes are built; tests install a list.
+// The level's cut-scene list as the level streaming reads it: records in
+// list order with their flag word, destination level and destination door,
+// whether it plays and its current frame (the first playing one drives the
+// level's lightning), made from the world's CutsceneList; and the test
+// whether a cut-scene is pending (false until the playback exists). Tests
+// may install a list of their own, which every world then answers with.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qotypes.h"
+#include "dovidaz/charsys/CutsceneInst.h"
 
 constinit BookEndManager* Game_BookEndManager = nullptr;
-constinit int32_t Cutscene_Running = 0;
 
 void BookEndManager::StartIntro() { QoSeamCall("BookEndManager::StartIntro"); }
 
@@ -15,9 +15,12 @@ void BookEndManager::Reset() {
     playing = 0;
 }
 
-bool Cutscene_IsPlaying(intptr_t) { return Cutscene_Running != 0; }
-
-void Cutscenes_Update(int32_t) { QoSeamCall("Cutscenes_Update"); }
+void Cutscenes_Update(int32_t value) {
+    // The playback of the level's cutscenes (the current one, its queue) is
+    // still to come; the instances step.
+    QoSeamCall("Cutscenes_Update");
+    CutsceneInsts_StepAll(value, 1, 1.0f);
+}
 
 void CritterPit_Step(WorldInfo*) { QoSeamCall("CritterPit_Step"); }
 
@@ -51,10 +54,6 @@ void StartCutscene_Update(int32_t) { QoSeamCall("StartCutscene_Update"); }
 void StartCutscene_Close() { QoSeamCall("StartCutscene_Close"); }
 void StartCutscene_Draw() { QoSeamCall("StartCutscene_Draw"); }
 
-void CutScenes_ConfigureList(const char*, const char*, uintptr_t*, uintptr_t*) {
-    QoSeamCall("CutScenes_ConfigureList");
-}
-
 void CutScenePlayer_Configure(const char*, int32_t*, const int32_t*, uintptr_t*, uintptr_t*) {
     QoSeamCall("CutScenePlayer_Configure");
 }
@@ -74,13 +73,6 @@ void CutsceneSeamsResetForTests() {
 
 void CutScenes_LoadCommonObjectScenes(WorldInfo*) {
     QoSeamCall("CutScenes_LoadCommonObjectScenes");
-}
-constinit QoScene* CutScenes_LastThingsScene = nullptr;
-void* CutScenes_Load(char*, QoScene*, QoScene* thingsScene, void*, uintptr_t*, uintptr_t*, int32_t,
-                     int32_t, WorldInfo*) {
-    QoSeamCall("CutScenes_Load");
-    CutScenes_LastThingsScene = thingsScene;
-    return nullptr;
 }
 void CharScenes_LevelLoad(WorldInfo*) { QoSeamCall("CharScenes_LevelLoad"); }
 void BookEnds_LoadAssets(WorldInfo*) { QoSeamCall("BookEnds_LoadAssets"); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dovidaz/Framework/BaseThing.h"
+#include "game/cutscenes/CutsceneList.h"
 
 #include <cstdint>
 
@@ -28,12 +29,9 @@ public:
 // The bookend manager once made (variant 2); null otherwise.
 extern BookEndManager* Game_BookEndManager;
 
-// Set while a cutscene runs (never yet).
-extern int32_t Cutscene_Running;
-// Whether a cutscene plays (key 0: any cutscene): the running flag.
-bool Cutscene_IsPlaying(intptr_t key);
-// The cutscene system's update with the value (paused and no screen grab),
-// and the world's creature pit step: noted in the seam log.
+// The cutscene system's update with the value (paused and no screen grab:
+// the instances step without advancing), and the world's creature pit step:
+// both noted in the seam log.
 struct WorldInfo;
 void Cutscenes_Update(int32_t value);
 void CritterPit_Step(WorldInfo* world);
@@ -45,17 +43,10 @@ struct QoMtx;
 extern const QoMtx* Cutscene_CameraMatrix;
 bool Cutscene_CameraDrivesView(QoMtx* out);
 
-// The level load's cutscene steps: the common object scenes, the level's
-// cutscene set from the level text (null: none yet; nothing carved), the
-// character scenes, the bookend assets and the creature pit. Noted in the
-// seam log.
+// The level load's cutscene steps besides the list (CutsceneList.h): the
+// common object scenes, the character scenes, the bookend assets and the
+// creature pit. Noted in the seam log.
 void CutScenes_LoadCommonObjectScenes(WorldInfo* world);
-struct QoScene;
-void* CutScenes_Load(char* levelText, QoScene* levelScene, QoScene* thingsScene, void* lights,
-                     uintptr_t* cursor, uintptr_t* end, int32_t areaIndex, int32_t levelIndex,
-                     WorldInfo* world);
-// The things scene the last cutscene load was given.
-extern QoScene* CutScenes_LastThingsScene;
 void CharScenes_LevelLoad(WorldInfo* world);
 void BookEnds_LoadAssets(WorldInfo* world);
 void CritterPit_Load(WorldInfo* world);
@@ -78,9 +69,7 @@ void StartCutscene_GiveSlice(uintptr_t start, uintptr_t end);
 void StartCutscene_Update(int32_t allowEnd);
 void StartCutscene_Close();
 void StartCutscene_Draw();
-// The cutscene lists and the clip player's configuration (nothing read yet).
-void CutScenes_ConfigureList(const char* fileName, const char* gizmoFileName, uintptr_t* cursor,
-                             uintptr_t* end);
+// The clip player's configuration (nothing read yet).
 void CutScenePlayer_Configure(const char* fileName, int32_t* outputs, const int32_t* labelTexts,
                               uintptr_t* cursor, uintptr_t* end);
 

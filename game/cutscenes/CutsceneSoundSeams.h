@@ -1,7 +1,6 @@
-// What the level's sound list asks of the cutscenes before their records
-// exist: the six sample ids of every cutscene of a level's cutscene set.
-// Answers from CutsceneSound_Answers ("none" at start; tests fill it); a
-// null set answers none.
+// What the level's sound list asks of the cutscenes: the six sample ids of
+// every cutscene of a level's CutsceneList. Tests may fill
+// CutsceneSound_Answers, which is answered instead; a null set answers none.
 #pragma once
 
 #include <cstdint>

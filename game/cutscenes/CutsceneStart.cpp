@@ -2,11 +2,15 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
+#include "game/cutscenes/CutsceneList.h"
+#include "game/flow/gameflow.h"
 
 constinit const char* CutsceneSet_Names[kCutsceneSetNames] = {};
 constinit const char* Cutscene_LastStarted = nullptr;
 
-bool Cutscene_Exists(WorldInfo*, const char* name) {
+bool Cutscene_Exists(WorldInfo* world, const char* name) {
+    if (world && Cutscene_FindByName(static_cast<const CutsceneList*>(world->cutscenes), name))
+        return true;
     for (const char* n : CutsceneSet_Names)
         if (n && name && QoStrICmp(n, name) == 0)
             return true;

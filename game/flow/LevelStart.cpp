@@ -26,6 +26,7 @@
 #include "game/characters/Phobia.h"
 #include "game/characters/WandLight.h"
 #include "game/characters/gameobject.h"
+#include "game/cutscenes/CutsceneList.h"
 #include "game/cutscenes/CutsceneStartSeams.h"
 #include "game/flow/CameraFocus.h"
 #include "game/flow/GameCamera.h"
@@ -176,6 +177,7 @@ void Level_startRestore(WorldInfo* world, uint8_t flags) {
     if (flags & kRestartReplace)
         Progress_ResetLevel(world, 0);
     SpecialsList_GiveProgress(world);
+    CutsceneList_RestorePlayed(world);
     if (Level_AreaRecord)
         Level_AreaRecord->flags |= kLevelAreaVisited;
     GameRandom_Reset();

@@ -697,19 +697,20 @@ void ZuboGameThing::PlayStart() {
         const char* progressState = !progress                                  ? "none"
                                     : (progress->flags & kLevelProgressStored) ? "kept"
                                                                                : "new";
-        char line[448];
-        std::snprintf(line, sizeof line,
-                      "level play starts: %s: scene %s, camera scene %s, key light %s, "
-                      "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
-                      "flow boxes %d, ai areas %d, ai graph nodes %d, coins %lld, pickups %d, "
-                      "progress %s, dynamic lights %d\n",
-                      world->levelPath, world->levelScene ? "loaded" : "none",
-                      world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
-                      physics ? "on" : "off", int(bodies), int(models),
-                      int(Players_CountControlled()),
-                      world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
-                      int(aiAreas), int(aiNodes), static_cast<long long>(SaveGame_Coins()),
-                      int(pickupCount), progressState, int(QoDynamicLightSceneCount()));
+        char line[512];
+        std::snprintf(
+            line, sizeof line,
+            "level play starts: %s: scene %s, camera scene %s, key light %s, "
+            "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
+            "flow boxes %d, ai areas %d, ai graph nodes %d, coins %lld, pickups %d, "
+            "progress %s, dynamic lights %d, cutscenes %d\n",
+            world->levelPath, world->levelScene ? "loaded" : "none",
+            world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
+            physics ? "on" : "off", int(bodies), int(models), int(Players_CountControlled()),
+            world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
+            int(aiAreas), int(aiNodes), static_cast<long long>(SaveGame_Coins()), int(pickupCount),
+            progressState, int(QoDynamicLightSceneCount()),
+            world->cutscenes ? static_cast<const CutsceneList*>(world->cutscenes)->count : 0);
         QoDebugPrint(line);
         // The kinds that have gizmos, in registry order, with their counts.
         int32_t used = std::snprintf(line, sizeof line, "gizmos:");
@@ -800,8 +801,10 @@ void ZuboGameThing::LevelDone() {
     Players_SaveParty(kPartySourceEntries);
     Players_ClearCounters();
     // What the player did here is kept in the level's record for a return.
-    if (world && world->inUse)
+    if (world && world->inUse) {
+        CutsceneList_SavePlayed(world, world->progressBlock);
         Progress_StoreLevel(world, 0);
+    }
     if (world && world->inUse)
         WorldInfo_Release(world, 0);
     ChooseNextLevel();

@@ -1,7 +1,6 @@
 #include "game/progress/AreaProgress.h"
 
 #include "davade/pc/qoreport.h"
-#include "davade/qocore/qoseams.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -382,7 +381,6 @@ void SpecialsList_GiveProgress(WorldInfo* world) {
 // ---- Release --------------------------------------------------------------------
 
 void Progress_ReleaseLevel(WorldInfo* world) {
-    QoSeamCall("Progress_ReleaseLevel");
     if (!world)
         return;
     if (LevelProgress** slot = Progress_GetLevelSlot(world, 0)) {

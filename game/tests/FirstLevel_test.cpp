@@ -1353,3 +1353,27 @@ TEST(FirstLevelIsolated, WrenOpensTheHatchwayAndDigsUpTheChest) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+// The stage as the start level: its level text names two cutscenes, whose
+// text files and animation data load into the level's list.
+TEST(FirstLevelIsolated, TheStageStartsWithItsTwoCutscenesLoaded) {
+    const std::string tree = qo_test::ProgramDir() + "..";
+    std::string build;
+    ASSERT_TRUE(qo_test::CopyBuildStartingAt(tree, "Stage", &build)) << build;
+    YardRunSetup setup;
+    setup.build = build;
+    setup.levelFrames = 30;
+    YardRun stage;
+    PlayTheYard(&stage, setup);
+    if (!HasFatalFailure()) {
+        const std::string& log = stage.log;
+        ExpectACleanRun(stage);
+        const size_t at = log.find("level play starts: levels\\stage\\Stage:");
+        ASSERT_NE(at, std::string::npos) << log;
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(line.find(", cutscenes 2"), std::string::npos) << line;
+        if (!HasFailure())
+            qo_test::RemoveRun(stage.run);
+    }
+    qo_test::RemoveBuildCopy(build);
+}

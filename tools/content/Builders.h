@@ -31,5 +31,7 @@ bool BuildParticles(const Block& block, Files& files, Error* error);
 bool BuildFont(const Block& block, Files& files, Error* error);
 // "lights" blocks: a lighting layer file (Lights.cpp).
 bool BuildLights(const Block& block, Files& files, Error* error);
+// "cutscene": a cutscene's text file and animation data (Cutscene.cpp).
+bool BuildCutscene(const Block& block, Files& files, Error* error);
 
 }  // namespace content

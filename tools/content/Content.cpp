@@ -87,7 +87,7 @@ constexpr BuilderEntry kBuilders[] = {
     {"sounds", BuildSoundList, false},    {"gui", BuildGui, true},
     {"gizmos", BuildGizmos, false},       {"scene", BuildScene, false},
     {"particles", BuildParticles, false}, {"lights", BuildLights, false},
-    {"font", BuildFont, false},
+    {"font", BuildFont, false},           {"cutscene", BuildCutscene, false},
 };
 
 const BuilderEntry* ContentFindEntry(const std::string& kind) {

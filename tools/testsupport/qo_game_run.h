@@ -173,4 +173,52 @@ inline void RemoveRun(const GameRun& run) {
         std::fprintf(stderr, "could not remove %s\n", run.folder.c_str());
 }
 
+// Makes a folder below /tmp holding a link to the build's game and a copy of
+// its data set whose levels.txt marks the level record of that file name
+// (its "file" line) start_level instead of the one it marks; the folder in
+// *folder, to pass as the build to run. False when the level has no record
+// or the copy fails. RemoveBuildCopy removes it.
+inline bool CopyBuildStartingAt(const std::string& build, const std::string& levelFile,
+                                std::string* folder) {
+    std::string pattern = "/tmp/qo-game-data-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return false;
+    *folder = pattern;
+    const std::string copy = "cp -r '" + build + "/data' '" + pattern + "/data'";
+    if (symlink((build + "/zubo").c_str(), (pattern + "/zubo").c_str()) != 0 ||
+        std::system(copy.c_str()) != 0)
+        return false;
+    const std::string path = pattern + "/data/levels/levels.txt";
+    const std::string text = ReadText(path);
+    std::string out;
+    bool marked = false;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        at = end;
+        std::string word, second;
+        char first[64] = {}, value[128] = {};
+        const int n = std::sscanf(line.c_str(), "%63s %127s", first, value);
+        word = n >= 1 ? first : "";
+        second = n >= 2 ? value : "";
+        if (word == "start_level")
+            continue;
+        out += line;
+        if (word == "file" && second == levelFile) {
+            out += " start_level\n";
+            marked = true;
+        }
+    }
+    return marked && WriteText(path, out);
+}
+
+inline void RemoveBuildCopy(const std::string& folder) {
+    if (folder.rfind("/tmp/qo-game-data-", 0) != 0)
+        return;
+    const std::string command = "rm -rf '" + folder + "'";
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s\n", folder.c_str());
+}
+
 }  // namespace qo_test

@@ -364,7 +364,8 @@ TEST_F(CutsceneTest, BumpCreationRecordsItsBytesAndResetsTheCreationMatrix) {
         return &made;
     });
     CutsceneInst_SetCreationMatrix(&moved);
-    p.bump.cursor += 4;  // unaligned: the instance starts at the next 16
+    // 4 past a 16-byte boundary: the instance starts at the next 16.
+    p.bump.cursor = ((p.bump.cursor + 15) & ~uintptr_t(15)) + 4;
     const uintptr_t start = p.bump.cursor;
     CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "bumped", &p.bump, 0,
                                              nullptr, nullptr, nullptr);

@@ -15,6 +15,8 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Serialise/tests/byte_stream_fixture.h"
 #include "dovidaz/ai/AIPaths.h"
@@ -42,6 +44,7 @@
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gameprobe.h"
+#include "game/progress/AreaProgress.h"
 #include "game/progress/Darts.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/dynamics/cloth.h"
@@ -470,7 +473,6 @@ const std::vector<std::string> kReleaseSteps = {"CollectionSet_Destroy",
                                                 "Textures_SetBudget",
                                                 "framework event 0x4004",
                                                 "Vfx_Release",
-                                                "Progress_ReleaseLevel",
                                                 "LevelUserObject_Destroy",
                                                 "LevelUserObject_Destroy",
                                                 "EffectPlacements_Release",
@@ -600,14 +602,34 @@ TEST_F(LevelStartReleaseTest, KeepProgressIsBit49OfTheFlagWord) {
         int32_t bit;  // -1 none
         int32_t releases;
     };
+    // The records come from the framework's pool.
+    std::vector<uint8_t> region(1 << 16);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(region.data());
+    uintptr_t end = cursor + region.size();
+    MemoryManager pool;
+    ASSERT_TRUE(pool.CarveRegion(&cursor, &end, region.size() - 16));
+    pool.Init();
+    MemoryManager* saved = g_frameworkPool;
+    g_frameworkPool = &pool;
     for (const Case& c : {Case{-1, 1}, Case{49, 0}, Case{17, 1}}) {
-        QoSeamsResetForTests();
         level.flags = level.flags2 = 0;
         if (c.bit >= 0)
             LevelData_SetFlag(&level, c.bit, true);
+        // A level outside areas keeps its record in the global slot; the
+        // local record goes either way.
+        level.areaIndex = -1;
+        LevelProgress* kept = new LevelProgress();
+        Progress_GlobalSlot = kept;
+        world.localProgress = new LevelProgress();
         WorldInfo_Release(&world, 0);
-        EXPECT_EQ(QoSeamCalls("Progress_ReleaseLevel"), c.releases) << c.bit;
+        EXPECT_EQ(Progress_GlobalSlot == nullptr, c.releases == 1) << c.bit;
+        EXPECT_EQ(world.localProgress, nullptr) << c.bit;
+        if (Progress_GlobalSlot) {
+            EXPECT_EQ(Progress_GlobalSlot, kept);
+        }
+        Progress_ReleaseArea(nullptr);
     }
+    g_frameworkPool = saved;
 }
 
 TEST_F(LevelStartReleaseTest, ReleaseEmptiesTheRipplePool) {

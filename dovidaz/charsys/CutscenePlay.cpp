@@ -1,0 +1,346 @@
+// Playback of cutscene instances: the control operations and the per-frame
+// step. Frames count from 1; the last playable frame is frame count - 1.
+#include "dovidaz/charsys/CutsceneInst.h"
+
+#include <cmath>
+
+constinit CutsceneHookTable Cutscene_Hooks = {};
+constinit int32_t CutsceneInst_JumpValue = 0;
+constinit int32_t CutsceneInst_JumpSwitch = 0;
+
+namespace {
+
+constinit int32_t g_cutscenePlayStamp = 0;
+
+int32_t CutscenePlay_slots(const CutsceneInst* inst) {
+    return inst->data ? int32_t(inst->data->characterCount) : 0;
+}
+
+// The actor place hook for every slot at the frame.
+void CutscenePlay_placeActors(CutsceneInst* inst, float frame) {
+    if (!Cutscene_Hooks.actorPlace)
+        return;
+    for (int32_t slot = 0; slot < CutscenePlay_slots(inst); ++slot)
+        Cutscene_Hooks.actorPlace(inst, inst->data, nullptr, slot, frame);
+}
+
+float CutscenePlay_frames(const CutsceneInst* inst) {
+    return inst->data ? CutsceneData_Header(inst->data)->frameCount : 1.0f;
+}
+
+// The frame the tables are evaluated at.
+float CutscenePlay_evalFrame(const CutsceneInst* inst, float frame) {
+    return (inst->flagsA & kCutsceneReversed) ? CutscenePlay_frames(inst) - frame : frame;
+}
+
+void CutscenePlay_evaluate(CutsceneInst* inst, float frame) {
+    if (!inst->data)
+        return;
+    CutsceneInst_UpdateNodes(inst, frame, 0);
+    CutsceneInst_UpdateNameTracks(inst, frame);
+}
+
+// Plays the instance from its start and adds the overflow.
+void CutscenePlay_restart(CutsceneInst* inst, float overflow) {
+    CutsceneInst_Play(inst);
+    inst->time += overflow;
+}
+
+void CutscenePlay_startChild(CutsceneInst* inst, float overflow, int32_t noAdvance,
+                             int32_t allowPart, float stepFactor) {
+    CutsceneInst* child = inst->child;
+    inst->child = nullptr;
+    if (!child || child == inst)
+        return;
+    CutscenePlay_restart(child, overflow);
+    child->flagsA |= kCutsceneStepping;  // it goes on from here
+    CutsceneInst_Step(child, noAdvance, allowPart, stepFactor);
+}
+
+// Past the start while playing backwards.
+void CutscenePlay_pastStart(CutsceneInst* inst, int32_t noAdvance, int32_t allowPart,
+                            float stepFactor) {
+    const float overflow = 1.0f - inst->time;
+    if (inst->flagsA & kCutscenePingPong) {
+        if (inst->flagsA & kCutsceneLoop) {
+            inst->rate = std::fabs(inst->rate);
+            inst->time = 2.0f - inst->time;
+        } else if (CutsceneInst_Repeats(inst) > 0) {
+            CutsceneInst_SetRepeats(inst, CutsceneInst_Repeats(inst) - 1);
+            CutscenePlay_restart(inst, overflow);
+        } else {
+            CutsceneInst_Rewind(inst);
+            CutscenePlay_startChild(inst, overflow, noAdvance, allowPart, stepFactor);
+        }
+    } else if (inst->flagsA & kCutsceneHoldAtStart) {
+        inst->time = 1.0f;
+    } else {
+        CutsceneInst_Rewind(inst);
+    }
+}
+
+// At or past the end frame.
+void CutscenePlay_pastEnd(CutsceneInst* inst, float end, int32_t noAdvance, int32_t allowPart,
+                          float stepFactor) {
+    const float frames = CutscenePlay_frames(inst);
+    const float overflow = inst->time - end;
+    if (inst->flagsA & kCutscenePingPong) {
+        inst->time = 2.0f * (frames - 1.0f) - inst->time;
+        inst->rate = -std::fabs(inst->rate);
+        return;
+    }
+    if (inst->flagsB & kCutsceneHoldEnd) {
+        const bool custom = (inst->flagsB & kCutsceneCustomEnd) != 0;
+        inst->time = custom ? inst->endFrame : frames - 1.0f;
+        if (custom)
+            inst->flagsA |= kCutscenePaused;
+        inst->flagsA |= kCutsceneFinished;
+        return;
+    }
+    if (CutsceneCallback callback = inst->endCallback) {
+        inst->endCallback = nullptr;
+        callback(inst);
+    }
+    if (CutsceneInst_Repeats(inst) > 0) {
+        CutsceneInst_SetRepeats(inst, CutsceneInst_Repeats(inst) - 1);
+        CutscenePlay_restart(inst, overflow);
+    } else if (inst->child) {
+        CutsceneInst_StopAtEnd(inst);
+        CutscenePlay_startChild(inst, overflow, noAdvance, allowPart, stepFactor);
+    } else if (inst->flagsA & kCutsceneLoop) {
+        CutscenePlay_restart(inst, overflow > frames ? 0.0f : overflow);
+    } else {
+        CutsceneInst_StopAtEnd(inst);
+    }
+}
+
+}  // namespace
+
+void CutsceneInst_SetRepeats(CutsceneInst* instance, int32_t count) {
+    if (!instance)
+        return;
+    const uint32_t bits = (uint32_t(count) & 0x1Fu) << kCutsceneValueShift;
+    instance->flagsA = (instance->flagsA & ~kCutsceneValueMask) | bits;
+}
+
+int32_t CutsceneInst_Repeats(const CutsceneInst* instance) {
+    if (!instance)
+        return 0;
+    const int32_t v = int32_t((instance->flagsA & kCutsceneValueMask) >> kCutsceneValueShift);
+    return v >= 16 ? v - 32 : v;  // signed five bits
+}
+
+void CutsceneInst_Play(CutsceneInst* instance) {
+    if (!instance)
+        return;
+    instance->time = instance->displayFrame = 1.0f;
+    instance->evalFrame = -1.0f;
+    instance->flagsB &= ~kCutsceneCameraCut;
+    instance->flagsA &= ~(kCutsceneStepping | kCutsceneFinished);
+    instance->flagsA |= kCutsceneRunning;
+    instance->rate = std::fabs(instance->rate);
+}
+
+void CutsceneInst_Reset(CutsceneInst* instance) {
+    if (!instance)
+        return;
+    instance->flagsA &=
+        ~(kCutsceneRunning | kCutscenePaused | kCutsceneStepping | kCutsceneFinished);
+    instance->flagsB &= ~(kCutsceneHoldEnd | kCutsceneCameraCut | kCutsceneCustomEnd);
+    instance->time = instance->displayFrame = 1.0f;
+    instance->child = nullptr;
+    instance->endCallback = nullptr;
+    instance->evalFrame = -1.0f;
+    instance->endFrame = -1.0f;
+    instance->rate = std::fabs(instance->rate);
+    if (instance->source)
+        instance->data = instance->source;
+    if (Cutscene_Hooks.actorReset)
+        Cutscene_Hooks.actorReset(instance);
+}
+
+void CutsceneInst_Stop(CutsceneInst* instance) {
+    if (instance)
+        instance->flagsA &= ~(kCutsceneRunning | kCutscenePaused | kCutsceneFinished);
+}
+
+void CutsceneInst_StopAtEnd(CutsceneInst* instance) {
+    if (!instance)
+        return;
+    instance->time = CutscenePlay_frames(instance);
+    instance->flagsB &= ~(kCutsceneHoldEnd | kCutsceneCustomEnd);
+    instance->endFrame = -1.0f;
+    instance->flagsA &= ~kCutsceneRunning;
+    instance->flagsA |= kCutsceneFinished;
+    const float at = CutscenePlay_evalFrame(instance, instance->time);
+    CutscenePlay_evaluate(instance, at);
+    CutscenePlay_placeActors(instance, at);
+}
+
+void CutsceneInst_Rewind(CutsceneInst* instance) {
+    if (!instance)
+        return;
+    instance->time = instance->displayFrame = 1.0f;
+    instance->flagsA &= ~(kCutsceneRunning | kCutsceneFinished);
+    instance->flagsB &= ~(kCutsceneHoldEnd | kCutsceneCustomEnd);
+    instance->endFrame = -1.0f;
+    const float at = CutscenePlay_evalFrame(instance, 1.0f);
+    CutscenePlay_evaluate(instance, at);
+    CutscenePlay_placeActors(instance, at);
+}
+
+void CutsceneInst_SetToEnd(CutsceneInst* instance, int32_t hold) {
+    if (!instance)
+        return;
+    instance->time = CutscenePlay_frames(instance);
+    instance->flagsA |= kCutsceneFinished | kCutsceneStepping | (hold ? kCutsceneRunning : 0u);
+    if (hold)
+        instance->flagsB |= kCutsceneHoldEnd;
+    else
+        instance->flagsB &= ~kCutsceneHoldEnd;
+    instance->endFrame = -1.0f;
+    CutscenePlay_evaluate(instance, CutscenePlay_evalFrame(instance, instance->time));
+}
+
+void CutsceneInst_SetDirection(CutsceneInst* instance, int32_t forward) {
+    if (!instance)
+        return;
+    if (instance->flagsA & kCutsceneRunning) {
+        instance->rate = forward ? std::fabs(instance->rate) : -std::fabs(instance->rate);
+    } else if (!(instance->flagsA & kCutsceneFinished)) {
+        if (forward)
+            CutsceneInst_Play(instance);
+    } else if (!forward) {
+        CutsceneInst_Play(instance);
+        instance->time = CutscenePlay_frames(instance) - 1.0f;
+        instance->rate = -std::fabs(instance->rate);
+    }
+}
+
+void CutsceneInst_Freeze(CutsceneInst* instance) {
+    if (!instance)
+        return;
+    CutsceneInst_Reset(instance);
+    instance->endFrame = -1.0f;
+    instance->flagsA |= kCutsceneHoldAtStart;
+    instance->flagsB |= kCutsceneHoldEnd;
+}
+
+void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowPart,
+                       float stepFactor) {
+    if (!instance)
+        return;
+    CutsceneInst* inst = instance;
+    inst->flagsA = (inst->flagsA & ~kCutsceneStampMask) |
+                   (uint32_t(g_cutscenePlayStamp & 0xFF) << kCutsceneStampShift);
+    inst->flagsB &= ~kCutsceneCameraCut;
+    if ((inst->flagsA & kCutsceneDisabled) || !inst->data ||
+        (CutsceneData_Header(inst->data)->flags & kCutsceneDataFlag3))
+        return;
+    inst->stepFactor = stepFactor;
+    if (!(inst->flagsA & kCutsceneRunning)) {
+        if (!(inst->flagsA & kCutsceneStartsOnItsOwn) || (inst->flagsA & kCutsceneStepping))
+            return;
+        CutsceneInst_Play(inst);
+    }
+    inst->flagsA |= kCutsceneVisible;  // steps enabled: nothing culls it here
+    const float frames = CutscenePlay_frames(inst);
+    if (inst->flagsB & kCutsceneJumpToEndAsked) {
+        inst->flagsB &= ~kCutsceneJumpToEndAsked;
+        inst->time = frames - 1.0f - stepFactor * inst->rate;
+    }
+    if (!(inst->flagsA & kCutsceneStepping)) {
+        inst->flagsA |= kCutsceneStepping;  // the first step does not advance
+    } else if (!noAdvance && !(inst->flagsA & kCutscenePaused)) {
+        inst->time += stepFactor * inst->rate;
+        const bool custom = (inst->flagsB & (kCutsceneHoldEnd | kCutsceneCustomEnd)) ==
+                            (kCutsceneHoldEnd | kCutsceneCustomEnd);
+        const float end = custom ? inst->endFrame : frames - 1.0f;
+        if (inst->time < 1.0f)
+            CutscenePlay_pastStart(inst, noAdvance, allowPart, stepFactor);
+        else if (inst->time >= end)
+            CutscenePlay_pastEnd(inst, end, noAdvance, allowPart, stepFactor);
+    }
+    if (inst->flagsA & kCutsceneRunning) {
+        inst->displayFrame = inst->time;
+        CutscenePlay_evaluate(inst, CutscenePlay_evalFrame(inst, inst->time));
+    }
+    inst->previousTime = inst->time;
+}
+
+void CutsceneInsts_StepAll(int32_t noAdvance, int32_t allowPart, float stepFactor) {
+    g_cutscenePlayStamp = g_cutscenePlayStamp >= 255 ? 1 : g_cutscenePlayStamp + 1;
+    const uint32_t stamp = uint32_t(g_cutscenePlayStamp) << kCutsceneStampShift;
+    for (CutsceneInst* i = CutsceneInst_FirstOfList(0); i;) {
+        CutsceneInst* next = i->next;
+        if ((i->flagsA & kCutsceneStampMask) != stamp)
+            CutsceneInst_Step(i, noAdvance, noAdvance ? 0 : allowPart, stepFactor);
+        i = next;
+    }
+}
+
+int32_t CutsceneInsts_Stamp() { return g_cutscenePlayStamp; }
+
+void CutsceneInst_JumpTo(CutsceneInst* instance, float frame, int32_t value) {
+    if (!instance)
+        return;
+    CutsceneInst_JumpValue = value;
+    CutsceneInst_Play(instance);
+    instance->flagsA &= ~kCutscenePaused;
+    instance->time = frame;
+    CutsceneInst_JumpSwitch = 1;
+}
+
+void CutsceneInst_SetPlacement(CutsceneInst* instance, const QoMtx* matrix) {
+    if (!instance || !matrix)
+        return;
+    instance->world = *matrix;
+    instance->flagsA |= kCutsceneWorldCarried;
+}
+
+void CutsceneInst_Destroy(CutsceneInst* instance) {
+    if (!instance)
+        return;
+    if (instance->flagsA & kCutsceneRunning)
+        CutsceneInst_StopAtEnd(instance);
+    CutsceneInst_Free(instance);
+}
+
+void CutsceneInsts_Reset() {
+    CutsceneInst_ClearFirstList();
+    CutsceneInst_ClearSecondList();
+    CutsceneInst_SetCreationMatrix(nullptr);
+}
+
+void CutsceneInst_EvalForDraw(CutsceneInst* instance, int32_t flag) {
+    if (!instance || !instance->data || (instance->flagsA & kCutsceneDisabled) ||
+        (instance->flagsA & (kCutsceneRunning | kCutsceneVisible)) !=
+            (kCutsceneRunning | kCutsceneVisible))
+        return;
+    const float at = CutscenePlay_evalFrame(instance, instance->displayFrame);
+    CutscenePlay_evaluate(instance, at);
+    if (Cutscene_Hooks.actorDraw)
+        for (int32_t slot = 0; slot < CutscenePlay_slots(instance); ++slot)
+            Cutscene_Hooks.actorDraw(slot, instance, at, flag);
+    instance->evalFrame = at;
+}
+
+void CutsceneInst_Refresh(CutsceneInst* instance, int32_t) {
+    if (instance && instance->data)
+        CutscenePlay_evaluate(instance, CutscenePlay_evalFrame(instance, instance->time));
+}
+
+bool CutsceneInst_HasCamera(const CutsceneInst*) { return false; }
+
+void CutsceneData_Bind(CutsceneData* data, QoScene* scene, QoScene* secondScene) {
+    if (!data)
+        return;
+    CutsceneInst_Bind(data, scene, secondScene);
+    if (data->characterCount > 0 && Cutscene_Hooks.actorSlotsBind)
+        Cutscene_Hooks.actorSlotsBind(data);
+}
+
+void CutsceneData_Free(CutsceneData* data) {
+    if (data && Cutscene_Hooks.dataFree)
+        Cutscene_Hooks.dataFree(data);
+}

@@ -1,0 +1,188 @@
+// Playing cutscene instances: the first step, the end of the data with a
+// loop, ping-pong, repeats and a chained child, and the once-a-frame step of
+// every instance.
+#include "dovidaz/charsys/CutsceneData.h"
+#include "dovidaz/charsys/CutsceneInst.h"
+#include "dovidaz/charsys/tests/cutscene_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using cutscene_test::Prepared;
+using cutscene_test::Writer;
+
+struct CutscenePlayTest : ::testing::Test {
+    void SetUp() override {
+        CutsceneInstResetForTests();
+        CutsceneDataResetForTests();
+    }
+    void TearDown() override { CutsceneInstResetForTests(); }
+    static std::vector<uint8_t> Frames(float frames) {
+        Writer w;
+        w.frames = frames;
+        w.endFrame = uint16_t(frames - 1.0f);
+        return w.Build();
+    }
+    static CutsceneInst* Make(Prepared& p, float rate) {
+        CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "play", &p.bump, 1,
+                                                 nullptr, nullptr, nullptr);
+        if (inst)
+            inst->rate = rate;
+        return inst;
+    }
+};
+
+TEST_F(CutscenePlayTest, TheFirstStepOfAStartedInstanceDoesNotAdvanceIt) {
+    Prepared p(Frames(100));
+    CutsceneInst* inst = Make(p, 3.0f);
+    ASSERT_NE(inst, nullptr);
+    CutsceneInst_Step(inst, 0, 1, 1.0f);  // stopped: nothing
+    EXPECT_FALSE(inst->flagsA & kCutsceneStepping);
+    CutsceneInst_Play(inst);
+    CutsceneInst_Step(inst, 0, 1, 1.0f);
+    EXPECT_EQ(inst->time, 1.0f);
+    EXPECT_TRUE(inst->flagsA & kCutsceneStepping);
+    CutsceneInst_Step(inst, 0, 1, 1.0f);
+    EXPECT_EQ(inst->time, 4.0f);
+    CutsceneInst_Step(inst, 1, 1, 1.0f);  // no advance
+    EXPECT_EQ(inst->time, 4.0f);
+}
+
+TEST_F(CutscenePlayTest, TheEndLoopsReflectsRepeatsOrStops) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int32_t repeats;
+        float frame;  // after the step from 98
+        float rate;   // after it
+        bool running;
+    };
+    for (const Case& c :
+         {Case{"loop", kCutsceneLoop, 0, 3.0f, 3.0f, true},
+          Case{"ping-pong", kCutscenePingPong, 0, 97.0f, -3.0f, true},
+          Case{"repeat", 0, 1, 3.0f, 3.0f, true}, Case{"stop", 0, 0, 100.0f, 3.0f, false}}) {
+        SCOPED_TRACE(c.what);
+        Prepared p(Frames(100));
+        CutsceneInst* inst = Make(p, 3.0f);
+        ASSERT_NE(inst, nullptr);
+        CutsceneInst_Play(inst);
+        inst->flagsA |= c.flags | kCutsceneStepping;
+        CutsceneInst_SetRepeats(inst, c.repeats);
+        inst->time = 98.0f;
+        CutsceneInst_Step(inst, 0, 1, 1.0f);
+        EXPECT_FLOAT_EQ(inst->time, c.frame);
+        EXPECT_FLOAT_EQ(inst->rate, c.rate);
+        EXPECT_EQ((inst->flagsA & kCutsceneRunning) != 0, c.running);
+        EXPECT_EQ(CutsceneInst_IsFinished(inst) != 0, !c.running);
+    }
+}
+
+TEST_F(CutscenePlayTest, TwoRepeatsPlayTheDataThreeTimesAndThenTheChildStarts) {
+    Prepared p(Frames(10));
+    CutsceneInst* inst = Make(p, 1.0f);
+    CutsceneInst* child = Make(p, 1.0f);
+    ASSERT_NE(child, nullptr);
+    int32_t ends = 0;
+    inst->child = child;
+    CutsceneInst_Play(inst);
+    CutsceneInst_SetRepeats(inst, 2);
+    int32_t steps = 0;
+    while ((inst->flagsA & kCutsceneRunning) && steps < 1000) {
+        const float before = inst->time;
+        CutsceneInst_Step(inst, 0, 1, 1.0f);
+        ends += inst->time < before ? 1 : 0;
+        ++steps;
+    }
+    EXPECT_EQ(ends, 2);  // two restarts: three plays
+    // Each play steps frames 1 to 9 once and does not advance on its first
+    // step; the last reaches the end.
+    EXPECT_EQ(steps, 3 * 9);
+    EXPECT_TRUE(CutsceneInst_IsFinished(inst));
+    EXPECT_TRUE(child->flagsA & kCutsceneRunning);
+    EXPECT_EQ(inst->child, nullptr);
+}
+
+TEST_F(CutscenePlayTest, EveryInstanceStepsOnceAFrame) {
+    Prepared p(Frames(100));
+    CutsceneInst* a = Make(p, 1.0f);
+    CutsceneInst* b = Make(p, 2.0f);
+    ASSERT_NE(b, nullptr);
+    CutsceneInst_Play(a);
+    CutsceneInst_Play(b);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        CutsceneInsts_StepAll(0, 1, 1.0f);
+    EXPECT_EQ(a->time, 3.0f);
+    EXPECT_EQ(b->time, 5.0f);
+    // Each step stores the frame's stamp, which wraps from 255 to 1.
+    const int32_t stamp = CutsceneInsts_Stamp();
+    EXPECT_EQ(int32_t((a->flagsA & kCutsceneStampMask) >> kCutsceneStampShift), stamp);
+    for (int32_t i = 0; i < 300; ++i)
+        CutsceneInsts_StepAll(1, 1, 1.0f);
+    EXPECT_GE(CutsceneInsts_Stamp(), 1);
+    EXPECT_LE(CutsceneInsts_Stamp(), 255);
+}
+
+}  // namespace
+
+namespace {
+
+struct CutscenePlayHooksTest : CutscenePlayTest {
+    static inline std::vector<std::string> calls;
+    void SetUp() override {
+        CutscenePlayTest::SetUp();
+        calls.clear();
+        Cutscene_Hooks = {};
+        Cutscene_Hooks.actorPlace = [](CutsceneInst*, CutsceneData*, void*, int32_t slot,
+                                       float frame) {
+            calls.push_back("place " + std::to_string(slot) + " at " + std::to_string(int(frame)));
+        };
+        Cutscene_Hooks.actorReset = [](CutsceneInst*) { calls.push_back("reset"); };
+        Cutscene_Hooks.actorDraw = [](int32_t slot, CutsceneInst*, float frame, int32_t) {
+            calls.push_back("draw " + std::to_string(slot) + " at " + std::to_string(int(frame)));
+        };
+        Cutscene_Hooks.actorSlotsBind = [](CutsceneData*) { calls.push_back("bind"); };
+    }
+    void TearDown() override {
+        Cutscene_Hooks = {};
+        CutscenePlayTest::TearDown();
+    }
+};
+
+TEST_F(CutscenePlayHooksTest, TheActorHooksRunForEverySlotAtTheirTimes) {
+    Writer w;
+    w.frames = 20.0f;
+    w.endFrame = 19;
+    w.characterSlots = {0, 1};
+    w.nodes.resize(2);
+    Prepared p(w.Build());
+    ASSERT_NE(p.data, nullptr);
+    CutsceneData_Bind(p.data, nullptr, nullptr);
+    CutsceneInst* inst = Make(p, 2.0f);
+    ASSERT_NE(inst, nullptr);
+    CutsceneInst_Play(inst);
+    CutsceneInst_Step(inst, 0, 1, 1.0f);
+    CutsceneInst_Step(inst, 0, 1, 1.0f);
+    CutsceneInst_EvalForDraw(inst, 0);
+    EXPECT_EQ(inst->evalFrame, 3.0f);
+    CutsceneInst_StopAtEnd(inst);
+    CutsceneInst_EvalForDraw(inst, 0);  // stopped: nothing drawn
+    CutsceneInst_Rewind(inst);
+    CutsceneInst_Reset(inst);
+    const std::vector<std::string> expected = {"bind",          "draw 0 at 3",   "draw 1 at 3",
+                                               "place 0 at 20", "place 1 at 20", "place 0 at 1",
+                                               "place 1 at 1",  "reset"};
+    EXPECT_EQ(calls, expected);
+    // A jump plays from the given frame; a destroyed instance leaves the list.
+    CutsceneInst_JumpTo(inst, 7.0f, 3);
+    EXPECT_EQ(inst->time, 7.0f);
+    EXPECT_TRUE(inst->flagsA & kCutsceneRunning);
+    EXPECT_EQ(CutsceneInst_JumpValue, 3);
+    CutsceneInst_Destroy(inst);
+    EXPECT_EQ(CutsceneInst_FirstOfList(0), nullptr);
+}
+
+}  // namespace

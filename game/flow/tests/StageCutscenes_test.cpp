@@ -1,0 +1,83 @@
+// The stage's cutscenes through the level load: the content tool writes the
+// stage, its two cutscene text files and their data (tools/content/data/
+// stage.txt); the level load reads the level text's "cutscenes" section and
+// makes a record, loaded data and an instance for each, in the level arena.
+#include "dovidaz/charsys/CutsceneData.h"
+#include "dovidaz/charsys/CutsceneInst.h"
+#include "game/cutscenes/CutsceneList.h"
+#include "game/flow/WorldInfoLoad.h"
+#include "game/flow/tests/levelload_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct StageCutscenesTest : levelload_test::LevelLoadTest {
+    void SetUp() override {
+        LevelLoadTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CutsceneRecordsResetForTests();
+        WriteDataFiles({"stage.txt"});
+        if (HasFatalFailure())
+            return;
+        g_frameworkPool = &pool;
+        CMList<void*>::SetNodePool(&pool);
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+        std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", root.c_str());
+        PrepareLevel("stage", "Stage");
+    }
+    void TearDown() override {
+        CutsceneInst_ClearFirstList();
+        CutsceneInst_ClearSecondList();
+        CutsceneRecordsResetForTests();
+        LevelLoadTest::TearDown();
+    }
+};
+
+TEST_F(StageCutscenesTest, TheLevelLoadMakesBothRecordsWithTheirDataAndInstances) {
+    WorldInfo_Load(&world);
+    ASSERT_EQ(world.loaded, 1);
+    const auto* list = static_cast<const CutsceneList*>(world.cutscenes);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 2);
+    struct Expected {
+        const char* name;
+        float frames;
+        uint32_t flags;
+        float fadeOut;
+    };
+    const Expected expected[] = {
+        {"StageIntro", 90.0f, CutsceneFlag::LevelIntro | CutsceneFlag::AlwaysLoad, 0.5f},
+        {"StageBell", 45.0f, CutsceneFlag::AlwaysLoad, 0.0f},
+    };
+    const uintptr_t arenaStart = reinterpret_cast<uintptr_t>(arena.data());
+    const uintptr_t arenaEnd = arenaStart + arena.size();
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        const CutsceneRecord* r = list->records[i];
+        EXPECT_STREQ(r->name, expected[i].name);
+        EXPECT_EQ(r->flags & expected[i].flags, expected[i].flags);
+        EXPECT_FLOAT_EQ(r->fadeOutAtEnd, expected[i].fadeOut);
+        ASSERT_NE(r->data, nullptr);
+        EXPECT_EQ(CutsceneData_Header(r->data)->frameCount, expected[i].frames);
+        ASSERT_NE(r->inst, nullptr);
+        EXPECT_EQ(r->inst->data, r->data);
+        EXPECT_STREQ(r->inst->name, expected[i].name);
+        // The record, its data and its instance lie in the level's arena.
+        for (const void* p : {static_cast<const void*>(r), static_cast<const void*>(r->data),
+                              static_cast<const void*>(r->inst)}) {
+            EXPECT_GE(reinterpret_cast<uintptr_t>(p), arenaStart);
+            EXPECT_LT(reinterpret_cast<uintptr_t>(p), arenaEnd);
+        }
+    }
+    // The intro's actor slot and its camera are nodes of its data.
+    const CutsceneData* intro = list->records[0]->data;
+    EXPECT_EQ(intro->nodeCount, 2u);
+    EXPECT_EQ(intro->characterCount, 1u);
+    EXPECT_EQ(Cutscene_FindByName(list, "stagebell"), list->records[1]);
+}
+
+}  // namespace
