@@ -31,6 +31,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/DoorPageSeams.h"
+#include "game/interactions/Tagging.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/LevelSeams.h"

@@ -61,6 +61,7 @@
 #include "game/interactions/GameClocks.h"
 #include "game/interactions/GameMusic.h"
 #include "game/interactions/GameSfx.h"
+#include "game/interactions/Tagging.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelProgress.h"
