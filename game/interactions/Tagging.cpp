@@ -1,5 +1,6 @@
 #include "game/interactions/Tagging.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
 #include "game/characters/CharContextIds.h"
@@ -11,6 +12,8 @@
 #include "game/characters/padinput.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
+
+#include <cstdio>
 
 constinit TagSettings Tag_Settings = {};
 constinit TagSwapRequest Tag_Request = {};
@@ -130,10 +133,15 @@ void Tagging_handOverHearts(GameObject* a, GameObject* b, int32_t aHearts, int32
     a->health = uint8_t(toA < 0 ? 0 : toA);
 }
 
-// Swaps after a successful tag: the sound, the player list, the view.
+// After a successful tag: the sound and the player list; the game's log
+// names the slot and the type the player steers now.
 void Tagging_afterSwap(GameObject* target) {
     Sfx_Play(kTaggingSoundTag, &target->pos, -1);
     Players_UpdateCurrent();
+    char line[96];
+    std::snprintf(line, sizeof line, "tag: player %d steers slot %d, type %d\n",
+                  int(target->playerIndex), int(Players_SlotOf(target)), int(target->typeIndex));
+    QoDebugPrint(line);
 }
 
 bool Tagging_requestValid(const GameObject* c) {
@@ -256,6 +264,13 @@ int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_
         PlayerCharacters[aSlot] = b;
     if (bSlot >= 0)
         PlayerCharacters[bSlot] = a;
+    // What travels with the player: its number, its slot's records, its
+    // purse and torpedoes, its protection.
+    Tagging_exchange(a->playerIndex, b->playerIndex);
+    Tagging_exchange(a->slotRecord, b->slotRecord);
+    Tagging_exchange(a->playerRecord, b->playerRecord);
+    Tagging_exchange(a->purse, b->purse);
+    Tagging_exchange(a->torpedoStock, b->torpedoStock);
     Tagging_exchange(a->protectTime, b->protectTime);
     const uint32_t bits = takeOver ? kTaggingTakeOverBits : kTaggingControlBits;
     const uint32_t aBits = a->controlFlags & bits, bBits = b->controlFlags & bits;
