@@ -292,6 +292,31 @@ int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_
     return 1;
 }
 
+int32_t Player_TagNextCharacter(GameObject* c, GameObject* candidate) {
+    if (!c)
+        return 0;
+    auto takes = [c](const GameObject* o) {
+        return o && o != c && Tagging_inUseActive(o) && Tagging_alive(o) && !leap::IsPlayer(o) &&
+               !(o->tagByte & kCharTagExcluded);
+    };
+    if (!takes(candidate)) {
+        candidate = nullptr;
+        for (GameObject* o : PlayerCharacters)
+            if (takes(o)) {
+                candidate = o;
+                break;
+            }
+    }
+    if (!candidate)
+        return 0;
+    const int32_t cPlayer = leap::IsPlayer(c), oPlayer = leap::IsPlayer(candidate);
+    if (!Chars_SwapControl(c, candidate, 0, 0))
+        return 0;
+    Char_SetPlayerControlled(c, oPlayer);
+    Char_SetPlayerControlled(candidate, cPlayer);
+    return 1;
+}
+
 void Player_UpdateTagButton(GameObject* c) {
     if (!c || !c->input)
         return;

@@ -80,6 +80,10 @@ int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_
 // Tags `candidate`, or (when it cannot be tagged) the first eligible player
 // table character; 1 on success, 0 otherwise.
 int32_t Player_TagNextCharacter(GameObject* character, GameObject* candidate);
+// Tags `candidate`, or, when it cannot be tagged (null, not in use,
+// inactive, c itself, dead, steered by a player or never tagged), the first
+// player-table character that can; 1 on success, 0 otherwise.
+int32_t Player_TagNextCharacter(GameObject* character, GameObject* candidate);
 // Once a frame for each party character: reads its tag button and tags.
 void Player_UpdateTagButton(GameObject* character);
 // The level's tagging step: completes or expires the two-player request.
