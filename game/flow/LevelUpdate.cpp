@@ -260,6 +260,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         LevelUpdate_countDown(g_gameFlow.levelCountdowns, 6, dt);
         PushStates_Update();
         Tagging_Step(kLevelUpdateTagValue);
+        PlayerEffects_Update(-1, -1, 1.0f);
         if (!builderLevel)
             Gizmos_PostUpdate(world ? world->gizmos : nullptr, world, dt);
         BuilderEditor_PostUpdate();

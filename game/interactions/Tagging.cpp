@@ -2,7 +2,9 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qomath/qoangle.h"
+#include "davade/qomath/qorand.h"
 #include "davade/qomath/qovec.h"
+#include "dovidaz/Effects/CharEffectSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
@@ -13,10 +15,12 @@
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 
+#include <cmath>
 #include <cstdio>
 
 constinit TagSettings Tag_Settings = {};
 constinit TagSwapRequest Tag_Request = {};
+constinit PlayerEffectRecord PlayerEffects[2] = {};
 int32_t (*Tag_PlayerControlHook)(GameObject*) = nullptr;
 void (*Tag_Hook_Fn)(GameObject*) = nullptr;
 
@@ -148,7 +152,81 @@ bool Tagging_requestValid(const GameObject* c) {
     return c && Tagging_inUseActive(c) && Tagging_alive(c) && !(c->tagByte & kCharTagExcluded);
 }
 
+constexpr float kTaggingSparkleTime = 0.5f;
+constexpr float kTaggingDegToRad = kQoPi / 180.0f;
+
+// A point at the character's feet at height fraction h of its box.
+void Tagging_pointAt(const GameObject* c, float h, float out[3]) {
+    out[0] = c->pos.x;
+    out[1] = c->boxMin.y + h * (c->boxMax.y - c->boxMin.y);
+    out[2] = c->pos.z;
+}
+
+// A sparkle's source is still a character record in use (its level may
+// have ended since).
+bool Tagging_live(const GameObject* c) {
+    return c && GameObjects && c >= GameObjects && c < GameObjects + NumGameObjects &&
+           (c->charFlags & kCharFlagInUse);
+}
+
 }  // namespace
+
+void Tag_StartSparkle(GameObject* from, GameObject* to) {
+    if (!from || !to || !(Tag_Settings.flags & kTagFlagSparkle))
+        return;
+    const int32_t slot = Players_SlotOf(to);
+    if (slot < 0 || slot > 1)
+        return;
+    PlayerEffectRecord& e = PlayerEffects[slot];
+    e.source = from;
+    e.timer = 0.0f;
+    for (int32_t j = 0; j < 3; ++j) {
+        e.heights[j] = 0.4f + 0.4f * float(QoRand() & 0xffffu) / 65535.0f;
+        Tagging_pointAt(from, e.heights[j], e.points[j]);
+    }
+}
+
+void PlayerEffects_Update(int32_t particleType0, int32_t particleType1, float colour) {
+    const int32_t types[2] = {particleType0, particleType1};
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        PlayerEffectRecord& e = PlayerEffects[slot];
+        GameObject* to = PlayerCharacters[slot];
+        if (!to || !Tagging_live(e.source)) {
+            e.timer = kTaggingSparkleTime;
+            continue;
+        }
+        if (!(e.timer < kTaggingSparkleTime))
+            continue;
+        e.timer += leap::FrameTime();
+        if (e.timer > kTaggingSparkleTime)
+            e.timer = kTaggingSparkleTime;
+        const float f = 2.0f * e.timer;
+        const float quarter = f * 90.0f * kTaggingDegToRad;
+        const float us[3] = {f, std::sin(quarter), 1.0f - std::cos(quarter)};
+        for (int32_t j = 0; j < 3; ++j) {
+            const float u = us[j];
+            float src[3], dst[3];
+            Tagging_pointAt(e.source, e.heights[j], src);
+            Tagging_pointAt(to, e.heights[j], dst);
+            // From the old character (u 0) to the new one (u 1).
+            for (int32_t k = 0; k < 3; ++k)
+                e.points[j][k] = src[k] + u * (dst[k] - src[k]);
+            if (j == 1)
+                e.points[j][1] += 0.005f * std::sin(u * 360.0f * kTaggingDegToRad);
+            else if (j == 2)
+                e.points[j][1] += 0.01f * std::cos(u * 180.0f * kTaggingDegToRad);
+            if (types[slot] >= 0) {
+                const QoVec at = {e.points[j][0], e.points[j][1], e.points[j][2]};
+                Particles_FireEffect(types[slot], &at, colour);
+            }
+        }
+    }
+}
+
+void PlayerEffects_Reset() {
+    for (PlayerEffectRecord& e : PlayerEffects)
+        e.timer = kTaggingSparkleTime;
+}
 
 void Tag_SetMode(int32_t mode, float radius, int32_t flags) {
     Tag_Settings.mode = mode;
@@ -355,8 +433,10 @@ void Player_UpdateTagButton(GameObject* c) {
     } else if (!c->partner) {
         c->tagCooldown = kTaggingHoldOff;
     }
-    if (swapped)
+    if (swapped) {
         Tagging_afterSwap(target);
+        Tag_StartSparkle(c, target);
+    }
     if (Tag_Hook_Fn)
         Tag_Hook_Fn(c);
     if (failSound)
@@ -390,6 +470,8 @@ void Tagging_Step(int32_t) {
 void TaggingResetForTests() {
     Tag_Settings = TagSettings{};
     Tag_Request = TagSwapRequest{};
+    for (PlayerEffectRecord& e : PlayerEffects)
+        e = PlayerEffectRecord{};
     Tag_PlayerControlHook = nullptr;
     Tag_Hook_Fn = nullptr;
 }

@@ -89,4 +89,24 @@ void Player_UpdateTagButton(GameObject* character);
 // The level's tagging step: completes or expires the two-player request.
 void Tagging_Step(int32_t value);
 
+// The sparkle that flies from the old character to the player's new one,
+// one record for each of player slots 0 and 1: the source, three points and
+// their height fractions, the timer (0 to 0.5; 0.5 none running).
+struct PlayerEffectRecord {
+    GameObject* source;
+    float points[3][3];
+    float heights[3];
+    float timer;
+    int32_t typeWords[2];  // used by the timed transformation
+};
+extern PlayerEffectRecord PlayerEffects[2];
+// Starts the sparkle (tag flag 0x2 only) for the destination's player slot
+// (0 or 1 only), from the source's feet.
+void Tag_StartSparkle(GameObject* from, GameObject* to);
+// Once a frame: moves each running sparkle on and emits a particle of the
+// slot's type (-1: none) at each of its points.
+void PlayerEffects_Update(int32_t particleType0, int32_t particleType1, float colour);
+// No sparkle running.
+void PlayerEffects_Reset();
+
 void TaggingResetForTests();

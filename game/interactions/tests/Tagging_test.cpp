@@ -3,6 +3,7 @@
 // players make by tagging each other.
 #include "game/interactions/Tagging.h"
 
+#include "davade/qomath/qoangle.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -238,6 +240,51 @@ TEST_F(TaggingTest, PlayerControlHookAndItsResult) {
     EXPECT_EQ(Char_SetPlayerControlled(&chars[2], 0), 5);
     EXPECT_FALSE(chars[2].charFlags & kCharFlagPlayerControlled);
     EXPECT_EQ(Char_SetPlayerControlled(nullptr, 1), 0);
+}
+
+TEST_F(TaggingTest, TheSparkleFliesFromTheOldCharacterToTheNewOneInHalfASecond) {
+    for (int32_t i = 0; i < kTaggingTestChars; ++i) {
+        chars[i].boxMin = {0.0f, 0.0f, 0.0f};
+        chars[i].boxMax = {0.0f, 2.0f, 0.0f};
+    }
+    chars[2].pos = {10.0f, 0.0f, 0.0f};
+    // Without flag 0x2, and for a destination outside slots 0 and 1: none.
+    PlayerEffects_Reset();
+    Tag_StartSparkle(&chars[2], &chars[0]);
+    EXPECT_FLOAT_EQ(PlayerEffects[0].timer, 0.5f);
+    Tag_SetMode(kTagModeInFront, 0.0f, kTagFlagSparkle);
+    Tag_StartSparkle(&chars[0], &chars[3]);
+    EXPECT_EQ(PlayerEffects[0].source, nullptr);
+    // From character 2 to slot 0's character: the points start at the source.
+    Tag_StartSparkle(&chars[2], &chars[0]);
+    const PlayerEffectRecord& e = PlayerEffects[0];
+    EXPECT_EQ(e.source, &chars[2]);
+    for (int32_t j = 0; j < 3; ++j) {
+        EXPECT_GE(e.heights[j], 0.4f);
+        EXPECT_LE(e.heights[j], 0.8f);
+        EXPECT_FLOAT_EQ(e.points[j][0], 10.0f);
+        EXPECT_FLOAT_EQ(e.points[j][1], 2.0f * e.heights[j]);
+    }
+    // Each frame the timer grows; halfway the three points are on their way
+    // at their own pace; at 0.5 s all three have reached the destination.
+    GameFrameTime = 0.1f;
+    int32_t frames = 0;
+    while (e.timer < 0.5f && frames < 20) {
+        PlayerEffects_Update(-1, -1, 1.0f);
+        ++frames;
+        if (frames == 2) {  // f = 0.4
+            EXPECT_NEAR(e.points[0][0], 6.0f, 1e-3f);
+            EXPECT_NEAR(e.points[1][0], 10.0f - 10.0f * std::sin(0.4f * kQoHalfPi), 1e-3f);
+            EXPECT_NEAR(e.points[2][0], 10.0f - 10.0f * (1.0f - std::cos(0.4f * kQoHalfPi)), 1e-3f);
+        }
+    }
+    EXPECT_EQ(frames, 5);
+    for (int32_t j = 0; j < 3; ++j)
+        EXPECT_NEAR(e.points[j][0], 0.0f, 1e-4f) << j;
+    // Finished: the points stay.
+    const float x = e.points[0][0];
+    PlayerEffects_Update(-1, -1, 1.0f);
+    EXPECT_FLOAT_EQ(e.points[0][0], x);
 }
 
 }  // namespace
