@@ -120,6 +120,24 @@ TEST_F(TaggingTest, InFrontSearchByRadiusDirectionAndFallback) {
     }
 }
 
+TEST_F(TaggingTest, CloserThanTheReferenceOnly) {
+    // Character 0 faces +z; 1 is 3 m ahead, 2 is 1 m behind, 3 is 6 m ahead.
+    chars[1].pos = {0.0f, 0.0f, 3.0f};
+    chars[2].pos = {0.0f, 0.0f, -1.0f};
+    chars[3].pos = {0.0f, 0.0f, 6.0f};
+    Tag_SetMode(kTagModeAllInFront, 0.0f, 0);
+    // The nearest ahead wins over the nearer one behind; it must still be
+    // closer than the reference.
+    EXPECT_EQ(Tag_FindCloserThan(&chars[0], &chars[3]), &chars[1]);
+    EXPECT_EQ(Tag_FindCloserThan(&chars[0], &chars[1]), nullptr);
+    // With nothing ahead, the nearest of any direction.
+    chars[1].charFlags = chars[3].charFlags = 0;
+    GameObject far = chars[0];
+    far.pos = {0.0f, 0.0f, -9.0f};
+    EXPECT_EQ(Tag_FindCloserThan(&chars[0], &far), &chars[2]);
+    EXPECT_EQ(Tag_FindCloserThan(&chars[0], nullptr), nullptr);
+}
+
 TEST_F(TaggingTest, CandidateRules) {
     struct Row {
         const char* what;
