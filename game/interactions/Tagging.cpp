@@ -12,6 +12,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/GameCamera.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 
@@ -33,6 +34,9 @@ constexpr int32_t kTaggingSoundTag = 51;
 constexpr int32_t kTaggingSoundFail = 52;
 constexpr int32_t kTaggingSoundPairSwap = 53;
 constexpr int32_t kTaggingRumbleTicks = 2;
+constexpr float kTaggingBlendTime = 0.75f;     // the view's blend after a tag
+constexpr float kTaggingPairBlendTime = 0.5f;  // and after two players' exchange
+constexpr float kTaggingBlendNear = 5.0f;      // a new character this near always blends
 // Flags of a state row that forbid tagging its character.
 constexpr uint32_t kTaggingRowNoTag = 0x800u | 0x8000u;
 // The row flags (first and second word) of a state that lets its character
@@ -137,10 +141,19 @@ void Tagging_handOverHearts(GameObject* a, GameObject* b, int32_t aHearts, int32
     a->health = uint8_t(toA < 0 ? 0 : toA);
 }
 
-// After a successful tag: the sound and the player list; the game's log
-// names the slot and the type the player steers now.
-void Tagging_afterSwap(GameObject* target) {
+// After a successful tag: the sound, the player list and the view (a blend
+// from where it looks now when the new character is drawn, near or the
+// settings ask for it, else a fresh start); the game's log names the slot
+// and the type the player steers now.
+void Tagging_afterSwap(GameObject* source, GameObject* target) {
     Sfx_Play(kTaggingSoundTag, &target->pos, -1);
+    const bool blend = (target->charFlags & kCharFlagVisible) ||
+                       Tagging_distSqr(source, target) < kTaggingBlendNear * kTaggingBlendNear ||
+                       (Tag_Settings.flags & kTagFlagAlwaysBlend);
+    if (blend)
+        GameCam_BlendFromCurrent(target->gameCamera, kTaggingBlendTime, 0.0f, 0);
+    else
+        GameCam_Reset(target->gameCamera);
     Players_UpdateCurrent();
     char line[96];
     std::snprintf(line, sizeof line, "tag: player %d steers slot %d, type %d\n",
@@ -434,7 +447,7 @@ void Player_UpdateTagButton(GameObject* c) {
         c->tagCooldown = kTaggingHoldOff;
     }
     if (swapped) {
-        Tagging_afterSwap(target);
+        Tagging_afterSwap(c, target);
         Tag_StartSparkle(c, target);
     }
     if (Tag_Hook_Fn)
@@ -457,6 +470,7 @@ void Tagging_Step(int32_t) {
         r = TagSwapRequest{};
         if (Chars_SwapControl(target, requester, 0, 1)) {
             Sfx_Play(kTaggingSoundPairSwap, &target->pos, -1);
+            GameCam_BlendFromCurrent(target->gameCamera, kTaggingPairBlendTime, 0.0f, 0);
             Players_UpdateCurrent();
             target->tagCooldown = requester->tagCooldown = kTaggingHoldOff;
         }

@@ -9,6 +9,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,17 @@ TEST_F(TaggingTest, CycleModeVisitsThePartyInArrayOrderAndWraps) {
     }
     // The player table follows the player: slot 0 holds the steered character.
     EXPECT_EQ(PlayerCharacters[0], Steered(0));
+}
+
+TEST_F(TaggingTest, TheViewBlendsToTheNewCharacter) {
+    const GameCamera saved = GameCam_Main;
+    GameCam_Main.mode = 1;
+    GameCam_Main.blendDuration = 0.0f;
+    Tag_SetMode(kTagModeCycle, 0.0f, 0);
+    Press(&chars[0]);
+    ASSERT_EQ(Steered(0), &chars[1]);
+    EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, 0.75f);
+    GameCam_Main = saved;
 }
 
 TEST_F(TaggingTest, ForcedSlotIsTakenOnceThenTheSearchGoesOn) {
