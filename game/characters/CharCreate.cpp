@@ -51,6 +51,7 @@
 #include "game/gizmos/Wares.h"
 #include "game/interactions/PlayerPads.h"
 #include "game/interactions/StartPlaces.h"
+#include "game/interactions/Tagging.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"

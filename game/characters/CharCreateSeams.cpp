@@ -15,15 +15,6 @@ void Char_PlayerActionSetup2(GameObject*) {
     ++CharCreateSeams_Record.actionSetups2;
 }
 
-void Char_SetPlayerControlled(GameObject* ch, int32_t flag) {
-    if (!ch)
-        return;
-    if (flag)
-        ch->charFlags |= kCharFlagPlayerControlled;
-    else
-        ch->charFlags &= ~kCharFlagPlayerControlled;
-}
-
 void CharCreateSeamsResetForTests() {
     CharCreateSeams_Record = CharCreateSeamsRecord{};
     TorpedoPacket_ClearPool();

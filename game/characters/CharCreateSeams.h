@@ -1,7 +1,6 @@
 // What character creation asks of the character actions and interactions
-// before they exist: the two per-player set-ups of the action code and
-// player control. The least calls note themselves in the seam log and in
-// CharCreateSeams_Record.
+// before they exist: the two per-player set-ups of the action code. The least calls note themselves
+// in the seam log and in CharCreateSeams_Record.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +11,6 @@ struct GameObject;
 // the level set-up makes (nothing yet).
 void Char_PlayerActionSetup(GameObject* ch);
 void Char_PlayerActionSetup2(GameObject* ch);
-
-// Sets (flag non-zero) or clears player control: charFlags 0x100.
-void Char_SetPlayerControlled(GameObject* ch, int32_t flag);
 
 struct CharCreateSeamsRecord {
     int32_t actionSetups = 0;

@@ -37,7 +37,6 @@ CHARACTERSEAMS_STEP(FightGroups_Reset)
 CHARACTERSEAMS_STEP(Locomote_ResetBodies, WorldInfo*)
 CHARACTERSEAMS_STEP(Char_CutsceneControl, GameObject*)
 CHARACTERSEAMS_STEP(PushStates_Update)
-CHARACTERSEAMS_STEP(Tagging_Step, int32_t)
 CHARACTERSEAMS_STEP(WallShuffle_Update)
 CHARACTERSEAMS_STEP(Game_LateFrameHook)
 #undef CHARACTERSEAMS_STEP

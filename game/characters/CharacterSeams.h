@@ -57,7 +57,6 @@ void FightGroups_Reset();
 void Locomote_ResetBodies(WorldInfo* world);
 void Char_CutsceneControl(GameObject* character);
 void PushStates_Update();
-void Tagging_Step(int32_t value);
 void WallShuffle_Update();
 void Game_LateFrameHook();
 

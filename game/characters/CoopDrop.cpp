@@ -20,7 +20,6 @@
 #include "game/characters/Cheats.h"
 #include "game/characters/CoopDropSeams.h"
 #include "game/characters/DropInOut.h"
-#include "game/characters/PlayerSlotSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/PurchaseCharSeams.h"
 #include "game/characters/gameobject.h"
@@ -31,6 +30,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/DoorPageSeams.h"
+#include "game/interactions/Tagging.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/LevelSeams.h"
@@ -152,7 +152,7 @@ Placement CoopDrop_place(GameObject* p, int32_t slot, bool forced, bool builder)
         // (In builder play p is in "DropOut" here, so no member qualifies at once.)
         if (!CoopDrop_placeable(s) || !s->onScreen || !CoopDrop_stands(s) || !CoopDrop_innerView(s))
             continue;
-        Player_TagNextCharacter(p, s, 1);
+        Player_TagNextCharacter(p, s);
         p->actionTagFlag &= ~1u;
         if (PlayerCharacters[slot] != s)
             continue;  // the tag did not take
@@ -229,7 +229,7 @@ void Party_FillPlayerSlots() {
                 (s->statusFlags & kCharStatusNotPlaceable) || leap::In(s, CharContextId_DropOut) ||
                 leap::In(s, CharContextId_BigJump))
                 continue;
-            Player_TagNextCharacter(ch, s, 1);
+            Player_TagNextCharacter(ch, s);
             break;
         }
     }

@@ -13,7 +13,6 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharTypeData.h"
-#include "game/characters/PlayerSlotSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
@@ -24,6 +23,7 @@
 #include "game/gizmos/Wares.h"
 #include "game/hud/HudPromptSeams.h"
 #include "game/interactions/CharInteractHelpers.h"
+#include "game/interactions/Tagging.h"
 #include "game/maths/gamemarkers.h"
 #include "game/maths/gamemaths.h"
 
@@ -410,7 +410,7 @@ void CustomiserEditor::Swap() {
         const CustomiserEditor* editor = Customiser_EditorOf(other);
         if (!other || !editor || editor == this || editor->mode != kCustomiserModeIdle)
             continue;
-        Player_TagNextCharacter(character, other, 0);
+        Player_TagNextCharacter(character, other);
         Sfx_Play(kCustomiserSfxSwapDone, &character->pos, 0);
         Free();
         SetMode(kCustomiserModeIdle);

@@ -24,6 +24,7 @@
 #include "game/flow/GameViews.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/interactions/Tagging.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 

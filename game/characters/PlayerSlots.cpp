@@ -10,7 +10,6 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
-#include "game/characters/PlayerSlotSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
@@ -21,6 +20,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/PartySourceSeams.h"
 #include "game/gizmokinds/CharCounterRecord.h"
+#include "game/interactions/Tagging.h"
 #include "game/levels/leveldata.h"
 
 constinit GameObject* PlayerCharacters[kPlayerSlots] = {};
@@ -510,7 +510,7 @@ void BusStop_Fill() {
             GameObject* c = BusStopList[place];
             if (!c || c == own[0] || c == own[1] || c == own[2] || c == own[3])
                 continue;
-            Player_TagNextCharacter(player, c, 0);
+            Player_TagNextCharacter(player, c);
             ++place;
             break;
         }

@@ -1063,6 +1063,7 @@ struct alignas(16) GameObject {
     // ---- Marker icons and tags (CharTick.h) ----
     float markerLevel;       // 0..1 brightness of the marker icon
     uint8_t tagByte;         // kCharTagExcluded: never tagged (characters for sale)
+    int8_t tagForcedSlot;    // the player slot + 1 the next cycle tag goes to, 0 none
     uint16_t purchaseKey;    // the key of the purchase entry holding it, 0 none
     float distanceFade;      // 0..1 fade by the distance to the camera
     uint32_t pendingLayers;  // model layers to switch on at the next fade update

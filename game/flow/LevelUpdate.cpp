@@ -61,6 +61,7 @@
 #include "game/interactions/GameClocks.h"
 #include "game/interactions/GameMusic.h"
 #include "game/interactions/GameSfx.h"
+#include "game/interactions/Tagging.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelProgress.h"
@@ -259,6 +260,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         LevelUpdate_countDown(g_gameFlow.levelCountdowns, 6, dt);
         PushStates_Update();
         Tagging_Step(kLevelUpdateTagValue);
+        PlayerEffects_Update(-1, -1, 1.0f);
         if (!builderLevel)
             Gizmos_PostUpdate(world ? world->gizmos : nullptr, world, dt);
         BuilderEditor_PostUpdate();

@@ -3,6 +3,7 @@
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/padinput.h"
 #include "game/interactions/GameSfx.h"
+#include "game/interactions/Tagging.h"
 
 constinit CharActionInteractRecord CharActionInteract_Record = {};
 bool (*Vehicle_DrivePermission)(GameObject* vehicle) = nullptr;
@@ -13,7 +14,6 @@ CHARACTIONINTERACT(Push_EndStep)
 CHARACTIONINTERACT(Push_Step)
 CHARACTIONINTERACT(PushBlocks_CharacterHook)
 CHARACTIONINTERACT(TagLock_Hook)
-CHARACTIONINTERACT(TagSwap_Hook)
 CHARACTIONINTERACT(TakeOver_Hook)
 #undef CHARACTIONINTERACT
 
@@ -24,6 +24,12 @@ bool Push_StartTest(GameObject* character) {
 
 void Tag_Hook(GameObject* character, uint32_t tagPressed) {
     CharStandIn_Note("Tag_Hook", character, tagPressed);
+    Player_UpdateTagButton(character);
+}
+
+void TagSwap_Hook(GameObject* character) {
+    CharStandIn_Note("TagSwap_Hook", character);
+    Player_UpdateTagButton(character);
 }
 
 void ActionList_Step(GameObject* character, uint32_t flags) {

@@ -19,7 +19,9 @@ void Push_EndStep(GameObject* character);
 bool Push_StartTest(GameObject* character);
 void Push_Step(GameObject* character);
 void PushBlocks_CharacterHook(GameObject* character);
-// Tags: the tag-lock, tag-swap and tag hooks (the last with the tag press).
+// Tags: the tag-lock hook (a stand-in) and the two places the character
+// step handles its tag button (Player_UpdateTagButton; the tag hook with
+// the press as the beasts read it). Both still note their call.
 void TagLock_Hook(GameObject* character);
 void TagSwap_Hook(GameObject* character);
 void Tag_Hook(GameObject* character, uint32_t tagPressed);

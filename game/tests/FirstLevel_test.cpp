@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -1376,4 +1377,49 @@ TEST(FirstLevelIsolated, TheStageStartsWithItsTwoCutscenesLoaded) {
             qo_test::RemoveRun(stage.run);
     }
     qo_test::RemoveBuildCopy(build);
+}
+
+// Wren presses the tag button once (fixtures/yardtag_keys.txt): the first
+// player's control goes to another character of the yard (the tag mode of a
+// level no script has set: the nearest character of a new kind), once, and
+// the camera follows that character from the next frame.
+TEST(FirstLevelIsolated, TheTagButtonHandsThePlayerToAnotherCharacter) {
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardtag_keys.txt"}};
+    setup.awaitedLine = "tag: player 0 steers";
+    setup.levelFrames = 90;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    const size_t press = log.find("pad record: player 0 held 0x10 stick 0x0");
+    ASSERT_NE(press, std::string::npos) << log;
+    const std::string tag = "tag: player 0 steers slot 0, type ";
+    const size_t at = log.find(tag);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_GT(at, press);
+    EXPECT_EQ(CountLines(log, "tag: player"), 1) << log;
+    int type = -1;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + tag.size(), "%d", &type), 1);
+    EXPECT_NE(type, 0) << "another kind than Wren's";
+    // The camera's player point: Wren's start before, the new character after.
+    const std::string player = " player ";
+    auto playerPoint = [&](size_t from, bool before) {
+        const std::string record = "camera record:";
+        const size_t r = before ? log.rfind(record, from) : log.find(record, from);
+        EXPECT_NE(r, std::string::npos);
+        const size_t p = r == std::string::npos ? r : log.find(player, r);
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        if (p != std::string::npos) {
+            EXPECT_EQ(std::sscanf(log.c_str() + p + player.size(), "%f %f %f", &x, &y, &z), 3);
+        }
+        return std::array<float, 3>{x, y, z};
+    };
+    const std::array<float, 3> was = playerPoint(at, true), now = playerPoint(at, false);
+    EXPECT_GT(std::hypot(now[0] - was[0], now[2] - was[2]), 1.0f)
+        << was[0] << " " << was[2] << " -> " << now[0] << " " << now[2];
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
 }

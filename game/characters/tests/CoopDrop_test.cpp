@@ -39,10 +39,9 @@ TEST_F(CoopDropTest, AnEmptyPlayerSlotIsTaggedToTheFirstFreePresentMember) {
     GameObject* free = Member(6, false);
     Member(7, false);
     Party_FillPlayerSlots();
-    EXPECT_EQ(Player_TagRecord.calls, 1);
-    EXPECT_EQ(Player_TagRecord.playerChar, gone);
-    EXPECT_EQ(Player_TagRecord.target, free);
-    EXPECT_EQ(Player_TagRecord.flag, 1);
+    // The two change places in the player table.
+    EXPECT_EQ(PlayerCharacters[1], free);
+    EXPECT_EQ(PlayerCharacters[6], gone);
 }
 
 TEST_F(CoopDropTest, AStragglerIsCarriedToTheLeaderOnlyWhenThatPointIsInView) {
@@ -343,15 +342,17 @@ TEST_F(CoopDropTest, ADroppedOutPlayerComesBackWithItsOwnPadOnceBackInView) {
     Member(0, true);
     GameObject* two = Member(1, true, 0.95f, 0.0f);
     GameObject* member = Member(2, false, 0.1f, 0.1f);
+    member->tagByte = kCharTagExcluded;
     two->joinPad = &pads[1];
     two->pushedTime = 2.0f;
     Party_UpdateDropInOut();
     ASSERT_FALSE(two->charFlags & kCharFlagPlayerControlled);
     // Still at the edge: a member in view is offered the player (the tag
-    // does not take here), and the character is flagged as a straggler.
+    // does not take: it is never tagged), and the character is flagged as a
+    // straggler.
     Party_UpdateDropInOut();
-    EXPECT_EQ(Player_TagRecord.playerChar, two);
-    EXPECT_EQ(Player_TagRecord.target, member);
+    EXPECT_EQ(PlayerCharacters[1], two);
+    EXPECT_EQ(PlayerCharacters[2], member);
     EXPECT_TRUE(two->statusFlags & kCharStatusStraggler);
     EXPECT_FALSE(member->charFlags & kCharFlagPlayerControlled);
     // Back inside the view: the same player drops in at it.
@@ -365,6 +366,24 @@ TEST_F(CoopDropTest, ADroppedOutPlayerComesBackWithItsOwnPadOnceBackInView) {
     Party_UpdateDropInOut();
     EXPECT_FALSE(two->statusFlags & kCharStatusStraggler);
     EXPECT_TRUE(two->charFlags & kCharFlagPlayerControlled);
+}
+
+TEST_F(CoopDropTest, ADroppedOutPlayerIsHandedToAMemberInViewWithItsPad) {
+    Member(0, true);
+    GameObject* two = Member(1, true, 0.95f, 0.0f);
+    GameObject* member = Member(2, false, 0.1f, 0.1f);
+    two->joinPad = &pads[1];
+    two->pushedTime = 2.0f;
+    Party_UpdateDropInOut();
+    ASSERT_FALSE(two->charFlags & kCharFlagPlayerControlled);
+    // Still at the edge: the member in view takes the player's slot and the
+    // player's controller.
+    Party_UpdateDropInOut();
+    EXPECT_EQ(PlayerCharacters[1], member);
+    EXPECT_EQ(PlayerCharacters[2], two);
+    EXPECT_EQ(member->joinPad, &pads[1]);
+    EXPECT_EQ(two->joinPad, nullptr);
+    EXPECT_FALSE(member->statusFlags & kCharStatusStraggler);
 }
 
 }  // namespace

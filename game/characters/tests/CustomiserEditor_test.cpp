@@ -18,11 +18,12 @@
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharModelParts.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
-#include "game/characters/PlayerSlotSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -33,6 +34,7 @@
 #include "game/gizmos/tests/ware_spawn_fixture.h"
 #include "game/gizmos/tests/warekit_support.h"
 #include "game/hud/HudPromptSeams.h"
+#include "game/interactions/Tagging.h"
 #include "game/maths/gamemaths.h"
 
 namespace {
@@ -115,7 +117,8 @@ protected:
         Players_ClearSlots();
         Game_Pads = savedPads;
         HudPromptSeamsResetForTests();
-        PlayerSlotSeamsResetForTests();
+        TaggingResetForTests();
+        CharContextIdsResetForTests();
         CharInteractionsResetForTests();
         ApiTextResetForTests();
         CustomiserFixture::TearDown();
@@ -494,7 +497,7 @@ TEST_F(CustomiserEditorTest, SwapTagsTheNextIdleEditor) {
     Frame(e, 0.02f);
     Frame(e, 0.3f, 128, 128, kCustomiserPadSwap);
     EXPECT_EQ(Sfx_PlayRecord.sound, kCustomiserSfxSwapRefused);
-    EXPECT_EQ(Player_TagRecord.calls, 0);
+    const int32_t own = Players_SlotOf(&character);
     EXPECT_EQ(e->mode, kCustomiserModeRing);
 
     // A second custom character, not player-controlled, in slot 5.
@@ -505,11 +508,14 @@ TEST_F(CustomiserEditorTest, SwapTagsTheNextIdleEditor) {
     PlayerCharacters[5] = &other;
     Customiser_StartEditors(0);
     ASSERT_NE(Customiser_EditorOf(&other), nullptr);
+    CharContextId_BeenTakenOver = CharContext_FindByName("BeenTakenOver");  // control may change
     Frame(e, 0.3f, 128, 128, kCustomiserPadSwap);
     EXPECT_EQ(Sfx_PlayRecord.sound, kCustomiserSfxSwapDone);
-    EXPECT_EQ(Player_TagRecord.calls, 1);
-    EXPECT_EQ(Player_TagRecord.playerChar, &character);
-    EXPECT_EQ(Player_TagRecord.target, &other);
+    // The player steers the other editor's character, in the slot it left.
+    EXPECT_TRUE(other.charFlags & kCharFlagPlayerControlled);
+    EXPECT_FALSE(character.charFlags & kCharFlagPlayerControlled);
+    EXPECT_EQ(PlayerCharacters[own], &other);
+    EXPECT_EQ(PlayerCharacters[5], &character);
     EXPECT_EQ(e->mode, kCustomiserModeIdle);
     EXPECT_EQ(character.charFlags & kCustomiserHoldFlags, 0u);  // let go
 }

@@ -4,10 +4,10 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
-#include "game/characters/PlayerSlotSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamState.h"
@@ -19,6 +19,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/PartySourceSeams.h"
 #include "game/gizmokinds/CharCounterRecord.h"
+#include "game/interactions/Tagging.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ protected:
     }
     static void ResetAll() {
         PlayerSlotsResetForTests();
-        PlayerSlotSeamsResetForTests();
+        TaggingResetForTests();
         CharContextIdsResetForTests();
         PartySourceSeamsResetForTests();
         CharViewSeamsResetForTests();
@@ -562,23 +563,24 @@ TEST_F(PlayerSlotsTest, FillGivesMissingNumbersAndTagsIdlePlayers) {
     c->charFlags = 0x1;  // inactive: passed by
     BusStopCount = 3;
     BusStopList[0] = p2;
+    CharContextId_BeenTakenOver = CharContext_FindByName("BeenTakenOver");  // control may change
     BusStop_Fill();
     EXPECT_EQ(a->partyOrder, 1);
     EXPECT_EQ(b->partyOrder, 2);
     EXPECT_EQ(c->partyOrder, 0);
     EXPECT_EQ(BusStopList[2], a);
     EXPECT_EQ(BusStopList[1], b);
-    // Place 0 is player 2's own; place 1 goes to player 1.
-    EXPECT_EQ(Player_TagRecord.calls, 1);
-    EXPECT_EQ(Player_TagRecord.playerChar, p1);
-    EXPECT_EQ(Player_TagRecord.target, b);
+    // Place 0 is player 2's own; place 1 goes to player 1: b takes slot 0.
+    EXPECT_EQ(PlayerCharacters[0], b);
+    EXPECT_EQ(PlayerCharacters[3], p1);
 
     // Without a party nothing happens.
     BusStopCount = 0;
     a->partyOrder = 0;
     BusStop_Fill();
     EXPECT_EQ(a->partyOrder, 0);
-    EXPECT_EQ(Player_TagRecord.calls, 1);
+    EXPECT_EQ(PlayerCharacters[0], b);
+    EXPECT_EQ(PlayerCharacters[3], p1);
 }
 
 TEST_F(PlayerSlotsTest, FillTagsTwoIdlePlayersToDifferentCharacters) {
@@ -591,10 +593,10 @@ TEST_F(PlayerSlotsTest, FillTagsTwoIdlePlayersToDifferentCharacters) {
     b->partyOrder = 1;
     BusStopList[0] = a;
     BusStopList[1] = b;
+    CharContextId_BeenTakenOver = CharContext_FindByName("BeenTakenOver");
     BusStop_Fill();
-    ASSERT_EQ(Player_TagRecord.calls, 2);
-    EXPECT_EQ(Player_TagRecord.playerChar, &chars[1]);
-    EXPECT_EQ(Player_TagRecord.target, b);
+    EXPECT_EQ(PlayerCharacters[0], a);
+    EXPECT_EQ(PlayerCharacters[1], b);
 }
 
 // ---- The saved party -------------------------------------------------------------

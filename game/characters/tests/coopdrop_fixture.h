@@ -13,7 +13,6 @@
 #include "game/characters/CoopDrop.h"
 #include "game/characters/CoopDropSeams.h"
 #include "game/characters/DropInOut.h"
-#include "game/characters/PlayerSlotSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/PurchaseCharSeams.h"
 #include "game/characters/tests/tickkit.h"
@@ -22,6 +21,7 @@
 #include "game/flow/GameCamState.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/interactions/Tagging.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ protected:
         CutsceneSeamsResetForTests();
         PurchaseCharSeamsResetForTests();
         CharEffectSeamsResetForTests();
-        PlayerSlotSeamsResetForTests();
+        TaggingResetForTests();
         Sfx_PlayRecord = {};
     }
 

@@ -61,9 +61,8 @@ const Calls kLevelUpdateRunning = {
     "Players_EndFrame", "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
     // i (the carryable items' step notes nothing)
     "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep", "Bolts_Update",
-    "PushStates_Update", "Tagging_Step", "GizmoKind_PostUpdate", "BuilderEditor_PostUpdate",
-    "Hud_Panels", "AbilityEffects_Update", "Party_RosterStep", "Locomote_Step",
-    "TrackedPairs_Update",
+    "PushStates_Update", "GizmoKind_PostUpdate", "BuilderEditor_PostUpdate", "Hud_Panels",
+    "AbilityEffects_Update", "Party_RosterStep", "Locomote_Step", "TrackedPairs_Update",
     // j-o
     "FrontEnd_RefreshScreens", "HazardRegions_Update", "LevelFx_SectionStep",
     "CurioCounters_Update", "InteractiveDisplay_AdjustCamera", "GameCam_InScriptedMove",
