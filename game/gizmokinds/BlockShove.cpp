@@ -433,3 +433,9 @@ int32_t PushBlocks_StartPush(WorldInfo* world, GameObject* character) {
     GizmoPushblock* block = manager->FindPushable(world, character, kBlockShoveStartLimit);
     return block ? GizmoPushblock_SetPusher(block, character) : 0;
 }
+
+void PushBlocks_CharacterHook(GameObject* character) {
+    if (!character || CharContextId_Push < 0 || character->ctx.contextId != CharContextId_Push)
+        return;
+    PushBlocks_StartPush(WorldInfo_Current, character);
+}

@@ -74,7 +74,7 @@ public:
     int32_t outputCount = 0;
     QoVec boundsMin = {};  // the special's box, relative to its position
     QoVec boundsMax = {};
-    char outputName[16] = {};  // the last name GetOutputName formed
+    char outputName[24] = {};  // the last name GetOutputName formed
 };
 
 // The manager of the push blocks ("PushBlocks").
@@ -124,6 +124,9 @@ void GizmoPushblock_ComputePoints(GizmoPushblock* block);
 // With the world's push-block manager: the block the character pushes
 // (FindPushable, limit 2.0) records the character as its pusher: 1; else 0.
 int32_t PushBlocks_StartPush(WorldInfo* world, GameObject* character);
+// The per-character step of the action code: a character in the push state
+// starts pushing the block it faces in the current world (PushBlocks_StartPush).
+void PushBlocks_CharacterHook(GameObject* character);
 // Removes and deletes the gizmo through its manager; nothing for null.
 void PushBlocks_RemoveGizmo(GizmoManager* manager, GizmoPushblock* gizmo);
 // Two entries of the kind that do nothing.

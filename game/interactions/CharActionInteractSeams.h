@@ -18,7 +18,6 @@ struct PadInput;
 void Push_EndStep(GameObject* character);
 bool Push_StartTest(GameObject* character);
 void Push_Step(GameObject* character);
-void PushBlocks_CharacterHook(GameObject* character);
 // Tags: the tag-lock, tag-swap and tag hooks (the last with the tag press).
 void TagLock_Hook(GameObject* character);
 void TagSwap_Hook(GameObject* character);
