@@ -9,6 +9,7 @@
 #include "game/characters/CharSight.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
@@ -88,6 +89,50 @@ GizmoBase* GizmoPushblockManager::CreateGizmo(WorldInfo*, const QoVec* position,
     if (block)
         block->angleY = yaw;
     return block;
+}
+
+void PushBlocks_ResetProgress(WorldInfo*, void* progress) {
+    GizmoProgress_SetLeadingOnes(static_cast<GizmoProgress*>(progress), 2);
+}
+
+void* GizmoPushblockManager::CreateProgress(WorldInfo*) {
+    return gizmos.GetCount() > 0 ? GizmoProgress_CreateWithByteArray(4, gizmos.GetCount())
+                                 : nullptr;
+}
+
+void GizmoPushblockManager::StoreProgress(WorldInfo* world, void* progress) {
+    auto* record = static_cast<GizmoProgress*>(progress);
+    if (!record)
+        return;
+    PushBlocks_ResetProgress(world, record);
+    int32_t i = 0;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i) {
+        const auto* b = static_cast<const GizmoPushblock*>(g);
+        const int32_t bits[3] = {(b->flags & kGizmoActive) ? 1 : 0,
+                                 (b->flags & kGizmoVisible) ? 1 : 0,
+                                 (b->blockFlags & kPushSettingHeld) ? 1 : 0};
+        for (int32_t a = 0; a < 3; ++a)
+            if (GizmoProgressItem* item = record->Item(a))
+                item->SetBit(i, bits[a]);
+        if (GizmoProgressItem* item = record->Item(3))
+            item->SetByte(i, b->reached);
+    }
+}
+
+void GizmoPushblockManager::RestoreProgress(WorldInfo* world, void* progress) {
+    auto* record = static_cast<GizmoProgress*>(progress);
+    GizmoProgress_RestoreActiveVisible(this, world, record);
+    if (!record)
+        return;
+    int32_t i = 0;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i) {
+        auto* b = static_cast<GizmoPushblock*>(g);
+        const GizmoProgressItem* finished = record->Item(2);
+        if (finished && finished->GetBit(i))
+            b->blockFlags |= kPushSettingHeld;
+        if (const GizmoProgressItem* item = record->Item(3))
+            b->reached = uint8_t(item->GetByte(i));
+    }
 }
 
 int GizmoPushblock::LoadData(WorldInfo* world, int sectionVersion) {
@@ -221,6 +266,18 @@ int GizmoPushblock::SaveData(GizSaveContext*) {
     GizWrite_UChar((animFlags & 1u) ? 1 : 0);
     GizWrite_UChar((animFlags & 2u) ? 1 : 0);
     return 1;
+}
+
+// The bits Init clears: pushed, carried, falling, locked, gliding, blocked,
+// landed, the glide's point and finished.
+constexpr uint32_t kBlockShoveInitCleared =
+    0x1u | 0x4u | 0x8u | 0x100u | 0x200u | 0x400u | 0x800u | 0x7000u | 0x100000u;
+
+void GizmoPushblock::Init(WorldInfo*) {
+    flags |= kGizmoVisible | kGizmoActive;
+    blockFlags &= ~kBlockShoveInitCleared;
+    pusher = nullptr;
+    reached = 0;
 }
 
 int GizmoPushblock::GetOutputCount() { return outputCount; }

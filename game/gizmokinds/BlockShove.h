@@ -54,6 +54,9 @@ public:
     int SaveData(GizSaveContext* context) override;
     // outputCount; output 0 "Any Complete" (any point reached), output k
     // (1 to outputCount) point k reached, named "k Complete".
+    // Visible and active; the per-frame, glide, lock and finished bits
+    // cleared, no pusher, no point reached.
+    void Init(WorldInfo* world) override;
     int GetOutputCount() override;
     int GetOutput(int index, int force) override;
     const char* GetOutputName(int index) override;
@@ -83,6 +86,13 @@ public:
     GizmoPushblockManager(WorldInfo* world, uint16_t kindIndex) : GizmoManager(world, kindIndex) {}
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
     int GetSectionVersion() override { return kPushblockSectionVersion; }
+    // Four arrays over the blocks in list order: active, visible and
+    // finished bits and the reached points (a byte each). Store sets the
+    // defaults first; Restore runs Init on every block, then takes the four
+    // values back.
+    void* CreateProgress(WorldInfo* world) override;
+    void StoreProgress(WorldInfo* world, void* progress) override;
+    void RestoreProgress(WorldInfo* world, void* progress) override;
     // The block the character in the push state pushes: its heading within
     // 910 of an axis picks x or z; the block's axis locks allow that push;
     // the character's middle half overlaps the block's height, it stands
@@ -98,6 +108,9 @@ extern int32_t PushBlocks_KindIndex;
 // The kind's manager factory: a new manager of PushBlocks_KindIndex for the
 // world, from the framework pool; null when the pool has no room.
 GizmoManager* PushBlocks_CreateManager(WorldInfo* world);
+
+// The kind's progress defaults: arrays 0 and 1 set, 2 and 3 cleared.
+void PushBlocks_ResetProgress(WorldInfo* world, void* progress);
 
 // The level's push-block manager; null without a world, a gizmo set or a
 // registered kind.

@@ -22,6 +22,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
+#include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/tests/PropClip.h"
@@ -624,4 +625,39 @@ TEST_F(ShovePushTest, StartingAPushTakesTheFoundActiveBlock) {
     EXPECT_EQ(block->pusher, nullptr);
     WorldInfo empty{};
     EXPECT_EQ(PushBlocks_StartPush(&empty, &ch), 0);
+}
+
+// Two blocks' progress kept and given back; Init clears what a frame or a
+// glide left behind.
+TEST_F(ShovePushTest, ProgressKeepsActiveVisibleFinishedAndReached) {
+    auto* second = static_cast<GizmoPushblock*>(manager->AddGizmo(&world, nullptr, 0, 0));
+    ASSERT_NE(second, nullptr);
+    block->blockFlags = kPushSettingHeld | kPushSettingStopped;
+    block->reached = 0x06;
+    second->flags = 0;
+    auto* record = static_cast<GizmoProgress*>(manager->CreateProgress(&world));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->itemCount, 4);
+    manager->StoreProgress(&world, record);
+    // Play on: the block glides elsewhere, the second one shows again.
+    block->blockFlags = kPushSettingTargetPending | 0x3000u | kPushSettingNoX;
+    block->reached = 0x01;
+    block->pusher = &ch;
+    second->flags = kGizmoActive | kGizmoVisible;
+    second->reached = 0x80;
+    manager->RestoreProgress(&world, record);
+    EXPECT_EQ(block->blockFlags, kPushSettingHeld | kPushSettingNoX)
+        << "finished back, the glide gone, the file bits kept";
+    EXPECT_EQ(block->reached, 0x06);
+    EXPECT_EQ(block->pusher, nullptr);
+    EXPECT_EQ(block->flags & (kGizmoActive | kGizmoVisible), kGizmoActive | kGizmoVisible);
+    EXPECT_EQ(second->flags & (kGizmoActive | kGizmoVisible), 0);
+    EXPECT_EQ(second->reached, 0);
+    // The defaults: every block active and visible, nothing finished or reached.
+    PushBlocks_ResetProgress(&world, record);
+    manager->RestoreProgress(&world, record);
+    EXPECT_EQ(second->flags & (kGizmoActive | kGizmoVisible), kGizmoActive | kGizmoVisible);
+    EXPECT_EQ(block->blockFlags & kPushSettingHeld, 0u);
+    EXPECT_EQ(block->reached, 0);
+    delete record;
 }
