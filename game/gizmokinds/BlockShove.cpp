@@ -496,3 +496,43 @@ void PushBlocks_CharacterHook(GameObject* character) {
         return;
     PushBlocks_StartPush(WorldInfo_Current, character);
 }
+
+// ---- Contacts ----------------------------------------------------------------------
+
+int32_t PushBlocks_OnContact(WorldInfo*, GizmoPushblock* first, const PushBlockContact* contact) {
+    if (!first || !contact || !contact->body || !first->manager)
+        return 0;
+    for (GizmoBase* g = first->manager->gizmos.Head(); g; g = g->Next()) {
+        auto* b = static_cast<GizmoPushblock*>(g);
+        if ((b->flags & (kGizmoVisible | kGizmoActive)) != (kGizmoVisible | kGizmoActive) ||
+            (b->blockFlags & kPushSettingHeld) || !b->special ||
+            static_cast<const void*>(b->special->GetBody()) != contact->body)
+            continue;
+        GameObject* c = contact->character;
+        if (!c)
+            return 1;
+        const QoVec at = BlockShovePosition(b);
+        QoVec d = {c->pos.x - at.x, c->pos.y - at.y, c->pos.z - at.z};
+        if (d.x == d.z) {
+            const float sign = d.x < 0.0f ? -1.0f : 1.0f;
+            d.x = sign * float(Rand16()) / 65535.0f;
+            d.z = sign * float(Rand16()) / 65535.0f;
+        }
+        if (std::fabs(d.x) <= std::fabs(d.z))
+            d.x = 0.0f;
+        else
+            d.z = 0.0f;
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (length > 0.0f)
+            d = {d.x / length, d.y / length, d.z / length};
+        GizmoPushblock_SetNudge(b, &d);
+        return 1;
+    }
+    return 0;
+}
+
+int GizmoPushblockManager::OnObjectHit(WorldInfo* world, void* hit, void* extra) {
+    auto* first = static_cast<GizmoPushblock*>(gizmos.Head());
+    const PushBlockContact contact = {hit, static_cast<GameObject*>(extra)};
+    return first ? PushBlocks_OnContact(world, first, &contact) : 0;
+}

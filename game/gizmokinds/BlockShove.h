@@ -86,6 +86,9 @@ public:
     GizmoPushblockManager(WorldInfo* world, uint16_t kindIndex) : GizmoManager(world, kindIndex) {}
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
     int GetSectionVersion() override { return kPushblockSectionVersion; }
+    // The gizmo core's contact callback: hit is the body touched, extra the
+    // character in the contact (null none); PushBlocks_OnContact's answer.
+    int OnObjectHit(WorldInfo* world, void* hit, void* extra) override;
     // Four arrays over the blocks in list order: active, visible and
     // finished bits and the reached points (a byte each). Store sets the
     // defaults first; Restore runs Init on every block, then takes the four
@@ -108,6 +111,21 @@ extern int32_t PushBlocks_KindIndex;
 // The kind's manager factory: a new manager of PushBlocks_KindIndex for the
 // world, from the framework pool; null when the pool has no room.
 GizmoManager* PushBlocks_CreateManager(WorldInfo* world);
+
+// A contact with a push block's body: the body and the character touching
+// it (null none).
+struct PushBlockContact {
+    const void* body;
+    GameObject* character;
+};
+// The first block of the manager's list that is visible, active and not
+// finished and whose special's body is the contact's: 1, and with a
+// character the block is nudged away from it along the larger of the x and
+// z offsets (on equal ones, small random offsets of the sign of x decide).
+// 0 when no block matches. `first` names the kind's first block; the
+// manager's list is walked whatever it is.
+int32_t PushBlocks_OnContact(WorldInfo* world, GizmoPushblock* first,
+                             const PushBlockContact* contact);
 
 // The kind's progress defaults: arrays 0 and 1 set, 2 and 3 cleared.
 void PushBlocks_ResetProgress(WorldInfo* world, void* progress);

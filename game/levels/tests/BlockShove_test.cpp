@@ -661,3 +661,52 @@ TEST_F(ShovePushTest, ProgressKeepsActiveVisibleFinishedAndReached) {
     EXPECT_EQ(block->reached, 0);
     delete record;
 }
+
+// A character touching the block's body nudges it away along the larger of
+// its x and z offsets; a contact without a character is taken and does
+// nothing; other bodies and finished blocks are not the block's.
+TEST_F(ShovePushTest, AContactNudgesTheBlockAwayFromTheCharacter) {
+    auto* body = new RigidBody(new PholmDynamics, nullptr);
+    PropClip_Carrier carrier;
+    carrier.entity = body;
+    ZuboSpecial boxed(&carrier);
+    ASSERT_EQ(static_cast<void*>(boxed.GetBody()), static_cast<void*>(body));
+    block->special = &boxed;
+    const struct {
+        QoVec at;
+        QoVec velocity;
+    } cases[] = {
+        {{-2.0f, 0.0f, 1.0f}, {0.005f, 0.0f, 0.0f}},  // x larger: pushed along +x
+        {{0.5f, 0.0f, 3.0f}, {0.0f, 0.0f, -0.005f}},  // z larger: along -z
+        {{-1.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 0.0f}},   // equal: random offsets decide
+    };
+    for (const auto& c : cases) {
+        block->blockFlags = 0;
+        block->velocity = {};
+        ch.pos = c.at;
+        const PushBlockContact contact = {body, &ch};
+        EXPECT_EQ(PushBlocks_OnContact(&world, block, &contact), 1);
+        EXPECT_NE(block->blockFlags & kPushSettingNudge, 0u);
+        if (c.at.x != c.at.z) {
+            EXPECT_NEAR(block->velocity.x, c.velocity.x, 1e-7f) << c.at.x;
+            EXPECT_NEAR(block->velocity.z, c.velocity.z, 1e-7f) << c.at.x;
+        } else {
+            // Equal offsets are replaced by random ones of the sign of x:
+            // one axis only, away from the character's side.
+            EXPECT_TRUE(block->velocity.x == 0.0f || block->velocity.z == 0.0f);
+            EXPECT_GE(block->velocity.x + block->velocity.z, 0.0f);
+        }
+        EXPECT_FLOAT_EQ(block->velocity.y, 0.0f);
+    }
+    block->blockFlags = 0;
+    const PushBlockContact bare = {body, nullptr};
+    EXPECT_EQ(manager->OnObjectHit(&world, body, nullptr), 1);
+    EXPECT_EQ(PushBlocks_OnContact(&world, block, &bare), 1);
+    EXPECT_EQ(block->blockFlags, 0u) << "no character, no nudge";
+    int other = 0;
+    EXPECT_EQ(manager->OnObjectHit(&world, &other, &ch), 0);
+    block->blockFlags = kPushSettingHeld;
+    EXPECT_EQ(PushBlocks_OnContact(&world, block, &bare), 0) << "a finished block";
+    block->special = &crate;
+    delete body;
+}
