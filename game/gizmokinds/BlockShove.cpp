@@ -6,7 +6,9 @@
 #include "davade/qofile/qobinfile.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharSight.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizKeep.h"
@@ -14,6 +16,7 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/GameCamExtras.h"
+#include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
@@ -535,4 +538,47 @@ int GizmoPushblockManager::OnObjectHit(WorldInfo* world, void* hit, void* extra)
     auto* first = static_cast<GizmoPushblock*>(gizmos.Head());
     const PushBlockContact contact = {hit, static_cast<GameObject*>(extra)};
     return first ? PushBlocks_OnContact(world, first, &contact) : 0;
+}
+
+// ---- The push hint -----------------------------------------------------------------
+
+constexpr uint32_t kBlockShoveLevelNoHints = 0x40;
+constexpr float kBlockShoveHintReach = 1.2f;
+
+GizmoPushblock* GizmoPushblockManager::FindNear(WorldInfo*, const QoVec* point, float halfSize) {
+    if (!point)
+        return nullptr;
+    GizmoPushblock* best = nullptr;
+    float bestDistance = 0.0f;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        auto* b = static_cast<GizmoPushblock*>(g);
+        if ((b->flags & (kGizmoVisible | kGizmoActive)) != (kGizmoVisible | kGizmoActive) ||
+            (b->blockFlags & kPushSettingStopped))
+            continue;
+        const QoVec p = BlockShovePosition(b);
+        const QoVec d = {p.x - point->x, p.y - point->y, p.z - point->z};
+        if (std::fabs(d.x) > halfSize || std::fabs(d.y) > halfSize || std::fabs(d.z) > halfSize)
+            continue;
+        const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (!best || d2 < bestDistance) {
+            best = b;
+            bestDistance = d2;
+        }
+    }
+    return best;
+}
+
+int32_t PushBlocks_HintPushBlock(HintRecord*) {
+    WorldInfo* w = WorldInfo_Current;
+    auto* manager = static_cast<GizmoPushblockManager*>(PushBlocks_GetManager(w));
+    if (!manager || (w->level && (w->level->flags & kBlockShoveLevelNoHints)))
+        return 0;
+    const int32_t push = leap::Anim("push");
+    if (push < 0)
+        return 0;
+    for (GameObject* ch : PlayerCharacters)
+        if (ch && (ch->charFlags & kCharFlagInUse) && ch->active && leap::IsPlayer(ch) &&
+            leap::Has(ch, push) && manager->FindNear(w, &ch->pos, kBlockShoveHintReach))
+            return 1;
+    return 0;
 }

@@ -103,6 +103,9 @@ public:
     // within 8192 of its heading; the nearest of those whose horizontal
     // squared distance is below `limit`. Null otherwise.
     GizmoPushblock* FindPushable(WorldInfo* world, GameObject* character, float limit);
+    // The nearest (squared distance) visible, active, unlocked block whose
+    // position lies within the cube of `halfSize` round the point; null none.
+    GizmoPushblock* FindNear(WorldInfo* world, const QoVec* point, float halfSize);
 };
 
 // The registry index of the push-block kind (-1 until the kind registers;
@@ -126,6 +129,11 @@ struct PushBlockContact {
 // manager's list is walked whatever it is.
 int32_t PushBlocks_OnContact(WorldInfo* world, GizmoPushblock* first,
                              const PushBlockContact* contact);
+
+// The hint condition "PUSHBLOCK": 0 in a level whose flags have 0x40 or
+// when the game has no "push" anim; else 1 when a player character whose
+// model has it stands within 1.2 (a cube) of a block of the current world.
+int32_t PushBlocks_HintPushBlock(struct HintRecord* hint);
 
 // The kind's progress defaults: arrays 0 and 1 set, 2 and 3 cleared.
 void PushBlocks_ResetProgress(WorldInfo* world, void* progress);

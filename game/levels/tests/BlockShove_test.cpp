@@ -710,3 +710,37 @@ TEST_F(ShovePushTest, AContactNudgesTheBlockAwayFromTheCharacter) {
     block->special = &crate;
     delete body;
 }
+
+TEST_F(ShovePushTest, TheNearBlockIsTheClosestShownActiveUnlockedOneInTheCube) {
+    ZuboSpecial farBox;
+    farBox.SetPosition({1.0f, 0.0f, 0.0f});
+    auto* far = static_cast<GizmoPushblock*>(manager->AddGizmo(&world, nullptr, 0, 0));
+    ASSERT_NE(far, nullptr);
+    far->special = &farBox;
+    const QoVec nearBoth = {0.6f, 0.0f, 0.0f};
+    const QoVec nearFar = {1.5f, 0.5f, 0.5f};
+    const QoVec outside = {0.0f, 1.3f, 0.0f};
+    EXPECT_EQ(manager->FindNear(&world, &nearBoth, 1.2f), far) << "0.4 against 0.6";
+    EXPECT_EQ(manager->FindNear(&world, &nearFar, 1.2f), far);
+    EXPECT_EQ(manager->FindNear(&world, &outside, 1.2f), nullptr) << "a cube, not a sphere";
+    far->blockFlags = kPushSettingStopped;
+    EXPECT_EQ(manager->FindNear(&world, &nearBoth, 1.2f), block) << "a locked block is skipped";
+    far->blockFlags = 0;
+    far->flags = kGizmoActive;
+    EXPECT_EQ(manager->FindNear(&world, &nearBoth, 1.2f), block) << "a hidden block is skipped";
+    EXPECT_EQ(manager->FindNear(&world, nullptr, 1.2f), nullptr);
+    far->special = nullptr;
+}
+
+// Without the game's "push" anim, or in a level without hints, nobody is
+// hinted at, however near; without the world's blocks neither.
+TEST_F(ShovePushTest, ThePushHintNeedsBlocksAndThePushAnim) {
+    WorldInfo* saved = WorldInfo_Current;
+    WorldInfo_Current = &world;
+    ch.pos = {-0.9f, 0.0f, 0.0f};
+    EXPECT_EQ(PushBlocks_HintPushBlock(nullptr), 0) << "the test's game has no push anim";
+    WorldInfo empty{};
+    WorldInfo_Current = &empty;
+    EXPECT_EQ(PushBlocks_HintPushBlock(nullptr), 0);
+    WorldInfo_Current = saved;
+}
