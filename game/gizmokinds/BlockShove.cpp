@@ -158,7 +158,7 @@ int GizmoPushblock::LoadData(WorldInfo* world, int sectionVersion) {
 void GizmoPushblock_Ignore2(void*, void*) {}
 void GizmoPushblock_Ignore3(void*, void*, void*) {}
 
-// ---- The old records ------------------------------------------------------------
+// ---- The block records ----------------------------------------------------------
 
 constexpr int32_t kBlockShoveNameBuffer = 256;
 constexpr size_t kBlockShoveNameMax = 127;  // what a signed length byte carries
