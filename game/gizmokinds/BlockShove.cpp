@@ -85,13 +85,22 @@ GizmoManager* PushBlocks_CreateManager(WorldInfo* world) {
     return new GizmoPushblockManager(world, uint16_t(PushBlocks_KindIndex));
 }
 
-GizmoBase* GizmoPushblockManager::CreateGizmo(WorldInfo*, const QoVec* position, uint16_t yaw) {
+GizmoBase* GizmoPushblockManager::CreateGizmo(WorldInfo* world, const QoVec* position,
+                                              uint16_t yaw) {
     GizmoPushblock* block = new GizmoPushblock;
-    if (block && position)
+    if (!block)
+        return nullptr;
+    block->Init(world);
+    if (position)
         block->position = *position;
-    if (block)
-        block->angleY = yaw;
+    block->angleY = yaw;
+    ++blockCount;
     return block;
+}
+
+void GizmoPushblockManager::OnGizmoDeleted(GizmoBase* gizmo) {
+    if (gizmo && blockCount > 0)
+        --blockCount;
 }
 
 void PushBlocks_ResetProgress(WorldInfo*, void* progress) {

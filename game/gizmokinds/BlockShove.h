@@ -84,7 +84,11 @@ public:
 class GizmoPushblockManager : public GizmoManager {
 public:
     GizmoPushblockManager(WorldInfo* world, uint16_t kindIndex) : GizmoManager(world, kindIndex) {}
+    // A new block: snap radius 0.1, anim flag bit 1, active, no special and
+    // no attached objects, initialised and placed; blockCount goes up.
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
+    // blockCount goes down.
+    void OnGizmoDeleted(GizmoBase* gizmo) override;
     int GetSectionVersion() override { return kPushblockSectionVersion; }
     // The gizmo core's contact callback: hit is the body touched, extra the
     // character in the contact (null none); PushBlocks_OnContact's answer.
@@ -106,6 +110,8 @@ public:
     // The nearest (squared distance) visible, active, unlocked block whose
     // position lies within the cube of `halfSize` round the point; null none.
     GizmoPushblock* FindNear(WorldInfo* world, const QoVec* point, float halfSize);
+
+    int32_t blockCount = 0;  // the blocks made by CreateGizmo and not yet deleted
 };
 
 // The registry index of the push-block kind (-1 until the kind registers;

@@ -744,3 +744,19 @@ TEST_F(ShovePushTest, ThePushHintNeedsBlocksAndThePushAnim) {
     EXPECT_EQ(PushBlocks_HintPushBlock(nullptr), 0);
     WorldInfo_Current = saved;
 }
+
+TEST_F(ShovePushTest, TheManagerCountsTheBlocksItMakesAndDeletes) {
+    EXPECT_EQ(manager->blockCount, 1);
+    const QoVec at = {2.0f, 0.5f, -3.0f};
+    auto* made = static_cast<GizmoPushblock*>(manager->AddGizmo(&world, &at, 0x4000, 0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(manager->blockCount, 2);
+    EXPECT_FLOAT_EQ(made->snapRadius, 0.1f);
+    EXPECT_EQ(made->animFlags, 2u);
+    EXPECT_EQ(made->special, nullptr);
+    EXPECT_EQ(made->attachedCount, 0);
+    EXPECT_NE(made->flags & kGizmoActive, 0);
+    EXPECT_FLOAT_EQ(made->position.z, -3.0f);
+    PushBlocks_RemoveGizmo(manager, made);
+    EXPECT_EQ(manager->blockCount, 1);
+}
