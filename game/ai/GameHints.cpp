@@ -12,6 +12,7 @@
 #include "game/flow/Scream.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/BlockShove.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
@@ -215,7 +216,7 @@ constinit const GameHintDef Variant2_HintTable[kVariant2HintRows] = {
     {24, "TAVI2_PUZZLE_NEEDITEM", nullptr, 1},
     {25, "TAVI2_PUZZLE_READY", nullptr, 1},
     {26, "TAVI2_PUZZLE_HOWITWORKS", nullptr, 1},
-    {27, "PUSHBLOCK", nullptr, 1},
+    {27, "PUSHBLOCK", PushBlocks_HintPushBlock, 1},
     {28, "PUSHOBSTACLE", nullptr, 0},
     {29, "KABOOM_EXPLODE", nullptr, 1},
     {30, "KABOOM_DRIVE", nullptr, 1},

@@ -46,6 +46,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/BlockShove.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmokinds/CharGreet.h"

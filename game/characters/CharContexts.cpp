@@ -29,6 +29,7 @@
 #include "game/gizmokinds/variant1/Mixer.h"
 #include "game/gizmokinds/variant1/Signal.h"
 #include "game/gizmos/WareDeeds.h"
+#include "game/interactions/PushStates.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"DropOut", nullptr, 0x40113u, 0x0u},                                        // 35
     {"Dodge", nullptr, 0x92u, 0x1u},                                             // 36
     {"Punch", nullptr, 0x10032u, 0x1u},                                          // 37
-    {"Push", nullptr, 0x2030u, 0x0u},                                            // 38
-    {"PushSpinner", nullptr, 0x3010u, 0x0u},                                     // 39
+    {"Push", PushStates_Control, 0x2030u, 0x0u},                                 // 38
+    {"PushSpinner", PushStates_Control, 0x3010u, 0x0u},                          // 39
     {"LandCombatRoll", CharContext_HoldStillUnlessCombatRoll, 0xb4u, 0x4801u},   // 40
     {"Turn", nullptr, 0x190u, 0x0u},                                             // 41
     {"Doomed", nullptr, 0x400110u, 0x200u},                                      // 42
@@ -125,7 +126,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Transform", nullptr, 0x33u, 0x0u},                                         // 83
     {"WallJumpWait", nullptr, 0x2431u, 0x0u},                                    // 84
     {"SuperCarry", nullptr, 0x33u, 0x0u},                                        // 85
-    {"PushObstacle", nullptr, 0x3010u, 0x0u},                                    // 86
+    {"PushObstacle", PushStates_Control, 0x3010u, 0x0u},                         // 86
     {"Stunned", CharCtl_Stunned, 0x10000031u, 0xc00u},                           // 87
     {"Ledge", Ledge_StateControl, 0x431u, 0x80c0u},                              // 88
     {"Security", SecurityDoor_StateControl, 0x24000133u, 0x204u},                // 89

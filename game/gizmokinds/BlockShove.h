@@ -1,8 +1,10 @@
 // Push blocks: blocks that characters push along a path of points,
 // completing targets as they go, carrying up to two attached specials.
 // Here: the block record, its nudge, target and pusher operations, the
-// level's manager lookup and the readers of the block records of gizmo
-// files older than section version 10. Main thread only.
+// level's manager lookup, its outputs and points, the block records of the
+// gizmo file (written at section version 10; 10 and 9 read, older ones read
+// but failed), the search for the block a character pushes and the push
+// start. Main thread only.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -16,8 +18,10 @@ struct WorldInfo;
 
 constexpr int32_t kPushblockAttachedSlots = 2;
 constexpr int32_t kPushblockNameMax = 32;  // the terminator included
+constexpr int32_t kPushblockPointsMax = 8;
+constexpr int32_t kPushblockSectionVersion = 10;
 
-// Bits of GizmoPushblock::settings (the others are loaded from the record and
+// Bits of GizmoPushblock::blockFlags (the others are loaded from the record and
 // read by the kind's update).
 enum : uint32_t {
     kPushSettingPushed = 0x1,           // a pusher is recorded
@@ -26,33 +30,88 @@ enum : uint32_t {
     kPushSettingTargetPending = 0x200,  // cleared when a target completes
     kPushSettingHeld = 0x100000,        // the block stands still; nudges pass it by
     kPushSettingRunsOn = 0x1000000,     // a completed target does not stop the block
+    kPushSettingNoZ = 0x10000,          // no pushing along z
+    kPushSettingNoX = 0x20000,          // no pushing along x
+    kPushSettingOneWayBack = 0x40000,   // one axis locked: no pushes at 0x8000 and 0xC000
+    kPushSettingOneWayFore = 0x80000,   // one axis locked: no pushes at 0 and 0x4000
+    kPushSettingNoSnapArea = 0x200000,  // out of the snap-area test and not carried
 };
+
+// The eleven flag bytes of a section-10 record, in their order.
+extern const uint32_t PushBlocks_RecordFlagBits[11];
 
 class GizmoPushblock : public GizmoBase {
 public:
     // Section versions below 9: the old reader, 0 (the common gizmo fields
     // do not follow); 9: the version-9 reader, 1; later versions: 1 (their
     // record is the kind's own).
+    // Version 10 reads the kind's record (see PushBlocks_RecordFlagBits);
+    // versions above 10 are reported and fail.
     int LoadData(WorldInfo* world, int sectionVersion) override;
+    // The version-10 record: the special's name ("NO_SPECIAL" without one),
+    // snap radius, anim speed, the attached objects that exist and their
+    // names, the 11 flag bytes and the 2 anim flag bytes. 1.
+    int SaveData(GizSaveContext* context) override;
+    // outputCount; output 0 "Any Complete" (any point reached), output k
+    // (1 to outputCount) point k reached, named "k Complete".
+    // Visible and active; the per-frame, glide, lock and finished bits
+    // cleared, no pusher, no point reached.
+    void Init(WorldInfo* world) override;
+    int GetOutputCount() override;
+    int GetOutput(int index, int force) override;
+    const char* GetOutputName(int index) override;
 
-    ZuboSpecial* blockSpecial = nullptr;  // null when the level lacks it
-    char blockName[kPushblockNameMax] = {};
-    float setting1 = 0.1f;
-    float setting2 = 1.0f;
+    ZuboSpecial* special = nullptr;  // null when the level lacks it
+    char loadName[kPushblockNameMax] = {};
+    float snapRadius = 0.1f;
+    float animSpeed = 1.0f;
     ZuboSpecial* attached[kPushblockAttachedSlots] = {};
     uint8_t attachedCount = 0;
-    uint32_t settings = 0;    // kPushSetting... and the loaded bits
-    uint32_t flags2 = 0;      // bits 0 and 1 loaded
-    uint8_t targetsDone = 0;  // bit n: target n complete
-    QoVec nudge = {};
+    uint32_t blockFlags = 0;  // kPushSetting... and the loaded bits
+    uint32_t animFlags = 2;   // bits 0 and 1 loaded
+    uint8_t reached = 0;      // bit n: target n complete
+    QoVec velocity = {};
     GameObject* pusher = nullptr;
+    QoVec points[kPushblockPointsMax] = {};
+    int32_t pointCount = 0;
+    int32_t outputCount = 0;
+    QoVec boundsMin = {};  // the special's box, relative to its position
+    QoVec boundsMax = {};
+    char outputName[24] = {};  // the last name GetOutputName formed
 };
 
 // The manager of the push blocks ("PushBlocks").
 class GizmoPushblockManager : public GizmoManager {
 public:
     GizmoPushblockManager(WorldInfo* world, uint16_t kindIndex) : GizmoManager(world, kindIndex) {}
+    // A new block: snap radius 0.1, anim flag bit 1, active, no special and
+    // no attached objects, initialised and placed; blockCount goes up.
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
+    // blockCount goes down.
+    void OnGizmoDeleted(GizmoBase* gizmo) override;
+    int GetSectionVersion() override { return kPushblockSectionVersion; }
+    // The gizmo core's contact callback: hit is the body touched, extra the
+    // character in the contact (null none); PushBlocks_OnContact's answer.
+    int OnObjectHit(WorldInfo* world, void* hit, void* extra) override;
+    // Four arrays over the blocks in list order: active, visible and
+    // finished bits and the reached points (a byte each). Store sets the
+    // defaults first; Restore runs Init on every block, then takes the four
+    // values back.
+    void* CreateProgress(WorldInfo* world) override;
+    void StoreProgress(WorldInfo* world, void* progress) override;
+    void RestoreProgress(WorldInfo* world, void* progress) override;
+    // The block the character in the push state pushes: its heading within
+    // 910 of an axis picks x or z; the block's axis locks allow that push;
+    // the character's middle half overlaps the block's height, it stands
+    // across the face and within 2 x (0.01 + its radius) of it, the block
+    // within 8192 of its heading; the nearest of those whose horizontal
+    // squared distance is below `limit`. Null otherwise.
+    GizmoPushblock* FindPushable(WorldInfo* world, GameObject* character, float limit);
+    // The nearest (squared distance) visible, active, unlocked block whose
+    // position lies within the cube of `halfSize` round the point; null none.
+    GizmoPushblock* FindNear(WorldInfo* world, const QoVec* point, float halfSize);
+
+    int32_t blockCount = 0;  // the blocks made by CreateGizmo and not yet deleted
 };
 
 // The registry index of the push-block kind (-1 until the kind registers;
@@ -62,12 +121,35 @@ extern int32_t PushBlocks_KindIndex;
 // world, from the framework pool; null when the pool has no room.
 GizmoManager* PushBlocks_CreateManager(WorldInfo* world);
 
+// A contact with a push block's body: the body and the character touching
+// it (null none).
+struct PushBlockContact {
+    const void* body;
+    GameObject* character;
+};
+// The first block of the manager's list that is visible, active and not
+// finished and whose special's body is the contact's: 1, and with a
+// character the block is nudged away from it along the larger of the x and
+// z offsets (on equal ones, small random offsets of the sign of x decide).
+// 0 when no block matches. `first` names the kind's first block; the
+// manager's list is walked whatever it is.
+int32_t PushBlocks_OnContact(WorldInfo* world, GizmoPushblock* first,
+                             const PushBlockContact* contact);
+
+// The hint condition "PUSHBLOCK": 0 in a level whose flags have 0x40 or
+// when the game has no "push" anim; else 1 when a player character whose
+// model has it stands within 1.2 (a cube) of a block of the current world.
+int32_t PushBlocks_HintPushBlock(struct HintRecord* hint);
+
+// The kind's progress defaults: arrays 0 and 1 set, 2 and 3 cleared.
+void PushBlocks_ResetProgress(WorldInfo* world, void* progress);
+
 // The level's push-block manager; null without a world, a gizmo set or a
 // registered kind.
 GizmoManager* PushBlocks_GetManager(WorldInfo* world);
-// nudge = -direction x 0.005; asks for a nudge (settings bit 7).
+// nudge = -direction x 0.005; asks for a nudge (blockFlags bit 7).
 void GizmoPushblock_SetNudge(GizmoPushblock* block, const QoVec* direction);
-// Target n (0 to 7) is complete: clears settings bit 9, sets bit n of the
+// Target n (0 to 7) is complete: clears blockFlags bit 9, sets bit n of the
 // completed targets and, unless bit 24 is set, stops the block (bits 8 and
 // 20); a player-controlled pusher's camera judders and its pad rumbles.
 // Nothing for a null block or n outside 0 to 7.
@@ -75,10 +157,21 @@ void GizmoPushblock_CompleteTarget(GizmoPushblock* block, int32_t n);
 // -1 for no block; for target 0, 1 when any target is complete; otherwise
 // whether target n is (0 for n outside 0 to 7).
 int32_t GizmoPushblock_IsTargetComplete(const GizmoPushblock* block, int32_t n);
-// An active block records the character as its pusher (settings bit 0) and
+// An active block records the character as its pusher (blockFlags bit 0) and
 // raises an alert at the character's centre: 1. 0 for an inactive block,
 // a null block or a null character.
 int32_t GizmoPushblock_SetPusher(GizmoPushblock* block, GameObject* character);
+// The points of the block's special: none unless it is animated; then
+// n = the whole frames of its animation AND 7 points, point k the special's
+// position plus its animation's translation at frame k + 1. Sets pointCount
+// and outputCount.
+void GizmoPushblock_ComputePoints(GizmoPushblock* block);
+// With the world's push-block manager: the block the character pushes
+// (FindPushable, limit 2.0) records the character as its pusher: 1; else 0.
+int32_t PushBlocks_StartPush(WorldInfo* world, GameObject* character);
+// The per-character step of the action code: a character in the push state
+// starts pushing the block it faces in the current world (PushBlocks_StartPush).
+void PushBlocks_CharacterHook(GameObject* character);
 // Removes and deletes the gizmo through its manager; nothing for null.
 void PushBlocks_RemoveGizmo(GizmoManager* manager, GizmoPushblock* gizmo);
 // Two entries of the kind that do nothing.
@@ -92,4 +185,5 @@ void GizmoPushblock_Ignore3(void* a, void* b, void* c);
 // read and dropped. Specials the level lacks leave their slots null. The
 // gizmo is active afterwards.
 void GizmoPushblock_LoadDataV9(GizmoPushblock* block, WorldInfo* world);
+void GizmoPushblock_LoadDataV10(GizmoPushblock* block, WorldInfo* world);
 void GizmoPushblock_LoadDataOld(GizmoPushblock* block, WorldInfo* world, int32_t version);

@@ -160,4 +160,5 @@ void GizDig_Describe(int32_t kind, GizmoTypeDesc* desc) {
 void GizPushBlocks_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &PushBlocks_KindIndex, "PushBlocks", "", 0x181,
                     PushBlocks_CreateManager);
+    desc->callbacks.progressDefaults = PushBlocks_ResetProgress;
 }

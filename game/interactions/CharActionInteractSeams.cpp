@@ -12,7 +12,6 @@ bool (*Vehicle_DrivePermission)(GameObject* vehicle) = nullptr;
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
 CHARACTIONINTERACT(Push_EndStep)
 CHARACTIONINTERACT(Push_Step)
-CHARACTIONINTERACT(PushBlocks_CharacterHook)
 CHARACTIONINTERACT(TagLock_Hook)
 CHARACTIONINTERACT(TakeOver_Hook)
 #undef CHARACTIONINTERACT

@@ -401,6 +401,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         for (const char* kind : {" Ledge 10,", " Ladder 1,", " Platform 1,", " Lift 1,",
                                  " Small Access (Teleport) 2,"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
+        // The yard's push block (under the kind's shown name).
+        EXPECT_NE(counts.find(" Pushblocks 1"), std::string::npos) << counts;
     }
     // The ladder gave the AI graph its two points, at its foot and over the
     // landing, and linked them.

@@ -62,6 +62,14 @@
 // and "antinode <name> <x y z> <radius> [shared] [active]" (a sphere the
 // creatures steer round; at most 16 in a file).
 //
+// The fields of "PushBlocks" (a block that characters push; its points are
+// its special's animation frames): "special <name>" (the level special that
+// is the block, 1 to 31 characters; required), "snap <metres>" (how near a
+// point the block glides onto it; 0.1 by default), "anim_speed <factor>"
+// (the attached objects' animation speed), "attached <name>" (at most 2:
+// specials that follow the block) and any of the flags "no_push_x",
+// "no_push_z" and "points_not_final" (reaching a point does not lock it).
+//
 // "SecurityDoor" (a hatchway facing its yaw) has no fields: it takes the
 // first type of the types file.
 //
@@ -115,6 +123,7 @@
 #include "game/ai/GameGizTypes.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
+#include "game/gizmokinds/BlockShove.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizDescribe.h"
@@ -236,6 +245,13 @@ public:
         for (GizmosBlowUp& b : blowUps)
             if (b.blowUp && b.blowUp->data)
                 b.blowUp->data->special = nullptr;
+        if (GizmoManager* blocks =
+                set_ && PushBlocks_KindIndex >= 0 ? Manager(PushBlocks_KindIndex) : nullptr)
+            for (GizmoBase* g = blocks->gizmos.Head(); g; g = g->Next()) {
+                auto* block = static_cast<GizmoPushblock*>(g);
+                block->special = nullptr;
+                block->attached[0] = block->attached[1] = nullptr;
+            }
         if (set_)
             Gizmos_DestroySet(set_);
         animSys_.reset();
@@ -283,6 +299,8 @@ public:
 
     std::vector<GizmosItem> items;
     std::vector<GizmosBlowUp> blowUps;
+    // The push blocks' specials and attached objects, named as the level's.
+    std::vector<std::unique_ptr<ZuboSpecial>> blockSpecials;
     // The specials the sets' members and the build-its' pieces name (never
     // linked to a list).
     GizmoSetSpecials setSpecials;
@@ -947,6 +965,54 @@ bool GizmosTeleportField(GizmoTeleport* t, const Line& line, Error* error) {
     return GizmosFail(line.at, "unknown Teleport field \"" + line.keyword + "\"", error);
 }
 
+// A field line of a PushBlocks gizmo.
+bool GizmosPushBlockField(GizmosSession& session, GizmoPushblock* b, const Line& line,
+                          Error* error) {
+    struct Flag {
+        const char* keyword;
+        uint32_t bit;
+    };
+    static constexpr Flag kFlags[] = {{"no_push_x", kPushSettingNoX},
+                                      {"no_push_z", kPushSettingNoZ},
+                                      {"points_not_final", kPushSettingRunsOn}};
+    for (const Flag& f : kFlags)
+        if (line.keyword == f.keyword) {
+            if (!line.words.empty())
+                return GizmosFail(line.at, "\"" + line.keyword + "\" takes nothing", error);
+            b->blockFlags |= f.bit;
+            return true;
+        }
+    if (line.keyword == "special" || line.keyword == "attached") {
+        if (line.words.size() != 1 || !GizmosWordFits(line.words[0], kGizmoNameSize - 1))
+            return GizmosFail(
+                line.at, "\"" + line.keyword + "\" takes a special's name of 1 to 31 characters",
+                error);
+        if (line.keyword == "special" && b->special)
+            return GizmosFail(line.at, "the block has a special already", error);
+        if (line.keyword == "attached" && b->attachedCount >= kPushblockAttachedSlots)
+            return GizmosFail(line.at, "a block has at most 2 attached objects", error);
+        auto special = std::make_unique<ZuboSpecial>();
+        std::snprintf(special->name, sizeof special->name, "%s", line.words[0].c_str());
+        if (line.keyword == "special")
+            b->special = special.get();
+        else
+            b->attached[b->attachedCount++] = special.get();
+        session.blockSpecials.push_back(std::move(special));
+        return true;
+    }
+    if (line.keyword == "snap" || line.keyword == "anim_speed") {
+        float v = 0.0f;
+        if (!ReadNumbers(line, 0, 1, &v, error))
+            return false;
+        if (!(v >= 0.0f) || v > 100.0f)
+            return GizmosFail(line.at, "\"" + line.keyword + "\" takes a number from 0 to 100",
+                              error);
+        (line.keyword == "snap" ? b->snapRadius : b->animSpeed) = v;
+        return true;
+    }
+    return GizmosFail(line.at, "unknown PushBlocks field \"" + line.keyword + "\"", error);
+}
+
 }  // namespace
 
 bool BuildGizmos(const Block& block, Files& files, Error* error) {
@@ -956,6 +1022,7 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
     const int32_t itemKind = GizmoTypes_FindByName("GizItem");
     const int32_t pickupKind = GizmoTypes_FindByName("GizmoPickup");
     const int32_t blowUpKind = GizmoTypes_FindByName("Blowup");
+    const int32_t blockKind = GizmoTypes_FindByName("PushBlocks");
     GizmosDoorLevels doorLevels;
     GizmoBase* last = nullptr;
     FlockRecord* flock = nullptr;  // the open GizFlock line's record
@@ -1029,6 +1096,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             }
             if (GizmoLadder* ladder = GizmoLadder_From(last)) {
                 if (!GizmosLadderField(ladder, line, error))
+                    return false;
+                continue;
+            }
+            if (auto* pushBlock = dynamic_cast<GizmoPushblock*>(last)) {
+                if (!GizmosPushBlockField(session, pushBlock, line, error))
                     return false;
                 continue;
             }
@@ -1109,7 +1181,7 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             kind == GizKind_Puzzle || kind == SecurityDoors_KindIndex ||
             kind == Gizmo_LinkedKindIndex[0] || kind == GizKind_Ledge || kind == GizKind_Ladder ||
             kind == GizKind_LightBeam || kind == GizKind_Lift || kind == GizKind_Platform ||
-            kind == GizKind_Teleport;
+            kind == GizKind_Teleport || (blockKind >= 0 && kind == blockKind);
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);
@@ -1169,6 +1241,14 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
     for (const auto& [painting, at] : paintings)
         if (!painting->specialName[0])
             return GizmosFail(at, "the painting has no \"special\"", error);
+    for (GizmoBase* g = blockKind >= 0 && session.Manager(blockKind)
+                            ? session.Manager(blockKind)->gizmos.Head()
+                            : nullptr;
+         g; g = g->Next())
+        if (!static_cast<GizmoPushblock*>(g)->special)
+            return GizmosFail(block.at,
+                              "the push block \"" + std::string(g->name) + "\" has no \"special\"",
+                              error);
     for (GizmoBase* g = GizKind_Door >= 0 && session.Manager(GizKind_Door)
                             ? session.Manager(GizKind_Door)->gizmos.Head()
                             : nullptr;

@@ -95,8 +95,9 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Barrels_CharacterHook", "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook",
         // The blow-ups' sight and proximity steps are built and note nothing.
         // The whip's pass 0: the grapple search (the only one the bare model allows).
-        // The security doors' step is built and notes nothing.
-        "Grapple_FindNearest", "PushBlocks_CharacterHook", "SpellIts_CharacterHook",
+        // The security doors' and push blocks' steps are built and note
+        // nothing.
+        "Grapple_FindNearest", "SpellIts_CharacterHook",
         // The digging step, the hints' and puzzle panels' step, the pull
         // chains' step, the light beams' aiming and the rides are built and
         // note nothing.

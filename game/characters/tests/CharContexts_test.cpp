@@ -33,6 +33,7 @@
 #include "game/gizmokinds/transport/GizmoTube.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/WareDeeds.h"
+#include "game/interactions/PushStates.h"
 
 #include <gtest/gtest.h>
 
@@ -554,6 +555,9 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"MixerMix", MixerState_Control},
         {"MixerDrink", MixerState_Control},
         {"Signal", Signal_StateControl},
+        {"Push", PushStates_Control},
+        {"PushSpinner", PushStates_Control},
+        {"PushObstacle", PushStates_Control},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     static Level* level = new Level;
     const int32_t swap = data[0] & 1;
-    const int32_t version = (data[0] >> 1) % 10;
+    const int32_t version = (data[0] >> 1) % 11;
     std::vector<uint8_t> bytes(data + 1, data + size);
     bytes.push_back(0);
     g_binFileSource = {kBinFileSourceMemory, bytes.data(), int64_t(bytes.size() - 1), nullptr};
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     if (block.attachedCount > kPushblockAttachedSlots)
         __builtin_trap();
-    if (!Terminated(block.blockName, sizeof block.blockName) ||
+    if (!Terminated(block.loadName, sizeof block.loadName) ||
         !Terminated(block.name, sizeof block.name))
         __builtin_trap();
     for (ZuboSpecial* s : block.attached)

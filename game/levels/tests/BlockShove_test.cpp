@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,13 +16,16 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
+#include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/gizmos/tests/PropClip.h"
 #include "game/gizmos/tests/kinds_fixture.h"
 
 namespace {
@@ -136,27 +140,42 @@ ShoveWriter V9Record(int32_t attachedCount, const std::vector<const char*>& atta
     }};
 }
 
+// A section-10 record: "crate", snap radius 0.5, anim speed 3, "lid"
+// attached; flag bytes for 0x200000, 0x20000, 0x40000 and 0x10000000; anim
+// flag bit 0.
+ShoveWriter V10Record() {
+    return {[] {
+        ShoveName("crate");
+        GizWrite_Float(0.5f);
+        GizWrite_Float(3.0f);
+        GizWrite_Char(1);
+        ShoveName("lid");
+        ShoveFlags({1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1});
+        ShoveFlags({1, 0});
+    }};
+}
+
 }  // namespace
 
 TEST_F(ShoveTest, AVersion9RecordFillsTheBlockInBothByteOrders) {
     for (int32_t bigEndian = 0; bigEndian < 2; ++bigEndian) {
         GizmoPushblock block;
         block.flags = 0;
-        block.settings = 0xFFFFFFFFu & ~((1u << 22) | (1u << 17));
+        block.blockFlags = 0xFFFFFFFFu & ~((1u << 22) | (1u << 17));
         const int64_t past = Read(V9Record(2, {"lid", "rope"}), bigEndian,
                                   [&] { GizmoPushblock_LoadDataV9(&block, &world); });
         EXPECT_EQ(past, 0);
-        EXPECT_EQ(block.blockSpecial, Special("crate"));
-        EXPECT_STREQ(block.blockName, "BigCrate");
+        EXPECT_EQ(block.special, Special("crate"));
+        EXPECT_STREQ(block.loadName, "BigCrate");
         EXPECT_STREQ(block.name, "BigCrate");
-        EXPECT_FLOAT_EQ(block.setting1, 0.25f);
-        EXPECT_FLOAT_EQ(block.setting2, 2.5f);
+        EXPECT_FLOAT_EQ(block.snapRadius, 0.25f);
+        EXPECT_FLOAT_EQ(block.animSpeed, 2.5f);
         const uint32_t loaded =
             (1u << 21) | (1u << 16) | (1u << 24) | (1u << 18) | (1u << 26) | (1u << 28);
         const uint32_t cleared = (1u << 22) | (1u << 17) | (1u << 25) | (1u << 19) | (1u << 27);
-        EXPECT_EQ(block.settings & (loaded | cleared), loaded);
-        EXPECT_EQ(block.settings & 0xFF, 0xFFu) << "other bits stay";
-        EXPECT_EQ(block.flags2, 1u);
+        EXPECT_EQ(block.blockFlags & (loaded | cleared), loaded);
+        EXPECT_EQ(block.blockFlags & 0xFF, 0xFFu) << "other bits stay";
+        EXPECT_EQ(block.animFlags, 1u);
         EXPECT_EQ(block.attachedCount, 2);
         EXPECT_EQ(block.attached[0], Special("lid"));
         EXPECT_EQ(block.attached[1], Special("rope"));
@@ -172,8 +191,8 @@ TEST_F(ShoveTest, MoreAttachedNamesThanSlotsAreReadAndDropped) {
     EXPECT_EQ(block.attachedCount, 2);
     EXPECT_EQ(block.attached[0], Special("lid"));
     EXPECT_EQ(block.attached[1], Special("rope"));
-    EXPECT_FLOAT_EQ(block.setting2, 2.5f);
-    EXPECT_EQ(block.flags2, 1u);
+    EXPECT_FLOAT_EQ(block.animSpeed, 2.5f);
+    EXPECT_EQ(block.animFlags, 1u);
 }
 
 TEST_F(ShoveTest, NamesTheLevelLacksAndNegativeLengthsLeaveEmptySlots) {
@@ -190,19 +209,19 @@ TEST_F(ShoveTest, NamesTheLevelLacksAndNegativeLengthsLeaveEmptySlots) {
         ShoveFlags({0, 0, 0, 0});
     }};
     EXPECT_EQ(Read(w, 0, [&] { GizmoPushblock_LoadDataV9(&block, &world); }), 0);
-    EXPECT_EQ(block.blockSpecial, nullptr);
-    EXPECT_STREQ(block.blockName, "");
-    EXPECT_FLOAT_EQ(block.setting1, 0.5f);
+    EXPECT_EQ(block.special, nullptr);
+    EXPECT_STREQ(block.loadName, "");
+    EXPECT_FLOAT_EQ(block.snapRadius, 0.5f);
     EXPECT_EQ(block.attached[0], nullptr);
-    EXPECT_FLOAT_EQ(block.setting2, 1.5f);
+    EXPECT_FLOAT_EQ(block.animSpeed, 1.5f);
 }
 
 TEST_F(ShoveTest, OldRecordsReadWhatTheirVersionHolds) {
     struct Case {
         int32_t version;
-        uint32_t set;     // settings bits expected set among the loaded ones
-        uint32_t flags2;  // second flags word
-        float setting2;
+        uint32_t set;        // blockFlags bits expected set among the loaded ones
+        uint32_t animFlags;  // the anim flag word
+        float animSpeed;
         const char* name;  // the gizmo's name afterwards
         bool attached;     // the first attached slot filled
     };
@@ -245,15 +264,15 @@ TEST_F(ShoveTest, OldRecordsReadWhatTheirVersionHolds) {
         }};
         GizmoPushblock block;
         block.flags = 0;
-        block.settings = b26 | b27 | (1u << 28);  // cleared by the reader below version 6 / 7
-        block.flags2 = 1;
+        block.blockFlags = b26 | b27 | (1u << 28);  // cleared by the reader below version 6 / 7
+        block.animFlags = 1;
         EXPECT_EQ(Read(w, 0, [&] { GizmoPushblock_LoadDataOld(&block, &world, v); }), 0);
-        EXPECT_EQ(block.settings & loaded, c.set);
-        EXPECT_EQ(block.flags2, c.flags2);
-        EXPECT_FLOAT_EQ(block.setting1, 0.75f);
-        EXPECT_FLOAT_EQ(block.setting2, c.setting2);
+        EXPECT_EQ(block.blockFlags & loaded, c.set);
+        EXPECT_EQ(block.animFlags, c.animFlags);
+        EXPECT_FLOAT_EQ(block.snapRadius, 0.75f);
+        EXPECT_FLOAT_EQ(block.animSpeed, c.animSpeed);
         EXPECT_STREQ(block.name, c.name);
-        EXPECT_EQ(block.blockSpecial, Special("crate"));
+        EXPECT_EQ(block.special, Special("crate"));
         EXPECT_EQ(block.attached[0] != nullptr, c.attached);
         EXPECT_EQ(block.attachedCount, 0) << "old records leave the count as it was";
         EXPECT_NE(block.flags & kGizmoActive, 0);
@@ -264,25 +283,27 @@ TEST_F(ShoveTest, LoadDataChoosesTheReaderByVersion) {
     const struct {
         int32_t version;
         int result;
-        float setting1;
+        float snapRadius;
         int32_t warnings;  // a record of a version no reader knows is reported
-    } cases[] = {{5, 0, 0.75f, 0}, {9, 1, 0.25f, 0}, {10, 1, 0.1f, 1}};
+    } cases[] = {{5, 0, 0.75f, 0}, {9, 1, 0.25f, 0}, {10, 1, 0.5f, 0}, {11, 0, 0.1f, 1}};
     QoSetWarningHook([](const char*) { ++BlockShoveTestWarnings; });
     for (const auto& c : cases) {
         BlockShoveTestWarnings = 0;
         GizmoPushblock block;
         int result = -1;
-        const ShoveWriter w = c.version == 9 ? V9Record(0, {}) : ShoveWriter{[] {
-            ShoveName("crate");
-            GizWrite_Float(0.75f);
-            ShoveFlags({0, 0, 0, 0, 0, 0, 0, 0});
-            GizWrite_Char(0);
-            ShoveFlags({0});
-            GizWrite_Float(1.0f);
-        }};
+        const ShoveWriter w = c.version == 9    ? V9Record(0, {})
+                              : c.version == 10 ? V10Record()
+                                                : ShoveWriter{[] {
+                                                      ShoveName("crate");
+                                                      GizWrite_Float(0.75f);
+                                                      ShoveFlags({0, 0, 0, 0, 0, 0, 0, 0});
+                                                      GizWrite_Char(0);
+                                                      ShoveFlags({0});
+                                                      GizWrite_Float(1.0f);
+                                                  }};
         Read(w, 0, [&] { result = block.LoadData(&world, c.version); });
         EXPECT_EQ(result, c.result) << c.version;
-        EXPECT_FLOAT_EQ(block.setting1, c.setting1) << c.version;
+        EXPECT_FLOAT_EQ(block.snapRadius, c.snapRadius) << c.version;
         EXPECT_EQ(BlockShoveTestWarnings, c.warnings) << c.version;
     }
 }
@@ -306,10 +327,10 @@ TEST_F(ShoveTest, ANudgePushesAwayFromTheDirection) {
     GizmoPushblock block;
     const QoVec dir = {1.0f, 0.0f, 0.0f};
     GizmoPushblock_SetNudge(&block, &dir);
-    EXPECT_FLOAT_EQ(block.nudge.x, -0.005f);
-    EXPECT_FLOAT_EQ(block.nudge.y, 0.0f);
-    EXPECT_FLOAT_EQ(block.nudge.z, 0.0f);
-    EXPECT_NE(block.settings & kPushSettingNudge, 0u);
+    EXPECT_FLOAT_EQ(block.velocity.x, -0.005f);
+    EXPECT_FLOAT_EQ(block.velocity.y, 0.0f);
+    EXPECT_FLOAT_EQ(block.velocity.z, 0.0f);
+    EXPECT_NE(block.blockFlags & kPushSettingNudge, 0u);
 }
 
 TEST_F(ShoveTest, CompletingATargetStopsTheBlockUnlessItRunsOn) {
@@ -319,17 +340,18 @@ TEST_F(ShoveTest, CompletingATargetStopsTheBlockUnlessItRunsOn) {
     } cases[] = {{false, uint32_t(kPushSettingStopped | kPushSettingHeld)}, {true, 0u}};
     for (const auto& c : cases) {
         GizmoPushblock block;
-        block.settings = kPushSettingTargetPending | (c.runsOn ? uint32_t(kPushSettingRunsOn) : 0u);
+        block.blockFlags =
+            kPushSettingTargetPending | (c.runsOn ? uint32_t(kPushSettingRunsOn) : 0u);
         GizmoPushblock_CompleteTarget(&block, 3);
-        EXPECT_EQ(block.targetsDone, 0x08);
-        EXPECT_EQ(block.settings & kPushSettingTargetPending, 0u);
-        EXPECT_EQ(block.settings & (kPushSettingStopped | kPushSettingHeld), c.stop);
+        EXPECT_EQ(block.reached, 0x08);
+        EXPECT_EQ(block.blockFlags & kPushSettingTargetPending, 0u);
+        EXPECT_EQ(block.blockFlags & (kPushSettingStopped | kPushSettingHeld), c.stop);
     }
     GizmoPushblock block;
     for (int32_t n : {-1, 8, 40}) {
         GizmoPushblock_CompleteTarget(&block, n);
-        EXPECT_EQ(block.targetsDone, 0) << n;
-        EXPECT_EQ(block.settings, 0u) << n;
+        EXPECT_EQ(block.reached, 0) << n;
+        EXPECT_EQ(block.blockFlags, 0u) << n;
     }
 }
 
@@ -353,7 +375,7 @@ TEST_F(ShoveTest, TargetTestsAnswerForTheMaskAndTargetZeroMeansAny) {
     EXPECT_EQ(GizmoPushblock_IsTargetComplete(nullptr, 0), -1);
     GizmoPushblock block;
     EXPECT_EQ(GizmoPushblock_IsTargetComplete(&block, 0), 0);
-    block.targetsDone = 0x20;
+    block.reached = 0x20;
     const int32_t expected[8] = {1, 0, 0, 0, 0, 1, 0, 0};
     for (int32_t n = 0; n < 8; ++n)
         EXPECT_EQ(GizmoPushblock_IsTargetComplete(&block, n), expected[n]) << n;
@@ -372,7 +394,7 @@ TEST_F(ShoveTest, OnlyAnActiveBlockTakesAPusherAndRaisesAnAlert) {
     block.flags = kGizmoActive;
     EXPECT_EQ(GizmoPushblock_SetPusher(&block, &ch), 1);
     EXPECT_EQ(block.pusher, &ch);
-    EXPECT_NE(block.settings & kPushSettingPushed, 0u);
+    EXPECT_NE(block.blockFlags & kPushSettingPushed, 0u);
     // The main alert (not the extra one) points at the pusher's centre.
     EXPECT_EQ(CharSight.mainAlert, &ch);
     EXPECT_FLOAT_EQ(CharSight.mainAlertPoint.z, 3.0f);
@@ -404,4 +426,337 @@ TEST_F(ShoveTest, TheManagerIsTheGizmoSetsOneForTheKind) {
     EXPECT_EQ(manager->gizmos.Head(), nullptr) << "removed and deleted";
     delete manager;
     world.gizmos = nullptr;
+}
+
+// The record bytes the block writes.
+std::vector<uint8_t> ShoveSaved(GizmoPushblock& block, int32_t bigEndian) {
+    return ShoveWriter{[&] { EXPECT_EQ(block.SaveData(nullptr), 1); }}.Bytes(bigEndian);
+}
+
+TEST_F(ShoveTest, AVersion10RecordReadsItsFieldsAndWritesBackTheSameBytes) {
+    for (int32_t bigEndian = 0; bigEndian < 2; ++bigEndian) {
+        GizmoPushblock block;
+        block.flags = 0;
+        block.blockFlags = 0x1u | 0x400000u;  // a run-time bit stays; a file bit is read
+        block.animFlags = 2;
+        int result = -1;
+        EXPECT_EQ(Read(V10Record(), bigEndian, [&] { result = block.LoadData(&world, 10); }), 0);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(block.special, Special("crate"));
+        EXPECT_FLOAT_EQ(block.snapRadius, 0.5f);
+        EXPECT_FLOAT_EQ(block.animSpeed, 3.0f);
+        EXPECT_EQ(block.attachedCount, 1);
+        EXPECT_EQ(block.attached[0], Special("lid"));
+        EXPECT_EQ(block.blockFlags, 0x1u | 0x200000u | 0x20000u | 0x40000u | 0x10000000u);
+        EXPECT_EQ(block.animFlags, 1u);
+        EXPECT_NE(block.flags & kGizmoActive, 0);
+        EXPECT_EQ(block.pointCount, 0) << "the crate is not animated";
+        EXPECT_EQ(ShoveSaved(block, bigEndian), V10Record().Bytes(bigEndian));
+    }
+}
+
+// Only the attached objects that exist are written, and a block without a
+// special writes "NO_SPECIAL", which reads back as no special.
+TEST_F(ShoveTest, SavingSkipsMissingAttachedObjectsAndNamesAMissingSpecial) {
+    GizmoPushblock block;
+    block.attachedCount = 2;
+    block.attached[1] = Special("rope");
+    block.blockFlags = 0x8000000u | 0x100000u;  // finished is not a file bit
+    const std::vector<uint8_t> expected = ShoveWriter{[] {
+                                              ShoveName("NO_SPECIAL");
+                                              GizWrite_Float(0.1f);
+                                              GizWrite_Float(1.0f);
+                                              GizWrite_Char(1);
+                                              ShoveName("rope");
+                                              ShoveFlags({0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0});
+                                              ShoveFlags({0, 1});
+                                          }}.Bytes(0);
+    EXPECT_EQ(ShoveSaved(block, 0), expected);
+    GizmoPushblock back;
+    const ShoveWriter again = {[&] { GizWrite_Bytes(expected.data(), int32_t(expected.size())); }};
+    EXPECT_EQ(Read(again, 0, [&] { back.LoadData(&world, 10); }), 0);
+    EXPECT_EQ(back.special, nullptr);
+    EXPECT_EQ(back.attachedCount, 1);
+    EXPECT_EQ(back.attached[0], Special("rope"));
+    EXPECT_EQ(back.blockFlags, 0x8000000u);
+}
+
+TEST_F(ShoveTest, TruncatedVersion10RecordsStopInBounds) {
+    std::vector<uint8_t> full = V10Record().Bytes(0);
+    for (size_t cut = 0; cut < full.size(); ++cut) {
+        std::vector<uint8_t> bytes(full.begin(), full.begin() + long(cut));
+        bytes.push_back(0);
+        g_binFileSource = {kBinFileSourceMemory, bytes.data(), int64_t(cut), nullptr};
+        ASSERT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
+        GizmoPushblock block;
+        block.LoadData(&world, 10);
+        EXPECT_GT(BinFileBytesPastEnd(), 0) << cut;
+        BinFileClose();
+        EXPECT_LE(block.attachedCount, 1);
+    }
+}
+
+// The points are the special's animation at frames 1 .. n (n = the whole
+// frames AND 7); the outputs follow them.
+TEST_F(ShoveTest, PointsComeFromTheSpecialsAnimationAndOutputsFollowThem) {
+    const struct {
+        int32_t frames;  // 0: not animated
+        int32_t points;
+    } cases[] = {{0, 0}, {5, 5}, {7, 7}, {9, 1}};
+    std::deque<std::vector<uint8_t>> clips;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        ZuboSpecial special;
+        special.SetPosition({10.0f, 2.0f, -1.0f});
+        if (c.frames) {
+            clips.push_back(PropClip_Make(c.frames));
+            const QoSceneTrack record = PropClip_Record();
+            special.SetOwnAnimation(&record, clips.back().data());
+        }
+        GizmoPushblock block;
+        block.special = &special;
+        GizmoPushblock_ComputePoints(&block);
+        ASSERT_EQ(block.pointCount, c.points);
+        EXPECT_EQ(block.GetOutputCount(), c.points);
+        for (int32_t k = 0; k < c.points; ++k) {
+            EXPECT_FLOAT_EQ(block.points[k].x, 10.0f + float(k)) << k;
+            EXPECT_FLOAT_EQ(block.points[k].y, 2.0f) << k;
+            EXPECT_FLOAT_EQ(block.points[k].z, -1.0f) << k;
+        }
+        EXPECT_STREQ(block.GetOutputName(0), "Any Complete");
+        EXPECT_EQ(block.GetOutputName(c.points + 1), nullptr);
+        if (c.points >= 3) {
+            EXPECT_STREQ(block.GetOutputName(3), "3 Complete");
+            EXPECT_EQ(block.GetOutput(0, 0), 0);
+            block.reached = 0x08;
+            EXPECT_EQ(block.GetOutput(0, 0), 1);
+            EXPECT_EQ(block.GetOutput(3, 0), 1);
+            EXPECT_EQ(block.GetOutput(2, 0), 0);
+        }
+        block.special = nullptr;
+    }
+}
+
+// A block of half size 0.5 at the origin, pushed by a character of radius
+// 0.3 standing beside it.
+struct ShovePushTest : ShoveTest {
+    TestKindSet set;
+    ZuboSpecial crate;
+    GizmoPushblockManager* manager = nullptr;
+    GizmoPushblock* block = nullptr;
+    GameObject ch{};
+    int32_t savedPushState = -1;
+
+    void SetUp() override {
+        ShoveTest::SetUp();
+        savedPushState = CharContextId_Push;
+        CharContextId_Push = 4;
+        world.gizmos = set.get();
+        PushBlocks_KindIndex = 3;
+        manager = static_cast<GizmoPushblockManager*>(PushBlocks_CreateManager(&world));
+        set.Put(3, manager);
+        block = static_cast<GizmoPushblock*>(manager->AddGizmo(&world, nullptr, 0, 0));
+        block->special = &crate;
+        block->boundsMin = {-0.5f, 0.0f, -0.5f};
+        block->boundsMax = {0.5f, 1.0f, 0.5f};
+        ch.charFlags = kCharFlagInUse | kCharFlagActive;
+        ch.radius = 0.3f;
+        ch.height = 1.8f;
+        ch.ctx.contextId = int16_t(CharContextId_Push);
+    }
+    void TearDown() override {
+        block->special = nullptr;
+        delete manager;  // and its blocks, before the pool goes
+        world.gizmos = nullptr;
+        CharContextId_Push = savedPushState;
+        ShoveTest::TearDown();
+    }
+};
+
+TEST_F(ShovePushTest, TheFoundBlockHonoursHeadingLocksReachAndState) {
+    const struct {
+        const char* what;
+        QoVec at;
+        uint16_t heading;
+        uint32_t blockFlags;
+        bool found;
+    } cases[] = {
+        {"facing it along x", {-0.9f, 0.0f, 0.0f}, 0x4000, 0, true},
+        {"along z", {0.0f, 0.0f, -0.9f}, 0x0000, 0, true},
+        {"from the far side", {0.9f, 0.0f, 0.0f}, 0xC000, 0, true},
+        {"heading just within the slack", {-0.9f, 0.0f, 0.0f}, 0x4000 + 909, 0, true},
+        {"heading past the slack", {-0.9f, 0.0f, 0.0f}, 0x4000 + 910, 0, false},
+        {"facing away", {-0.9f, 0.0f, 0.0f}, 0xC000, 0, false},
+        {"x locked", {-0.9f, 0.0f, 0.0f}, 0x4000, 0x20000, false},
+        {"both locked, along z", {0.0f, 0.0f, -0.9f}, 0x0000, 0x30000, false},
+        {"z locked, one way, heading 0x4000", {-0.9f, 0.0f, 0.0f}, 0x4000, 0x50000, true},
+        {"z locked, one way, heading 0xC000", {0.9f, 0.0f, 0.0f}, 0xC000, 0x50000, false},
+        {"z locked, other way, heading 0x4000", {-0.9f, 0.0f, 0.0f}, 0x4000, 0x90000, false},
+        {"too far", {-1.2f, 0.0f, 0.0f}, 0x4000, 0, false},
+        {"beside the face", {-0.9f, 0.0f, 0.6f}, 0x4000, 0, false},
+        {"above it", {-0.9f, 1.2f, 0.0f}, 0x4000, 0, false},
+        {"locked block", {-0.9f, 0.0f, 0.0f}, 0x4000, 0x100, false},
+        {"finished block", {-0.9f, 0.0f, 0.0f}, 0x4000, 0x100000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ch.pos = c.at;
+        ch.heading = c.heading;
+        block->blockFlags = c.blockFlags;
+        EXPECT_EQ(manager->FindPushable(&world, &ch, 2.0f), c.found ? block : nullptr);
+    }
+    ch.pos = {-0.9f, 0.0f, 0.0f};
+    ch.heading = 0x4000;
+    block->blockFlags = 0;
+    EXPECT_EQ(manager->FindPushable(&world, &ch, 0.8f), nullptr) << "limit on squared distance";
+    ch.ctx.contextId = -1;
+    EXPECT_EQ(manager->FindPushable(&world, &ch, 2.0f), nullptr) << "not in the push state";
+}
+
+TEST_F(ShovePushTest, StartingAPushTakesTheFoundActiveBlock) {
+    ch.pos = {-0.9f, 0.0f, 0.0f};
+    ch.heading = 0x4000;
+    EXPECT_EQ(PushBlocks_StartPush(&world, &ch), 1);
+    EXPECT_EQ(block->pusher, &ch);
+    EXPECT_NE(block->blockFlags & kPushSettingPushed, 0u);
+    block->pusher = nullptr;
+    block->flags &= uint16_t(~kGizmoActive);
+    EXPECT_EQ(PushBlocks_StartPush(&world, &ch), 0);
+    EXPECT_EQ(block->pusher, nullptr);
+    WorldInfo empty{};
+    EXPECT_EQ(PushBlocks_StartPush(&empty, &ch), 0);
+}
+
+// Two blocks' progress kept and given back; Init clears what a frame or a
+// glide left behind.
+TEST_F(ShovePushTest, ProgressKeepsActiveVisibleFinishedAndReached) {
+    auto* second = static_cast<GizmoPushblock*>(manager->AddGizmo(&world, nullptr, 0, 0));
+    ASSERT_NE(second, nullptr);
+    block->blockFlags = kPushSettingHeld | kPushSettingStopped;
+    block->reached = 0x06;
+    second->flags = 0;
+    auto* record = static_cast<GizmoProgress*>(manager->CreateProgress(&world));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->itemCount, 4);
+    manager->StoreProgress(&world, record);
+    // Play on: the block glides elsewhere, the second one shows again.
+    block->blockFlags = kPushSettingTargetPending | 0x3000u | kPushSettingNoX;
+    block->reached = 0x01;
+    block->pusher = &ch;
+    second->flags = kGizmoActive | kGizmoVisible;
+    second->reached = 0x80;
+    manager->RestoreProgress(&world, record);
+    EXPECT_EQ(block->blockFlags, kPushSettingHeld | kPushSettingNoX)
+        << "finished back, the glide gone, the file bits kept";
+    EXPECT_EQ(block->reached, 0x06);
+    EXPECT_EQ(block->pusher, nullptr);
+    EXPECT_EQ(block->flags & (kGizmoActive | kGizmoVisible), kGizmoActive | kGizmoVisible);
+    EXPECT_EQ(second->flags & (kGizmoActive | kGizmoVisible), 0);
+    EXPECT_EQ(second->reached, 0);
+    // The defaults: every block active and visible, nothing finished or reached.
+    PushBlocks_ResetProgress(&world, record);
+    manager->RestoreProgress(&world, record);
+    EXPECT_EQ(second->flags & (kGizmoActive | kGizmoVisible), kGizmoActive | kGizmoVisible);
+    EXPECT_EQ(block->blockFlags & kPushSettingHeld, 0u);
+    EXPECT_EQ(block->reached, 0);
+    delete record;
+}
+
+// A character touching the block's body nudges it away along the larger of
+// its x and z offsets; a contact without a character is taken and does
+// nothing; other bodies and finished blocks are not the block's.
+TEST_F(ShovePushTest, AContactNudgesTheBlockAwayFromTheCharacter) {
+    auto* body = new RigidBody(new PholmDynamics, nullptr);
+    PropClip_Carrier carrier;
+    carrier.entity = body;
+    ZuboSpecial boxed(&carrier);
+    ASSERT_EQ(static_cast<void*>(boxed.GetBody()), static_cast<void*>(body));
+    block->special = &boxed;
+    const struct {
+        QoVec at;
+        QoVec velocity;
+    } cases[] = {
+        {{-2.0f, 0.0f, 1.0f}, {0.005f, 0.0f, 0.0f}},  // x larger: pushed along +x
+        {{0.5f, 0.0f, 3.0f}, {0.0f, 0.0f, -0.005f}},  // z larger: along -z
+        {{-1.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 0.0f}},   // equal: random offsets decide
+    };
+    for (const auto& c : cases) {
+        block->blockFlags = 0;
+        block->velocity = {};
+        ch.pos = c.at;
+        const PushBlockContact contact = {body, &ch};
+        EXPECT_EQ(PushBlocks_OnContact(&world, block, &contact), 1);
+        EXPECT_NE(block->blockFlags & kPushSettingNudge, 0u);
+        if (c.at.x != c.at.z) {
+            EXPECT_NEAR(block->velocity.x, c.velocity.x, 1e-7f) << c.at.x;
+            EXPECT_NEAR(block->velocity.z, c.velocity.z, 1e-7f) << c.at.x;
+        } else {
+            // Equal offsets are replaced by random ones of the sign of x:
+            // one axis only, away from the character's side.
+            EXPECT_TRUE(block->velocity.x == 0.0f || block->velocity.z == 0.0f);
+            EXPECT_GE(block->velocity.x + block->velocity.z, 0.0f);
+        }
+        EXPECT_FLOAT_EQ(block->velocity.y, 0.0f);
+    }
+    block->blockFlags = 0;
+    const PushBlockContact bare = {body, nullptr};
+    EXPECT_EQ(manager->OnObjectHit(&world, body, nullptr), 1);
+    EXPECT_EQ(PushBlocks_OnContact(&world, block, &bare), 1);
+    EXPECT_EQ(block->blockFlags, 0u) << "no character, no nudge";
+    int other = 0;
+    EXPECT_EQ(manager->OnObjectHit(&world, &other, &ch), 0);
+    block->blockFlags = kPushSettingHeld;
+    EXPECT_EQ(PushBlocks_OnContact(&world, block, &bare), 0) << "a finished block";
+    block->special = &crate;
+    delete body;
+}
+
+TEST_F(ShovePushTest, TheNearBlockIsTheClosestShownActiveUnlockedOneInTheCube) {
+    ZuboSpecial farBox;
+    farBox.SetPosition({1.0f, 0.0f, 0.0f});
+    auto* far = static_cast<GizmoPushblock*>(manager->AddGizmo(&world, nullptr, 0, 0));
+    ASSERT_NE(far, nullptr);
+    far->special = &farBox;
+    const QoVec nearBoth = {0.6f, 0.0f, 0.0f};
+    const QoVec nearFar = {1.5f, 0.5f, 0.5f};
+    const QoVec outside = {0.0f, 1.3f, 0.0f};
+    EXPECT_EQ(manager->FindNear(&world, &nearBoth, 1.2f), far) << "0.4 against 0.6";
+    EXPECT_EQ(manager->FindNear(&world, &nearFar, 1.2f), far);
+    EXPECT_EQ(manager->FindNear(&world, &outside, 1.2f), nullptr) << "a cube, not a sphere";
+    far->blockFlags = kPushSettingStopped;
+    EXPECT_EQ(manager->FindNear(&world, &nearBoth, 1.2f), block) << "a locked block is skipped";
+    far->blockFlags = 0;
+    far->flags = kGizmoActive;
+    EXPECT_EQ(manager->FindNear(&world, &nearBoth, 1.2f), block) << "a hidden block is skipped";
+    EXPECT_EQ(manager->FindNear(&world, nullptr, 1.2f), nullptr);
+    far->special = nullptr;
+}
+
+// Without the game's "push" anim, or in a level without hints, nobody is
+// hinted at, however near; without the world's blocks neither.
+TEST_F(ShovePushTest, ThePushHintNeedsBlocksAndThePushAnim) {
+    WorldInfo* saved = WorldInfo_Current;
+    WorldInfo_Current = &world;
+    ch.pos = {-0.9f, 0.0f, 0.0f};
+    EXPECT_EQ(PushBlocks_HintPushBlock(nullptr), 0) << "the test's game has no push anim";
+    WorldInfo empty{};
+    WorldInfo_Current = &empty;
+    EXPECT_EQ(PushBlocks_HintPushBlock(nullptr), 0);
+    WorldInfo_Current = saved;
+}
+
+TEST_F(ShovePushTest, TheManagerCountsTheBlocksItMakesAndDeletes) {
+    EXPECT_EQ(manager->blockCount, 1);
+    const QoVec at = {2.0f, 0.5f, -3.0f};
+    auto* made = static_cast<GizmoPushblock*>(manager->AddGizmo(&world, &at, 0x4000, 0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(manager->blockCount, 2);
+    EXPECT_FLOAT_EQ(made->snapRadius, 0.1f);
+    EXPECT_EQ(made->animFlags, 2u);
+    EXPECT_EQ(made->special, nullptr);
+    EXPECT_EQ(made->attachedCount, 0);
+    EXPECT_NE(made->flags & kGizmoActive, 0);
+    EXPECT_FLOAT_EQ(made->position.z, -3.0f);
+    PushBlocks_RemoveGizmo(manager, made);
+    EXPECT_EQ(manager->blockCount, 1);
 }

@@ -211,6 +211,54 @@ TEST(GizmosTest, LiftsPlatformsAndHatchesAreWrittenWithTheirFields) {
     EXPECT_TRUE(none.files.empty());
 }
 
+TEST(GizmosTest, APushBlockIsWrittenAsItsVersion10Record) {
+    content::Files files;
+    content::Error error;
+    ASSERT_TRUE(
+        GizmosBuild("begin gizmos levels/y/Y.giz\n"
+                    "  PushBlocks crate_block 2 0 3 0\n"
+                    "  special crate_box\n"
+                    "  snap 0.25\n"
+                    "  attached crate_lid\n"
+                    "  no_push_z\n"
+                    "  points_not_final\n"
+                    "end\n",
+                    &files, &error))
+        << error.Text();
+    const std::vector<uint8_t>& b = files.files.at("levels/y/Y.giz");
+    EXPECT_TRUE(GizmosHas(b, "PushBlocks", 10));
+    EXPECT_TRUE(GizmosHasText(b, "crate_block"));
+    // The record: the special's name (a length byte, no terminator), snap
+    // radius, anim speed 1, one attached name, then the flag bytes (0x10000
+    // third, 0x1000000 fifth) and the anim flags (bit 1 only).
+    std::vector<uint8_t> record;
+    const auto name = [&](const std::string& text) {
+        record.push_back(uint8_t(text.size()));
+        record.insert(record.end(), text.begin(), text.end());
+    };
+    name("crate_box");
+    const float numbers[2] = {0.25f, 1.0f};
+    const auto* n = reinterpret_cast<const uint8_t*>(numbers);
+    record.insert(record.end(), n, n + sizeof numbers);
+    record.push_back(1);
+    name("crate_lid");
+    for (uint8_t c : {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1})
+        record.push_back(c);
+    EXPECT_TRUE(GizmosHas(b, record.data(), record.size()));
+    const int32_t version = 10;
+    EXPECT_TRUE(GizmosHas(b, &version, sizeof version));
+    for (const char* bad : {"  PushBlocks b 0 0 0 0\n",  // no special
+                            "  PushBlocks b 0 0 0 0\n  special s\n  attached a\n  attached "
+                            "b\n  attached c\n",
+                            "  PushBlocks b 0 0 0 0\n  special s\n  snap -1\n"}) {
+        content::Files none;
+        EXPECT_FALSE(
+            GizmosBuild(std::string("begin gizmos a.giz\n") + bad + "end\n", &none, &error))
+            << bad;
+        EXPECT_TRUE(none.files.empty()) << bad;
+    }
+}
+
 TEST(GizmosTest, BadLinesAreRefusedAtTheirLineAndNothingIsWritten) {
     const std::string cases[] = {
         "begin gizmos a.giz\n  type crate\nend\n",                       // no gizmo yet

@@ -29,6 +29,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/BlockShove.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizTypes.h"
@@ -613,6 +614,16 @@ TEST(ContentGizmoRoundTrip, TheYardsGizmoFileLoadsItsBlowUps) {
     // The specials are named in the file; a world without a scene finds
     // neither, and both objects work without.
     EXPECT_EQ(barrel->data->special, nullptr);
+    // The push block's record (after which the file still reads to its end).
+    GizmoManager* pushBlocks = Gizmos_GetManager(set, GizmoTypes_FindByName("PushBlocks"));
+    ASSERT_NE(pushBlocks, nullptr);
+    ASSERT_EQ(pushBlocks->gizmos.GetCount(), 1);
+    auto* pushBlock = dynamic_cast<GizmoPushblock*>(pushBlocks->gizmos.Head());
+    ASSERT_NE(pushBlock, nullptr);
+    EXPECT_STREQ(pushBlock->name, "yard_block");
+    EXPECT_FLOAT_EQ(pushBlock->snapRadius, 0.3f);
+    EXPECT_FLOAT_EQ(pushBlock->position.x, -12.0f);
+    EXPECT_NE(pushBlock->flags & kGizmoActive, 0);
 
     Gizmos_DestroySet(set);
     GizmoTypes_ResetForTests();
