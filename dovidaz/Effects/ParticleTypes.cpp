@@ -1,4 +1,5 @@
 #include "dovidaz/Effects/ParticleTypes.h"
+#include "dovidaz/Effects/ParticleVariants.h"
 
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Effects/EmitterCalls.h"
@@ -271,6 +272,10 @@ void Particles_RefreshType(int32_t index) {
         derived->variantScale = kept.variantScale;
         derived->variantBase = kept.variantBase;
         std::memcpy(derived->ownedEmitters, kept.ownedEmitters, sizeof kept.ownedEmitters);
+        Particles_ApplyVariantScale(derived, derived->variantScale);
+        Particles_FixUpType(derived);
+        if (derived->bakedTable)
+            Particles_BakeTable(derived);
     }
 }
 
