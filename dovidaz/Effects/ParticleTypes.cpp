@@ -272,7 +272,10 @@ void Particles_RefreshType(int32_t index) {
         derived->variantScale = kept.variantScale;
         derived->variantBase = kept.variantBase;
         std::memcpy(derived->ownedEmitters, kept.ownedEmitters, sizeof kept.ownedEmitters);
-        Particles_ApplyVariantScale(derived, derived->variantScale);
+        // A variant made by a scale has one of at least 0.01; others keep the
+        // base's sizes.
+        if (derived->variantScale > 0.0f && derived->variantScale != 1.0f)
+            Particles_ApplyVariantScale(derived, derived->variantScale);
         Particles_FixUpType(derived);
         if (derived->bakedTable)
             Particles_BakeTable(derived);
