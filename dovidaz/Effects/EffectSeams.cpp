@@ -20,7 +20,6 @@ void BloomSettings_Evaluate(const void*, const QoVec*, float, BloomRecord* out) 
     if (out)
         *out = BloomRecord{};
 }
-void Particles_Setup() { QoSeamCall("Particles_Setup"); }
 void DynamicLights_Step() { QoSeamCall("DynamicLights_Step"); }
 void Decals_Update(CharInst* const*) { QoSeamCall("Decals_Update"); }
 void Effects_Update(CharInst* const*) { QoSeamCall("Effects_Update"); }

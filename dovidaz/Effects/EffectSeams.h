@@ -1,6 +1,5 @@
 // What the game's level flow asks of the particles, effects and lighting
-// before their per-level parts exist: the particle set-up at a level start
-// (the activation of the level's placed emitters), the per-frame steps (dynamic lights,
+// before their per-level parts exist: the per-frame steps (dynamic lights,
 // decals, effects, light effects, effect placements) and the level record's fade colour. The bodies
 // note their calls in the seam log (davade/qocore/qoseams.h); null arguments are accepted.
 #pragma once
@@ -18,7 +17,6 @@ extern uint8_t Effects_On;
 // the seam log, later calls do nothing.
 void Effects_InitOnce();
 
-void Particles_Setup();
 void DynamicLights_Step();
 void Decals_Update(CharInst* const* characters);
 void Effects_Update(CharInst* const* characters);

@@ -9,6 +9,7 @@
 
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
+#include "dovidaz/Effects/ParticleVariants.h"
 
 #include <cstdint>
 
@@ -87,17 +88,13 @@ void Particles_StartEffect(int32_t* handle, int32_t type, const QoVec* position,
                            int32_t userValue = 0);
 void Particles_StartEffectAt(int32_t* handle, int32_t type, const QoVec* position,
                              int32_t userValue);
-// With the type's variant for the scale (the type itself while no variant
-// is made); nothing when there is none.
+// With the type's variant for the scale; nothing when there is none.
 void Particles_StartEffectScaled(int32_t* handle, int32_t type, const QoVec* position,
                                  const QoVec* drift, const QoVec* base, int32_t userValue,
                                  float scale);
 void Particles_StartEffectScaled(int32_t* handle, int32_t type, const VuVec* position, float scale);
 void Particles_StartEffectKeyed(int32_t* handle, int32_t type, const QoVec* position,
                                 int32_t userValue, int32_t key);
-// The type to use for a scale: the nearest variant (the type itself until
-// variants are made); -1 for an invalid type.
-int32_t Particles_GetScaledType(int32_t type, float scale);
 
 // ---- Recorded until emission exists
 

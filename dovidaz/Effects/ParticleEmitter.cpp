@@ -700,7 +700,3 @@ void Particles_StartEffectKeyed(int32_t* handle, int32_t type, const QoVec* posi
                                       : 1);
     Particles_SetUserKey(*into, key);
 }
-
-int32_t Particles_GetScaledType(int32_t type, float) {
-    return type >= 1 && Particles_GetType(type) ? type : -1;
-}

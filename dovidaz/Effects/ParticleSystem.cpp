@@ -1,4 +1,5 @@
 #include "dovidaz/Effects/ParticleSystem.h"
+#include "dovidaz/Effects/ParticleVariants.h"
 
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qoreport.h"
@@ -556,6 +557,7 @@ constinit uint8_t* g_particleSystemTestArena = nullptr;
 void ParticleSystemResetForTests() {
     g_particleSystem = ParticleSystemState{};
     ParticleRuntimeResetForTests();
+    ParticleVariantsResetForTests();
     g_particlesClocks = ParticlesClocks{};
     ParticleSystem_resetValues(g_particleSystem);
     if (g_particleSystemTestArena) {

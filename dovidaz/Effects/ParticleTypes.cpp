@@ -1,4 +1,5 @@
 #include "dovidaz/Effects/ParticleTypes.h"
+#include "dovidaz/Effects/ParticleVariants.h"
 
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Effects/EmitterCalls.h"
@@ -271,6 +272,13 @@ void Particles_RefreshType(int32_t index) {
         derived->variantScale = kept.variantScale;
         derived->variantBase = kept.variantBase;
         std::memcpy(derived->ownedEmitters, kept.ownedEmitters, sizeof kept.ownedEmitters);
+        // A variant made by a scale has one of at least 0.01; others keep the
+        // base's sizes.
+        if (derived->variantScale > 0.0f && derived->variantScale != 1.0f)
+            Particles_ApplyVariantScale(derived, derived->variantScale);
+        Particles_FixUpType(derived);
+        if (derived->bakedTable)
+            Particles_BakeTable(derived);
     }
 }
 

@@ -151,7 +151,9 @@ int32_t Particles_TypeIndexOf(const ParticleType* type);
 void Particles_FillNullType(ParticleType* type);
 // Copies the type into every other type of the table derived from it, each
 // keeping its name, baked table, last use, variant words and its own
-// emitter handles. Nothing for entry 0 or an empty entry.
+// emitter handles, then scaled again by its variant scale (a tinted
+// variant takes the base's colours again), fixed up and, when it holds a
+// baked table, baked again. Nothing for entry 0 or an empty entry.
 void Particles_RefreshType(int32_t index);
 
 // Empties the table.

@@ -710,8 +710,6 @@ float Particles_NearestCameraDistance(const QoVec* point) {
     return best;
 }
 
-void Particles_UpdatePlaced(int32_t) {}
-
 void PtlLibraryResetForTests() {
     g_ptlLibrary = PtlLibraryState{};
     for (int32_t& n : g_ptlSlotTypes)

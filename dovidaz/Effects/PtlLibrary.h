@@ -101,6 +101,8 @@ int32_t Particles_IsFileWritable(const char* file);
 int32_t Particles_SlotTypeCount(int32_t slot);
 // The number of placed-emitter records of a slot.
 int32_t Particles_SlotPlacedCount(int32_t slot);
+// The number of a slot's placed-emitter records whose emitter runs.
+int32_t Particles_SlotRunningPlacedCount(int32_t slot);
 
 // ---- Writing (the content tool and the tests): the same layout as the
 // reader takes, for every version 5 to 50.
@@ -127,8 +129,7 @@ int64_t Particles_WriteLibraryToMemory(void* buffer, int64_t size, int32_t versi
 void Particles_WriteType(const ParticleType& type, int32_t version, const char (*soundNames)[16]);
 void Particles_WritePlaced(const PlacedEmitter& record, int32_t version);
 
-// ---- Placed emitters (the records; their distance manager comes with the
-// placed-emitter runtime)
+// ---- Placed emitters
 
 // Stops the running emitters of placed records that use the type of a
 // variant's base (switch -1), marking them not started.
@@ -140,9 +141,27 @@ void Particles_FreePlacedOfType(int32_t index);
 void Particles_ResizePlacedOfType(int32_t index, int32_t slots);
 int32_t Particles_FreePlaced(int32_t index);
 void Particles_StopPlaced(int32_t index);
-// The distance manager of the placed records, `count` records a call: it
-// starts and stops them by the camera's distance. Until the placed-emitter
-// runtime runs them it does nothing.
+// Starts the record's emitter when its handle is -1 (the handle stays -1
+// when none could be had): the type's variant for the record's scale,
+// prefilled, with the record's angles, timing, switch, plane, orientation,
+// area, zone and visibility.
+void Particles_StartPlaced(int32_t index);
+// Clears the slot's active flag and stops its running records (idle).
+void Particles_StopSlotPlaced(int32_t slot);
+// Looks the types of the slot's records up again, marks the slot active
+// and runs the distance manager over every record.
+void Particles_ActivateSlot(int32_t slot);
+// As Particles_ActivateSlot, with the slot range-managed first.
+void Particles_ActivateRangedSlot(int32_t slot);
+// Looks every record's type up again, starts the idle ones and marks their
+// slots active.
+void Particles_RestartAllPlaced();
+// The distance manager: `count` records from a cursor that wraps at 512
+// (every record for a count of 0 or below). Records of active slots start
+// while in range (in a range-managed slot: at least the type's "CutOn Rad"
+// from the nearest camera and, when its "CutOff Rad" is above 0, at most
+// that); a running record out of range is released and its particles
+// finish.
 void Particles_UpdatePlaced(int32_t count);
 
 // ---- Camera points

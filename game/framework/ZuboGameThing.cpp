@@ -541,7 +541,15 @@ bool ZuboGameThing::LoadLevel() {
     }
 
     Level_ClearHold();
-    Particles_Setup();
+    if (WorldInfo_Current && WorldInfo_Current->particleSlot != -1) {
+        const int32_t slot = WorldInfo_Current->particleSlot;
+        Particles_ActivateSlot(slot);
+        char line[96];
+        std::snprintf(line, sizeof line, "placed emitters: slot %d, %d running of %d\n", int(slot),
+                      int(Particles_SlotRunningPlacedCount(slot)),
+                      int(Particles_SlotPlacedCount(slot)));
+        QoDebugPrint(line);
+    }
     QoMusicSetVolume(QoMusicPlayerGlobal, 1.0f, 0.0f);
     Game_LevelWon = 0;
 

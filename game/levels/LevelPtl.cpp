@@ -30,8 +30,10 @@ void Particles_Load(WorldInfo* world) {
 void Particles_Unload(WorldInfo* world) {
     if (!world)
         return;
-    if (world->particleSlot != -1)
+    if (world->particleSlot != -1) {
+        Particles_StopSlotPlaced(world->particleSlot);
         Particles_UnloadLibrary(world->particleSlot);
+    }
     world->particleSlot = -1;
     GameDebris_ReleaseBuffer();
 }

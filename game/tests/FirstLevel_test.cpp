@@ -345,6 +345,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // The yard has "camera_rain": its start sets the rain going, and the
     // global effects thing's update keeps one emitter of 640 slots filled.
     EXPECT_EQ(CountLines(log, "rain: an emitter of 640 slots in 20 blocks"), 1) << log;
+    // The yard's library places the pit's dust column: the level start
+    // activates the library's slot and its one record starts.
+    EXPECT_EQ(CountLines(log, "placed emitters: slot 1, 1 running of 1"), 1) << log;
 
     // The level loaded: the game's own line at the level start names what of
     // it is in place. Only the yard starts, and only once.

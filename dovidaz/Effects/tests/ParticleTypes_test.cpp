@@ -78,7 +78,7 @@ TEST_F(ParticleTypesTest, RefreshCopiesIntoDerivedTypesKeepingTheirOwnWords) {
     parent->variantScale = 1.0f;
     Particles_RefreshType(1);
     EXPECT_STREQ(child->name, "Child");
-    EXPECT_EQ(child->gravity, -9.0f);
+    EXPECT_EQ(child->gravity, -18.0f) << "the parent's, scaled by the child's 2";
     EXPECT_EQ(child->colours[2].colour[0], 200);
     EXPECT_EQ(child->variantBase, 1);
     EXPECT_EQ(child->variantScale, 2.0f);
