@@ -161,7 +161,9 @@ int GizmoBuildIt::LoadData(WorldInfo* world, int v) {
         std::memcpy(name, oldName, sizeof oldName);
         BinFileReadVec(&position);
     }
-    if (pieces && GameAnimSet_Load(pieces, world, nullptr, nullptr, "GizBuildit", name) < 0)
+    // The pieces' record is read (and without a set of pieces passed over)
+    // whatever the gizmo has: the fields after it follow it in the file.
+    if (GameAnimSet_Load(pieces, world, nullptr, nullptr, "GizBuildit", name) < 0)
         QoWarning("GizBuildit %s: its pieces' record is damaged\n", name);
     sourceName[0] = 0;
     if (v >= 12 && GizRead_String(sourceName, int32_t(sizeof sourceName)) < 0)

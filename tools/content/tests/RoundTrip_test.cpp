@@ -56,6 +56,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -553,8 +555,8 @@ TEST_F(ContentRoundTrip, TheYardsLightningAndCloudsDrawSixtyFrames) {
 
 // The yard's gizmo file (yarditems.txt) read back by the game's gizmo file
 // reader into a level gizmo set of the game's kinds: its two blow-ups with
-// their settings.
-TEST(ContentGizmoRoundTrip, TheYardsGizmoFileLoadsItsBlowUps) {
+// their settings and its push block; then saved by the game and read again.
+TEST(ContentGizmoRoundTrip, TheYardsGizmoFileLoadsAndTheGameSavesItBack) {
     std::vector<content::Block> blocks;
     content::Error error;
     ASSERT_TRUE(content::ParseFile(
@@ -624,6 +626,39 @@ TEST(ContentGizmoRoundTrip, TheYardsGizmoFileLoadsItsBlowUps) {
     EXPECT_FLOAT_EQ(pushBlock->snapRadius, 0.3f);
     EXPECT_FLOAT_EQ(pushBlock->position.x, -12.0f);
     EXPECT_NE(pushBlock->flags & kGizmoActive, 0);
+
+    // The game writes what it read and reads its own file back to its end:
+    // every kind of the yard's file, the push block among them, with as many
+    // gizmos as before, and a second save gives the same bytes.
+    auto counts = [](GizmoSet* s) {
+        std::vector<int32_t> n;
+        for (int32_t k = 0; k < GizmoTypes_Count(); ++k) {
+            GizmoManager* m = Gizmos_GetManager(s, k);
+            n.push_back(m ? m->gizmos.GetCount() : -1);
+        }
+        return n;
+    };
+    auto readSaved = [&] {
+        std::ifstream in(root + "/levels/yard/Yard.giz", std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::vector<int32_t> before = counts(set);
+    ASSERT_EQ(SaveGizmoSys(set, nullptr, "levels\\yard\\Yard.giz", nullptr), 1);
+    const std::vector<char> saved = readSaved();
+    ASSERT_FALSE(saved.empty());
+    Gizmos_DestroySet(set);
+    set = CreateGizmoSys(&world, &a, &aEnd);
+    ASSERT_NE(set, nullptr);
+    LoadGizmoSys(set, &world, "levels\\yard\\Yard");
+    EXPECT_EQ(GizLoad_LastResult(), kGizLoadOk);
+    EXPECT_EQ(counts(set), before);
+    auto* again = dynamic_cast<GizmoPushblock*>(
+        Gizmos_GetManager(set, GizmoTypes_FindByName("PushBlocks"))->gizmos.Head());
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->name, "yard_block");
+    EXPECT_FLOAT_EQ(again->snapRadius, 0.3f);
+    ASSERT_EQ(SaveGizmoSys(set, nullptr, "levels\\yard\\Yard.giz", nullptr), 1);
+    EXPECT_EQ(readSaved(), saved);
 
     Gizmos_DestroySet(set);
     GizmoTypes_ResetForTests();
