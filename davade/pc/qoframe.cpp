@@ -23,6 +23,7 @@
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qoscenelights.h"
 #include "davade/qo3d/qotexanim.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qosoundevent.h"
@@ -179,6 +180,9 @@ int QoSystemTick(int) {
     // shadow switch and shadow method.
     QoLightSettings.shadowsEnabled = g_pcSettings.ShadowsEnabled;
     QoLightSettings.shadowMethod = g_pcSettings.shadowMethod;
+    // The pool records of scenes loaded in the background since the last
+    // frame: the pool is this thread's.
+    QoDynamicLightSyncPending();
     QoTickStartStamp = FrameNow();
     FrameRun(steps.controllerFrameStart);
 

@@ -5,10 +5,13 @@
 #include "davade/qo3d/qosceneload.h"
 #include "davade/qocore/qostr.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -118,9 +121,23 @@ void QoSceneLightsFree(QoLightArray* list) {
     QoMemArenaFree(list, allocator);
 }
 
-void QoDynamicLightSyncScene(QoLightArray* list) {
-    if (!list)
-        return;
+namespace {
+
+// The syncs asked off the drawing thread (one list a loaded scene: a scene
+// slot holds at most one, so the queue never holds more than the slots).
+constexpr int32_t kSceneLightsQueueMax = 64;
+std::mutex g_sceneLightsQueueLock;
+QoLightArray* g_sceneLightsQueue[kSceneLightsQueueMax];
+int32_t g_sceneLightsQueued = 0;
+std::atomic<bool> g_sceneLightsOwned{false};
+std::thread::id g_sceneLightsOwner;
+
+bool SceneLightsOffOwner() {
+    return g_sceneLightsOwned.load(std::memory_order_acquire) &&
+           std::this_thread::get_id() != g_sceneLightsOwner;
+}
+
+void SceneLightsSyncNow(QoLightArray* list) {
     for (uint32_t i = 0; i < list->Count(); ++i) {
         const QoLight& q = list->data[i];
         if (!q.UsesModeTwo())
@@ -143,9 +160,50 @@ void QoDynamicLightSyncScene(QoLightArray* list) {
     }
 }
 
+}  // namespace
+
+void QoDynamicLightSyncScene(QoLightArray* list) {
+    if (!list)
+        return;
+    if (SceneLightsOffOwner()) {
+        std::lock_guard<std::mutex> guard(g_sceneLightsQueueLock);
+        if (g_sceneLightsQueued < kSceneLightsQueueMax)
+            g_sceneLightsQueue[g_sceneLightsQueued++] = list;
+        return;
+    }
+    SceneLightsSyncNow(list);
+}
+
+void QoDynamicLightSyncPending() {
+    if (!g_sceneLightsOwned.load(std::memory_order_acquire)) {
+        g_sceneLightsOwner = std::this_thread::get_id();
+        g_sceneLightsOwned.store(true, std::memory_order_release);
+    }
+    QoLightArray* lists[kSceneLightsQueueMax];
+    int32_t n = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_sceneLightsQueueLock);
+        n = g_sceneLightsQueued;
+        std::memcpy(lists, g_sceneLightsQueue, sizeof(QoLightArray*) * size_t(n));
+        g_sceneLightsQueued = 0;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        SceneLightsSyncNow(lists[i]);
+}
+
 void QoDynamicLightReleaseScene(QoLightArray* list) {
     if (!list)
         return;
+    {
+        std::lock_guard<std::mutex> guard(g_sceneLightsQueueLock);
+        for (int32_t i = 0; i < g_sceneLightsQueued; ++i)
+            if (g_sceneLightsQueue[i] == list) {
+                std::memmove(&g_sceneLightsQueue[i], &g_sceneLightsQueue[i + 1],
+                             sizeof(QoLightArray*) * size_t(g_sceneLightsQueued - i - 1));
+                --g_sceneLightsQueued;
+                return;  // never mirrored
+            }
+    }
     for (uint32_t i = 0; i < list->Count(); ++i) {
         const QoLight& q = list->data[i];
         if (!q.UsesModeTwo())

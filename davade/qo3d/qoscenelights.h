@@ -33,9 +33,17 @@ void QoSceneLightsFree(QoLightArray* list);
 // main parameters, its mode word and shadow method are copied into it, its
 // name override points at the light's name and it is marked as mirrored
 // from a scene. A light that finds no record (the pool is full) is skipped.
+//
+// The pool belongs to the thread that draws: once that thread has called
+// QoDynamicLightSyncPending, a sync asked on any other thread (a scene loaded
+// in the background) waits in a queue until its next call.
 void QoDynamicLightSyncScene(QoLightArray* list);
+// The frame step: the syncs queued by other threads, in order; makes the
+// calling thread the pool's.
+void QoDynamicLightSyncPending();
 // For each marked light of the list, its pool record released
 // (QoDynamicLightRelease); a marked light without a record is skipped.
+// A list still queued for its sync leaves the queue (nothing was mirrored).
 void QoDynamicLightReleaseScene(QoLightArray* list);
 
 // Pool records in use that were mirrored from a scene.

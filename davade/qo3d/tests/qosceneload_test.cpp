@@ -27,6 +27,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -556,6 +557,34 @@ TEST_F(SceneLoad, MarkedLightsAreMirroredByNameAndGoBackBeforeTheScene) {
     QoSceneFree(scene);  // its records are already back: nothing changes
     EXPECT_EQ(QoDynamicLightSceneCount(), 0);
     EXPECT_EQ(QoDynamicLightInUse[QoDynamicLightIndex(other)], 1) << "the game's own light stays";
+    ExpectNothingLeft();
+}
+
+// Once the drawing thread has taken the queue, a scene loaded on another
+// thread mirrors its lights at that thread's next frame step, not while the
+// pool may be read; a scene freed before that step mirrors nothing.
+TEST_F(SceneLoad, ScenesLoadedInTheBackgroundMirrorAtTheNextFrameStep) {
+    SceneLoadFile f(7);
+    SceneLoadAddLight(f.d, 1, 0, 2, AddName(f.d, "lamp"));
+    std::vector<uint8_t> bytes = f.Bytes(), more = f.Bytes();
+    QoDynamicLightSyncPending();  // this thread draws
+    QoScene* scene = nullptr;
+    QoScene* freed = nullptr;
+    std::thread loader([&] {
+        scene = QoSceneLoadFile(&kSceneLoadHeap, "ignored", MemFile(bytes));
+        freed = QoSceneLoadFile(&kSceneLoadHeap, "ignored", MemFile(more));
+        QoSceneFree(freed);
+    });
+    loader.join();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(QoDynamicLightSceneCount(), 0) << "not while the pool may be read";
+    QoDynamicLightSyncPending();
+    EXPECT_EQ(QoDynamicLightSceneCount(), 1);
+    ASSERT_NE(SceneLoadPoolLight("lamp"), nullptr);
+    QoDynamicLightSyncPending();
+    EXPECT_EQ(QoDynamicLightSceneCount(), 1) << "each queued scene once";
+    QoSceneFree(scene);
+    EXPECT_EQ(QoDynamicLightSceneCount(), 0);
     ExpectNothingLeft();
 }
 
