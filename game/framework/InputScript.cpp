@@ -1,5 +1,6 @@
 #include "game/framework/InputScript.h"
 
+#include "davade/pc/qoframe.h"
 #include "davade/pc/qoreport.h"
 #include "game/flow/LoadPerm.h"
 #include "platform/input_headless.h"
@@ -21,6 +22,8 @@ constexpr int64_t kInputScriptMaxBytes = 16 * 1024 * 1024;
 constexpr int32_t kInputScriptUsers = 4;
 // An until line's value is at most this far from 0 (metres).
 constexpr double kInputScriptFarthest = 1.0e6;
+// The longest fixed frame time (the measured one is capped there too).
+constexpr double kFrameTimeLongest = 0.1;
 
 struct InputScriptField {
     const char* name;
@@ -283,6 +286,22 @@ int32_t InputScript_LoadFromEnvironment() {
         return 1;
     std::fprintf(stderr, "%s\n", error);
     return 0;
+}
+
+int32_t InputScript_FrameTimeFromEnvironment() {
+    const char* value = std::getenv("QO_FRAME_TIME");
+    if (!value || !*value)
+        return 1;
+    errno = 0;
+    char* end = nullptr;
+    const double seconds = std::strtod(value, &end);
+    if (errno != 0 || !end || *end != '\0' || !(seconds > 0.0 && seconds <= kFrameTimeLongest)) {
+        std::fprintf(stderr, "QO_FRAME_TIME: '%s' is not a number of seconds above 0, at most %g\n",
+                     value, kFrameTimeLongest);
+        return 0;
+    }
+    QoFixedFrameTime = float(seconds);
+    return 1;
 }
 
 // Whether the until line holds for the player's position (null: never).

@@ -60,6 +60,12 @@ const InputScriptEvent* InputScript_Event(int32_t index);
 // script was read; 0 after writing the error to the standard error stream
 // (the game then does not start).
 int32_t InputScript_LoadFromEnvironment();
+// QO_FRAME_TIME=<seconds> (more than 0, at most 0.1): every frame steps the
+// game by that time however long it took, so that a scripted run plays the
+// same on a slow machine as on a fast one. 1 when the variable is unset or
+// was taken; 0 after writing why it was refused to the standard error
+// stream (the game then does not start).
+int32_t InputScript_FrameTimeFromEnvironment();
 // Once per game frame, after the game's state ran: levelPlays when the
 // level's frame ran; player 0's position (x, y, z), null without one. Plays
 // the lines of the frame; nothing unless the input backend is the headless

@@ -11,8 +11,8 @@ int ZuboMain(int argc, char** argv) {
     // The engine's debug output (warnings such as a missing data file) goes
     // to the standard error stream: there is no debugger window here.
     plat::ui::setDebugOutputToStderr(true);
-    // A bad input script stops the game before it starts.
-    if (!InputScript_LoadFromEnvironment())
+    // A bad input script or frame time stops the game before it starts.
+    if (!InputScript_LoadFromEnvironment() || !InputScript_FrameTimeFromEnvironment())
         return 2;
     ZuboStaticInit_Run();
     GameInstallHooks();

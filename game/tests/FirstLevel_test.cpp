@@ -725,7 +725,10 @@ constexpr float kLiftRiseBeforeCatch = 0.3f;
 TEST(FirstLevelIsolated, TheLiftLiftsWrenUpToTheLedgeAboveIt) {
     YardRun yard;
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardlift_keys.txt"}};
+    // The lift cycles by itself: at a fixed frame time Wren comes to it at
+    // the same point of its cycle however fast the machine draws.
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardlift_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = "ledge grab: yard_ledge";
     setup.levelFrames = 30;
     PlayTheYard(&yard, setup);

@@ -24,11 +24,13 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
 namespace {
 
 std::atomic<int64_t> g_cutsceneLoadNews{0};
-std::atomic<bool> g_cutsceneLoadCounting{false};
+// Only the loading thread counts: the file layer's own threads allocate as
+// they please meanwhile.
+thread_local bool g_cutsceneLoadCounting = false;
 
 // The sanitizers' allocator calls this for every allocation of the program.
 void CutsceneLoad_countMalloc(const volatile void*, size_t) {
-    if (g_cutsceneLoadCounting.load(std::memory_order_relaxed))
+    if (g_cutsceneLoadCounting)
         g_cutsceneLoadNews.fetch_add(1, std::memory_order_relaxed);
 }
 void CutsceneLoad_free(const volatile void*) {}

@@ -1,12 +1,14 @@
 // The input script: good and bad lines, and its clock driving a headless pad.
 #include "game/framework/InputScript.h"
 
+#include "davade/pc/qoframe.h"
 #include "game/flow/LoadPerm.h"
 #include "platform/input.h"
 #include "platform/input_headless.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -161,6 +163,29 @@ TEST_F(InputScriptTest, AnUntilLineHoldsTheClockUntilThePlayerGetsThere) {
     EXPECT_EQ(buttons(), 3);
     input->release();
     plat::input::resetInputForTests(nullptr);
+}
+
+TEST(InputScriptFrameTime, AFixedFrameTimeIsTakenOnlyWhenItIsASensibleNumberOfSeconds) {
+    struct Case {
+        const char* value;
+        int32_t taken;
+        float frameTime;
+    };
+    const Case cases[] = {
+        {"", 1, 0.0f},    {"0.0333", 1, 0.0333f}, {"0.1", 1, 0.1f},
+        {"0", 0, 0.0f},   {"-0.02", 0, 0.0f},     {"0.5", 0, 0.0f},
+        {"nan", 0, 0.0f}, {"0.02s", 0, 0.0f},     {"seconds", 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        QoFixedFrameTime = 0.0f;
+        setenv("QO_FRAME_TIME", c.value, 1);
+        EXPECT_EQ(InputScript_FrameTimeFromEnvironment(), c.taken) << c.value;
+        EXPECT_FLOAT_EQ(QoFixedFrameTime, c.frameTime) << c.value;
+    }
+    unsetenv("QO_FRAME_TIME");
+    QoFixedFrameTime = 0.0f;
+    EXPECT_EQ(InputScript_FrameTimeFromEnvironment(), 1);
+    EXPECT_EQ(QoFixedFrameTime, 0.0f);
 }
 
 }  // namespace
