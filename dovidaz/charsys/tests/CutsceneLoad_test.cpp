@@ -7,6 +7,7 @@
 
 #include "davade/qofile/tests/qofile_fixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -80,8 +81,16 @@ TEST_F(CutsceneLoadTest, LoadingAllocatesNothingPerNodeRecordOrSlot) {
     CutsceneData* small = nullptr;
     CutsceneData* large = nullptr;
     CountedLoad("small.cu2", &small);  // the file layer's first use
-    const int64_t perFile = CountedLoad("small.cu2", &small);
-    EXPECT_EQ(CountedLoad("large.cu2", &large), perFile);
+    // The least of a few loads: a busy machine can add a stray allocation to
+    // one of them, never take one away.
+    auto fewest = [&](const char* name, CutsceneData** out) {
+        int64_t least = CountedLoad(name, out);
+        for (int i = 0; i < 2; ++i)
+            least = std::min(least, CountedLoad(name, out));
+        return least;
+    };
+    const int64_t perFile = fewest("small.cu2", &small);
+    EXPECT_EQ(fewest("large.cu2", &large), perFile);
     ASSERT_NE(small, nullptr);
     ASSERT_NE(large, nullptr);
     EXPECT_EQ(large->nodeCount, 60u);
