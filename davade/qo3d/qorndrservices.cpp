@@ -119,6 +119,27 @@ void QoJobWait(const QoStreamJob* job) {
         QoStreamWaitFinished(job);
 }
 
+constinit QoRndrJobOwnerRecord QoRndrJobOwner = {};
+
+void QoRndrQueueJob(const QoStreamJob* job) {
+    if (!job)
+        return;
+    QoRndrJobOwnerRecord& o = QoRndrJobOwner;
+    if (o.count >= kQoRndrJobSlots)
+        QoRndrWaitJobs();
+    o.slots[o.count++] = job;
+}
+
+void QoRndrWaitJobs() {
+    QoRndrJobOwnerRecord& o = QoRndrJobOwner;
+    const int32_t n = o.count < kQoRndrJobSlots ? o.count : kQoRndrJobSlots;
+    for (int32_t i = 0; i < n; ++i) {
+        QoJobWait(o.slots[i]);
+        o.slots[i] = nullptr;
+    }
+    o.count = 0;
+}
+
 // ---------------------------------------------------------------------------
 // Skeleton visibility
 

@@ -67,6 +67,21 @@ bool QoJobIsNotDone(const QoStreamJob* job);
 // null job returns at once.
 void QoJobWait(const QoStreamJob* job);
 
+// The renderer's job owner: the jobs the frame being built queued, which the
+// render thread sees done before it draws.
+constexpr int32_t kQoRndrJobSlots = 512;
+struct QoRndrJobOwnerRecord {
+    const QoStreamJob* slots[kQoRndrJobSlots];
+    int32_t count;
+};
+extern QoRndrJobOwnerRecord QoRndrJobOwner;
+// Queues the job (null: nothing). With every slot taken, the jobs queued so
+// far are waited for first, so that none is forgotten.
+void QoRndrQueueJob(const QoStreamJob* job);
+// Waits until every queued job is done (each polled every millisecond,
+// QoJobWait), then empties the owner.
+void QoRndrWaitJobs();
+
 // ---------------------------------------------------------------------------
 // Skeleton visibility
 
