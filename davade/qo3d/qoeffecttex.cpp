@@ -289,11 +289,14 @@ struct QoEffectTexBaseCompressor::Jpeg {
     bool created;
     QoTexture* locked;  // the texture whose level 0 is locked, or null
 
-    void End() {
+    void Unlock() {
         if (locked) {
             QoTexUnlockSurface(locked, 0);
             locked = nullptr;
         }
+    }
+    void End() {
+        Unlock();
         if (created) {
             if (compressing)
                 jpeg_destroy_compress(&compress);
@@ -377,10 +380,7 @@ void QoEffectTexCompressor::End() {
     if (state != 1)
         return;
     Jpeg* j = jpeg_;
-    if (j->locked) {
-        QoTexUnlockSurface(j->locked, 0);
-        j->locked = nullptr;
-    }
+    j->Unlock();
     // Finishing a pass that was not given every row is a library error: the
     // pass then fails.
     if (!setjmp(j->error.jump)) {
@@ -481,10 +481,7 @@ void QoEffectTexDecompressor::End() {
     if (state != 1)
         return;
     Jpeg* j = jpeg_;
-    if (j->locked) {
-        QoTexUnlockSurface(j->locked, 0);
-        j->locked = nullptr;
-    }
+    j->Unlock();
     // Finishing before the last row is read only skips the rest; a library
     // error on the way fails the pass.
     if (!setjmp(j->error.jump)) {

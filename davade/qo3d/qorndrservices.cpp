@@ -20,6 +20,7 @@
 #include "davade/qomath/qoxform.h"
 
 #include <algorithm>
+#include <cstring>
 
 // ---------------------------------------------------------------------------
 // Mesh draws
@@ -138,6 +139,42 @@ void QoRndrWaitJobs() {
         o.slots[i] = nullptr;
     }
     o.count = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Parameter blocks
+
+namespace {
+template <size_t N>
+bool RndrServicesDiffer(const float (&a)[N], const float (&b)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (a[i] != b[i])
+            return true;
+    return false;
+}
+}  // namespace
+
+bool QoParamBlockChanged(QoParamBlockRecord* r, bool partial) {
+    if (!r)
+        return false;
+    const bool forced = r->force != 0;
+    r->force = 0;
+    QoParamBlock& now = r->current;
+    QoParamBlock& was = r->applied;
+    bool changed = RndrServicesDiffer(now.first, was.first) || now.single != was.single;
+    if (!partial)
+        changed = changed || RndrServicesDiffer(now.second, was.second) ||
+                  now.bytes[0] != was.bytes[0] || now.bytes[1] != was.bytes[1];
+    if (!changed && !forced)
+        return false;
+    std::memcpy(was.first, now.first, sizeof was.first);
+    was.single = now.single;
+    if (!partial) {
+        std::memcpy(was.second, now.second, sizeof was.second);
+        was.bytes[0] = now.bytes[0];
+        was.bytes[1] = now.bytes[1];
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

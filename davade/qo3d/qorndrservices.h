@@ -83,6 +83,28 @@ void QoRndrQueueJob(const QoStreamJob* job);
 void QoRndrWaitJobs();
 
 // ---------------------------------------------------------------------------
+// Parameter blocks
+
+// The parameters a pass builds constants from, with the block as last applied.
+struct QoParamBlock {
+    float first[7];
+    float second[4];
+    float single;
+    uint8_t bytes[2];
+};
+struct QoParamBlockRecord {
+    uint8_t force;  // rebuild once whatever the block holds
+    QoParamBlock current;
+    QoParamBlock applied;
+};
+// Reads and clears the force byte and compares the block with its applied
+// copy: the seven floats and the single float, and unless `partial` also the
+// four floats and the two bytes. When anything compared differs or the force
+// byte was set, the compared part is copied into the applied copy and the
+// answer is true.
+bool QoParamBlockChanged(QoParamBlockRecord* record, bool partial);
+
+// ---------------------------------------------------------------------------
 // Skeleton visibility
 
 // One-shot request: the next QoSkelIsVisible tests a box of the skeleton's

@@ -32,9 +32,8 @@ QoDeformSourceVertex MeshDeformTestVertex(float x, float y, float z, float v = 0
 QoMtx MeshDeformTestTranslate(float x, float y, float z) {
     QoMtx m;
     QoMtxSetIdentity(&m);
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
+    const QoVec at{x, y, z};
+    QoMtxPreTranslate(&m, &at);
     return m;
 }
 

@@ -142,6 +142,33 @@ TEST(RndrServicesJobsIsolated, TheJobOwnerWaitsForEveryQueuedJob) {
     QoStreamProcessManager::ResetForTests();
 }
 
+TEST(RndrServicesParams, ABlockChangesWhenAComparedPartDiffersOrItIsForced) {
+    QoParamBlockRecord r{};
+    EXPECT_FALSE(QoParamBlockChanged(&r, false));
+    r.force = 1;
+    EXPECT_TRUE(QoParamBlockChanged(&r, false));  // forced, unchanged
+    EXPECT_EQ(r.force, 0);
+    EXPECT_FALSE(QoParamBlockChanged(&r, false));
+    // A partial test ignores the four floats and the two bytes and does not
+    // copy them; a full one sees and copies them.
+    r.current.second[3] = 2;
+    r.current.bytes[1] = 5;
+    EXPECT_FALSE(QoParamBlockChanged(&r, true));
+    EXPECT_EQ(r.applied.second[3], 0.0f);
+    r.current.first[6] = 1;
+    EXPECT_TRUE(QoParamBlockChanged(&r, true));
+    EXPECT_EQ(r.applied.first[6], 1.0f);
+    EXPECT_EQ(r.applied.second[3], 0.0f);
+    EXPECT_EQ(r.applied.bytes[1], 0);
+    EXPECT_TRUE(QoParamBlockChanged(&r, false));
+    EXPECT_EQ(r.applied.second[3], 2.0f);
+    EXPECT_EQ(r.applied.bytes[1], 5);
+    EXPECT_FALSE(QoParamBlockChanged(&r, false));
+    r.current.single = 0.5f;
+    EXPECT_TRUE(QoParamBlockChanged(&r, true));
+    EXPECT_FALSE(QoParamBlockChanged(nullptr, false));
+}
+
 TEST_F(RndrServicesTest, SkeletonBoxAndOneShotJointBox) {
     UseCamera();
     QoSkelJoint bones[2] = {};
