@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 // ---------------------------------------------------------------------------
 // Mesh draws
@@ -122,23 +123,51 @@ void QoJobWait(const QoStreamJob* job) {
 
 constinit QoRndrJobOwnerRecord QoRndrJobOwner = {};
 
-void QoRndrQueueJob(const QoStreamJob* job) {
-    if (!job)
-        return;
-    QoRndrJobOwnerRecord& o = QoRndrJobOwner;
-    if (o.count >= kQoRndrJobSlots)
-        QoRndrWaitJobs();
-    o.slots[o.count++] = job;
-}
+namespace {
+// The frame builder queues while the render thread waits.
+std::mutex g_rndrJobOwnerLock;
 
-void QoRndrWaitJobs() {
+// Takes the queued jobs out of the owner (emptying it) into `out`.
+int32_t RndrJobsTake(const QoStreamJob** out) {
     QoRndrJobOwnerRecord& o = QoRndrJobOwner;
-    const int32_t n = o.count < kQoRndrJobSlots ? o.count : kQoRndrJobSlots;
+    const int32_t n = std::clamp(o.count, 0, kQoRndrJobSlots);
     for (int32_t i = 0; i < n; ++i) {
-        QoJobWait(o.slots[i]);
+        out[i] = o.slots[i];
         o.slots[i] = nullptr;
     }
     o.count = 0;
+    return n;
+}
+
+void RndrJobsWait(const QoStreamJob* const* jobs, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        QoJobWait(jobs[i]);
+}
+}  // namespace
+
+void QoRndrQueueJob(const QoStreamJob* job) {
+    if (!job)
+        return;
+    const QoStreamJob* full[kQoRndrJobSlots];
+    int32_t n = 0;
+    {
+        std::lock_guard<std::mutex> hold(g_rndrJobOwnerLock);
+        QoRndrJobOwnerRecord& o = QoRndrJobOwner;
+        if (o.count >= kQoRndrJobSlots)
+            n = RndrJobsTake(full);
+        o.slots[o.count++] = job;
+    }
+    RndrJobsWait(full, n);
+}
+
+void QoRndrWaitJobs() {
+    const QoStreamJob* jobs[kQoRndrJobSlots];
+    int32_t n = 0;
+    {
+        std::lock_guard<std::mutex> hold(g_rndrJobOwnerLock);
+        n = RndrJobsTake(jobs);
+    }
+    RndrJobsWait(jobs, n);
 }
 
 // ---------------------------------------------------------------------------

@@ -76,10 +76,11 @@ struct QoRndrJobOwnerRecord {
 };
 extern QoRndrJobOwnerRecord QoRndrJobOwner;
 // Queues the job (null: nothing). With every slot taken, the jobs queued so
-// far are waited for first, so that none is forgotten.
+// far are taken out and waited for, so that none is forgotten. Any thread.
 void QoRndrQueueJob(const QoStreamJob* job);
-// Waits until every queued job is done (each polled every millisecond,
-// QoJobWait), then empties the owner.
+// Takes every queued job out of the owner and waits until each is done
+// (polled every millisecond, QoJobWait). Jobs queued meanwhile wait for the
+// next call.
 void QoRndrWaitJobs();
 
 // ---------------------------------------------------------------------------
