@@ -268,6 +268,19 @@ void* QoAnimKeyedFixUp(uint32_t storedOffset, void* blockBase, size_t blockSize)
 // they happen). Returns the size the copy occupies, or 0 when refused.
 int32_t QoAnimRelocateOld(void* anim, size_t capacity);
 
+// Readies a tagged animation data block of `size` bytes: word 0 is the
+// offset of its relocation table {count, self-relative slot offsets} (0: none)
+// and the animation follows from byte 4 (bytes 5 to 7 "INA", byte 4 its
+// version). Every slot must name a 32-bit field inside the block; the fields
+// keep their offsets, which the animation's own fix-up (above, with the
+// animation as its base) checks. Returns the animation (the block's second
+// word), or null for a null block, a size of 0 or, reported, a refused block.
+// An untagged block goes to the old-format converter.
+void* QoAnimRelocate(void* block, size_t size);
+// The converter of animation blocks of the old format: none is known, so
+// every block is refused (null, reported).
+void* QoAnimConvertOld(void* block, size_t size);
+
 // ---- Frame spans, scene channels and channel tests ----------------------------
 
 // Frame span: keyed its stored count; sampled start frame plus length (the

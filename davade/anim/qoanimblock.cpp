@@ -404,6 +404,41 @@ bool QoAnimRelocate(void* anim, const void* blockBase, int32_t swap, size_t size
     return true;
 }
 
+void* QoAnimRelocate(void* block, size_t size) {
+    if (!block || size == 0)
+        return nullptr;
+    uint8_t* b = static_cast<uint8_t*>(block);
+    if (size < 8 || b[5] != 'I' || b[6] != 'N' || b[7] != 'A')
+        return QoAnimConvertOld(block, size);
+    const uint32_t table = QoAnimLoad<uint32_t>(b);
+    if (table != 0) {
+        if (table > size - 4) {
+            AnimBlockRefuse("relocation table outside the block");
+            return nullptr;
+        }
+        const uint32_t count = QoAnimLoad<uint32_t>(b + table);
+        if (count > (size - table - 4) / 4) {
+            AnimBlockRefuse("relocation table outside the block");
+            return nullptr;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t slot = uint64_t(table) + 4 + 4 * uint64_t(i);
+            const int64_t field = int64_t(slot) + int32_t(QoAnimLoad<uint32_t>(b + slot));
+            if (field < 0 || uint64_t(field) + 4 > size) {
+                AnimBlockRefuse("relocation outside the block");
+                return nullptr;
+            }
+        }
+    }
+    void* anim = b + 4;
+    return QoAnimRelocate(anim, anim, 0, size - 4) ? anim : nullptr;
+}
+
+void* QoAnimConvertOld(void*, size_t) {
+    AnimBlockRefuse("an animation block of the old format");
+    return nullptr;
+}
+
 const void* QoAnimGetSub(const void* anim, int32_t n) {
     if (n <= 0 || !QoAnimIsVersioned(anim))
         return anim;

@@ -178,10 +178,6 @@ void D3DBuildMultiSampleTable(QoRenderDevice& d) {
     d.multiSampleTableBuilt = 1;
 }
 
-bool D3DLevelUsable(const QoRenderDevice& d, int32_t level) {
-    return level >= 0 && level < kQoAntiAliasLevels && d.multiSampleQuality[level] != -1;
-}
-
 // Makes the device: five more tries half a second apart, then one at
 // 640 x 480; without a device after that the program ends.
 void D3DMakeDevice(QoRenderDevice& d) {
@@ -462,9 +458,9 @@ void QoD3DCreateDevice(QoRenderDevice* device, int32_t reposition) {
 
     if (!d.multiSampleTableBuilt)
         D3DBuildMultiSampleTable(d);
-    if (D3DLevelUsable(d, d.requestedAntiAlias))
+    if (d.IsMultisampleModeAvailable(d.requestedAntiAlias))
         d.antiAlias = d.requestedAntiAlias;
-    else if (!D3DLevelUsable(d, d.antiAlias))
+    else if (!d.IsMultisampleModeAvailable(d.antiAlias))
         d.antiAlias = 0;
     pp.multiSampleType = kD3DMultiSampleTypes[d.antiAlias];
     pp.multiSampleQuality =

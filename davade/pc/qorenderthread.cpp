@@ -19,6 +19,7 @@
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorndrframe.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qorndrservices.h"
 #include "davade/qo3d/qorndrtotex.h"
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qoscenetargets.h"
@@ -395,6 +396,9 @@ void QoRenderFrame() {
     // run of level loads.
     while (QoTexQueueTake()) {
     }
+    // The jobs the frame queued (deformed vertices and the like) are done
+    // before anything is drawn.
+    QoRndrWaitJobs();
 
     QoRndrFrameConstants.time[0] = QoRenderClock.load(std::memory_order_relaxed);
     QoRndrFrameStart();

@@ -202,6 +202,8 @@ struct QoD3DDeviceManager {
     plat::Result SetViewport(const plat::gfx::Viewport* viewport);
     // True once probed with one of the levels 1 to 4 usable.
     bool HasAntiAliasLevels() const;
+    // True once probed when the level (0 to 4) has a quality entry.
+    bool IsMultisampleModeAvailable(int32_t mode) const;
 
     int32_t ScreenWidth() const { return int32_t(presentation.backBufferWidth); }
     int32_t ScreenHeight() const { return int32_t(presentation.backBufferHeight); }
@@ -219,6 +221,11 @@ struct QoD3DDeviceManager {
 
 // The same record under the name the device creation uses.
 using QoRenderDevice = QoD3DDeviceManager;
+
+// The device record's multisample mode (0 off, 1 to 4: 2, 4, 8 and 16
+// samples) is available: the table was probed and the mode has a quality
+// entry.
+bool QoD3DIsMultisampleModeAvailable(int32_t mode);
 
 // The engine's device record, filled from the start of the hardware start-up.
 extern QoD3DDeviceManager QoDeviceRecord;

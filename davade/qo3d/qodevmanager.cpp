@@ -355,12 +355,19 @@ bool QoD3DDeviceManager::IsOldAtiDriver() const {
 }
 
 bool QoD3DDeviceManager::HasAntiAliasLevels() const {
-    if (!multiSampleTableBuilt)
-        return false;
     for (int32_t level = 1; level < kQoAntiAliasLevels; ++level)
-        if (multiSampleQuality[level] != -1)
+        if (IsMultisampleModeAvailable(level))
             return true;
     return false;
+}
+
+bool QoD3DDeviceManager::IsMultisampleModeAvailable(int32_t mode) const {
+    return multiSampleTableBuilt && mode >= 0 && mode < kQoAntiAliasLevels &&
+           multiSampleQuality[mode] != -1;
+}
+
+bool QoD3DIsMultisampleModeAvailable(int32_t mode) {
+    return QoDeviceRecord.IsMultisampleModeAvailable(mode);
 }
 
 uint32_t QoD3DDeviceManager::MultiSampleType() const {

@@ -289,11 +289,14 @@ struct QoEffectTexBaseCompressor::Jpeg {
     bool created;
     QoTexture* locked;  // the texture whose level 0 is locked, or null
 
-    void End() {
+    void Unlock() {
         if (locked) {
             QoTexUnlockSurface(locked, 0);
             locked = nullptr;
         }
+    }
+    void End() {
+        Unlock();
         if (created) {
             if (compressing)
                 jpeg_destroy_compress(&compress);
@@ -333,15 +336,28 @@ QoEffectTexCompressor::QoEffectTexCompressor(QoTexture* texture_, uint8_t* desti
         return;
     }
     rowsPerStep = (texture->height + steps - 1) / steps;
+    Begin();
+}
+
+QoEffectTexCompressor::~QoEffectTexCompressor() { End(); }
+
+uint8_t* QoEffectTexCompressor::Begin() {
+    if (!jpeg_ || !texture || !destination || rowsPerStep <= 0 || state == 1)
+        return nullptr;
     Jpeg* j = jpeg_;
-    j->compressing = true;
+    failed_ = false;
+    size_ = 0;
     if (setjmp(j->error.jump)) {
         failed_ = true;
         j->End();
-        return;
+        pixels = nullptr;
+        return nullptr;
     }
-    jpeg_create_compress(&j->compress);
-    j->created = true;
+    if (!j->created) {
+        j->compressing = true;
+        jpeg_create_compress(&j->compress);
+        j->created = true;
+    }
     QoJpegMemoryDest(&j->compress, destination, capacity);
     j->compress.image_width = JDIMENSION(texture->width);
     j->compress.image_height = JDIMENSION(texture->height);
@@ -354,109 +370,156 @@ QoEffectTexCompressor::QoEffectTexCompressor(QoTexture* texture_, uint8_t* desti
     if (pixels) {
         j->locked = texture;
         pitch = texture->width * 4;
-        active_ = true;
-        step_ = 0;
+        state = 1;
+        currentRow = 0;
     }
+    return pixels;
 }
 
-QoEffectTexCompressor::~QoEffectTexCompressor() = default;
+void QoEffectTexCompressor::End() {
+    if (state != 1)
+        return;
+    Jpeg* j = jpeg_;
+    j->Unlock();
+    // Finishing a pass that was not given every row is a library error: the
+    // pass then fails.
+    if (!setjmp(j->error.jump)) {
+        jpeg_finish_compress(&j->compress);
+        size_ = QoJpegMemoryDestUsed(&j->compress);
+    } else {
+        failed_ = true;
+        size_ = 0;
+    }
+    j->End();
+    state = 3;
+}
 
 bool QoEffectTexCompressor::Step() {
-    if (!active_ || failed_)
+    if (state != 1 || failed_)
         return false;
     Jpeg* j = jpeg_;
     if (setjmp(j->error.jump)) {
         failed_ = true;
-        active_ = false;
         j->End();
+        state = 3;
         return false;
     }
     const JDIMENSION end =
-        std::min<JDIMENSION>(j->compress.image_height, JDIMENSION((step_ + 1) * rowsPerStep));
+        std::min<JDIMENSION>(j->compress.image_height, JDIMENSION(currentRow + rowsPerStep));
     while (j->compress.next_scanline < end) {
         JSAMPROW row = pixels + size_t(j->compress.next_scanline) * size_t(pitch);
         jpeg_write_scanlines(&j->compress, &row, 1);
     }
-    ++step_;
+    currentRow = int32_t(j->compress.next_scanline);
     if (j->compress.next_scanline < j->compress.image_height)
         return true;
-    jpeg_finish_compress(&j->compress);
-    size_ = QoJpegMemoryDestUsed(&j->compress);
-    j->End();
-    active_ = false;
+    End();
     return false;
 }
 
 QoEffectTexDecompressor::QoEffectTexDecompressor(const uint8_t* data, size_t size,
                                                  QoTexture* output_, QoTexture* alternative,
                                                  int32_t steps_)
-    : steps(steps_) {
+    : steps(steps_), data_(data), dataSize_(size) {
     if (failed_ || !data || !output_ || steps < 1) {
         failed_ = true;
         return;
     }
-    Jpeg* j = jpeg_;
-    j->compressing = false;
-    if (setjmp(j->error.jump)) {
-        failed_ = true;
-        j->End();
-        return;
-    }
-    jpeg_create_decompress(&j->decompress);
-    j->created = true;
-    QoJpegMemorySource(&j->decompress, data, size);
-    jpeg_read_header(&j->decompress, TRUE);
-    j->decompress.out_color_space = JCS_EXT_RGBX;
-    rowsPerStep = int32_t((j->decompress.image_height + JDIMENSION(steps) - 1) / JDIMENSION(steps));
     output = output_;
     if (alternative) {
         savedOutput = output;
         output = alternative;
     }
-    Step();
+    if (Begin())
+        Step();
 }
 
-QoEffectTexDecompressor::~QoEffectTexDecompressor() = default;
+QoEffectTexDecompressor::~QoEffectTexDecompressor() { End(); }
+
+uint8_t* QoEffectTexDecompressor::Begin() {
+    if (!jpeg_ || !data_ || !output || state == 1)
+        return nullptr;
+    uint8_t* texels = EffectTexLock(output);
+    if (!texels)
+        return nullptr;
+    Jpeg* j = jpeg_;
+    j->locked = output;
+    failed_ = false;
+    if (setjmp(j->error.jump)) {
+        failed_ = true;
+        j->End();
+        state = 3;
+        return nullptr;
+    }
+    if (!j->created) {
+        j->compressing = false;
+        jpeg_create_decompress(&j->decompress);
+        j->created = true;
+    }
+    jpeg_decompress_struct& d = j->decompress;
+    QoJpegMemorySource(&d, data_, dataSize_);
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_EXT_RGBX;
+    rowsPerStep = int32_t((d.image_height + JDIMENSION(steps) - 1) / JDIMENSION(steps));
+    if (!EffectTexFits(&d, output)) {
+        failed_ = true;
+        j->End();
+        state = 3;
+        return nullptr;
+    }
+    jpeg_start_decompress(&d);
+    rowStride = int32_t(d.output_width) * d.output_components;
+    row_ = (*d.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d), JPOOL_IMAGE,
+                                  JDIMENSION(rowStride), 1)[0];
+    texels_ = texels;
+    state = 1;
+    currentRow = 0;
+    return row_;
+}
+
+void QoEffectTexDecompressor::End() {
+    if (state != 1)
+        return;
+    Jpeg* j = jpeg_;
+    j->Unlock();
+    // Finishing before the last row is read only skips the rest; a library
+    // error on the way fails the pass.
+    if (!setjmp(j->error.jump)) {
+        if (j->decompress.output_scanline >= j->decompress.output_height)
+            jpeg_finish_decompress(&j->decompress);
+    } else {
+        failed_ = true;
+    }
+    j->End();
+    texels_ = nullptr;
+    row_ = nullptr;
+    state = 3;
+}
 
 bool QoEffectTexDecompressor::Step() {
-    if (failed_ || finished_)
+    if (failed_ || state != 1)
         return false;
     Jpeg* j = jpeg_;
     if (setjmp(j->error.jump)) {
         failed_ = true;
         j->End();
+        texels_ = nullptr;
+        row_ = nullptr;
+        state = 3;
         return false;
     }
     jpeg_decompress_struct& d = j->decompress;
-    if (!started_) {
-        if (!EffectTexFits(&d, output)) {
-            failed_ = true;
-            j->End();
-            return false;
-        }
-        jpeg_start_decompress(&d);
-        started_ = true;
-    }
-    uint8_t* pixels = EffectTexLock(output);
-    if (!pixels) {
-        failed_ = true;
-        j->End();
-        return false;
-    }
-    j->locked = output;
-    const size_t stride = size_t(d.output_width) * 4;
     const JDIMENSION end =
         std::min<JDIMENSION>(d.output_height, d.output_scanline + JDIMENSION(rowsPerStep));
     while (d.output_scanline < end) {
-        JSAMPROW row = pixels + size_t(d.output_scanline) * stride;
+        uint8_t* into = texels_ + size_t(d.output_scanline) * size_t(rowStride);
+        JSAMPROW row = row_;
         jpeg_read_scanlines(&d, &row, 1);
+        std::memcpy(into, row_, size_t(rowStride));
     }
-    QoTexUnlockSurface(output, 0);
-    j->locked = nullptr;
+    currentRow = int32_t(d.output_scanline);
     if (d.output_scanline < d.output_height)
         return true;
-    jpeg_finish_decompress(&d);
-    j->End();
-    finished_ = true;
+    End();
     return false;
 }

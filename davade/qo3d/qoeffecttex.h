@@ -59,6 +59,11 @@ public:
     virtual bool Step() = 0;
     bool Failed() const { return failed_; }
 
+    // 0 before a pass began, 1 while one runs, 3 once it ended.
+    int32_t state = 0;
+    // The rows coded so far in the running pass.
+    int32_t currentRow = 0;
+
 protected:
     QoEffectTexBaseCompressor();
     struct Jpeg;  // the library's objects and the error manager
@@ -69,14 +74,21 @@ protected:
 class QoEffectTexCompressor : public QoEffectTexBaseCompressor {
 public:
     // Prepares coding the whole texture in `steps` steps of
-    // ceiling(height / steps) rows: starts the compression and locks the
-    // texture; active once its pixels are locked.
+    // ceiling(height / steps) rows and begins the pass; active once the
+    // texture's pixels are locked.
     QoEffectTexCompressor(QoTexture* texture, uint8_t* destination, size_t capacity,
                           int32_t quality, int32_t steps);
     ~QoEffectTexCompressor() override;
     bool Step() override;
+    // Starts a compression pass (the library's tables all written) and locks
+    // the texture: state 1 and row 0 once its pixels are locked. Returns the
+    // pixels, null when the texture cannot be locked or the pass not begun.
+    uint8_t* Begin();
+    // Only while a pass runs: unlocks the texture, finishes the pass (a pass
+    // short of rows fails), releases the library's record; state 3.
+    void End();
 
-    bool Active() const { return active_; }
+    bool Active() const { return state == 1; }
     // The coded size once the last step finished, else 0.
     size_t Size() const { return size_; }
 
@@ -90,28 +102,38 @@ public:
     int32_t pitch = 0;
 
 private:
-    bool active_ = false;
-    int32_t step_ = 0;
     size_t size_ = 0;
 };
 
 class QoEffectTexDecompressor : public QoEffectTexBaseCompressor {
 public:
-    // Reads the header of the data, then runs the first of `steps` steps of
-    // ceiling(image height / steps) rows into `output`, or into
-    // `alternative` when one is given (`output` is then kept as the saved
-    // output).
+    // Begins the pass (reading the header of the data), then runs the
+    // first of `steps` steps of ceiling(image height / steps) rows into
+    // `output`, or into `alternative` when one is given (`output` is then
+    // kept as the saved output).
     QoEffectTexDecompressor(const uint8_t* data, size_t size, QoTexture* output,
                             QoTexture* alternative, int32_t steps);
     ~QoEffectTexDecompressor() override;
     bool Step() override;
+    // Locks the output (state as it was when it cannot be locked: null), then
+    // starts a decompression pass over the data with a one-row sample array
+    // of the row stride (output width x components) from the library's
+    // image pool: state 1 and row 0. Returns the sample row; null as well
+    // when the image does not fit the output.
+    uint8_t* Begin();
+    // Only while a pass runs: unlocks the output, finishes the pass and
+    // releases the library's record; state 3.
+    void End();
 
     int32_t steps = 1;
     int32_t rowsPerStep = 0;
+    int32_t rowStride = 0;
     QoTexture* output = nullptr;
     QoTexture* savedOutput = nullptr;
 
 private:
-    bool started_ = false;
-    bool finished_ = false;
+    const uint8_t* data_;
+    size_t dataSize_;
+    uint8_t* texels_ = nullptr;
+    uint8_t* row_ = nullptr;
 };

@@ -57,7 +57,7 @@ QoShaderObjectPC* MtlSetupObject(uint16_t id) {
     return o->index >= 0 ? o : nullptr;
 }
 
-bool MtlSetupReady(const QoShaderObjectPC* o) { return o && o->vertexShader && o->pixelShader; }
+bool MtlSetupReady(const QoShaderObjectPC* o) { return o && o->HasBothPrograms(); }
 
 void MtlSetupSkip() { QoRndrDrawState.skip = 1; }
 

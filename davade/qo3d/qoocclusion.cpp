@@ -65,12 +65,6 @@ bool QoOcclusion_inside(const QoOcclusionEdges& e, float x, float y, float margi
     return true;
 }
 
-void QoOcclusion_empty(QoOccluderList* list) {
-    list->count = 0;
-    list->validCount = 0;
-    list->prepared = 0;
-}
-
 // A manager test: false while occlusion is off; otherwise the `test` list
 // is prepared with the current camera when it is not, and the test and a
 // hidden answer are counted.
@@ -102,9 +96,10 @@ void QoOcclusionManagerInit(int32_t capacity, uintptr_t* cursor, uintptr_t* end)
     const uint64_t need = 2 * (itemBytes + orderBytes);
     const uintptr_t at = (*cursor + 15) & ~uintptr_t(15);
     if (at < *cursor || at > *end || *end - at < need) {
-        QO_WARNING("QoOcclusionManagerInit: the start-up block cannot hold %d occluders; "
-                   "occlusion stays off\n",
-                   capacity);
+        QO_WARNING(
+            "QoOcclusionManagerInit: the start-up block cannot hold %d occluders; "
+            "occlusion stays off\n",
+            capacity);
         return;
     }
     QoOcclusionManager& m = QoOcclusionMgr;
@@ -122,12 +117,12 @@ void QoOcclusionManagerInit(int32_t capacity, uintptr_t* cursor, uintptr_t* end)
     *cursor = next;
     m.fill = &m.lists[0];
     m.test = &m.lists[1];
-    m.minFacing = 0.3f;
-    m.minArea = -1.0f;
+    QoOccluderSetMinSize(0.3f);
+    QoOccluderSetMinArea(-1.0f);
     m.hitsThisFrame = 0;
     m.testsThisFrame = 0;
     m.enabled = 1;
-    m.active = 1;
+    QoOccluderSetSecondEnable(1);
 }
 
 void QoOcclusionFrameSwap() {
@@ -135,7 +130,7 @@ void QoOcclusionFrameSwap() {
     if (!QoOcclusion_on())
         return;
     std::swap(m.fill, m.test);
-    QoOcclusion_empty(m.fill);
+    m.fill->Clear();
     m.hitsThisFrame = 0;
     m.testsThisFrame = 0;
 }
@@ -186,11 +181,44 @@ void QoOcclusionAddQuad(const QoVec* c0, const QoVec* c1, const QoVec* c2, const
         if (m.minArea > 0.0f && m.minArea > 0.25f * (maxX - minX) * (maxY - minY))
             return;
     }
-    QoOccluder& o = list->items[list->count++];
-    o = QoOccluder{};
-    std::memcpy(o.corners, world, sizeof world);
-    list->prepared = 0;
+    list->Add(c0, c1, c2, c3);
 }
+
+void QoOccluderList::Clear() {
+    count = 0;
+    validCount = 0;
+    prepared = 0;
+}
+
+void QoOccluderList::Add(const QoVec* a, const QoVec* b, const QoVec* c, const QoVec* d) {
+    if (count < 0 || count >= capacity || !items || !a || !b || !c || !d)
+        return;
+    QoOccluder& o = items[count++];
+    o = QoOccluder{};
+    const QoVec* in[4] = {a, b, c, d};
+    for (int k = 0; k < 4; ++k)
+        o.corners[k] = QoVec4{in[k]->x, in[k]->y, in[k]->z, 1.0f};
+    prepared = 0;
+}
+
+void QoOccluderList::ClearProcessed() { prepared = 0; }
+
+int32_t QoOccluderCompare(const QoOccluderList* list, int32_t a, int32_t b) {
+    if (a == b)
+        return 0;
+    if (a < 0 || b < 0)
+        return a < 0 ? 1 : -1;
+    const float wa = list->items[a].maxW, wb = list->items[b].maxW;
+    if (wa != wb)
+        return wb > wa ? -1 : 1;
+    return a < b ? -1 : 1;
+}
+
+bool QoOccluderIsEnabled() { return QoOcclusionMgr.enabled != 0; }
+bool QoOccluderIsFullyEnabled() { return QoOcclusion_on(); }
+void QoOccluderSetSecondEnable(uint8_t on) { QoOcclusionMgr.active = on; }
+void QoOccluderSetMinSize(float minFacing) { QoOcclusionMgr.minFacing = minFacing; }
+void QoOccluderSetMinArea(float minArea) { QoOcclusionMgr.minArea = minArea; }
 
 void QoOccluderListPrepare(QoOccluderList* list, const QoMtx* view, const QoMtx* viewProj) {
     if (!list || !view || !viewProj)
@@ -222,14 +250,8 @@ void QoOccluderListPrepare(QoOccluderList* list, const QoMtx* view, const QoMtx*
                           o.minX <= 1.0f && o.maxY >= -1.0f && o.minY <= 1.0f;
         list->order[k] = seen ? k : -1;
     }
-    const QoOccluder* items = list->items;
-    std::sort(list->order, list->order + count, [items](int32_t a, int32_t b) {
-        if (a < 0 || b < 0)
-            return a >= 0 && b < 0;
-        if (items[a].maxW != items[b].maxW)
-            return items[a].maxW < items[b].maxW;
-        return a < b;
-    });
+    std::sort(list->order, list->order + count,
+              [list](int32_t a, int32_t b) { return QoOccluderCompare(list, a, b) < 0; });
     int32_t valid = 0;
     while (valid < count && list->order[valid] >= 0)
         ++valid;
@@ -245,8 +267,8 @@ bool QoOccluderListTestBox(const QoOccluderList* list, const QoVec* min, const Q
     if (object)
         QoMtxMulFull(&m, object, &list->viewProj);
     float sx[8], sy[8];
-    float boxMinX = 1000000.0f, boxMaxX = -1000000.0f, boxMinY = 1000000.0f,
-          boxMaxY = -1000000.0f, boxMinW = 1000000.0f;
+    float boxMinX = 1000000.0f, boxMaxX = -1000000.0f, boxMinY = 1000000.0f, boxMaxY = -1000000.0f,
+          boxMinW = 1000000.0f;
     for (int c = 0; c < 8; ++c) {
         const QoVec4 corner = {(c & 1) ? max->x : min->x, (c & 2) ? max->y : min->y,
                                (c & 4) ? max->z : min->z, 1.0f};
@@ -286,8 +308,8 @@ bool QoOccluderListTestBox(const QoOccluderList* list, const QoVec* min, const Q
 bool QoOccluderListTestSphere(const QoOccluderList* list, const QoVec* centre, float radius) {
     if (!list || !centre || !list->prepared || list->validCount == 0)
         return false;
-    const QoVec4 p = QoOcclusion_project(QoVec4{centre->x, centre->y, centre->z, 1.0f},
-                                         list->viewProj);
+    const QoVec4 p =
+        QoOcclusion_project(QoVec4{centre->x, centre->y, centre->z, 1.0f}, list->viewProj);
     // A centre at or behind the eye has no screen position.
     if (radius > p.w || !(p.w > 0.0f))
         return false;
@@ -310,9 +332,8 @@ bool QoOccluderListTestSphere(const QoOccluderList* list, const QoVec* centre, f
 }
 
 bool QoOcclusionTestSphere(const QoVec* centre, float radius) {
-    return QoOcclusion_counted([&](const QoOccluderList* list) {
-        return QoOccluderListTestSphere(list, centre, radius);
-    });
+    return QoOcclusion_counted(
+        [&](const QoOccluderList* list) { return QoOccluderListTestSphere(list, centre, radius); });
 }
 
 bool QoOcclusionTestBox(const QoVec* min, const QoVec* max, const QoMtx* object) {

@@ -18,15 +18,24 @@
 
 // One submitted quad.
 struct QoOccluder {
-    QoVec4 corners[4];        // world corners, w = 1
-    QoVec4 screenCorners[4];  // (x/w, y/w, z/w, w) after projection
+    QoVec4 corners[4];             // world corners, w = 1
+    QoVec4 screenCorners[4];       // (x/w, y/w, z/w, w) after projection
     float minX, maxX, minY, maxY;  // screen rectangle, -1 to 1 on screen
     float minW, maxW;              // nearest and farthest corner depth
 };
 
 struct QoOccluderList {
-    QoOccluder* items;   // `capacity` occluders
-    int32_t* order;      // prepared: visible ones front to back, then -1 each
+    // Empties the list: no quads, none valid, not prepared (the storage
+    // stays).
+    void Clear();
+    // Appends the quad a..d (w = 1) and marks the list unprepared; nothing
+    // when the list is full.
+    void Add(const QoVec* a, const QoVec* b, const QoVec* c, const QoVec* d);
+    // The list must be prepared again before it hides anything.
+    void ClearProcessed();
+
+    QoOccluder* items;  // `capacity` occluders
+    int32_t* order;     // prepared: visible ones front to back, then -1 each
     int32_t capacity;
     int32_t count;       // occluders submitted
     int32_t validCount;  // leading entries of `order` that are not -1
@@ -37,12 +46,12 @@ struct QoOccluderList {
 
 struct QoOcclusionManager {
     uint8_t enabled;  // every operation does nothing unless both are set
-    uint8_t active;
+    uint8_t active = 1;
     QoOccluderList lists[2];
-    QoOccluderList* fill;  // receives this frame's submissions
-    QoOccluderList* test;  // the previous submission, read by the tests
-    float minFacing;       // smallest |z| of a submitted quad's unit normal
-    float minArea;         // smallest screen area, a fraction of the screen; <= 0: none
+    QoOccluderList* fill;    // receives this frame's submissions
+    QoOccluderList* test;    // the previous submission, read by the tests
+    float minFacing = 0.3f;  // smallest |z| of a submitted quad's unit normal
+    float minArea = -1.0f;   // smallest screen area, a fraction of the screen; <= 0: none
     int32_t hitsThisFrame;   // manager tests that found the object hidden
     int32_t testsThisFrame;  // all manager tests
 };
@@ -66,6 +75,20 @@ void QoOcclusionInvalidate();
 // full or the quad fails the facing or area test against the current
 // camera's view-projection matrix.
 void QoOcclusionAddQuad(const QoVec* c0, const QoVec* c1, const QoVec* c2, const QoVec* c3);
+
+// The order of a prepared list's indices: -1 (a rejected quad) after every
+// other; else a before b (-1) when its farthest corner is nearer, after it
+// (1) when farther. Equal depths fall back to the index order, so that the
+// order stays strict for the sort; 0 only for equal indices.
+int32_t QoOccluderCompare(const QoOccluderList* list, int32_t a, int32_t b);
+
+// The manager's switches: the first (start-up) switch, both switches, the
+// second switch set, and the facing and area limits of submitted quads.
+bool QoOccluderIsEnabled();
+bool QoOccluderIsFullyEnabled();
+void QoOccluderSetSecondEnable(uint8_t on);
+void QoOccluderSetMinSize(float minFacing);
+void QoOccluderSetMinArea(float minArea);
 
 // Projects the list's quads with the view-projection matrix, rejects those
 // with a corner behind the eye or wholly off screen, and sorts the rest by

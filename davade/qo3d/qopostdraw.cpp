@@ -28,6 +28,7 @@
 #include <vector>
 
 constinit QoRndrWorkingTargetRecord QoRndrWorkingTargets = {};
+QoArray<float> QoRndrGlowKernel;
 constinit QoRndrUnitMeshRecord QoRndrUnitMeshes = {};
 constinit QoRenderMesh* QoRndrViewPassMesh = nullptr;
 constinit float QoRndrBackdropAlpha = 1.0f;
@@ -42,6 +43,10 @@ namespace {
 namespace gfx = plat::gfx;
 
 constexpr int32_t kPostDrawWorkingMax = 512;
+// The glow bit of the first working target's usage.
+constexpr uint32_t kPostDrawGlowUsage = 0x200;
+// Each tap of the glow kernel weighs 1/1.5 of its inner neighbour.
+constexpr float kPostDrawGlowRatio = 1.5f;
 constexpr int32_t kPostDrawBandRows = 32;
 constexpr int32_t kPostDrawBands = 16;
 constexpr uint32_t kPostDrawFarDepth = 0xFFFFFFFFu;
@@ -387,13 +392,38 @@ void QoRndrWorkingTargetsResize(uint32_t width, uint32_t height) {
     QoRndrWorkingSize(width, height, &r.width, &r.height);
     if (r.width <= 0 || r.height <= 0)
         return;
-    for (QoTexture*& t : r.targets) {
-        if (t)
-            QoRndrTexResize(t, r.width, r.height, 1);
+    QoRndrCreateGlowTarget();
+    QoTexture*& t = r.targets[1];
+    if (t)
+        QoRndrTexResize(t, r.width, r.height, 1);
+    else
+        t = QoRndrCreateRenderTexture(r.width, r.height, 1, kQoTexUsageRenderTarget,
+                                      kQoTexFormatArgbTarget, nullptr);
+}
+
+QoTexture* QoRndrCreateGlowTarget() {
+    QoRndrWorkingTargetRecord& r = QoRndrWorkingTargets;
+    if (r.width > 0 && r.height > 0) {
+        if (r.targets[0])
+            QoRndrTexResize(r.targets[0], r.width, r.height, 1);
         else
-            t = QoRndrCreateRenderTexture(r.width, r.height, 1, kQoTexUsageRenderTarget,
-                                          kQoTexFormatArgbTarget, nullptr);
+            r.targets[0] = QoRndrCreateRenderTexture(r.width, r.height, 1,
+                                                     kQoTexUsageRenderTarget | kPostDrawGlowUsage,
+                                                     kQoTexFormatArgbTarget, nullptr);
     }
+    QoArray<float>& k = QoRndrGlowKernel;
+    if (k.Count() != kQoRndrGlowKernelTaps &&
+        !k.Resize(kQoRndrGlowKernelTaps, kQoRndrGlowKernelTaps))
+        return r.targets[0];
+    float w[5] = {1.0f};
+    float sum = w[0];
+    for (int n = 1; n < 5; ++n) {
+        w[n] = w[n - 1] / kPostDrawGlowRatio;
+        sum += 2.0f * w[n];
+    }
+    for (int n = 0; n < 5; ++n)
+        k[4 + n] = k[4 - n] = w[n] / sum;
+    return r.targets[0];
 }
 
 void QoRndrWorkingTargetFreeFirst() {
@@ -632,6 +662,7 @@ void QoPostDrawResetForTests() {
     QoRndrSharedDeviceObject = nullptr;
     g_postDrawMeshes = PostDrawMeshes{};
     QoRndrWorkingTargets = {};
+    QoRndrGlowKernel.Free();
     QoRndrViewPassMesh = nullptr;
     QoRndrBackdropAlpha = 1.0f;
     QoRndrSkyParams[0] = QoRndrSkyParams[1] = 1.0f;

@@ -9,6 +9,7 @@
 // device lock held).
 #pragma once
 
+#include "davade/qocore/qoarray.h"
 #include "platform/ui_window.h"
 
 #include <cstdint>
@@ -76,6 +77,16 @@ void QoRndrWorkingSize(uint32_t width, uint32_t height, int32_t* outWidth, int32
 void QoRndrWorkingTargetsResize(uint32_t width, uint32_t height);
 // Frees the first working target and clears its pointer.
 void QoRndrWorkingTargetFreeFirst();
+
+// The glow falloff kernel: nine weights w4 .. w1, w0, w1 .. w4 with
+// wn = (1/1.5)^n, scaled so that they sum to 1.
+constexpr uint32_t kQoRndrGlowKernelTaps = 9;
+extern QoArray<float> QoRndrGlowKernel;
+// Makes the first working target at the working size (one level, the
+// render-target usage with the glow bit, format 102; re-sized when there is
+// one) and fills the glow kernel. Null, with the kernel filled,
+// when the size is not known yet or the device refuses the target.
+QoTexture* QoRndrCreateGlowTarget();
 
 // Exchanges scene target 0 with scene target 2, with their surfaces.
 void QoRndrSwapSceneTargets();

@@ -20,6 +20,8 @@
 #include "davade/qomath/qoxform.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 
 // ---------------------------------------------------------------------------
 // Mesh draws
@@ -117,6 +119,91 @@ bool QoJobIsNotDone(const QoStreamJob* job) {
 void QoJobWait(const QoStreamJob* job) {
     if (job)
         QoStreamWaitFinished(job);
+}
+
+constinit QoRndrJobOwnerRecord QoRndrJobOwner = {};
+
+namespace {
+// The frame builder queues while the render thread waits.
+std::mutex g_rndrJobOwnerLock;
+
+// Takes the queued jobs out of the owner (emptying it) into `out`.
+int32_t RndrJobsTake(const QoStreamJob** out) {
+    QoRndrJobOwnerRecord& o = QoRndrJobOwner;
+    const int32_t n = std::clamp(o.count, 0, kQoRndrJobSlots);
+    for (int32_t i = 0; i < n; ++i) {
+        out[i] = o.slots[i];
+        o.slots[i] = nullptr;
+    }
+    o.count = 0;
+    return n;
+}
+
+void RndrJobsWait(const QoStreamJob* const* jobs, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        QoJobWait(jobs[i]);
+}
+}  // namespace
+
+void QoRndrQueueJob(const QoStreamJob* job) {
+    if (!job)
+        return;
+    const QoStreamJob* full[kQoRndrJobSlots];
+    int32_t n = 0;
+    {
+        std::lock_guard<std::mutex> hold(g_rndrJobOwnerLock);
+        QoRndrJobOwnerRecord& o = QoRndrJobOwner;
+        if (o.count >= kQoRndrJobSlots)
+            n = RndrJobsTake(full);
+        o.slots[o.count++] = job;
+    }
+    RndrJobsWait(full, n);
+}
+
+void QoRndrWaitJobs() {
+    const QoStreamJob* jobs[kQoRndrJobSlots];
+    int32_t n = 0;
+    {
+        std::lock_guard<std::mutex> hold(g_rndrJobOwnerLock);
+        n = RndrJobsTake(jobs);
+    }
+    RndrJobsWait(jobs, n);
+}
+
+// ---------------------------------------------------------------------------
+// Parameter blocks
+
+namespace {
+template <size_t N>
+bool RndrServicesDiffer(const float (&a)[N], const float (&b)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (a[i] != b[i])
+            return true;
+    return false;
+}
+}  // namespace
+
+bool QoParamBlockChanged(QoParamBlockRecord* r, bool partial) {
+    if (!r)
+        return false;
+    const bool forced = r->force != 0;
+    r->force = 0;
+    QoParamBlock& now = r->current;
+    QoParamBlock& was = r->applied;
+    bool changed = RndrServicesDiffer(now.first, was.first) || now.single != was.single;
+    if (!partial)
+        changed = changed || RndrServicesDiffer(now.second, was.second) ||
+                  now.bytes[0] != was.bytes[0] || now.bytes[1] != was.bytes[1];
+    if (!changed && !forced)
+        return false;
+    std::memcpy(was.first, now.first, sizeof was.first);
+    was.single = now.single;
+    if (!partial) {
+        std::memcpy(was.second, now.second, sizeof was.second);
+        was.bytes[0] = now.bytes[0];
+        was.bytes[1] = now.bytes[1];
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

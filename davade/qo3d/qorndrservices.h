@@ -67,6 +67,44 @@ bool QoJobIsNotDone(const QoStreamJob* job);
 // null job returns at once.
 void QoJobWait(const QoStreamJob* job);
 
+// The renderer's job owner: the jobs the frame being built queued, which the
+// render thread sees done before it draws.
+constexpr int32_t kQoRndrJobSlots = 512;
+struct QoRndrJobOwnerRecord {
+    const QoStreamJob* slots[kQoRndrJobSlots];
+    int32_t count;
+};
+extern QoRndrJobOwnerRecord QoRndrJobOwner;
+// Queues the job (null: nothing). With every slot taken, the jobs queued so
+// far are taken out and waited for, so that none is forgotten. Any thread.
+void QoRndrQueueJob(const QoStreamJob* job);
+// Takes every queued job out of the owner and waits until each is done
+// (polled every millisecond, QoJobWait). Jobs queued meanwhile wait for the
+// next call.
+void QoRndrWaitJobs();
+
+// ---------------------------------------------------------------------------
+// Parameter blocks
+
+// The parameters a pass builds constants from, with the block as last applied.
+struct QoParamBlock {
+    float first[7];
+    float second[4];
+    float single;
+    uint8_t bytes[2];
+};
+struct QoParamBlockRecord {
+    uint8_t force;  // rebuild once whatever the block holds
+    QoParamBlock current;
+    QoParamBlock applied;
+};
+// Reads and clears the force byte and compares the block with its applied
+// copy: the seven floats and the single float, and unless `partial` also the
+// four floats and the two bytes. When anything compared differs or the force
+// byte was set, the compared part is copied into the applied copy and the
+// answer is true.
+bool QoParamBlockChanged(QoParamBlockRecord* record, bool partial);
+
 // ---------------------------------------------------------------------------
 // Skeleton visibility
 

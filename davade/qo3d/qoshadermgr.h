@@ -95,6 +95,8 @@ struct QoShaderObjectPC {
     plat::gfx::PixelShader* pixelShader;
 
     QoShaderObjectPC() { Clear(); }
+    // The object holds both its vertex and its pixel program.
+    bool HasBothPrograms() const { return vertexShader && pixelShader; }
     // Empty: index -1, no references, key 0, level 6, no constants, no
     // shaders (the device shaders are not released here).
     void Clear();

@@ -439,9 +439,16 @@ void QoTexSolidBlock(void* block, uint32_t a, uint32_t b) {
 }
 
 int32_t QoD3DFormatToTexType(uint32_t format) {
+    if (format == gfx::kFormatUnknown)
+        return 0;
+    // The device's chosen formats first: one of them may be a format of the
+    // table below.
+    const QoD3DDeviceManager& d = QoDeviceRecord;
+    if (format == d.depthTextureFormat)
+        return kQoTexFormatDeviceDepthTexture;
+    if (format == d.depthStencilFormat)
+        return kQoTexFormatDeviceDepthStencil;
     switch (format) {
-        case gfx::kFormatUnknown:
-            return 0;
         case gfx::kFormatA8R8G8B8:
         case gfx::kFormatX8R8G8B8:
             return kQoTexFormatArgbTarget;
@@ -449,15 +456,6 @@ int32_t QoD3DFormatToTexType(uint32_t format) {
             return kQoTexFormatDepth;
         case gfx::kFormatL8:
             return kQoTexFormatL8;
-        default:
-            break;
-    }
-    const QoD3DDeviceManager& d = QoDeviceRecord;
-    if (format == d.depthTextureFormat)
-        return kQoTexFormatDeviceDepthTexture;
-    if (format == d.depthStencilFormat)
-        return kQoTexFormatDeviceDepthStencil;
-    switch (format) {
         case gfx::kFormatDxt1:
             return kQoTexFormatDxt1;
         case gfx::kFormatDxt5:

@@ -589,6 +589,17 @@ int32_t QoFileWriteShort(int32_t handle, int16_t value) { return writeValue(hand
 
 int32_t QoFileWriteByte(int32_t handle, uint8_t value) { return writeValue(handle, value); }
 
+int32_t QoFileWriteInt4(int32_t handle, int32_t a, int32_t b, int32_t c, int32_t d) {
+    int32_t n = 0;
+    for (int32_t v : {a, b, c, d})
+        n += QoFileWriteInt(handle, v);
+    return n;
+}
+
+int32_t QoFileWriteIntAt(const int32_t* value, int32_t handle) {
+    return value ? QoFileWriteInt(handle, *value) : 0;
+}
+
 int32_t QoFilePrintf(int32_t handle, const char* format, ...) {
     char text[kQoFilePrintfMax];
     va_list args;

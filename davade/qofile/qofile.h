@@ -130,6 +130,10 @@ int32_t QoFileWriteInt(int32_t handle, int32_t value);
 int32_t QoFileWriteFloat(int32_t handle, float value);
 int32_t QoFileWriteShort(int32_t handle, int16_t value);
 int32_t QoFileWriteByte(int32_t handle, uint8_t value);
+// Four ints written one after the other with QoFileWriteInt (the bytes
+// written in all), and the int at a pointer (0 for null).
+int32_t QoFileWriteInt4(int32_t handle, int32_t a, int32_t b, int32_t c, int32_t d);
+int32_t QoFileWriteIntAt(const int32_t* value, int32_t handle);
 // printf-style; text beyond kQoFilePrintfMax-1 characters is cut off.
 int32_t QoFilePrintf(int32_t handle, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -58,6 +58,7 @@ const QoMaterial& BuilderMtl(const ShaderBuildDesc* d) {
 
 // One generation: the description, the context and the uv slots taken.
 struct BuilderGen {
+    const ShaderBuilderGen& gen;  // the material tests
     const ShaderBuildDesc* d;
     const QoShaderAttr* a;
     const QoMaterial& m;
@@ -183,10 +184,8 @@ void BuilderGen::layers() {
 }
 
 void BuilderGen::lightmaps(bool* smooth) {
-    const bool notShadow = !d->shadowPass;
-    const bool base = notShadow && F(kQoFeatLightmapped) && a->lightmapUvSet != 0;
-    *smooth = base && F(kQoFeatSmoothLightmap);
-    const bool directional = base && !F(kQoFeatSmoothLightmap);
+    *smooth = gen.UsesSmoothLightmap();
+    const bool directional = gen.UsesDirectionalLightmap();
     if (!*smooth && !directional) {
         def("LIGHTMAP_STAGE", "DISABLE");
         return;
@@ -223,13 +222,12 @@ void BuilderGen::environmentAndSpecular(bool* envSet, bool* specNeeded) {
         if (F(kQoFeatGlass))
             def("SPECULAR_STAGE", "SPECULAR_PHONG");
         *envSet = true;
-    } else if (notShadow && F(kQoFeatShineMap)) {
+    } else if (gen.UsesShineMap()) {
         def("ENVMAP_STAGE", "PS2_SHINEMAP");
         *envSet = true;
     }
-    *specNeeded = *envSet || (notShadow && (F(kQoFeatPhong) || F(kQoFeatSpecular) ||
-                                            F(kQoFeatDiffuseEnvSpecular) ||
-                                            F(kQoFeatDiffuseEnvFresnel) || F(kQoFeatSkinLighting)));
+    *specNeeded = *envSet || (notShadow && (F(kQoFeatPhong) || F(kQoFeatSpecular))) ||
+                  gen.HasSpecularA() || gen.HasSpecularB() || gen.HasSpecularC();
     if (!*specNeeded)
         return;
     if (d->level >= 3)
@@ -358,7 +356,7 @@ void BuilderGen::run() {
             def("FUNC_computeWorldPosition", "VERTEX_TRANSFORM_SKINNING");
             def("FUNC_computeNormal", "VERTEX_TRANSFORM_SKINNING");
             def("FUNC_computeTangent", "VERTEX_TRANSFORM_SKINNING");
-            if (V(kQoVtxBlendShape))
+            if (gen.HasSkinnedBlendShapes())
                 def("HAS_BLENDSHAPE");
         }
     }
@@ -454,7 +452,7 @@ void BuilderGen::run() {
         }
     }
     if (!emissive) {
-        if (!(notShadow && !F(kQoFeatUnlit)) || particle) {
+        if (!gen.IsLit()) {
             def("LIGHTING_MODEL", "DISABLE");
         } else {
             if (QoShaderAttrPredicate(a, kQoPredDiffuseEnv))
@@ -495,9 +493,7 @@ void BuilderGen::run() {
                !envSet && !specNeeded && !QoShaderAttrPredicate(a, kQoPredFresnel)) {
         def("FRESNEL_STAGE", "DISABLE");
     } else {
-        def("FRESNEL_STAGE", notShadow && F(kQoFeatFresnel) && a->fresnelFactor < 1.0f
-                                 ? "FRESNEL_PERPIXEL"
-                                 : "DISABLE");
+        def("FRESNEL_STAGE", gen.UsesPerPixelFresnel() ? "FRESNEL_PERPIXEL" : "DISABLE");
     }
     if (d->shadowPass) {
         def("REFRACTION_STAGE", "DISABLE");
@@ -770,10 +766,64 @@ bool HLSLShaderBuilder::Build(const QoShaderAttr* attr, QoShaderPPContext* conte
     return GenerateSource(&desc, context);
 }
 
+bool ShaderBuilderGen::HasSkinnedBlendShapes() const {
+    return viewAttr && QoShaderAttrSkinned(viewAttr) &&
+           QoShaderAttrVertex(viewAttr, kQoVtxBlendShape);
+}
+
+namespace {
+// A surface feature of the viewed material: false in the plain pass.
+bool BuilderViewFeature(const ShaderBuilderGen& g, int32_t bit) {
+    return !g.plainPass && g.viewAttr && QoShaderAttrFeature(g.viewAttr, bit);
+}
+}  // namespace
+
+bool ShaderBuilderGen::UsesPerPixelFresnel() const {
+    return BuilderViewFeature(*this, kQoFeatFresnel) && viewAttr->fresnelFactor < 1.0f;
+}
+
+bool ShaderBuilderGen::UsesSphereEnvMap() const {
+    return BuilderViewFeature(*this, kQoFeatCubeEnvMap) &&
+           BuilderViewFeature(*this, kQoFeatShineMap);
+}
+
+bool ShaderBuilderGen::UsesShineMap() const { return BuilderViewFeature(*this, kQoFeatShineMap); }
+
+bool ShaderBuilderGen::HasSpecularA() const {
+    return BuilderViewFeature(*this, kQoFeatDiffuseEnvFresnel);
+}
+
+bool ShaderBuilderGen::HasSpecularB() const {
+    return BuilderViewFeature(*this, kQoFeatDiffuseEnvSpecular);
+}
+
+bool ShaderBuilderGen::HasSpecularC() const {
+    return BuilderViewFeature(*this, kQoFeatSkinLighting);
+}
+
+bool ShaderBuilderGen::UsesSmoothLightmap() const {
+    return BuilderViewFeature(*this, kQoFeatLightmapped) &&
+           BuilderViewFeature(*this, kQoFeatSmoothLightmap) && viewAttr->lightmapUvSet > 0;
+}
+
+bool ShaderBuilderGen::UsesDirectionalLightmap() const {
+    return BuilderViewFeature(*this, kQoFeatLightmapped) &&
+           !QoShaderAttrFeature(viewAttr, kQoFeatSmoothLightmap) && viewAttr->lightmapUvSet > 0;
+}
+
+bool ShaderBuilderGen::IsLit() const {
+    return !plainPass && !secondPass && viewAttr && !QoShaderAttrFeature(viewAttr, kQoFeatUnlit);
+}
+
 bool ShaderBuilderGen::GenerateSource(const ShaderBuildDesc* desc, QoShaderPPContext* context) {
     if (!desc || !desc->attr || !context)
         return false;
-    BuilderGen g{desc, desc->attr, BuilderMtl(desc), context, {}, true};
+    viewAttr = desc->attr;
+    viewMtl = desc->mtl;
+    plainPass = desc->shadowPass ? 1 : 0;
+    secondPass = QoShaderMtlParticle(desc->mtl) ? 1 : 0;
+    viewLevel = desc->level;
+    BuilderGen g{*this, desc, desc->attr, BuilderMtl(desc), context, {}, true};
     g.run();
     return g.ok;
 }

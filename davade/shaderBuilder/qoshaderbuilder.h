@@ -102,6 +102,34 @@ public:
     virtual bool GenerateSource(const ShaderBuildDesc* desc, QoShaderPPContext* ctx);
 
     uint8_t GetOptionA() const { return ctx.optionA; }
+
+    // The material tests the generation asks (set up from the request by
+    // GenerateSource). With the plain-pass byte set (a pass that ignores
+    // surface features) every surface test is false.
+    // Skinned vertices (vertex bit 16 or 17) with blend shapes (bit 22).
+    bool HasSkinnedBlendShapes() const;
+    // Feature bit 2 with a fresnel factor below 1.
+    bool UsesPerPixelFresnel() const;
+    // Feature bits 5 and 15.
+    bool UsesSphereEnvMap() const;
+    // Feature bit 15.
+    bool UsesShineMap() const;
+    // Feature bits 36, 35 and 61: each asks for the specular stages.
+    bool HasSpecularA() const;
+    bool HasSpecularB() const;
+    bool HasSpecularC() const;
+    // Lightmapped (bit 26) with a lightmap uv set, smooth (bit 34) or not.
+    bool UsesSmoothLightmap() const;
+    bool UsesDirectionalLightmap() const;
+    // Neither pass byte set and not unlit (bit 12).
+    bool IsLit() const;
+
+    // The builder's view of the material it builds for.
+    const QoShaderAttr* viewAttr = nullptr;
+    const QoMaterial* viewMtl = nullptr;
+    uint8_t plainPass = 0;   // the shadow pass
+    uint8_t secondPass = 0;  // the particle variant, drawn unlit
+    int32_t viewLevel = 0;
     // The loader: the main source named (among the embedded texts, else along
     // the search path), or the caller's text, copied into the 66,560-byte
     // buffer; the result (the buffer, or null when the text is missing or

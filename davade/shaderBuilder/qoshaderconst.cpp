@@ -241,7 +241,7 @@ void QoConstAddTable(const QoShaderConstEntry* table, int32_t count, int32_t sta
             r.registersPerElement = 4;
         } else {
             const int32_t bytes = QoConstElementBytes(e.type);
-            r.registerCount = (bytes * elements + 15) / 16;
+            r.registerCount = QoShaderConstRegisters(e.type, e.arrayCount, e.id);
             r.registersPerElement = (bytes + 15) / 16;
         }
     }
@@ -271,6 +271,17 @@ bool QoConstPrintColour(QoShaderText* out, uint32_t colour) {
 }
 
 }  // namespace
+
+int32_t QoShaderConstRegisters(int32_t type, int32_t count, int32_t arraySource) {
+    if (count == kQoArrayNone)
+        count = 1;
+    else if (count == kQoArraySetElsewhere)
+        count = arraySource == kQoConstIdSkinMatrix ? 24 : 0;
+    const uint32_t bytes = uint32_t(QoConstElementBytes(type));
+    if (count <= 0 || bytes == 0)
+        return 0;
+    return int32_t((uint32_t(count) * bytes + 15u) / 16u);
+}
 
 const QoShaderConstEntry* QoShaderConstVertexTable() { return kQoConstVertexTable; }
 const QoShaderConstEntry* QoShaderConstPixelTable() { return kQoConstPixelTable; }

@@ -77,6 +77,12 @@ const QoShaderConstRecord* QoShaderConstFindName(const char* name);
 // The records cleared as before the first build.
 void QoShaderConstResetForTests();
 
+// The 16-byte constant registers `count` elements of the type take: (count x
+// element bytes + 15) / 16. A count of -1 is one element; -2 is 24 for the
+// skinning matrices (array source 25) and nothing for any other source. A
+// type without elements (0, the samplers and above) takes none.
+int32_t QoShaderConstRegisters(int32_t type, int32_t count, int32_t arraySource);
+
 // The vertex registers of `world` (id 18) and `skinMatrix` (id 25) on the
 // current shader level (QoShaderLevel): the last entry of the vertex table
 // with the id decides; -1 when it is compiler-placed or missing.

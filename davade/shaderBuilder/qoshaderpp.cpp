@@ -730,7 +730,7 @@ void QoSppParser::pragma(QoSppLineReader rest) {
         if (!storage)
             return;
         if (shared)
-            storage = kQoStorageSharedUniform;
+            storage = QoShaderUniformFlags(true, true, true);
         int32_t vreg = -1;
         int32_t freg = -1;
         t = rest.next();
@@ -747,9 +747,7 @@ void QoSppParser::pragma(QoSppLineReader rest) {
             // Register words make the code say which programs the uniform has
             // a place in; without any it belongs to both.
             if (vreg >= 0 || freg >= 0)
-                storage = kQoStorageUniformBit | (shared ? kQoStorageSharedBit : 0) |
-                          (vreg >= 0 ? kQoStorageVertexBit : 0) |
-                          (freg >= 0 ? kQoStoragePixelBit : 0);
+                storage = QoShaderUniformFlags(shared, vreg >= 0, freg >= 0);
         }
         if (!QoSppEqual(t, ","))
             return;
@@ -1296,4 +1294,9 @@ bool QoShaderPPEvaluateText(QoShaderPPContext* ctx, const char* text, int32_t* v
     const bool ok = e && QoSppEvaluate(ctx, e, value);
     QoTextPoolFree(&pool);
     return ok;
+}
+
+int32_t QoShaderUniformFlags(bool shared, bool inVertex, bool inFragment) {
+    return kQoStorageUniformBit | (shared ? kQoStorageSharedBit : 0) |
+           (inVertex ? kQoStorageVertexBit : 0) | (inFragment ? kQoStoragePixelBit : 0);
 }

@@ -71,6 +71,10 @@ enum : int32_t {
     kQoStoragePixelUniform = 0x1020,
     kQoStorageVertexUniform = 0x2020,
 };
+// The storage code of a uniform declared through the declare pragma: the
+// uniform bit, the shared bit, and the bit of each program it has a register
+// in.
+int32_t QoShaderUniformFlags(bool shared, bool inVertex, bool inFragment);
 
 // Declared types.
 enum : int32_t {

@@ -220,8 +220,7 @@ void PholmData_WriteTerrains(int32_t h, const PholmDataWriteScene& s) {
             QoFileWriteByte(h, b);
         QoFileWriteShort(h, d->dataWord1);
         QoFileWriteShort(h, d->dataWord2);
-        for (int32_t v : {d->quadCount, d->vertexCount, d->nodeCount, d->materialCount})
-            QoFileWriteInt(h, v);
+        QoFileWriteInt4(h, d->quadCount, d->vertexCount, d->nodeCount, d->materialCount);
         QoFileWriteShort(h, int16_t(d->leafCount));
         QoFileWriteShort(h, 0);
         for (int i = 0; i < 6; ++i)

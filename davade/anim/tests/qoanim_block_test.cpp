@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "davade/anim/qoanim.h"
@@ -175,4 +176,64 @@ TEST_F(AnimBlockTest, NestingIsBoundedAndReferencesAreBudgeted) {
     for (int i = 0; i < many; ++i)
         BlockWord(t, arr + 4u * i) = sub;
     EXPECT_FALSE(QoAnimRelocate(t.data(), t.data(), 0, t.size()));
+}
+
+TEST_F(AnimBlockTest, TaggedDataBlocksReadyTheAnimationAfterTheirTableWord) {
+    const std::vector<uint8_t> part = BlockPart(5);
+    // Word 0 the table offset, the animation from byte 4, then (with
+    // `slots` >= 0) the table: its count and one slot naming the field at
+    // `field` bytes from the block's end (the slot itself is the last word).
+    auto tagged = [&](int32_t slots, int64_t field) {
+        std::vector<uint8_t> b(4);
+        b.insert(b.end(), part.begin(), part.end());
+        while (b.size() % 4)
+            b.push_back(0);
+        if (slots < 0)
+            return b;
+        const uint32_t at = uint32_t(b.size());
+        std::memcpy(b.data(), &at, 4);
+        b.resize(b.size() + 8);
+        std::memcpy(b.data() + at, &slots, 4);
+        const int64_t slotAt = int64_t(b.size()) - 4;
+        const int32_t self = int32_t(int64_t(b.size()) - field - slotAt);
+        std::memcpy(b.data() + slotAt, &self, 4);
+        return b;
+    };
+    const int64_t whole = int64_t(4 + (part.size() + 3) / 4 * 4 + 8);
+    const struct {
+        const char* what;
+        int32_t slots;
+        int64_t field;
+        bool ready;
+    } cases[] = {
+        {"no table", -1, 0, true},
+        {"an empty table", 0, 0, true},
+        {"a slot naming the tag word", 1, whole - 4, true},
+        {"a slot naming the last word", 1, 4, true},
+        {"a slot naming a word across the end", 1, 3, false},
+        {"a slot before the block", 1, whole + 4, false},
+        {"more slots than the block holds", 2, 4, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> b = tagged(c.slots, c.field);
+        void* anim = QoAnimRelocate(b.data(), b.size());
+        EXPECT_EQ(anim, c.ready ? b.data() + 4 : nullptr) << c.what;
+        if (anim) {
+            EXPECT_FLOAT_EQ(BlockValue(anim), 5.0f) << c.what;
+        }
+    }
+    // Version byte 7 is a tag like any other; a refused animation is no block.
+    std::vector<uint8_t> seven = tagged(-1, 0);
+    seven[4] = 7;
+    EXPECT_EQ(QoAnimRelocate(seven.data(), seven.size()), seven.data() + 4);
+    std::vector<uint8_t> cut = tagged(-1, 0);
+    EXPECT_EQ(QoAnimRelocate(cut.data(), 40), nullptr);
+    // Untagged blocks go to the old-format converter, which knows none; a
+    // null block or size is null.
+    std::vector<uint8_t> old = tagged(-1, 0);
+    old[6] = 'X';
+    EXPECT_EQ(QoAnimRelocate(old.data(), old.size()), nullptr);
+    EXPECT_EQ(QoAnimRelocate(old.data(), 6), nullptr);
+    EXPECT_EQ(QoAnimRelocate(nullptr, 64), nullptr);
+    EXPECT_EQ(QoAnimRelocate(old.data(), size_t(0)), nullptr);
 }

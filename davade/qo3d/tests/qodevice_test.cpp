@@ -380,6 +380,16 @@ TEST_F(DeviceManager, AntiAliasLevelsAndTheAccessors) {
     EXPECT_FALSE(d.HasAntiAliasLevels());  // level 0 does not count
     d.multiSampleQuality[4] = 0;
     EXPECT_TRUE(d.HasAntiAliasLevels());
+    // Mode by mode: only those with a quality entry, and none before probing.
+    const bool available[kQoAntiAliasLevels] = {true, false, false, false, true};
+    for (int32_t mode = 0; mode < kQoAntiAliasLevels; ++mode)
+        EXPECT_EQ(QoD3DIsMultisampleModeAvailable(mode), available[mode]) << mode;
+    EXPECT_FALSE(QoD3DIsMultisampleModeAvailable(-1));
+    EXPECT_FALSE(QoD3DIsMultisampleModeAvailable(kQoAntiAliasLevels));
+    d.multiSampleTableBuilt = 0;
+    for (int32_t mode = 0; mode < kQoAntiAliasLevels; ++mode)
+        EXPECT_FALSE(QoD3DIsMultisampleModeAvailable(mode)) << mode;
+    d.multiSampleTableBuilt = 1;
 
     d.antiAlias = 3;
     EXPECT_TRUE(d.AntiAliasOn());

@@ -220,4 +220,88 @@ TEST_F(EffectTex, StepwiseCoders) {
     EXPECT_TRUE(QoEffectTexDecompressTexture(first, jpeg.data(), size));
 }
 
+TEST_F(EffectTex, PassesBeginAndEndThroughTheirStates) {
+    QoTexture* source = Texture(16, 256);
+    QoTexture* target = Texture(16, 256);
+    Fill(source, 9);
+    Bytes jpeg(65536);
+    size_t size = 0;
+    {
+        QoEffectTexCompressor c(source, jpeg.data(), jpeg.size(), 90, 3);
+        EXPECT_EQ(c.rowsPerStep, 86);
+        EXPECT_EQ(c.state, 1);
+        EXPECT_NE(c.pixels, nullptr);
+        EXPECT_EQ(c.Begin(), nullptr);  // a pass already runs
+        EXPECT_TRUE(c.Step());
+        EXPECT_EQ(c.currentRow, 86);
+        EXPECT_TRUE(c.Step());
+        EXPECT_FALSE(c.Step());
+        EXPECT_EQ(c.currentRow, 256);
+        EXPECT_EQ(c.state, 3);
+        size = c.Size();
+        EXPECT_GT(size, 100u);
+        c.End();  // a second end does nothing
+        EXPECT_EQ(c.Size(), size);
+        // A new pass on the same object codes the same bytes.
+        const Bytes first(jpeg.begin(), jpeg.begin() + ptrdiff_t(size));
+        EXPECT_NE(c.Begin(), nullptr);
+        EXPECT_EQ(c.state, 1);
+        EXPECT_EQ(c.currentRow, 0);
+        while (c.Step()) {
+        }
+        EXPECT_EQ(c.Size(), size);
+        EXPECT_EQ(Bytes(jpeg.begin(), jpeg.begin() + ptrdiff_t(size)), first);
+        // Ended short of its rows, a pass fails and lets the texture go.
+        Bytes other(65536);
+        c.destination = other.data();
+        EXPECT_NE(c.Begin(), nullptr);
+        EXPECT_TRUE(c.Step());
+        c.End();
+        EXPECT_EQ(c.state, 3);
+        EXPECT_TRUE(c.Failed());
+        EXPECT_EQ(c.Size(), 0u);
+    }
+    {
+        QoEffectTexDecompressor d(jpeg.data(), size, target, nullptr, 3);
+        EXPECT_EQ(d.state, 1);
+        EXPECT_EQ(d.rowsPerStep, 86);
+        EXPECT_EQ(d.rowStride, 16 * 4);
+        EXPECT_EQ(d.currentRow, 86);  // the first step ran in the set-up
+        EXPECT_TRUE(d.Step());
+        EXPECT_FALSE(d.Step());
+        EXPECT_EQ(d.state, 3);
+        EXPECT_FALSE(d.Failed());
+        d.End();
+        EXPECT_EQ(d.state, 3);
+    }
+    // The round trip gives what the one-call decoding gives.
+    QoTexture* whole = Texture(16, 256);
+    EXPECT_TRUE(QoEffectTexDecompressTexture(whole, jpeg.data(), size));
+    EXPECT_EQ(Pixels(whole), Pixels(target));
+    EXPECT_LE(MaxColourError(Pixels(source), Pixels(target), 16, 100), 12);
+    {
+        // Dropped half way: the output is unlocked again.
+        QoEffectTexDecompressor d(jpeg.data(), size, target, nullptr, 3);
+        EXPECT_EQ(d.state, 1);
+    }
+    EXPECT_EQ(Pixels(target).size(), size_t(16 * 256 * 4));
+
+    // A texture that cannot be locked: the decompressor stays in state 0,
+    // the compressor has no pixels; ending either does nothing.
+    QoTexture none{};
+    none.width = 16;
+    none.height = 256;
+    QoEffectTexDecompressor d(jpeg.data(), size, &none, nullptr, 3);
+    EXPECT_EQ(d.state, 0);
+    EXPECT_EQ(d.Begin(), nullptr);
+    d.End();
+    EXPECT_EQ(d.state, 0);
+    EXPECT_FALSE(d.Step());
+    QoEffectTexCompressor c(&none, jpeg.data(), jpeg.size(), 90, 3);
+    EXPECT_EQ(c.pixels, nullptr);
+    EXPECT_NE(c.state, 1);
+    c.End();
+    EXPECT_FALSE(c.Step());
+}
+
 }  // namespace

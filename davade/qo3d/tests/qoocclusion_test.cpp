@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -268,3 +269,65 @@ TEST_F(Occlusion, ManagerTestsTheLastSubmissionPreparedOnDemandAndCounts) {
 }
 
 }  // namespace
+
+TEST_F(Occlusion, ListOperationsCompareAndSwitches) {
+    // Constructed: off, second switch on, facing 0.3, no area limit.
+    EXPECT_FALSE(QoOccluderIsEnabled());
+    EXPECT_EQ(QoOcclusionMgr.active, 1);
+    EXPECT_FLOAT_EQ(QoOcclusionMgr.minFacing, 0.3f);
+    EXPECT_EQ(QoOcclusionMgr.minArea, -1.0f);
+    Init(2);
+    EXPECT_TRUE(QoOccluderIsEnabled());
+    EXPECT_TRUE(QoOccluderIsFullyEnabled());
+    QoOccluderSetSecondEnable(0);
+    EXPECT_TRUE(QoOccluderIsEnabled());
+    EXPECT_FALSE(QoOccluderIsFullyEnabled());
+    QoOccluderSetSecondEnable(1);
+    QoOccluderSetMinSize(0.5f);
+    QoOccluderSetMinArea(0.25f);
+    EXPECT_EQ(QoOcclusionMgr.minFacing, 0.5f);
+    EXPECT_EQ(QoOcclusionMgr.minArea, 0.25f);
+
+    // Add writes w = 1 and unprepares; a full list stays as it is.
+    QoOccluderList& list = QoOcclusionMgr.lists[0];
+    const QoVec a{1, 2, 3}, b{4, 5, 6}, c{7, 8, 9}, d{10, 11, 12};
+    list.prepared = 1;
+    list.Add(&a, &b, &c, &d);
+    list.Add(&d, &c, &b, &a);
+    EXPECT_EQ(list.prepared, 0);
+    EXPECT_EQ(list.items[0].corners[3].x, 10.0f);
+    EXPECT_EQ(list.items[0].corners[1].w, 1.0f);
+    list.prepared = 1;
+    list.Add(&a, &a, &a, &a);
+    EXPECT_EQ(list.count, 2);
+    EXPECT_EQ(list.prepared, 1);
+    EXPECT_EQ(list.items[1].corners[0].x, 10.0f);
+    list.ClearProcessed();
+    EXPECT_EQ(list.prepared, 0);
+    list.validCount = 2;
+    list.Clear();
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.validCount, 0);
+    EXPECT_EQ(list.capacity, 2);
+
+    // The compare: rejected last, nearer farthest corner first, equal depths
+    // by index in both orders.
+    QoOccluder items[3] = {};
+    items[0].maxW = 5;
+    items[1].maxW = 3;
+    items[2].maxW = 3;
+    QoOccluderList sorted = {};
+    sorted.items = items;
+    const struct {
+        int32_t a, b, result;
+    } cases[] = {{2, -1, -1}, {-1, 0, 1}, {-1, -1, 0}, {2, 0, -1},
+                 {0, 2, 1},   {1, 2, -1}, {2, 1, 1},   {1, 1, 0}};
+    for (const auto& k : cases)
+        EXPECT_EQ(QoOccluderCompare(&sorted, k.a, k.b), k.result) << k.a << " " << k.b;
+    int32_t order[3] = {2, -1, 0};
+    std::sort(order, order + 3,
+              [&](int32_t x, int32_t y) { return QoOccluderCompare(&sorted, x, y) < 0; });
+    EXPECT_EQ(order[0], 2);
+    EXPECT_EQ(order[1], 0);
+    EXPECT_EQ(order[2], -1);
+}

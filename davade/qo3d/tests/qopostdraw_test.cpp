@@ -255,6 +255,37 @@ TEST_F(PostDraw, WorkingTargetsAreTheScreenCappedAndPowersOfTwoWhenAskedFor) {
     EXPECT_EQ(QoRndrTargetPoolRecord(place), nullptr);
 }
 
+TEST_F(PostDraw, TheFirstWorkingTargetIsTheGlowTargetWithItsFalloffKernel) {
+    // Before the working size is known only the kernel is filled.
+    EXPECT_EQ(QoRndrCreateGlowTarget(), nullptr);
+    ASSERT_EQ(QoRndrGlowKernel.Count(), kQoRndrGlowKernelTaps);
+    const float w0 = 0.2375f, w1 = 0.1584f;
+    EXPECT_NEAR(QoRndrGlowKernel[4], w0, 1e-4f);
+    EXPECT_NEAR(QoRndrGlowKernel[3], w1, 1e-4f);
+    EXPECT_NEAR(QoRndrGlowKernel[5], w1, 1e-4f);
+    float sum = 0;
+    for (uint32_t i = 0; i < kQoRndrGlowKernelTaps; ++i) {
+        sum += QoRndrGlowKernel[i];
+        EXPECT_EQ(QoRndrGlowKernel[i], QoRndrGlowKernel[8 - i]);
+    }
+    EXPECT_NEAR(sum, 1.0f, 1e-6f);
+    EXPECT_NEAR(QoRndrGlowKernel[0], QoRndrGlowKernel[4] / (1.5f * 1.5f * 1.5f * 1.5f), 1e-6f);
+
+    // The working targets' start-up makes it: one level, the glow usage, 102.
+    MakeDevice(64, 32);
+    QoRndrWorkingTargetsResize(300, 200);
+    QoTexture* t = QoRndrWorkingTargets.targets[0];
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->usage, 0x201u);
+    EXPECT_EQ(t->format, 102);
+    EXPECT_EQ(t->levelCount, 1);
+    EXPECT_EQ(t->width, QoRndrWorkingTargets.width);
+    EXPECT_EQ(QoRndrWorkingTargets.targets[1]->usage, uint32_t(kQoTexUsageRenderTarget));
+    // Made again, the same record at the size.
+    EXPECT_EQ(QoRndrCreateGlowTarget(), t);
+    EXPECT_EQ(QoRndrGlowKernel.Count(), kQoRndrGlowKernelTaps);
+}
+
 TEST_F(PostDraw, TheCopyOfTheFullScreenMeshFollowsTheTargetSize) {
     const struct {
         uint32_t w, h;

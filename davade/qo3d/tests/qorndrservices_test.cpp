@@ -108,6 +108,67 @@ TEST(RndrServicesJobsIsolated, WaitReturnsWhenABackgroundJobEnds) {
     QoJobWait(job);
 }
 
+// The render job owner waits for every queued job, a running one among them,
+// and empties itself; queuing past its 512 slots first waits for those.
+TEST(RndrServicesJobsIsolated, TheJobOwnerWaitsForEveryQueuedJob) {
+    g_rndrServicesGate = false;
+    g_rndrServicesRan = 0;
+    QoRndrWaitJobs();  // none: at once
+    static QoStreamJob done[kQoRndrJobSlots + 1];
+    for (QoStreamJob& j : done)
+        j.state = kQoStreamJobFinished;
+    QoRndrQueueJob(nullptr);
+    EXPECT_EQ(QoRndrJobOwner.count, 0);
+    for (QoStreamJob& j : done)
+        QoRndrQueueJob(&j);
+    EXPECT_EQ(QoRndrJobOwner.count, 1);  // the full owner was waited for first
+    EXPECT_EQ(QoRndrJobOwner.slots[0], &done[kQoRndrJobSlots]);
+
+    testing::internal::CaptureStdout();
+    QoStreamProcessManager::Init(1);
+    testing::internal::GetCapturedStdout();
+    static const QoStreamProgram program = {42, RndrServicesBlockedJob, nullptr};
+    QoStreamJob* job = QoStreamJobAlloc(&program);
+    ASSERT_NE(job, nullptr);
+    job->Submit();
+    QoRndrQueueJob(job);
+    std::thread opener([] { g_rndrServicesGate = true; });
+    QoRndrWaitJobs();
+    EXPECT_EQ(g_rndrServicesRan.load(), 1);
+    EXPECT_FALSE(QoJobIsNotDone(job));
+    EXPECT_EQ(QoRndrJobOwner.count, 0);
+    EXPECT_EQ(QoRndrJobOwner.slots[1], nullptr);
+    opener.join();
+    QoStreamProcessManager::ResetForTests();
+}
+
+TEST(RndrServicesParams, ABlockChangesWhenAComparedPartDiffersOrItIsForced) {
+    QoParamBlockRecord r{};
+    EXPECT_FALSE(QoParamBlockChanged(&r, false));
+    r.force = 1;
+    EXPECT_TRUE(QoParamBlockChanged(&r, false));  // forced, unchanged
+    EXPECT_EQ(r.force, 0);
+    EXPECT_FALSE(QoParamBlockChanged(&r, false));
+    // A partial test ignores the four floats and the two bytes and does not
+    // copy them; a full one sees and copies them.
+    r.current.second[3] = 2;
+    r.current.bytes[1] = 5;
+    EXPECT_FALSE(QoParamBlockChanged(&r, true));
+    EXPECT_EQ(r.applied.second[3], 0.0f);
+    r.current.first[6] = 1;
+    EXPECT_TRUE(QoParamBlockChanged(&r, true));
+    EXPECT_EQ(r.applied.first[6], 1.0f);
+    EXPECT_EQ(r.applied.second[3], 0.0f);
+    EXPECT_EQ(r.applied.bytes[1], 0);
+    EXPECT_TRUE(QoParamBlockChanged(&r, false));
+    EXPECT_EQ(r.applied.second[3], 2.0f);
+    EXPECT_EQ(r.applied.bytes[1], 5);
+    EXPECT_FALSE(QoParamBlockChanged(&r, false));
+    r.current.single = 0.5f;
+    EXPECT_TRUE(QoParamBlockChanged(&r, true));
+    EXPECT_FALSE(QoParamBlockChanged(nullptr, false));
+}
+
 TEST_F(RndrServicesTest, SkeletonBoxAndOneShotJointBox) {
     UseCamera();
     QoSkelJoint bones[2] = {};
@@ -201,8 +262,10 @@ TEST_F(RndrServicesTest, ScatterResultsWithoutPoints) {
         const QoScatterModel* model;
         const QoMtx* place;
         int32_t result;
-    } cases[] = {{&noParts, &f.place, 1},  {&hidden, &f.place, 1},
-                 {&firstWithoutJoint, &f.place, 1}, {&excluded.model, &f.place, 1},
+    } cases[] = {{&noParts, &f.place, 1},
+                 {&hidden, &f.place, 1},
+                 {&firstWithoutJoint, &f.place, 1},
+                 {&excluded.model, &f.place, 1},
                  {&f.model, &behind, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(QoModelScatterPoints(c.model, c.place, f.joints, 4, out, 0), c.result);
@@ -233,9 +296,9 @@ TEST_F(RndrServicesTest, TreeVisibilityMarksInstances) {
     UseCamera();
     const QoInstTreeNode nodes[] = {
         {{-200, -5, 2}, {5, 5, 90}, {1, 2}, 4, 0},
-        {{-15, -1, 10}, {-5, 1, 12}, {-1, -1}, 1, 0},  // crosses the left side
-        {{-1, -1, 10}, {1, 1, 12}, {4, 5}, 2, 1},        // wholly inside
-        {{-1, -1, -20}, {1, 1, -10}, {-1, -1}, 1, 3},    // behind
+        {{-15, -1, 10}, {-5, 1, 12}, {-1, -1}, 1, 0},        // crosses the left side
+        {{-1, -1, 10}, {1, 1, 12}, {4, 5}, 2, 1},            // wholly inside
+        {{-1, -1, -20}, {1, 1, -10}, {-1, -1}, 1, 3},        // behind
         {{500, 500, 500}, {501, 501, 501}, {-1, -1}, 1, 1},  // would be 0 if tested
         {{500, 500, 500}, {501, 501, 501}, {-1, -1}, 1, 2},
     };

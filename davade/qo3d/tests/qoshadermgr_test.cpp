@@ -644,3 +644,16 @@ TEST_F(ShaderMgrTest, ASecondThreadIsReported) {
 }
 
 }  // namespace
+
+TEST(ShaderObject, HasBothProgramsOnlyWithTheVertexAndThePixelProgram) {
+    QoShaderObjectPC o;
+    EXPECT_FALSE(o.HasBothPrograms());
+    alignas(8) uint8_t vertex[8] = {}, pixel[8] = {};
+    o.vertexShader = reinterpret_cast<plat::gfx::VertexShader*>(vertex);
+    EXPECT_FALSE(o.HasBothPrograms());
+    o.pixelShader = reinterpret_cast<plat::gfx::PixelShader*>(pixel);
+    EXPECT_TRUE(o.HasBothPrograms());
+    o.vertexShader = nullptr;
+    EXPECT_FALSE(o.HasBothPrograms());
+    o.pixelShader = nullptr;
+}

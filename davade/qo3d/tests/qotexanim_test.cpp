@@ -269,6 +269,27 @@ TEST_F(TexAnim, RepeatBodiesRunCountPlusOneTimes) {
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3, 0, 0}));
 }
 
+TEST_F(TexAnim, ARepeatOfTwoShowsItsFrameThreeTimesAndAMaskOfZeroNeverRuns) {
+    const struct {
+        const char* text;
+        std::vector<int32_t> seen;
+    } cases[] = {
+        {"repeat 2 0\ntex 1\nrepend\ntex 5\nend\n", {1, 1, 1, 5, 5}},
+        {"scriptmask 0\ntex 1\ntex 2\nend\n", {0, 0, 0, 0, 0}},
+        {"scriptmask 1\ntex 1\ntex 2\nend\n", {1, 2, 2, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        QoTexAnimVM* vm = Start(Compile(c.text));
+        std::vector<int32_t> seen;
+        for (size_t i = 0; i < c.seen.size(); ++i) {
+            Update(1);
+            seen.push_back(vm->currentFrame);
+        }
+        EXPECT_EQ(seen, c.seen) << c.text;
+        QoTexAnimGroupRemove(&entry_);
+    }
+}
+
 TEST_F(TexAnim, EndlessRepeatLoopsUntilAnEventMovesIt) {
     QoTexAnimVM* vm = Start(Compile("repeat 0 0\ntex 1\ntex 2\nrepend\non 4\ntex 6\nend\n"));
     for (int i = 0; i < 50; ++i)

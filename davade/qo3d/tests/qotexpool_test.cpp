@@ -312,6 +312,11 @@ TEST_F(TexPool, DeviceFormatsGiveEngineIds) {
                  {0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(QoD3DFormatToTexType(c.format), c.id) << c.format;
+    // A chosen format wins over the table: D24S8 chosen for depth-stencil.
+    QoDeviceRecord.depthStencilFormat = gfx::kFormatD24S8;
+    EXPECT_EQ(QoD3DFormatToTexType(gfx::kFormatD24S8), 113);
+    QoDeviceRecord.depthTextureFormat = gfx::kFormatL8;
+    EXPECT_EQ(QoD3DFormatToTexType(gfx::kFormatL8), 111);
 }
 
 }  // namespace

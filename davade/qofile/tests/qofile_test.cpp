@@ -365,6 +365,32 @@ TEST_F(FileLayerTest, TypedReadsAndWritesFollowTheSwapSwitches) {
     QoFileClose(h);
 }
 
+TEST_F(FileLayerTest, FourIntsAndAnIntAtAPointerWriteThroughTheIntWrite) {
+    uint8_t out[20] = {};
+    int32_t h = QoMemFileOpen(out, sizeof out, 1);
+    EXPECT_EQ(QoFileWriteInt4(h, 1, -2, 0x01020304, 4), 16);
+    const int32_t v = 0x0A0B0C0D;
+    EXPECT_EQ(QoFileWriteIntAt(&v, h), 4);
+    EXPECT_EQ(QoFileWriteIntAt(nullptr, h), 0);
+    EXPECT_EQ(QoFileWriteInt4(h, 5, 6, 7, 8), 0);  // the memory file is full
+    int32_t words[5];
+    std::memcpy(words, out, sizeof words);
+    EXPECT_EQ(words[0], 1);
+    EXPECT_EQ(words[1], -2);
+    EXPECT_EQ(words[2], 0x01020304);
+    EXPECT_EQ(words[3], 4);
+    EXPECT_EQ(words[4], v);
+    QoFileClose(h);
+    // Swapped like every int write.
+    h = QoMemFileOpen(out, sizeof out, 1);
+    QoFileSetSwapWrite(1);
+    EXPECT_EQ(QoFileWriteIntAt(&v, h), 4);
+    QoFileSetSwapWrite(0);
+    EXPECT_EQ(out[0], 0x0A);
+    EXPECT_EQ(out[3], 0x0D);
+    QoFileClose(h);
+}
+
 TEST_F(FileLayerTest, MemoryFiles) {
     char data[10] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
     const int32_t h = QoMemFileOpen(data, 10, 0);

@@ -818,3 +818,82 @@ TEST_F(ShaderBuilderTest, TheUberShaderCompilesOnLevelsTwoThreeAndSix) {
 }
 
 }  // namespace
+
+TEST_F(ShaderBuilderTest, MaterialTestsAnswerFromTheViewAndThePlainPassSilencesThem) {
+    using Test = bool (ShaderBuilderGen::*)() const;
+    const struct {
+        const char* what;
+        Test test;
+        std::vector<int32_t> features;
+        float fresnel;
+        uint8_t lightmapUvSet;
+        bool holds;
+    } cases[] = {
+        {"fresnel", &ShaderBuilderGen::UsesPerPixelFresnel, {kQoFeatFresnel}, 0.5f, 0, true},
+        {"fresnel of 1", &ShaderBuilderGen::UsesPerPixelFresnel, {kQoFeatFresnel}, 1.0f, 0, false},
+        {"sphere map",
+         &ShaderBuilderGen::UsesSphereEnvMap,
+         {kQoFeatCubeEnvMap, kQoFeatShineMap},
+         1,
+         0,
+         true},
+        {"cube map alone", &ShaderBuilderGen::UsesSphereEnvMap, {kQoFeatCubeEnvMap}, 1, 0, false},
+        {"shine map", &ShaderBuilderGen::UsesShineMap, {kQoFeatShineMap}, 1, 0, true},
+        {"specular A", &ShaderBuilderGen::HasSpecularA, {36}, 1, 0, true},
+        {"specular B", &ShaderBuilderGen::HasSpecularB, {35}, 1, 0, true},
+        {"specular C", &ShaderBuilderGen::HasSpecularC, {61}, 1, 0, true},
+        {"specular A off", &ShaderBuilderGen::HasSpecularA, {35, 61}, 1, 0, false},
+        {"smooth lightmap", &ShaderBuilderGen::UsesSmoothLightmap, {26, 34}, 1, 2, true},
+        {"smooth lightmap, no set", &ShaderBuilderGen::UsesSmoothLightmap, {26, 34}, 1, 0, false},
+        {"directional lightmap", &ShaderBuilderGen::UsesDirectionalLightmap, {26}, 1, 1, true},
+        {"smooth is not directional",
+         &ShaderBuilderGen::UsesDirectionalLightmap,
+         {26, 34},
+         1,
+         1,
+         false},
+        {"lit", &ShaderBuilderGen::IsLit, {}, 1, 0, true},
+        {"unlit", &ShaderBuilderGen::IsLit, {kQoFeatUnlit}, 1, 0, false},
+    };
+    BuilderUnderTest t(6);
+    ShaderBuilderGen& b = *t.b;
+    for (const auto& c : cases) {
+        QoShaderAttr a;
+        QoShaderAttrInit(&a);
+        for (int32_t bit : c.features)
+            QoShaderAttrSetFeature(&a, bit, true);
+        a.fresnelFactor = c.fresnel;
+        a.lightmapUvSet = c.lightmapUvSet;
+        b.viewAttr = &a;
+        b.plainPass = 0;
+        b.secondPass = 0;
+        EXPECT_EQ((b.*c.test)(), c.holds) << c.what;
+        b.plainPass = 1;
+        EXPECT_FALSE((b.*c.test)()) << c.what << " in the plain pass";
+    }
+    // Lit needs the second pass byte clear too; blend shapes count only on
+    // skinned vertices, in any pass.
+    QoShaderAttr a;
+    QoShaderAttrInit(&a);
+    b.viewAttr = &a;
+    b.plainPass = 0;
+    b.secondPass = 1;
+    EXPECT_FALSE(b.IsLit());
+    QoShaderAttrSetVertex(&a, kQoVtxBlendShape, true);
+    EXPECT_FALSE(b.HasSkinnedBlendShapes());
+    QoShaderAttrSetVertex(&a, kQoVtxSkinned1, true);
+    b.plainPass = 1;
+    EXPECT_TRUE(b.HasSkinnedBlendShapes());
+
+    // A generation views its request's material: the particle variant is
+    // the second pass, and it is drawn unlit.
+    QoMaterial m = BuilderOpaqueMaterial();
+    m.particlePass = 0x6;
+    const BuilderDefineMap d = BuilderDefines(t.b.get(), &m.shaderAttr, &m, 0);
+    EXPECT_EQ(b.viewAttr, &m.shaderAttr);
+    EXPECT_EQ(b.viewMtl, &m);
+    EXPECT_EQ(b.plainPass, 0);
+    EXPECT_EQ(b.secondPass, 1);
+    EXPECT_EQ(b.viewLevel, 6);
+    EXPECT_EQ(BuilderValue(d, "LIGHTING_MODEL"), "DISABLE");
+}

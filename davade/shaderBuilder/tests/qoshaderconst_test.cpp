@@ -185,3 +185,21 @@ TEST_F(ShaderConstTest, Literals) {
 }
 
 }  // namespace
+
+TEST_F(ShaderConstTest, RegistersOfAConstantAndUniformStorage) {
+    const struct {
+        int32_t type, count, source, registers;
+    } cases[] = {
+        {kQoTypeFloat4x4, 3, 0, 12},   {kQoTypeFloat3, 5, 0, 4},    {kQoTypeFloat, -1, 0, 1},
+        {kQoTypeBool, 20, 0, 2},       {kQoTypeFloat3x3, 1, 0, 3},  {kQoTypeHalf2, 3, 0, 2},
+        {kQoTypeFloat4x4, -2, 25, 96}, {kQoTypeFloat, -2, 7, 0},    {kQoTypeFloat4x4, -2, 7, 0},
+        {kQoTypeSampler2D, 4, 0, 0},   {kQoTypeUndefined, 4, 0, 0}, {kQoTypeFloat4, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QoShaderConstRegisters(c.type, c.count, c.source), c.registers)
+            << c.type << " " << c.count << " " << c.source;
+    EXPECT_EQ(QoShaderUniformFlags(false, true, false), 0x2020);
+    EXPECT_EQ(QoShaderUniformFlags(true, true, true), 0x7020);
+    EXPECT_EQ(QoShaderUniformFlags(false, false, true), 0x1020);
+    EXPECT_EQ(QoShaderUniformFlags(false, true, true), int32_t(kQoStorageUniform));
+}

@@ -1,0 +1,185 @@
+#include "davade/qo3d/qomeshdeform.h"
+
+#include "davade/qocore/qoparallel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct MeshDeformV3 {
+    float x, y, z;
+};
+
+MeshDeformV3 MeshDeformSub(const float* a, const float* b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+MeshDeformV3 MeshDeformCross(const MeshDeformV3& a, const MeshDeformV3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The unit vector along v; a vector of no length stays as it is.
+MeshDeformV3 MeshDeformUnit(const MeshDeformV3& v) {
+    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(l > 0.0f))
+        return v;
+    return {v.x / l, v.y / l, v.z / l};
+}
+
+// p x M of a row-vector matrix, with the translation row when `point`.
+void MeshDeformTransform(const float* p, const QoMtx& m, bool point, float* out) {
+    for (int c = 0; c < 3; ++c) {
+        float s = p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c];
+        if (point)
+            s += m.m[3][c];
+        out[c] = s;
+    }
+}
+
+// w0 (p x M0) + w1 (p x M1) + w2 (p x M2), the identity for a bone the mesh
+// does not have.
+void MeshDeformBlend(const QoMeshDeform& d, const QoDeformSourceVertex& s, const float* p,
+                     bool point, float* out) {
+    out[0] = out[1] = out[2] = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        const float w = s.weights[k];
+        float t[3] = {p[0], p[1], p[2]};
+        const uint8_t b = s.bones[k];
+        if (b != kQoDeformNoBone && d.bones && b < d.boneCount)
+            MeshDeformTransform(p, d.bones[b], point, t);
+        out[0] += w * t[0];
+        out[1] += w * t[1];
+        out[2] += w * t[2];
+    }
+}
+
+void MeshDeformRange(const QoDeformJob* job, int32_t count, int32_t* first, int32_t* end) {
+    *first = std::max(job->first, 0);
+    *end = std::min(job->end, count);
+}
+
+// The deformation the parallel loop's workers read.
+const QoMeshDeform* g_meshDeformRunning = nullptr;
+
+template <int32_t (*Job)(const QoMeshDeform*, QoDeformJob*)>
+uint32_t MeshDeformWorker(void* argument) {
+    auto* chunk = static_cast<QoParallelChunk*>(argument);
+    QoDeformJob job{chunk->begin, chunk->end, 0};
+    chunk->result = Job(g_meshDeformRunning, &job);
+    return 0;
+}
+
+}  // namespace
+
+int32_t QoDeformSkinJob(const QoMeshDeform* d, QoDeformJob* job) {
+    int32_t first = 0, end = 0;
+    MeshDeformRange(job, d->vertexCount, &first, &end);
+    const int32_t n = d->morphWeights && d->morphDeltas ? std::max(d->morphCount, 0) : 0;
+    for (int32_t i = first; i < end; ++i) {
+        const QoDeformSourceVertex& s = d->source[i];
+        QoDeformOutVertex& o = d->out[i];
+        float p[3] = {s.position[0], s.position[1], s.position[2]};
+        const QoVec4* deltas = n ? d->morphDeltas + size_t(i) * size_t(n) : nullptr;
+        int32_t j = 0;
+        // Four targets at a time, then the rest.
+        for (; j + 4 <= n; j += 4)
+            for (int32_t k = j; k < j + 4; ++k) {
+                const float w = d->morphWeights[k];
+                p[0] += w * deltas[k].x;
+                p[1] += w * deltas[k].y;
+                p[2] += w * deltas[k].z;
+            }
+        for (; j < n; ++j) {
+            const float w = d->morphWeights[j];
+            p[0] += w * deltas[j].x;
+            p[1] += w * deltas[j].y;
+            p[2] += w * deltas[j].z;
+        }
+        MeshDeformBlend(*d, s, p, true, o.position);
+        o.positionWord = s.positionWord;
+        o.u = s.u;
+        o.v = s.v;
+        o.zero[0] = o.zero[1] = 0;
+        if (d->rebuildNormals && s.normalPresent == 0) {
+            std::memset(o.normal, 0, sizeof o.normal);
+            o.normalPresent = 0;
+            std::memset(o.tangent, 0, sizeof o.tangent);
+            o.tangentPresent = 0;
+        } else {
+            MeshDeformBlend(*d, s, s.normal, false, o.normal);
+            MeshDeformBlend(*d, s, s.tangent, false, o.tangent);
+            o.normalPresent = 1;
+            o.tangentPresent = 1;
+        }
+    }
+    return 1;
+}
+
+int32_t QoDeformNormalJob(const QoMeshDeform* d, QoDeformJob* job) {
+    int32_t first = 0, end = 0;
+    MeshDeformRange(job, d->indices ? d->triangleCount : 0, &first, &end);
+    for (int32_t t = first; t < end; ++t) {
+        const uint16_t* tri = d->indices + size_t(t) * 3;
+        if (tri[0] >= d->vertexCount || tri[1] >= d->vertexCount || tri[2] >= d->vertexCount)
+            continue;
+        QoDeformOutVertex* v[3] = {&d->out[tri[0]], &d->out[tri[1]], &d->out[tri[2]]};
+        if (v[0]->normalPresent == 1 || v[1]->normalPresent == 1 || v[2]->normalPresent == 1)
+            continue;
+        const MeshDeformV3 e1 = MeshDeformUnit(MeshDeformSub(v[1]->position, v[0]->position));
+        const MeshDeformV3 e2 = MeshDeformUnit(MeshDeformSub(v[2]->position, v[1]->position));
+        const float dv1 = v[1]->v - v[0]->v;
+        const float dv2 = v[2]->v - v[1]->v;
+        const MeshDeformV3 n = MeshDeformUnit(MeshDeformCross(e2, e1));
+        const MeshDeformV3 t3 = MeshDeformUnit(
+            {e1.x * dv2 - e2.x * dv1, e1.y * dv2 - e2.y * dv1, e1.z * dv2 - e2.z * dv1});
+        for (QoDeformOutVertex* o : v) {
+            o->normal[0] += n.x;
+            o->normal[1] += n.y;
+            o->normal[2] += n.z;
+            o->tangent[0] += t3.x;
+            o->tangent[1] += t3.y;
+            o->tangent[2] += t3.z;
+        }
+    }
+    job->result = 1;
+    return 1;
+}
+
+int32_t QoDeformNormaliseJob(const QoMeshDeform* d, QoDeformJob* job) {
+    int32_t first = 0, end = 0;
+    MeshDeformRange(job, d->vertexCount, &first, &end);
+    for (int32_t i = first; i < end; ++i) {
+        QoDeformOutVertex& o = d->out[i];
+        const MeshDeformV3 n = MeshDeformUnit({o.normal[0], o.normal[1], o.normal[2]});
+        MeshDeformV3 t = MeshDeformUnit({o.tangent[0], o.tangent[1], o.tangent[2]});
+        // (n x t) x n: the tangent without its part along the normal.
+        t = MeshDeformCross(MeshDeformCross(n, t), n);
+        o.normal[0] = n.x;
+        o.normal[1] = n.y;
+        o.normal[2] = n.z;
+        o.tangent[0] = t.x;
+        o.tangent[1] = t.y;
+        o.tangent[2] = t.z;
+    }
+    job->result = 1;
+    return 1;
+}
+
+int32_t QoMeshDeformRun(const QoMeshDeform* d) {
+    if (!d || !d->source || !d->out || d->vertexCount <= 0)
+        return 0;
+    g_meshDeformRunning = d;
+    // Enough vertices a chunk that a thread is worth its start.
+    constexpr int32_t kChunk = 2048;
+    int ok = QoParallelFor(0, d->vertexCount, kChunk, MeshDeformWorker<QoDeformSkinJob>);
+    if (ok && d->rebuildNormals) {
+        // The triangles share vertices: one range, on this thread.
+        QoDeformJob all{0, d->triangleCount, 0};
+        QoDeformNormalJob(d, &all);
+        ok = QoParallelFor(0, d->vertexCount, kChunk, MeshDeformWorker<QoDeformNormaliseJob>);
+    }
+    g_meshDeformRunning = nullptr;
+    return ok ? 1 : 0;
+}
