@@ -467,6 +467,7 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
         world->cutscenes = nullptr;
     }
     SceneObjects_Free(world);
+    LevelParts_Release(world);
     if (world->levelSceneSlot >= 0) {
         QoSeamCall("level scene removed from the editor");
         g_levelEditor.RemoveScene(world->levelSceneSlot, nullptr);
