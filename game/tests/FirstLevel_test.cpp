@@ -362,6 +362,15 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
               1)
         << log;
 
+    // The rope bridge over the pit: drawn, it hangs and sags between its
+    // fixed ends.
+    EXPECT_EQ(CountLines(log, "plank chains: 1 made"), 1) << log;
+    EXPECT_EQ(CountLines(log,
+                         "plank chain 0 after 90 frames: 8 of 8 inner planks below the line "
+                         "between its ends"),
+              1)
+        << log;
+
     // The level loaded: the game's own line at the level start names what of
     // it is in place. Only the yard starts, and only once.
     const std::string line =
