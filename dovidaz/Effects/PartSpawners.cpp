@@ -107,6 +107,64 @@ void Parts_SetSpawnerPos(int32_t row, float x, float y, float z) {
     PartSpawnerRows[row].position[2] = z;
 }
 
+int32_t Parts_SpawnDebris(int32_t def, const QoVec* position, int32_t bursts) {
+    const PartDef* d = Parts_GetDef(def);
+    if (!d || d->instances[0] == kPartInstanceNone)
+        return -1;
+    float at[3] = {};
+    if (position) {
+        at[0] = position->x;
+        at[1] = position->y;
+        at[2] = position->z;
+    }
+    const int32_t row = Parts_CreateSpawner(def, at);
+    if (row == -1)
+        return -1;
+    PartSpawner& r = PartSpawnerRows[row];
+    const float t = g_partSystem.clock;
+    r.remainingBursts = bursts;
+    r.windowStart = t;
+    r.windowEnd = t + d->burstBase + Parts_RandomUnit() * d->burstRandom;
+    r.lastEmission = d->emissionRate > 0.0f ? t - 1.0f / d->emissionRate : t;
+    return row;
+}
+
+int32_t Parts_SpawnDebrisScaled(int32_t def, const QoVec* position, int32_t bursts, float scale) {
+    return Parts_SpawnDebris(Parts_GetScaledVariant(def, scale), position, bursts);
+}
+
+void Parts_SetSpawnerMatrix(int32_t row, const QoMtx* matrix) {
+    if (!PartSpawners_live(row) || !matrix)
+        return;
+    PartSpawner& r = PartSpawnerRows[row];
+    r.orientation = *matrix;
+    r.orientation.m[3][0] = r.orientation.m[3][1] = r.orientation.m[3][2] = 0.0f;
+}
+
+void Parts_SetSpawnerTint(int32_t row, float red, float green, float blue) {
+    if (row < 0 || row >= kPartSpawnerRows)
+        return;
+    PartSpawner& r = PartSpawnerRows[row];
+    r.tint[0] = red;
+    r.tint[1] = green;
+    r.tint[2] = blue;
+    r.tintOverride = 1;
+}
+
+void Parts_SetSpawnerCallbacks(int32_t row, const PartSpawnerCallbacks* callbacks) {
+    if (row < 0 || row >= kPartSpawnerRows || !callbacks)
+        return;
+    PartSpawnerRows[row].preSpawn = callbacks->preSpawn;
+    std::memcpy(PartSpawnerRows[row].words, callbacks->words, sizeof callbacks->words);
+}
+
+void Parts_ClearSpawnerCallbacks(int32_t row) {
+    if (row < 0 || row >= kPartSpawnerRows)
+        return;
+    PartSpawnerRows[row].preSpawn = nullptr;
+    std::memset(PartSpawnerRows[row].words, 0, sizeof PartSpawnerRows[row].words);
+}
+
 int32_t Parts_CountSpawners() { return PartSpawnerCount; }
 
 void Parts_ActivateSet(int32_t set) {

@@ -55,6 +55,24 @@ int32_t Parts_CreateSpawner(int32_t def, const float* position);
 void Parts_KillSpawner(int32_t row);
 void Parts_SetSpawnerAngles(int32_t row, int16_t z, int16_t y, int16_t x);
 void Parts_SetSpawnerPos(int32_t row, float x, float y, float z);
+// A spawner of the definition that starts a burst window at once and frees
+// itself after `bursts` windows (0: without end): the row, or -1 for
+// definition -1, one that cannot be emitted or no free row. The scaled form
+// works on the definition's variant at the scale.
+int32_t Parts_SpawnDebris(int32_t def, const QoVec* position, int32_t bursts);
+int32_t Parts_SpawnDebrisScaled(int32_t def, const QoVec* position, int32_t bursts, float scale);
+// The orientation (its translation row cleared); live rows only.
+void Parts_SetSpawnerMatrix(int32_t row, const QoMtx* matrix);
+// The tint the row's parts get instead of the definition's.
+void Parts_SetSpawnerTint(int32_t row, float r, float g, float b);
+// What the row hands to every part it makes: the pre-spawn callback and the
+// eleven words.
+struct PartSpawnerCallbacks {
+    void (*preSpawn)(void* descriptor);
+    uintptr_t words[11];
+};
+void Parts_SetSpawnerCallbacks(int32_t row, const PartSpawnerCallbacks* callbacks);
+void Parts_ClearSpawnerCallbacks(int32_t row);
 int32_t Parts_CountSpawners();
 void Parts_ActivateSet(int32_t set);
 void Parts_DeactivateSet(int32_t set);

@@ -6,6 +6,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qofile/tests/qofile_fixture.h"
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Serialise/BinFileSlots.h"
 
@@ -434,6 +435,57 @@ TEST_F(PartVariantsTest, SpawnersOfOneDefinitionWithoutRandomTimesBurstInStep) {
     EXPECT_GE(PartSpawnerRows[c].windowEnd, 9.25f);
     EXPECT_LT(PartSpawnerRows[c].windowEnd, 9.75f);
     EXPECT_FLOAT_EQ(PartSpawnerRows[c].lastEmission, 8.25f);  // 0.25 x trunc(8.25 / 0.25)
+}
+
+TEST_F(PartVariantsTest, ADebrisSpawnerOpensItsBurstWindowAtOnce) {
+    PartDef& d = PartDefTable[5];
+    d.burstBase = 0.5f;
+    d.gapBase = 9.0f;
+    d.emissionRate = 10.0f;
+    g_partSystem.clock = 20.0f;
+    const QoVec at = {1, 2, 3};
+    const int32_t row = Parts_SpawnDebris(5, &at, 2);
+    ASSERT_NE(row, -1);
+    const PartSpawner& r = PartSpawnerRows[row];
+    EXPECT_EQ(r.remainingBursts, 2);
+    EXPECT_FLOAT_EQ(r.windowStart, 20.0f);
+    EXPECT_FLOAT_EQ(r.windowEnd, 20.5f);
+    EXPECT_FLOAT_EQ(r.lastEmission, 19.9f);
+    EXPECT_FLOAT_EQ(r.position[1], 2.0f);
+    // No definition, one without a model, a scale far from 1 (a variant).
+    EXPECT_EQ(Parts_SpawnDebris(-1, &at, 1), -1);
+    PartDefTable[6].instances[0] = kPartInstanceNone;
+    EXPECT_EQ(Parts_SpawnDebris(6, &at, 1), -1);
+    const int32_t scaled = Parts_SpawnDebrisScaled(5, &at, 1, 3.0f);
+    ASSERT_NE(scaled, -1);
+    EXPECT_EQ(PartSpawnerRows[scaled].def, 17);
+    // The setters: the matrix loses its translation, the tint turns the
+    // override on, the callbacks are kept and cleared.
+    QoMtx m;
+    QoMtxSetRotY(&m, 0x4000);
+    m.m[3][0] = 5.0f;
+    Parts_SetSpawnerMatrix(row, &m);
+    EXPECT_FLOAT_EQ(r.orientation.m[3][0], 0.0f);
+    EXPECT_FLOAT_EQ(r.orientation.m[2][0], m.m[2][0]);
+    Parts_SetSpawnerTint(row, 0.5f, 0.25f, 1.0f);
+    EXPECT_EQ(r.tintOverride, 1);
+    EXPECT_FLOAT_EQ(r.tint[1], 0.25f);
+    PartSpawnerCallbacks callbacks{};
+    callbacks.words[10] = 77;
+    Parts_SetSpawnerCallbacks(row, &callbacks);
+    EXPECT_EQ(r.words[10], 77u);
+    Parts_ClearSpawnerCallbacks(row);
+    EXPECT_EQ(r.words[10], 0u);
+    for (int32_t bad : {-1, 40}) {
+        Parts_SetSpawnerTint(bad, 0, 0, 0);
+        Parts_SetSpawnerCallbacks(bad, &callbacks);
+        Parts_ClearSpawnerCallbacks(bad);
+        Parts_SetSpawnerMatrix(bad, &m);
+    }
+    // Forty rows at most.
+    while (Parts_SpawnDebris(5, &at, 1) != -1) {
+    }
+    EXPECT_EQ(Parts_CountSpawners(), kPartSpawnerRows);
 }
 
 }  // namespace
