@@ -28,10 +28,6 @@ void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVe
     r.velocity[2] = velocity ? velocity->z : 0.0f;
 }
 
-void Parts_SpawnDebris(int32_t part, const QoVec* position, int32_t) {
-    Emitter_NoteCall("Parts_SpawnDebris", part, position);
-}
-
 int32_t Vfx_FindByName(const char* name) { return VfxServicesGet()->FindEffect(name); }
 
 void EmitterCallsResetForTests() { Emitter_LastCall = EmitterCallRecord{}; }

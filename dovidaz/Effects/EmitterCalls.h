@@ -3,7 +3,7 @@
 // index, -1 none). Every operation given -1 does nothing. The record of the
 // last call (Emitter_LastCall) keeps what was asked, for inspection.
 //
-// One-shot emission, debris and visual-effect lookups are recorded until the
+// One-shot emission and visual-effect lookups are recorded until the
 // emission code exists.
 #pragma once
 
@@ -101,9 +101,6 @@ void Particles_StartEffectKeyed(int32_t* handle, int32_t type, const QoVec* posi
 // Starts a one-shot effect that moves off at a velocity (a ripple takes its
 // mover's); nothing for type -1.
 void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVec* velocity);
-// Spawns `count` pieces of the debris part type at a position. Recorded as
-// "Parts_SpawnDebris" (the type is the part).
-void Parts_SpawnDebris(int32_t part, const QoVec* position, int32_t count);
 // The visual effect of a name among the effect services' effects (case
 // ignored); -1 when there is none.
 int32_t Vfx_FindByName(const char* name);

@@ -36,6 +36,11 @@ void Parts_Kill(LoosePart* part, int32_t reason) {
     Parts_KillRecord.last = part;
 }
 
+void Parts_ResetPool() {
+    for (LoosePart& part : LooseParts_Pool)
+        part = LoosePart{};
+}
+
 int32_t Parts_SlotOf(const LoosePart* part) {
     // Compared as addresses: a part outside the pool has no slot.
     const auto at = reinterpret_cast<uintptr_t>(part);

@@ -16,6 +16,7 @@
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
+#include "dovidaz/Effects/PlankChains.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/characters/CharShadowLights.h"
@@ -273,6 +274,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         Ripples_Draw(Ripples_Pool);
         Backdrop_Draw(world->backdrop);
         Lightning_Draw(world->lightning);
+        Chains_Draw();
         QoSeamCall("PushStates_Draw");
         QoSeamCall("Bolts_Draw");
         QoSeamCall("InteractiveDisplays_LevelDraw");

@@ -10,6 +10,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
+#include "dovidaz/Effects/PlankChains.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Sound/SoundSeams.h"
@@ -64,6 +65,7 @@
 #include "game/interactions/Tagging.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/GameCamExtras.h"
+#include "game/levels/LevelChains.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
@@ -207,6 +209,10 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     if (world) {
         Pulses_Update(world->pulses);
         Lightning_Update(world->lightning);
+        // The first player's feet push the planks under them.
+        const GameObject* walker = Player_GetCharacter(0);
+        Chains_Update(walker ? &walker->pos : nullptr);
+        PlankChains_Report();
         Backdrop_Update(world->backdrop);
     }
     GateRaces_Update(world);

@@ -23,6 +23,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/GlobalEffects.h"
 #include "dovidaz/Effects/LooseParts.h"
+#include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Effects/PtlLibrary.h"
@@ -85,6 +86,7 @@
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelList.h"
+#include "game/levels/LevelPtl.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/WaterRings.h"
@@ -614,6 +616,11 @@ void LoadPermData_Part1() {
     {
         PermSection section("InitParts");
         InitParts(kLoosePartSlots, cursor, end, 0);
+        // The permanent part definitions name the general library's types.
+        Parts_SetParticleLibrary(0);
+        if (QoFileExists("stuff\\general.par"))
+            PartFile_Log("stuff\\general.par",
+                         Parts_ReadPartFileWithScene("stuff\\general.par", 0, nullptr));
     }
     ParticleEffectTypes_Read("stuff\\ParticleEffectTypes.txt", variant);
     {

@@ -124,7 +124,6 @@ LOADPERMSEAMS_ARENA_STEP(FightGroupManager_InitializePerm, "FightGroupManager::I
 LOADPERMSEAMS_STEP(CharActions_Reset, "CharActions_Reset")
 LOADPERMSEAMS_ARENA_STEP(Debris_Init, "Debris_Init")
 LOADPERMSEAMS_STEP(edgraSetup, "edgraSetup", int32_t, int32_t, int32_t, uintptr_t*, uintptr_t*)
-LOADPERMSEAMS_STEP(InitParts, "InitParts", int32_t, uintptr_t*, uintptr_t*, int32_t)
 LOADPERMSEAMS_ARENA_STEP(InitGameDebris, "InitGameDebris")
 LOADPERMSEAMS_STEP(InitStreaks, "InitStreaks", const char*, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(CharShadows_InitMaterial, "CharShadows_InitMaterial")

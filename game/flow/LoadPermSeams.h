@@ -100,7 +100,6 @@ void Debris_Init(uintptr_t* cursor, uintptr_t* end);
 // Whether the effect graph is enabled (never yet).
 bool EffectGraph_Enabled();
 void edgraSetup(int32_t a, int32_t b, int32_t c, uintptr_t* cursor, uintptr_t* end);
-void InitParts(int32_t count, uintptr_t* cursor, uintptr_t* end, int32_t flag);
 void InitGameDebris(uintptr_t* cursor, uintptr_t* end);
 void InitStreaks(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void CharShadows_InitMaterial(uintptr_t* cursor, uintptr_t* end);

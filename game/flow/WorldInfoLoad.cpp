@@ -58,6 +58,7 @@
 #include "game/interactions/GameSfx.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/levels/LevelChains.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelOptions.h"
@@ -936,6 +937,7 @@ void WorldInfo_Load(WorldInfo* world) {
         Backdrop_Load(w, s.buffer);
         SpecialCurios_Load(w, s.buffer);
         Lightning_Load(w, s.buffer);
+        PlankChains_Load(w, s.buffer);
         for (const char* section : {"builderTerrain", "FOGEXCLUSION", "unnamed section"})
             WorldLoad_text(s, section);
         GateRaces_Load(w, s.buffer);

@@ -15,7 +15,6 @@ WORLDLOAD_SEAM(RigidObjects_SetCreationTag, int32_t)
 WORLDLOAD_SEAM(LevelEditor_SetOldAI, int32_t)
 WORLDLOAD_SEAM(GUI_PointSceneRef, const char*, QoScene*)
 WORLDLOAD_SEAM(Scene_ResetAnimatedInstances, QoScene*)
-WORLDLOAD_SEAM(LoadPartFile, WorldInfo*, const char*)
 BloomZoneRecord* BloomZones_Load(const char*, uintptr_t* cursor, uintptr_t end) {
     QoSeamCall("BloomZones_Load");
     if (!cursor)

@@ -26,11 +26,10 @@ void LevelEditor_SetOldAI(int32_t on);
 void GUI_PointSceneRef(const char* file, QoScene* scene);
 void Scene_ResetAnimatedInstances(QoScene* scene);
 
-// Effects: the level's particle file and the level's bloom zones (the
+// Effects: the level's bloom zones (the
 // dynamic light slots: game/gizmokinds/climbing/Ladders.h): an empty record (no zones are read yet)
 // at the next 4-byte boundary of the buffer, the cursor moved past it; null
 // when it does not fit.
-void LoadPartFile(WorldInfo* world, const char* file);
 struct BloomZoneRecord {
     int32_t zoneCount;
 };

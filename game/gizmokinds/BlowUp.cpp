@@ -8,6 +8,7 @@
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/PartDefs.h"
+#include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Sound/SoundInterface.h"

@@ -8,6 +8,7 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/GameObjects.h"

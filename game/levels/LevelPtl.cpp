@@ -2,6 +2,8 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qofile.h"
+#include "dovidaz/Effects/PartDefs.h"
+#include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Effects/PtlLibrary.h"
 #include "dovidaz/Effects/PtlLoadSeams.h"
@@ -48,6 +50,48 @@ void Particles_Free(WorldInfo* world) {
     world->particleSlot = -1;
     // The general and character libraries belong to the permanent data: they
     // stay for the next level.
+}
+
+void PartFile_Log(const char* file, int32_t set) {
+    int32_t defs = 0, spawners = 0, missing = 0;
+    for (const PartDef& d : PartDefTable) {
+        if (!d.name[0] || d.set != set)
+            continue;
+        ++defs;
+        for (int16_t instance : d.instances)
+            missing += instance == kPartInstanceNotFound ? 1 : 0;
+    }
+    for (const PartSpawner& r : PartSpawnerRows)
+        spawners += r.def != -1 && r.set == set ? 1 : 0;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "part file %s: set %d, %d definitions, %d instances not found, %d spawners\n",
+                  file, int(set), int(defs), int(missing), int(spawners));
+    QoDebugPrint(line);
+}
+
+void LoadPartFile(WorldInfo* world, const char* file) {
+    if (!world || !file)
+        return;
+    world->partSet = -1;
+    if (!QoFileExists(file))
+        return;
+    Parts_SetParticleLibrary(world->particleSlot);
+    world->partSet = Parts_ReadPartFileWithScene(file, 1, world->levelScene);
+    if (world->partSet == -1) {
+        QoWarning("Part file \"%s\" refused", file);
+        return;
+    }
+    Parts_ActivateSet(world->partSet);
+    PartFile_Log(file, world->partSet);
+}
+
+void LevelParts_Release(WorldInfo* world) {
+    if (!world || world->partSet == -1)
+        return;
+    Parts_DeactivateSet(world->partSet);
+    Parts_UnloadSet(world->partSet);
+    world->partSet = -1;
 }
 
 void Particles_SetTypeEnabled(const char* name, int32_t on) {

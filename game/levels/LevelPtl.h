@@ -1,5 +1,6 @@
 // The level's own particle-type library ("<level>.ptl") and the game debris
-// set-up that follows it, and switching particle types on and off by name.
+// set-up that follows it, the level's part file ("<level>.par"), and switching particle types on
+// and off by name.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,17 @@ void Particles_Unload(WorldInfo* world);
 // Frees the debris set and the level library (the general and character
 // libraries stay: the permanent data holds them for every level).
 void Particles_Free(WorldInfo* world);
+// The level's part file: "<file>" read for the level scene into a level
+// part set (kept in world->partSet, -1 when the file is missing or refused),
+// the level's particle library named for its particle names, and the set
+// activated so that its spawners run.
+void LoadPartFile(WorldInfo* world, const char* file);
+// The log line of a part file read into a set: its definitions, the
+// instances they name that no scene holds, its spawners.
+void PartFile_Log(const char* file, int32_t set);
+// The level end: the level's part set is deactivated and unloaded (before
+// the level scene goes: its parts draw that scene's models).
+void LevelParts_Release(WorldInfo* world);
 // The type of that name is switched on (state 2) or off (state 0); an
 // unknown name does nothing.
 void Particles_SetTypeEnabled(const char* name, int32_t on);

@@ -19,6 +19,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/FloorCeilingProbe.h"
 #include "dovidaz/Effects/LevelEffectSeams.h"
+#include "dovidaz/Effects/PlankChains.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Framework/FrameworkLevelSeams.h"
 #include "dovidaz/Framework/GameFramework.h"
@@ -467,6 +468,8 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
         world->cutscenes = nullptr;
     }
     SceneObjects_Free(world);
+    LevelParts_Release(world);
+    Chains_Clear();
     if (world->levelSceneSlot >= 0) {
         QoSeamCall("level scene removed from the editor");
         g_levelEditor.RemoveScene(world->levelSceneSlot, nullptr);

@@ -348,6 +348,28 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // The yard's library places the pit's dust column: the level start
     // activates the library's slot and its one record starts.
     EXPECT_EQ(CountLines(log, "placed emitters: slot 1, 1 running of 1"), 1) << log;
+    // The permanent part file's spark carrier draws no model.
+    EXPECT_EQ(CountLines(log,
+                         "part file stuff\\general.par: set 0, 1 definitions, 0 "
+                         "instances not found, 0 spawners"),
+              1)
+        << log;
+    // The yard's part file: the pebble definition finds its model in the
+    // level scene, and its spawner on the pit's rim takes a row.
+    EXPECT_EQ(CountLines(log,
+                         "part file levels\\yard\\Yard.par: set 1, 1 definitions, 0 "
+                         "instances not found, 1 spawners"),
+              1)
+        << log;
+
+    // The rope bridge over the pit: drawn, it hangs and sags between its
+    // fixed ends.
+    EXPECT_EQ(CountLines(log, "plank chains: 1 made"), 1) << log;
+    EXPECT_EQ(CountLines(log,
+                         "plank chain 0 after 90 frames: 8 of 8 inner planks below the line "
+                         "between its ends"),
+              1)
+        << log;
 
     // The level loaded: the game's own line at the level start names what of
     // it is in place. Only the yard starts, and only once.

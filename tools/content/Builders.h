@@ -33,5 +33,8 @@ bool BuildFont(const Block& block, Files& files, Error* error);
 bool BuildLights(const Block& block, Files& files, Error* error);
 // "cutscene": a cutscene's text file and animation data (Cutscene.cpp).
 bool BuildCutscene(const Block& block, Files& files, Error* error);
+// "parts": a part file (".par", version 20) of part definitions and placed
+// spawners (Parts.cpp).
+bool BuildParts(const Block& block, Files& files, Error* error);
 
 }  // namespace content

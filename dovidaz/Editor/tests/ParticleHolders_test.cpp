@@ -29,8 +29,8 @@ struct ParticleHoldersTest : RegistryTest {
         std::strcpy(store[2].name, "Sparks");
         std::strcpy(store[3].name, "Steam");
         g_particleTypeTable = ParticleTypeTable{entries, 4, store, 4};
-        std::strcpy(g_partDefs[0].name, "Plank");
-        std::strcpy(g_partDefs[1].name, "Barrel");
+        std::strcpy(PartDefTable[0].name, "Plank");
+        std::strcpy(PartDefTable[1].name, "Barrel");
     }
     void TearDown() override {
         ParticleTypesResetForTests();

@@ -89,8 +89,8 @@ TEST_F(ParticleTypesTest, RefreshCopiesIntoDerivedTypesKeepingTheirOwnWords) {
 }
 
 TEST_F(ParticleTypesTest, PartsAreFoundOverSixteenCharacters) {
-    std::memcpy(g_partDefs[3].name, "Barrel", 7);
-    std::memcpy(g_partDefs[9].name, "PlankPiecesLarge", 16);
+    std::memcpy(PartDefTable[3].name, "Barrel", 7);
+    std::memcpy(PartDefTable[9].name, "PlankPiecesLarge", 16);
     const struct {
         const char* name;
         int32_t index;

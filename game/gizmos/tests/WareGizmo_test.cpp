@@ -10,6 +10,8 @@
 #include "davade/qofile/qofiledevice.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/PartDefs.h"
+#include "dovidaz/Effects/PartSpawners.h"
 #include "game/characters/CharInteractions.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
@@ -697,6 +699,12 @@ TEST_F(WareGizmoTest, DestroyEffectsComeFromTheDestructibleOrTheType) {
     shattering.shatterParticles[1] = 4;
     shattering.shatterParts[0] = 6;
     shattering.shatterParts[2] = 7;
+    // The two part definitions, each with a model: a debris spawner each.
+    PartDefsResetForTests();
+    for (int32_t def : {6, 7}) {
+        std::snprintf(PartDefTable[def].name, kPartDefNameSize, "shard%d", int(def));
+        PartDefTable[def].instances[0] = 0;
+    }
     GizItem* linked = Item();
     std::snprintf(linked->destructible, sizeof linked->destructible, "boom");
     const QoVec at = {1, 2, 3};
@@ -718,11 +726,16 @@ TEST_F(WareGizmoTest, DestroyEffectsComeFromTheDestructibleOrTheType) {
         EmitterCallsResetForTests();
         BlowUpResetForTests();
         GizItem_BurstRecord = {};
+        Parts_ClearSpawners();
         GizItem_PlayDestroyEffects(c.item, c.type, c.at);
         EXPECT_EQ(GizItem_BurstRecord.calls, c.bursts) << &c - cases;
         EXPECT_EQ(Emitter_LastCall.effects, c.particles) << &c - cases;
-        EXPECT_EQ(QoSeamCalls("Parts_SpawnDebris"), c.debris) << &c - cases;
+        EXPECT_EQ(Parts_CountSpawners(), c.debris) << &c - cases;
+        if (c.debris) {
+            EXPECT_EQ(PartSpawnerRows[0].remainingBursts, 1);  // one burst, then it goes
+        }
     }
+    PartDefsResetForTests();
 }
 
 TEST_F(WareGizmoTest, TheBuilderPreviewShowsTheTypesObjectLyingAtTheItem) {

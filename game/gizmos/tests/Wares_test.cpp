@@ -182,8 +182,8 @@ protected:
         chars[0].fileName = "Villain";
         chars[1].fileName = "Hero";
         CharList_Set(chars, 2);
-        std::snprintf(g_partDefs[0].name, kPartDefNameSize, "shard");
-        std::snprintf(g_partDefs[1].name, kPartDefNameSize, "chip");
+        std::snprintf(PartDefTable[0].name, kPartDefNameSize, "shard");
+        std::snprintf(PartDefTable[1].name, kPartDefNameSize, "chip");
 
         std::string pattern = (fs::temp_directory_path() / "qo-wares-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -153,9 +153,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // marker and glow, the hatchway's frame and hatches and the buried chest;
     // the ledge piece and the six ladder pieces; the light beams' base,
     // receiver and emitter head; the lift's three parts, the platform's top
-    // and four column pieces and the access hatch's frame and flap.
-    ASSERT_EQ(scene->draw->instanceCount, 67);
-    ASSERT_EQ(scene->draw->meshCount, 67);
+    // and four column pieces and the access hatch's frame and flap; the
+    // pit's pebble and the rope bridge's plank and post.
+    ASSERT_EQ(scene->draw->instanceCount, 70);
+    ASSERT_EQ(scene->draw->meshCount, 70);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
@@ -194,7 +195,7 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     EXPECT_EQ(lights->data[1].position.x, 10.0f);
     // Each loose box's special names its instance: the physics moves it; the
     // beam's names the pulse's.
-    EXPECT_EQ(scene->specialCount, 64);
+    EXPECT_EQ(scene->specialCount, 67);  // with the pebble, the plank and the post
     for (const char* crate :
          {"crate1",     "crate2",      "crate3",    "zapbeam",        "bolt1",      "cloud3",
           "rail_track", "race_prox_1", "fadepost",  "yard_exit",      "itemcrate",  "yard_barrel",
