@@ -8,6 +8,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharStartSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
@@ -15,6 +16,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
+#include "game/interactions/TakeOver.h"
 
 #include <cmath>
 #include <cstdio>
@@ -344,7 +346,7 @@ int32_t Char_SetPlayerControlled(GameObject* ch, int32_t on) {
     return result;
 }
 
-int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_t) {
+int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_t blendCamera) {
     if (!a || !b || a == b || CharContextId_BeenTakenOver < 0 || Tag_Settings.swapDisabled)
         return 0;
     const int32_t aHearts = Tagging_hearts(a), bHearts = Tagging_hearts(b);
@@ -380,6 +382,18 @@ int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_
     const bool pair = (r.target == a && r.requester == b) || (r.target == b && r.requester == a);
     if (names && !pair)
         r = TagSwapRequest{};
+    if (takeOver) {
+        // The mount's AI learns it was taken over; the rider (now steered
+        // by the mount's AI pad) sits on it. A pair already linked (control
+        // going back at the end of a ride) stays as it is.
+        Char_SetAIState(b, "JustBeenTakenOver");
+        if (a->rider != b)
+            Char_LinkPassenger(a, b, 0);
+        if (blendCamera)
+            GameCam_BlendFromCurrent(b->gameCamera, kTaggingPairBlendTime, 0.0f, 0);
+    } else {
+        Char_SetAIState(b, "BeenTagged");
+    }
     return 1;
 }
 
@@ -413,6 +427,11 @@ void Player_UpdateTagButton(GameObject* c) {
         return;
     if (leap::In(c, CharContextId_RideObject) || leap::In(c, CharContextId_GetIn))
         return;
+    // A shown take-over prompt has the button this frame.
+    if (c->takeOverPrompt) {
+        c->tagCooldown = 0.0f;
+        return;
+    }
     if (!(c->input->pressed & kPadInputFourth))
         return;
     const int32_t slot = Players_SlotOf(c);
@@ -443,7 +462,7 @@ void Player_UpdateTagButton(GameObject* c) {
         swapped = Chars_SwapControl(c, target, 0, 0) != 0;
         if (!swapped)
             c->tagCooldown = kTaggingHoldOff;
-    } else if (!c->partner) {
+    } else if (!c->rider) {
         c->tagCooldown = kTaggingHoldOff;
     }
     if (swapped) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "game/interactions/TakeOver.h"
 
 #include <cstdint>
 
@@ -20,9 +21,6 @@ inline void Char_TakeOver(GameObject* character, GameObject* target, int32_t mod
     TakeOver_Start(character, target, mode, flags);
 }
 
-// Ends the take-over the character is in (flag; the point to jump to, null
-// none). Ends its mind-control pair (MindControl_End), then records.
-void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* point);
 // Binds the character's controller again after its control binding changed.
 // No effect yet; recorded.
 void Player_RebindController(GameObject* ch);
@@ -36,7 +34,7 @@ struct TakeOverSeamsRecord {
     int32_t lastMode = 0;
     int32_t lastFlags = 0;
     bool succeed = false;  // set by tests
-    int32_t releases = 0;  // Player_ReleaseTakeOver
+    int32_t releases = 0;  // Player_ReleaseTakeOver (game/interactions/TakeOver.h) counts here
     GameObject* released = nullptr;
     int32_t releaseFlag = -1;
     int32_t rebinds = 0;  // Player_RebindController
