@@ -1,8 +1,7 @@
-// One character taking another over, and its end, before the interactions
-// that carry them out are built. The arcade AI calls the start TakeOver_Start
-// and the hub scripts Char_TakeOver; both are this one call. Each call notes
-// itself in the seam log (davade/qocore/qoseams.h) and in
-// TakeOverSeams_Record.
+// The start of a mind control (TakeOver_Start) and the two re-binding
+// calls around it, before the code that carries them out is built. Each
+// call notes itself in the seam log (davade/qocore/qoseams.h) and in
+// TakeOverSeams_Record. Riding mounts is game/interactions/TakeOver.h.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -17,9 +16,6 @@ struct GameObject;
 // becomes the target; the stand-in succeeds only while the record's
 // `succeed` is set.
 void TakeOver_Start(GameObject* character, GameObject* target, int32_t mode, int32_t flags);
-inline void Char_TakeOver(GameObject* character, GameObject* target, int32_t mode, int32_t flags) {
-    TakeOver_Start(character, target, mode, flags);
-}
 
 // Binds the character's controller again after its control binding changed.
 // No effect yet; recorded.
