@@ -23,6 +23,7 @@
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/UseMaskItemSeams.h"
 #include "game/gizmos/WareTote.h"
+#include "game/interactions/TakeOver.h"
 #include "game/levels/LevelStateFlags.h"
 #include "game/levels/leveldata.h"
 
@@ -229,9 +230,9 @@ constinit const GameHintDef Variant2_HintTable[kVariant2HintRows] = {
     {37, "TECHNO_BACKWARDS", nullptr, 1},
     {38, "TAVI2_WHIP_GRAB", nullptr, 1},
     {39, "ITEM_THROW", nullptr, 0},
-    {40, "TAVI2_ELEPHANT_CARRY", nullptr, 0},
-    {41, "TAVI2_ELEPHANT_MUD", nullptr, 0},
-    {42, "BUCK", nullptr, 1},
+    {40, "TAVI2_ELEPHANT_CARRY", Hints_RideCondition, 0},
+    {41, "TAVI2_ELEPHANT_MUD", Hints_RideCondition, 0},
+    {42, "BUCK", Hints_RideCondition, 1},
     {43, "TAVI2_VORRATHACCESS", nullptr, 1},
     {44, "TAVI2_ENEMYACCESS", nullptr, 1},
     {45, "WEIGHTOBSTACLE", GizObstacle_WeightHintTest, 1},

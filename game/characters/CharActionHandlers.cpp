@@ -276,6 +276,7 @@ void CharAction_Beast(GameObject* ch) {
     TagLock_Hook(ch);
     GizmoMagic_CharacterHooks(ch, 0, 0);
     Tag_Hook(ch, CharAction_Switches.alternateControls ? in.jumpPressed : in.fourthPressed);
+    Mount_UpdateBuck(ch, 0);
     KnockOut_Update(ch);
     SpecialMove_StartHook(ch);
     SpecialMove_InputHook(ch, 0, 0);

@@ -12,6 +12,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
+#include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/interactions/Tagging.h"
@@ -56,6 +57,19 @@ constexpr float kTakeOverJudder = 0.1f;
 constexpr float kTakeOverEjectClearance = 0.1f;
 constexpr int32_t kTakeOverMountRumbleTicks = 2;
 constexpr float kTakeOverPi = 3.14159265f;
+constexpr uint32_t kTakeOverF1BuckRider = 1u << 29;    // "buck_rider"
+constexpr uint32_t kTakeOverAbilityHazard = 1u << 26;  // "hazard_protection"
+constexpr float kTakeOverBuckRumble = 0.6f;
+constexpr uint32_t kTakeOverBuckDone = 0x1;  // ctxBits in "Buck": the rider was thrown
+// Hint ids.
+constexpr int32_t kTakeOverHintGetInVehicles = 32;
+constexpr int32_t kTakeOverHintGetOut = 33;
+constexpr int32_t kTakeOverHintRideBeasts = 34;
+constexpr int32_t kTakeOverHintGetInCranes = 35;
+constexpr int32_t kTakeOverHintElephantCarry = 40;
+constexpr int32_t kTakeOverHintElephantMud = 41;
+constexpr int32_t kTakeOverHintBuck = 42;
+constexpr uint32_t kTakeOverF2Grabber = 1u << 27;  // "grabber_control"
 
 const CharTypeData& TakeOver_d(const GameObject* c) { return leap::D(c); }
 
@@ -137,6 +151,12 @@ void TakeOver_leap(GameObject* c) {
                 Rumble_PadWeak(pad, kTakeOverGetInRumble);
         }
         leap::Leave(c);
+        if (leap::IsPlayer(c)) {
+            const bool crane = (TakeOver_d(c).flagWords[1] & kTakeOverF2Grabber) != 0;
+            Hint_Request(crane                                    ? kTakeOverHintGetInCranes
+                         : leap::Kind(target, kTakeOverKindBeast) ? kTakeOverHintRideBeasts
+                                                                  : kTakeOverHintGetInVehicles);
+        }
         Char_BeginTakeOver(c, target, 1);
         return;
     }
@@ -182,6 +202,8 @@ void TakeOver_ride(GameObject* c) {
             tested->coupledObject->rider->riderFlags |= kCharRiderEjectedFlying;
     }
     Player_ReleaseTakeOver(c, 0, nullptr);
+    if (leap::IsPlayer(c))
+        Hint_Request(kTakeOverHintGetOut);
 }
 
 // Step 4: c without a partner looks for a mount in front of it, shows the
@@ -460,6 +482,83 @@ void Chars_ForgetLastMount(GameObject* c) {
     for (int32_t i = 0; i < count; ++i)
         if (GameObjects[i].lastMount == c)
             GameObjects[i].lastMount = nullptr;
+}
+
+int32_t Mount_StartBuck(GameObject* mount, GameObject* rider) {
+    if (!mount || CharContextId_Buck < 0 || !leap::TypeFlag(mount, 1, kTakeOverF1BuckRider))
+        return 0;
+    const int32_t anim = leap::Anim("buck");
+    if (!leap::Has(mount, anim))
+        return 0;
+    if (rider) {
+        if (QoPad* pad = Char_RumblePad(rider))
+            Rumble_Pad(pad, kTakeOverBuckRumble);
+    }
+    leap::Enter(mount, CharContextId_Buck);
+    mount->ctx.ctxAnim = int16_t(anim);
+    CharAnimPlayer_SetAnim(&mount->anim, anim);
+    mount->ctx.ctxDuration = leap::AnimLength(mount, anim);
+    mount->ctx.ctxTimer = 0.0f;
+    mount->ctx.ctxBits &= ~kTakeOverBuckDone;
+    return 1;
+}
+
+void Mount_UpdateBuck(GameObject* mount, int32_t buckRequest) {
+    if (!mount)
+        return;
+    if (!leap::In(mount, CharContextId_Buck)) {
+        if (mount->ctx.contextId < 0 && buckRequest && mount->rider)
+            Mount_StartBuck(mount, mount->rider);
+        return;
+    }
+    mount->ctx.ctxTimer += leap::FrameTime();
+    const bool key =
+        CharAnimPlayer_CrossedKeyFrame(&mount->anim, mount->model, mount->ctx.ctxAnim, 0) > 0.0f;
+    const bool ended = mount->ctx.ctxTimer >= mount->ctx.ctxDuration;
+    if (!key && !ended)
+        return;
+    if (ended)
+        leap::Leave(mount);
+    if (mount->ctx.ctxBits & kTakeOverBuckDone)
+        return;
+    mount->ctx.ctxBits |= kTakeOverBuckDone;
+    const int32_t slot = Players_SlotOf(mount);
+    Player_ReleaseTakeOver(mount, 0, nullptr);
+    GameObject* thrown = slot >= 0 ? PlayerCharacters[slot] : nullptr;
+    if (thrown && leap::In(thrown, CharContextId_Jump)) {
+        const float run = TakeOver_d(thrown).runSpeed;
+        thrown->vel.x = QoSinAng(thrown->heading) * run;
+        thrown->vel.z = QoCosAng(thrown->heading) * run;
+        Hint_Request(kTakeOverHintBuck);
+    }
+}
+
+int32_t Hints_RideCondition(HintRecord* hint) {
+    if (!hint)
+        return 0;
+    for (const GameObject* p : PlayerCharacters) {
+        if (!p || !leap::IsPlayer(p) || !p->rider || !leap::Kind(p, kTakeOverKindBeast))
+            continue;
+        const CharTypeData& d = TakeOver_d(p);
+        const bool carries = (d.flagWords[1] & kCharTypeCanSuperCarry) != 0;
+        switch (hint->id) {
+            case kTakeOverHintBuck:
+                if (d.flagWords[0] & kTakeOverF1BuckRider)
+                    return 1;
+                break;
+            case kTakeOverHintElephantCarry:
+                if (carries)
+                    return 1;
+                break;
+            case kTakeOverHintElephantMud:
+                if (carries && (d.abilities & kTakeOverAbilityHazard))
+                    return 1;
+                break;
+            default:
+                break;
+        }
+    }
+    return 0;
 }
 
 void Char_UpdateTakeOver(GameObject* c, int32_t pressed) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct HintRecord;
 struct QoVec;
 
 // Non-zero: Player_ReleaseTakeOver does nothing (a level's rule).
@@ -63,6 +64,19 @@ void Char_EjectJump(GameObject* rider, GameObject* mount);
 void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* jumpTo);
 // Clears every character's last-mount pointer to the character.
 void Chars_ForgetLastMount(GameObject* character);
+
+// Bucking: Mount_StartBuck puts a "buck_rider" mount with a buck anim into
+// "Buck" (the rider's pad, when given, rumbles); 1 when started.
+// Mount_UpdateBuck, once a frame for a mount: at the anim's key frame or
+// its end the rider is thrown off (once), and a player's character thrown
+// into a jump is sent on the way it faces at its run speed; outside any
+// state a buck request starts a buck with the mount's rider.
+int32_t Mount_StartBuck(GameObject* mount, GameObject* rider);
+void Mount_UpdateBuck(GameObject* mount, int32_t buckRequest);
+
+// The condition of the hints TAVI2_ELEPHANT_CARRY, TAVI2_ELEPHANT_MUD and
+// BUCK: a player rides a beast of that kind (by the record's id).
+int32_t Hints_RideCondition(HintRecord* hint);
 
 // Once a frame for every character: the leap, the mount search and the
 // prompt, the press that starts a take-over, and riding and getting off.

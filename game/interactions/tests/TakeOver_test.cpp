@@ -9,6 +9,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
+#include "game/hud/HintSystem.h"
 #include "game/interactions/Tagging.h"
 #include "game/interactions/TakeOverSeams.h"
 
@@ -29,6 +30,7 @@ protected:
         TaggingResetForTests();
         TakeOverResetForTests();
         TakeOverSeamsResetForTests();
+        HintSystemResetForTests();
         PlayerSlotsResetForTests();
         CharContextIds_SetAll();
         GameFrameTime = 0.1f;
@@ -230,6 +232,68 @@ TEST_F(TakeOverTest, CoupledPairQueries) {
     EXPECT_FALSE(Char_LinkAutoReleasesAi(&a));
     a.coupledRole = 2;  // b drives
     EXPECT_FALSE(Char_LinkAutoReleases(&a));
+}
+
+TEST_F(TakeOverTest, TheArrivalAndTheExitAskForTheirHints) {
+    GetOn();
+    EXPECT_EQ(Hint_RequestRecord.hint, 32);  // GETINVEHICLES
+    chars[0].releaseCooldown = 0.0f;
+    chars[2].input->pressed = kPadInputFourth;
+    Char_UpdateTakeOver(&chars[0], 0);
+    ASSERT_EQ(chars[0].rider, nullptr);
+    EXPECT_EQ(Hint_RequestRecord.hint, 33);  // GETOUTOFVEHICLES
+}
+
+TEST_F(TakeOverTest, ABuckThrowsTheRiderOnceOnItsWay) {
+    constexpr uint32_t kBuckRider = 1u << 29;
+    data[2].flagWords[0] = kBuckRider;
+    EXPECT_EQ(Mount_StartBuck(&chars[2], nullptr), 0);  // no buck anim on its model
+    data[0].runSpeed = 3.0f;
+    GetOn();
+    ASSERT_EQ(chars[0].rider, &chars[2]);
+    chars[0].heading = 0x4000;  // faces +x
+    chars[2].ctx.contextId = int16_t(CharContextId_Buck);
+    chars[2].ctx.ctxDuration = 0.25f;
+    Mount_UpdateBuck(&chars[2], 0);
+    Mount_UpdateBuck(&chars[2], 0);
+    EXPECT_EQ(chars[0].rider, &chars[2]);  // still on
+    Mount_UpdateBuck(&chars[2], 0);        // the buck's end
+    EXPECT_EQ(chars[0].rider, nullptr);
+    EXPECT_EQ(chars[2].ctx.contextId, -1);
+    EXPECT_EQ(PlayerCharacters[0], &chars[0]);
+    ASSERT_TRUE(Char_InContext(chars[0].ctx.contextId, CharContextId_Jump));
+    EXPECT_NEAR(chars[0].vel.x, 3.0f, 1e-3f);
+    EXPECT_NEAR(chars[0].vel.z, 0.0f, 1e-3f);
+    EXPECT_EQ(Hint_RequestRecord.hint, 42);  // BUCK
+    EXPECT_EQ(TakeOverSeams_Record.releases, 1);
+}
+
+TEST_F(TakeOverTest, RideHintsAskForAPlayerOnABeastOfTheirKind) {
+    constexpr uint32_t kBeast = 1u << 30;
+    constexpr uint32_t kSuperCarry = 1u << 12;  // second flag word
+    constexpr uint32_t kHazard = 1u << 26;
+    struct Row {
+        uint32_t kind, f1, f2, abilities;
+        int32_t hint, want;
+    };
+    const Row rows[] = {
+        {kBeast, 1u << 29, 0, 0, 42, 1},     // a bucking beast: BUCK
+        {0, 1u << 29, 0, 0, 42, 0},          // not a beast
+        {kBeast, 0, kSuperCarry, 0, 40, 1},  // a carrying beast
+        {kBeast, 0, kSuperCarry, 0, 41, 0},  // mud needs hazard protection too
+        {kBeast, 0, kSuperCarry, kHazard, 41, 1},
+    };
+    chars[0].rider = &chars[1];  // player 0's character has a partner
+    for (const Row& r : rows) {
+        types[0].kindFlags = r.kind;
+        data[0].flagWords[0] = r.f1;
+        data[0].flagWords[1] = r.f2;
+        data[0].abilities = r.abilities;
+        HintRecord hint = {};
+        hint.id = int16_t(r.hint);
+        EXPECT_EQ(Hints_RideCondition(&hint), r.want) << r.hint << " " << r.kind;
+    }
+    chars[0].rider = nullptr;
 }
 
 }  // namespace
