@@ -391,6 +391,9 @@ int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_
             Char_LinkPassenger(a, b, 0);
         if (blendCamera)
             GameCam_BlendFromCurrent(b->gameCamera, kTaggingPairBlendTime, 0.0f, 0);
+        // A hovering mount sags under the rider's landing.
+        if (leap::D(b).hoverHeight > 0.0f)
+            b->vel.y -= 0.5f * leap::D(a).jumpSpeed;
     } else {
         Char_SetAIState(b, "BeenTagged");
     }

@@ -69,7 +69,8 @@ constexpr int32_t kTakeOverHintGetInCranes = 35;
 constexpr int32_t kTakeOverHintElephantCarry = 40;
 constexpr int32_t kTakeOverHintElephantMud = 41;
 constexpr int32_t kTakeOverHintBuck = 42;
-constexpr uint32_t kTakeOverF2Grabber = 1u << 27;  // "grabber_control"
+constexpr uint32_t kTakeOverF2Grabber = 1u << 27;    // "grabber_control"
+constexpr uint32_t kTakeOverF4SyncRider = 1u << 11;  // "sync_rider_anims"
 
 const CharTypeData& TakeOver_d(const GameObject* c) { return leap::D(c); }
 
@@ -179,6 +180,7 @@ void TakeOver_leap(GameObject* c) {
 void TakeOver_ride(GameObject* c) {
     GameObject* partner = c->rider;
     TakeOver_followMount(c, partner);
+    Char_PickRiderAnim(c, partner);
     const bool keepAi = (c->riderFlags | partner->riderFlags) & kCharRiderKeepAi;
     GameObject* driver = keepAi ? c : partner;
     GameObject* tested = partner;
@@ -390,6 +392,7 @@ int32_t Char_LinkPassenger(GameObject* rider, GameObject* mount, int32_t blendCa
     mount->rider = rider;
     rider->lastMount = mount;
     leap::Enter(rider, CharContextId_BeenTakenOver);
+    Char_PickRiderAnim(rider, mount);
     rider->takeOverCooldown = kTakeOverRideCooldown;
     rider->ctx.ctxPoints[0] = rider->pos;
     if (blendCamera)
@@ -410,6 +413,31 @@ int32_t Char_BeginTakeOver(GameObject* rider, GameObject* mount, int32_t blendCa
         return 0;
     rider->releaseCooldown = kTakeOverReleaseWait;
     return 1;
+}
+
+void Char_PickRiderAnim(GameObject* rider, GameObject* mount) {
+    if (!rider || !mount)
+        return;
+    if (TakeOver_f4(mount, kTakeOverF4SyncRider)) {
+        CharInst* own = rider->anim.instance;
+        rider->anim = mount->anim;
+        rider->anim.instance = own;
+        return;
+    }
+    int32_t anim = TakeOver_d(mount).riderAction;
+    if (anim < 0 && TakeOver_paddled(mount)) {
+        const bool moving = mount->input && mount->input->stickMag > 0.0f;
+        if (rider->capabilityMask & kTakeOverPaddle)
+            anim = leap::Anim(moving ? "paddle" : "paddleidle");
+        else
+            anim = leap::Anim("nopaddle");
+    }
+    if (!leap::Has(rider, anim))
+        anim = leap::Anim("ride");
+    if (anim < 0 || rider->ctx.ctxAnim == anim)
+        return;
+    rider->ctx.ctxAnim = int16_t(anim);
+    CharAnimPlayer_SetAnim(&rider->anim, anim, true);
 }
 
 void Char_EjectJump(GameObject* rider, GameObject* mount) {
@@ -465,6 +493,8 @@ void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* jumpTo) {
         else
             Char_EjectJump(rider, mount);
     }
+    if (TakeOver_d(mount).hoverHeight > 0.0f)
+        mount->vel.y -= 0.5f * rider->vel.y;
     mount->rider = nullptr;
     TakeOver_clearPromptMark(rider);
     TakeOver_clearPromptMark(mount);

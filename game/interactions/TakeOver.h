@@ -54,6 +54,11 @@ GameObject* Char_BeginGetIn(GameObject* c, GameObject* mount);
 int32_t Char_BeginTakeOver(GameObject* rider, GameObject* mount, int32_t blendCamera);
 // Links rider and mount without an exchange of control; 1.
 int32_t Char_LinkPassenger(GameObject* rider, GameObject* mount, int32_t blendCamera);
+// Sets the rider's animation on the mount: the mount's own when its type
+// has "sync_rider_anims", else the mount's "rider_action", else on a paddled
+// mount the paddling anims (moving while the mount's stick is pushed) or the
+// no-paddle one; a rider whose model lacks the anim rides with "ride".
+void Char_PickRiderAnim(GameObject* rider, GameObject* mount);
 // The rider's jump off the mount, high enough to clear its top.
 void Char_EjectJump(GameObject* rider, GameObject* mount);
 // Ends the take-over the character belongs to (as rider or mount, or as

@@ -126,6 +126,8 @@ TEST_F(TakeOverTest, ACloserTaggablePartyMemberTakesThePrompt) {
 
 TEST_F(TakeOverTest, ThePressLeapsOntoTheMountAndHandsItThePlayersControl) {
     PadInput* playerPad = chars[0].input;
+    data[2].hoverHeight = 0.5f;  // the cart hovers: it sags as Wren lands
+    data[0].jumpSpeed = 6.0f;
     Frame(&chars[0], true);
     ASSERT_TRUE(Char_InContext(chars[0].ctx.contextId, CharContextId_GetIn));
     EXPECT_EQ(chars[0].ctx.ctxTarget, &chars[2]);
@@ -146,6 +148,7 @@ TEST_F(TakeOverTest, ThePressLeapsOntoTheMountAndHandsItThePlayersControl) {
     EXPECT_EQ(PlayerCharacters[0], &chars[2]);
     EXPECT_FLOAT_EQ(chars[0].releaseCooldown, 0.25f);
     EXPECT_TRUE(Char_IsRiding(&chars[0]));
+    EXPECT_FLOAT_EQ(chars[2].vel.y, -3.0f);
 }
 
 TEST_F(TakeOverTest, TheExitButtonWaitsForTheReleaseCooldownThenEjects) {
@@ -211,6 +214,19 @@ TEST_F(TakeOverTest, APassengerRidesWithoutTakingControl) {
     EXPECT_TRUE(chars[0].charFlags & kCharFlagPlayerControlled);
     EXPECT_FALSE(chars[2].charFlags & kCharFlagPlayerControlled);
     EXPECT_EQ(PlayerCharacters[0], &chars[0]);
+}
+
+TEST_F(TakeOverTest, ASyncedMountSharesItsAnimWithTheRider) {
+    data[2].flagWords[3] = 1u << 11;  // "sync_rider_anims"
+    chars[2].anim.startAnim = 6;
+    chars[2].anim.frame = 12.0f;
+    CharInst* own = reinterpret_cast<CharInst*>(&chars[3]);  // stands for Wren's instance
+    chars[0].anim.instance = own;
+    Char_PickRiderAnim(&chars[0], &chars[2]);
+    EXPECT_EQ(chars[0].anim.startAnim, 6);
+    EXPECT_FLOAT_EQ(chars[0].anim.frame, 12.0f);
+    EXPECT_EQ(chars[0].anim.instance, own);
+    chars[0].anim.instance = nullptr;
 }
 
 TEST_F(TakeOverTest, CoupledPairQueries) {
