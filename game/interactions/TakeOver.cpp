@@ -194,7 +194,9 @@ void TakeOver_ride(GameObject* c) {
         c->takeOverCooldown = kTakeOverRideCooldown;
         return;
     }
-    if (c->releaseCooldown > 0.0f || tested->takeOverLock)
+    if (c->releaseCooldown > 0.0f)
+        return;
+    if (Player_SwitchMount(c, nullptr, nullptr) || tested->takeOverLock)
         return;
     if (leap::TypeFlag(tested, 3, kTakeOverF3Flying) &&
         !leap::In(tested, CharContextId_Deactivated)) {
@@ -505,6 +507,25 @@ void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* jumpTo) {
     }
     Char_SetAIState(rider, "ReleasedTakeOver");
     Char_SetAIState(mount, "ReleasedTakeOver");
+}
+
+int32_t Player_SwitchMount(GameObject* c, GameObject** source, GameObject** target) {
+    if (!c || !c->rider || !leap::In(c, CharContextId_BeenTakenOver))
+        return 0;
+    GameObject* from = c->rider;
+    GameObject* to = c->foundMount;
+    if (!to || to == from || to->rider)
+        return 0;
+    Player_ReleaseTakeOver(c, 0, nullptr);
+    if (c->rider)
+        return 0;  // the release was refused
+    c->foundMount = nullptr;
+    Char_BeginGetIn(c, to);
+    if (source)
+        *source = from;
+    if (target)
+        *target = to;
+    return 1;
 }
 
 void Chars_ForgetLastMount(GameObject* c) {

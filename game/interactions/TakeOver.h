@@ -67,6 +67,11 @@ void Char_EjectJump(GameObject* rider, GameObject* mount);
 // two players are put on the one nearest the rider. The flag is the
 // callers' (kept for them; no effect).
 void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* jumpTo);
+// While riding: the rider leaves its mount for the mount the ride's search
+// found this frame (a takeable character within its radius + 1.5); *source
+// and *target (each may be null) get the old and the new mount. 1 when it
+// switched, 0 otherwise (nothing changes).
+int32_t Player_SwitchMount(GameObject* character, GameObject** source, GameObject** target);
 // Clears every character's last-mount pointer to the character.
 void Chars_ForgetLastMount(GameObject* character);
 

@@ -176,6 +176,26 @@ TEST_F(TakeOverTest, TheExitButtonWaitsForTheReleaseCooldownThenEjects) {
     EXPECT_GT(chars[0].takeOverCooldown, 0.0f);
 }
 
+TEST_F(TakeOverTest, TheExitButtonNearAnotherMountSwitchesToIt) {
+    GetOn();
+    chars[0].releaseCooldown = 0.0f;
+    GameObject* from = nullptr;
+    GameObject* to = nullptr;
+    EXPECT_EQ(Player_SwitchMount(&chars[0], &from, &to), 0);  // none found yet
+    Place(3, 1.5f, 1.4f);  // the second cart, within reach of the ride's search
+    chars[2].input->pressed = kPadInputFourth;
+    Char_UpdateTakeOver(&chars[0], 0);
+    EXPECT_EQ(chars[2].rider, nullptr);
+    EXPECT_FALSE(chars[2].charFlags & kCharFlagPlayerControlled);
+    ASSERT_TRUE(Char_InContext(chars[0].ctx.contextId, CharContextId_GetIn));
+    EXPECT_EQ(chars[0].ctx.ctxTarget, &chars[3]);
+    EXPECT_TRUE(chars[0].charFlags & kCharFlagPlayerControlled);
+    for (int32_t i = 0; i < 10 && !chars[0].rider; ++i)
+        Frame(&chars[0], false);
+    EXPECT_EQ(chars[0].rider, &chars[3]);
+    EXPECT_EQ(PlayerCharacters[0], &chars[3]);
+}
+
 TEST_F(TakeOverTest, AMountThatCannotReleaseKeepsItsRiderUnlessTheHookAgrees) {
     data[2].flagWords[3] = kCannotRelease;
     GetOn();
