@@ -50,6 +50,7 @@ constexpr uint32_t kTaggingRow2Allows = 0x10u;
 constexpr uint32_t kTaggingControlBits = 0x46f8u;
 constexpr uint32_t kTaggingTakeOverBits = 0x146fdu;
 constexpr int32_t kTaggingDeactivatedTaggable = 3;
+constexpr uint32_t kTaggingAiOwned = 0x200u;  // controlFlags: its AI steers it
 
 float Tagging_radiusSqr() {
     const float r = Tag_Settings.radius;
@@ -351,7 +352,12 @@ int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_
         return 0;
     const int32_t aHearts = Tagging_hearts(a), bHearts = Tagging_hearts(b);
     const bool aPlayer = leap::IsPlayer(a), bPlayer = leap::IsPlayer(b);
-    Tagging_exchange(a->input, b->input);
+    // A character keeping its own AI keeps its pad and its steering too.
+    const bool keepAi = ((a->riderFlags | b->riderFlags) & kCharRiderKeepAi) != 0;
+    const uint32_t aAiOwned = a->controlFlags & kTaggingAiOwned;
+    const uint32_t bAiOwned = b->controlFlags & kTaggingAiOwned;
+    if (!keepAi)
+        Tagging_exchange(a->input, b->input);
     const int32_t aSlot = Players_SlotOf(a), bSlot = Players_SlotOf(b);
     if (aSlot >= 0)
         PlayerCharacters[aSlot] = b;
@@ -369,8 +375,10 @@ int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_
     const uint32_t aBits = a->controlFlags & bits, bBits = b->controlFlags & bits;
     a->controlFlags = (a->controlFlags & ~bits) | bBits;
     b->controlFlags = (b->controlFlags & ~bits) | aBits;
-    Char_SetPlayerControlled(a, bPlayer);
-    Char_SetPlayerControlled(b, aPlayer);
+    if (!keepAi) {
+        Char_SetPlayerControlled(a, bPlayer);
+        Char_SetPlayerControlled(b, aPlayer);
+    }
     if (!takeOver) {
         a->tagCooldown = 0.0f;
         b->tagCooldown = kTaggingHoldOff;
@@ -387,6 +395,10 @@ int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_
         // by the mount's AI pad) sits on it. A pair already linked (control
         // going back at the end of a ride) stays as it is.
         Char_SetAIState(b, "JustBeenTakenOver");
+        if (!keepAi) {
+            a->controlFlags = (a->controlFlags & ~kTaggingAiOwned) | bAiOwned;
+            b->controlFlags = (b->controlFlags & ~kTaggingAiOwned) | aAiOwned;
+        }
         if (a->rider != b)
             Char_LinkPassenger(a, b, 0);
         if (blendCamera)

@@ -227,6 +227,27 @@ TEST_F(TakeOverTest, TheMountSearchSkipsWhatCannotBeRiddenAndTakesTheNearest) {
     EXPECT_EQ(chars[0].tagForcedSlot, 0);
 }
 
+TEST_F(TakeOverTest, TheMountsAiOwnershipGoesToTheRiderUnlessOneKeepsItsAi) {
+    chars[2].controlFlags = 0x200;  // the cart's AI steers it
+    GetOn();
+    EXPECT_EQ(chars[0].controlFlags & 0x200u, 0x200u);
+    EXPECT_EQ(chars[2].controlFlags & 0x200u, 0u);
+    // A mount that keeps its AI keeps its pad and its steering.
+    Player_ReleaseTakeOver(&chars[0], 0, nullptr);
+    ASSERT_EQ(chars[0].rider, nullptr);
+    chars[0].takeOverCooldown = 0.0f;
+    chars[0].ctx.contextId = -1;
+    Place(0, 0.0f, 0.0f);  // back on the ground behind the cart
+    chars[0].onGround = 1;
+    PadInput* cartPad = chars[2].input;
+    chars[2].riderFlags = kCharRiderKeepAi;
+    GetOn();
+    EXPECT_EQ(chars[0].rider, &chars[2]);
+    EXPECT_EQ(chars[2].input, cartPad);
+    EXPECT_TRUE(chars[0].charFlags & kCharFlagPlayerControlled);
+    EXPECT_FALSE(chars[2].charFlags & kCharFlagPlayerControlled);
+}
+
 TEST_F(TakeOverTest, APassengerRidesWithoutTakingControl) {
     chars[0].riderFlags = kCharRiderPassenger;
     GetOn();
