@@ -23,6 +23,7 @@
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/UseMaskItemSeams.h"
 #include "game/gizmos/WareTote.h"
+#include "game/interactions/Tagging.h"
 #include "game/interactions/TakeOver.h"
 #include "game/levels/LevelStateFlags.h"
 #include "game/levels/leveldata.h"
@@ -222,11 +223,11 @@ constinit const GameHintDef Variant2_HintTable[kVariant2HintRows] = {
     {29, "KABOOM_EXPLODE", nullptr, 1},
     {30, "KABOOM_DRIVE", nullptr, 1},
     {31, "TAVI2_PHOBIA", HintTest_Phobia, 1},
-    {32, "GETINVEHICLES", nullptr, 1},
-    {33, "GETOUTOFVEHICLES", nullptr, 1},
-    {34, "RIDEBEASTS", nullptr, 1},
-    {35, "GETINCRANES", nullptr, 1},
-    {36, "OPERATECRANES", nullptr, 1},
+    {32, "GETINVEHICLES", Hints_TagCondition, 1},
+    {33, "GETOUTOFVEHICLES", Hints_TagCondition, 1},
+    {34, "RIDEBEASTS", Hints_TagCondition, 1},
+    {35, "GETINCRANES", Hints_TagCondition, 1},
+    {36, "OPERATECRANES", Hints_TagCondition, 1},
     {37, "TECHNO_BACKWARDS", nullptr, 1},
     {38, "TAVI2_WHIP_GRAB", nullptr, 1},
     {39, "ITEM_THROW", nullptr, 0},

@@ -14,6 +14,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
+#include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/interactions/TakeOver.h"
@@ -513,6 +514,79 @@ void Tagging_Step(int32_t) {
     r.timer -= leap::FrameTime();
     if (r.timer <= 0.0f)
         r = TagSwapRequest{};
+}
+
+namespace {
+
+constexpr int32_t kTaggingHintTag1st = 6;
+constexpr int32_t kTaggingHintGetIn = 32;
+constexpr int32_t kTaggingHintGetOut = 33;
+constexpr int32_t kTaggingHintRideBeasts = 34;
+constexpr int32_t kTaggingHintGetInCranes = 35;
+constexpr int32_t kTaggingHintCranes = 36;
+constexpr uint32_t kTaggingF2Grabber = 1u << 27;     // "grabber_control"
+constexpr uint32_t kTaggingKindBeast = 0x40000000u;  // "beast"
+
+bool Tagging_steered(const GameObject* c) {
+    return c && leap::IsPlayer(c) && (c->charFlags & kCharFlagActive);
+}
+
+bool Tagging_crane(const GameObject* c) { return (leap::D(c).flagWords[1] & kTaggingF2Grabber); }
+
+// A party character a player steers that rides (has a take-over partner),
+// or that drives a crane.
+bool Tagging_partyHas(bool crane) {
+    for (const GameObject* p : PlayerCharacters)
+        if (Tagging_steered(p) && (crane ? Tagging_crane(p) : p->rider != nullptr))
+            return true;
+    return false;
+}
+
+// A mount a take-over prompt is drawn over: 0 neither beast nor crane, 1
+// beast, 2 crane.
+bool Tagging_promptOver(int32_t kind) {
+    const int32_t count = GameObjects ? NumGameObjects : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const GameObject* m = &GameObjects[i];
+        if (!(m->actionFlags & kCharActionPromptMark) || !Tagging_inUseActive(m) ||
+            !Tagging_alive(m))
+            continue;
+        const int32_t k = Tagging_crane(m) ? 2 : (leap::Kind(m, kTaggingKindBeast) ? 1 : 0);
+        if (k == kind)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t Hints_TagCondition(HintRecord* hint) {
+    if (!hint)
+        return 0;
+    switch (hint->id) {
+        case kTaggingHintTag1st: {
+            if (Tagging_partyHas(false))
+                return 0;
+            if (Tagging_steered(PlayerCharacters[0]) && Tagging_steered(PlayerCharacters[1]))
+                return 0;
+            for (const GameObject* c : CurrentPlayerChar)
+                if (c && !c->rider)
+                    return 1;
+            return 0;
+        }
+        case kTaggingHintGetOut:
+            return Tagging_partyHas(false) ? 1 : 0;
+        case kTaggingHintCranes:
+            return Tagging_partyHas(true) ? 1 : 0;
+        case kTaggingHintGetIn:
+            return Tagging_promptOver(0) ? 1 : 0;
+        case kTaggingHintRideBeasts:
+            return Tagging_promptOver(1) ? 1 : 0;
+        case kTaggingHintGetInCranes:
+            return Tagging_promptOver(2) ? 1 : 0;
+        default:
+            return 0;
+    }
 }
 
 void TaggingResetForTests() {
