@@ -15,6 +15,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/GameClocks.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/interactions/TakeOver.h"
@@ -51,7 +52,8 @@ constexpr uint32_t kTaggingRow2Allows = 0x10u;
 constexpr uint32_t kTaggingControlBits = 0x46f8u;
 constexpr uint32_t kTaggingTakeOverBits = 0x146fdu;
 constexpr int32_t kTaggingDeactivatedTaggable = 3;
-constexpr uint32_t kTaggingAiOwned = 0x200u;  // controlFlags: its AI steers it
+constexpr uint32_t kTaggingAiOwned = 0x200u;          // controlFlags: its AI steers it
+constexpr uint32_t kTaggingF4AutoRelease = 1u << 15;  // "auto_release_coupled_take_over"
 
 float Tagging_radiusSqr() {
     const float r = Tag_Settings.radius;
@@ -439,7 +441,17 @@ int32_t Player_TagNextCharacter(GameObject* c, GameObject* candidate) {
 }
 
 void Player_UpdateTagButton(GameObject* c) {
-    if (!c || !c->input)
+    if (!c)
+        return;
+    // A coupled take-over of this type lets go as soon as no player steers it.
+    if ((leap::D(c).flagWords[3] & kTaggingF4AutoRelease) && !leap::IsPlayer(c)) {
+        if (c->rider)
+            Player_ReleaseTakeOver(c->rider, 0, nullptr);
+        if (c->coupledObject && c->coupledObject->rider)
+            Player_ReleaseTakeOver(c->coupledObject->rider, 0, nullptr);
+        return;
+    }
+    if (!c->input)
         return;
     if (leap::In(c, CharContextId_RideObject) || leap::In(c, CharContextId_GetIn))
         return;
@@ -484,6 +496,10 @@ void Player_UpdateTagButton(GameObject* c) {
     if (swapped) {
         Tagging_afterSwap(c, target);
         Tag_StartSparkle(c, target);
+        // The two players' swap clock restarts when they swap between them.
+        const int32_t from = Players_SlotOf(c), to = Players_SlotOf(target);
+        if (from >= 0 && from <= 1 && to >= 0 && to <= 1)
+            Clock_Init(&GameClock_Swap, 0.0f);
     }
     if (Tag_Hook_Fn)
         Tag_Hook_Fn(c);

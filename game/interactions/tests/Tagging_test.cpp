@@ -13,6 +13,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/GameClocks.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,20 @@ TEST_F(TaggingTest, CycleModeVisitsThePartyInArrayOrderAndWraps) {
     }
     // The player table follows the player: slot 0 holds the steered character.
     EXPECT_EQ(PlayerCharacters[0], Steered(0));
+}
+
+TEST_F(TaggingTest, ASwapBetweenTheTwoPlayersSlotsRestartsTheSwapClock) {
+    Tag_SetMode(kTagModeCycle, 0.0f, 0);
+    Clock_Init(&GameClock_Swap, 5.0f);
+    chars[0].tagForcedSlot = 3 + 1;  // to slot 3: not between slots 0 and 1
+    Press(&chars[0]);
+    ASSERT_EQ(Steered(0), &chars[3]);
+    EXPECT_FLOAT_EQ(GameClock_Swap.time, 5.0f);
+    chars[3].tagCooldown = 0.0f;
+    chars[3].tagForcedSlot = 1 + 1;  // from slot 0 (where the player is) to slot 1
+    Press(&chars[3]);
+    ASSERT_EQ(Steered(0), &chars[1]);
+    EXPECT_FLOAT_EQ(GameClock_Swap.time, 0.0f);
 }
 
 TEST_F(TaggingTest, TheViewBlendsToTheNewCharacter) {

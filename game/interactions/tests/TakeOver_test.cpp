@@ -270,6 +270,16 @@ TEST_F(TakeOverTest, ASyncedMountSharesItsAnimWithTheRider) {
     chars[0].anim.instance = nullptr;
 }
 
+TEST_F(TakeOverTest, AnAutoReleasingMountNoPlayerSteersLetsItsRiderGo) {
+    data[2].flagWords[3] = 1u << 15;  // "auto_release_coupled_take_over"
+    chars[0].riderFlags = kCharRiderPassenger;
+    GetOn();
+    ASSERT_EQ(chars[0].rider, &chars[2]);
+    Player_UpdateTagButton(&chars[2]);  // the cart's own step: no player steers it
+    EXPECT_EQ(chars[0].rider, nullptr);
+    EXPECT_EQ(chars[2].rider, nullptr);
+}
+
 TEST_F(TakeOverTest, CoupledPairQueries) {
     GameObject& a = chars[2];
     GameObject& b = chars[3];
