@@ -105,8 +105,10 @@ const GameObject* TakeOver_body(const GameObject* p) {
     return p;
 }
 
+// Only a record of the current character array (a pointer kept from an
+// earlier level is left alone).
 void TakeOver_clearPromptMark(GameObject* c) {
-    if (c)
+    if (c && GameObjects && c >= GameObjects && c < GameObjects + NumGameObjects)
         c->actionFlags &= ~kCharActionPromptMark;
 }
 
