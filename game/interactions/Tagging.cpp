@@ -14,6 +14,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/WorldInfoLoad.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameClocks.h"
 #include "game/interactions/GameSfx.h"
@@ -165,6 +166,18 @@ void Tagging_afterSwap(GameObject* source, GameObject* target) {
     std::snprintf(line, sizeof line, "tag: player %d steers slot %d, type %d\n",
                   int(target->playerIndex), int(Players_SlotOf(target)), int(target->typeIndex));
     QoDebugPrint(line);
+}
+
+// Whether the character's kind is in the level's character list (pairs of
+// type and extra, ended by type -1); every kind is without a list.
+bool Tagging_levelLists(const GameObject* c) {
+    const int16_t* list = WorldInfo_LastCharList;
+    if (!list)
+        return true;
+    for (; list[0] != -1; list += 2)
+        if (list[0] == c->typeIndex)
+            return true;
+    return false;
 }
 
 bool Tagging_requestValid(const GameObject* c) {
@@ -467,6 +480,7 @@ void Player_UpdateTagButton(GameObject* c) {
         (Tagging_row1(c) & 0x800u))
         return;
     bool failSound = false;
+    bool runsAway = false;
     GameObject* target = nullptr;
     if (Tag_Settings.swapDisabled) {
         c->tagCooldown = kTaggingHoldOff;
@@ -476,8 +490,17 @@ void Player_UpdateTagButton(GameObject* c) {
         target = Tag_Settings.mode == kTagModeInFront || Tag_Settings.mode == kTagModeAllInFront
                      ? Tag_FindInFront(c)
                      : Tag_FindOtherKind(c);
+        // Among all characters, one of a kind the level does not list runs
+        // off instead of being tagged.
+        if (target && Tag_Settings.mode == kTagModeAllInFront && !Tagging_levelLists(target)) {
+            Char_SetAIState(target, "MapRunAway");
+            Tagging_rumble(c);
+            target = nullptr;
+            runsAway = true;
+        }
     }
-    if (!target && !Tag_Settings.swapDisabled && (Tag_Settings.flags & kTagFlagFailSound))
+    if (!target && !runsAway && !Tag_Settings.swapDisabled &&
+        (Tag_Settings.flags & kTagFlagFailSound))
         failSound = true;
     bool swapped = false;
     if (target && leap::IsPlayer(target)) {

@@ -11,6 +11,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameClocks.h"
@@ -108,6 +109,24 @@ TEST_F(TaggingTest, ASwapBetweenTheTwoPlayersSlotsRestartsTheSwapClock) {
     Press(&chars[3]);
     ASSERT_EQ(Steered(0), &chars[1]);
     EXPECT_FLOAT_EQ(GameClock_Swap.time, 0.0f);
+}
+
+TEST_F(TaggingTest, AmongAllCharactersOneOfAnUnlistedKindIsNotTagged) {
+    // Character 0 faces +z; 2 (kind 2) is nearer ahead than 1 (kind 1).
+    chars[1].pos = {0.0f, 0.0f, 3.0f};
+    chars[2].pos = {0.0f, 0.0f, 1.0f};
+    chars[3].charFlags = 0;
+    const int16_t listed[] = {0, 0, 1, 0, -1};  // the level lists kinds 0 and 1
+    WorldInfo_LastCharList = listed;
+    Tag_SetMode(kTagModeAllInFront, 0.0f, kTagFlagFailSound);
+    Press(&chars[0]);
+    EXPECT_EQ(Steered(0), &chars[0]);             // kind 2 runs off instead
+    EXPECT_FLOAT_EQ(chars[0].tagCooldown, 2.0f);  // and the button holds off
+    chars[0].tagCooldown = 0.0f;
+    chars[2].pos = {0.0f, 0.0f, 9.0f};  // now 1 is the nearest ahead
+    Press(&chars[0]);
+    EXPECT_EQ(Steered(0), &chars[1]);
+    WorldInfo_LastCharList = nullptr;
 }
 
 TEST_F(TaggingTest, TheViewBlendsToTheNewCharacter) {
