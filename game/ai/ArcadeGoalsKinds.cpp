@@ -14,7 +14,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizFind.h"
-#include "game/interactions/TakeOverSeams.h"
+#include "game/interactions/TakeOver.h"
 #include "game/maths/gamemaths.h"
 
 #include <algorithm>
@@ -509,8 +509,9 @@ void TakeOverObjectGoal::Activate() {
     target->partner = me;
     if (!Present(target))
         return;
-    TakeOver_Start(me, target, 1, 0);
-    if (me->ctx.ctxTarget == target)
+    // Only a leap of its own counts (another character may be leaping
+    // at the target already).
+    if (Char_BeginGetIn(me, target) == me)
         owner->lastTakeOverChange = ArcadeAI_Now();
     else
         Fail();

@@ -23,6 +23,8 @@
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/UseMaskItemSeams.h"
 #include "game/gizmos/WareTote.h"
+#include "game/interactions/Tagging.h"
+#include "game/interactions/TakeOver.h"
 #include "game/levels/LevelStateFlags.h"
 #include "game/levels/leveldata.h"
 
@@ -221,17 +223,17 @@ constinit const GameHintDef Variant2_HintTable[kVariant2HintRows] = {
     {29, "KABOOM_EXPLODE", nullptr, 1},
     {30, "KABOOM_DRIVE", nullptr, 1},
     {31, "TAVI2_PHOBIA", HintTest_Phobia, 1},
-    {32, "GETINVEHICLES", nullptr, 1},
-    {33, "GETOUTOFVEHICLES", nullptr, 1},
-    {34, "RIDEBEASTS", nullptr, 1},
-    {35, "GETINCRANES", nullptr, 1},
-    {36, "OPERATECRANES", nullptr, 1},
+    {32, "GETINVEHICLES", Hints_TagCondition, 1},
+    {33, "GETOUTOFVEHICLES", Hints_TagCondition, 1},
+    {34, "RIDEBEASTS", Hints_TagCondition, 1},
+    {35, "GETINCRANES", Hints_TagCondition, 1},
+    {36, "OPERATECRANES", Hints_TagCondition, 1},
     {37, "TECHNO_BACKWARDS", nullptr, 1},
     {38, "TAVI2_WHIP_GRAB", nullptr, 1},
     {39, "ITEM_THROW", nullptr, 0},
-    {40, "TAVI2_ELEPHANT_CARRY", nullptr, 0},
-    {41, "TAVI2_ELEPHANT_MUD", nullptr, 0},
-    {42, "BUCK", nullptr, 1},
+    {40, "TAVI2_ELEPHANT_CARRY", Hints_RideCondition, 0},
+    {41, "TAVI2_ELEPHANT_MUD", Hints_RideCondition, 0},
+    {42, "BUCK", Hints_RideCondition, 1},
     {43, "TAVI2_VORRATHACCESS", nullptr, 1},
     {44, "TAVI2_ENEMYACCESS", nullptr, 1},
     {45, "WEIGHTOBSTACLE", GizObstacle_WeightHintTest, 1},

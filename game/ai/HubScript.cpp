@@ -24,7 +24,7 @@
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/ProximitySeams.h"
 #include "game/gizmos/gizmomanager.h"
-#include "game/interactions/TakeOverSeams.h"
+#include "game/interactions/TakeOver.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
@@ -281,7 +281,7 @@ int32_t HubAction_TakeOverObj(AISys* sys, AIScriptInst* instance, AICreature* cr
                 } else if (QoVecDistOnly(&own->pos, &target->centre) >= kHubTakeOverReach) {
                     StartApproach(s, target);
                 } else if (target->charFlags & kCharFlagActive) {
-                    Char_TakeOver(own, target, 1, 0);
+                    Char_BeginGetIn(own, target);
                     result = 1;
                 }
             }

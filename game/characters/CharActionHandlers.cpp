@@ -38,6 +38,7 @@
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/CharInteractHelpers.h"
+#include "game/interactions/TakeOver.h"
 #include "game/levels/CharWorldHookSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -238,7 +239,7 @@ void CharAction_Vehicle(GameObject* ch) {
     Terrain_SurfaceStep(ch, in.specialHeld, 0.5f);
     SmartBomb_Update(ch);
     Glide_Hook(ch);
-    TakeOver_Hook(ch);
+    Char_UpdateTakeOver(ch, in.fourthPressed != 0);
     Frozen_Update(ch, dt);
     Char_UpdateWheelie(ch);
 
@@ -275,6 +276,7 @@ void CharAction_Beast(GameObject* ch) {
     TagLock_Hook(ch);
     GizmoMagic_CharacterHooks(ch, 0, 0);
     Tag_Hook(ch, CharAction_Switches.alternateControls ? in.jumpPressed : in.fourthPressed);
+    Mount_UpdateBuck(ch, 0);
     KnockOut_Update(ch);
     SpecialMove_StartHook(ch);
     SpecialMove_InputHook(ch, 0, 0);

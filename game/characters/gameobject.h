@@ -1061,9 +1061,27 @@ struct alignas(16) GameObject {
     SockResult camBlock;     // the first sock picked for a party character
     uint8_t camBlockSet;     // camBlock holds a sock
     // ---- Marker icons and tags (CharTick.h) ----
-    float markerLevel;       // 0..1 brightness of the marker icon
-    uint8_t tagByte;         // kCharTagExcluded: never tagged (characters for sale)
-    int8_t tagForcedSlot;    // the player slot + 1 the next cycle tag goes to, 0 none
+    float markerLevel;     // 0..1 brightness of the marker icon
+    uint8_t tagByte;       // kCharTagExcluded: never tagged (characters for sale)
+    int8_t tagForcedSlot;  // the player slot + 1 the next cycle tag goes to, 0 none
+    // Riding another character (its take-over partner is `rider`): the mount
+    // it rode last, the mount it was thrown off, the mount the search found
+    // this frame, its rider bits (kCharRider...), the prompt bit, a level
+    // script's lock on taking it over, the role it has in coupledObject's
+    // link (1 driving, 2 coupled) and the link's bits (kCharCoupling...), the
+    // cooldowns and where it was last let go as a mount.
+    GameObject* lastMount;
+    GameObject* ejectedFrom;
+    GameObject* foundMount;
+    uint8_t riderFlags;
+    uint8_t takeOverPrompt;
+    uint8_t takeOverLock;
+    uint8_t couplingFlags;
+    int32_t coupledRole;
+    float takeOverCooldown;     // 1 s after riding: no new take-over
+    float mountSearchCooldown;  // no mount search while it runs
+    float releaseCooldown;      // 0.25 s after a take-over starts: no getting off
+    QoVec releasePos;
     uint16_t purchaseKey;    // the key of the purchase entry holding it, 0 none
     float distanceFade;      // 0..1 fade by the distance to the camera
     uint32_t pendingLayers;  // model layers to switch on at the next fade update
@@ -1420,6 +1438,17 @@ enum : uint32_t {
     kCharAppearDeactivated = 0x10,  // the type's kind flag 0x20000000: "Deactivated" on activation
 };
 
+// riderFlags bits.
+enum : uint8_t {
+    kCharRiderKeepAi = 0x2,         // keeps its own AI record and pad through a swap
+    kCharRiderEjectedFlying = 0x4,  // thrown off a flying vehicle
+    kCharRiderPassenger = 0x80,     // rides without taking control
+};
+// couplingFlags bits.
+enum : uint8_t {
+    kCharCouplingDistance = 0x4,  // distances to it are taken from coupledObject
+};
+
 // bodyState bits.
 enum : uint8_t {
     kCharBodyReady = 0x1,     // the body is set up and placed
@@ -1428,6 +1457,7 @@ enum : uint8_t {
 
 // actionFlags bits.
 enum : uint32_t {
+    kCharActionPromptMark = 0x8,      // a take-over prompt is drawn over it
     kCharActionLandingMarked = 0x10,  // a landing waits for its reaction
     kCharActionForcedScream = 0x100,  // game code keeps a scream up without the button
 };

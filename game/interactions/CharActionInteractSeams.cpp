@@ -4,6 +4,7 @@
 #include "game/characters/padinput.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Tagging.h"
+#include "game/interactions/TakeOver.h"
 
 constinit CharActionInteractRecord CharActionInteract_Record = {};
 bool (*Vehicle_DrivePermission)(GameObject* vehicle) = nullptr;
@@ -13,7 +14,6 @@ bool (*Vehicle_DrivePermission)(GameObject* vehicle) = nullptr;
 CHARACTIONINTERACT(Push_EndStep)
 CHARACTIONINTERACT(Push_Step)
 CHARACTIONINTERACT(TagLock_Hook)
-CHARACTIONINTERACT(TakeOver_Hook)
 #undef CHARACTIONINTERACT
 
 bool Push_StartTest(GameObject* character) {
@@ -23,11 +23,14 @@ bool Push_StartTest(GameObject* character) {
 
 void Tag_Hook(GameObject* character, uint32_t tagPressed) {
     CharStandIn_Note("Tag_Hook", character, tagPressed);
+    Char_UpdateTakeOver(character, tagPressed != 0);
     Player_UpdateTagButton(character);
 }
 
 void TagSwap_Hook(GameObject* character) {
     CharStandIn_Note("TagSwap_Hook", character);
+    const uint32_t pressed = character && character->input ? character->input->pressed : 0u;
+    Char_UpdateTakeOver(character, (pressed & kPadInputFourth) != 0);
     Player_UpdateTagButton(character);
 }
 

@@ -19,13 +19,12 @@ void Push_EndStep(GameObject* character);
 bool Push_StartTest(GameObject* character);
 void Push_Step(GameObject* character);
 // Tags: the tag-lock hook (a stand-in) and the two places the character
-// step handles its tag button (Player_UpdateTagButton; the tag hook with
-// the press as the beasts read it). Both still note their call.
+// step handles its tag button (Char_UpdateTakeOver, then
+// Player_UpdateTagButton; the tag hook with the press as the beasts read
+// it). Both still note their call.
 void TagLock_Hook(GameObject* character);
 void TagSwap_Hook(GameObject* character);
 void Tag_Hook(GameObject* character, uint32_t tagPressed);
-// The take-over hook of a vehicle.
-void TakeOver_Hook(GameObject* character);
 // The action-list step (flags 0: the plain step).
 void ActionList_Step(GameObject* character, uint32_t flags);
 // The movement sound with the deactivated state and the stick magnitude.

@@ -8,13 +8,18 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharStartSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/WorldInfoLoad.h"
+#include "game/hud/HintSystem.h"
+#include "game/interactions/GameClocks.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
+#include "game/interactions/TakeOver.h"
 
 #include <cmath>
 #include <cstdio>
@@ -48,6 +53,8 @@ constexpr uint32_t kTaggingRow2Allows = 0x10u;
 constexpr uint32_t kTaggingControlBits = 0x46f8u;
 constexpr uint32_t kTaggingTakeOverBits = 0x146fdu;
 constexpr int32_t kTaggingDeactivatedTaggable = 3;
+constexpr uint32_t kTaggingAiOwned = 0x200u;          // controlFlags: its AI steers it
+constexpr uint32_t kTaggingF4AutoRelease = 1u << 15;  // "auto_release_coupled_take_over"
 
 float Tagging_radiusSqr() {
     const float r = Tag_Settings.radius;
@@ -159,6 +166,18 @@ void Tagging_afterSwap(GameObject* source, GameObject* target) {
     std::snprintf(line, sizeof line, "tag: player %d steers slot %d, type %d\n",
                   int(target->playerIndex), int(Players_SlotOf(target)), int(target->typeIndex));
     QoDebugPrint(line);
+}
+
+// Whether the character's kind is in the level's character list (pairs of
+// type and extra, ended by type -1); every kind is without a list.
+bool Tagging_levelLists(const GameObject* c) {
+    const int16_t* list = WorldInfo_LastCharList;
+    if (!list)
+        return true;
+    for (; list[0] != -1; list += 2)
+        if (list[0] == c->typeIndex)
+            return true;
+    return false;
 }
 
 bool Tagging_requestValid(const GameObject* c) {
@@ -344,12 +363,17 @@ int32_t Char_SetPlayerControlled(GameObject* ch, int32_t on) {
     return result;
 }
 
-int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_t) {
+int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_t blendCamera) {
     if (!a || !b || a == b || CharContextId_BeenTakenOver < 0 || Tag_Settings.swapDisabled)
         return 0;
     const int32_t aHearts = Tagging_hearts(a), bHearts = Tagging_hearts(b);
     const bool aPlayer = leap::IsPlayer(a), bPlayer = leap::IsPlayer(b);
-    Tagging_exchange(a->input, b->input);
+    // A character keeping its own AI keeps its pad and its steering too.
+    const bool keepAi = ((a->riderFlags | b->riderFlags) & kCharRiderKeepAi) != 0;
+    const uint32_t aAiOwned = a->controlFlags & kTaggingAiOwned;
+    const uint32_t bAiOwned = b->controlFlags & kTaggingAiOwned;
+    if (!keepAi)
+        Tagging_exchange(a->input, b->input);
     const int32_t aSlot = Players_SlotOf(a), bSlot = Players_SlotOf(b);
     if (aSlot >= 0)
         PlayerCharacters[aSlot] = b;
@@ -367,8 +391,10 @@ int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_
     const uint32_t aBits = a->controlFlags & bits, bBits = b->controlFlags & bits;
     a->controlFlags = (a->controlFlags & ~bits) | bBits;
     b->controlFlags = (b->controlFlags & ~bits) | aBits;
-    Char_SetPlayerControlled(a, bPlayer);
-    Char_SetPlayerControlled(b, aPlayer);
+    if (!keepAi) {
+        Char_SetPlayerControlled(a, bPlayer);
+        Char_SetPlayerControlled(b, aPlayer);
+    }
     if (!takeOver) {
         a->tagCooldown = 0.0f;
         b->tagCooldown = kTaggingHoldOff;
@@ -380,6 +406,25 @@ int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_
     const bool pair = (r.target == a && r.requester == b) || (r.target == b && r.requester == a);
     if (names && !pair)
         r = TagSwapRequest{};
+    if (takeOver) {
+        // The mount's AI learns it was taken over; the rider (now steered
+        // by the mount's AI pad) sits on it. A pair already linked (control
+        // going back at the end of a ride) stays as it is.
+        Char_SetAIState(b, "JustBeenTakenOver");
+        if (!keepAi) {
+            a->controlFlags = (a->controlFlags & ~kTaggingAiOwned) | bAiOwned;
+            b->controlFlags = (b->controlFlags & ~kTaggingAiOwned) | aAiOwned;
+        }
+        if (a->rider != b)
+            Char_LinkPassenger(a, b, 0);
+        if (blendCamera)
+            GameCam_BlendFromCurrent(b->gameCamera, kTaggingPairBlendTime, 0.0f, 0);
+        // A hovering mount sags under the rider's landing.
+        if (leap::D(b).hoverHeight > 0.0f)
+            b->vel.y -= 0.5f * leap::D(a).jumpSpeed;
+    } else {
+        Char_SetAIState(b, "BeenTagged");
+    }
     return 1;
 }
 
@@ -409,10 +454,25 @@ int32_t Player_TagNextCharacter(GameObject* c, GameObject* candidate) {
 }
 
 void Player_UpdateTagButton(GameObject* c) {
-    if (!c || !c->input)
+    if (!c)
+        return;
+    // A coupled take-over of this type lets go as soon as no player steers it.
+    if ((leap::D(c).flagWords[3] & kTaggingF4AutoRelease) && !leap::IsPlayer(c)) {
+        if (c->rider)
+            Player_ReleaseTakeOver(c->rider, 0, nullptr);
+        if (c->coupledObject && c->coupledObject->rider)
+            Player_ReleaseTakeOver(c->coupledObject->rider, 0, nullptr);
+        return;
+    }
+    if (!c->input)
         return;
     if (leap::In(c, CharContextId_RideObject) || leap::In(c, CharContextId_GetIn))
         return;
+    // A shown take-over prompt has the button this frame.
+    if (c->takeOverPrompt) {
+        c->tagCooldown = 0.0f;
+        return;
+    }
     if (!(c->input->pressed & kPadInputFourth))
         return;
     const int32_t slot = Players_SlotOf(c);
@@ -420,6 +480,7 @@ void Player_UpdateTagButton(GameObject* c) {
         (Tagging_row1(c) & 0x800u))
         return;
     bool failSound = false;
+    bool runsAway = false;
     GameObject* target = nullptr;
     if (Tag_Settings.swapDisabled) {
         c->tagCooldown = kTaggingHoldOff;
@@ -429,8 +490,17 @@ void Player_UpdateTagButton(GameObject* c) {
         target = Tag_Settings.mode == kTagModeInFront || Tag_Settings.mode == kTagModeAllInFront
                      ? Tag_FindInFront(c)
                      : Tag_FindOtherKind(c);
+        // Among all characters, one of a kind the level does not list runs
+        // off instead of being tagged.
+        if (target && Tag_Settings.mode == kTagModeAllInFront && !Tagging_levelLists(target)) {
+            Char_SetAIState(target, "MapRunAway");
+            Tagging_rumble(c);
+            target = nullptr;
+            runsAway = true;
+        }
     }
-    if (!target && !Tag_Settings.swapDisabled && (Tag_Settings.flags & kTagFlagFailSound))
+    if (!target && !runsAway && !Tag_Settings.swapDisabled &&
+        (Tag_Settings.flags & kTagFlagFailSound))
         failSound = true;
     bool swapped = false;
     if (target && leap::IsPlayer(target)) {
@@ -443,12 +513,16 @@ void Player_UpdateTagButton(GameObject* c) {
         swapped = Chars_SwapControl(c, target, 0, 0) != 0;
         if (!swapped)
             c->tagCooldown = kTaggingHoldOff;
-    } else if (!c->partner) {
+    } else if (!c->rider) {
         c->tagCooldown = kTaggingHoldOff;
     }
     if (swapped) {
         Tagging_afterSwap(c, target);
         Tag_StartSparkle(c, target);
+        // The two players' swap clock restarts when they swap between them.
+        const int32_t from = Players_SlotOf(c), to = Players_SlotOf(target);
+        if (from >= 0 && from <= 1 && to >= 0 && to <= 1)
+            Clock_Init(&GameClock_Swap, 0.0f);
     }
     if (Tag_Hook_Fn)
         Tag_Hook_Fn(c);
@@ -479,6 +553,79 @@ void Tagging_Step(int32_t) {
     r.timer -= leap::FrameTime();
     if (r.timer <= 0.0f)
         r = TagSwapRequest{};
+}
+
+namespace {
+
+constexpr int32_t kTaggingHintTag1st = 6;
+constexpr int32_t kTaggingHintGetIn = 32;
+constexpr int32_t kTaggingHintGetOut = 33;
+constexpr int32_t kTaggingHintRideBeasts = 34;
+constexpr int32_t kTaggingHintGetInCranes = 35;
+constexpr int32_t kTaggingHintCranes = 36;
+constexpr uint32_t kTaggingF2Grabber = 1u << 27;     // "grabber_control"
+constexpr uint32_t kTaggingKindBeast = 0x40000000u;  // "beast"
+
+bool Tagging_steered(const GameObject* c) {
+    return c && leap::IsPlayer(c) && (c->charFlags & kCharFlagActive);
+}
+
+bool Tagging_crane(const GameObject* c) { return (leap::D(c).flagWords[1] & kTaggingF2Grabber); }
+
+// A party character a player steers that rides (has a take-over partner),
+// or that drives a crane.
+bool Tagging_partyHas(bool crane) {
+    for (const GameObject* p : PlayerCharacters)
+        if (Tagging_steered(p) && (crane ? Tagging_crane(p) : p->rider != nullptr))
+            return true;
+    return false;
+}
+
+// A mount a take-over prompt is drawn over: 0 neither beast nor crane, 1
+// beast, 2 crane.
+bool Tagging_promptOver(int32_t kind) {
+    const int32_t count = GameObjects ? NumGameObjects : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const GameObject* m = &GameObjects[i];
+        if (!(m->actionFlags & kCharActionPromptMark) || !Tagging_inUseActive(m) ||
+            !Tagging_alive(m))
+            continue;
+        const int32_t k = Tagging_crane(m) ? 2 : (leap::Kind(m, kTaggingKindBeast) ? 1 : 0);
+        if (k == kind)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t Hints_TagCondition(HintRecord* hint) {
+    if (!hint)
+        return 0;
+    switch (hint->id) {
+        case kTaggingHintTag1st: {
+            if (Tagging_partyHas(false))
+                return 0;
+            if (Tagging_steered(PlayerCharacters[0]) && Tagging_steered(PlayerCharacters[1]))
+                return 0;
+            for (const GameObject* c : CurrentPlayerChar)
+                if (c && !c->rider)
+                    return 1;
+            return 0;
+        }
+        case kTaggingHintGetOut:
+            return Tagging_partyHas(false) ? 1 : 0;
+        case kTaggingHintCranes:
+            return Tagging_partyHas(true) ? 1 : 0;
+        case kTaggingHintGetIn:
+            return Tagging_promptOver(0) ? 1 : 0;
+        case kTaggingHintRideBeasts:
+            return Tagging_promptOver(1) ? 1 : 0;
+        case kTaggingHintGetInCranes:
+            return Tagging_promptOver(2) ? 1 : 0;
+        default:
+            return 0;
+    }
 }
 
 void TaggingResetForTests() {

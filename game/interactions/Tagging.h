@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct HintRecord;
 
 // Tag modes and flags of the tag settings.
 enum : int32_t {
@@ -88,6 +89,15 @@ int32_t Player_TagNextCharacter(GameObject* character, GameObject* candidate);
 void Player_UpdateTagButton(GameObject* character);
 // The level's tagging step: completes or expires the two-player request.
 void Tagging_Step(int32_t value);
+
+// The condition of the tag and vehicle hints, by the record's id: TAG_1ST
+// while a current player character has no take-over partner (none while a
+// player rides or both party slots are steered), TAG_2ND never (no tag-hint
+// mode is set), GETOUTOFVEHICLES while a steered party character rides,
+// OPERATECRANES while one has "grabber_control", and GETINVEHICLES,
+// RIDEBEASTS and GETINCRANES while a take-over prompt is drawn over a
+// mount that is neither beast nor crane, a beast, or a crane.
+int32_t Hints_TagCondition(HintRecord* hint);
 
 // The sparkle that flies from the old character to the player's new one,
 // one record for each of player slots 0 and 1: the source, three points and

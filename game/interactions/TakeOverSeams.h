@@ -1,11 +1,11 @@
-// One character taking another over, and its end, before the interactions
-// that carry them out are built. The arcade AI calls the start TakeOver_Start
-// and the hub scripts Char_TakeOver; both are this one call. Each call notes
-// itself in the seam log (davade/qocore/qoseams.h) and in
-// TakeOverSeams_Record.
+// The start of a mind control (TakeOver_Start) and the two re-binding
+// calls around it, before the code that carries them out is built. Each
+// call notes itself in the seam log (davade/qocore/qoseams.h) and in
+// TakeOverSeams_Record. Riding mounts is game/interactions/TakeOver.h.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "game/interactions/TakeOver.h"
 
 #include <cstdint>
 
@@ -16,13 +16,7 @@ struct GameObject;
 // becomes the target; the stand-in succeeds only while the record's
 // `succeed` is set.
 void TakeOver_Start(GameObject* character, GameObject* target, int32_t mode, int32_t flags);
-inline void Char_TakeOver(GameObject* character, GameObject* target, int32_t mode, int32_t flags) {
-    TakeOver_Start(character, target, mode, flags);
-}
 
-// Ends the take-over the character is in (flag; the point to jump to, null
-// none). Ends its mind-control pair (MindControl_End), then records.
-void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* point);
 // Binds the character's controller again after its control binding changed.
 // No effect yet; recorded.
 void Player_RebindController(GameObject* ch);
@@ -36,7 +30,7 @@ struct TakeOverSeamsRecord {
     int32_t lastMode = 0;
     int32_t lastFlags = 0;
     bool succeed = false;  // set by tests
-    int32_t releases = 0;  // Player_ReleaseTakeOver
+    int32_t releases = 0;  // Player_ReleaseTakeOver (game/interactions/TakeOver.h) counts here
     GameObject* released = nullptr;
     int32_t releaseFlag = -1;
     int32_t rebinds = 0;  // Player_RebindController

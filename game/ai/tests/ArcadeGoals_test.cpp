@@ -910,16 +910,23 @@ TEST_F(ArcadeGoalsTest, TakeOverPairsAndNotesTheChange) {
     car->type = &vehicleType;
     auto goal = Make<TakeOverObjectGoal>(me);
     ASSERT_GT(goal->GetDesirability(), 0.0f);
-    goal->Activate();  // the take-over does not start
+    // Another character leaps at the car already: the take-over does not
+    // start.
+    GameObject* other = Char(8, 3.0f, 0.0f);
+    other->ctx.contextId = int16_t(CharContextId_GetIn);
+    other->ctx.ctxTarget = car;
+    goal->Activate();
     EXPECT_EQ(goal->status, kGoalFailed);
     EXPECT_EQ(me->character->partner, car);
     EXPECT_EQ(car->partner, me->character);
-    EXPECT_EQ(TakeOverSeams_Record.starts, 1);
+    EXPECT_FALSE(Char_InContext(me->character->ctx.contextId, CharContextId_GetIn));
 
-    TakeOverSeams_Record.succeed = true;
+    other->ctx.contextId = -1;
     goal->Activate();
     EXPECT_EQ(goal->status, kGoalActive);
     EXPECT_EQ(me->lastTakeOverChange, ArcadeAI_Now());
+    EXPECT_TRUE(Char_InContext(me->character->ctx.contextId, CharContextId_GetIn));
+    EXPECT_EQ(me->character->ctx.ctxTarget, car);
     goal->Process();
     EXPECT_EQ(goal->status, kGoalCompleted);
     goal->Terminate();
@@ -928,9 +935,10 @@ TEST_F(ArcadeGoalsTest, TakeOverPairsAndNotesTheChange) {
     // A target that is not present is paired and waited for.
     goal->target = car;
     car->charFlags &= ~kCharFlagActive;
+    me->character->ctx.contextId = -1;
     goal->Activate();
     EXPECT_EQ(goal->status, kGoalActive);
-    EXPECT_EQ(TakeOverSeams_Record.starts, 2);
+    EXPECT_EQ(me->character->ctx.contextId, -1);  // no leap yet
 }
 
 TEST_F(ArcadeGoalsTest, ExitTakeOverReleasesAndWanderFollowsThePath) {

@@ -166,14 +166,14 @@ TEST_F(HubScriptTest, TakeOverOfAVehicleWaitsASecondBetweenSearches) {
     EXPECT_EQ(Act("TakeOverObj", own, words, 0, 0.25f), 0);  // the next search finds it
     EXPECT_EQ(Act("TakeOverObj", own, words, 0, 0.25f), 0);
     EXPECT_FLOAT_EQ(own->ai.goalPoint.x, 3.0f);
-    EXPECT_EQ(TakeOverSeams_Record.lastCharacter, nullptr);
+    EXPECT_FALSE(Char_InContext(own->ctx.contextId, CharContextId_GetIn));
 
     // With the vehicle taken again: searches keep failing for many seconds.
     taken->ai.takeOver = own;
     own->pos = {3.0f, 0.0f, 0.0f};
     for (int32_t frame = 0; frame < 40; ++frame)
         EXPECT_EQ(Act("TakeOverObj", own, words, 0, 0.25f), 0);
-    EXPECT_EQ(TakeOverSeams_Record.lastCharacter, nullptr);
+    EXPECT_FALSE(Char_InContext(own->ctx.contextId, CharContextId_GetIn));
 
     // Without a target or "Vehicle" the step finishes at once.
     Words none{"RUN"};
@@ -185,6 +185,7 @@ TEST_F(HubScriptTest, TakeOverOfAVehicleWaitsASecondBetweenSearches) {
 // A named target: the approach runs to the target's centre for up to 2 s,
 // then the target is taken over within 1.5.
 TEST_F(HubScriptTest, TakeOverApproachesAndTakesTheNamedTarget) {
+    CharContextIds_SetAll();  // the leap needs its state
     GameObject* own = Char(0, hubtest::kWalker);
     GameObject* far = Char(1, hubtest::kBird, 10.0f, 0.0f);
     GameObject* near = Char(2, hubtest::kBird, 5.0f, 0.0f);
@@ -200,10 +201,10 @@ TEST_F(HubScriptTest, TakeOverApproachesAndTakesTheNamedTarget) {
     EXPECT_FLOAT_EQ(own->ai.goalPoint.z, near->centre.z);
     own->pos = {4.5f, 0.0f, 0.0f};  // arrived
     EXPECT_EQ(Act("TakeOverObj", own, words, 0, 0.2f), 1);
-    EXPECT_EQ(TakeOverSeams_Record.lastCharacter, own);
-    EXPECT_EQ(TakeOverSeams_Record.lastTarget, near);
-    EXPECT_EQ(TakeOverSeams_Record.lastMode, 1);
-    EXPECT_EQ(TakeOverSeams_Record.lastFlags, 0);
+    // Own leaps onto the target.
+    EXPECT_TRUE(Char_InContext(own->ctx.contextId, CharContextId_GetIn));
+    EXPECT_EQ(own->ctx.ctxTarget, near);
+    CharContextIdsResetForTests();
 }
 
 // The target moved off while own approached: a new 2 s approach to where it
@@ -219,7 +220,7 @@ TEST_F(HubScriptTest, TakeOverFollowsATargetThatMovedAway) {
     EXPECT_EQ(Act("TakeOverObj", own, words, 0, 0.2f), 0);
     EXPECT_EQ(Act("TakeOverObj", own, words, 0, 0.2f), 0);
     EXPECT_FLOAT_EQ(own->ai.goalPoint.x, 9.0f);
-    EXPECT_EQ(TakeOverSeams_Record.lastTarget, nullptr);
+    EXPECT_FALSE(Char_InContext(own->ctx.contextId, CharContextId_GetIn));
 }
 
 // ---- Other actions ---------------------------------------------------------------------

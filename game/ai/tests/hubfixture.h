@@ -14,6 +14,7 @@
 #include "game/ai/BusStops.h"
 #include "game/ai/WanderSplines.h"
 #include "game/aiactions/AIActionTable.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"

@@ -124,8 +124,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                                 "Push_EndStep", "Terrain_SurfaceStep",
                                 // So is the smart bomb.
                                 // The engine sound is built and notes nothing.
-                                "Glide_Hook", "TakeOver_Hook", "ActionList_Step",
-                                "Grapple_CharacterStep"};
+                                // The take-over step is built and notes nothing.
+                                "Glide_Hook", "ActionList_Step", "Grapple_CharacterStep"};
     const Names beastOrder = {"Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
                               "GizmoMagic_CharacterHooks", "Tag_Hook", "SpecialMove_StartHook",
                               // The poo is built and notes nothing.

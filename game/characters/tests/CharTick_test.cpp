@@ -468,8 +468,9 @@ TEST_F(CharTickTest, ASinkingVehicleInFloatIsReleasedAndKilled) {
     boat->ctx.contextId = int16_t(CharContextId_Float);
     kit.Frame();
     EXPECT_TRUE(boat->scheduleFlags & kCharScheduleKill);
-    // Released, then killed outright with its model broken apart.
-    ExpectOrder({"Char_UpdateSupport", "Player_ReleaseTakeOver", "ThrownParts_Throw"});
+    // Released (the release is built and notes nothing), then killed
+    // outright with its model broken apart.
+    ExpectOrder({"Char_UpdateSupport", "ThrownParts_Throw"});
     EXPECT_EQ(TakeOverSeams_Record.released, boat);
     EXPECT_EQ(TakeOverSeams_Record.releaseFlag, 0);
     EXPECT_EQ(boat->deadKind, 2);

@@ -5,12 +5,16 @@
 
 #include "davade/qomath/qoangle.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
+#include "game/hud/HintSystem.h"
+#include "game/interactions/GameClocks.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +95,38 @@ TEST_F(TaggingTest, CycleModeVisitsThePartyInArrayOrderAndWraps) {
     }
     // The player table follows the player: slot 0 holds the steered character.
     EXPECT_EQ(PlayerCharacters[0], Steered(0));
+}
+
+TEST_F(TaggingTest, ASwapBetweenTheTwoPlayersSlotsRestartsTheSwapClock) {
+    Tag_SetMode(kTagModeCycle, 0.0f, 0);
+    Clock_Init(&GameClock_Swap, 5.0f);
+    chars[0].tagForcedSlot = 3 + 1;  // to slot 3: not between slots 0 and 1
+    Press(&chars[0]);
+    ASSERT_EQ(Steered(0), &chars[3]);
+    EXPECT_FLOAT_EQ(GameClock_Swap.time, 5.0f);
+    chars[3].tagCooldown = 0.0f;
+    chars[3].tagForcedSlot = 1 + 1;  // from slot 0 (where the player is) to slot 1
+    Press(&chars[3]);
+    ASSERT_EQ(Steered(0), &chars[1]);
+    EXPECT_FLOAT_EQ(GameClock_Swap.time, 0.0f);
+}
+
+TEST_F(TaggingTest, AmongAllCharactersOneOfAnUnlistedKindIsNotTagged) {
+    // Character 0 faces +z; 2 (kind 2) is nearer ahead than 1 (kind 1).
+    chars[1].pos = {0.0f, 0.0f, 3.0f};
+    chars[2].pos = {0.0f, 0.0f, 1.0f};
+    chars[3].charFlags = 0;
+    const int16_t listed[] = {0, 0, 1, 0, -1};  // the level lists kinds 0 and 1
+    WorldInfo_LastCharList = listed;
+    Tag_SetMode(kTagModeAllInFront, 0.0f, kTagFlagFailSound);
+    Press(&chars[0]);
+    EXPECT_EQ(Steered(0), &chars[0]);             // kind 2 runs off instead
+    EXPECT_FLOAT_EQ(chars[0].tagCooldown, 2.0f);  // and the button holds off
+    chars[0].tagCooldown = 0.0f;
+    chars[2].pos = {0.0f, 0.0f, 9.0f};  // now 1 is the nearest ahead
+    Press(&chars[0]);
+    EXPECT_EQ(Steered(0), &chars[1]);
+    WorldInfo_LastCharList = nullptr;
 }
 
 TEST_F(TaggingTest, TheViewBlendsToTheNewCharacter) {
@@ -315,6 +351,80 @@ TEST_F(TaggingTest, TheSparkleFliesFromTheOldCharacterToTheNewOneInHalfASecond) 
     const float x = e.points[0][0];
     PlayerEffects_Update(-1, -1, 1.0f);
     EXPECT_FLOAT_EQ(e.points[0][0], x);
+}
+
+TEST_F(TaggingTest, TagAndVehicleHintConditions) {
+    CharTypeInfo types[2] = {};
+    CharTypeData data[2] = {};
+    types[0].gameData = &data[0];
+    types[1].gameData = &data[1];
+    types[1].kindFlags = 0x40000000u;  // a beast
+    constexpr uint32_t kGrabber = 1u << 27;
+    struct Row {
+        const char* what;
+        void (*set)(GameObject* c, CharTypeInfo* types, CharTypeData* data);
+        int32_t hint, want;
+    };
+    const Row rows[] = {
+        {"tag: Wren walks", [](GameObject*, CharTypeInfo*, CharTypeData*) {}, 6, 1},
+        {"tag: Wren rides", [](GameObject* c, CharTypeInfo*, CharTypeData*) { c[0].rider = &c[3]; },
+         6, 0},
+        {"tag: both slots steered",
+         [](GameObject* c, CharTypeInfo*, CharTypeData*) {
+             c[1].charFlags |= kCharFlagPlayerControlled;
+         },
+         6, 0},
+        {"get out: rides", [](GameObject* c, CharTypeInfo*, CharTypeData*) { c[0].rider = &c[3]; },
+         33, 1},
+        {"get out: walks", [](GameObject*, CharTypeInfo*, CharTypeData*) {}, 33, 0},
+        {"cranes: drives one",
+         [](GameObject* c, CharTypeInfo* t, CharTypeData* d) {
+             d[0].flagWords[1] = kGrabber;
+             c[0].type = &t[0];
+         },
+         36, 1},
+        {"get in: a cart's prompt",
+         [](GameObject* c, CharTypeInfo*, CharTypeData*) {
+             c[2].actionFlags |= kCharActionPromptMark;
+         },
+         32, 1},
+        {"beasts: a cart's prompt",
+         [](GameObject* c, CharTypeInfo*, CharTypeData*) {
+             c[2].actionFlags |= kCharActionPromptMark;
+         },
+         34, 0},
+        {"beasts: a beast's prompt",
+         [](GameObject* c, CharTypeInfo* t, CharTypeData*) {
+             c[2].type = &t[1];
+             c[2].actionFlags |= kCharActionPromptMark;
+         },
+         34, 1},
+        {"cranes: a crane's prompt",
+         [](GameObject* c, CharTypeInfo* t, CharTypeData* d) {
+             d[0].flagWords[1] = kGrabber;
+             c[2].type = &t[0];
+             c[2].actionFlags |= kCharActionPromptMark;
+         },
+         35, 1},
+    };
+    for (const Row& r : rows) {
+        for (int32_t i = 0; i < kTaggingTestChars; ++i) {
+            chars[i].rider = nullptr;
+            chars[i].type = nullptr;
+            chars[i].actionFlags = 0;
+            chars[i].charFlags &= ~kCharFlagPlayerControlled;
+        }
+        chars[0].charFlags |= kCharFlagPlayerControlled;
+        data[0] = {};
+        r.set(chars.get(), types, data);
+        CurrentPlayerChar[0] = &chars[0];
+        HintRecord hint = {};
+        hint.id = int16_t(r.hint);
+        EXPECT_EQ(Hints_TagCondition(&hint), r.want) << r.what;
+    }
+    CurrentPlayerChar[0] = nullptr;
+    for (int32_t i = 0; i < kTaggingTestChars; ++i)
+        chars[i].type = nullptr;
 }
 
 }  // namespace

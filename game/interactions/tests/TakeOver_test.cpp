@@ -1,0 +1,366 @@
+// Taking a mount over: the prompt in front of the character, the leap, the
+// exchange of control, riding and getting off again.
+#include "game/interactions/TakeOver.h"
+
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+#include "game/flow/gameflow.h"
+#include "game/hud/HintSystem.h"
+#include "game/interactions/Tagging.h"
+#include "game/interactions/TakeOverSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t kTakeOverTestChars = 4;
+constexpr uint32_t kCanTakeOver = 1u << 6;
+constexpr uint32_t kCannotRelease = 1u << 14;  // fourth flag word
+
+// 0 Wren (player 0's), 1 a party member, 2 the cart, 3 a second cart.
+class TakeOverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TaggingResetForTests();
+        TakeOverResetForTests();
+        TakeOverSeamsResetForTests();
+        HintSystemResetForTests();
+        PlayerSlotsResetForTests();
+        CharContextIds_SetAll();
+        GameFrameTime = 0.1f;
+        chars = std::make_unique<GameObject[]>(kTakeOverTestChars);
+        GameObjects = chars.get();
+        NumGameObjects = kTakeOverTestChars;
+        for (int32_t i = 0; i < kTakeOverTestChars; ++i) {
+            types[i].gameData = &data[i];
+            GameObject& c = chars[i];
+            c.type = &types[i];
+            c.charFlags = kCharFlagInUse | kCharFlagActive;
+            c.ctx.contextId = -1;
+            c.radius = 0.5f;
+            c.boxMin = {0.0f, 0.0f, 0.0f};
+            c.boxMax = {0.0f, 1.0f, 0.0f};
+            c.onGround = 1;
+            c.maxHealth = c.health = 4;
+            c.playerIndex = -1;
+            c.input = &pads[i];
+        }
+        data[2].abilities = data[3].abilities = kCanTakeOver;
+        data[0].gravity = -20.0f;
+        PlayerCharacters[0] = &chars[0];
+        PlayerCharacters[1] = &chars[1];
+        chars[0].charFlags |= kCharFlagPlayerControlled;
+        chars[0].playerIndex = 0;
+        Place(1, 0.0f, -5.0f);  // behind Wren, out of the way
+        Place(2, 0.0f, 1.4f);   // in front of Wren (heading 0 faces +z)
+        Place(3, 50.0f, 0.0f);
+    }
+    void TearDown() override {
+        GameObjects = nullptr;
+        NumGameObjects = 0;
+        PlayerSlotsResetForTests();
+        TaggingResetForTests();
+        TakeOverResetForTests();
+        TakeOverSeamsResetForTests();
+        CharContextIdsResetForTests();
+    }
+    void Place(int32_t i, float x, float z) {
+        chars[i].pos = {x, 0.0f, z};
+        chars[i].boxMin = {x - 0.5f, 0.0f, z - 0.5f};
+        chars[i].boxMax = {x + 0.5f, 1.0f, z + 0.5f};
+    }
+    // One frame of c's take-over step, the tag button pressed on its pad or
+    // not.
+    void Frame(GameObject* c, bool press) {
+        PadInput* pad = c->input;
+        pad->pressed = press ? kPadInputFourth : 0u;
+        Char_UpdateTakeOver(c, press);
+        pad->pressed = 0;
+    }
+    // Presses, then lets the leap run its course.
+    void GetOn() {
+        Frame(&chars[0], true);
+        ASSERT_TRUE(Char_InContext(chars[0].ctx.contextId, CharContextId_GetIn));
+        for (int32_t i = 0; i < 10 && !chars[0].rider; ++i)
+            Frame(&chars[0], false);
+    }
+    std::unique_ptr<GameObject[]> chars;
+    CharTypeInfo types[kTakeOverTestChars] = {};
+    CharTypeData data[kTakeOverTestChars] = {};
+    PadInput pads[kTakeOverTestChars] = {};
+};
+
+TEST_F(TakeOverTest, ThePromptReachesTwiceTheMountsRadiusPlusOwnAndOnlyAhead) {
+    struct Row {
+        float x, z;
+        bool prompt;
+    };
+    const Row rows[] = {
+        {0.0f, 1.4f, true},    // within 2 x 0.5 + 0.5
+        {0.0f, 1.6f, false},   // beyond it
+        {0.0f, -1.0f, false},  // behind
+        {1.0f, 0.5f, true},    // to the side but ahead
+    };
+    for (const Row& r : rows) {
+        Place(2, r.x, r.z);
+        Frame(&chars[0], false);
+        EXPECT_EQ(chars[0].takeOverPrompt != 0, r.prompt) << r.x << " " << r.z;
+        EXPECT_EQ((chars[2].actionFlags & kCharActionPromptMark) != 0, r.prompt)
+            << r.x << " " << r.z;
+    }
+}
+
+TEST_F(TakeOverTest, ACloserTaggablePartyMemberTakesThePrompt) {
+    Tag_SetMode(kTagModeInFront, 0.0f, 0);
+    Place(1, 0.0f, 1.0f);
+    Frame(&chars[0], false);
+    EXPECT_EQ(chars[0].takeOverPrompt, 0);
+    EXPECT_FALSE(chars[2].actionFlags & kCharActionPromptMark);
+}
+
+TEST_F(TakeOverTest, ThePressLeapsOntoTheMountAndHandsItThePlayersControl) {
+    PadInput* playerPad = chars[0].input;
+    data[2].hoverHeight = 0.5f;  // the cart hovers: it sags as Wren lands
+    data[0].jumpSpeed = 6.0f;
+    Frame(&chars[0], true);
+    ASSERT_TRUE(Char_InContext(chars[0].ctx.contextId, CharContextId_GetIn));
+    EXPECT_EQ(chars[0].ctx.ctxTarget, &chars[2]);
+    Frame(&chars[0], false);  // mid-leap: on the way up, towards the mount
+    EXPECT_GT(chars[0].pos.y, 0.0f);
+    EXPECT_GT(chars[0].pos.z, 0.0f);
+    EXPECT_LT(chars[0].pos.z, 1.4f);
+    for (int32_t i = 0; i < 10 && !chars[0].rider; ++i)
+        Frame(&chars[0], false);
+    EXPECT_EQ(chars[0].rider, &chars[2]);
+    EXPECT_EQ(chars[2].rider, &chars[0]);
+    EXPECT_EQ(chars[0].lastMount, &chars[2]);
+    EXPECT_TRUE(Char_InContext(chars[0].ctx.contextId, CharContextId_BeenTakenOver));
+    // The player steers the cart now, with its pad, from slot 0.
+    EXPECT_TRUE(chars[2].charFlags & kCharFlagPlayerControlled);
+    EXPECT_FALSE(chars[0].charFlags & kCharFlagPlayerControlled);
+    EXPECT_EQ(chars[2].input, playerPad);
+    EXPECT_EQ(PlayerCharacters[0], &chars[2]);
+    EXPECT_FLOAT_EQ(chars[0].releaseCooldown, 0.25f);
+    EXPECT_TRUE(Char_IsRiding(&chars[0]));
+    EXPECT_FLOAT_EQ(chars[2].vel.y, -3.0f);
+}
+
+TEST_F(TakeOverTest, TheExitButtonWaitsForTheReleaseCooldownThenEjects) {
+    GetOn();
+    ASSERT_EQ(chars[0].rider, &chars[2]);
+    // The exit button is read on the mount's pad (the player's own).
+    chars[2].input->pressed = kPadInputFourth;
+    Char_UpdateTakeOver(&chars[0], 0);  // 0.25 s still running
+    EXPECT_EQ(chars[0].rider, &chars[2]);
+    chars[0].releaseCooldown = 0.0f;
+    chars[2].input->pressed = kPadInputFourth;
+    Char_UpdateTakeOver(&chars[0], 0);
+    EXPECT_EQ(chars[0].rider, nullptr);
+    EXPECT_EQ(chars[2].rider, nullptr);
+    EXPECT_TRUE(chars[0].charFlags & kCharFlagPlayerControlled);
+    EXPECT_FALSE(chars[2].charFlags & kCharFlagPlayerControlled);
+    EXPECT_EQ(PlayerCharacters[0], &chars[0]);
+    EXPECT_EQ(chars[0].ejectedFrom, &chars[2]);
+    EXPECT_TRUE(Char_InContext(chars[0].ctx.contextId, CharContextId_Jump));
+    EXPECT_GT(chars[0].vel.y, 0.0f);  // up and over the cart's top
+    EXPECT_EQ(chars[0].vel.x, 0.0f);
+    EXPECT_EQ(chars[0].vel.z, 0.0f);
+    EXPECT_FLOAT_EQ(chars[2].releasePos.z, chars[2].pos.z);
+    // Just off: no new take-over for a second.
+    EXPECT_GT(chars[0].takeOverCooldown, 0.0f);
+}
+
+TEST_F(TakeOverTest, TheExitButtonNearAnotherMountSwitchesToIt) {
+    GetOn();
+    chars[0].releaseCooldown = 0.0f;
+    GameObject* from = nullptr;
+    GameObject* to = nullptr;
+    EXPECT_EQ(Player_SwitchMount(&chars[0], &from, &to), 0);  // none found yet
+    Place(3, 1.5f, 1.4f);  // the second cart, within reach of the ride's search
+    chars[2].input->pressed = kPadInputFourth;
+    Char_UpdateTakeOver(&chars[0], 0);
+    EXPECT_EQ(chars[2].rider, nullptr);
+    EXPECT_FALSE(chars[2].charFlags & kCharFlagPlayerControlled);
+    ASSERT_TRUE(Char_InContext(chars[0].ctx.contextId, CharContextId_GetIn));
+    EXPECT_EQ(chars[0].ctx.ctxTarget, &chars[3]);
+    EXPECT_TRUE(chars[0].charFlags & kCharFlagPlayerControlled);
+    for (int32_t i = 0; i < 10 && !chars[0].rider; ++i)
+        Frame(&chars[0], false);
+    EXPECT_EQ(chars[0].rider, &chars[3]);
+    EXPECT_EQ(PlayerCharacters[0], &chars[3]);
+}
+
+TEST_F(TakeOverTest, AMountThatCannotReleaseKeepsItsRiderUnlessTheHookAgrees) {
+    data[2].flagWords[3] = kCannotRelease;
+    GetOn();
+    chars[0].releaseCooldown = 0.0f;
+    chars[2].input->pressed = kPadInputFourth;
+    Char_UpdateTakeOver(&chars[0], 0);
+    EXPECT_EQ(chars[0].rider, &chars[2]);
+    // A coupled mount asks the hook.
+    chars[2].coupledObject = &chars[3];
+    TakeOver_SetReleaseHook([](GameObject*) { return int32_t(1); });
+    chars[2].input->pressed = kPadInputFourth;
+    Char_UpdateTakeOver(&chars[0], 0);
+    EXPECT_EQ(chars[0].rider, nullptr);
+}
+
+TEST_F(TakeOverTest, TheMountSearchSkipsWhatCannotBeRiddenAndTakesTheNearest) {
+    Place(3, 0.0f, 3.0f);
+    float d = 0.0f;
+    EXPECT_EQ(Char_FindMount(&chars[0], 0.0f, &d), &chars[2]);
+    EXPECT_FLOAT_EQ(d, 1.4f * 1.4f);
+    EXPECT_EQ(Char_FindMount(&chars[0], 1.0f, &d), nullptr);  // out of reach
+    chars[2].takeOverLock = 1;                                // a script holds it
+    EXPECT_EQ(Char_FindMount(&chars[0], 0.0f, &d), &chars[3]);
+    chars[3].tagByte = kCharTagExcluded;
+    EXPECT_EQ(Char_FindMount(&chars[0], 0.0f, &d), nullptr);
+    chars[2].takeOverLock = 0;
+    chars[0].tagForcedSlot = 2;  // a forced tag waits: no search
+    EXPECT_EQ(Char_FindMount(&chars[0], 0.0f, &d), nullptr);
+    EXPECT_EQ(chars[0].tagForcedSlot, 0);
+}
+
+TEST_F(TakeOverTest, TheMountsAiOwnershipGoesToTheRiderUnlessOneKeepsItsAi) {
+    chars[2].controlFlags = 0x200;  // the cart's AI steers it
+    GetOn();
+    EXPECT_EQ(chars[0].controlFlags & 0x200u, 0x200u);
+    EXPECT_EQ(chars[2].controlFlags & 0x200u, 0u);
+    // A mount that keeps its AI keeps its pad and its steering.
+    Player_ReleaseTakeOver(&chars[0], 0, nullptr);
+    ASSERT_EQ(chars[0].rider, nullptr);
+    chars[0].takeOverCooldown = 0.0f;
+    chars[0].ctx.contextId = -1;
+    Place(0, 0.0f, 0.0f);  // back on the ground behind the cart
+    chars[0].onGround = 1;
+    PadInput* cartPad = chars[2].input;
+    chars[2].riderFlags = kCharRiderKeepAi;
+    GetOn();
+    EXPECT_EQ(chars[0].rider, &chars[2]);
+    EXPECT_EQ(chars[2].input, cartPad);
+    EXPECT_TRUE(chars[0].charFlags & kCharFlagPlayerControlled);
+    EXPECT_FALSE(chars[2].charFlags & kCharFlagPlayerControlled);
+}
+
+TEST_F(TakeOverTest, APassengerRidesWithoutTakingControl) {
+    chars[0].riderFlags = kCharRiderPassenger;
+    GetOn();
+    EXPECT_EQ(chars[0].rider, &chars[2]);
+    EXPECT_TRUE(chars[0].charFlags & kCharFlagPlayerControlled);
+    EXPECT_FALSE(chars[2].charFlags & kCharFlagPlayerControlled);
+    EXPECT_EQ(PlayerCharacters[0], &chars[0]);
+}
+
+TEST_F(TakeOverTest, ASyncedMountSharesItsAnimWithTheRider) {
+    data[2].flagWords[3] = 1u << 11;  // "sync_rider_anims"
+    chars[2].anim.startAnim = 6;
+    chars[2].anim.frame = 12.0f;
+    CharInst* own = reinterpret_cast<CharInst*>(&chars[3]);  // stands for Wren's instance
+    chars[0].anim.instance = own;
+    Char_PickRiderAnim(&chars[0], &chars[2]);
+    EXPECT_EQ(chars[0].anim.startAnim, 6);
+    EXPECT_FLOAT_EQ(chars[0].anim.frame, 12.0f);
+    EXPECT_EQ(chars[0].anim.instance, own);
+    chars[0].anim.instance = nullptr;
+}
+
+TEST_F(TakeOverTest, AnAutoReleasingMountNoPlayerSteersLetsItsRiderGo) {
+    data[2].flagWords[3] = 1u << 15;  // "auto_release_coupled_take_over"
+    chars[0].riderFlags = kCharRiderPassenger;
+    GetOn();
+    ASSERT_EQ(chars[0].rider, &chars[2]);
+    Player_UpdateTagButton(&chars[2]);  // the cart's own step: no player steers it
+    EXPECT_EQ(chars[0].rider, nullptr);
+    EXPECT_EQ(chars[2].rider, nullptr);
+}
+
+TEST_F(TakeOverTest, CoupledPairQueries) {
+    GameObject& a = chars[2];
+    GameObject& b = chars[3];
+    EXPECT_FALSE(Char_IsCoupledRider(&a));
+    a.rider = &chars[0];
+    a.coupledObject = &b;
+    EXPECT_TRUE(Char_IsCoupledRider(&a));
+    EXPECT_FALSE(Char_IsCoupledPair(&a));
+    b.rider = &chars[1];
+    EXPECT_TRUE(Char_IsCoupledPair(&a));
+    // The link auto-releases by its driving member's type.
+    a.coupledRole = 1;
+    data[2].flagWords[3] = 1u << 15;
+    EXPECT_TRUE(Char_LinkAutoReleases(&a));
+    EXPECT_TRUE(Char_LinkAutoReleasesAi(&a));
+    b.charFlags |= kCharFlagPlayerControlled;
+    EXPECT_FALSE(Char_LinkAutoReleasesAi(&a));
+    a.coupledRole = 2;  // b drives
+    EXPECT_FALSE(Char_LinkAutoReleases(&a));
+}
+
+TEST_F(TakeOverTest, TheArrivalAndTheExitAskForTheirHints) {
+    GetOn();
+    EXPECT_EQ(Hint_RequestRecord.hint, 32);  // GETINVEHICLES
+    chars[0].releaseCooldown = 0.0f;
+    chars[2].input->pressed = kPadInputFourth;
+    Char_UpdateTakeOver(&chars[0], 0);
+    ASSERT_EQ(chars[0].rider, nullptr);
+    EXPECT_EQ(Hint_RequestRecord.hint, 33);  // GETOUTOFVEHICLES
+}
+
+TEST_F(TakeOverTest, ABuckThrowsTheRiderOnceOnItsWay) {
+    constexpr uint32_t kBuckRider = 1u << 29;
+    data[2].flagWords[0] = kBuckRider;
+    EXPECT_EQ(Mount_StartBuck(&chars[2], nullptr), 0);  // no buck anim on its model
+    data[0].runSpeed = 3.0f;
+    GetOn();
+    ASSERT_EQ(chars[0].rider, &chars[2]);
+    chars[0].heading = 0x4000;  // faces +x
+    chars[2].ctx.contextId = int16_t(CharContextId_Buck);
+    chars[2].ctx.ctxDuration = 0.25f;
+    Mount_UpdateBuck(&chars[2], 0);
+    Mount_UpdateBuck(&chars[2], 0);
+    EXPECT_EQ(chars[0].rider, &chars[2]);  // still on
+    Mount_UpdateBuck(&chars[2], 0);        // the buck's end
+    EXPECT_EQ(chars[0].rider, nullptr);
+    EXPECT_EQ(chars[2].ctx.contextId, -1);
+    EXPECT_EQ(PlayerCharacters[0], &chars[0]);
+    ASSERT_TRUE(Char_InContext(chars[0].ctx.contextId, CharContextId_Jump));
+    EXPECT_NEAR(chars[0].vel.x, 3.0f, 1e-3f);
+    EXPECT_NEAR(chars[0].vel.z, 0.0f, 1e-3f);
+    EXPECT_EQ(Hint_RequestRecord.hint, 42);  // BUCK
+    EXPECT_EQ(TakeOverSeams_Record.releases, 1);
+}
+
+TEST_F(TakeOverTest, RideHintsAskForAPlayerOnABeastOfTheirKind) {
+    constexpr uint32_t kBeast = 1u << 30;
+    constexpr uint32_t kSuperCarry = 1u << 12;  // second flag word
+    constexpr uint32_t kHazard = 1u << 26;
+    struct Row {
+        uint32_t kind, f1, f2, abilities;
+        int32_t hint, want;
+    };
+    const Row rows[] = {
+        {kBeast, 1u << 29, 0, 0, 42, 1},     // a bucking beast: BUCK
+        {0, 1u << 29, 0, 0, 42, 0},          // not a beast
+        {kBeast, 0, kSuperCarry, 0, 40, 1},  // a carrying beast
+        {kBeast, 0, kSuperCarry, 0, 41, 0},  // mud needs hazard protection too
+        {kBeast, 0, kSuperCarry, kHazard, 41, 1},
+    };
+    chars[0].rider = &chars[1];  // player 0's character has a partner
+    for (const Row& r : rows) {
+        types[0].kindFlags = r.kind;
+        data[0].flagWords[0] = r.f1;
+        data[0].flagWords[1] = r.f2;
+        data[0].abilities = r.abilities;
+        HintRecord hint = {};
+        hint.id = int16_t(r.hint);
+        EXPECT_EQ(Hints_RideCondition(&hint), r.want) << r.hint << " " << r.kind;
+    }
+    chars[0].rider = nullptr;
+}
+
+}  // namespace
