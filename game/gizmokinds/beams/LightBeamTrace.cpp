@@ -15,6 +15,7 @@
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/beams/LightBeamInternal.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/levels/PropGroups.h"
 
 #include <strings.h>
