@@ -177,7 +177,7 @@ bool CutsceneData_FixWordTable(CutsceneData* d, void* context, int32_t namesInBl
 }
 
 bool CutsceneData_FixNodes(CutsceneData* d, void* context, int32_t namesInBlock) {
-    if (!CutsceneData_table(d, CutsceneData_Header(d)->nodes, sizeof(CutsceneNodeRec),
+    if (!CutsceneData_table(d, CutsceneData_Header(d)->tracks, sizeof(CutsceneNodeRec),
                             &d->nodeCount, &d->nodeArray, "the node table"))
         return false;
     for (uint32_t i = 0; i < d->nodeCount; ++i) {
@@ -214,14 +214,21 @@ bool CutsceneData_FixRecords(CutsceneData* d, void* context, int32_t namesInBloc
     }
     d->characterCount = 0;
     d->characterArray = 0;
-    if (d->version >= 4 && h->characterCount) {
-        if (!CutsceneData_inside(d, h->characters,
-                                 uint64_t(h->characterCount) * sizeof(CutsceneCharacterRec)))
-            return CutsceneData_refuse("the character table");
-        d->characterCount = h->characterCount;
-        d->characterArray = h->characters;
+    CutsceneActorBlockRec actors{};
+    if (d->version >= 4 && h->actors) {
+        if (!CutsceneData_inside(d, h->actors, sizeof actors))
+            return CutsceneData_refuse("the actor slot block");
+        std::memcpy(&actors, d->bytes + h->actors, sizeof actors);
+    }
+    if (actors.count) {
+        if (actors.count > 255 ||
+            !CutsceneData_inside(d, actors.slots,
+                                 uint64_t(actors.count) * sizeof(CutsceneActorSlot)))
+            return CutsceneData_refuse("the actor slots");
+        d->characterCount = actors.count;
+        d->characterArray = actors.slots;
         for (uint32_t i = 0; i < d->characterCount; ++i) {
-            CutsceneCharacterRec* c = CutsceneData_Character(d, i);
+            CutsceneActorSlot* c = CutsceneData_Character(d, i);
             c->resource = CutsceneData_resource(c->resource, context, namesInBlock);
         }
     }
@@ -229,7 +236,7 @@ bool CutsceneData_FixRecords(CutsceneData* d, void* context, int32_t namesInBloc
 }
 
 bool CutsceneData_FixItems(CutsceneData* d, void* context, int32_t namesInBlock) {
-    const uint32_t at = CutsceneData_Header(d)->items;
+    const uint32_t at = CutsceneData_Header(d)->objects;
     d->itemCount = d->itemArray = d->kindCount = d->kindArray = 0;
     if (at == 0)
         return true;
@@ -314,12 +321,24 @@ CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump,
     }
     d->bytes = static_cast<uint8_t*>(block);
     d->size = uint32_t(size);
-    const CutsceneHeader* h = CutsceneData_Header(d);
-    d->version = int32_t(h->version);
+    CutsceneHeader* h = CutsceneData_Header(d);
+    d->version = h->version;
+    if (d->version >= 10)
+        h->totalSize = uint32_t(size);
+    if (d->version < 10 || (d->version & 0xFF) <= 7)
+        h->speed = 0.0f;
+    // Kept whole (flag bit 3): no second relocation.
+    const intptr_t second = d->version >= 2 && !(h->dataFlags & kCutsceneDataFlag3)
+                                ? intptr_t(reinterpret_cast<uintptr_t>(block) - h->base2)
+                                : 0;
+    if (!CutsceneData_Relocate(d, second, 0)) {
+        *bump = saved;
+        return nullptr;
+    }
     // The side tables need the counts first.
     CutsceneTableRec nodes{}, curves{};
-    if (h->nodes && CutsceneData_inside(d, h->nodes, sizeof nodes))
-        std::memcpy(&nodes, d->bytes + h->nodes, sizeof nodes);
+    if (h->tracks && CutsceneData_inside(d, h->tracks, sizeof nodes))
+        std::memcpy(&nodes, d->bytes + h->tracks, sizeof nodes);
     if (d->version >= 3 && h->curves && CutsceneData_inside(d, h->curves, sizeof curves))
         std::memcpy(&curves, d->bytes + h->curves, sizeof curves);
     d->bindings = static_cast<CutsceneNodeBinding*>(
@@ -328,7 +347,10 @@ CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump,
         CutsceneBump_Take(bump, sizeof(CutsceneData*) * (curves.count + 1u), 16));
     d->curveLinkIndex =
         static_cast<int32_t*>(CutsceneBump_Take(bump, sizeof(int32_t) * (curves.count + 1u), 16));
-    const uint32_t slots = d->version >= 4 ? h->characterCount : 0u;
+    CutsceneActorBlockRec actors{};
+    if (d->version >= 4 && h->actors && CutsceneData_inside(d, h->actors, sizeof actors))
+        std::memcpy(&actors, d->bytes + h->actors, sizeof actors);
+    const uint32_t slots = actors.count;
     d->actorModels = static_cast<void**>(CutsceneBump_Take(bump, sizeof(void*) * (slots + 1u), 16));
     bool ok = d->bindings && d->curveLinks && d->curveLinkIndex && d->actorModels;
     if (!ok)
@@ -336,6 +358,9 @@ CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump,
     ok = ok && (h->box == 0 || CutsceneData_inside(d, h->box, 6 * sizeof(float)));
     if (!ok && d->bindings)
         CutsceneData_refuse("the bounding box");
+    for (const uint32_t at : {h->extra, h->lights, h->events})
+        if (ok && at && !CutsceneData_inside(d, at, 4))
+            ok = CutsceneData_refuse("an extra, light or event block outside the block");
     ok = ok && CutsceneData_FixItems(d, context, namesInBlock) &&
          CutsceneData_FixWordTable(d, context, namesInBlock) &&
          CutsceneData_FixNodes(d, context, namesInBlock) &&
@@ -361,6 +386,35 @@ CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump,
     }
     CutsceneData_ResetNodeBytes(d);
     return d;
+}
+
+bool CutsceneData_Relocate(CutsceneData* d, intptr_t secondDelta, int32_t shift) {
+    if (!d)
+        return false;
+    if (shift) {
+        // The block moved by secondDelta bytes: its offsets hold.
+        d->bytes += secondDelta;
+        d->delta += secondDelta;
+        if (d->delta2)
+            d->delta2 += secondDelta;
+        return true;
+    }
+    CutsceneHeader* h = CutsceneData_Header(d);
+    const uint32_t base = h->base;
+    uint32_t* const refs[] = {&h->names,   &h->camera, &h->tracks, &h->actors,  &h->objects,
+                              &h->extra,   &h->lights, &h->events, &h->strings, &h->words,
+                              &h->records, &h->box,    &h->curves};
+    for (uint32_t* ref : refs)
+        if (*ref != 0 &&
+            (*ref < base || *ref - base < sizeof(CutsceneHeader) || *ref - base >= d->size))
+            return CutsceneData_refuse("a block reference outside the block");
+    for (uint32_t* ref : refs)
+        if (*ref != 0)
+            *ref -= base;
+    d->delta = intptr_t(reinterpret_cast<uintptr_t>(d->bytes) - base);
+    d->delta2 = secondDelta;
+    h->base = 0;
+    return true;
 }
 
 void CutsceneData_LinkCurves(CutsceneData* d, const CutsceneData* other) {
@@ -472,7 +526,7 @@ float CutsceneData_EndFrame(const CutsceneData* d) {
 
 bool CutsceneData_IsEndless(const CutsceneData* d) {
     const CutsceneHeader* h = CutsceneData_Header(d);
-    return d->version >= 2 && d->version <= 9 && (h->flags & kCutsceneDataBuffers) &&
+    return d->version >= 2 && d->version <= 9 && (h->dataFlags & kCutsceneDataBuffers) &&
            h->endless != 0;
 }
 

@@ -31,33 +31,72 @@ void* CutsceneBump_Take(CutsceneBump* bump, size_t size, size_t align);
 
 // ---- The block's layout (little-endian) -----------------------------------
 
+// Bytes 0 to 99 are the file's header proper; the player's own words follow
+// from byte 100. Every block reference of the header is stored as the
+// block's build-time address (base + its offset in the block); loading turns
+// it into a block offset, checked against the block (CutsceneData_Relocate),
+// and clears base. The references inside the tables are block offsets.
 struct CutsceneHeader {
-    uint32_t version;        // 0
-    uint32_t stateWord;      // 4: the player's
-    float frameCount;        // 8
-    uint32_t strings;        // 12: the string table (names count from it, base - 1)
-    uint32_t words;          // 16: word table
-    uint32_t nodes;          // 20: node table
-    uint32_t records;        // 24: second table
-    uint32_t items;          // 28: item table
-    uint32_t box;            // 32: six floats, minimum and maximum corner
-    uint32_t names;          // 36: name table
-    uint32_t characters;     // 40: version 4 on: character entries
-    uint32_t curves;         // 44: version 3 on: curve table
-    uint32_t resource;       // 48: a resource word
-    uint8_t flags;           // 52: kCutsceneDataFlag*
-    uint8_t endless;         // 53: versions 2 to 9 with flag bit 0: not 0 is endless
-    uint16_t endFrame;       // 54: version 10 on
-    uint8_t playerBytes[3];  // 56: cleared by CutsceneData_ResetNodeBytes
-    uint8_t characterCount;  // 59
-    uint32_t spare;          // 60
+    int32_t version;          // 0: only the low byte counts in the comparisons with 5 and 7
+    uint32_t base;            // 4: the build-time address of the block, 0 once relocated
+    float frameCount;         // 8
+    uint32_t names;           // 12: name table
+    uint32_t camera;          // 16: camera block
+    uint32_t tracks;          // 20: track block (the node table)
+    uint32_t actors;          // 24: actor slot block
+    uint32_t objects;         // 28: object block (the item table)
+    uint32_t extra;           // 32
+    uint32_t lights;          // 36
+    uint32_t base2;           // 40: version 2 on: a second build-time base
+    uint32_t fileName;        // 44: kept in the record (CutsceneData::fileName)
+    uint32_t partBuffers[2];  // 48
+    uint8_t dataFlags;        // 56: kCutsceneDataBuffers..
+    uint8_t spare57[3];
+    uint32_t partSize;  // 60
+    uint8_t partCount;  // 64
+    uint8_t spare65[3];
+    uint32_t scene;         // 68: kept in the record
+    uint32_t scripts;       // 72
+    uint32_t residentSize;  // 76
+    uint32_t spare80;
+    uint32_t targetMap;  // 84: kept in the record (CutsceneData::sceneItems)
+    uint32_t totalSize;  // 88: version 10 on: the bytes loaded
+    float speed;         // 92: frames per second, version 10 on above low byte 7; else 0
+    uint32_t events;     // 96: event track
+    // The player's words.
+    uint32_t stateWord;  // 100: the player's
+    uint32_t strings;    // 104: the string table (names count from it, base - 1)
+    uint32_t words;      // 108: word table
+    uint32_t records;    // 112: second table
+    uint32_t box;        // 116: six floats, minimum and maximum corner
+    uint32_t curves;     // 120: version 3 on: curve table
+    uint32_t resource;   // 124: a resource word
+    uint8_t endless;     // 128: versions 2 to 9 with flag bit 0: not 0 is endless
+    uint8_t spare129;
+    uint16_t endFrame;       // 130: version 10 on
+    uint8_t playerBytes[3];  // 132: cleared by CutsceneData_ResetNodeBytes
+    uint8_t spare135;
 };
-static_assert(sizeof(CutsceneHeader) == 64);
+static_assert(sizeof(CutsceneHeader) == 136);
+static_assert(offsetof(CutsceneHeader, dataFlags) == 56 &&
+              offsetof(CutsceneHeader, partCount) == 64 &&
+              offsetof(CutsceneHeader, residentSize) == 76 &&
+              offsetof(CutsceneHeader, targetMap) == 84 && offsetof(CutsceneHeader, events) == 96);
 
+// The actor slot block: slot array and count.
+struct CutsceneActorBlockRec {
+    uint32_t slots;
+    uint16_t count;
+    uint16_t spare;
+};
+static_assert(sizeof(CutsceneActorBlockRec) == 8);
+
+// dataFlags.
 enum : uint8_t {
-    kCutsceneDataBuffers = 0x01,   // version 2 on: the two data copies are the instance's
-    kCutsceneDataAnimated = 0x02,  // carried by the double buffer
-    kCutsceneDataFlag3 = 0x08,
+    kCutsceneDataBuffers = 0x01,     // version 2 on: streamed, the two part buffers the instance's
+    kCutsceneDataAnimated = 0x02,    // carried by the double buffer
+    kCutsceneDataTriggerBox = 0x04,  // has a trigger box
+    kCutsceneDataFlag3 = 0x08,       // kept whole with no second relocation; not stepped
 };
 
 struct CutsceneWordTableRec {
@@ -174,13 +213,20 @@ struct CutsceneNameRec {
 };
 static_assert(sizeof(CutsceneNameRec) == 12);
 
-struct CutsceneCharacterRec {
-    uint8_t slot;
-    uint8_t spare[3];
-    uint32_t resource;
-    uint32_t words[2];
+// An actor slot: the track (node) the actor plays, and the slot's flags.
+enum : uint8_t {
+    kCutsceneSlotModel = 0x02,  // played by a character model, not a game character
 };
-static_assert(sizeof(CutsceneCharacterRec) == 16);
+struct CutsceneActorSlot {
+    uint8_t slot;  // 0: the track
+    uint8_t slotFlags;
+    uint8_t hasLink;
+    uint8_t linkIndex;  // an object of the object block, 255 none
+    uint32_t resource;  // 4
+    uint32_t words[2];  // 8
+    uint8_t spare[84];
+};
+static_assert(sizeof(CutsceneActorSlot) == 100);
 
 struct CutsceneCurveRec {
     uint32_t key;
@@ -229,6 +275,9 @@ struct CutsceneData {
     QoScene* secondScene;
     CutsceneData* buffers[2];  // the loader's two copies for the double buffer
     void** actorModels;        // characterCount entries: the model bound to each actor slot
+    // The relocation deltas: load address - base, and the second (0 when
+    // the data is kept whole or older than version 2).
+    intptr_t delta, delta2;
 };
 
 // Record accessors (the record must be prepared; i must be below the count).
@@ -250,8 +299,8 @@ inline CutsceneRecordRec* CutsceneData_Record(const CutsceneData* d, uint32_t i)
 inline CutsceneNameRec* CutsceneData_Name(const CutsceneData* d, uint32_t i) {
     return reinterpret_cast<CutsceneNameRec*>(d->bytes + d->nameArray) + i;
 }
-inline CutsceneCharacterRec* CutsceneData_Character(const CutsceneData* d, uint32_t i) {
-    return reinterpret_cast<CutsceneCharacterRec*>(d->bytes + d->characterArray) + i;
+inline CutsceneActorSlot* CutsceneData_Character(const CutsceneData* d, uint32_t i) {
+    return reinterpret_cast<CutsceneActorSlot*>(d->bytes + d->characterArray) + i;
 }
 inline CutsceneCurveRec* CutsceneData_Curve(const CutsceneData* d, uint32_t i) {
     return reinterpret_cast<CutsceneCurveRec*>(d->bytes + d->curveArray) + i;
@@ -278,11 +327,13 @@ using CutsceneSceneLookup = QoScene* (*)(uint32_t word, void* context);
 void CutsceneData_SetLookups(CutsceneResourceLookup resource, CutsceneSceneLookup scene);
 
 // Prepares a loaded block of size bytes (4-aligned) in place: the record and
-// its side tables are carved from the bump block; the Fix steps below run in
-// order, then the scene items are collected and the node bytes reset.
-// Names count from the block when namesInBlock is set, else from the string
-// table. Null, reported, when anything in the block falls outside it or the
-// bump block has no room: a refused block makes no instance.
+// its side tables are carved from the bump block; the header's references
+// are relocated (CutsceneData_Relocate, the second delta 0 for data kept
+// whole), version 10 on records the size in totalSize, speed is cleared
+// below version 10 or up to low byte 7; the Fix steps below run in order, then the scene items are
+// collected and the node bytes reset. Names count from the block when namesInBlock is set, else
+// from the string table. Null, reported, when anything in the block falls outside it or the bump
+// block has no room: a refused block makes no instance.
 CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump, void* context,
                                    int32_t namesInBlock);
 
@@ -300,6 +351,13 @@ bool CutsceneData_FixRecords(CutsceneData* d, void* context, int32_t namesInBloc
 bool CutsceneData_FixItems(CutsceneData* d, void* context, int32_t namesInBlock);
 bool CutsceneData_FixNameTable(CutsceneData* d, void* context, int32_t namesInBlock);
 bool CutsceneData_FixCurves(CutsceneData* d, void* context, int32_t namesInBlock);
+
+// Shift 0: turns the header's block references from build-time addresses
+// into block offsets (base subtracted), each checked to lie in the block
+// past the header (false, reported, and nothing changed otherwise); stores
+// the deltas and clears base. Shift 1: the block was moved by secondDelta
+// bytes: the record follows it (the offsets hold).
+bool CutsceneData_Relocate(CutsceneData* d, intptr_t secondDelta, int32_t shift);
 
 // For versions above 2 on both sides: each curve of d links to the curve of
 // other with the same key word (none when other has none).

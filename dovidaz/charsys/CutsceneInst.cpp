@@ -406,7 +406,7 @@ CutsceneInst* CutsceneInst_Create(CutsceneData* data, QoScene* scene, QoSceneIns
             inst->flagsB |= kCutsceneFromPool;
             inst->poolBytes = uint32_t(poolBytes);
         }
-        const uint8_t flags = CutsceneData_Header(data)->flags;
+        const uint8_t flags = CutsceneData_Header(data)->dataFlags;
         if (data->version >= 2) {
             if (flags & kCutsceneDataBuffers) {
                 inst->buffers[0] = data->buffers[0];

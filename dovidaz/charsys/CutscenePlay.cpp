@@ -235,7 +235,7 @@ void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowP
                    (uint32_t(g_cutscenePlayStamp & 0xFF) << kCutsceneStampShift);
     inst->flagsB &= ~kCutsceneCameraCut;
     if ((inst->flagsA & kCutsceneDisabled) || !inst->data ||
-        (CutsceneData_Header(inst->data)->flags & kCutsceneDataFlag3))
+        (CutsceneData_Header(inst->data)->dataFlags & kCutsceneDataFlag3))
         return;
     inst->stepFactor = stepFactor;
     if (!(inst->flagsA & kCutsceneRunning)) {

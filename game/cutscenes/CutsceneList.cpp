@@ -294,7 +294,7 @@ void Cutscene_BindActorSlot(CutsceneList* list, CutsceneData* data, int32_t slot
     if (!data || slot < 0 || uint32_t(slot) >= data->characterCount || !data->actorModels)
         return;
     data->actorModels[slot] = nullptr;
-    const CutsceneCharacterRec* c = CutsceneData_Character(data, uint32_t(slot));
+    const CutsceneActorSlot* c = CutsceneData_Character(data, uint32_t(slot));
     const char* node = c->slot < data->nodeCount
                            ? CutsceneData_String(data, CutsceneData_Node(data, c->slot)->name)
                            : nullptr;

@@ -68,9 +68,9 @@ std::vector<uint8_t> Writer::Build() const {
             strings.emplace_back(wordAt, text);
     };
     CutsceneHeader h{};
-    h.version = version;
+    h.version = int32_t(version);
     h.frameCount = frames;
-    h.flags = flags;
+    h.dataFlags = flags;
     h.endless = endless;
     h.endFrame = endFrame;
     if (box) {
@@ -84,10 +84,10 @@ std::vector<uint8_t> Writer::Build() const {
         o.At<CutsceneWordTableRec>(h.words)->entries = entries;
     }
     if (!items.empty() || !kinds.empty()) {
-        h.items = o.Zeros(sizeof(CutsceneItemTableRec));
+        h.objects = o.Zeros(sizeof(CutsceneItemTableRec));
         const uint32_t itemsAt = o.Zeros(sizeof(CutsceneItemRec) * items.size());
         const uint32_t kindsAt = o.Zeros(sizeof(CutsceneKindRec) * kinds.size());
-        auto* t = o.At<CutsceneItemTableRec>(h.items);
+        auto* t = o.At<CutsceneItemTableRec>(h.objects);
         t->count = uint8_t(items.size());
         t->kindCount = uint8_t(kinds.size());
         t->items = items.empty() ? 0 : itemsAt;
@@ -110,9 +110,9 @@ std::vector<uint8_t> Writer::Build() const {
         }
     }
     if (!nodes.empty()) {
-        h.nodes = o.Zeros(sizeof(CutsceneTableRec));
+        h.tracks = o.Zeros(sizeof(CutsceneTableRec));
         const uint32_t array = o.Zeros(sizeof(CutsceneNodeRec) * nodes.size());
-        *o.At<CutsceneTableRec>(h.nodes) = CutsceneTableRec{uint16_t(nodes.size()), 0, array};
+        *o.At<CutsceneTableRec>(h.tracks) = CutsceneTableRec{uint16_t(nodes.size()), 0, array};
         for (size_t i = 0; i < nodes.size(); ++i) {
             const uint32_t anim = o.Anim(nodes[i].anim);
             const uint32_t track = o.Track(nodes[i].visibility);
@@ -155,10 +155,15 @@ std::vector<uint8_t> Writer::Build() const {
         }
     }
     if (!characterSlots.empty()) {
-        h.characters = o.Zeros(sizeof(CutsceneCharacterRec) * characterSlots.size());
-        h.characterCount = uint8_t(characterSlots.size());
-        for (size_t i = 0; i < characterSlots.size(); ++i)
-            o.At<CutsceneCharacterRec>(h.characters + uint32_t(i * 16))->slot = characterSlots[i];
+        h.actors = o.Zeros(sizeof(CutsceneActorBlockRec));
+        const uint32_t slots = o.Zeros(sizeof(CutsceneActorSlot) * characterSlots.size());
+        *o.At<CutsceneActorBlockRec>(h.actors) =
+            CutsceneActorBlockRec{slots, uint16_t(characterSlots.size()), 0};
+        for (size_t i = 0; i < characterSlots.size(); ++i) {
+            auto* slot = o.At<CutsceneActorSlot>(slots + uint32_t(i * sizeof(CutsceneActorSlot)));
+            slot->slot = characterSlots[i];
+            slot->linkIndex = kCutsceneNoItem;
+        }
     }
     if (!curveKeys.empty()) {
         h.curves = o.Zeros(sizeof(CutsceneTableRec));
@@ -181,6 +186,17 @@ std::vector<uint8_t> Writer::Build() const {
         std::memcpy(o.b.data() + s.first, &word, 4);
     }
     o.Align();
+    // The header's block references as build-time addresses from base.
+    if (base) {
+        h.base = base;
+        for (uint32_t* ref :
+             {&h.names, &h.camera, &h.tracks, &h.actors, &h.objects, &h.extra, &h.lights, &h.events,
+              &h.strings, &h.words, &h.records, &h.box, &h.curves})
+            if (*ref)
+                *ref += base;
+    }
+    h.base2 = base2 ? base2 : base;
+    h.speed = speed;
     std::memcpy(o.b.data(), &h, sizeof h);
     return o.b;
 }
