@@ -7,6 +7,7 @@
 #include "davade/qofile/qoext.h"
 #include "davade/qofile/qofileload.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -306,6 +307,66 @@ bool CutsceneData_FixCurves(CutsceneData* d, void*, int32_t) {
     return true;
 }
 
+bool CutsceneData_FixCamera(CutsceneData* d) {
+    d->cameraCount = d->cameraArray = d->switchCount = d->switchArray = 0;
+    d->cameraAnimCount = d->cameraAnimArray = 0;
+    d->cameraStride = d->version >= 10 ? kCutsceneCameraRecord : kCutsceneCameraRecordOld;
+    d->initialCamera = -1;
+    d->aspect = 16.0f / 9.0f;
+    const uint32_t at = CutsceneData_Header(d)->camera;
+    if (at == 0)
+        return true;
+    if (!CutsceneData_inside(d, at, sizeof(CutsceneCameraBlockRec)))
+        return CutsceneData_refuse("the camera block");
+    CutsceneCameraBlockRec c;
+    std::memcpy(&c, d->bytes + at, sizeof c);
+    if ((c.count && !CutsceneData_inside(d, c.cameras, uint64_t(c.count) * d->cameraStride)) ||
+        (c.switchCount &&
+         !CutsceneData_inside(d, c.switches,
+                              uint64_t(c.switchCount) * sizeof(CutsceneCameraSwitchRec))))
+        return CutsceneData_refuse("the camera block's arrays");
+    if (c.initial < -1 || c.initial >= int32_t(c.count))
+        return CutsceneData_refuse("the initial camera");
+    d->cameraCount = c.count;
+    d->cameraArray = c.count ? c.cameras : 0;
+    d->switchCount = c.switchCount;
+    d->switchArray = c.switchCount ? c.switches : 0;
+    d->initialCamera = c.initial;
+    if (std::isfinite(c.aspect) && c.aspect > 0.0f)
+        d->aspect = c.aspect;
+    for (uint32_t i = 0; i < d->switchCount; ++i) {
+        const CutsceneCameraSwitchRec* k = CutsceneData_CameraSwitch(d, i);
+        if (k->camera < -1 || k->camera >= int32_t(c.count) || !std::isfinite(k->frame) ||
+            (i && k->frame < CutsceneData_CameraSwitch(d, i - 1)->frame))
+            return CutsceneData_refuse("a camera switch key");
+    }
+    if (c.anims) {
+        if (!CutsceneData_inside(d, c.anims, sizeof(CutsceneCameraAnimsRec)))
+            return CutsceneData_refuse("the camera animation table");
+        CutsceneCameraAnimsRec t;
+        std::memcpy(&t, d->bytes + c.anims, sizeof t);
+        if (t.count && !CutsceneData_inside(d, t.array, uint64_t(t.count) * 4))
+            return CutsceneData_refuse("the camera animations");
+        d->cameraAnimCount = t.count;
+        d->cameraAnimArray = t.count ? t.array : 0;
+        for (uint32_t i = 0; i < d->cameraAnimCount; ++i) {
+            uint32_t anim;
+            std::memcpy(&anim, d->bytes + d->cameraAnimArray + 4 * i, 4);
+            if (!CutsceneData_checkAnim(d, anim))
+                return false;
+        }
+    }
+    return true;
+}
+
+uint32_t CutsceneData_CameraAnim(const CutsceneData* d, uint32_t channel) {
+    if (!d || channel >= d->cameraAnimCount)
+        return 0;
+    uint32_t anim;
+    std::memcpy(&anim, d->bytes + d->cameraAnimArray + 4 * channel, 4);
+    return anim;
+}
+
 CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump, void* context,
                                    int32_t namesInBlock) {
     if (!block || size < sizeof(CutsceneHeader) || size > 0xFFFFFFFFu ||
@@ -366,7 +427,7 @@ CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump,
          CutsceneData_FixNodes(d, context, namesInBlock) &&
          CutsceneData_FixRecords(d, context, namesInBlock) &&
          CutsceneData_FixNameTable(d, context, namesInBlock) &&
-         CutsceneData_FixCurves(d, context, namesInBlock);
+         CutsceneData_FixCurves(d, context, namesInBlock) && CutsceneData_FixCamera(d);
     // Item references of nodes and records inside the item table.
     for (uint32_t i = 0; ok && i < d->nodeCount; ++i) {
         const CutsceneNodeRec* n = CutsceneData_Node(d, i);

@@ -242,6 +242,46 @@ struct CutsceneTrackRec {
     uint16_t spare;
 };
 
+// The camera block: the cameras, the switch keys (ascending frames) that
+// change the current camera, the frame aspect (0: 16/9) and the camera
+// animation: a table of node animations, one per channel, read as a node's
+// (translation channels 0 to 2, turn 3 to 5), the record's translation added.
+struct CutsceneCameraBlockRec {
+    uint16_t count;
+    int16_t initial;   // the camera current at the start, -1 none
+    uint32_t cameras;  // count records: 80 bytes below version 10, 128 from it
+    uint16_t switchCount;
+    uint16_t spare;
+    uint32_t switches;  // switchCount CutsceneCameraSwitchRec
+    float aspect;
+    uint32_t anims;  // CutsceneCameraAnimsRec, 0 none
+};
+static_assert(sizeof(CutsceneCameraBlockRec) == 24);
+struct CutsceneCameraSwitchRec {
+    float frame;
+    int16_t camera;  // -1 none
+    uint16_t spare;
+};
+struct CutsceneCameraAnimsRec {
+    uint16_t count;
+    uint16_t spare;
+    uint32_t array;  // count animation offsets
+};
+// A camera record: the matrix, then these bytes.
+enum : uint32_t {
+    kCutsceneCameraFlags = 64,      // bit 0 animated
+    kCutsceneCameraChannel = 66,    // 16 bits
+    kCutsceneCameraFocal = 68,      // float, 0: 35
+    kCutsceneCameraFocus = 72,      // float
+    kCutsceneCameraLens = 76,       // below version 10: the one lens word
+    kCutsceneCameraAperture2 = 76,  // version 10 on
+    kCutsceneCameraAperture1 = 80,  // version 10 on
+    kCutsceneCameraFitMode = 84,    // byte, version 10 on
+    kCutsceneCameraRecordOld = 80,  // record bytes below version 10
+    kCutsceneCameraRecord = 128,    // from version 10
+};
+constexpr uint8_t kCutsceneCameraAnimated = 0x01;
+
 // ---- The prepared record ----------------------------------------------------
 
 // A node's bound special: {scene, entry, instance} and the entry's index in
@@ -275,6 +315,12 @@ struct CutsceneData {
     QoScene* secondScene;
     CutsceneData* buffers[2];  // the loader's two copies for the double buffer
     void** actorModels;        // characterCount entries: the model bound to each actor slot
+    // The camera block, checked (count 0: none).
+    uint32_t cameraCount, cameraArray, cameraStride;
+    uint32_t switchCount, switchArray;
+    uint32_t cameraAnimCount, cameraAnimArray;
+    int32_t initialCamera;  // -1 none
+    float aspect;           // 16/9 when the data gives 0
     // The relocation deltas: load address - base, and the second (0 when
     // the data is kept whole or older than version 2).
     intptr_t delta, delta2;
@@ -351,6 +397,17 @@ bool CutsceneData_FixRecords(CutsceneData* d, void* context, int32_t namesInBloc
 bool CutsceneData_FixItems(CutsceneData* d, void* context, int32_t namesInBlock);
 bool CutsceneData_FixNameTable(CutsceneData* d, void* context, int32_t namesInBlock);
 bool CutsceneData_FixCurves(CutsceneData* d, void* context, int32_t namesInBlock);
+bool CutsceneData_FixCamera(CutsceneData* d);
+
+// Camera records and switch keys of a prepared record (i below the count).
+inline const uint8_t* CutsceneData_Camera(const CutsceneData* d, uint32_t i) {
+    return d->bytes + d->cameraArray + size_t(i) * d->cameraStride;
+}
+inline const CutsceneCameraSwitchRec* CutsceneData_CameraSwitch(const CutsceneData* d, uint32_t i) {
+    return reinterpret_cast<const CutsceneCameraSwitchRec*>(d->bytes + d->switchArray) + i;
+}
+// The animation offset of a camera channel, 0 outside the table or without one.
+uint32_t CutsceneData_CameraAnim(const CutsceneData* d, uint32_t channel);
 
 // Shift 0: turns the header's block references from build-time addresses
 // into block offsets (base subtracted), each checked to lie in the block

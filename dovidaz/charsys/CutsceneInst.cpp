@@ -398,6 +398,7 @@ CutsceneInst* CutsceneInst_Create(CutsceneData* data, QoScene* scene, QoSceneIns
     if (inst) {
         inst->alpha = 1.0f;
         inst->previousTime = -1.0f;
+        inst->camera = data->initialCamera;
         inst->evalFrame = inst->endFrame = -1.0f;
         inst->scene = scene;
         inst->context = context;

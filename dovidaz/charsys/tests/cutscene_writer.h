@@ -50,6 +50,15 @@ struct Name {
     Track track;
 };
 
+// A camera record (below version 10 aperture2 is the one lens word).
+struct Camera {
+    QoMtx matrix = Identity();
+    uint8_t flags = 0;
+    uint16_t channel = 0;
+    float focal = 0.0f, focus = 0.0f, aperture1 = 0.0f, aperture2 = 0.0f;
+    uint8_t fitMode = 0;
+};
+
 struct Writer {
     uint32_t version = 10;
     float frames = 31.0f;
@@ -70,6 +79,12 @@ struct Writer {
     std::vector<Name> names;
     std::vector<uint8_t> characterSlots;  // version 4 on
     std::vector<uint32_t> curveKeys;      // version 3 on
+    // The camera block, written when it has cameras.
+    std::vector<Camera> cameras;
+    int16_t initialCamera = 0;
+    std::vector<std::pair<float, int16_t>> cameraSwitches;
+    float aspect = 0.0f;
+    std::vector<std::vector<uint8_t>> cameraAnims;  // one per channel
 
     std::vector<uint8_t> Build() const;
 };

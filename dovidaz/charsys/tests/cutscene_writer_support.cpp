@@ -173,6 +173,51 @@ std::vector<uint8_t> Writer::Build() const {
             o.At<CutsceneCurveRec>(array + uint32_t(i * sizeof(CutsceneCurveRec)))->key =
                 curveKeys[i];
     }
+    if (!cameras.empty()) {
+        h.camera = o.Zeros(sizeof(CutsceneCameraBlockRec));
+        const uint32_t stride = version >= 10 ? kCutsceneCameraRecord : kCutsceneCameraRecordOld;
+        const uint32_t array = o.Zeros(stride * cameras.size());
+        for (size_t i = 0; i < cameras.size(); ++i) {
+            uint8_t* r = o.b.data() + array + i * stride;
+            const Camera& c = cameras[i];
+            std::memcpy(r, &c.matrix, sizeof c.matrix);
+            r[kCutsceneCameraFlags] = c.flags;
+            std::memcpy(r + kCutsceneCameraChannel, &c.channel, 2);
+            std::memcpy(r + kCutsceneCameraFocal, &c.focal, 4);
+            std::memcpy(r + kCutsceneCameraFocus, &c.focus, 4);
+            std::memcpy(r + kCutsceneCameraAperture2, &c.aperture2, 4);
+            if (version >= 10) {
+                std::memcpy(r + kCutsceneCameraAperture1, &c.aperture1, 4);
+                r[kCutsceneCameraFitMode] = c.fitMode;
+            }
+        }
+        uint32_t switchesAt = 0;
+        if (!cameraSwitches.empty()) {
+            switchesAt = o.Zeros(sizeof(CutsceneCameraSwitchRec) * cameraSwitches.size());
+            for (size_t i = 0; i < cameraSwitches.size(); ++i)
+                *o.At<CutsceneCameraSwitchRec>(switchesAt +
+                                               uint32_t(i * sizeof(CutsceneCameraSwitchRec))) =
+                    CutsceneCameraSwitchRec{cameraSwitches[i].first, cameraSwitches[i].second, 0};
+        }
+        uint32_t animsAt = 0;
+        if (!cameraAnims.empty()) {
+            std::vector<uint32_t> offsets;
+            for (const auto& a : cameraAnims)
+                offsets.push_back(o.Anim(a));
+            const uint32_t list = o.Put(offsets.data(), offsets.size() * 4);
+            const CutsceneCameraAnimsRec t{uint16_t(offsets.size()), 0, list};
+            animsAt = o.Put(&t, sizeof t);
+        }
+        *o.At<CutsceneCameraBlockRec>(h.camera) =
+            CutsceneCameraBlockRec{uint16_t(cameras.size()),
+                                   initialCamera,
+                                   array,
+                                   uint16_t(cameraSwitches.size()),
+                                   0,
+                                   switchesAt,
+                                   aspect,
+                                   animsAt};
+    }
     // The strings last: in the block, or in a string table counted from 1.
     o.Align();
     const uint32_t table = uint32_t(o.b.size());
