@@ -108,8 +108,8 @@ private:
     uint8_t* block = nullptr;
 };
 
-// A sampled one-node animation: channel k holds four float samples (frames
-// 1 to 4), flags its node flag byte.
+// A sampled one-node animation: channel k holds one float sample per frame
+// from 1 (each channel as many as the first), flags its node flag byte.
 std::vector<uint8_t> SampledAnim(const std::vector<std::vector<float>>& channels, uint8_t flags);
 // A keyed one-channel animation of `count` constant components.
 std::vector<uint8_t> KeyedAnim(const std::vector<float>& constants, uint8_t flags, float frames);

@@ -265,8 +265,7 @@ Prepared::~Prepared() {
 
 std::vector<uint8_t> SampledAnim(const std::vector<std::vector<float>>& channels, uint8_t flags) {
     anim_test::NodeWriter w;
-    w.samples = 4;
-    w.length = 4;
+    w.samples = w.length = channels.empty() ? 4 : uint16_t(channels[0].size());
     std::vector<anim_test::NodeChan> node;
     for (const auto& c : channels) {
         anim_test::NodeChan ch;
