@@ -399,6 +399,10 @@ CutsceneInst* CutsceneInst_Create(CutsceneData* data, QoScene* scene, QoSceneIns
         inst->alpha = 1.0f;
         inst->previousTime = -1.0f;
         inst->camera = data->initialCamera;
+        if (const float* box = CutsceneData_Box(data)) {
+            inst->boxMin = QoVec{box[0], box[1], box[2]};
+            inst->boxMax = QoVec{box[3], box[4], box[5]};
+        }
         inst->evalFrame = inst->endFrame = -1.0f;
         inst->scene = scene;
         inst->context = context;

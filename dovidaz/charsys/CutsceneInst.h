@@ -48,6 +48,7 @@ enum : uint32_t {
     kCutsceneModeB = 0x40,
     kCutsceneSwapNeedsLeave = 0x80,
     kCutsceneJumpToEndAsked = 0x10,
+    kCutsceneTriggerArmed = 0x20,  // the trigger box is armed
     kCutsceneHoldEnd = 0x40,
     kCutsceneCameraCut = 0x1000,
     kCutsceneFromPool = 0x2000,   // owns its allocations
@@ -165,6 +166,8 @@ struct CutsceneInst {
     int32_t camera;
     int32_t cameraSwitch;
     CutsceneEvalCamera evalCamera;
+    // The trigger box (the data's box at creation).
+    QoVec boxMin, boxMax;
 };
 
 // ---- Creation ----------------------------------------------------------------
@@ -345,7 +348,7 @@ bool CutsceneInst_AddMarker(CutsceneInst* instance, int32_t a, float b, float c,
 void CutsceneInst_ClearOverlay(CutsceneInst* instance);
 // The global cutscene-overlay byte.
 extern uint8_t Cutscene_OverlayByte;
-// Camera point for distance culling.
+// The player's position: distance culling and trigger boxes.
 extern QoVec Cutscene_CullPoint;
 void CutsceneInst_UpdateVisibility(CutsceneInst* instance);
 void CutsceneInst_UpdateCentre(CutsceneInst* instance, const QoMtx* matrix);

@@ -269,12 +269,24 @@ void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowP
         (CutsceneData_Header(inst->data)->dataFlags & kCutsceneDataFlag3))
         return;
     inst->stepFactor = stepFactor;
+    // An armed trigger box of data marked for one: the player strictly inside.
+    if ((inst->flagsB & kCutsceneTriggerArmed) &&
+        (CutsceneData_Header(inst->data)->dataFlags & kCutsceneDataTriggerBox) &&
+        Cutscene_Hooks.triggerBox) {
+        const QoVec& p = Cutscene_CullPoint;
+        if (p.x > inst->boxMin.x && p.x < inst->boxMax.x && p.y > inst->boxMin.y &&
+            p.y < inst->boxMax.y && p.z > inst->boxMin.z && p.z < inst->boxMax.z)
+            Cutscene_Hooks.triggerBox(inst);
+    }
     if (!(inst->flagsA & kCutsceneRunning)) {
         if (!(inst->flagsA & kCutsceneStartsOnItsOwn) || (inst->flagsA & kCutsceneStepping))
             return;
         CutsceneInst_Play(inst);
     }
-    inst->flagsA |= kCutsceneVisible;  // steps enabled: nothing culls it here
+    // The pre-step: steps enabled unless culled by distance or view.
+    CutsceneInst_UpdateVisibility(inst);
+    if (!(inst->flagsA & kCutsceneVisible))
+        return;
     const float frames = CutscenePlay_frames(inst);
     if (inst->flagsB & kCutsceneJumpToEndAsked) {
         inst->flagsB &= ~kCutsceneJumpToEndAsked;

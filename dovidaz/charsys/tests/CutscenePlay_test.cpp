@@ -333,3 +333,67 @@ TEST_F(CutscenePlayTest, CameraBlocksThatNameCamerasOutsideThemAreRefused) {
     EXPECT_EQ(inst->evalCamera.focalLength, 0.0f);
     EXPECT_EQ(inst->evalCamera.fitMode, 1);
 }
+
+TEST_F(CutscenePlayHooksTest, AnArmedTriggerBoxCallsItsHookWhileThePlayerIsStrictlyInside) {
+    Cutscene_Hooks.triggerBox = [](CutsceneInst* inst) { calls.push_back(inst->name); };
+    struct Case {
+        const char* what;
+        QoVec player;
+        bool armed;
+        uint8_t dataFlags;
+        bool called;
+    };
+    const Case cases[] = {
+        {"inside", {1, 2, 3}, true, kCutsceneDataTriggerBox, true},
+        {"on a face", {0, 2, 3}, true, kCutsceneDataTriggerBox, false},
+        {"outside", {1, 5, 3}, true, kCutsceneDataTriggerBox, false},
+        {"not armed", {1, 2, 3}, false, kCutsceneDataTriggerBox, false},
+        {"data without a box", {1, 2, 3}, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        Writer w;
+        w.frames = 50;
+        w.box = true;
+        w.boxMin = {0, 0, 0};
+        w.boxMax = {2, 4, 6};
+        w.flags = c.dataFlags;
+        Prepared p(w.Build());
+        ASSERT_NE(p.data, nullptr);
+        CutsceneInst* inst = Make(p, 1.0f);
+        if (c.armed)
+            inst->flagsB |= kCutsceneTriggerArmed;
+        Cutscene_CullPoint = c.player;
+        CutsceneInsts_StepAll(0, 1, 1.0f);  // stopped instances are tested too
+        EXPECT_EQ(calls.size(), c.called ? 1u : 0u);
+        CutsceneInst_ClearFirstList();
+    }
+    Cutscene_CullPoint = {};
+}
+
+TEST_F(CutscenePlayTest, AnInstanceCulledByDistanceHoldsItsFrame) {
+    Writer w;
+    w.frames = 50;
+    w.box = true;
+    w.boxMin = {0, 0, 0};
+    w.boxMax = {2, 2, 2};
+    Prepared p(w.Build());
+    CutsceneInst* inst = Make(p, 1.0f);
+    ASSERT_NE(inst, nullptr);
+    inst->flagsA |= kCutsceneCullDistance;
+    inst->distanceLimit = 10.0f;
+    CutsceneInst_Play(inst);
+    Cutscene_CullPoint = {1, 1, 5};
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    EXPECT_EQ(inst->time, 2.0f);
+    Cutscene_CullPoint = {1, 1, 30};  // too far: no steps
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    EXPECT_EQ(inst->time, 2.0f);
+    EXPECT_FALSE(inst->flagsA & kCutsceneVisible);
+    Cutscene_CullPoint = {1, 1, 5};
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    EXPECT_EQ(inst->time, 3.0f);
+    Cutscene_CullPoint = {};
+}
