@@ -616,6 +616,7 @@ CutsceneData* CutsceneData_Load(const char* fileName, uintptr_t* cursor, uintptr
         CutsceneData_Prepare(reinterpret_cast<void*>(at), size_t(size), &bump, nullptr, 1);
     if (!d)
         return nullptr;
+    d->keptSize = uint32_t(bump.cursor - at);
     *cursor = bump.cursor;
     return d;
 }

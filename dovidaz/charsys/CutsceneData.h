@@ -321,6 +321,9 @@ struct CutsceneData {
     uint32_t cameraAnimCount, cameraAnimArray;
     int32_t initialCamera;  // -1 none
     float aspect;           // 16/9 when the data gives 0
+    // Bytes from the block's start to the end of what its load kept (the
+    // block, this record, its side tables); 0 when not loaded as one unit.
+    uint32_t keptSize;
     // The relocation deltas: load address - base, and the second (0 when
     // the data is kept whole or older than version 2).
     intptr_t delta, delta2;
@@ -440,5 +443,42 @@ void CutsceneData_CopyResources(CutsceneData* target, const CutsceneData* source
 float CutsceneData_EndFrame(const CutsceneData* d);
 // Versions 2 to 9 with flag bit 0 and a non-zero endless byte.
 bool CutsceneData_IsEndless(const CutsceneData* d);
+
+// ---- Moving and compacting ---------------------------------------------------
+
+// Moves a loaded unit (keptSize bytes from the block) to the cursor's next
+// 16-byte boundary (the record's alignment) and relocates it there: the
+// record's own pointers into the unit follow it. Returns the moved record
+// (the old address is no longer valid) and moves the cursor past it; null,
+// nothing moved, for data not loaded as one unit or a null cursor.
+CutsceneData* CutsceneData_Move(CutsceneData* data, uintptr_t* cursor);
+
+// The word written over the version of a dead block.
+constexpr int32_t kCutsceneDataDead = 0x44454144;  // "DEAD"
+
+// A registered data block of a compactable arena: flag bit 0 in use.
+enum : uint32_t { kCutsceneEntryInUse = 0x1 };
+struct CutsceneDataEntry {
+    CutsceneData* data;
+    uint32_t key;
+    uint32_t flags;
+};
+struct CutsceneDataArena {
+    uintptr_t start, cursor, end;
+    CutsceneDataEntry* entries;
+    int32_t count;
+    // The game's registration and drop hooks (either may be null).
+    void (*recreate)(CutsceneDataEntry* entry);
+    void (*drop)(CutsceneDataEntry* entry);
+};
+// Tidies the arena after frees: blocks of entries no longer in use that no
+// entry in use shares are freed (CutsceneData_Free) and marked dead
+// ("DEAD" over their version), their entries left without data; every
+// instance of the running list is destroyed; the live blocks, lowest address
+// first, move down to the arena's start one after another, each entry
+// following its block; then every entry with data is handed to the
+// registration hook and every other to the drop hook. The cursor ends after
+// the last block kept.
+void CutsceneData_Compact(CutsceneDataArena* arena);
 
 void CutsceneDataResetForTests();
