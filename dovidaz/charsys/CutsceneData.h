@@ -224,7 +224,8 @@ struct CutsceneActorSlot {
     uint8_t linkIndex;  // an object of the object block, 255 none
     uint32_t resource;  // 4
     uint32_t words[2];  // 8
-    uint8_t spare[84];
+    uint32_t link;      // 16: with hasLink, the object the actor carries (255 none)
+    uint8_t spare[80];
 };
 static_assert(sizeof(CutsceneActorSlot) == 100);
 
@@ -353,6 +354,10 @@ inline CutsceneActorSlot* CutsceneData_Character(const CutsceneData* d, uint32_t
 }
 inline CutsceneCurveRec* CutsceneData_Curve(const CutsceneData* d, uint32_t i) {
     return reinterpret_cast<CutsceneCurveRec*>(d->bytes + d->curveArray) + i;
+}
+// The object an actor slot carries (bound: its linkIndex), null none.
+inline CutsceneItemRec* CutsceneData_ActorLink(const CutsceneData* d, const CutsceneActorSlot* s) {
+    return s->linkIndex < d->itemCount ? CutsceneData_Item(d, s->linkIndex) : nullptr;
 }
 // The word table, null without one.
 CutsceneWordTableRec* CutsceneData_WordTable(const CutsceneData* d);

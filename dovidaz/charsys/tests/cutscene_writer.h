@@ -78,6 +78,7 @@ struct Writer {
     std::vector<Record> records;
     std::vector<Name> names;
     std::vector<uint8_t> characterSlots;  // version 4 on
+    std::vector<uint8_t> slotLinks;       // per slot: the object it carries, 255 none
     std::vector<uint32_t> curveKeys;      // version 3 on
     // The camera block, written when it has cameras.
     std::vector<Camera> cameras;

@@ -163,6 +163,8 @@ std::vector<uint8_t> Writer::Build() const {
             auto* slot = o.At<CutsceneActorSlot>(slots + uint32_t(i * sizeof(CutsceneActorSlot)));
             slot->slot = characterSlots[i];
             slot->linkIndex = kCutsceneNoItem;
+            slot->link = i < slotLinks.size() ? slotLinks[i] : kCutsceneNoItem;
+            slot->hasLink = slot->link != kCutsceneNoItem;
         }
     }
     if (!curveKeys.empty()) {
