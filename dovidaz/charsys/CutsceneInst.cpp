@@ -984,5 +984,9 @@ void CutsceneInstResetForTests() {
     Cutscene_CullPoint = {};
     Cutscene_RecordUpdateByte = 0;
     Cutscene_DrawLock = 0;
+    CutsceneInst_JumpSwitch = CutsceneInst_JumpDoneSwitch = CutsceneInst_CameraCutSwitch = 0;
+    CutsceneInst_PlayToLastSwitch = 0;
+    CutsceneInst_EndEvalSwitch = 1;
+    CutsceneInst_StepCount = 0.0f;
     CutsceneControlResetForTests();
 }

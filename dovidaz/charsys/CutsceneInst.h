@@ -307,6 +307,16 @@ bool CutsceneInst_HasCamera(const CutsceneInst* instance);
 void CutsceneInst_EvalCamera(CutsceneInst* instance, float frame);
 // Raised by a camera cut, cleared by CutsceneInsts_StepAll.
 extern int32_t CutsceneInst_CameraCutSwitch;
+// Raised by a jump to the end in a step, cleared by CutsceneInsts_StepAll
+// (as is CutsceneInst_JumpSwitch).
+extern int32_t CutsceneInst_JumpDoneSwitch;
+// While set, instances play on to frame count + 1 before their end.
+extern int32_t CutsceneInst_PlayToLastSwitch;
+// While set (the default), stopping at the end evaluates the tracks and
+// places the actors at the end frame.
+extern int32_t CutsceneInst_EndEvalSwitch;
+// The last step's steps: frames advanced / speed (0 at speed 0).
+extern float CutsceneInst_StepCount;
 
 // The game's hooks for the actors of the instances (null: not called).
 struct CutsceneHookTable {

@@ -12,6 +12,10 @@ constinit CutsceneHookTable Cutscene_Hooks = {};
 constinit int32_t CutsceneInst_JumpValue = 0;
 constinit int32_t CutsceneInst_JumpSwitch = 0;
 constinit int32_t CutsceneInst_CameraCutSwitch = 0;
+constinit int32_t CutsceneInst_JumpDoneSwitch = 0;
+constinit int32_t CutsceneInst_PlayToLastSwitch = 0;
+constinit int32_t CutsceneInst_EndEvalSwitch = 1;
+constinit float CutsceneInst_StepCount = 0.0f;
 
 namespace {
 
@@ -203,6 +207,8 @@ void CutsceneInst_StopAtEnd(CutsceneInst* instance) {
     instance->endFrame = -1.0f;
     instance->flagsA &= ~kCutsceneRunning;
     instance->flagsA |= kCutsceneFinished;
+    if (!CutsceneInst_EndEvalSwitch)
+        return;
     const float at = CutscenePlay_evalFrame(instance, instance->time);
     CutscenePlay_evaluate(instance, at);
     CutscenePlay_placeActors(instance, at);
@@ -291,6 +297,7 @@ void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowP
     if (inst->flagsB & kCutsceneJumpToEndAsked) {
         inst->flagsB &= ~kCutsceneJumpToEndAsked;
         inst->time = frames - 1.0f - stepFactor * inst->rate;
+        CutsceneInst_JumpDoneSwitch = 1;
     }
     if (!(inst->flagsA & kCutsceneStepping)) {
         inst->flagsA |= kCutsceneStepping;  // the first step does not advance
@@ -298,13 +305,17 @@ void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowP
         inst->time += stepFactor * inst->rate;
         const bool custom = (inst->flagsB & (kCutsceneHoldEnd | kCutsceneCustomEnd)) ==
                             (kCutsceneHoldEnd | kCutsceneCustomEnd);
-        const float end = custom ? inst->endFrame : frames - 1.0f;
+        const float end = custom                          ? inst->endFrame
+                          : CutsceneInst_PlayToLastSwitch ? frames + 1.0f
+                                                          : frames - 1.0f;
         if (inst->time < 1.0f)
             CutscenePlay_pastStart(inst, noAdvance, allowPart, stepFactor);
         else if (inst->time >= end)
             CutscenePlay_pastEnd(inst, end, noAdvance, allowPart, stepFactor);
     }
+    const float steps = inst->rate != 0.0f ? (inst->time - inst->previousTime) / inst->rate : 0.0f;
     if (inst->flagsA & kCutsceneRunning) {
+        CutsceneInst_StepCount = steps;
         inst->displayFrame = inst->time;
         const float at = CutscenePlay_evalFrame(inst, inst->time);
         CutsceneInst_EvalCamera(inst, at);
@@ -316,6 +327,8 @@ void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowP
 void CutsceneInsts_StepAll(int32_t noAdvance, int32_t allowPart, float stepFactor) {
     g_cutscenePlayStamp = g_cutscenePlayStamp >= 255 ? 1 : g_cutscenePlayStamp + 1;
     CutsceneInst_CameraCutSwitch = 0;
+    CutsceneInst_JumpSwitch = 0;
+    CutsceneInst_JumpDoneSwitch = 0;
     const uint32_t stamp = uint32_t(g_cutscenePlayStamp) << kCutsceneStampShift;
     for (CutsceneInst* i = CutsceneInst_FirstOfList(0); i;) {
         CutsceneInst* next = i->next;

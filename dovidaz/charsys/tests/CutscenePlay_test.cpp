@@ -397,3 +397,52 @@ TEST_F(CutscenePlayTest, AnInstanceCulledByDistanceHoldsItsFrame) {
     EXPECT_EQ(inst->time, 3.0f);
     Cutscene_CullPoint = {};
 }
+
+TEST_F(CutscenePlayTest, TheFrameSwitchesStretchTheEndCountTheStepsAndMarkAJump) {
+    Prepared p(Frames(100));
+    CutsceneInst* inst = Make(p, 3.0f);
+    ASSERT_NE(inst, nullptr);
+    CutsceneInst_Play(inst);
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    CutsceneInsts_StepAll(0, 1, 2.0f);  // 6 frames at speed 3: two steps
+    EXPECT_EQ(inst->time, 7.0f);
+    EXPECT_EQ(CutsceneInst_StepCount, 2.0f);
+    // Play to the last frame: 97 + 3 = 100 is still short of 100 + 1.
+    CutsceneInst_PlayToLastSwitch = 1;
+    inst->time = 97.0f;
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    EXPECT_EQ(inst->time, 100.0f);
+    EXPECT_TRUE(inst->flagsA & kCutsceneRunning);
+    CutsceneInst_PlayToLastSwitch = 0;
+    // A jump to the end lands one step short of the last frame.
+    inst->flagsB |= kCutsceneJumpToEndAsked;
+    CutsceneInst_JumpSwitch = 1;
+    inst->time = 10.0f;
+    CutsceneInst_Step(inst, 1, 1, 1.0f);
+    EXPECT_EQ(inst->time, 96.0f);
+    EXPECT_EQ(CutsceneInst_JumpDoneSwitch, 1);
+    CutsceneInsts_StepAll(0, 1, 1.0f);  // a new frame clears both switches
+    EXPECT_EQ(inst->time, 100.0f);      // 99 reached: stopped at its end
+    EXPECT_FALSE(inst->flagsA & kCutsceneRunning);
+    EXPECT_EQ(CutsceneInst_JumpDoneSwitch, 0);
+    EXPECT_EQ(CutsceneInst_JumpSwitch, 0);
+}
+
+TEST_F(CutscenePlayHooksTest, StoppingAtTheEndPlacesTheActorsOnlyWhileEndEvaluationIsOn) {
+    Writer w;
+    w.frames = 20;
+    w.characterSlots = {0};
+    w.nodes = {cutscene_test::Node{}};
+    Prepared p(w.Build());
+    CutsceneInst* inst = Make(p, 1.0f);
+    ASSERT_NE(inst, nullptr);
+    CutsceneInst_EndEvalSwitch = 0;
+    CutsceneInst_Play(inst);
+    CutsceneInst_StopAtEnd(inst);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(inst->flagsA & kCutsceneFinished);
+    CutsceneInst_EndEvalSwitch = 1;
+    CutsceneInst_Play(inst);
+    CutsceneInst_StopAtEnd(inst);
+    EXPECT_EQ(calls, (std::vector<std::string>{"place 0 at 20"}));
+}
