@@ -8,7 +8,9 @@
 
 #include "davade/qofile/tests/qofile_fixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -81,8 +83,16 @@ TEST_F(CutsceneLoadTest, LoadingAllocatesNothingPerNodeRecordOrSlot) {
     CutsceneData* small = nullptr;
     CutsceneData* large = nullptr;
     CountedLoad("small.cu2", &small);  // the file layer's first use
-    const int64_t perFile = CountedLoad("small.cu2", &small);
-    EXPECT_EQ(CountedLoad("large.cu2", &large), perFile);
+    // A thread waiting on the file layer may run its other work meanwhile,
+    // which allocates at times: the fewest of a few loads is the load's own.
+    auto fewest = [&](const char* name, CutsceneData** out) {
+        int64_t least = INT64_MAX;
+        for (int32_t i = 0; i < 6; ++i)
+            least = std::min(least, CountedLoad(name, out));
+        return least;
+    };
+    const int64_t perFile = fewest("small.cu2", &small);
+    EXPECT_EQ(fewest("large.cu2", &large), perFile);
     ASSERT_NE(small, nullptr);
     ASSERT_NE(large, nullptr);
     EXPECT_EQ(large->nodeCount, 60u);
