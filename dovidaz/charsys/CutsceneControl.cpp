@@ -226,8 +226,8 @@ void CutsceneInst_ApplyBuffer(CutsceneInst* instance) {
         const CutsceneHeader* sh = CutsceneData_Header(source);
         th->stateWord = sh->stateWord;
         th->frameCount = sh->frameCount;
-        th->flags =
-            uint8_t((th->flags & ~kCutsceneDataAnimated) | (sh->flags & kCutsceneDataAnimated));
+        th->dataFlags = uint8_t((th->dataFlags & ~kCutsceneDataAnimated) |
+                                (sh->dataFlags & kCutsceneDataAnimated));
         for (uint32_t i = 0; i < target->itemCount; ++i) {
             CutsceneItemRec* t = CutsceneData_Item(target, i);
             const CutsceneItemRec* s = CutsceneData_Item(source, i);

@@ -7,6 +7,7 @@
 #include "davade/qofile/qoext.h"
 #include "davade/qofile/qofileload.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -177,7 +178,7 @@ bool CutsceneData_FixWordTable(CutsceneData* d, void* context, int32_t namesInBl
 }
 
 bool CutsceneData_FixNodes(CutsceneData* d, void* context, int32_t namesInBlock) {
-    if (!CutsceneData_table(d, CutsceneData_Header(d)->nodes, sizeof(CutsceneNodeRec),
+    if (!CutsceneData_table(d, CutsceneData_Header(d)->tracks, sizeof(CutsceneNodeRec),
                             &d->nodeCount, &d->nodeArray, "the node table"))
         return false;
     for (uint32_t i = 0; i < d->nodeCount; ++i) {
@@ -214,14 +215,21 @@ bool CutsceneData_FixRecords(CutsceneData* d, void* context, int32_t namesInBloc
     }
     d->characterCount = 0;
     d->characterArray = 0;
-    if (d->version >= 4 && h->characterCount) {
-        if (!CutsceneData_inside(d, h->characters,
-                                 uint64_t(h->characterCount) * sizeof(CutsceneCharacterRec)))
-            return CutsceneData_refuse("the character table");
-        d->characterCount = h->characterCount;
-        d->characterArray = h->characters;
+    CutsceneActorBlockRec actors{};
+    if (d->version >= 4 && h->actors) {
+        if (!CutsceneData_inside(d, h->actors, sizeof actors))
+            return CutsceneData_refuse("the actor slot block");
+        std::memcpy(&actors, d->bytes + h->actors, sizeof actors);
+    }
+    if (actors.count) {
+        if (actors.count > 255 ||
+            !CutsceneData_inside(d, actors.slots,
+                                 uint64_t(actors.count) * sizeof(CutsceneActorSlot)))
+            return CutsceneData_refuse("the actor slots");
+        d->characterCount = actors.count;
+        d->characterArray = actors.slots;
         for (uint32_t i = 0; i < d->characterCount; ++i) {
-            CutsceneCharacterRec* c = CutsceneData_Character(d, i);
+            CutsceneActorSlot* c = CutsceneData_Character(d, i);
             c->resource = CutsceneData_resource(c->resource, context, namesInBlock);
         }
     }
@@ -229,7 +237,7 @@ bool CutsceneData_FixRecords(CutsceneData* d, void* context, int32_t namesInBloc
 }
 
 bool CutsceneData_FixItems(CutsceneData* d, void* context, int32_t namesInBlock) {
-    const uint32_t at = CutsceneData_Header(d)->items;
+    const uint32_t at = CutsceneData_Header(d)->objects;
     d->itemCount = d->itemArray = d->kindCount = d->kindArray = 0;
     if (at == 0)
         return true;
@@ -299,6 +307,66 @@ bool CutsceneData_FixCurves(CutsceneData* d, void*, int32_t) {
     return true;
 }
 
+bool CutsceneData_FixCamera(CutsceneData* d) {
+    d->cameraCount = d->cameraArray = d->switchCount = d->switchArray = 0;
+    d->cameraAnimCount = d->cameraAnimArray = 0;
+    d->cameraStride = d->version >= 10 ? kCutsceneCameraRecord : kCutsceneCameraRecordOld;
+    d->initialCamera = -1;
+    d->aspect = 16.0f / 9.0f;
+    const uint32_t at = CutsceneData_Header(d)->camera;
+    if (at == 0)
+        return true;
+    if (!CutsceneData_inside(d, at, sizeof(CutsceneCameraBlockRec)))
+        return CutsceneData_refuse("the camera block");
+    CutsceneCameraBlockRec c;
+    std::memcpy(&c, d->bytes + at, sizeof c);
+    if ((c.count && !CutsceneData_inside(d, c.cameras, uint64_t(c.count) * d->cameraStride)) ||
+        (c.switchCount &&
+         !CutsceneData_inside(d, c.switches,
+                              uint64_t(c.switchCount) * sizeof(CutsceneCameraSwitchRec))))
+        return CutsceneData_refuse("the camera block's arrays");
+    if (c.initial < -1 || c.initial >= int32_t(c.count))
+        return CutsceneData_refuse("the initial camera");
+    d->cameraCount = c.count;
+    d->cameraArray = c.count ? c.cameras : 0;
+    d->switchCount = c.switchCount;
+    d->switchArray = c.switchCount ? c.switches : 0;
+    d->initialCamera = c.initial;
+    if (std::isfinite(c.aspect) && c.aspect > 0.0f)
+        d->aspect = c.aspect;
+    for (uint32_t i = 0; i < d->switchCount; ++i) {
+        const CutsceneCameraSwitchRec* k = CutsceneData_CameraSwitch(d, i);
+        if (k->camera < -1 || k->camera >= int32_t(c.count) || !std::isfinite(k->frame) ||
+            (i && k->frame < CutsceneData_CameraSwitch(d, i - 1)->frame))
+            return CutsceneData_refuse("a camera switch key");
+    }
+    if (c.anims) {
+        if (!CutsceneData_inside(d, c.anims, sizeof(CutsceneCameraAnimsRec)))
+            return CutsceneData_refuse("the camera animation table");
+        CutsceneCameraAnimsRec t;
+        std::memcpy(&t, d->bytes + c.anims, sizeof t);
+        if (t.count && !CutsceneData_inside(d, t.array, uint64_t(t.count) * 4))
+            return CutsceneData_refuse("the camera animations");
+        d->cameraAnimCount = t.count;
+        d->cameraAnimArray = t.count ? t.array : 0;
+        for (uint32_t i = 0; i < d->cameraAnimCount; ++i) {
+            uint32_t anim;
+            std::memcpy(&anim, d->bytes + d->cameraAnimArray + 4 * i, 4);
+            if (!CutsceneData_checkAnim(d, anim))
+                return false;
+        }
+    }
+    return true;
+}
+
+uint32_t CutsceneData_CameraAnim(const CutsceneData* d, uint32_t channel) {
+    if (!d || channel >= d->cameraAnimCount)
+        return 0;
+    uint32_t anim;
+    std::memcpy(&anim, d->bytes + d->cameraAnimArray + 4 * channel, 4);
+    return anim;
+}
+
 CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump, void* context,
                                    int32_t namesInBlock) {
     if (!block || size < sizeof(CutsceneHeader) || size > 0xFFFFFFFFu ||
@@ -314,12 +382,24 @@ CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump,
     }
     d->bytes = static_cast<uint8_t*>(block);
     d->size = uint32_t(size);
-    const CutsceneHeader* h = CutsceneData_Header(d);
-    d->version = int32_t(h->version);
+    CutsceneHeader* h = CutsceneData_Header(d);
+    d->version = h->version;
+    if (d->version >= 10)
+        h->totalSize = uint32_t(size);
+    if (d->version < 10 || (d->version & 0xFF) <= 7)
+        h->speed = 0.0f;
+    // Kept whole (flag bit 3): no second relocation.
+    const intptr_t second = d->version >= 2 && !(h->dataFlags & kCutsceneDataFlag3)
+                                ? intptr_t(reinterpret_cast<uintptr_t>(block) - h->base2)
+                                : 0;
+    if (!CutsceneData_Relocate(d, second, 0)) {
+        *bump = saved;
+        return nullptr;
+    }
     // The side tables need the counts first.
     CutsceneTableRec nodes{}, curves{};
-    if (h->nodes && CutsceneData_inside(d, h->nodes, sizeof nodes))
-        std::memcpy(&nodes, d->bytes + h->nodes, sizeof nodes);
+    if (h->tracks && CutsceneData_inside(d, h->tracks, sizeof nodes))
+        std::memcpy(&nodes, d->bytes + h->tracks, sizeof nodes);
     if (d->version >= 3 && h->curves && CutsceneData_inside(d, h->curves, sizeof curves))
         std::memcpy(&curves, d->bytes + h->curves, sizeof curves);
     d->bindings = static_cast<CutsceneNodeBinding*>(
@@ -328,7 +408,10 @@ CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump,
         CutsceneBump_Take(bump, sizeof(CutsceneData*) * (curves.count + 1u), 16));
     d->curveLinkIndex =
         static_cast<int32_t*>(CutsceneBump_Take(bump, sizeof(int32_t) * (curves.count + 1u), 16));
-    const uint32_t slots = d->version >= 4 ? h->characterCount : 0u;
+    CutsceneActorBlockRec actors{};
+    if (d->version >= 4 && h->actors && CutsceneData_inside(d, h->actors, sizeof actors))
+        std::memcpy(&actors, d->bytes + h->actors, sizeof actors);
+    const uint32_t slots = actors.count;
     d->actorModels = static_cast<void**>(CutsceneBump_Take(bump, sizeof(void*) * (slots + 1u), 16));
     bool ok = d->bindings && d->curveLinks && d->curveLinkIndex && d->actorModels;
     if (!ok)
@@ -336,12 +419,15 @@ CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump,
     ok = ok && (h->box == 0 || CutsceneData_inside(d, h->box, 6 * sizeof(float)));
     if (!ok && d->bindings)
         CutsceneData_refuse("the bounding box");
+    for (const uint32_t at : {h->extra, h->lights, h->events})
+        if (ok && at && !CutsceneData_inside(d, at, 4))
+            ok = CutsceneData_refuse("an extra, light or event block outside the block");
     ok = ok && CutsceneData_FixItems(d, context, namesInBlock) &&
          CutsceneData_FixWordTable(d, context, namesInBlock) &&
          CutsceneData_FixNodes(d, context, namesInBlock) &&
          CutsceneData_FixRecords(d, context, namesInBlock) &&
          CutsceneData_FixNameTable(d, context, namesInBlock) &&
-         CutsceneData_FixCurves(d, context, namesInBlock);
+         CutsceneData_FixCurves(d, context, namesInBlock) && CutsceneData_FixCamera(d);
     // Item references of nodes and records inside the item table.
     for (uint32_t i = 0; ok && i < d->nodeCount; ++i) {
         const CutsceneNodeRec* n = CutsceneData_Node(d, i);
@@ -361,6 +447,35 @@ CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump,
     }
     CutsceneData_ResetNodeBytes(d);
     return d;
+}
+
+bool CutsceneData_Relocate(CutsceneData* d, intptr_t secondDelta, int32_t shift) {
+    if (!d)
+        return false;
+    if (shift) {
+        // The block moved by secondDelta bytes: its offsets hold.
+        d->bytes += secondDelta;
+        d->delta += secondDelta;
+        if (d->delta2)
+            d->delta2 += secondDelta;
+        return true;
+    }
+    CutsceneHeader* h = CutsceneData_Header(d);
+    const uint32_t base = h->base;
+    uint32_t* const refs[] = {&h->names,   &h->camera, &h->tracks, &h->actors,  &h->objects,
+                              &h->extra,   &h->lights, &h->events, &h->strings, &h->words,
+                              &h->records, &h->box,    &h->curves};
+    for (uint32_t* ref : refs)
+        if (*ref != 0 &&
+            (*ref < base || *ref - base < sizeof(CutsceneHeader) || *ref - base >= d->size))
+            return CutsceneData_refuse("a block reference outside the block");
+    for (uint32_t* ref : refs)
+        if (*ref != 0)
+            *ref -= base;
+    d->delta = intptr_t(reinterpret_cast<uintptr_t>(d->bytes) - base);
+    d->delta2 = secondDelta;
+    h->base = 0;
+    return true;
 }
 
 void CutsceneData_LinkCurves(CutsceneData* d, const CutsceneData* other) {
@@ -472,7 +587,7 @@ float CutsceneData_EndFrame(const CutsceneData* d) {
 
 bool CutsceneData_IsEndless(const CutsceneData* d) {
     const CutsceneHeader* h = CutsceneData_Header(d);
-    return d->version >= 2 && d->version <= 9 && (h->flags & kCutsceneDataBuffers) &&
+    return d->version >= 2 && d->version <= 9 && (h->dataFlags & kCutsceneDataBuffers) &&
            h->endless != 0;
 }
 
@@ -501,6 +616,7 @@ CutsceneData* CutsceneData_Load(const char* fileName, uintptr_t* cursor, uintptr
         CutsceneData_Prepare(reinterpret_cast<void*>(at), size_t(size), &bump, nullptr, 1);
     if (!d)
         return nullptr;
+    d->keptSize = uint32_t(bump.cursor - at);
     *cursor = bump.cursor;
     return d;
 }

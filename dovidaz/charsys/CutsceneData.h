@@ -31,33 +31,72 @@ void* CutsceneBump_Take(CutsceneBump* bump, size_t size, size_t align);
 
 // ---- The block's layout (little-endian) -----------------------------------
 
+// Bytes 0 to 99 are the file's header proper; the player's own words follow
+// from byte 100. Every block reference of the header is stored as the
+// block's build-time address (base + its offset in the block); loading turns
+// it into a block offset, checked against the block (CutsceneData_Relocate),
+// and clears base. The references inside the tables are block offsets.
 struct CutsceneHeader {
-    uint32_t version;        // 0
-    uint32_t stateWord;      // 4: the player's
-    float frameCount;        // 8
-    uint32_t strings;        // 12: the string table (names count from it, base - 1)
-    uint32_t words;          // 16: word table
-    uint32_t nodes;          // 20: node table
-    uint32_t records;        // 24: second table
-    uint32_t items;          // 28: item table
-    uint32_t box;            // 32: six floats, minimum and maximum corner
-    uint32_t names;          // 36: name table
-    uint32_t characters;     // 40: version 4 on: character entries
-    uint32_t curves;         // 44: version 3 on: curve table
-    uint32_t resource;       // 48: a resource word
-    uint8_t flags;           // 52: kCutsceneDataFlag*
-    uint8_t endless;         // 53: versions 2 to 9 with flag bit 0: not 0 is endless
-    uint16_t endFrame;       // 54: version 10 on
-    uint8_t playerBytes[3];  // 56: cleared by CutsceneData_ResetNodeBytes
-    uint8_t characterCount;  // 59
-    uint32_t spare;          // 60
+    int32_t version;          // 0: only the low byte counts in the comparisons with 5 and 7
+    uint32_t base;            // 4: the build-time address of the block, 0 once relocated
+    float frameCount;         // 8
+    uint32_t names;           // 12: name table
+    uint32_t camera;          // 16: camera block
+    uint32_t tracks;          // 20: track block (the node table)
+    uint32_t actors;          // 24: actor slot block
+    uint32_t objects;         // 28: object block (the item table)
+    uint32_t extra;           // 32
+    uint32_t lights;          // 36
+    uint32_t base2;           // 40: version 2 on: a second build-time base
+    uint32_t fileName;        // 44: kept in the record (CutsceneData::fileName)
+    uint32_t partBuffers[2];  // 48
+    uint8_t dataFlags;        // 56: kCutsceneDataBuffers..
+    uint8_t spare57[3];
+    uint32_t partSize;  // 60
+    uint8_t partCount;  // 64
+    uint8_t spare65[3];
+    uint32_t scene;         // 68: kept in the record
+    uint32_t scripts;       // 72
+    uint32_t residentSize;  // 76
+    uint32_t spare80;
+    uint32_t targetMap;  // 84: kept in the record (CutsceneData::sceneItems)
+    uint32_t totalSize;  // 88: version 10 on: the bytes loaded
+    float speed;         // 92: frames per second, version 10 on above low byte 7; else 0
+    uint32_t events;     // 96: event track
+    // The player's words.
+    uint32_t stateWord;  // 100: the player's
+    uint32_t strings;    // 104: the string table (names count from it, base - 1)
+    uint32_t words;      // 108: word table
+    uint32_t records;    // 112: second table
+    uint32_t box;        // 116: six floats, minimum and maximum corner
+    uint32_t curves;     // 120: version 3 on: curve table
+    uint32_t resource;   // 124: a resource word
+    uint8_t endless;     // 128: versions 2 to 9 with flag bit 0: not 0 is endless
+    uint8_t spare129;
+    uint16_t endFrame;       // 130: version 10 on
+    uint8_t playerBytes[3];  // 132: cleared by CutsceneData_ResetNodeBytes
+    uint8_t spare135;
 };
-static_assert(sizeof(CutsceneHeader) == 64);
+static_assert(sizeof(CutsceneHeader) == 136);
+static_assert(offsetof(CutsceneHeader, dataFlags) == 56 &&
+              offsetof(CutsceneHeader, partCount) == 64 &&
+              offsetof(CutsceneHeader, residentSize) == 76 &&
+              offsetof(CutsceneHeader, targetMap) == 84 && offsetof(CutsceneHeader, events) == 96);
 
+// The actor slot block: slot array and count.
+struct CutsceneActorBlockRec {
+    uint32_t slots;
+    uint16_t count;
+    uint16_t spare;
+};
+static_assert(sizeof(CutsceneActorBlockRec) == 8);
+
+// dataFlags.
 enum : uint8_t {
-    kCutsceneDataBuffers = 0x01,   // version 2 on: the two data copies are the instance's
-    kCutsceneDataAnimated = 0x02,  // carried by the double buffer
-    kCutsceneDataFlag3 = 0x08,
+    kCutsceneDataBuffers = 0x01,     // version 2 on: streamed, the two part buffers the instance's
+    kCutsceneDataAnimated = 0x02,    // carried by the double buffer
+    kCutsceneDataTriggerBox = 0x04,  // has a trigger box
+    kCutsceneDataFlag3 = 0x08,       // kept whole with no second relocation; not stepped
 };
 
 struct CutsceneWordTableRec {
@@ -174,13 +213,21 @@ struct CutsceneNameRec {
 };
 static_assert(sizeof(CutsceneNameRec) == 12);
 
-struct CutsceneCharacterRec {
-    uint8_t slot;
-    uint8_t spare[3];
-    uint32_t resource;
-    uint32_t words[2];
+// An actor slot: the track (node) the actor plays, and the slot's flags.
+enum : uint8_t {
+    kCutsceneSlotModel = 0x02,  // played by a character model, not a game character
 };
-static_assert(sizeof(CutsceneCharacterRec) == 16);
+struct CutsceneActorSlot {
+    uint8_t slot;  // 0: the track
+    uint8_t slotFlags;
+    uint8_t hasLink;
+    uint8_t linkIndex;  // an object of the object block, 255 none
+    uint32_t resource;  // 4
+    uint32_t words[2];  // 8
+    uint32_t link;      // 16: with hasLink, the object the actor carries (255 none)
+    uint8_t spare[80];
+};
+static_assert(sizeof(CutsceneActorSlot) == 100);
 
 struct CutsceneCurveRec {
     uint32_t key;
@@ -195,6 +242,46 @@ struct CutsceneTrackRec {
     uint16_t count;
     uint16_t spare;
 };
+
+// The camera block: the cameras, the switch keys (ascending frames) that
+// change the current camera, the frame aspect (0: 16/9) and the camera
+// animation: a table of node animations, one per channel, read as a node's
+// (translation channels 0 to 2, turn 3 to 5), the record's translation added.
+struct CutsceneCameraBlockRec {
+    uint16_t count;
+    int16_t initial;   // the camera current at the start, -1 none
+    uint32_t cameras;  // count records: 80 bytes below version 10, 128 from it
+    uint16_t switchCount;
+    uint16_t spare;
+    uint32_t switches;  // switchCount CutsceneCameraSwitchRec
+    float aspect;
+    uint32_t anims;  // CutsceneCameraAnimsRec, 0 none
+};
+static_assert(sizeof(CutsceneCameraBlockRec) == 24);
+struct CutsceneCameraSwitchRec {
+    float frame;
+    int16_t camera;  // -1 none
+    uint16_t spare;
+};
+struct CutsceneCameraAnimsRec {
+    uint16_t count;
+    uint16_t spare;
+    uint32_t array;  // count animation offsets
+};
+// A camera record: the matrix, then these bytes.
+enum : uint32_t {
+    kCutsceneCameraFlags = 64,      // bit 0 animated
+    kCutsceneCameraChannel = 66,    // 16 bits
+    kCutsceneCameraFocal = 68,      // float, 0: 35
+    kCutsceneCameraFocus = 72,      // float
+    kCutsceneCameraLens = 76,       // below version 10: the one lens word
+    kCutsceneCameraAperture2 = 76,  // version 10 on
+    kCutsceneCameraAperture1 = 80,  // version 10 on
+    kCutsceneCameraFitMode = 84,    // byte, version 10 on
+    kCutsceneCameraRecordOld = 80,  // record bytes below version 10
+    kCutsceneCameraRecord = 128,    // from version 10
+};
+constexpr uint8_t kCutsceneCameraAnimated = 0x01;
 
 // ---- The prepared record ----------------------------------------------------
 
@@ -229,6 +316,18 @@ struct CutsceneData {
     QoScene* secondScene;
     CutsceneData* buffers[2];  // the loader's two copies for the double buffer
     void** actorModels;        // characterCount entries: the model bound to each actor slot
+    // The camera block, checked (count 0: none).
+    uint32_t cameraCount, cameraArray, cameraStride;
+    uint32_t switchCount, switchArray;
+    uint32_t cameraAnimCount, cameraAnimArray;
+    int32_t initialCamera;  // -1 none
+    float aspect;           // 16/9 when the data gives 0
+    // Bytes from the block's start to the end of what its load kept (the
+    // block, this record, its side tables); 0 when not loaded as one unit.
+    uint32_t keptSize;
+    // The relocation deltas: load address - base, and the second (0 when
+    // the data is kept whole or older than version 2).
+    intptr_t delta, delta2;
 };
 
 // Record accessors (the record must be prepared; i must be below the count).
@@ -250,11 +349,15 @@ inline CutsceneRecordRec* CutsceneData_Record(const CutsceneData* d, uint32_t i)
 inline CutsceneNameRec* CutsceneData_Name(const CutsceneData* d, uint32_t i) {
     return reinterpret_cast<CutsceneNameRec*>(d->bytes + d->nameArray) + i;
 }
-inline CutsceneCharacterRec* CutsceneData_Character(const CutsceneData* d, uint32_t i) {
-    return reinterpret_cast<CutsceneCharacterRec*>(d->bytes + d->characterArray) + i;
+inline CutsceneActorSlot* CutsceneData_Character(const CutsceneData* d, uint32_t i) {
+    return reinterpret_cast<CutsceneActorSlot*>(d->bytes + d->characterArray) + i;
 }
 inline CutsceneCurveRec* CutsceneData_Curve(const CutsceneData* d, uint32_t i) {
     return reinterpret_cast<CutsceneCurveRec*>(d->bytes + d->curveArray) + i;
+}
+// The object an actor slot carries (bound: its linkIndex), null none.
+inline CutsceneItemRec* CutsceneData_ActorLink(const CutsceneData* d, const CutsceneActorSlot* s) {
+    return s->linkIndex < d->itemCount ? CutsceneData_Item(d, s->linkIndex) : nullptr;
 }
 // The word table, null without one.
 CutsceneWordTableRec* CutsceneData_WordTable(const CutsceneData* d);
@@ -278,11 +381,13 @@ using CutsceneSceneLookup = QoScene* (*)(uint32_t word, void* context);
 void CutsceneData_SetLookups(CutsceneResourceLookup resource, CutsceneSceneLookup scene);
 
 // Prepares a loaded block of size bytes (4-aligned) in place: the record and
-// its side tables are carved from the bump block; the Fix steps below run in
-// order, then the scene items are collected and the node bytes reset.
-// Names count from the block when namesInBlock is set, else from the string
-// table. Null, reported, when anything in the block falls outside it or the
-// bump block has no room: a refused block makes no instance.
+// its side tables are carved from the bump block; the header's references
+// are relocated (CutsceneData_Relocate, the second delta 0 for data kept
+// whole), version 10 on records the size in totalSize, speed is cleared
+// below version 10 or up to low byte 7; the Fix steps below run in order, then the scene items are
+// collected and the node bytes reset. Names count from the block when namesInBlock is set, else
+// from the string table. Null, reported, when anything in the block falls outside it or the bump
+// block has no room: a refused block makes no instance.
 CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump, void* context,
                                    int32_t namesInBlock);
 
@@ -300,6 +405,24 @@ bool CutsceneData_FixRecords(CutsceneData* d, void* context, int32_t namesInBloc
 bool CutsceneData_FixItems(CutsceneData* d, void* context, int32_t namesInBlock);
 bool CutsceneData_FixNameTable(CutsceneData* d, void* context, int32_t namesInBlock);
 bool CutsceneData_FixCurves(CutsceneData* d, void* context, int32_t namesInBlock);
+bool CutsceneData_FixCamera(CutsceneData* d);
+
+// Camera records and switch keys of a prepared record (i below the count).
+inline const uint8_t* CutsceneData_Camera(const CutsceneData* d, uint32_t i) {
+    return d->bytes + d->cameraArray + size_t(i) * d->cameraStride;
+}
+inline const CutsceneCameraSwitchRec* CutsceneData_CameraSwitch(const CutsceneData* d, uint32_t i) {
+    return reinterpret_cast<const CutsceneCameraSwitchRec*>(d->bytes + d->switchArray) + i;
+}
+// The animation offset of a camera channel, 0 outside the table or without one.
+uint32_t CutsceneData_CameraAnim(const CutsceneData* d, uint32_t channel);
+
+// Shift 0: turns the header's block references from build-time addresses
+// into block offsets (base subtracted), each checked to lie in the block
+// past the header (false, reported, and nothing changed otherwise); stores
+// the deltas and clears base. Shift 1: the block was moved by secondDelta
+// bytes: the record follows it (the offsets hold).
+bool CutsceneData_Relocate(CutsceneData* d, intptr_t secondDelta, int32_t shift);
 
 // For versions above 2 on both sides: each curve of d links to the curve of
 // other with the same key word (none when other has none).
@@ -325,5 +448,42 @@ void CutsceneData_CopyResources(CutsceneData* target, const CutsceneData* source
 float CutsceneData_EndFrame(const CutsceneData* d);
 // Versions 2 to 9 with flag bit 0 and a non-zero endless byte.
 bool CutsceneData_IsEndless(const CutsceneData* d);
+
+// ---- Moving and compacting ---------------------------------------------------
+
+// Moves a loaded unit (keptSize bytes from the block) to the cursor's next
+// 16-byte boundary (the record's alignment) and relocates it there: the
+// record's own pointers into the unit follow it. Returns the moved record
+// (the old address is no longer valid) and moves the cursor past it; null,
+// nothing moved, for data not loaded as one unit or a null cursor.
+CutsceneData* CutsceneData_Move(CutsceneData* data, uintptr_t* cursor);
+
+// The word written over the version of a dead block.
+constexpr int32_t kCutsceneDataDead = 0x44454144;  // "DEAD"
+
+// A registered data block of a compactable arena: flag bit 0 in use.
+enum : uint32_t { kCutsceneEntryInUse = 0x1 };
+struct CutsceneDataEntry {
+    CutsceneData* data;
+    uint32_t key;
+    uint32_t flags;
+};
+struct CutsceneDataArena {
+    uintptr_t start, cursor, end;
+    CutsceneDataEntry* entries;
+    int32_t count;
+    // The game's registration and drop hooks (either may be null).
+    void (*recreate)(CutsceneDataEntry* entry);
+    void (*drop)(CutsceneDataEntry* entry);
+};
+// Tidies the arena after frees: blocks of entries no longer in use that no
+// entry in use shares are freed (CutsceneData_Free) and marked dead
+// ("DEAD" over their version), their entries left without data; every
+// instance of the running list is destroyed; the live blocks, lowest address
+// first, move down to the arena's start one after another, each entry
+// following its block; then every entry with data is handed to the
+// registration hook and every other to the drop hook. The cursor ends after
+// the last block kept.
+void CutsceneData_Compact(CutsceneDataArena* arena);
 
 void CutsceneDataResetForTests();

@@ -398,6 +398,11 @@ CutsceneInst* CutsceneInst_Create(CutsceneData* data, QoScene* scene, QoSceneIns
     if (inst) {
         inst->alpha = 1.0f;
         inst->previousTime = -1.0f;
+        inst->camera = data->initialCamera;
+        if (const float* box = CutsceneData_Box(data)) {
+            inst->boxMin = QoVec{box[0], box[1], box[2]};
+            inst->boxMax = QoVec{box[3], box[4], box[5]};
+        }
         inst->evalFrame = inst->endFrame = -1.0f;
         inst->scene = scene;
         inst->context = context;
@@ -406,7 +411,7 @@ CutsceneInst* CutsceneInst_Create(CutsceneData* data, QoScene* scene, QoSceneIns
             inst->flagsB |= kCutsceneFromPool;
             inst->poolBytes = uint32_t(poolBytes);
         }
-        const uint8_t flags = CutsceneData_Header(data)->flags;
+        const uint8_t flags = CutsceneData_Header(data)->dataFlags;
         if (data->version >= 2) {
             if (flags & kCutsceneDataBuffers) {
                 inst->buffers[0] = data->buffers[0];
@@ -979,5 +984,9 @@ void CutsceneInstResetForTests() {
     Cutscene_CullPoint = {};
     Cutscene_RecordUpdateByte = 0;
     Cutscene_DrawLock = 0;
+    CutsceneInst_JumpSwitch = CutsceneInst_JumpDoneSwitch = CutsceneInst_CameraCutSwitch = 0;
+    CutsceneInst_PlayToLastSwitch = 0;
+    CutsceneInst_EndEvalSwitch = 1;
+    CutsceneInst_StepCount = 0.0f;
     CutsceneControlResetForTests();
 }

@@ -48,6 +48,7 @@ enum : uint32_t {
     kCutsceneModeB = 0x40,
     kCutsceneSwapNeedsLeave = 0x80,
     kCutsceneJumpToEndAsked = 0x10,
+    kCutsceneTriggerArmed = 0x20,  // the trigger box is armed
     kCutsceneHoldEnd = 0x40,
     kCutsceneCameraCut = 0x1000,
     kCutsceneFromPool = 0x2000,   // owns its allocations
@@ -104,6 +105,21 @@ struct CutscenePool {
     void* user;
 };
 
+// A cutscene camera evaluated at a frame: its placed matrix (axes
+// normalised), focal length (35 when the data gives 0), the lens words
+// (first and second aperture, never 0; fit mode), blur, focus (0 without a
+// target), distance, target point and the frame aspect.
+struct CutsceneEvalCamera {
+    QoMtx matrix;
+    float focalLength;
+    float aperture[2];
+    int32_t fitMode;
+    float blur, focus, distance;
+    QoVec target;
+    int32_t hasTarget;
+    float aspect;
+};
+
 struct CutsceneInst {
     CutsceneInst* next;
     CutsceneInst* prev;
@@ -145,6 +161,13 @@ struct CutsceneInst {
     float stepFactor;              // the last step's
     CutsceneInst* child;           // the instance chained after this one
     CutsceneCallback endCallback;  // called once when it ends
+    // The camera: the current camera (-1 none), the next switch key, and
+    // what CutsceneInst_EvalCamera evaluated.
+    int32_t camera;
+    int32_t cameraSwitch;
+    CutsceneEvalCamera evalCamera;
+    // The trigger box (the data's box at creation).
+    QoVec boxMin, boxMax;
 };
 
 // ---- Creation ----------------------------------------------------------------
@@ -272,8 +295,28 @@ void CutsceneInst_EvalForDraw(CutsceneInst* instance, int32_t flag);
 // Evaluates everything again at the current frame.
 void CutsceneInst_Refresh(CutsceneInst* instance, int32_t flag);
 // Whether the instance has a camera whose current camera is not negative
-// (the data's tables carry no camera block: false).
+// (data without a camera block: false).
 bool CutsceneInst_HasCamera(const CutsceneInst* instance);
+// Evaluates the camera at the (table) frame: the switch keys passed move the
+// current camera (the camera-cut bit and CutsceneInst_CameraCutSwitch are
+// raised when it changes); a switch to another camera less than one frame
+// ahead pulls the display frame to its frame - 1 (at least 1); the current
+// camera's record, or its channel of the camera animation when animated,
+// gives instance->evalCamera. Below version 10 the record's one lens word is
+// both apertures; an aperture of 0 reads 1.
+void CutsceneInst_EvalCamera(CutsceneInst* instance, float frame);
+// Raised by a camera cut, cleared by CutsceneInsts_StepAll.
+extern int32_t CutsceneInst_CameraCutSwitch;
+// Raised by a jump to the end in a step, cleared by CutsceneInsts_StepAll
+// (as is CutsceneInst_JumpSwitch).
+extern int32_t CutsceneInst_JumpDoneSwitch;
+// While set, instances play on to frame count + 1 before their end.
+extern int32_t CutsceneInst_PlayToLastSwitch;
+// While set (the default), stopping at the end evaluates the tracks and
+// places the actors at the end frame.
+extern int32_t CutsceneInst_EndEvalSwitch;
+// The last step's steps: frames advanced / speed (0 at speed 0).
+extern float CutsceneInst_StepCount;
 
 // The game's hooks for the actors of the instances (null: not called).
 struct CutsceneHookTable {
@@ -315,7 +358,7 @@ bool CutsceneInst_AddMarker(CutsceneInst* instance, int32_t a, float b, float c,
 void CutsceneInst_ClearOverlay(CutsceneInst* instance);
 // The global cutscene-overlay byte.
 extern uint8_t Cutscene_OverlayByte;
-// Camera point for distance culling.
+// The player's position: distance culling and trigger boxes.
 extern QoVec Cutscene_CullPoint;
 void CutsceneInst_UpdateVisibility(CutsceneInst* instance);
 void CutsceneInst_UpdateCentre(CutsceneInst* instance, const QoMtx* matrix);

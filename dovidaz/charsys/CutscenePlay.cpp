@@ -2,11 +2,20 @@
 // step. Frames count from 1; the last playable frame is frame count - 1.
 #include "dovidaz/charsys/CutsceneInst.h"
 
+#include "davade/qomath/qomtx.h"
+#include "dovidaz/charsys/CutsceneEval.h"
+
 #include <cmath>
+#include <cstring>
 
 constinit CutsceneHookTable Cutscene_Hooks = {};
 constinit int32_t CutsceneInst_JumpValue = 0;
 constinit int32_t CutsceneInst_JumpSwitch = 0;
+constinit int32_t CutsceneInst_CameraCutSwitch = 0;
+constinit int32_t CutsceneInst_JumpDoneSwitch = 0;
+constinit int32_t CutsceneInst_PlayToLastSwitch = 0;
+constinit int32_t CutsceneInst_EndEvalSwitch = 1;
+constinit float CutsceneInst_StepCount = 0.0f;
 
 namespace {
 
@@ -38,6 +47,30 @@ void CutscenePlay_evaluate(CutsceneInst* inst, float frame) {
         return;
     CutsceneInst_UpdateNodes(inst, frame, 0);
     CutsceneInst_UpdateNameTracks(inst, frame);
+}
+
+// The camera state back at the start: the first switch key, the initial camera.
+void CutscenePlay_resetCamera(CutsceneInst* inst) {
+    inst->cameraSwitch = 0;
+    inst->camera = inst->data ? inst->data->initialCamera : -1;
+}
+
+float CutscenePlay_readFloat(const uint8_t* record, uint32_t at) {
+    float v;
+    std::memcpy(&v, record + at, sizeof v);
+    return v;
+}
+
+// A lens value that is positive and finite, else the fallback.
+float CutscenePlay_lens(float v, float fallback) {
+    return std::isfinite(v) && v > 0.0f ? v : fallback;
+}
+
+void CutscenePlay_normalise(float* axis) {
+    const float len = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    if (len > 1e-12f)
+        for (int32_t k = 0; k < 3; ++k)
+            axis[k] /= len;
 }
 
 // Plays the instance from its start and adds the overflow.
@@ -139,6 +172,7 @@ void CutsceneInst_Play(CutsceneInst* instance) {
     instance->flagsA &= ~(kCutsceneStepping | kCutsceneFinished);
     instance->flagsA |= kCutsceneRunning;
     instance->rate = std::fabs(instance->rate);
+    CutscenePlay_resetCamera(instance);
 }
 
 void CutsceneInst_Reset(CutsceneInst* instance) {
@@ -155,6 +189,7 @@ void CutsceneInst_Reset(CutsceneInst* instance) {
     instance->rate = std::fabs(instance->rate);
     if (instance->source)
         instance->data = instance->source;
+    CutscenePlay_resetCamera(instance);
     if (Cutscene_Hooks.actorReset)
         Cutscene_Hooks.actorReset(instance);
 }
@@ -172,6 +207,8 @@ void CutsceneInst_StopAtEnd(CutsceneInst* instance) {
     instance->endFrame = -1.0f;
     instance->flagsA &= ~kCutsceneRunning;
     instance->flagsA |= kCutsceneFinished;
+    if (!CutsceneInst_EndEvalSwitch)
+        return;
     const float at = CutscenePlay_evalFrame(instance, instance->time);
     CutscenePlay_evaluate(instance, at);
     CutscenePlay_placeActors(instance, at);
@@ -235,19 +272,32 @@ void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowP
                    (uint32_t(g_cutscenePlayStamp & 0xFF) << kCutsceneStampShift);
     inst->flagsB &= ~kCutsceneCameraCut;
     if ((inst->flagsA & kCutsceneDisabled) || !inst->data ||
-        (CutsceneData_Header(inst->data)->flags & kCutsceneDataFlag3))
+        (CutsceneData_Header(inst->data)->dataFlags & kCutsceneDataFlag3))
         return;
     inst->stepFactor = stepFactor;
+    // An armed trigger box of data marked for one: the player strictly inside.
+    if ((inst->flagsB & kCutsceneTriggerArmed) &&
+        (CutsceneData_Header(inst->data)->dataFlags & kCutsceneDataTriggerBox) &&
+        Cutscene_Hooks.triggerBox) {
+        const QoVec& p = Cutscene_CullPoint;
+        if (p.x > inst->boxMin.x && p.x < inst->boxMax.x && p.y > inst->boxMin.y &&
+            p.y < inst->boxMax.y && p.z > inst->boxMin.z && p.z < inst->boxMax.z)
+            Cutscene_Hooks.triggerBox(inst);
+    }
     if (!(inst->flagsA & kCutsceneRunning)) {
         if (!(inst->flagsA & kCutsceneStartsOnItsOwn) || (inst->flagsA & kCutsceneStepping))
             return;
         CutsceneInst_Play(inst);
     }
-    inst->flagsA |= kCutsceneVisible;  // steps enabled: nothing culls it here
+    // The pre-step: steps enabled unless culled by distance or view.
+    CutsceneInst_UpdateVisibility(inst);
+    if (!(inst->flagsA & kCutsceneVisible))
+        return;
     const float frames = CutscenePlay_frames(inst);
     if (inst->flagsB & kCutsceneJumpToEndAsked) {
         inst->flagsB &= ~kCutsceneJumpToEndAsked;
         inst->time = frames - 1.0f - stepFactor * inst->rate;
+        CutsceneInst_JumpDoneSwitch = 1;
     }
     if (!(inst->flagsA & kCutsceneStepping)) {
         inst->flagsA |= kCutsceneStepping;  // the first step does not advance
@@ -255,21 +305,30 @@ void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowP
         inst->time += stepFactor * inst->rate;
         const bool custom = (inst->flagsB & (kCutsceneHoldEnd | kCutsceneCustomEnd)) ==
                             (kCutsceneHoldEnd | kCutsceneCustomEnd);
-        const float end = custom ? inst->endFrame : frames - 1.0f;
+        const float end = custom                          ? inst->endFrame
+                          : CutsceneInst_PlayToLastSwitch ? frames + 1.0f
+                                                          : frames - 1.0f;
         if (inst->time < 1.0f)
             CutscenePlay_pastStart(inst, noAdvance, allowPart, stepFactor);
         else if (inst->time >= end)
             CutscenePlay_pastEnd(inst, end, noAdvance, allowPart, stepFactor);
     }
+    const float steps = inst->rate != 0.0f ? (inst->time - inst->previousTime) / inst->rate : 0.0f;
     if (inst->flagsA & kCutsceneRunning) {
+        CutsceneInst_StepCount = steps;
         inst->displayFrame = inst->time;
-        CutscenePlay_evaluate(inst, CutscenePlay_evalFrame(inst, inst->time));
+        const float at = CutscenePlay_evalFrame(inst, inst->time);
+        CutsceneInst_EvalCamera(inst, at);
+        CutscenePlay_evaluate(inst, at);
     }
     inst->previousTime = inst->time;
 }
 
 void CutsceneInsts_StepAll(int32_t noAdvance, int32_t allowPart, float stepFactor) {
     g_cutscenePlayStamp = g_cutscenePlayStamp >= 255 ? 1 : g_cutscenePlayStamp + 1;
+    CutsceneInst_CameraCutSwitch = 0;
+    CutsceneInst_JumpSwitch = 0;
+    CutsceneInst_JumpDoneSwitch = 0;
     const uint32_t stamp = uint32_t(g_cutscenePlayStamp) << kCutsceneStampShift;
     for (CutsceneInst* i = CutsceneInst_FirstOfList(0); i;) {
         CutsceneInst* next = i->next;
@@ -326,11 +385,81 @@ void CutsceneInst_EvalForDraw(CutsceneInst* instance, int32_t flag) {
 }
 
 void CutsceneInst_Refresh(CutsceneInst* instance, int32_t) {
-    if (instance && instance->data)
-        CutscenePlay_evaluate(instance, CutscenePlay_evalFrame(instance, instance->time));
+    if (!instance || !instance->data)
+        return;
+    const float at = CutscenePlay_evalFrame(instance, instance->time);
+    CutsceneInst_EvalCamera(instance, at);
+    CutscenePlay_evaluate(instance, at);
 }
 
-bool CutsceneInst_HasCamera(const CutsceneInst*) { return false; }
+bool CutsceneInst_HasCamera(const CutsceneInst* instance) {
+    return instance && instance->data && instance->data->cameraCount > 0 && instance->camera >= 0;
+}
+
+void CutsceneInst_EvalCamera(CutsceneInst* instance, float frame) {
+    if (!instance)
+        return;
+    CutsceneEvalCamera& e = instance->evalCamera;
+    e = CutsceneEvalCamera{};
+    QoMtxSetIdentity(&e.matrix);
+    e.fitMode = 1;
+    const CutsceneData* d = instance->data;
+    e.aspect = d ? d->aspect : 16.0f / 9.0f;
+    if (!d || d->cameraCount == 0)
+        return;
+    // The switch keys passed, either way.
+    const int32_t before = instance->camera;
+    const int32_t keys = int32_t(d->switchCount);
+    int32_t& next = instance->cameraSwitch;
+    if (next < 0 || next > keys) {
+        next = 0;
+        instance->camera = d->initialCamera;
+    }
+    while (next < keys && CutsceneData_CameraSwitch(d, uint32_t(next))->frame <= frame)
+        instance->camera = CutsceneData_CameraSwitch(d, uint32_t(next++))->camera;
+    while (next > 0 && CutsceneData_CameraSwitch(d, uint32_t(next - 1))->frame > frame) {
+        --next;
+        instance->camera =
+            next ? CutsceneData_CameraSwitch(d, uint32_t(next - 1))->camera : d->initialCamera;
+    }
+    if (instance->camera != before) {
+        instance->flagsB |= kCutsceneCameraCut;
+        CutsceneInst_CameraCutSwitch = 1;
+    }
+    if (next < keys) {
+        const CutsceneCameraSwitchRec* k = CutsceneData_CameraSwitch(d, uint32_t(next));
+        if (k->frame - frame < 1.0f && k->camera != instance->camera) {
+            float shown = k->frame - 1.0f;
+            if (instance->flagsA & kCutsceneReversed)
+                shown = CutscenePlay_frames(instance) - shown;
+            instance->displayFrame = shown > 1.0f ? shown : 1.0f;
+        }
+    }
+    if (instance->camera < 0 || uint32_t(instance->camera) >= d->cameraCount)
+        return;
+    const uint8_t* r = CutsceneData_Camera(d, uint32_t(instance->camera));
+    CutsceneNodeRec pose{};
+    std::memcpy(&pose.rest, r, sizeof pose.rest);
+    uint16_t channel;
+    std::memcpy(&channel, r + kCutsceneCameraChannel, sizeof channel);
+    if (r[kCutsceneCameraFlags] & kCutsceneCameraAnimated)
+        pose.anim = CutsceneData_CameraAnim(d, channel);
+    CutsceneNode_Evaluate(d, &pose, frame, &e.matrix, nullptr);
+    e.focalLength = CutscenePlay_lens(CutscenePlay_readFloat(r, kCutsceneCameraFocal), 35.0f);
+    if (d->version >= 10) {
+        e.aperture[0] =
+            CutscenePlay_lens(CutscenePlay_readFloat(r, kCutsceneCameraAperture1), 1.0f);
+        e.aperture[1] =
+            CutscenePlay_lens(CutscenePlay_readFloat(r, kCutsceneCameraAperture2), 1.0f);
+        e.fitMode = r[kCutsceneCameraFitMode];
+    } else {
+        e.aperture[0] = e.aperture[1] =
+            CutscenePlay_lens(CutscenePlay_readFloat(r, kCutsceneCameraLens), 1.0f);
+    }
+    CutsceneInst_Carry(instance, &e.matrix);
+    for (int32_t axis = 0; axis < 3; ++axis)
+        CutscenePlay_normalise(e.matrix.m[axis]);
+}
 
 void CutsceneData_Bind(CutsceneData* data, QoScene* scene, QoScene* secondScene) {
     if (!data)

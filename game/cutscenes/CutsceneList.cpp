@@ -7,6 +7,9 @@
 #include "dovidaz/charsys/CutsceneInst.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/gameflow.h"
@@ -275,8 +278,23 @@ CharModel* CharModels_FindById(int32_t typeId) {
 void* Cutscene_FindActorModel(const char* name, int32_t modelFlag, int32_t* typeOut) {
     if (typeOut)
         *typeOut = -1;
+    if (!name)
+        return nullptr;
+    if (!modelFlag) {
+        // A game character: the first active player character of that name.
+        for (GameObject* c : PlayerCharacters) {
+            const CharTypeInfo* type =
+                GameObject_IsActive(c) ? CharList_Get(c->typeIndex) : nullptr;
+            if (type && type->fileName && QoStrICmp(type->fileName, name) == 0) {
+                if (typeOut)
+                    *typeOut = c->typeIndex;
+                return c;
+            }
+        }
+        return nullptr;
+    }
     CharModelTable* table = WorldInfo_Current ? WorldInfo_Current->charModels : nullptr;
-    if (!name || !modelFlag || !table || !table->models)
+    if (!table || !table->models)
         return nullptr;
     for (int32_t i = 0; i < table->modelCapacity; ++i) {
         CharModel& m = table->models[i];
@@ -294,7 +312,11 @@ void Cutscene_BindActorSlot(CutsceneList* list, CutsceneData* data, int32_t slot
     if (!data || slot < 0 || uint32_t(slot) >= data->characterCount || !data->actorModels)
         return;
     data->actorModels[slot] = nullptr;
-    const CutsceneCharacterRec* c = CutsceneData_Character(data, uint32_t(slot));
+    CutsceneActorSlot* c = CutsceneData_Character(data, uint32_t(slot));
+    c->slotFlags |= kCutsceneSlotModel;
+    // The object the actor carries: an entry of the data's object block.
+    c->linkIndex = c->hasLink && c->link < 255 && c->link < data->itemCount ? uint8_t(c->link)
+                                                                            : kCutsceneNoItem;
     const char* node = c->slot < data->nodeCount
                            ? CutsceneData_String(data, CutsceneData_Node(data, c->slot)->name)
                            : nullptr;

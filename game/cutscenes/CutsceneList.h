@@ -242,11 +242,15 @@ extern int32_t CutsceneConfig_Count;
 // name ending in "_i0" or "_i1" loses those three characters; the model the
 // level's character model table has for it is bound (data->actorModels) and
 // its type's bit is set in the character-use bits of the list being loaded.
+// Each bound slot is marked as played by a model, and a slot that carries an
+// object of the data's object block keeps its index in linkIndex (255 none;
+// an index outside the block is none).
 void Cutscene_BindActorSlots(CutsceneData* data);
 void Cutscene_BindActorSlot(CutsceneList* list, CutsceneData* data, int32_t slot);
 // With modelFlag set, the level's loaded character model whose type has
-// that name (its CharModel, or null), the type id into *typeOut (-1 none);
-// with it clear, null (no game character is looked up yet).
+// that name (its CharModel, or null); with it clear, the first active player
+// character (slot order) whose type has that name (its GameObject, or null).
+// The type id goes into *typeOut (-1 none).
 void* Cutscene_FindActorModel(const char* name, int32_t modelFlag, int32_t* typeOut);
 // The level's loaded character model of the type, null for -1 or none.
 struct CharModel;

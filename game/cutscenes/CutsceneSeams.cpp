@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/charsys/CutsceneInst.h"
+#include "game/characters/PlayerSlots.h"
 
 constinit BookEndManager* Game_BookEndManager = nullptr;
 
@@ -19,6 +20,11 @@ void Cutscenes_Update(int32_t value) {
     // The playback of the level's cutscenes (the current one, its queue) is
     // still to come; the instances step.
     QoSeamCall("Cutscenes_Update");
+    // The player's position culls instances by distance and enters trigger
+    // boxes.
+    QoVec player;
+    if (PlayerList_FirstControlledPos(&player))
+        Cutscene_CullPoint = player;
     CutsceneInsts_StepAll(value, 1, 1.0f);
 }
 

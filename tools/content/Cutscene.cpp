@@ -2,13 +2,15 @@
 // cutscene "StageIntro" writes:
 //   cut/StageIntro.txt  the lines of its "text" keywords, as they stand (the
 //                       keywords the game's cutscene file reader knows)
-//   cut/StageIntro.cu2  its data: one node per "camera", "actor" and "node"
-//                       line, placed at its start, and for each line with an
-//                       end point a second-table record "<name>_end" placed
-//                       there; every "actor" line is also an actor slot
+//   cut/StageIntro.cu2  its data: one node per "actor" and "node" line,
+//                       placed at its start, and for each "actor" line a
+//                       second-table record "<name>_end" placed at its end
+//                       and an actor slot; the "camera" line is the camera
+//                       block's one camera, moving from its start to its end
+//                       over the frames
 //
 //   frames 90                       the frame count (the last frame is 89)
-//   camera x y z  x y z             the camera's start and end
+//   camera x y z  x y z             the camera's start and end (one line)
 //   actor Wren  x y z  x y z        an actor slot: its start and end
 //   node Bell  x y z                a node that stays at its place
 //   text play_sfx thud frame 30     a line of the text file
@@ -54,6 +56,29 @@ bool CutsceneBuild_node(const Line& line, const std::string& name, size_t first,
     return true;
 }
 
+// The camera: animated from its start (the record's place) to its end, one
+// sample a frame.
+bool CutsceneBuild_camera(const Line& line, float frames, cutscene_test::Writer* w, Error* error) {
+    float p[6];
+    if (!ReadNumbers(line, 0, 6, p, error))
+        return false;
+    cutscene_test::Camera camera;
+    camera.matrix = cutscene_test::Translation(p[0], p[1], p[2]);
+    camera.flags = kCutsceneCameraAnimated;
+    camera.channel = 0;
+    std::vector<std::vector<float>> channels(3);
+    const int32_t count = int32_t(frames);
+    // Animations read mirrored in z: the z channel is written negated.
+    for (int32_t f = 0; f < count; ++f)
+        for (int32_t k = 0; k < 3; ++k)
+            channels[size_t(k)].push_back((k == 2 ? -1.0f : 1.0f) * (p[3 + k] - p[k]) * float(f) /
+                                          float(count - 1));
+    w->cameras = {camera};
+    w->initialCamera = 0;
+    w->cameraAnims = {cutscene_test::SampledAnim(channels, 0)};
+    return true;
+}
+
 }  // namespace
 
 bool BuildCutscene(const Block& block, Files& files, Error* error) {
@@ -84,7 +109,7 @@ bool BuildCutscene(const Block& block, Files& files, Error* error) {
     for (const Line& line : block.lines) {
         bool ok = true;
         if (line.keyword == "camera") {
-            ok = CutsceneBuild_node(line, "camera", 0, true, &w, error);
+            ok = CutsceneBuild_camera(line, count, &w, error);
         } else if (line.keyword == "actor") {
             ok = CutsceneBuild_node(line, line.words[0], 1, true, &w, error);
             w.characterSlots.push_back(uint8_t(w.nodes.size() - 1));

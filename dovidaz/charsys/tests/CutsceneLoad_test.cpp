@@ -3,12 +3,14 @@
 // actor slots it holds; a file
 // larger than the room, or a missing one, leaves the cursor where it was.
 #include "dovidaz/charsys/CutsceneData.h"
+#include "dovidaz/charsys/CutsceneInst.h"
 #include "dovidaz/charsys/tests/cutscene_writer.h"
 
 #include "davade/qofile/tests/qofile_fixture.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -81,11 +83,11 @@ TEST_F(CutsceneLoadTest, LoadingAllocatesNothingPerNodeRecordOrSlot) {
     CutsceneData* small = nullptr;
     CutsceneData* large = nullptr;
     CountedLoad("small.cu2", &small);  // the file layer's first use
-    // The least of a few loads: a busy machine can add a stray allocation to
-    // one of them, never take one away.
+    // A thread waiting on the file layer may run its other work meanwhile,
+    // which allocates at times: the fewest of a few loads is the load's own.
     auto fewest = [&](const char* name, CutsceneData** out) {
-        int64_t least = CountedLoad(name, out);
-        for (int i = 0; i < 2; ++i)
+        int64_t least = INT64_MAX;
+        for (int32_t i = 0; i < 6; ++i)
             least = std::min(least, CountedLoad(name, out));
         return least;
     };
@@ -116,6 +118,102 @@ TEST_F(CutsceneLoadTest, AFileThatDoesNotFitOrIsMissingLeavesTheCursor) {
     put("short.cu2", "abc");  // shorter than a header: refused
     EXPECT_EQ(CutsceneData_Load("short.cu2", &cursor, end), nullptr);
     EXPECT_EQ(cursor, start);
+}
+
+struct CutsceneCompactTest : CutsceneLoadTest {
+    static inline std::vector<std::string> calls;
+    CutsceneDataEntry entries[4] = {};
+    CutsceneDataArena compact = {};
+    void SetUp() override {
+        CutsceneLoadTest::SetUp();
+        CutsceneInstResetForTests();
+        calls.clear();
+        Cutscene_Hooks = {};
+        Cutscene_Hooks.dataFree = [](CutsceneData* d) {
+            calls.push_back("free " + std::to_string(d->nodeCount));
+        };
+        compact.start = cursor;
+        compact.end = end;
+        compact.entries = entries;
+        compact.recreate = [](CutsceneDataEntry* e) {
+            calls.push_back("recreate " + std::to_string(e->key));
+        };
+        compact.drop = [](CutsceneDataEntry* e) {
+            calls.push_back("drop " + std::to_string(e->key));
+        };
+    }
+    void TearDown() override {
+        Cutscene_Hooks = {};
+        CutsceneInstResetForTests();
+        CutsceneLoadTest::TearDown();
+    }
+    // Loads files of 2, 3 and 4 nodes as entries 1 to 3.
+    void LoadThree(uint32_t inUse) {
+        Write("a.cu2", 2);
+        Write("b.cu2", 3);
+        Write("c.cu2", 4);
+        const char* names[] = {"a.cu2", "b.cu2", "c.cu2"};
+        for (uint32_t i = 0; i < 3; ++i) {
+            entries[i].data = CutsceneData_Load(names[i], &cursor, end);
+            ASSERT_NE(entries[i].data, nullptr);
+            entries[i].key = i + 1;
+            entries[i].flags = (inUse >> i) & 1u ? kCutsceneEntryInUse : 0u;
+        }
+        compact.count = 3;
+        compact.cursor = cursor;
+    }
+};
+
+TEST_F(CutsceneCompactTest, LiveBlocksMoveDownOverTheDeadOnesAndKeepTheirTables) {
+    LoadThree(0b101);
+    CutsceneData* a = entries[0].data;
+    const uintptr_t bAt = reinterpret_cast<uintptr_t>(entries[1].data->bytes);
+    CutsceneBump bump = {cursor, end};
+    ASSERT_NE(CutsceneInst_Create(entries[2].data, nullptr, nullptr, "c", &bump, 1, nullptr,
+                                  nullptr, nullptr),
+              nullptr);
+    CutsceneData_Compact(&compact);
+    EXPECT_EQ(calls, (std::vector<std::string>{"free 3", "recreate 1", "drop 2", "recreate 3"}));
+    EXPECT_EQ(CutsceneInst_FirstOfList(0), nullptr);  // every instance destroyed
+    EXPECT_EQ(entries[0].data, a);                    // already in place
+    EXPECT_EQ(entries[1].data, nullptr);
+    CutsceneData* c = entries[2].data;
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(c->bytes), bAt);
+    EXPECT_EQ(compact.cursor, bAt + c->keptSize);
+    EXPECT_LT(compact.cursor, cursor);
+    // The moved tables read as before.
+    EXPECT_EQ(c->nodeCount, 4u);
+    EXPECT_EQ(c->characterCount, 4u);
+    EXPECT_STREQ(CutsceneData_String(c, CutsceneData_Node(c, 3)->name), "node3");
+    QoMtx m;
+    EXPECT_TRUE(CutsceneData_FindRecordMatrix(c, "record2", &m));
+    EXPECT_GE(reinterpret_cast<uintptr_t>(c->bindings), bAt);
+    EXPECT_LT(reinterpret_cast<uintptr_t>(c->actorModels), compact.cursor);
+    EXPECT_NE(
+        CutsceneInst_Create(c, nullptr, nullptr, "again", &bump, 1, nullptr, nullptr, nullptr),
+        nullptr);
+}
+
+TEST_F(CutsceneCompactTest, ADeadBlockIsMarkedAndASharedOneKept) {
+    LoadThree(0b011);
+    CutsceneData* last = entries[2].data;
+    entries[3] = {entries[1].data, 4, 0};  // shares b, not in use
+    compact.count = 4;
+    CutsceneData_Compact(&compact);
+    EXPECT_EQ(CutsceneData_Header(last)->version, kCutsceneDataDead);  // nothing moved over it
+    EXPECT_EQ(entries[2].data, nullptr);
+    EXPECT_NE(entries[1].data, nullptr);
+    EXPECT_EQ(entries[3].data, entries[1].data);
+    EXPECT_EQ(calls, (std::vector<std::string>{"free 4", "recreate 1", "recreate 2", "drop 3",
+                                               "recreate 4"}));
+    // Data not loaded as one unit does not move.
+    cutscene_test::Writer w;
+    cutscene_test::Prepared p(w.Build());
+    ASSERT_NE(p.data, nullptr);
+    uintptr_t at = cursor;
+    EXPECT_EQ(CutsceneData_Move(p.data, &at), nullptr);
+    EXPECT_EQ(at, cursor);
 }
 
 }  // namespace

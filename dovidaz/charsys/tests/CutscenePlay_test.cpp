@@ -186,3 +186,263 @@ TEST_F(CutscenePlayHooksTest, TheActorHooksRunForEverySlotAtTheirTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two cameras: the first high in front (lens words left 0), the second cut
+// to at frame 10.
+Writer CutscenePlayTest_cameras(uint32_t version) {
+    Writer w;
+    w.version = version;
+    w.frames = 100;
+    w.endFrame = 99;
+    cutscene_test::Camera high;
+    high.matrix = cutscene_test::Translation(0, 6, -10);
+    high.aperture2 = 2.0f;
+    high.fitMode = 2;
+    cutscene_test::Camera low;
+    low.matrix = cutscene_test::Translation(1, 2, 3);
+    low.focal = 50.0f;
+    low.aperture1 = 1.5f;
+    low.aperture2 = 1.25f;
+    w.cameras = {high, low};
+    w.cameraSwitches = {{10.0f, 1}};
+    return w;
+}
+
+}  // namespace
+
+TEST_F(CutscenePlayTest, SwitchKeysCutToTheNextCameraWhoseRecordGivesMatrixAndLens) {
+    Prepared p(CutscenePlayTest_cameras(10).Build());
+    ASSERT_NE(p.data, nullptr);
+    CutsceneInst* inst = Make(p, 1.0f);
+    ASSERT_NE(inst, nullptr);
+    EXPECT_TRUE(CutsceneInst_HasCamera(inst));
+    CutsceneInst_Play(inst);
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    const CutsceneEvalCamera& e = inst->evalCamera;
+    EXPECT_EQ(inst->camera, 0);
+    EXPECT_EQ(e.matrix.m[3][1], 6.0f);
+    EXPECT_EQ(e.matrix.m[3][2], -10.0f);
+    EXPECT_EQ(e.focalLength, 35.0f);  // 0 in the data
+    EXPECT_EQ(e.aperture[0], 1.0f);   // never 0
+    EXPECT_EQ(e.aperture[1], 2.0f);
+    EXPECT_EQ(e.fitMode, 2);
+    EXPECT_FLOAT_EQ(e.aspect, 16.0f / 9.0f);
+    EXPECT_FALSE(inst->flagsB & kCutsceneCameraCut);
+    for (int32_t i = 0; i < 8; ++i)  // to frame 9: the cut is less than a frame ahead
+        CutsceneInsts_StepAll(0, 1, 1.0f);
+    EXPECT_EQ(inst->time, 9.0f);
+    EXPECT_EQ(inst->displayFrame, 9.0f);
+    EXPECT_EQ(inst->camera, 0);
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    EXPECT_EQ(inst->camera, 1);
+    EXPECT_TRUE(inst->flagsB & kCutsceneCameraCut);
+    EXPECT_EQ(CutsceneInst_CameraCutSwitch, 1);
+    EXPECT_EQ(e.matrix.m[3][0], 1.0f);
+    EXPECT_EQ(e.focalLength, 50.0f);
+    EXPECT_EQ(e.aperture[0], 1.5f);
+    EXPECT_EQ(e.aperture[1], 1.25f);
+    EXPECT_EQ(e.fitMode, 0);
+    CutsceneInsts_StepAll(0, 1, 1.0f);  // the switch is cleared each frame
+    EXPECT_FALSE(inst->flagsB & kCutsceneCameraCut);
+    EXPECT_EQ(CutsceneInst_CameraCutSwitch, 0);
+    // Placed: the camera moves with the placement; played again, the first
+    // camera is back.
+    const QoMtx at = cutscene_test::Translation(5, 0, 0);
+    CutsceneInst_SetPlacement(inst, &at);
+    CutsceneInst_Refresh(inst, 0);
+    EXPECT_EQ(e.matrix.m[3][0], 6.0f);
+    CutsceneInst_Play(inst);
+    EXPECT_EQ(inst->camera, 0);
+    CutsceneInst_EvalCamera(inst, 20.0f);  // straight past the key
+    EXPECT_EQ(inst->camera, 1);
+    CutsceneInst_EvalCamera(inst, 4.0f);  // and back before it
+    EXPECT_EQ(inst->camera, 0);
+    EXPECT_EQ(e.matrix.m[3][0], 5.0f);
+}
+
+TEST_F(CutscenePlayTest, OldCameraRecordsCarryOneLensWordForBothApertures) {
+    struct Case {
+        float lens;
+        float aperture;
+    };
+    for (const Case& c : {Case{0.0f, 1.0f}, Case{2.5f, 2.5f}, Case{-3.0f, 1.0f}}) {
+        SCOPED_TRACE(c.lens);
+        Writer w = CutscenePlayTest_cameras(9);
+        w.cameras[0].aperture2 = c.lens;
+        w.aspect = 1.5f;
+        Prepared p(w.Build());
+        ASSERT_NE(p.data, nullptr);
+        CutsceneInst* inst = Make(p, 1.0f);
+        CutsceneInst_EvalCamera(inst, 1.0f);
+        EXPECT_EQ(inst->evalCamera.aperture[0], c.aperture);
+        EXPECT_EQ(inst->evalCamera.aperture[1], c.aperture);
+        EXPECT_EQ(inst->evalCamera.fitMode, 1);
+        EXPECT_EQ(inst->evalCamera.aspect, 1.5f);
+        EXPECT_EQ(inst->evalCamera.matrix.m[3][1], 6.0f);
+    }
+}
+
+TEST_F(CutscenePlayTest, AnAnimatedCameraTakesItsChannelOfTheCameraAnimation) {
+    Writer w = CutscenePlayTest_cameras(10);
+    w.cameras[0].flags = kCutsceneCameraAnimated;
+    w.cameras[1].flags = kCutsceneCameraAnimated;
+    w.cameras[1].channel = 4;  // no such channel: the record's matrix
+    w.cameraAnims = {cutscene_test::SampledAnim({{1, 2, 3, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 0)};
+    Prepared p(w.Build());
+    ASSERT_NE(p.data, nullptr);
+    CutsceneInst* inst = Make(p, 1.0f);
+    CutsceneInst_EvalCamera(inst, 1.0f);
+    const float first = inst->evalCamera.matrix.m[3][0];
+    CutsceneInst_EvalCamera(inst, 3.0f);
+    EXPECT_GT(inst->evalCamera.matrix.m[3][0], first);  // the animation moves it in x
+    EXPECT_EQ(inst->evalCamera.matrix.m[3][1], 6.0f);   // plus the record's translation
+    CutsceneInst_EvalCamera(inst, 12.0f);
+    EXPECT_EQ(inst->camera, 1);
+    EXPECT_EQ(inst->evalCamera.matrix.m[3][0], 1.0f);
+}
+
+TEST_F(CutscenePlayTest, CameraBlocksThatNameCamerasOutsideThemAreRefused) {
+    const std::pair<const char*, void (*)(Writer&)> cases[] = {
+        {"initial camera", [](Writer& w) { w.initialCamera = 2; }},
+        {"switch to a missing camera",
+         [](Writer& w) {
+             w.cameraSwitches = {{5.0f, 2}};
+         }},
+        {"switch keys out of order",
+         [](Writer& w) {
+             w.cameraSwitches = {{5.0f, 1}, {3.0f, 0}};
+         }},
+        {"a bad camera animation",
+         [](Writer& w) { w.cameraAnims = {std::vector<uint8_t>(32, 0xEE)}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        Writer w = CutscenePlayTest_cameras(10);
+        c.second(w);
+        EXPECT_EQ(Prepared(w.Build()).data, nullptr);
+    }
+    Writer none = CutscenePlayTest_cameras(10);
+    none.cameras.clear();
+    Prepared p(none.Build());
+    ASSERT_NE(p.data, nullptr);
+    CutsceneInst* inst = Make(p, 1.0f);
+    EXPECT_FALSE(CutsceneInst_HasCamera(inst));
+    CutsceneInst_EvalCamera(inst, 1.0f);
+    EXPECT_EQ(inst->evalCamera.focalLength, 0.0f);
+    EXPECT_EQ(inst->evalCamera.fitMode, 1);
+}
+
+TEST_F(CutscenePlayHooksTest, AnArmedTriggerBoxCallsItsHookWhileThePlayerIsStrictlyInside) {
+    Cutscene_Hooks.triggerBox = [](CutsceneInst* inst) { calls.push_back(inst->name); };
+    struct Case {
+        const char* what;
+        QoVec player;
+        bool armed;
+        uint8_t dataFlags;
+        bool called;
+    };
+    const Case cases[] = {
+        {"inside", {1, 2, 3}, true, kCutsceneDataTriggerBox, true},
+        {"on a face", {0, 2, 3}, true, kCutsceneDataTriggerBox, false},
+        {"outside", {1, 5, 3}, true, kCutsceneDataTriggerBox, false},
+        {"not armed", {1, 2, 3}, false, kCutsceneDataTriggerBox, false},
+        {"data without a box", {1, 2, 3}, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        Writer w;
+        w.frames = 50;
+        w.box = true;
+        w.boxMin = {0, 0, 0};
+        w.boxMax = {2, 4, 6};
+        w.flags = c.dataFlags;
+        Prepared p(w.Build());
+        ASSERT_NE(p.data, nullptr);
+        CutsceneInst* inst = Make(p, 1.0f);
+        if (c.armed)
+            inst->flagsB |= kCutsceneTriggerArmed;
+        Cutscene_CullPoint = c.player;
+        CutsceneInsts_StepAll(0, 1, 1.0f);  // stopped instances are tested too
+        EXPECT_EQ(calls.size(), c.called ? 1u : 0u);
+        CutsceneInst_ClearFirstList();
+    }
+    Cutscene_CullPoint = {};
+}
+
+TEST_F(CutscenePlayTest, AnInstanceCulledByDistanceHoldsItsFrame) {
+    Writer w;
+    w.frames = 50;
+    w.box = true;
+    w.boxMin = {0, 0, 0};
+    w.boxMax = {2, 2, 2};
+    Prepared p(w.Build());
+    CutsceneInst* inst = Make(p, 1.0f);
+    ASSERT_NE(inst, nullptr);
+    inst->flagsA |= kCutsceneCullDistance;
+    inst->distanceLimit = 10.0f;
+    CutsceneInst_Play(inst);
+    Cutscene_CullPoint = {1, 1, 5};
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    EXPECT_EQ(inst->time, 2.0f);
+    Cutscene_CullPoint = {1, 1, 30};  // too far: no steps
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    EXPECT_EQ(inst->time, 2.0f);
+    EXPECT_FALSE(inst->flagsA & kCutsceneVisible);
+    Cutscene_CullPoint = {1, 1, 5};
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    EXPECT_EQ(inst->time, 3.0f);
+    Cutscene_CullPoint = {};
+}
+
+TEST_F(CutscenePlayTest, TheFrameSwitchesStretchTheEndCountTheStepsAndMarkAJump) {
+    Prepared p(Frames(100));
+    CutsceneInst* inst = Make(p, 3.0f);
+    ASSERT_NE(inst, nullptr);
+    CutsceneInst_Play(inst);
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    CutsceneInsts_StepAll(0, 1, 2.0f);  // 6 frames at speed 3: two steps
+    EXPECT_EQ(inst->time, 7.0f);
+    EXPECT_EQ(CutsceneInst_StepCount, 2.0f);
+    // Play to the last frame: 97 + 3 = 100 is still short of 100 + 1.
+    CutsceneInst_PlayToLastSwitch = 1;
+    inst->time = 97.0f;
+    CutsceneInsts_StepAll(0, 1, 1.0f);
+    EXPECT_EQ(inst->time, 100.0f);
+    EXPECT_TRUE(inst->flagsA & kCutsceneRunning);
+    CutsceneInst_PlayToLastSwitch = 0;
+    // A jump to the end lands one step short of the last frame.
+    inst->flagsB |= kCutsceneJumpToEndAsked;
+    CutsceneInst_JumpSwitch = 1;
+    inst->time = 10.0f;
+    CutsceneInst_Step(inst, 1, 1, 1.0f);
+    EXPECT_EQ(inst->time, 96.0f);
+    EXPECT_EQ(CutsceneInst_JumpDoneSwitch, 1);
+    CutsceneInsts_StepAll(0, 1, 1.0f);  // a new frame clears both switches
+    EXPECT_EQ(inst->time, 100.0f);      // 99 reached: stopped at its end
+    EXPECT_FALSE(inst->flagsA & kCutsceneRunning);
+    EXPECT_EQ(CutsceneInst_JumpDoneSwitch, 0);
+    EXPECT_EQ(CutsceneInst_JumpSwitch, 0);
+}
+
+TEST_F(CutscenePlayHooksTest, StoppingAtTheEndPlacesTheActorsOnlyWhileEndEvaluationIsOn) {
+    Writer w;
+    w.frames = 20;
+    w.characterSlots = {0};
+    w.nodes = {cutscene_test::Node{}};
+    Prepared p(w.Build());
+    CutsceneInst* inst = Make(p, 1.0f);
+    ASSERT_NE(inst, nullptr);
+    CutsceneInst_EndEvalSwitch = 0;
+    CutsceneInst_Play(inst);
+    CutsceneInst_StopAtEnd(inst);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(inst->flagsA & kCutsceneFinished);
+    CutsceneInst_EndEvalSwitch = 1;
+    CutsceneInst_Play(inst);
+    CutsceneInst_StopAtEnd(inst);
+    EXPECT_EQ(calls, (std::vector<std::string>{"place 0 at 20"}));
+}

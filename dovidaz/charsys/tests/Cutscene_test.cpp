@@ -113,29 +113,32 @@ TEST_F(CutsceneTest, RefusesBlocksWhoseCountsOrReferencesLeaveTheirTables) {
     };
     auto node0 = [&](std::vector<uint8_t>& b) {
         CutsceneTableRec t;
-        std::memcpy(&t, b.data() + header(b)->nodes, sizeof t);
+        std::memcpy(&t, b.data() + header(b)->tracks, sizeof t);
         return reinterpret_cast<CutsceneNodeRec*>(b.data() + t.array);
     };
     auto item0 = [&](std::vector<uint8_t>& b) {
         CutsceneItemTableRec t;
-        std::memcpy(&t, b.data() + header(b)->items, sizeof t);
+        std::memcpy(&t, b.data() + header(b)->objects, sizeof t);
         return reinterpret_cast<CutsceneItemRec*>(b.data() + t.items);
     };
     const std::pair<const char*, std::function<void(std::vector<uint8_t>&)>> cases[] = {
         {"node count",
          [&](auto& b) {
-             reinterpret_cast<CutsceneTableRec*>(b.data() + header(b)->nodes)->count = 900;
+             reinterpret_cast<CutsceneTableRec*>(b.data() + header(b)->tracks)->count = 900;
          }},
-        {"node table outside", [&](auto& b) { header(b)->nodes = uint32_t(b.size()); }},
+        {"node table outside", [&](auto& b) { header(b)->tracks = uint32_t(b.size()); }},
         {"first-item byte", [&](auto& b) { node0(b)->itemIndex = 3; }},
         {"item count", [&](auto& b) { node0(b)->itemCount = 9; }},
         {"kind index at byte 89",
          [&](auto& b) {
-             b[header(b)->items + 12 + 89] = 4;
+             b[header(b)->objects + 12 + 89] = 4;
              (void)item0;
          }},
-        {"item count byte", [&](auto& b) { b[header(b)->items] = 200; }},
-        {"character slots", [&](auto& b) { header(b)->characterCount = 250; }},
+        {"item count byte", [&](auto& b) { b[header(b)->objects] = 200; }},
+        {"actor slots",
+         [&](auto& b) {
+             reinterpret_cast<CutsceneActorBlockRec*>(b.data() + header(b)->actors)->count = 250;
+         }},
         {"curve count",
          [&](auto& b) {
              reinterpret_cast<CutsceneTableRec*>(b.data() + header(b)->curves)->count = 4000;
@@ -612,5 +615,85 @@ TEST_F(CutsceneTest, TrackedEmittersMoveByTheEmitterModeAndStopWhenOff) {
         EXPECT_EQ(inst->items[0].handle, -1);
         CutsceneInst_ResetItems(p.data, inst->items);  // nothing left to stop
         EXPECT_EQ(Emitter_LastCall.stops, 1);
+    }
+}
+
+TEST_F(CutsceneTest, HeaderReferencesCountFromTheBuildBaseAndAreCheckedAgainstTheBlock) {
+    const Writer plain = CutsceneTest_full(10);
+    Writer moved = plain;
+    moved.base = 0x40000;
+    const std::vector<uint8_t> bytes = moved.Build();
+    Prepared p(bytes);
+    ASSERT_NE(p.data, nullptr);
+    const CutsceneHeader* h = CutsceneData_Header(p.data);
+    EXPECT_EQ(h->base, 0u);
+    EXPECT_EQ(p.data->delta, intptr_t(reinterpret_cast<uintptr_t>(p.Bytes()) - 0x40000));
+    EXPECT_EQ(p.data->nodeCount, 2u);
+    EXPECT_EQ(p.data->characterCount, 2u);
+    EXPECT_STREQ(CutsceneData_String(p.data, CutsceneData_Node(p.data, 1)->name), "Crate");
+    // The relocated header equals the one built at 0.
+    Prepared q(plain.Build());
+    ASSERT_NE(q.data, nullptr);
+    EXPECT_EQ(h->tracks, CutsceneData_Header(q.data)->tracks);
+    EXPECT_EQ(h->objects, CutsceneData_Header(q.data)->objects);
+    EXPECT_EQ(h->actors, CutsceneData_Header(q.data)->actors);
+
+    auto header = [](std::vector<uint8_t>& b) {
+        return reinterpret_cast<CutsceneHeader*>(b.data());
+    };
+    const std::pair<const char*, std::function<void(std::vector<uint8_t>&)>> cases[] = {
+        {"below the base", [&](auto& b) { header(b)->tracks = 0x40000 - 8; }},
+        {"into the header", [&](auto& b) { header(b)->objects = 0x40000 + 8; }},
+        {"past the end", [&](auto& b) { header(b)->names = 0x40000 + uint32_t(b.size()); }},
+        {"camera past the end", [&](auto& b) { header(b)->camera = 0xFFFFFFF0u; }},
+        {"event block at the end",
+         [&](auto& b) { header(b)->events = 0x40000 + uint32_t(b.size()) - 2; }},
+        {"actor block at the end",
+         [&](auto& b) { header(b)->actors = 0x40000 + uint32_t(b.size()) - 4; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::vector<uint8_t> b = bytes;
+        c.second(b);
+        EXPECT_EQ(Prepared(b).data, nullptr);
+    }
+}
+
+TEST_F(CutsceneTest, VersionDecidesTheSpeedTheSizeAndTheSecondDelta) {
+    struct Case {
+        uint32_t version;
+        uint8_t dataFlags;
+        float speed;     // kept
+        bool totalSize;  // recorded
+        bool secondDelta;
+    };
+    const Case cases[] = {
+        {10, 0, 30.0f, true, true},
+        {0x107, 0, 0.0f, true, true},  // low byte 7
+        {0x108, 0, 30.0f, true, true},
+        {9, 0, 0.0f, false, true},
+        {9, kCutsceneDataFlag3, 0.0f, false, false},  // kept whole: the first delta only
+        {10, kCutsceneDataFlag3, 30.0f, true, false},
+        {1, 0, 0.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version * 100 + c.dataFlags);
+        Writer w;
+        w.version = c.version;
+        w.flags = c.dataFlags;
+        w.speed = 30.0f;
+        w.base = 0x1000;
+        w.base2 = 0x2000;
+        w.nodes = {Node{}};
+        const std::vector<uint8_t> bytes = w.Build();
+        Prepared p(bytes);
+        ASSERT_NE(p.data, nullptr);
+        const CutsceneHeader* h = CutsceneData_Header(p.data);
+        EXPECT_EQ(h->speed, c.speed);
+        EXPECT_EQ(h->totalSize, c.totalSize ? uint32_t(bytes.size()) : 0u);
+        EXPECT_EQ(p.data->delta, intptr_t(reinterpret_cast<uintptr_t>(p.Bytes()) - 0x1000));
+        EXPECT_EQ(p.data->delta2,
+                  c.secondDelta ? intptr_t(reinterpret_cast<uintptr_t>(p.Bytes()) - 0x2000) : 0);
+        EXPECT_EQ(p.data->nodeCount, 1u);
     }
 }

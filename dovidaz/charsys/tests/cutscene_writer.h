@@ -50,12 +50,24 @@ struct Name {
     Track track;
 };
 
+// A camera record (below version 10 aperture2 is the one lens word).
+struct Camera {
+    QoMtx matrix = Identity();
+    uint8_t flags = 0;
+    uint16_t channel = 0;
+    float focal = 0.0f, focus = 0.0f, aperture1 = 0.0f, aperture2 = 0.0f;
+    uint8_t fitMode = 0;
+};
+
 struct Writer {
     uint32_t version = 10;
     float frames = 31.0f;
     uint16_t endFrame = 30;
     uint8_t flags = 0;
     uint8_t endless = 0;
+    uint32_t base = 0;   // the build-time address the header's references count from
+    uint32_t base2 = 0;  // the second base (base when 0)
+    float speed = 0.0f;
     bool box = false;
     QoVec boxMin = {}, boxMax = {};
     uint32_t wordCount = 0;
@@ -66,7 +78,14 @@ struct Writer {
     std::vector<Record> records;
     std::vector<Name> names;
     std::vector<uint8_t> characterSlots;  // version 4 on
+    std::vector<uint8_t> slotLinks;       // per slot: the object it carries, 255 none
     std::vector<uint32_t> curveKeys;      // version 3 on
+    // The camera block, written when it has cameras.
+    std::vector<Camera> cameras;
+    int16_t initialCamera = 0;
+    std::vector<std::pair<float, int16_t>> cameraSwitches;
+    float aspect = 0.0f;
+    std::vector<std::vector<uint8_t>> cameraAnims;  // one per channel
 
     std::vector<uint8_t> Build() const;
 };
@@ -90,8 +109,8 @@ private:
     uint8_t* block = nullptr;
 };
 
-// A sampled one-node animation: channel k holds four float samples (frames
-// 1 to 4), flags its node flag byte.
+// A sampled one-node animation: channel k holds one float sample per frame
+// from 1 (each channel as many as the first), flags its node flag byte.
 std::vector<uint8_t> SampledAnim(const std::vector<std::vector<float>>& channels, uint8_t flags);
 // A keyed one-channel animation of `count` constant components.
 std::vector<uint8_t> KeyedAnim(const std::vector<float>& constants, uint8_t flags, float frames);

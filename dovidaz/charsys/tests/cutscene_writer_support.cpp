@@ -68,9 +68,9 @@ std::vector<uint8_t> Writer::Build() const {
             strings.emplace_back(wordAt, text);
     };
     CutsceneHeader h{};
-    h.version = version;
+    h.version = int32_t(version);
     h.frameCount = frames;
-    h.flags = flags;
+    h.dataFlags = flags;
     h.endless = endless;
     h.endFrame = endFrame;
     if (box) {
@@ -84,10 +84,10 @@ std::vector<uint8_t> Writer::Build() const {
         o.At<CutsceneWordTableRec>(h.words)->entries = entries;
     }
     if (!items.empty() || !kinds.empty()) {
-        h.items = o.Zeros(sizeof(CutsceneItemTableRec));
+        h.objects = o.Zeros(sizeof(CutsceneItemTableRec));
         const uint32_t itemsAt = o.Zeros(sizeof(CutsceneItemRec) * items.size());
         const uint32_t kindsAt = o.Zeros(sizeof(CutsceneKindRec) * kinds.size());
-        auto* t = o.At<CutsceneItemTableRec>(h.items);
+        auto* t = o.At<CutsceneItemTableRec>(h.objects);
         t->count = uint8_t(items.size());
         t->kindCount = uint8_t(kinds.size());
         t->items = items.empty() ? 0 : itemsAt;
@@ -110,9 +110,9 @@ std::vector<uint8_t> Writer::Build() const {
         }
     }
     if (!nodes.empty()) {
-        h.nodes = o.Zeros(sizeof(CutsceneTableRec));
+        h.tracks = o.Zeros(sizeof(CutsceneTableRec));
         const uint32_t array = o.Zeros(sizeof(CutsceneNodeRec) * nodes.size());
-        *o.At<CutsceneTableRec>(h.nodes) = CutsceneTableRec{uint16_t(nodes.size()), 0, array};
+        *o.At<CutsceneTableRec>(h.tracks) = CutsceneTableRec{uint16_t(nodes.size()), 0, array};
         for (size_t i = 0; i < nodes.size(); ++i) {
             const uint32_t anim = o.Anim(nodes[i].anim);
             const uint32_t track = o.Track(nodes[i].visibility);
@@ -155,10 +155,17 @@ std::vector<uint8_t> Writer::Build() const {
         }
     }
     if (!characterSlots.empty()) {
-        h.characters = o.Zeros(sizeof(CutsceneCharacterRec) * characterSlots.size());
-        h.characterCount = uint8_t(characterSlots.size());
-        for (size_t i = 0; i < characterSlots.size(); ++i)
-            o.At<CutsceneCharacterRec>(h.characters + uint32_t(i * 16))->slot = characterSlots[i];
+        h.actors = o.Zeros(sizeof(CutsceneActorBlockRec));
+        const uint32_t slots = o.Zeros(sizeof(CutsceneActorSlot) * characterSlots.size());
+        *o.At<CutsceneActorBlockRec>(h.actors) =
+            CutsceneActorBlockRec{slots, uint16_t(characterSlots.size()), 0};
+        for (size_t i = 0; i < characterSlots.size(); ++i) {
+            auto* slot = o.At<CutsceneActorSlot>(slots + uint32_t(i * sizeof(CutsceneActorSlot)));
+            slot->slot = characterSlots[i];
+            slot->linkIndex = kCutsceneNoItem;
+            slot->link = i < slotLinks.size() ? slotLinks[i] : kCutsceneNoItem;
+            slot->hasLink = slot->link != kCutsceneNoItem;
+        }
     }
     if (!curveKeys.empty()) {
         h.curves = o.Zeros(sizeof(CutsceneTableRec));
@@ -167,6 +174,51 @@ std::vector<uint8_t> Writer::Build() const {
         for (size_t i = 0; i < curveKeys.size(); ++i)
             o.At<CutsceneCurveRec>(array + uint32_t(i * sizeof(CutsceneCurveRec)))->key =
                 curveKeys[i];
+    }
+    if (!cameras.empty()) {
+        h.camera = o.Zeros(sizeof(CutsceneCameraBlockRec));
+        const uint32_t stride = version >= 10 ? kCutsceneCameraRecord : kCutsceneCameraRecordOld;
+        const uint32_t array = o.Zeros(stride * cameras.size());
+        for (size_t i = 0; i < cameras.size(); ++i) {
+            uint8_t* r = o.b.data() + array + i * stride;
+            const Camera& c = cameras[i];
+            std::memcpy(r, &c.matrix, sizeof c.matrix);
+            r[kCutsceneCameraFlags] = c.flags;
+            std::memcpy(r + kCutsceneCameraChannel, &c.channel, 2);
+            std::memcpy(r + kCutsceneCameraFocal, &c.focal, 4);
+            std::memcpy(r + kCutsceneCameraFocus, &c.focus, 4);
+            std::memcpy(r + kCutsceneCameraAperture2, &c.aperture2, 4);
+            if (version >= 10) {
+                std::memcpy(r + kCutsceneCameraAperture1, &c.aperture1, 4);
+                r[kCutsceneCameraFitMode] = c.fitMode;
+            }
+        }
+        uint32_t switchesAt = 0;
+        if (!cameraSwitches.empty()) {
+            switchesAt = o.Zeros(sizeof(CutsceneCameraSwitchRec) * cameraSwitches.size());
+            for (size_t i = 0; i < cameraSwitches.size(); ++i)
+                *o.At<CutsceneCameraSwitchRec>(switchesAt +
+                                               uint32_t(i * sizeof(CutsceneCameraSwitchRec))) =
+                    CutsceneCameraSwitchRec{cameraSwitches[i].first, cameraSwitches[i].second, 0};
+        }
+        uint32_t animsAt = 0;
+        if (!cameraAnims.empty()) {
+            std::vector<uint32_t> offsets;
+            for (const auto& a : cameraAnims)
+                offsets.push_back(o.Anim(a));
+            const uint32_t list = o.Put(offsets.data(), offsets.size() * 4);
+            const CutsceneCameraAnimsRec t{uint16_t(offsets.size()), 0, list};
+            animsAt = o.Put(&t, sizeof t);
+        }
+        *o.At<CutsceneCameraBlockRec>(h.camera) =
+            CutsceneCameraBlockRec{uint16_t(cameras.size()),
+                                   initialCamera,
+                                   array,
+                                   uint16_t(cameraSwitches.size()),
+                                   0,
+                                   switchesAt,
+                                   aspect,
+                                   animsAt};
     }
     // The strings last: in the block, or in a string table counted from 1.
     o.Align();
@@ -181,6 +233,17 @@ std::vector<uint8_t> Writer::Build() const {
         std::memcpy(o.b.data() + s.first, &word, 4);
     }
     o.Align();
+    // The header's block references as build-time addresses from base.
+    if (base) {
+        h.base = base;
+        for (uint32_t* ref :
+             {&h.names, &h.camera, &h.tracks, &h.actors, &h.objects, &h.extra, &h.lights, &h.events,
+              &h.strings, &h.words, &h.records, &h.box, &h.curves})
+            if (*ref)
+                *ref += base;
+    }
+    h.base2 = base2 ? base2 : base;
+    h.speed = speed;
     std::memcpy(o.b.data(), &h, sizeof h);
     return o.b;
 }
@@ -204,8 +267,7 @@ Prepared::~Prepared() {
 
 std::vector<uint8_t> SampledAnim(const std::vector<std::vector<float>>& channels, uint8_t flags) {
     anim_test::NodeWriter w;
-    w.samples = 4;
-    w.length = 4;
+    w.samples = w.length = channels.empty() ? 4 : uint16_t(channels[0].size());
     std::vector<anim_test::NodeChan> node;
     for (const auto& c : channels) {
         anim_test::NodeChan ch;

@@ -13,6 +13,8 @@
 #include "dovidaz/charsys/tests/cutscene_writer_support.cpp"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/CharLists.h"
@@ -367,6 +369,9 @@ TEST_F(CutsceneListTest, ActorSlotsBindTheLevelsModelsByName) {
         w.nodes.push_back(n);
     }
     w.characterSlots = {0, 1, 2};
+    w.items = {cutscene_test::Item{}};  // one object: the first slot carries it
+    w.kinds = {{"prop", 0}};
+    w.slotLinks = {0, 7, kCutsceneNoItem};  // 7 is outside the object block
     const std::vector<uint8_t> bytes = w.Build();
     put("cut/Guards.txt", "always_load\n");
     put("cut/Guards.cu2", std::string(bytes.begin(), bytes.end()));
@@ -380,6 +385,24 @@ TEST_F(CutsceneListTest, ActorSlotsBindTheLevelsModelsByName) {
     EXPECT_EQ(d->actorModels[1], nullptr);     // Tavi's model is not loaded
     EXPECT_EQ(d->actorModels[2], nullptr);
     EXPECT_EQ(list->charactersUsed[0], 1u << 1);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(CutsceneData_Character(d, i)->slotFlags & kCutsceneSlotModel) << i;
+    EXPECT_EQ(CutsceneData_ActorLink(d, CutsceneData_Character(d, 0)), CutsceneData_Item(d, 0));
+    EXPECT_EQ(CutsceneData_Character(d, 1)->linkIndex, kCutsceneNoItem);
+    EXPECT_EQ(CutsceneData_ActorLink(d, CutsceneData_Character(d, 2)), nullptr);
+    // A game character is looked up among the active player characters.
+    GameObject wren{};
+    wren.typeIndex = 0;
+    int32_t type = -1;
+    EXPECT_EQ(Cutscene_FindActorModel("wren", 0, &type), nullptr);  // not in a slot
+    PlayerCharacters[3] = &wren;
+    EXPECT_EQ(Cutscene_FindActorModel("wren", 0, &type), nullptr);  // not active
+    wren.charFlags = kCharFlagInUse | kCharFlagActive;
+    EXPECT_EQ(Cutscene_FindActorModel("wren", 0, &type), &wren);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(Cutscene_FindActorModel("Guard", 0, &type), nullptr);
+    EXPECT_EQ(type, -1);
+    PlayerCharacters[3] = nullptr;
     EXPECT_EQ(CharModels_FindById(1), &models[0]);
     EXPECT_EQ(CharModels_FindById(-1), nullptr);
     EXPECT_EQ(CharModels_FindById(2), nullptr);

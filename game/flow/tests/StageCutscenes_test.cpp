@@ -73,11 +73,42 @@ TEST_F(StageCutscenesTest, TheLevelLoadMakesBothRecordsWithTheirDataAndInstances
             EXPECT_LT(reinterpret_cast<uintptr_t>(p), arenaEnd);
         }
     }
-    // The intro's actor slot and its camera are nodes of its data.
+    // The intro's actor slot is a node of its data; its camera is the camera
+    // block's.
     const CutsceneData* intro = list->records[0]->data;
-    EXPECT_EQ(intro->nodeCount, 2u);
+    EXPECT_EQ(intro->nodeCount, 1u);
     EXPECT_EQ(intro->characterCount, 1u);
+    EXPECT_EQ(intro->cameraCount, 1u);
     EXPECT_EQ(Cutscene_FindByName(list, "stagebell"), list->records[1]);
+}
+
+TEST_F(StageCutscenesTest, TheIntroCameraComesDownFromHighInFrontToBehindTheStart) {
+    WorldInfo_Load(&world);
+    const auto* list = static_cast<const CutsceneList*>(world.cutscenes);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 2);
+    CutsceneInst* intro = list->records[0]->inst;
+    ASSERT_NE(intro, nullptr);
+    EXPECT_TRUE(CutsceneInst_HasCamera(intro));
+    intro->rate = 1.0f;
+    CutsceneInst_Play(intro);
+    CutsceneInst_Step(intro, 0, 1, 1.0f);
+    const QoMtx& m = intro->evalCamera.matrix;
+    EXPECT_NEAR(m.m[3][0], 0.0f, 1e-4f);
+    EXPECT_NEAR(m.m[3][1], 6.0f, 1e-4f);
+    EXPECT_NEAR(m.m[3][2], -10.0f, 1e-4f);
+    EXPECT_EQ(intro->evalCamera.focalLength, 35.0f);
+    float lastY = m.m[3][1];
+    for (int32_t f = 2; f < 89; ++f) {
+        CutsceneInst_Step(intro, 0, 1, 1.0f);
+        EXPECT_LE(m.m[3][1], lastY) << f;  // down all the way
+        lastY = m.m[3][1];
+    }
+    EXPECT_EQ(intro->time, 88.0f);
+    // Frame 88 is two 89ths of the way short of the end (-3 at 1.8).
+    EXPECT_NEAR(m.m[3][1], 1.8f + 2.0f * 4.2f / 89.0f, 1e-3f);
+    EXPECT_NEAR(m.m[3][2], -3.0f - 2.0f * 7.0f / 89.0f, 1e-3f);
+    EXPECT_TRUE(CutsceneInst_HasCamera(list->records[1]->inst));
 }
 
 }  // namespace
