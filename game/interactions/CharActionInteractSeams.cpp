@@ -11,7 +11,6 @@ bool (*Vehicle_DrivePermission)(GameObject* vehicle) = nullptr;
 #define CHARACTIONINTERACT(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
 CHARACTIONINTERACT(Push_EndStep)
-CHARACTIONINTERACT(Push_Step)
 CHARACTIONINTERACT(TagLock_Hook)
 CHARACTIONINTERACT(TakeOver_Hook)
 #undef CHARACTIONINTERACT
