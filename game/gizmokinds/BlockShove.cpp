@@ -298,14 +298,16 @@ void GizmoPushblock::Init(WorldInfo*) {
     pusher = nullptr;
     reached = 0;
     body = nullptr;
-    boundsMin = boundsMax = {};
-    if (!special)
+    if (!special) {
+        boundsMin = boundsMax = {};
         return;
+    }
     body = special->GetBody();
     if (!body)
         if (SceneObject* carrier = ZuboSpecial_KinematicBodyOf(special->GetHandle()))
             body = static_cast<EntityObject*>(carrier)->entity;
-    // The scene instance's box, about its own origin.
+    // The scene instance's box, about its own origin (a special without
+    // an instance keeps the box it has).
     if (const QoHSpecial* handle = special->GetHandle())
         QoSpecialGetBounds(handle, &boundsMin, &boundsMax);
 }

@@ -32,6 +32,7 @@ constexpr float kShoveSetUpCornerLift = 0.001f;
 constexpr float kShoveProbeRange = 0.05f;
 constexpr float kShoveFloorSlack = 0.01f;
 constexpr float kShoveGravity = 10.0f;
+constexpr float kShoveNoFloorDepth = 1000.0f;
 constexpr float kShoveStandsAtPoint = 0.0025f;  // squared distance
 constexpr float kShoveStopSpeed = 30.0f * 0.00001f;
 constexpr float kShoveRumbleMove = 0.001f;
@@ -114,6 +115,10 @@ void ShoveMove_probeCorners(GizmoPushblock* b, float lift, bool flagged, float (
         if (flagged)
             GroundProbe_FlagNext();
         heights[i] = ProbeFloorCeiling(&p, 0.0f, kShoveProbeRange, kShoveProbeRange, 0xFF, 0);
+        // No floor at all counts as one far below: the block falls rather
+        // than rising to the no-floor height.
+        if (heights[i] == kNoGroundHeight)
+            heights[i] = y - kShoveNoFloorDepth;
         b->cornerSurfaces[i] = int8_t(GroundProbe_GetFloorSurface());
         b->cornerFloorTypes[i] = int8_t(GroundProbe_GetFloorFlags());
     }
@@ -194,6 +199,8 @@ bool ShoveMove_glideAndSnap(GizmoPushblockManager* m, GizmoPushblock* b, float d
                 }
             b->moveTimer += dt;
         } else {
+            // The glide ends on the point itself.
+            ShoveMove_placeSpecial(b->special, b->points[k]);
             b->EndGlide(k);
         }
         return true;
