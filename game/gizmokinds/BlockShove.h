@@ -76,6 +76,11 @@ public:
     int GetOutputCount() override;
     int GetOutput(int index, int force) override;
     const char* GetOutputName(int index) override;
+    // Shows or hides the special and the attached objects with the block.
+    void SetVisible(int on) override;
+    // The special stands unturned at the gizmo position, which becomes its
+    // start position too.
+    void UpdatePlacement() override;
 
     ZuboSpecial* special = nullptr;  // null when the level lacks it
     char loadName[kPushblockNameMax] = {};

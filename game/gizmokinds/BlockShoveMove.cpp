@@ -488,6 +488,30 @@ void GizmoPushblock::CarryResting(WorldInfo* world, const QoVec& move) {
     }
 }
 
+void GizmoPushblock::SetVisible(int on) {
+    GizmoBase::SetVisible(on);
+    ZuboSpecial* shown[1 + kPushblockAttachedSlots] = {special, attached[0], attached[1]};
+    for (ZuboSpecial* s : shown)
+        if (s && s->sceneObject)
+            s->sceneObject->SetVisible(on ? 1 : 0);
+}
+
+void GizmoPushblock::UpdatePlacement() {
+    if (!special)
+        return;
+    QoMtx m = {};
+    m.m[0][0] = m.m[1][1] = m.m[2][2] = m.m[3][3] = 1.0f;
+    m.m[3][0] = special->GetPosition().x;
+    m.m[3][1] = special->GetPosition().y;
+    m.m[3][2] = special->GetPosition().z;
+    special->SetWorldMatrix(&m);
+    special->startMatrix = m;
+    special->startMatrix.m[3][0] = position.x;
+    special->startMatrix.m[3][1] = position.y;
+    special->startMatrix.m[3][2] = position.z;
+    ShoveMove_placeSpecial(special, position);
+}
+
 void GizmoPushblock::EndGlide(int32_t point) { GizmoPushblock_CompleteTarget(this, point); }
 
 void GizmoPushblock::Move(WorldInfo*, const QoVec& move) {

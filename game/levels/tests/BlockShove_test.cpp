@@ -884,3 +884,26 @@ TEST_F(ShoveMoveTest, ABlockWithNoFloorUnderItFallsAndLandsOnTheFloorBelow) {
     // taken that much above the probed floor.
     EXPECT_NEAR(crate.GetPosition().y, -0.04f, 1e-4f);
 }
+
+TEST_F(ShoveMoveTest, PlacingTheBlockPutsItsSpecialUnturnedAtTheGizmo) {
+    QoMtx turned = {};
+    turned.m[0][2] = 1.0f;
+    turned.m[1][1] = 1.0f;
+    turned.m[2][0] = -1.0f;
+    turned.m[3][0] = 5.0f;
+    turned.m[3][3] = 1.0f;
+    crate.SetWorldMatrix(&turned);
+    block->position = {1.0f, 2.0f, 3.0f};
+    block->UpdatePlacement();
+    const QoMtx* m = crate.GetWorldMatrix();
+    EXPECT_FLOAT_EQ(m->m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(m->m[0][2], 0.0f);
+    EXPECT_FLOAT_EQ(m->m[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(m->m[3][1], 2.0f);
+    EXPECT_FLOAT_EQ(m->m[3][2], 3.0f);
+    EXPECT_FLOAT_EQ(crate.startMatrix.m[3][2], 3.0f);
+    block->SetVisible(0);
+    EXPECT_EQ(block->flags & kGizmoVisible, 0);
+    Run(10, block);
+    EXPECT_FLOAT_EQ(crate.GetPosition().z, 3.0f) << "a hidden block is not pushed";
+}
