@@ -170,6 +170,9 @@ public:
     void Update(WorldInfo* world, float dt) override;
     // Blocks whose special the level lacks are removed.
     void PostLoad(WorldInfo* world) override;
+    // Each block's special keeps its matrix in the level's progress (the
+    // block moves it).
+    void AfterLevelLoad(WorldInfo* world) override;
 
     int32_t blockCount = 0;  // the blocks made by CreateGizmo and not yet deleted
 };

@@ -576,6 +576,12 @@ void GizmoPushblockManager::PostLoad(WorldInfo* world) {
     GizmoManager::PostLoad(world);
 }
 
+void GizmoPushblockManager::AfterLevelLoad(WorldInfo*) {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
+        if (ZuboSpecial* s = ShoveMove_of(g)->special)
+            s->flags |= kZuboSpecialMatrixSaved;
+}
+
 void PushBlocks_SetUpForLevel(WorldInfo* world) {
     auto* m = static_cast<GizmoPushblockManager*>(PushBlocks_GetManager(world));
     if (!m)

@@ -907,3 +907,14 @@ TEST_F(ShoveMoveTest, PlacingTheBlockPutsItsSpecialUnturnedAtTheGizmo) {
     Run(10, block);
     EXPECT_FLOAT_EQ(crate.GetPosition().z, 3.0f) << "a hidden block is not pushed";
 }
+
+TEST_F(ShoveMoveTest, AfterTheLoadTheBlocksSpecialsKeepTheirPlaceInTheProgress) {
+    ZuboSpecial lid;
+    AddBlock({2.0f, 0.0f, 0.0f}, &lid);
+    AddBlock({4.0f, 0.0f, 0.0f}, &lid)->special = nullptr;
+    manager->AfterLevelLoad(&world);
+    EXPECT_NE(crate.GetFlags() & kZuboSpecialMatrixSaved, 0);
+    EXPECT_NE(lid.GetFlags() & kZuboSpecialMatrixSaved, 0);
+    manager->PostLoad(&world);
+    EXPECT_EQ(manager->blockCount, 2) << "the block without a special went";
+}
