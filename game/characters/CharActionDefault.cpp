@@ -65,6 +65,7 @@
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/InteractionSeams.h"
+#include "game/interactions/PushStates.h"
 #include "game/levels/CharWorldHookSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -169,7 +170,7 @@ void CharDef_worldHooks(GameObject* ch, CharActionPad& in, float dt) {
     Frozen_Update(ch, dt);
     if (Push_StartTest(ch))
         in.specialPressed = 0;
-    Push_Step(ch);
+    PushStates_Update(ch, 0);
     HighJump_Charge(ch);
     if (!leap::In(ch, CharContextId_RideObject))
         TagSwap_Hook(ch);

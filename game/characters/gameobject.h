@@ -1356,6 +1356,13 @@ struct alignas(16) GameObject {
     uint32_t ladderClimbBits;
     uint32_t ladderActionBits;
     uint8_t ladderForced;
+    // Pushing (game/interactions/PushStates.h): the push pressure and the
+    // time against a wall (seconds), the wanted push yaw and the wall
+    // shuffle's yaw offset.
+    float pushPressure;
+    float wallTime;
+    uint16_t pushYaw;
+    uint16_t shuffleYaw;
 };
 
 // GameObject::scheduleFlags.

@@ -1,9 +1,11 @@
 #include "game/gizmokinds/BlockShove.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
+#include "dovidaz/Editor/Placeable.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
@@ -188,7 +190,12 @@ static ZuboSpecial* BlockShoveFindSpecial(WorldInfo* world, const char* name) {
     if (!QoSpecialFind(world->levelScene, &handle, name))
         return nullptr;
     auto* list = static_cast<ZuboSpecialList*>(world->specialList);
-    return list ? list->FindBySpecial(&handle) : nullptr;
+    if (!list)
+        return nullptr;
+    if (ZuboSpecial* listed = list->FindBySpecial(&handle))
+        return listed;
+    // The level's special object of the scene special, made on first asking.
+    return Gizmos_MakeSpecialObject(list, world->levelScene, name, nullptr, nullptr, nullptr);
 }
 
 static void BlockShoveFlagByte(uint32_t* word, int32_t bit) {
@@ -290,6 +297,19 @@ void GizmoPushblock::Init(WorldInfo*) {
     blockFlags &= ~kBlockShoveInitCleared;
     pusher = nullptr;
     reached = 0;
+    body = nullptr;
+    if (!special) {
+        boundsMin = boundsMax = {};
+        return;
+    }
+    body = special->GetBody();
+    if (!body)
+        if (SceneObject* carrier = ZuboSpecial_KinematicBodyOf(special->GetHandle()))
+            body = static_cast<EntityObject*>(carrier)->entity;
+    // The scene instance's box, about its own origin (a special without
+    // an instance keeps the box it has).
+    if (const QoHSpecial* handle = special->GetHandle())
+        QoSpecialGetBounds(handle, &boundsMin, &boundsMax);
 }
 
 int GizmoPushblock::GetOutputCount() { return outputCount; }

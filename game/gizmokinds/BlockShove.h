@@ -8,10 +8,12 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "dovidaz/Sound/SoundSample.h"
 #include "game/gizmos/gizmomanager.h"
 
 #include <cstdint>
 
+class Entity;
 class ZuboSpecial;
 struct GameObject;
 struct WorldInfo;
@@ -35,6 +37,20 @@ enum : uint32_t {
     kPushSettingOneWayBack = 0x40000,   // one axis locked: no pushes at 0x8000 and 0xC000
     kPushSettingOneWayFore = 0x80000,   // one axis locked: no pushes at 0 and 0x4000
     kPushSettingNoSnapArea = 0x200000,  // out of the snap-area test and not carried
+    kPushSettingWasPushed = 0x2,        // pushed last frame
+    kPushSettingCarried = 0x4,          // moved by the block below this frame
+    kPushSettingFalling = 0x8,
+    kPushSettingFell = 0x10,               // falling last frame
+    kPushSettingRefreshEdges = 0x20,       // the AI edges are refreshed this frame
+    kPushSettingCoasting = 0x40,           // keeps its motion and slows down
+    kPushSettingBlocked = 0x400,           // the move of this frame is undone
+    kPushSettingLanded = 0x800,            // landed this frame
+    kPushSettingGlidePoint = 0x7000,       // the point glided to (shifted by 12)
+    kPushSettingGlideUnlocked = 0x800000,  // a glide started while points are not final
+    kPushSettingKeepReached = 0x2000000,   // points reached stay reached off them
+    kPushSettingAttachedReverse = 0x4000000,
+    kPushSettingAttachedAlways = 0x8000000,
+    kPushSettingAttachedNotByPush = 0x10000000,
 };
 
 // The eleven flag bytes of a section-10 record, in their order.
@@ -60,6 +76,11 @@ public:
     int GetOutputCount() override;
     int GetOutput(int index, int force) override;
     const char* GetOutputName(int index) override;
+    // Shows or hides the special and the attached objects with the block.
+    void SetVisible(int on) override;
+    // The special stands unturned at the gizmo position, which becomes its
+    // start position too.
+    void UpdatePlacement() override;
 
     ZuboSpecial* special = nullptr;  // null when the level lacks it
     char loadName[kPushblockNameMax] = {};
@@ -78,6 +99,38 @@ public:
     QoVec boundsMin = {};  // the special's box, relative to its position
     QoVec boundsMax = {};
     char outputName[24] = {};  // the last name GetOutputName formed
+    // The moving block: its special's body (null none), its floor and fall,
+    // the glide's time, the floor it lands on, what the corner probes found
+    // (floor types of the masked hit, surfaces of the first hit) now and at
+    // the last rest, the attached objects' offsets and glide starts, the
+    // motion it eases to (per frame; y positive downwards), where it last
+    // rested and its looping push sound.
+    Entity* body = nullptr;
+    float fallHeight = 0.0f;
+    float floorHeight = 0.0f;
+    float moveTimer = 0.0f;
+    float landHeight = 0.0f;
+    int8_t cornerFloorTypes[4] = {-1, -1, -1, -1};
+    int8_t restFloorTypes[4] = {-1, -1, -1, -1};
+    int8_t cornerSurfaces[4] = {-1, -1, -1, -1};
+    QoVec attachedOffsets[kPushblockAttachedSlots] = {};
+    QoVec attachedStarts[kPushblockAttachedSlots] = {};
+    QoVec targetVelocity = {};
+    QoVec restPosition = {};
+    SoundHandle pushSound = {};
+    // The first block other than this one, not finished and shown, whose
+    // box overlaps this one's (x and z shrunk by 0.01 at both ends); null none.
+    GizmoPushblock* FindBlocking(WorldInfo* world);
+    // Moves the blocks resting on this one (higher, within its footprint) by
+    // the move (y downwards); nothing for a blocked block.
+    void CarryResting(WorldInfo* world, const QoVec& move);
+    // The glide is over: point `point` is reached and, unless the points are
+    // not final, the block locks as finished; a player pusher's camera
+    // shakes and its pad rumbles.
+    void EndGlide(int32_t point);
+    // The special at the block position moved by `move` (y downwards) and
+    // the attached objects at the new position plus their offsets.
+    void Move(WorldInfo* world, const QoVec& move);
 };
 
 // The manager of the push blocks ("PushBlocks").
@@ -111,8 +164,23 @@ public:
     // position lies within the cube of `halfSize` round the point; null none.
     GizmoPushblock* FindNear(WorldInfo* world, const QoVec* point, float halfSize);
 
+    // The blocks' frame: glide and snap, motion, moving, floors, attached
+    // animation, results and bookkeeping, each pass over the list in order.
+    // Nothing without blocks.
+    void Update(WorldInfo* world, float dt) override;
+    // Blocks whose special the level lacks are removed.
+    void PostLoad(WorldInfo* world) override;
+    // Each block's special keeps its matrix in the level's progress (the
+    // block moves it).
+    void AfterLevelLoad(WorldInfo* world) override;
+
     int32_t blockCount = 0;  // the blocks made by CreateGizmo and not yet deleted
 };
+
+// The level's set-up of its blocks: each is initialised, its attached
+// offsets, rest position and floor taken from where it stands, and a block
+// above its floor is settled onto it.
+void PushBlocks_SetUpForLevel(WorldInfo* world);
 
 // The registry index of the push-block kind (-1 until the kind registers;
 // the kind's describe function sets it).

@@ -12,7 +12,6 @@ bool (*Vehicle_DrivePermission)(GameObject* vehicle) = nullptr;
 #define CHARACTIONINTERACT(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
 CHARACTIONINTERACT(Push_EndStep)
-CHARACTIONINTERACT(Push_Step)
 CHARACTIONINTERACT(TagLock_Hook)
 #undef CHARACTIONINTERACT
 

@@ -17,7 +17,6 @@ struct PadInput;
 // record's answer) and the push step.
 void Push_EndStep(GameObject* character);
 bool Push_StartTest(GameObject* character);
-void Push_Step(GameObject* character);
 // Tags: the tag-lock hook (a stand-in) and the two places the character
 // step handles its tag button (Char_UpdateTakeOver, then
 // Player_UpdateTagButton; the tag hook with the press as the beasts read

@@ -1,5 +1,7 @@
 // The characters' push states as the state table runs them: the control
-// handler of "Push", "PushSpinner" and "PushObstacle".
+// handler of "Push", "PushSpinner" and "PushObstacle", the wall test, the
+// facing of the wall and the per-character push update that builds the push
+// pressure against a wall and enters and leaves the plain push.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +14,27 @@ struct PadInput;
 // 0 for a null character.
 int32_t PushStates_Control(GameObject* character, uint16_t stickYaw, PadInput* pad, float speed,
                            float* rates);
+
+// Whether the character touched a wall this frame that it pushes against:
+// a player (or a character with interaction flag 0x200000 or 0x400000) with
+// the stick pushed (or in "PushObstacle", "PushObstHelp" or a kind-9
+// jump), a wall that is not climbable, whose surface is not marked never to
+// be pushed and whose normal is nearly level. The wall counts with
+// `anyAngle`, when the wanted direction is more than 110 degrees off the
+// wall's normal, or more than 30 while the wall shuffle sidles. Then
+// *wallYaw takes the normal's yaw and *surface the contact surface; else
+// *surface is -1. *angle is the wanted direction's angle to the normal.
+bool PushStates_WallContact(GameObject* character, uint16_t* wallYaw, int32_t* surface,
+                            int32_t* angle, int32_t anyAngle);
+
+// Turns the character to face into the wall it touches (any angle off):
+// wall yaw + 180 degrees, four degrees either way on a spinner that asks for
+// it; nothing in "BuilderPushWall" or for a character that keeps its own
+// facing. The facing given, or 0.
+int32_t PushStates_FaceWall(GameObject* character);
+
+// The per-character push update of a frame: the push pressure against a
+// wall, leaving a push state when it runs out, entering "Push" once it is
+// high enough, and the plain push going on only while a push block takes it.
+// `needsPushAnim`: the model must have the "push" anim to start.
+void PushStates_Update(GameObject* character, int32_t needsPushAnim);

@@ -1,5 +1,6 @@
 #include "game/levels/LevelStartRelease.h"
 #include "game/characters/CharLighting.h"
+#include "game/gizmokinds/BlockShove.h"
 #include "game/gizmokinds/beams/Rides.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 
@@ -254,6 +255,7 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     // The doors, then the places the party starts at; the door markers of the
     // last level go and this level's arrows are found.
     Doors_SetUpForLevel(world);
+    PushBlocks_SetUpForLevel(world);
     Level_SetStartPlaces(world, nullptr, nullptr, nullptr, nullptr, 0);
     DoorMarkers_LevelStart(world);
 

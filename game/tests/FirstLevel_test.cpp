@@ -390,9 +390,10 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // the AI manager finalised on entering the level, and the ten areas its
     // ledges added to the graph; its gizmo file its
     // seven pickups.
+    // Its push block's crate carries one body more.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 8, character models 2, party 1,"),
+        EXPECT_NE(started.find(", physics on, bodies 9, character models 2, party 1,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
@@ -787,6 +788,37 @@ TEST(FirstLevelIsolated, TheLiftLiftsWrenUpToTheLedgeAboveIt) {
         qo_test::RemoveRun(yard.run);
 }
 
+// Wren walks into the north face of the push block south-east of her start
+// and, once she leans on it, pushes it south along the floor: when she lets
+// go it rests well south of its place, on the floor and in its column.
+TEST(FirstLevelIsolated, WrenPushesTheYardBlockSouthAlongTheFloor) {
+    YardRun yard;
+    YardRunSetup setup;
+    // At a fixed frame time the pushed block moves alike however fast the
+    // machine draws.
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardpush_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "push block rest: yard_block";
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const std::string rest = "push block rest: yard_block at ";
+    const size_t at = log.find(rest);
+    ASSERT_NE(at, std::string::npos) << log;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + rest.size(), "%f %f %f", &x, &y, &z), 3);
+    // It stood at 3 0 -8; pushed along z only, on the floor.
+    EXPECT_FLOAT_EQ(x, 3.0f);
+    EXPECT_NEAR(y, 0.0f, 1e-3f);
+    EXPECT_LT(z, -10.0f) << log;
+    EXPECT_GT(z, -12.0f) << log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
 namespace {
 
 // The last frame of the run, shrunk: not one colour and, unless the kept
@@ -1076,7 +1108,7 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
         // The yard's line is the same the second time: nothing of it went.
         const auto lineAt = [&log](size_t at) { return log.substr(at, log.find('\n', at) - at); };
         EXPECT_EQ(lineAt(again), lineAt(first));
-        EXPECT_NE(lineAt(again).find(", physics on, bodies 8, character models 2, party 1,"),
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 9, character models 2, party 1,"),
                   std::string::npos)
             << lineAt(again);
         // The yard is of no area: each visit starts with a fresh record.

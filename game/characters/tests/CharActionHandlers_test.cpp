@@ -86,7 +86,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "GizmoMagic_CharacterHooks",
         // The frozen countdown is built and notes nothing.
         // The tubes' step is built and notes nothing.
-        "Collectables_CounterStep", "Push_StartTest", "Push_Step",
+        "Collectables_CounterStep", "Push_StartTest",
+        // The push update is built and notes nothing.
         // The special-move input is built and notes nothing.
         "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook", "Glide_Hook",
         // Movement input (the jumps are built and note nothing), then the

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+#include "game/flow/GameCamera.h"
+#include "game/flow/gameflow.h"
+
+#include <cstring>
 
 // A pushing character walks along its facing at unit speed, whatever the
 // stick says, and the control routine leaves its movement alone.
@@ -30,4 +36,110 @@ TEST(PushStatesTest, TheControlWalksAlongTheFacing) {
         EXPECT_EQ(ch.wantedVel.y, 3.0f);
     }
     EXPECT_EQ(PushStates_Control(nullptr, 0, nullptr, 0.0f, nullptr), 0);
+}
+
+namespace {
+
+// A player standing against a wall whose normal points north (+z), the
+// stick held towards it (south) at camera yaw 0.
+struct PushUpdateTest : ::testing::Test {
+    GameObject ch{};
+    PadInput pad{};
+    float savedFrameTime = 0.0f;
+    uint16_t savedCameraYaw = 0;
+
+    void SetUp() override {
+        CharContextIds_SetAll();
+        savedFrameTime = GameFrameTime;
+        GameFrameTime = 1.0f / 30.0f;
+        savedCameraYaw = GameCam_Main.yaw;
+        GameCam_Main.yaw = 0;
+        ch.playerIndex = 0;
+        ch.charFlags = kCharFlagInUse | kCharFlagActive | kCharFlagPlayerControlled;
+        ch.ctx.contextId = -1;
+        ch.onGround = 1;
+        ch.input = &pad;
+        pad.stickMag = 1.0f;
+        pad.stickAngle = 0x8000;
+        Wall(0.0f, 1.0f);
+    }
+    void TearDown() override {
+        GameFrameTime = savedFrameTime;
+        GameCam_Main.yaw = savedCameraYaw;
+        CharContextIdsResetForTests();
+    }
+    // The contact of this frame: a wall of normal (x, 0, z), surface 0.
+    void Wall(float x, float z) {
+        const float rec[8] = {x, 0.0f, z, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        std::memcpy(ch.lastContact, rec, sizeof rec);
+        ch.lastContact[6] = 0;
+        ch.lastContact[7] = 1;
+        ch.contactValid = 1;
+    }
+};
+
+}  // namespace
+
+TEST_F(PushUpdateTest, TheWallCountsOnlyWhenTheStickIsTurnedIntoIt) {
+    const struct {
+        const char* what;
+        uint16_t stick;
+        float nx, nz;
+        bool counts;
+    } cases[] = {
+        {"straight into it", 0x8000, 0.0f, 1.0f, true},
+        {"60 degrees off", 0x8000 + 10923, 0.0f, 1.0f, true},
+        {"along it", 0x4000, 0.0f, 1.0f, false},
+        {"away from it", 0x0000, 0.0f, 1.0f, false},
+        {"a wall facing east, stick west", 0xC000, 1.0f, 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pad.stickAngle = c.stick;
+        Wall(c.nx, c.nz);
+        uint16_t yaw = 1;
+        int32_t surface = -2;
+        EXPECT_EQ(PushStates_WallContact(&ch, &yaw, &surface, nullptr, 0), c.counts);
+        EXPECT_EQ(surface, c.counts ? 0 : -1);
+        if (c.counts) {
+            EXPECT_EQ(yaw, c.nx > 0.0f ? 0x4000 : 0);
+        }
+    }
+    pad.stickMag = 0.0f;
+    EXPECT_FALSE(PushStates_WallContact(&ch, nullptr, nullptr, nullptr, 1)) << "no stick";
+    pad.stickMag = 1.0f;
+    ch.contactValid = 0;
+    EXPECT_FALSE(PushStates_WallContact(&ch, nullptr, nullptr, nullptr, 1)) << "no wall";
+}
+
+TEST_F(PushUpdateTest, PressureBuildsIntoAPushThatEndsWithoutABlock) {
+    // Each frame adds 1/15 on the ground: the push starts on the fourth.
+    for (int frame = 1; frame <= 3; ++frame) {
+        PushStates_Update(&ch, 0);
+        EXPECT_EQ(ch.ctx.contextId, -1) << frame;
+        EXPECT_NEAR(ch.pushPressure, frame / 15.0f, 1e-5f) << frame;
+    }
+    PushStates_Update(&ch, 0);
+    EXPECT_FLOAT_EQ(ch.pushPressure, 0.4f);
+    // It faced the wall, then left the push at once: no push block took it.
+    EXPECT_EQ(ch.heading, 0x8000);
+    EXPECT_EQ(ch.ctx.contextId, -1);
+    EXPECT_EQ(ch.aiActionKind, 7);
+    // The stick let go: the pressure goes.
+    pad.stickMag = 0.0f;
+    PushStates_Update(&ch, 0);
+    EXPECT_EQ(ch.pushPressure, 0.0f);
+}
+
+TEST_F(PushUpdateTest, NoPressureBuildsInTheAirOrWithoutAPlayerSlot) {
+    ch.onGround = 0;
+    ch.pos.y = 2.0f;  // well above its ground
+    PushStates_Update(&ch, 0);
+    EXPECT_FLOAT_EQ(ch.pushPressure, 0.01f) << "in the air";
+    ch.pushPressure = 0.0f;
+    ch.playerIndex = -1;
+    ch.onGround = 1;
+    PushStates_Update(&ch, 0);
+    EXPECT_EQ(ch.pushPressure, 0.0f);
+    PushStates_Update(nullptr, 0);
 }

@@ -27,6 +27,8 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/tests/PropClip.h"
 #include "game/gizmos/tests/kinds_fixture.h"
+#include "game/levels/surfacetypes.h"
+#include "game/maths/tests/fakeworld.h"
 
 namespace {
 
@@ -198,7 +200,7 @@ TEST_F(ShoveTest, MoreAttachedNamesThanSlotsAreReadAndDropped) {
 TEST_F(ShoveTest, NamesTheLevelLacksAndNegativeLengthsLeaveEmptySlots) {
     GizmoPushblock block;
     const ShoveWriter w = {[] {
-        ShoveName("bell");  // in the scene, not a special object of the level
+        ShoveName("gone");  // not in the scene
         GizWrite_Char(-3);  // a negative length: an empty name, nothing more read
         GizWrite_Float(0.5f);
         ShoveFlags({0, 0, 0, 0, 0, 0, 0, 0});
@@ -214,6 +216,24 @@ TEST_F(ShoveTest, NamesTheLevelLacksAndNegativeLengthsLeaveEmptySlots) {
     EXPECT_FLOAT_EQ(block.snapRadius, 0.5f);
     EXPECT_EQ(block.attached[0], nullptr);
     EXPECT_FLOAT_EQ(block.animSpeed, 1.5f);
+}
+
+TEST_F(ShoveTest, ASceneSpecialWithoutASpecialObjectGetsOneMade) {
+    GizmoPushblock block;
+    ASSERT_EQ(Special("bell"), nullptr);
+    EXPECT_EQ(Read(V9Record(0, {}), 0, [&] { GizmoPushblock_LoadDataV9(&block, &world); }), 0);
+    EXPECT_EQ(block.special, Special("crate")) << "a listed one is taken as it is";
+    const ShoveWriter bell = {[] {
+        ShoveName("bell");
+        GizWrite_Float(0.1f);
+        GizWrite_Float(1.0f);
+        GizWrite_Char(0);
+        ShoveFlags({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        ShoveFlags({0, 1});
+    }};
+    EXPECT_EQ(Read(bell, 0, [&] { GizmoPushblock_LoadDataV10(&block, &world); }), 0);
+    ASSERT_NE(block.special, nullptr);
+    EXPECT_EQ(block.special, Special("bell")) << "made for the level and listed";
 }
 
 TEST_F(ShoveTest, OldRecordsReadWhatTheirVersionHolds) {
@@ -759,4 +779,142 @@ TEST_F(ShovePushTest, TheManagerCountsTheBlocksItMakesAndDeletes) {
     EXPECT_FLOAT_EQ(made->position.z, -3.0f);
     PushBlocks_RemoveGizmo(manager, made);
     EXPECT_EQ(manager->blockCount, 1);
+}
+
+// The blocks' frame over a floor at 0 that takes pushes (the masked floor
+// hit is the "push" layer), at 30 frames a second.
+struct ShoveMoveTest : ShovePushTest {
+    FakeWorld floor;
+    float savedFrameTime = 0.0f;
+    static constexpr float kDt = 1.0f / 30.0f;
+
+    void SetUp() override {
+        ShovePushTest::SetUp();
+        floor.floors.push_back({-50.0f, 50.0f, -50.0f, 50.0f, 0.0f, 0});
+        floor.water.byte = Surfaces_FindLayer("push");
+        savedFrameTime = GameFrameTime;
+        GameFrameTime = kDt;
+        ch.vel = {0.2f, 0.0f, 1.0f};
+        PushBlocks_SetUpForLevel(&world);
+    }
+    void TearDown() override {
+        GameFrameTime = savedFrameTime;
+        ShovePushTest::TearDown();
+    }
+    // `frames` frames, the character pushing `pushed` throughout (null none).
+    void Run(int32_t frames, GizmoPushblock* pushed) {
+        for (int32_t i = 0; i < frames; ++i) {
+            if (pushed) {
+                pushed->blockFlags |= kPushSettingPushed;
+                pushed->pusher = &ch;
+            }
+            manager->Update(&world, kDt);
+        }
+    }
+    GizmoPushblock* AddBlock(const QoVec& at, ZuboSpecial* special) {
+        auto* b = static_cast<GizmoPushblock*>(manager->AddGizmo(&world, nullptr, 0, 0));
+        special->SetPosition(at);
+        b->special = special;
+        b->boundsMin = block->boundsMin;
+        b->boundsMax = block->boundsMax;
+        b->restPosition = at;
+        return b;
+    }
+};
+
+TEST_F(ShoveMoveTest, APushedBlockFollowsThePushersLargerAxisAndStopsWithIt) {
+    Run(30, block);
+    const QoVec at = crate.GetPosition();
+    EXPECT_FLOAT_EQ(at.x, 0.0f) << "the smaller axis does not move it";
+    EXPECT_FLOAT_EQ(at.y, 0.0f);
+    // Its motion eases towards the pusher's: slower than the pusher, never faster.
+    EXPECT_GT(at.z, 0.3f);
+    EXPECT_LT(at.z, 30 * kDt * ch.vel.z);
+    EXPECT_FLOAT_EQ(block->restPosition.z, at.z) << "it rested on push floor";
+    Run(5, nullptr);
+    EXPECT_FLOAT_EQ(crate.GetPosition().z, at.z) << "let go, it stops at once";
+    EXPECT_EQ(block->blockFlags & (kPushSettingPushed | kPushSettingBlocked), 0u);
+}
+
+TEST_F(ShoveMoveTest, PushingIntoAnotherBlockUndoesTheMove) {
+    ZuboSpecial lid;
+    AddBlock({0.0f, 0.0f, 1.0f}, &lid);
+    Run(30, block);
+    EXPECT_LT(crate.GetPosition().z, 0.03f) << "held off by the tolerance at most";
+    EXPECT_FLOAT_EQ(lid.GetPosition().z, 1.0f);
+}
+
+TEST_F(ShoveMoveTest, AFloorThatTakesNoPushesBlocksTheMove) {
+    floor.water.byte = 0;  // the default layer
+    Run(30, block);
+    EXPECT_FLOAT_EQ(crate.GetPosition().z, 0.0f);
+}
+
+TEST_F(ShoveMoveTest, ABlockNearAPointGlidesOntoItAndLocksUnlessPointsAreNotFinal) {
+    for (const bool notFinal : {false, true}) {
+        SCOPED_TRACE(notFinal ? "points not final" : "final points");
+        crate.SetPosition({0.0f, 0.0f, 0.0f});
+        block->Init(&world);
+        block->restPosition = {};
+        block->blockFlags = notFinal ? kPushSettingRunsOn : 0u;
+        block->snapRadius = 0.3f;
+        block->pointCount = block->outputCount = 2;
+        block->points[0] = {};
+        block->points[1] = {0.0f, 0.0f, 0.2f};
+        Run(1, nullptr);
+        EXPECT_NE(block->blockFlags & kPushSettingTargetPending, 0u) << "the glide starts";
+        Run(8, nullptr);  // 0.25 s and a frame
+        EXPECT_FLOAT_EQ(crate.GetPosition().z, 0.2f);
+        EXPECT_EQ(block->reached, 0x2);
+        EXPECT_EQ(block->GetOutput(1, 0), 1);
+        EXPECT_EQ(block->GetOutput(0, 0), 1);
+        const uint32_t locked = kPushSettingStopped | kPushSettingHeld;
+        EXPECT_EQ(block->blockFlags & locked, notFinal ? 0u : locked);
+    }
+}
+
+TEST_F(ShoveMoveTest, ABlockWithNoFloorUnderItFallsAndLandsOnTheFloorBelow) {
+    floor.floors = {{-50.0f, 50.0f, -50.0f, 50.0f, -1.0f, 0}};
+    Run(1, block);
+    EXPECT_NE(block->blockFlags & kPushSettingFalling, 0u);
+    floor.floors = {{-50.0f, 50.0f, -50.0f, 50.0f, -0.05f, 0}};
+    Run(60, nullptr);
+    EXPECT_EQ(block->blockFlags & (kPushSettingFalling | kPushSettingLanded), 0u);
+    // It settles 0.01 over the floor it fell to: the fall's floor height is
+    // taken that much above the probed floor.
+    EXPECT_NEAR(crate.GetPosition().y, -0.04f, 1e-4f);
+}
+
+TEST_F(ShoveMoveTest, PlacingTheBlockPutsItsSpecialUnturnedAtTheGizmo) {
+    QoMtx turned = {};
+    turned.m[0][2] = 1.0f;
+    turned.m[1][1] = 1.0f;
+    turned.m[2][0] = -1.0f;
+    turned.m[3][0] = 5.0f;
+    turned.m[3][3] = 1.0f;
+    crate.SetWorldMatrix(&turned);
+    block->position = {1.0f, 2.0f, 3.0f};
+    block->UpdatePlacement();
+    const QoMtx* m = crate.GetWorldMatrix();
+    EXPECT_FLOAT_EQ(m->m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(m->m[0][2], 0.0f);
+    EXPECT_FLOAT_EQ(m->m[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(m->m[3][1], 2.0f);
+    EXPECT_FLOAT_EQ(m->m[3][2], 3.0f);
+    EXPECT_FLOAT_EQ(crate.startMatrix.m[3][2], 3.0f);
+    block->SetVisible(0);
+    EXPECT_EQ(block->flags & kGizmoVisible, 0);
+    Run(10, block);
+    EXPECT_FLOAT_EQ(crate.GetPosition().z, 3.0f) << "a hidden block is not pushed";
+}
+
+TEST_F(ShoveMoveTest, AfterTheLoadTheBlocksSpecialsKeepTheirPlaceInTheProgress) {
+    ZuboSpecial lid;
+    AddBlock({2.0f, 0.0f, 0.0f}, &lid);
+    AddBlock({4.0f, 0.0f, 0.0f}, &lid)->special = nullptr;
+    manager->AfterLevelLoad(&world);
+    EXPECT_NE(crate.GetFlags() & kZuboSpecialMatrixSaved, 0);
+    EXPECT_NE(lid.GetFlags() & kZuboSpecialMatrixSaved, 0);
+    manager->PostLoad(&world);
+    EXPECT_EQ(manager->blockCount, 2) << "the block without a special went";
 }

@@ -34,6 +34,7 @@
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/PulseHazards.h"
@@ -154,9 +155,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // the ledge piece and the six ladder pieces; the light beams' base,
     // receiver and emitter head; the lift's three parts, the platform's top
     // and four column pieces and the access hatch's frame and flap; the
-    // pit's pebble and the rope bridge's plank and post.
-    ASSERT_EQ(scene->draw->instanceCount, 70);
-    ASSERT_EQ(scene->draw->meshCount, 70);
+    // pit's pebble and the rope bridge's plank and post; the push block's
+    // crate.
+    ASSERT_EQ(scene->draw->instanceCount, 71);
+    ASSERT_EQ(scene->draw->meshCount, 71);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
@@ -194,8 +196,9 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     EXPECT_EQ(lights->data[1].range, 12.0f);
     EXPECT_EQ(lights->data[1].position.x, 10.0f);
     // Each loose box's special names its instance: the physics moves it; the
-    // beam's names the pulse's.
-    EXPECT_EQ(scene->specialCount, 67);  // with the pebble, the plank and the post
+    // beam's names the pulse's. The pebble, the plank, the post and the push
+    // block's crate are four more.
+    EXPECT_EQ(scene->specialCount, 68);
     for (const char* crate :
          {"crate1",     "crate2",      "crate3",    "zapbeam",        "bolt1",      "cloud3",
           "rail_track", "race_prox_1", "fadepost",  "yard_exit",      "itemcrate",  "yard_barrel",
@@ -297,9 +300,10 @@ TEST_F(ContentRoundTrip, ThePhysicsDataLoadsAndTheCratesLandOnTheFloor) {
     PholmDataHeader* h =
         PholmData_LoadBesideScene("levels\\yard\\Yard.gsc", &cursor, arena.data() + arena.size());
     ASSERT_NE(h, nullptr);
-    ASSERT_EQ(h->entities.count, 5);
+    // The push block's crate carries a body after the lift's platform.
+    ASSERT_EQ(h->entities.count, 6);
     EXPECT_EQ(h->terrains.count, 1);
-    EXPECT_EQ(h->shapes.count, 5);
+    EXPECT_EQ(h->shapes.count, 6);
     PholmSceneInstance instance(h);
     EXPECT_EQ(instance.FindEntityByName("Yard_ground"), 0);
     EXPECT_EQ(instance.FindEntityByName("crate1"), 1);
@@ -309,8 +313,9 @@ TEST_F(ContentRoundTrip, ThePhysicsDataLoadsAndTheCratesLandOnTheFloor) {
     // "body"), after the loose boxes.
     const int lift = instance.FindEntityByName("lift");
     ASSERT_EQ(lift, 4);
+    EXPECT_EQ(instance.FindEntityByName("yard_block"), 5);
     instance.MakeAll();
-    ASSERT_EQ(instance.entityCount, 5);
+    ASSERT_EQ(instance.entityCount, 6);
     auto* platform = static_cast<RigidBody*>(instance.entities[lift]);
     ASSERT_EQ(platform->GetKind(), kPholmEntityRigidBody);
     EXPECT_TRUE(platform->IsKinematic());
@@ -442,7 +447,7 @@ TEST_F(ContentRoundTrip, TheYardsCameraSceneAndSocksSectionMakeTwoSocks) {
     QoSceneFree(scene);
 }
 
-TEST_F(ContentRoundTrip, TheYardsTerrainSectionChangesItsOneRow) {
+TEST_F(ContentRoundTrip, TheYardsTerrainSectionChangesItsTwoRows) {
     const std::vector<uint8_t>& bytes = Bytes("levels/yard/Yard.txt");
     const std::string text(bytes.begin(), bytes.end());
     alignas(16) unsigned char boot[2048];
@@ -456,10 +461,15 @@ TEST_F(ContentRoundTrip, TheYardsTerrainSectionChangesItsOneRow) {
     world.levelTextLength = int32_t(text.size());
     Surfaces_ReadTerrainSection(&world, text.data());
     ASSERT_NE(world.surfaceCopy, nullptr);
-    EXPECT_EQ(world.layerCopy, nullptr);
     for (int32_t i = 0; i < kSurfaceTypeCount; ++i)
         EXPECT_EQ(world.surfaceCopy[i].flags,
                   SurfaceTypeTable[i].flags | (i == 3 ? kSurfaceFlagDust : 0u))
+            << i;
+    // And one layer row: the plain floor takes push blocks.
+    ASSERT_NE(world.layerCopy, nullptr);
+    for (int32_t i = 0; i < kLayerTypeCount; ++i)
+        EXPECT_EQ(world.layerCopy[i].flags,
+                  LayerTypeTable[i].flags | (i == 0 ? kSurfaceFlagPush : 0u))
             << i;
 }
 
@@ -585,6 +595,16 @@ TEST(ContentGizmoRoundTrip, TheYardsGizmoFileLoadsAndTheGameSavesItBack) {
     uintptr_t aEnd = reinterpret_cast<uintptr_t>(arena.get()) + 0x100000;
     RegisterGizmoTypes_GAME(&a, &aEnd);
     WorldInfo world{};
+    // The level's scene as far as the push block needs it: its special, of
+    // which the block gets the level's special object (a block without its
+    // special goes after the load).
+    QoSceneSpecialEntry blockSpecial = {nullptr, "yard_block", nullptr};
+    QoScene scene = {};
+    scene.specials = &blockSpecial;
+    scene.specialCount = 1;
+    ZuboSpecialList specials;
+    world.levelScene = &scene;
+    world.specialList = &specials;
     GizmoSet* set = CreateGizmoSys(&world, &a, &aEnd);
     ASSERT_NE(set, nullptr);
     LoadGizmoSys(set, &world, "levels\\yard\\Yard");
@@ -625,7 +645,8 @@ TEST(ContentGizmoRoundTrip, TheYardsGizmoFileLoadsAndTheGameSavesItBack) {
     ASSERT_NE(pushBlock, nullptr);
     EXPECT_STREQ(pushBlock->name, "yard_block");
     EXPECT_FLOAT_EQ(pushBlock->snapRadius, 0.3f);
-    EXPECT_FLOAT_EQ(pushBlock->position.x, -12.0f);
+    EXPECT_FLOAT_EQ(pushBlock->position.x, 3.0f);
+    EXPECT_NE(pushBlock->special, nullptr);
     EXPECT_NE(pushBlock->flags & kGizmoActive, 0);
 
     // The game writes what it read and reads its own file back to its end:
