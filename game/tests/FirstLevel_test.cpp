@@ -365,8 +365,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // crates, the lever's two, the coin order's two, the light panel's two
     // and the light beam receiver's two among them); its AI data its three AI
     // areas; its "_ai_graph" layer file the five nodes of its AI graph, which
-    // the AI manager finalised on entering the level, and the ten areas its
-    // ledges added to the graph; its gizmo file its
+    // the AI manager finalised on entering the level, and the sixteen areas
+    // its ledges added to the graph; its gizmo file its
     // seven pickups.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
@@ -374,7 +374,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 16, ai areas 3, ai graph nodes 15,"),
+        EXPECT_NE(started.find(", flow boxes 16, ai areas 3, ai graph nodes 21,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
@@ -398,10 +398,10 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         // The buried chest and the hatchway in the north-west corner.
         for (const char* kind : {" GizDig 1,", " SecurityDoor 1,"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
-        // The ten ledges along the block and the ladder up the landing; the
-        // lift and the platform by the 1.4 m block, the access hatches in the
-        // south wall.
-        for (const char* kind : {" Ledge 10,", " Ladder 1,", " Platform 1,", " Lift 1,",
+        // The ten ledges along the 1.4 m block, the six along the 2 m one
+        // and the ladder up the landing; the lift and the platform by the 1.4 m block, the access
+        // hatches in the south wall.
+        for (const char* kind : {" Ledge 16,", " Ladder 1,", " Platform 1,", " Lift 1,",
                                  " Small Access (Teleport) 2,"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
         // The yard's push block (under the kind's shown name).
@@ -412,9 +412,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     EXPECT_EQ(
         CountLines(log, "ladder ai points: yard_ladder_a and yard_ladder_b, linked both ways"), 1)
         << log;
-    // Each of the ten ledges linked its area to the ground below it at least
-    // (both ways: the drop of 1.4 m is within 2.2 link heights).
-    const std::string ledgeLinks = "ledge ai links: 10 ledges, ";
+    // Each of the ten ledges along the 1.4 m block linked its area to the
+    // ground below it at least (both ways: the drop of 1.4 m is within 2.2 link heights).
+    const std::string ledgeLinks = "ledge ai links: 16 ledges, ";
     const size_t linksAt = log.find(ledgeLinks);
     ASSERT_NE(linksAt, std::string::npos) << log;
     EXPECT_GE(std::atoi(log.c_str() + linksAt + ledgeLinks.size()), 20) << log.substr(linksAt, 60);
@@ -761,6 +761,98 @@ TEST(FirstLevelIsolated, TheLiftLiftsWrenUpToTheLedgeAboveIt) {
             highest = std::max(highest, py);
     }
     EXPECT_GE(highest - kWrenMiddleAboveFeet, kLiftRiseBeforeCatch) << log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+namespace {
+
+// The first "<what>" line of the log at or after `from`, with its ledge
+// name and the hands' point; npos when there is none.
+struct LedgeLine {
+    size_t at = std::string::npos;
+    std::string ledge;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+LedgeLine FindLedgeLine(const std::string& log, const std::string& what, size_t from) {
+    LedgeLine line;
+    const std::string head = "ledge " + what + ": ";
+    const size_t at = log.find(head, from);
+    char ledge[32] = "";
+    if (at == std::string::npos || std::sscanf(log.c_str() + at + head.size(), "%31s at %f %f %f",
+                                               ledge, &line.x, &line.y, &line.z) != 4)
+        return line;
+    line.at = at;
+    line.ledge = ledge;
+    return line;
+}
+
+// The highest player position of the camera records between two places of
+// the log.
+float HighestPlayerBetween(const std::string& log, size_t from, size_t to) {
+    float highest = -1e9f;
+    for (size_t r = log.find("camera record:", from); r != std::string::npos && r < to;
+         r = log.find("camera record:", r + 1)) {
+        const size_t player = log.find(" player ", r);
+        float px = 0.0f, py = 0.0f, pz = 0.0f;
+        if (player != std::string::npos &&
+            std::sscanf(log.c_str() + player, " player %f %f %f", &px, &py, &pz) == 3)
+            highest = std::max(highest, py);
+    }
+    return highest;
+}
+
+}  // namespace
+
+// Wren jumps at the yard's 2 m block (yarditems.txt: six ledges along the
+// top of its south face, out of reach standing), steered there by player
+// 0's pad (fixtures/yardledge_keys.txt): she catches a ledge as she falls
+// back past it, shuffles west with the stick onto the next ledge and climbs
+// up with the jump button, which lifts her soles over the block's top.
+// The yard's top of the block and its south face; how far her soles rise
+// over it at least on the climb (the climb aims for 0.2).
+constexpr float kHighLedgeTop = 2.0f;
+constexpr float kHighLedgeFaceZ = 9.0f;
+constexpr float kClimbClearsTheTop = 0.15f;
+
+TEST(FirstLevelIsolated, WrenJumpsToAHighLedgeShufflesAlongItAndClimbsUp) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardledge_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "ledge climb up: yard_high";
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const LedgeLine grab = FindLedgeLine(log, "grab", 0);
+    ASSERT_NE(grab.at, std::string::npos) << log;
+    EXPECT_EQ(grab.ledge.rfind("yard_high", 0), 0u) << grab.ledge;
+    EXPECT_NEAR(grab.y, kHighLedgeTop, 1e-3f);
+    EXPECT_NEAR(grab.z, kHighLedgeFaceZ, 1e-3f);
+    // She caught it coming down from her jump: her soles were higher than
+    // the ledge before it.
+    EXPECT_GT(HighestPlayerBetween(log, 0, grab.at) - kWrenMiddleAboveFeet, kHighLedgeTop) << log;
+    // West along the face onto another of the six, her hands on its line.
+    const LedgeLine shuffle = FindLedgeLine(log, "shuffle onto", grab.at);
+    ASSERT_NE(shuffle.at, std::string::npos) << log;
+    EXPECT_EQ(shuffle.ledge.rfind("yard_high", 0), 0u) << shuffle.ledge;
+    EXPECT_NE(shuffle.ledge, grab.ledge);
+    EXPECT_LT(shuffle.x, grab.x);
+    EXPECT_NEAR(shuffle.y, kHighLedgeTop, 1e-3f);
+    EXPECT_NEAR(shuffle.z, kHighLedgeFaceZ, 1e-3f);
+    // Still hanging as the script asked (x below -4), she climbs up.
+    const LedgeLine climb = FindLedgeLine(log, "climb up", shuffle.at);
+    ASSERT_NE(climb.at, std::string::npos) << log;
+    EXPECT_EQ(climb.ledge, shuffle.ledge);
+    EXPECT_LT(climb.x, -4.0f);
+    EXPECT_NEAR(climb.y, kHighLedgeTop, 1e-3f);
+    const size_t nextGrab = log.find("ledge grab:", climb.at);
+    EXPECT_GE(HighestPlayerBetween(log, climb.at, nextGrab) - kWrenMiddleAboveFeet,
+              kHighLedgeTop + kClimbClearsTheTop)
+        << log.substr(climb.at, 4000);
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
