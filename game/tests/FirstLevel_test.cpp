@@ -767,16 +767,17 @@ TEST(FirstLevelIsolated, TheLiftLiftsWrenUpToTheLedgeAboveIt) {
 
 namespace {
 
-// The first "<what>" line of the log at or after `from`, with its ledge
-// name and the hands' point; npos when there is none.
-struct LedgeLine {
+// A ledge's or a ladder's record line of the log: where it is (npos when
+// there is none), the gizmo's name and the point it gives.
+struct ClimbLine {
     size_t at = std::string::npos;
-    std::string ledge;
+    std::string gizmo;
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
-LedgeLine FindLedgeLine(const std::string& log, const std::string& what, size_t from) {
-    LedgeLine line;
+// The first "ledge <what>" line at or after `from`, with the hands' point.
+ClimbLine FindLedgeLine(const std::string& log, const std::string& what, size_t from) {
+    ClimbLine line;
     const std::string head = "ledge " + what + ": ";
     const size_t at = log.find(head, from);
     char ledge[32] = "";
@@ -784,7 +785,7 @@ LedgeLine FindLedgeLine(const std::string& log, const std::string& what, size_t 
                                                ledge, &line.x, &line.y, &line.z) != 4)
         return line;
     line.at = at;
-    line.ledge = ledge;
+    line.gizmo = ledge;
     return line;
 }
 
@@ -801,6 +802,20 @@ float HighestPlayerBetween(const std::string& log, size_t from, size_t to) {
             highest = std::max(highest, py);
     }
     return highest;
+}
+
+// The first "ladder <what>" line of the yard's ladder at or after `from`,
+// with the climber's position.
+ClimbLine FindLadderLine(const std::string& log, const std::string& what, size_t from) {
+    ClimbLine line;
+    const std::string head = "ladder " + what + ": yard_ladder at ";
+    const size_t at = log.find(head, from);
+    if (at == std::string::npos ||
+        std::sscanf(log.c_str() + at + head.size(), "%f %f %f", &line.x, &line.y, &line.z) != 3)
+        return line;
+    line.at = at;
+    line.gizmo = "yard_ladder";
+    return line;
 }
 
 }  // namespace
@@ -827,32 +842,88 @@ TEST(FirstLevelIsolated, WrenJumpsToAHighLedgeShufflesAlongItAndClimbsUp) {
         return;
     const std::string& log = yard.log;
     ExpectACleanRun(yard);
-    const LedgeLine grab = FindLedgeLine(log, "grab", 0);
+    const ClimbLine grab = FindLedgeLine(log, "grab", 0);
     ASSERT_NE(grab.at, std::string::npos) << log;
-    EXPECT_EQ(grab.ledge.rfind("yard_high", 0), 0u) << grab.ledge;
+    EXPECT_EQ(grab.gizmo.rfind("yard_high", 0), 0u) << grab.gizmo;
     EXPECT_NEAR(grab.y, kHighLedgeTop, 1e-3f);
     EXPECT_NEAR(grab.z, kHighLedgeFaceZ, 1e-3f);
     // She caught it coming down from her jump: her soles were higher than
     // the ledge before it.
     EXPECT_GT(HighestPlayerBetween(log, 0, grab.at) - kWrenMiddleAboveFeet, kHighLedgeTop) << log;
     // West along the face onto another of the six, her hands on its line.
-    const LedgeLine shuffle = FindLedgeLine(log, "shuffle onto", grab.at);
+    const ClimbLine shuffle = FindLedgeLine(log, "shuffle onto", grab.at);
     ASSERT_NE(shuffle.at, std::string::npos) << log;
-    EXPECT_EQ(shuffle.ledge.rfind("yard_high", 0), 0u) << shuffle.ledge;
-    EXPECT_NE(shuffle.ledge, grab.ledge);
+    EXPECT_EQ(shuffle.gizmo.rfind("yard_high", 0), 0u) << shuffle.gizmo;
+    EXPECT_NE(shuffle.gizmo, grab.gizmo);
     EXPECT_LT(shuffle.x, grab.x);
     EXPECT_NEAR(shuffle.y, kHighLedgeTop, 1e-3f);
     EXPECT_NEAR(shuffle.z, kHighLedgeFaceZ, 1e-3f);
     // Still hanging as the script asked (x below -4), she climbs up.
-    const LedgeLine climb = FindLedgeLine(log, "climb up", shuffle.at);
+    const ClimbLine climb = FindLedgeLine(log, "climb up", shuffle.at);
     ASSERT_NE(climb.at, std::string::npos) << log;
-    EXPECT_EQ(climb.ledge, shuffle.ledge);
+    EXPECT_EQ(climb.gizmo, shuffle.gizmo);
     EXPECT_LT(climb.x, -4.0f);
     EXPECT_NEAR(climb.y, kHighLedgeTop, 1e-3f);
     const size_t nextGrab = log.find("ledge grab:", climb.at);
     EXPECT_GE(HighestPlayerBetween(log, climb.at, nextGrab) - kWrenMiddleAboveFeet,
               kHighLedgeTop + kClimbClearsTheTop)
         << log.substr(climb.at, 4000);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// Wren walks north along the east side of the yard's steps into the ladder
+// up the landing's east face (yarditems.txt), steered by player 0's pad
+// (fixtures/yardladder_keys.txt): the ladder takes her from the ground and
+// she climbs, the stick held forward, until her hands pass its top, where
+// she jumps off it upward. Nothing carries her across onto the landing in
+// the air, so she falls back onto the ladder, which holds her, and the
+// stick climbs her to the top again.
+// The ladder's line (its foot's x and z) and how far in front of it a
+// climber stands at most; how far she climbs at least before the top exit
+// and rises over the ladder's top after it.
+constexpr float kLadderX = 8.55f;
+constexpr float kLadderZ = 15.5f;
+constexpr float kLadderStandOff = 0.5f;
+constexpr float kLadderClimbed = 0.9f;
+constexpr float kTopExitRise = 0.15f;
+
+TEST(FirstLevelIsolated, WrenClimbsTheLadderToItsTopAndJumpsOff) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardladder_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "ladder top exit: yard_ladder";
+    setup.awaitedTimes = 2;
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    // Taken from the ground (her position half a metre over her soles).
+    const ClimbLine grab = FindLadderLine(log, "grab", 0);
+    ASSERT_NE(grab.at, std::string::npos) << log;
+    EXPECT_NEAR(grab.y, kWrenMiddleAboveFeet, kFloorTolerance);
+    EXPECT_NEAR(grab.x, kLadderX, kLadderStandOff + 0.5f);
+    // Up the ladder, in front of its line, to the top.
+    const ClimbLine exit = FindLadderLine(log, "top exit", grab.at);
+    ASSERT_NE(exit.at, std::string::npos) << log;
+    EXPECT_GE(exit.y - grab.y, kLadderClimbed);
+    EXPECT_GT(exit.x, kLadderX);
+    EXPECT_LT(exit.x, kLadderX + kLadderStandOff);
+    EXPECT_NEAR(exit.z, kLadderZ, 0.05f);
+    // The jump off lifts her over the place she left.
+    const ClimbLine again = FindLadderLine(log, "grab", exit.at);
+    ASSERT_NE(again.at, std::string::npos) << log;
+    EXPECT_GE(HighestPlayerBetween(log, exit.at, again.at), exit.y + kTopExitRise)
+        << log.substr(exit.at, 4000);
+    // Caught again in the air, high on the ladder, and climbed by the stick
+    // to the top once more.
+    EXPECT_GT(again.y, grab.y + kLadderClimbed - 0.1f);
+    const ClimbLine second = FindLadderLine(log, "top exit", again.at);
+    ASSERT_NE(second.at, std::string::npos) << log;
+    EXPECT_NEAR(second.y, exit.y, 0.05f);
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
