@@ -876,17 +876,18 @@ TEST(FirstLevelIsolated, WrenJumpsToAHighLedgeShufflesAlongItAndClimbsUp) {
 // up the landing's east face (yarditems.txt), steered by player 0's pad
 // (fixtures/yardladder_keys.txt): the ladder takes her from the ground and
 // she climbs, the stick held forward, until her hands pass its top, where
-// she jumps off it upward. Nothing carries her across onto the landing in
-// the air, so she falls back onto the ladder, which holds her, and the
-// stick climbs her to the top again.
+// she jumps off it upward, her soles over the landing. Nothing carries her
+// across onto the landing in the air, so she falls back onto the ladder,
+// which holds her, and the stick climbs her to the top again.
 // The ladder's line (its foot's x and z) and how far in front of it a
 // climber stands at most; how far she climbs at least before the top exit
-// and rises over the ladder's top after it.
+// and rises after it; the landing's top (yard.txt).
 constexpr float kLadderX = 8.55f;
 constexpr float kLadderZ = 15.5f;
 constexpr float kLadderStandOff = 0.5f;
 constexpr float kLadderClimbed = 0.9f;
 constexpr float kTopExitRise = 0.15f;
+constexpr float kLandingTop = 1.5f;
 
 TEST(FirstLevelIsolated, WrenClimbsTheLadderToItsTopAndJumpsOff) {
     YardRun yard;
@@ -913,11 +914,13 @@ TEST(FirstLevelIsolated, WrenClimbsTheLadderToItsTopAndJumpsOff) {
     EXPECT_GT(exit.x, kLadderX);
     EXPECT_LT(exit.x, kLadderX + kLadderStandOff);
     EXPECT_NEAR(exit.z, kLadderZ, 0.05f);
-    // The jump off lifts her over the place she left.
+    // The jump off lifts her over the place she left, her soles over the
+    // landing.
     const ClimbLine again = FindLadderLine(log, "grab", exit.at);
     ASSERT_NE(again.at, std::string::npos) << log;
-    EXPECT_GE(HighestPlayerBetween(log, exit.at, again.at), exit.y + kTopExitRise)
-        << log.substr(exit.at, 4000);
+    const float highest = HighestPlayerBetween(log, exit.at, again.at);
+    EXPECT_GE(highest, exit.y + kTopExitRise) << log.substr(exit.at, 4000);
+    EXPECT_GT(highest - kWrenMiddleAboveFeet, kLandingTop) << log.substr(exit.at, 4000);
     // Caught again in the air, high on the ladder, and climbed by the stick
     // to the top once more.
     EXPECT_GT(again.y, grab.y + kLadderClimbed - 0.1f);
