@@ -671,6 +671,10 @@ void OnFoot_velocity(OnFootFrame& f) {
     } else if (yRateSet || (result & 0x4)) {
         if (leap::In(ch, CharContextId_Climb))
             rates[1] = 10.0f;
+        // Bit 0x2 still hands the vertical channel to the state (a ladder's
+        // climb, a glide's sink), with the rates it set.
+        if (result & 0x2)
+            vertical = true;
     } else if (result & 0x2) {
         rates[1] = rates[2] = rates[0];
         vertical = true;

@@ -387,8 +387,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // crates, the lever's two, the coin order's two, the light panel's two
     // and the light beam receiver's two among them); its AI data its three AI
     // areas; its "_ai_graph" layer file the five nodes of its AI graph, which
-    // the AI manager finalised on entering the level, and the ten areas its
-    // ledges added to the graph; its gizmo file its
+    // the AI manager finalised on entering the level, and the sixteen areas
+    // its ledges added to the graph; its gizmo file its
     // seven pickups.
     // Its push block's crate carries one body more.
     if (at != std::string::npos) {
@@ -397,7 +397,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 16, ai areas 3, ai graph nodes 15,"),
+        EXPECT_NE(started.find(", flow boxes 16, ai areas 3, ai graph nodes 21,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
@@ -421,10 +421,10 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         // The buried chest and the hatchway in the north-west corner.
         for (const char* kind : {" GizDig 1,", " SecurityDoor 1,"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
-        // The ten ledges along the block and the ladder up the landing; the
-        // lift and the platform by the 1.4 m block, the access hatches in the
-        // south wall.
-        for (const char* kind : {" Ledge 10,", " Ladder 1,", " Platform 1,", " Lift 1,",
+        // The ten ledges along the 1.4 m block, the six along the 2 m one
+        // and the ladder up the landing; the lift and the platform by the 1.4 m block, the access
+        // hatches in the south wall.
+        for (const char* kind : {" Ledge 16,", " Ladder 1,", " Platform 1,", " Lift 1,",
                                  " Small Access (Teleport) 2,"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
         // The yard's push block (under the kind's shown name).
@@ -435,9 +435,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     EXPECT_EQ(
         CountLines(log, "ladder ai points: yard_ladder_a and yard_ladder_b, linked both ways"), 1)
         << log;
-    // Each of the ten ledges linked its area to the ground below it at least
-    // (both ways: the drop of 1.4 m is within 2.2 link heights).
-    const std::string ledgeLinks = "ledge ai links: 10 ledges, ";
+    // Each of the ten ledges along the 1.4 m block linked its area to the
+    // ground below it at least (both ways: the drop of 1.4 m is within 2.2 link heights).
+    const std::string ledgeLinks = "ledge ai links: 16 ledges, ";
     const size_t linksAt = log.find(ledgeLinks);
     ASSERT_NE(linksAt, std::string::npos) << log;
     EXPECT_GE(std::atoi(log.c_str() + linksAt + ledgeLinks.size()), 20) << log.substr(linksAt, 60);
@@ -815,6 +815,172 @@ TEST(FirstLevelIsolated, WrenPushesTheYardBlockSouthAlongTheFloor) {
     EXPECT_NEAR(y, 0.0f, 1e-3f);
     EXPECT_LT(z, -10.0f) << log;
     EXPECT_GT(z, -12.0f) << log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+namespace {
+
+// A ledge's or a ladder's record line of the log: where it is (npos when
+// there is none), the gizmo's name and the point it gives.
+struct ClimbLine {
+    size_t at = std::string::npos;
+    std::string gizmo;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+// The first "ledge <what>" line at or after `from`, with the hands' point.
+ClimbLine FindLedgeLine(const std::string& log, const std::string& what, size_t from) {
+    ClimbLine line;
+    const std::string head = "ledge " + what + ": ";
+    const size_t at = log.find(head, from);
+    char ledge[32] = "";
+    if (at == std::string::npos || std::sscanf(log.c_str() + at + head.size(), "%31s at %f %f %f",
+                                               ledge, &line.x, &line.y, &line.z) != 4)
+        return line;
+    line.at = at;
+    line.gizmo = ledge;
+    return line;
+}
+
+// The highest player position of the camera records between two places of
+// the log.
+float HighestPlayerBetween(const std::string& log, size_t from, size_t to) {
+    float highest = -1e9f;
+    for (size_t r = log.find("camera record:", from); r != std::string::npos && r < to;
+         r = log.find("camera record:", r + 1)) {
+        const size_t player = log.find(" player ", r);
+        float px = 0.0f, py = 0.0f, pz = 0.0f;
+        if (player != std::string::npos &&
+            std::sscanf(log.c_str() + player, " player %f %f %f", &px, &py, &pz) == 3)
+            highest = std::max(highest, py);
+    }
+    return highest;
+}
+
+// The first "ladder <what>" line of the yard's ladder at or after `from`,
+// with the climber's position.
+ClimbLine FindLadderLine(const std::string& log, const std::string& what, size_t from) {
+    ClimbLine line;
+    const std::string head = "ladder " + what + ": yard_ladder at ";
+    const size_t at = log.find(head, from);
+    if (at == std::string::npos ||
+        std::sscanf(log.c_str() + at + head.size(), "%f %f %f", &line.x, &line.y, &line.z) != 3)
+        return line;
+    line.at = at;
+    line.gizmo = "yard_ladder";
+    return line;
+}
+
+}  // namespace
+
+// Wren jumps at the yard's 2 m block (yarditems.txt: six ledges along the
+// top of its south face, out of reach standing), steered there by player
+// 0's pad (fixtures/yardledge_keys.txt): she catches a ledge as she falls
+// back past it, shuffles west with the stick onto the next ledge and climbs
+// up with the jump button, which lifts her soles over the block's top.
+// The yard's top of the block and its south face; how far her soles rise
+// over it at least on the climb (the climb aims for 0.2).
+constexpr float kHighLedgeTop = 2.0f;
+constexpr float kHighLedgeFaceZ = 9.0f;
+constexpr float kClimbClearsTheTop = 0.15f;
+
+TEST(FirstLevelIsolated, WrenJumpsToAHighLedgeShufflesAlongItAndClimbsUp) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardledge_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "ledge climb up: yard_high";
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const ClimbLine grab = FindLedgeLine(log, "grab", 0);
+    ASSERT_NE(grab.at, std::string::npos) << log;
+    EXPECT_EQ(grab.gizmo.rfind("yard_high", 0), 0u) << grab.gizmo;
+    EXPECT_NEAR(grab.y, kHighLedgeTop, 1e-3f);
+    EXPECT_NEAR(grab.z, kHighLedgeFaceZ, 1e-3f);
+    // She caught it coming down from her jump: her soles were higher than
+    // the ledge before it.
+    EXPECT_GT(HighestPlayerBetween(log, 0, grab.at) - kWrenMiddleAboveFeet, kHighLedgeTop) << log;
+    // West along the face onto another of the six, her hands on its line.
+    const ClimbLine shuffle = FindLedgeLine(log, "shuffle onto", grab.at);
+    ASSERT_NE(shuffle.at, std::string::npos) << log;
+    EXPECT_EQ(shuffle.gizmo.rfind("yard_high", 0), 0u) << shuffle.gizmo;
+    EXPECT_NE(shuffle.gizmo, grab.gizmo);
+    EXPECT_LT(shuffle.x, grab.x);
+    EXPECT_NEAR(shuffle.y, kHighLedgeTop, 1e-3f);
+    EXPECT_NEAR(shuffle.z, kHighLedgeFaceZ, 1e-3f);
+    // Still hanging as the script asked (x below -4), she climbs up.
+    const ClimbLine climb = FindLedgeLine(log, "climb up", shuffle.at);
+    ASSERT_NE(climb.at, std::string::npos) << log;
+    EXPECT_EQ(climb.gizmo, shuffle.gizmo);
+    EXPECT_LT(climb.x, -4.0f);
+    EXPECT_NEAR(climb.y, kHighLedgeTop, 1e-3f);
+    const size_t nextGrab = log.find("ledge grab:", climb.at);
+    EXPECT_GE(HighestPlayerBetween(log, climb.at, nextGrab) - kWrenMiddleAboveFeet,
+              kHighLedgeTop + kClimbClearsTheTop)
+        << log.substr(climb.at, 4000);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// Wren walks north along the east side of the yard's steps into the ladder
+// up the landing's east face (yarditems.txt), steered by player 0's pad
+// (fixtures/yardladder_keys.txt): the ladder takes her from the ground and
+// she climbs, the stick held forward, until her hands pass its top, where
+// she jumps off it upward, her soles over the landing. Nothing carries her
+// across onto the landing in the air, so she falls back onto the ladder,
+// which holds her, and the stick climbs her to the top again.
+// The ladder's line (its foot's x and z) and how far in front of it a
+// climber stands at most; how far she climbs at least before the top exit
+// and rises after it; the landing's top (yard.txt).
+constexpr float kLadderX = 8.55f;
+constexpr float kLadderZ = 15.5f;
+constexpr float kLadderStandOff = 0.5f;
+constexpr float kLadderClimbed = 0.9f;
+constexpr float kTopExitRise = 0.15f;
+constexpr float kLandingTop = 1.5f;
+
+TEST(FirstLevelIsolated, WrenClimbsTheLadderToItsTopAndJumpsOff) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardladder_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "ladder top exit: yard_ladder";
+    setup.awaitedTimes = 2;
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    // Taken from the ground (her position half a metre over her soles).
+    const ClimbLine grab = FindLadderLine(log, "grab", 0);
+    ASSERT_NE(grab.at, std::string::npos) << log;
+    EXPECT_NEAR(grab.y, kWrenMiddleAboveFeet, kFloorTolerance);
+    EXPECT_NEAR(grab.x, kLadderX, kLadderStandOff + 0.5f);
+    // Up the ladder, in front of its line, to the top.
+    const ClimbLine exit = FindLadderLine(log, "top exit", grab.at);
+    ASSERT_NE(exit.at, std::string::npos) << log;
+    EXPECT_GE(exit.y - grab.y, kLadderClimbed);
+    EXPECT_GT(exit.x, kLadderX);
+    EXPECT_LT(exit.x, kLadderX + kLadderStandOff);
+    EXPECT_NEAR(exit.z, kLadderZ, 0.05f);
+    // The jump off lifts her over the place she left, her soles over the
+    // landing.
+    const ClimbLine again = FindLadderLine(log, "grab", exit.at);
+    ASSERT_NE(again.at, std::string::npos) << log;
+    const float highest = HighestPlayerBetween(log, exit.at, again.at);
+    EXPECT_GE(highest, exit.y + kTopExitRise) << log.substr(exit.at, 4000);
+    EXPECT_GT(highest - kWrenMiddleAboveFeet, kLandingTop) << log.substr(exit.at, 4000);
+    // Caught again in the air, high on the ladder, and climbed by the stick
+    // to the top once more.
+    EXPECT_GT(again.y, grab.y + kLadderClimbed - 0.1f);
+    const ClimbLine second = FindLadderLine(log, "top exit", again.at);
+    ASSERT_NE(second.at, std::string::npos) << log;
+    EXPECT_NEAR(second.y, exit.y, 0.05f);
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }

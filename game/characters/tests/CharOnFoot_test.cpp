@@ -52,6 +52,8 @@ struct OnFootTestHandler {
     int32_t calls = 0;
     float x = 0.0f, z = 0.0f;
     int32_t result = kCharContextMoved;
+    bool setsY = false;  // it also sets the wanted vertical speed
+    float y = 0.0f;
 };
 OnFootTestHandler OnFootTest_handler;
 
@@ -59,6 +61,8 @@ int32_t OnFootTest_control(GameObject* c, uint16_t, PadInput*, float, float*) {
     ++OnFootTest_handler.calls;
     c->wantedVel.x = OnFootTest_handler.x;
     c->wantedVel.z = OnFootTest_handler.z;
+    if (OnFootTest_handler.setsY)
+        c->wantedVel.y = OnFootTest_handler.y;
     return OnFootTest_handler.result;
 }
 
@@ -390,6 +394,36 @@ TEST_F(CharOnFootTest, TheFirstVelocitySourceWins) {
         EXPECT_NEAR(ch.wantedVel.x, k.x, 1e-4f);
         EXPECT_NEAR(ch.wantedVel.z, k.z, 1e-4f);
         EXPECT_EQ(ch.vel.x == 0.0f && ch.vel.z == 0.0f, k.stopped);
+    }
+}
+
+// A control function's bit 0x2 hands it the vertical channel, also when
+// bit 0x4 keeps the rates it set (a ladder's climb): the vertical speed then
+// eases toward the one it wants.
+TEST_F(CharOnFootTest, TheVerticalBitHandsTheControlFunctionTheVerticalSpeed) {
+    struct Case {
+        const char* what;
+        int32_t result;
+        bool eased;
+    };
+    const Case cases[] = {
+        {"the velocity only", kCharContextMoved, false},
+        {"the vertical channel", kCharContextMoved | 0x2, true},
+        {"its rates only", kCharContextMoved | 0x4, false},
+        {"the vertical channel at its rates", kCharContextMoved | 0x2 | 0x4, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CharContextsResetForTests();
+        Handle(-1, 0.0f, 0.0f, k.result);
+        OnFootTest_handler.setsY = true;
+        OnFootTest_handler.y = 0.75f;
+        ch.vel = {};
+        ch.wantedVel = {};
+        Release();
+        Frame();
+        EXPECT_EQ(ch.vel.y > 0.0f, k.eased) << ch.vel.y;
+        EXPECT_LE(ch.vel.y, 0.75f);
     }
 }
 

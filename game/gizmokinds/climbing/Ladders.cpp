@@ -9,7 +9,9 @@
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/DynamicLightEditor.h"
 #include "dovidaz/Maths/vuvec.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavKeeper.h"
@@ -49,7 +51,18 @@ LadderType LadderTypes_Default[2] = {
     {"", {}, 0},
 };
 
-void (*DynamicLights_DeleteLight)(void* light) = nullptr;
+namespace {
+
+// A slot's light goes back to the dynamic-light class through the class
+// registry, with the level scene's slot in the deletion record.
+void DynamicLights_deleteThroughRegistry(void* light) {
+    ObjectCreateArgs args{1, WorldInfo_Current ? WorldInfo_Current->levelSceneSlot : 0};
+    g_edClassRegistry.DeleteObject(QoDynamicLightEditor::Instance(), light, &args, 0, 0, nullptr);
+}
+
+}  // namespace
+
+void (*DynamicLights_DeleteLight)(void* light) = DynamicLights_deleteThroughRegistry;
 void (*DynamicLights_ClearLightFlag)(void* light) = nullptr;
 
 namespace {
@@ -920,6 +933,6 @@ void GizmoLadder_DescribeGrowing(int32_t kind, GizmoTypeDesc* desc) {
 void LaddersResetForTests() {
     g_ladderTypes = nullptr;
     g_ladderTypeCount = 0;
-    DynamicLights_DeleteLight = nullptr;
+    DynamicLights_DeleteLight = DynamicLights_deleteThroughRegistry;
     DynamicLights_ClearLightFlag = nullptr;
 }

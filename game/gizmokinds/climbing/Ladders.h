@@ -184,8 +184,9 @@ struct DynamicLights {
 // The record and n slots from the level arena (zeroed, 16-byte aligned);
 // null for a null or zero argument or a short arena.
 DynamicLights* DynamicLights_ReserveBufferSpace(uintptr_t* cursor, uintptr_t* end, int32_t n);
-// Deletes the lights of the slots through DynamicLights_DeleteLight (the
-// light code's; null: the slot is only cleared); count and flag 0.
+// Deletes the lights of the slots through DynamicLights_DeleteLight (by
+// default the dynamic-light class's deletion through the class registry;
+// null: the slot is only cleared); count and flag 0.
 void DynamicLights_DeleteAll(DynamicLights* lights);
 extern void (*DynamicLights_DeleteLight)(void* light);
 // Clears the flag byte of the first count lights (through

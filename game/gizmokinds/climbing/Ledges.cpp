@@ -225,11 +225,15 @@ float Ledge_speed(GameObject* ch, float v) {
 void Ledge_climbUp(GameObject* ch) {
     Ledge_record(ch, "climb up", GizmoLedge_From(ch->ctx.ctxObject));
     const float contactY = ch->ctx.ctxPoints[0].y;
+    // The rise is measured from the soles, the bottom of the body box: the
+    // jump's own reference height is the character's position, which may
+    // stand above them (Wren's by half a metre), and a rise from there
+    // leaves the feet under the ledge's top.
+    const float feet = ch->boxMin.y;
     Char_ForceJump(ch, 0, -1);
     ch->controlFlags |= kControlClimbJumped;
     ch->vel.x = ch->vel.z = 0.0f;
-    // The jump recorded its reference height: the feet at its start.
-    const float h = contactY + kLedgeClimbRise - ch->ctx.jumpBase;
+    const float h = contactY + kLedgeClimbRise - feet;
     if (h > 0.0f) {
         const float g = leap::D(ch).gravity;
         const float k = h * g * -2.0f;

@@ -5,6 +5,8 @@
 // moving apart, the exits and the let-go lock.
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qofile/qobinfile.h"
+#include "dovidaz/Effects/DynamicLightEditor.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/climbing/tests/climbing_fixture.h"
@@ -266,6 +268,33 @@ TEST_F(LaddersTest, LightSlotsComeFromTheArenaAndAreClearedAndDeleted) {
     EXPECT_EQ(lights->slots[0], nullptr);
     EXPECT_EQ(lights->count, 0);
     EXPECT_EQ(DynamicLights_ClearFlags(nullptr), 0);
+}
+
+// By default a slot's light goes back to the dynamic-light class: made
+// through the class registry, it is deleted there at the level's end.
+TEST_F(LaddersTest, TheLevelEndGivesTheSlotsLightsBackToTheLightClass) {
+    LaddersResetForTests();
+    QoDynamicLightEditor* lightClass = QoDynamicLightEditor::Instance();
+    lightClass->ResetForTests();
+    lightClass->Register();
+    std::vector<uint8_t> arena(512);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(arena.data());
+    uintptr_t end = cursor + arena.size();
+    DynamicLights* lights = DynamicLights_ReserveBufferSpace(&cursor, &end, 8);
+    ASSERT_NE(lights, nullptr);
+    ObjectCreateArgs args{1, 0};
+    for (int32_t i = 0; i < 2; ++i)
+        lights->slots[i] =
+            g_edClassRegistry.CreateObject(lightClass, nullptr, 0, 0, 0, nullptr, &args);
+    ASSERT_NE(lights->slots[1], nullptr);
+    lights->count = 2;
+    ASSERT_EQ(lightClass->CountObjects(nullptr), 2);
+    world.dynamicLights = lights;
+    Ladders_Reset(&world);
+    EXPECT_EQ(lightClass->CountObjects(nullptr), 0);
+    EXPECT_EQ(lights->slots[0], nullptr);
+    EXPECT_EQ(lights->count, 0);
+    lightClass->ResetForTests();
 }
 
 TEST_F(LaddersTest, APlayerFacingTheLadderGrabsItAndFacingAwayIsPushedOff) {

@@ -323,10 +323,13 @@ TEST_F(LedgesTest, JumpClimbsUpAndActionDropsWithoutARegrab) {
     GameObject* c = Falling({0.0f, 0.0f, 0.3f}, 2.0f);
     Frame(c);
     ASSERT_TRUE(Hanging(c));
-    // Jump: up at sqrt(h g -2), h the rise from the feet to 0.2 above the hands.
+    // Jump: up at sqrt(h g -2), h the rise from the soles (the body box's
+    // bottom, here half a metre under the position) to 0.2 above the hands.
+    c->boxMin.y = c->pos.y - 0.5f;
+    const float soles = c->boxMin.y;
     Frame(c, kPadInputJump);
     EXPECT_EQ(c->ctx.contextId, kClimbTestJumpState);
-    EXPECT_NEAR(c->vel.y, std::sqrt((2.2f - c->pos.y) * 10.0f * 2.0f), 1e-4f);
+    EXPECT_NEAR(c->vel.y, std::sqrt((2.2f - soles) * 10.0f * 2.0f), 1e-4f);
     // Hang again and let go: the same ledge is not caught again until the
     // character has been out of reach of every ledge.
     c = Falling({0.0f, 0.0f, 0.3f}, 2.0f);
