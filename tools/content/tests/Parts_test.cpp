@@ -43,33 +43,34 @@ struct PartsBlockTest : FileLayerTest {
 TEST_F(PartsBlockTest, TheFileReadsBackThroughTheGamesReader) {
     content::Files files;
     content::Error error;
-    ASSERT_TRUE(PartsTestBuild("begin parts levels/y/Y.par\n"
-                               "  def pebble\n"
-                               "    instance pebble\n"
-                               "    instance null 1\n"
-                               "    choice 1\n"
-                               "    life 4 1\n"
-                               "    fade 0.1 0.2 0.3 0.4\n"
-                               "    launch 1.5\n"
-                               "    gravity -9.8\n"
-                               "    rate 6\n"
-                               "    bounce 0.5\n"
-                               "    spread 1.5 0 0.1\n"
-                               "    velocity 0.4 0.5 1.2\n"
-                               "    burst 0.5\n"
-                               "    gap 2.5 0.5\n"
-                               "    rotation 90 0 0 0 180 0\n"
-                               "    flags 1048577\n"
-                               "    collision 4\n"
-                               "    trigger 30\n"
-                               "    tint 1 0.5 0.25\n"
-                               "    surface 2 -1.5\n"
-                               "    counts 3 0 2\n"
-                               "    bouncepart pebble\n"
-                               "    radius 0.06\n"
-                               "  spawner pebble 6 0.2 1.8 90 0 0 1 7\n"
-                               "end\n",
-                               &files, &error))
+    ASSERT_TRUE(
+        PartsTestBuild("begin parts levels/y/Y.par\n"
+                       "  def pebble\n"
+                       "    instance pebble\n"
+                       "    instance null 1\n"
+                       "    choice 1\n"
+                       "    life 4 1\n"
+                       "    fade 0.1 0.2 0.3 0.4\n"
+                       "    launch 1.5\n"
+                       "    gravity -9.8\n"
+                       "    rate 6\n"
+                       "    bounce 0.5\n"
+                       "    spread 1.5 0 0.1\n"
+                       "    velocity 0.4 0.5 1.2\n"
+                       "    burst 0.5\n"
+                       "    gap 2.5 0.5\n"
+                       "    rotation 90 0 0 0 180 0\n"
+                       "    flags 1048577\n"
+                       "    collision 4\n"
+                       "    trigger 30\n"
+                       "    tint 1 0.5 0.25\n"
+                       "    surface 2 -1.5\n"
+                       "    counts 3 0 2\n"
+                       "    bouncepart pebble\n"
+                       "    radius 0.06\n"
+                       "  spawner pebble 6 0.2 1.8 90 0 0 1 7\n"
+                       "end\n",
+                       &files, &error))
         << error.Text();
     const std::vector<uint8_t>& bytes = files.files.at("levels/y/Y.par");
     mk("levels");
