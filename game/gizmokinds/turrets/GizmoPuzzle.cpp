@@ -57,6 +57,13 @@ constinit uint32_t g_puzzleSounded = 0;
 
 GizmoPuzzle* Puzzle_of(GizmoBase* g) { return static_cast<GizmoPuzzle*>(g); }
 
+// The cursor's step for the pressed directions (left and right, up and down
+// cancel out).
+void Puzzle_cursorStep(uint32_t directions, int32_t* dx, int32_t* dy) {
+    *dx = ((directions & kPuzzleRight) ? 1 : 0) - ((directions & kPuzzleLeft) ? 1 : 0);
+    *dy = ((directions & kPuzzleDown) ? 1 : 0) - ((directions & kPuzzleUp) ? 1 : 0);
+}
+
 bool Puzzle_light(const GizmoPuzzle* p) {
     const int32_t t = GizmoPuzzle_Type(p);
     return t == 1 || t == 2;
@@ -197,14 +204,7 @@ void Puzzle_slideStep(GizmoPuzzle* p, uint32_t directions, float dt) {
     if (p->puzzleFlags & kPuzzleSolved)
         return;
     int32_t dx = 0, dy = 0;
-    if (directions & kPuzzleLeft)
-        --dx;
-    if (directions & kPuzzleRight)
-        ++dx;
-    if (directions & kPuzzleUp)
-        --dy;
-    if (directions & kPuzzleDown)
-        ++dy;
+    Puzzle_cursorStep(directions, &dx, &dy);
     const int32_t column = std::clamp(p->cursorColumn + dx, 0, 2);
     const int32_t row = std::clamp(p->cursorRow + dy, 0, 2);
     if (column == p->cursorColumn && row == p->cursorRow)
@@ -225,14 +225,7 @@ void Puzzle_inputStep(GizmoPuzzle* p, uint32_t directions, float dt) {
     if (!(p->puzzleFlags & kPuzzlePausing) && Puzzle_light(p)) {
         const int32_t last = Puzzle_gridSize(p) - 1;
         int32_t dx = 0, dy = 0;
-        if (directions & kPuzzleLeft)
-            --dx;
-        if (directions & kPuzzleRight)
-            ++dx;
-        if (directions & kPuzzleUp)
-            --dy;
-        if (directions & kPuzzleDown)
-            ++dy;
+        Puzzle_cursorStep(directions, &dx, &dy);
         const int32_t column = std::clamp(p->cursorColumn + dx, 0, last);
         const int32_t row = std::clamp(p->cursorRow + dy, 0, last);
         if (column != p->cursorColumn || row != p->cursorRow) {
