@@ -7,9 +7,4 @@ void CharLogic_LevelStart(WorldInfo*) { QoSeamCall("CharLogic_LevelStart"); }
 void Customiser_LevelStart(WorldInfo*) { QoSeamCall("Customiser_LevelStart"); }
 void AbilityEffects_LevelStart() { QoSeamCall("AbilityEffects_LevelStart"); }
 void CharAnims_ReleaseLevel(WorldInfo*) { QoSeamCall("CharAnims_ReleaseLevel"); }
-constinit int32_t CharLevelSeams_AnimIndex = 0;
-int32_t LevelAnims_Load(const char*, QoScene*, void*) {
-    QoSeamCall("LevelAnims_Load");
-    return CharLevelSeams_AnimIndex;
-}
-void CharLevelSeamsResetForTests() { CharLevelSeams_AnimIndex = 0; }
+void CharLevelSeamsResetForTests() {}

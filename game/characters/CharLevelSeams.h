@@ -15,9 +15,4 @@ void CharLogic_LevelStart(WorldInfo* world);
 void Customiser_LevelStart(WorldInfo* world);
 void AbilityEffects_LevelStart();
 void CharAnims_ReleaseLevel(WorldInfo* world);
-// Loads a level's anim file ("<path>.anm") with its scene into its anim set;
-// the set's index. Answers CharLevelSeams_AnimIndex (0 at start).
-struct QoScene;
-int32_t LevelAnims_Load(const char* path, QoScene* scene, void* animSet);
-extern int32_t CharLevelSeams_AnimIndex;
 void CharLevelSeamsResetForTests();

@@ -9,6 +9,7 @@
 #include "davade/qosound/qosoundrumble.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Effects/EmitterAnims.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/PlankChains.h"
 #include "dovidaz/Framework/GameFramework.h"
@@ -66,6 +67,7 @@
 #include "game/levels/BlastRing.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelChains.h"
+#include "game/levels/LevelEmitterAnims.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
@@ -213,6 +215,9 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         const GameObject* walker = Player_GetCharacter(0);
         Chains_Update(walker ? &walker->pos : nullptr);
         PlankChains_Report();
+        // The scene's animated instances drive their emitters.
+        Anm_UpdateAll(dt);
+        LevelEmitterAnims_Report();
         Backdrop_Update(world->backdrop);
     }
     GateRaces_Update(world);

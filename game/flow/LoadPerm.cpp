@@ -21,6 +21,7 @@
 #include "davade/qofile/qotimer.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/EmitterAnims.h"
 #include "dovidaz/Effects/GlobalEffects.h"
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Effects/PartDefs.h"
@@ -622,6 +623,8 @@ void LoadPermData_Part1() {
             PartFile_Log("stuff\\general.par",
                          Parts_ReadPartFileWithScene("stuff\\general.par", 0, nullptr));
     }
+    // No level's emitter animations yet.
+    Anm_ResetAll();
     ParticleEffectTypes_Read("stuff\\ParticleEffectTypes.txt", variant);
     {
         PermSection section("InitGameDebris");

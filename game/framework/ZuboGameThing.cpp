@@ -16,6 +16,7 @@
 #include "davade/qosound/qomusicplayer.h"
 #include "davade/qosound/qosoundrumble.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Effects/EmitterAnims.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/PtlLibrary.h"
 #include "dovidaz/Framework/FrameworkThings.h"
@@ -550,6 +551,8 @@ bool ZuboGameThing::LoadLevel() {
                       int(Particles_SlotPlacedCount(slot)));
         QoDebugPrint(line);
     }
+    // The loaded level's emitter animations run from now on.
+    Anm_ActivateSlots();
     QoMusicSetVolume(QoMusicPlayerGlobal, 1.0f, 0.0f);
     Game_LevelWon = 0;
 
@@ -1034,6 +1037,8 @@ void ZuboGameThing::LevelFrame() {
     const bool counts = Levels_QuitToHubIndex == -1 || levelExitRequested;
     if (requested && transitionDone && counts && CustomiserCharacters_UnloadStep()) {
         Levels_UnloadEffectList();
+        if (world && world->animSetIndex != -1)
+            Anm_StopSlot(world->animSetIndex);
         Particles_StopAutoEmitters();
         if (Levels_StreamingIndex != -1 && nextLevel) {
             Levels_ReleaseStreamedWorld();

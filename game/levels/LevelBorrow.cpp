@@ -8,6 +8,7 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/EmitterAnims.h"
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -25,6 +26,7 @@
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/LevelPaths.h"
+#include "game/levels/LevelEmitterAnims.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/ObjectSfx.h"
@@ -161,6 +163,7 @@ void ZuboSet::Release() {
     if (editorScene >= 0)
         g_levelEditor.RemoveScene(editorScene, nullptr);
     editorScene = -1;
+    LevelEmitterAnims_Release(animation);
     animation = -1;
     if (scene)
         QoSceneFree(scene);
@@ -305,7 +308,7 @@ ZuboSet* ZuboSetCollection::AddSet(const char* levelName, int32_t archive, uintp
         set->gizmoFlow =
             LoadGizFlow(loader, static_cast<GizmoSet*>(set->gizmoSet), file, nullptr, 0);
     if (havePath && LevelBorrow_format(file, "%s.anm", set->basePath) && QoFileExists(file))
-        set->animation = LevelAnims_Load(set->basePath, set->scene, set->animSys);
+        set->animation = Anm_Load(file, set->scene);
     GizFlow_RelinkGizmos(set->gizmoFlow);
 
     // 5: kept or not, listed; its item types and its sounds.

@@ -40,7 +40,7 @@ struct ZuboSet {
     char basePath[kZuboSetPathSize];  // "levels\" + dir + "\" + file
     QoScene* scene;                   // its ".gsc" scene, null when none
     int32_t editorScene;              // level-editor registration, -1 none
-    int32_t animation;                // ".anm" texture-animation handle, -1 none
+    int32_t animation;                // its ".anm" emitter-animation slot, -1 none
     void* gizmoSet;                   // CreateGizmoSys's set, null when none
     GIZFLOW* gizmoFlow;               // LoadGizFlow's flow, null when none
     ZuboSpecialList* specials;        // the set's special objects

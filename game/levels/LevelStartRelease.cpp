@@ -72,6 +72,7 @@
 #include "game/interactions/StartPlaces.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/levels/LevelEmitterAnims.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/levels/LevelReleaseSeams.h"
@@ -499,6 +500,7 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
         world->charModels = nullptr;
     }
     LevelResourceEntry_Release(world);
+    LevelEmitterAnims_Release(world->animSetIndex);
     world->animSetIndex = -1;
 
     // 6: the front end's kept slots.
@@ -608,7 +610,7 @@ void WorldInfo_LoadLevelAnims(WorldInfo* world) {
     const int n = std::snprintf(file, sizeof file, "%s.anm", world->levelPath);
     if (n < 0 || n >= int(sizeof file) || !QoFileExists(file))
         return;
-    world->animSetIndex = LevelAnims_Load(world->levelPath, world->levelScene, world->gameAnimSys);
+    world->animSetIndex = LevelEmitterAnims_Load(file, world->levelScene, world->particleSlot);
 }
 
 void WorldInfo_ReadEquivalentObjects(WorldInfo* world, char* levelText) {

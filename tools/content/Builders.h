@@ -36,5 +36,7 @@ bool BuildCutscene(const Block& block, Files& files, Error* error);
 // "parts": a part file (".par", version 20) of part definitions and placed
 // spawners (Parts.cpp).
 bool BuildParts(const Block& block, Files& files, Error* error);
+// "anm": a level's emitter animations (".anm", version 6) (Anims.cpp).
+bool BuildAnims(const Block& block, Files& files, Error* error);
 
 }  // namespace content

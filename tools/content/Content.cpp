@@ -88,7 +88,7 @@ constexpr BuilderEntry kBuilders[] = {
     {"gizmos", BuildGizmos, false},       {"scene", BuildScene, false},
     {"particles", BuildParticles, false}, {"lights", BuildLights, false},
     {"font", BuildFont, false},           {"cutscene", BuildCutscene, false},
-    {"parts", BuildParts, false},
+    {"parts", BuildParts, false},         {"anm", BuildAnims, false},
 };
 
 const BuilderEntry* ContentFindEntry(const std::string& kind) {

@@ -11,6 +11,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/EmitterAnims.h"
 #include "dovidaz/Framework/FrameworkLevelSeams.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Framework/WorldQuery.h"
@@ -89,6 +90,7 @@ protected:
         CharLevelSeamsResetForTests();
         HudLevelSeamsResetForTests();
         FrameworkLevelSeamsResetForTests();
+        AnmResetForTests();
         ApiMenu_Reset();
         level = LevelData{};
         level.index = 0;
@@ -105,6 +107,7 @@ protected:
         CharLevelSeamsResetForTests();
         HudLevelSeamsResetForTests();
         FrameworkLevelSeamsResetForTests();
+        AnmResetForTests();
         ApiMenu_Reset();
         WaterRingsResetForTests();
         ReinsResetForTests();
@@ -134,11 +137,11 @@ protected:
         QoSpecialFind(&scene, &h, name);
         return h;
     }
-    // The level's "%s.anm" file.
+    // The level's "%s.anm" file: version 6, no records.
     void PutAnims() {
         mk("levels");
         mk("levels/yard");
-        put("levels/yard/Yard.anm", "anims");
+        put("levels/yard/Yard.anm", std::string("\x06\0\0\0\0\0\0\0", 8));
     }
     // Gives the world an arena of `bytes`.
     void Arena(size_t bytes) {
@@ -200,7 +203,6 @@ const std::vector<std::string> kStartSteps = {
     "ApiMenu_Reset",
     "ApiMenu_PushPage",
     "hook hud",
-    "LevelAnims_Load",
     "hook overlay",
     "hook start2",
     "InteractiveDisplays_LevelStart",
@@ -229,7 +231,10 @@ TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
     };
     LevelStart_Hooks.colourOverlayReset = [] { QoSeamCall("hook overlay"); };
     LevelStart_Hooks.start2 = [](WorldInfo*) { QoSeamCall("hook start2"); };
-    CharLevelSeams_AnimIndex = 7;
+    // The level's anims load into the first free slot of the table.
+    MakeScene({});
+    for (int32_t s = 0; s < 7; ++s)
+        g_anmTable.slots[s].inUse = 1;
     Hud_SmoothedValues[0] = Hud_SmoothedValues[1] = Hud_SmoothedValues[2] = 5.0f;
     SoundInterface_State.current[0] = 9;
     SoundInterface_State.current[199] = 8;
@@ -380,7 +385,7 @@ TEST_F(LevelStartReleaseTest, StartSkipsWhatTheLevelLacks) {
     WorldInfo_StartLevel(&world);
     for (const char* name :
          {"Particles_SelectSet", "Effects_SelectSet", "Particles_SelectSecondSet",
-          "CritterPit_LevelStart", "Pholm_PreAllocate", "LevelAnims_Load"})
+          "CritterPit_LevelStart", "Pholm_PreAllocate"})
         EXPECT_EQ(QoSeamCalls(name), 0) << name;
     EXPECT_EQ(world.animSetIndex, -1);
     // Without a HUD hook all three values are reset.
@@ -438,35 +443,48 @@ TEST_F(LevelStartReleaseTest, AreaWordsAndTheMenuPage) {
 
 TEST_F(LevelStartReleaseTest, CutSceneLevelsKeepThePendingLevelAndLoadNoAnims) {
     PutAnims();
+    MakeScene({});
     struct Case {
         uint32_t flags;
         bool cutScene;
     };
     for (const Case& c : {Case{0, false}, Case{0x20, true}, Case{0x40, true}, Case{0x80, true}}) {
         QoSeamsResetForTests();
+        Anm_ResetAll();
         level.flags = c.flags;
         world.animSetIndex = -1;
         LevelStart_Game.pendingLevel = 3;
         WorldInfo_StartLevel(&world);
-        EXPECT_EQ(QoSeamCalls("LevelAnims_Load"), c.cutScene ? 0 : 1) << c.flags;
+        EXPECT_EQ(world.animSetIndex, c.cutScene ? -1 : 0) << c.flags;
         EXPECT_EQ(LevelStart_Game.pendingLevel, c.cutScene ? 3 : 0) << c.flags;
     }
 }
 
 TEST_F(LevelStartReleaseTest, LoadLevelAnimsOnlyOnceAndOnlyWithTheFile) {
+    MakeScene({});
+    world.particleSlot = 2;
     WorldInfo_LoadLevelAnims(&world);  // no file
-    EXPECT_EQ(QoSeamCalls("LevelAnims_Load"), 0);
     EXPECT_EQ(world.animSetIndex, -1);
+    EXPECT_EQ(g_anmTable.slots[0].inUse, 0);
 
+    // The file loads for the level scene; its slot keeps the level's
+    // particle slot.
     PutAnims();
-    CharLevelSeams_AnimIndex = 5;
     WorldInfo_LoadLevelAnims(&world);
-    EXPECT_EQ(world.animSetIndex, 5);
-    CharLevelSeams_AnimIndex = 9;
+    EXPECT_EQ(world.animSetIndex, 0);
+    EXPECT_EQ(g_anmTable.slots[0].scene, &scene);
+    EXPECT_EQ(g_anmTable.slots[0].value, 2);
     WorldInfo_LoadLevelAnims(&world);  // the index is set: nothing
-    EXPECT_EQ(QoSeamCalls("LevelAnims_Load"), 1);
-    EXPECT_EQ(world.animSetIndex, 5);
+    EXPECT_EQ(g_anmTable.slots[1].inUse, 0);
+    EXPECT_EQ(world.animSetIndex, 0);
     WorldInfo_LoadLevelAnims(nullptr);
+
+    // Without a scene the file is refused.
+    WorldInfo other = world;
+    other.animSetIndex = -1;
+    other.levelScene = nullptr;
+    WorldInfo_LoadLevelAnims(&other);
+    EXPECT_EQ(other.animSetIndex, -1);
 }
 
 const std::vector<std::string> kReleaseSteps = {"CollectionSet_Destroy",
@@ -533,6 +551,8 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     World_SetCollisionScene(world.camScene, nullptr);
     // The framework hears the release.
     auto framework = std::make_unique<ZuboGameFramework>();
+    // Its anims' slot is freed with it.
+    g_anmTable.slots[4] = {1, 1, &levelScene, -1};
     world.animSetIndex = 4;
     level.flags = kLevelFlagTitles;
     level.flags2 = kLevelFlag2BuiltByBuilder;
@@ -554,6 +574,8 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
         EXPECT_EQ(p, nullptr);
     EXPECT_EQ(world.levelSceneSlot, -1);
     EXPECT_EQ(world.animSetIndex, -1);
+    EXPECT_EQ(g_anmTable.slots[4].inUse, 0);
+    EXPECT_EQ(g_anmTable.slots[4].scene, nullptr);
     // The level record stays: the game reads it to choose the next level.
     EXPECT_EQ(world.level, &level);
 
