@@ -371,6 +371,24 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
               1)
         << log;
 
+    // The yard's emitter animations: the rail track's marker carries an
+    // emitter of sparks, which runs 0.2 m above it wherever the marker has
+    // gone round its loop (the marker takes 12 s for its 128 m).
+    EXPECT_EQ(CountLines(log, "emitter anims levels\\yard\\Yard.anm: slot 0, 1 records"), 1) << log;
+    {
+        const std::string sparks =
+            "emitter anim rail_track after 90 frames: 1 of 1 emitters running, the first ";
+        const size_t at = log.find(sparks);
+        ASSERT_NE(at, std::string::npos) << log;
+        float off = -1.0f, moved = -1.0f;
+        ASSERT_EQ(std::sscanf(log.c_str() + at + sparks.size(),
+                              "%f m from it, which moved %f m since frame 30", &off, &moved),
+                  2)
+            << log.substr(at, 200);
+        EXPECT_NEAR(off, 0.2f, 0.05f) << log.substr(at, 200);
+        EXPECT_GT(moved, 1.0f) << log.substr(at, 200);
+    }
+
     // The level loaded: the game's own line at the level start names what of
     // it is in place. Only the yard starts, and only once.
     const std::string line =
