@@ -175,6 +175,13 @@ void EmitterAnims_runEntries(AnimEmitterRecord& r, const QoHSpecial* handle, con
         EmitterAnims_releaseAll(r);
 }
 
+// Elements from+1 .. n-1 of an entry array move down by one.
+template <typename T>
+void EmitterAnims_shift(T (&a)[kAnmEntries], int32_t from, int32_t n) {
+    if (from + 1 < n)
+        std::memmove(&a[from], &a[from + 1], size_t(n - from - 1) * sizeof a[0]);
+}
+
 bool EmitterAnims_switchOn(int32_t index) {
     // An index outside the switch table reads as no switch: off.
     return index >= 0 && index < kParticleSwitches && g_particleSwitches[index] != 0;
@@ -489,16 +496,14 @@ void Anm_RemoveEmitter(int32_t record, int32_t entry) {
     AnimEmitterRecord& r = g_anmTable.records[record];
     if (entry < 0 || entry >= r.emitterCount)
         return;
-    for (int32_t j = entry; j + 1 < r.emitterCount; ++j) {
-        std::memcpy(r.entryNames[j], r.entryNames[j + 1], kAnmNameSize);
-        r.entryTypes[j] = r.entryTypes[j + 1];
-        r.entryBursts[j] = r.entryBursts[j + 1];
-        r.entryPlayOnly[j] = r.entryPlayOnly[j + 1];
-        r.entryHandles[j] = r.entryHandles[j + 1];
-        r.entryOffsets[j] = r.entryOffsets[j + 1];
-        r.entryAngles[j][0] = r.entryAngles[j + 1][0];
-        r.entryAngles[j][1] = r.entryAngles[j + 1][1];
-    }
+    const int32_t n = r.emitterCount;
+    EmitterAnims_shift(r.entryNames, entry, n);
+    EmitterAnims_shift(r.entryTypes, entry, n);
+    EmitterAnims_shift(r.entryBursts, entry, n);
+    EmitterAnims_shift(r.entryPlayOnly, entry, n);
+    EmitterAnims_shift(r.entryHandles, entry, n);
+    EmitterAnims_shift(r.entryOffsets, entry, n);
+    EmitterAnims_shift(r.entryAngles, entry, n);
     --r.emitterCount;
     r.entryTypes[r.emitterCount] = -1;
     r.entryHandles[r.emitterCount] = -1;  // its emitter moved down (or was released)
@@ -510,13 +515,12 @@ void Anm_RemoveEvent(int32_t record, int32_t entry) {
     AnimEmitterRecord& r = g_anmTable.records[record];
     if (entry < 0 || entry >= r.eventCount)
         return;
-    for (int32_t j = entry; j + 1 < r.eventCount; ++j) {
-        std::memcpy(r.eventNames[j], r.eventNames[j + 1], kAnmNameSize);
-        r.eventIds[j] = r.eventIds[j + 1];
-        r.eventModes[j] = r.eventModes[j + 1];
-        r.eventTimes[j] = r.eventTimes[j + 1];
-        r.eventOffsets[j] = r.eventOffsets[j + 1];
-    }
+    const int32_t n = r.eventCount;
+    EmitterAnims_shift(r.eventNames, entry, n);
+    EmitterAnims_shift(r.eventIds, entry, n);
+    EmitterAnims_shift(r.eventModes, entry, n);
+    EmitterAnims_shift(r.eventTimes, entry, n);
+    EmitterAnims_shift(r.eventOffsets, entry, n);
     --r.eventCount;
 }
 

@@ -148,17 +148,6 @@ bool AnimsLine(std::vector<AnimsRecord>& records, const Line& line, Error* error
     return true;
 }
 
-struct AnimsBytes {
-    std::vector<uint8_t> out;
-    void Raw(const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        out.insert(out.end(), b, b + n);
-    }
-    void Int(int32_t v) { Raw(&v, 4); }
-    void Float(float v) { Raw(&v, 4); }
-    void Short(int16_t v) { Raw(&v, 2); }
-};
-
 }  // namespace
 
 bool BuildAnims(const Block& block, Files& files, Error* error) {
@@ -166,7 +155,7 @@ bool BuildAnims(const Block& block, Files& files, Error* error) {
     for (const Line& line : block.lines)
         if (!AnimsLine(records, line, error))
             return false;
-    AnimsBytes b;
+    ByteWriter b;
     b.Int(kAnmVersionMax);
     b.Int(int32_t(records.size()));
     for (const AnimsRecord& r : records) {

@@ -92,6 +92,19 @@ bool ReadNumbers(const Line& line, size_t first, size_t count, float* out, Error
 // The first line of the block with this keyword, or null.
 const Line* FindLine(const Block& block, const char* keyword);
 
+// The bytes of a binary file, values appended little-endian (as this
+// machine keeps them).
+struct ByteWriter {
+    std::vector<uint8_t> out;
+    void Raw(const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        out.insert(out.end(), b, b + n);
+    }
+    void Int(int32_t v) { Raw(&v, 4); }
+    void Float(float v) { Raw(&v, 4); }
+    void Short(int16_t v) { Raw(&v, 2); }
+};
+
 // Reads a description file into blocks.
 bool ParseFile(const std::string& path, std::vector<Block>* blocks, Error* error);
 bool ParseText(const std::string& fileName, const std::string& text, std::vector<Block>* blocks,

@@ -230,15 +230,7 @@ void PartsDefaults(PartDef& d, PartsDefNames& n) {
     d.radius = 0.1f;
 }
 
-struct PartsBytes {
-    std::vector<uint8_t> out;
-    void Raw(const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        out.insert(out.end(), b, b + n);
-    }
-    void Int(int32_t v) { Raw(&v, 4); }
-    void Float(float v) { Raw(&v, 4); }
-    void Short(int16_t v) { Raw(&v, 2); }
+struct PartsBytes : ByteWriter {
     void Name(const char (&name)[16]) { Raw(name, 16); }
 };
 
