@@ -26,14 +26,14 @@ struct SampleWalk {
     const uint8_t* anim;
     QoAnimHeader h;
     const uint8_t* masks;
-    const uint8_t* codes;       // next code
-    const uint8_t* block;       // the key's group
+    const uint8_t* codes;               // next code
+    const uint8_t* block;               // the key's group
     const QoAnimDecoderEntry* entries;  // as bytes: read through QoAnimLoad
-    uint32_t cursor;             // key-data bytes into the group
-    uint32_t entry;              // decoder entries used
+    uint32_t cursor;                    // key-data bytes into the group
+    uint32_t entry;                     // decoder entries used
     uint32_t groupsAfter;
     uint32_t codeMask;
-    int32_t key;   // within the group
+    int32_t key;  // within the group
     float u;
 
     void Start(const void* a, float time) {
@@ -82,36 +82,43 @@ struct SampleWalk {
             return QoAnimLoad<float>(anim + table + size_t(code) * 4);
         }
         return float(QoAnimLoad<uint16_t>(anim + h.constOfs + (ptrdiff_t(code) - 16) * 2)) *
-                   h.scale + h.bias;
+                   h.scale +
+               h.bias;
     }
     // Evaluates one code at the key; *constant tells whether it was one.
     float Eval(uint32_t code, bool* constant) {
         *constant = false;
         QoAnimGroupRef ref{block + cursor, h.blockStride, groupsAfter};
         switch (code) {
-        case 6: {
-            QoAnimDecoderEntry e = Entry();
-            float v = QoAnimDecodeCode6(ref, key, u, &e);
-            cursor += 4;
-            ++entry;
-            return v;
-        }
-        case 7: {
-            QoAnimDecoderEntry e = Entry();
-            float v = QoAnimDecodeCode7(ref, key, u, &e);
-            cursor += 8;
-            ++entry;
-            return v;
-        }
-        case 11: {
-            float a, b;
-            Float11(&a, &b);
-            cursor += 16;
-            return a + (b - a) * u;
-        }
-        case 14: *constant = true; return 0.0f;
-        case 15: *constant = true; return 1.0f;
-        default: *constant = true; return Constant(code);
+            case 6: {
+                QoAnimDecoderEntry e = Entry();
+                float v = QoAnimDecodeCode6(ref, key, u, &e);
+                cursor += 4;
+                ++entry;
+                return v;
+            }
+            case 7: {
+                QoAnimDecoderEntry e = Entry();
+                float v = QoAnimDecodeCode7(ref, key, u, &e);
+                cursor += 8;
+                ++entry;
+                return v;
+            }
+            case 11: {
+                float a, b;
+                Float11(&a, &b);
+                cursor += 16;
+                return a + (b - a) * u;
+            }
+            case 14:
+                *constant = true;
+                return 0.0f;
+            case 15:
+                *constant = true;
+                return 1.0f;
+            default:
+                *constant = true;
+                return Constant(code);
         }
     }
     void Float11(float* a, float* b) const {
@@ -124,27 +131,27 @@ struct SampleWalk {
         *constant = false;
         QoAnimGroupRef ref{block + cursor, h.blockStride, groupsAfter};
         switch (code) {
-        case 6: {
-            QoAnimDecoderEntry e = Entry();
-            QoAnimDecodeCode6Pair(ref, key, &e, a, b);
-            cursor += 4;
-            ++entry;
-            return;
-        }
-        case 7: {
-            QoAnimDecoderEntry e = Entry();
-            QoAnimDecodeCode7Pair(ref, key, &e, a, b);
-            cursor += 8;
-            ++entry;
-            return;
-        }
-        case 11:
-            Float11(a, b);
-            cursor += 16;
-            return;
-        default:
-            *a = *b = Eval(code, constant);
-            return;
+            case 6: {
+                QoAnimDecoderEntry e = Entry();
+                QoAnimDecodeCode6Pair(ref, key, &e, a, b);
+                cursor += 4;
+                ++entry;
+                return;
+            }
+            case 7: {
+                QoAnimDecoderEntry e = Entry();
+                QoAnimDecodeCode7Pair(ref, key, &e, a, b);
+                cursor += 8;
+                ++entry;
+                return;
+            }
+            case 11:
+                Float11(a, b);
+                cursor += 16;
+                return;
+            default:
+                *a = *b = Eval(code, constant);
+                return;
         }
     }
     // The rotation group as a quaternion (three codes read).
@@ -157,10 +164,12 @@ struct SampleWalk {
             allConst = allConst && constant;
         }
         QoQuat qa, qb;
-        QoQuatFromEulerXYZ(&qa, QoAnimRadToAngle(a[0]), QoAnimRadToAngle(a[1]), QoAnimRadToAngle(a[2]));
+        QoQuatFromEulerXYZ(&qa, QoAnimRadToAngle(a[0]), QoAnimRadToAngle(a[1]),
+                           QoAnimRadToAngle(a[2]));
         if (allConst)
             return qa;
-        QoQuatFromEulerXYZ(&qb, QoAnimRadToAngle(b[0]), QoAnimRadToAngle(b[1]), QoAnimRadToAngle(b[2]));
+        QoQuatFromEulerXYZ(&qb, QoAnimRadToAngle(b[0]), QoAnimRadToAngle(b[1]),
+                           QoAnimRadToAngle(b[2]));
         QoQuat q;
         QoQuatLerpShortest(&q, &qa, &qb, u);
         QoQuatNormalise(&q, &q);
@@ -240,8 +249,8 @@ float SampleShortWay(float d) {
     return d;
 }
 
-int32_t BlendImpl(const void* anim, float time, QoAnimPose* pose, float weight,
-                  int32_t maxJoints, int32_t startJoint, QoAnimRootRecord* root, bool quat) {
+int32_t BlendImpl(const void* anim, float time, QoAnimPose* pose, float weight, int32_t maxJoints,
+                  int32_t startJoint, QoAnimRootRecord* root, bool quat) {
     if (!QoAnimIsVersioned(anim) || !pose || !pose->values || startJoint < 0)
         return 0;
     SampleWalk w;
@@ -357,10 +366,9 @@ int32_t QoAnimSampleQuat(const void* anim, float time, QoAnimPose* pose, int32_t
     return SampleImpl(anim, time, pose, maxJoints, startJoint, wanted, skel, true);
 }
 
-int32_t QoAnimBlend(const void* anim, float time, QoAnimPose* pose, float weight,
-                    int32_t maxJoints, int32_t startJoint, QoAnimRootRecord* root) {
-    return BlendImpl(anim, time, pose, weight, maxJoints, startJoint, root,
-                     pose && pose->quatForm);
+int32_t QoAnimBlend(const void* anim, float time, QoAnimPose* pose, float weight, int32_t maxJoints,
+                    int32_t startJoint, QoAnimRootRecord* root) {
+    return BlendImpl(anim, time, pose, weight, maxJoints, startJoint, root, pose && pose->quatForm);
 }
 
 int32_t QoAnimBlendQuat(const void* anim, float time, QoAnimPose* pose, float weight,
@@ -571,4 +579,30 @@ int32_t QoAnimSampleJoints(QoAnimPose* pose, const void* anim, float time, int32
         *root = {{v[0], v[1], -v[2], 0}, {v[4], v[5], v[6], v[7]}, {v[8], v[9], v[10]}};
     }
     return 0;
+}
+
+int32_t QoAnimSampleJointSubset(const uint8_t* joints, QoSkeleton* skel, QoMtx* out,
+                                const QoMtx* matrix, const void* anim, float frame) {
+    QoAnimPose* pose = g_qoAnimDefaultPose;
+    if (!joints || !skel || !skel->joints || !out || !pose || !QoAnimIsVersioned(anim))
+        return 0;
+    uint8_t wanted[256] = {};
+    int32_t highest = -1;
+    for (int32_t i = 0; i < 256 && joints[i] != kQoSkelNoJoint; ++i) {
+        const int32_t j = joints[i];
+        if (j >= skel->jointCount)
+            continue;
+        highest = j > highest ? j : highest;
+        for (int32_t p = j; p != kQoSkelRoot && !wanted[p]; p = QoSkelParent(skel, p))
+            wanted[p] = 1;
+    }
+    if (highest < 0)
+        return 0;
+    const int32_t saved = skel->jointCount;
+    skel->jointCount = highest + 1;
+    pose->jointCount = SamplePoseJoints(anim, *pose);
+    QoAnimSample(anim, frame - 1.0f, pose, skel->jointCount, 0, wanted, skel);
+    QoAnimPoseToMtx(matrix, pose, skel, out, nullptr, nullptr);
+    skel->jointCount = saved;
+    return 1;
 }
