@@ -70,7 +70,7 @@ BENCHMARK(BM_SortBatchEngine);
 // The same keys, std::sort nearest first, the same write.
 void BM_SortBatchStd(benchmark::State& state) {
     SortBatchBenchInput in;
-    std::vector<std::pair<float, int32_t>> work(size_t(kSortBatchBenchItems));
+    std::vector<std::pair<float, int32_t>> work(static_cast<size_t>(kSortBatchBenchItems));
     const QoVec4 camera = QoRndrView.cameraPosition;
     for (auto _ : state) {
         for (int32_t i = 0; i < kSortBatchBenchItems; ++i) {
