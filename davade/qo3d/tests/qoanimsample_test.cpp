@@ -29,6 +29,15 @@ Chan Code6(std::vector<uint32_t> base, uint16_t frac) {
 
 // Five joints whose first three use code-7, code-6 and code-11 channels and
 // unanimated groups, then two more animated joints; 8 frames over a span of 8.
+// Five joints like the given one in two chains from joint 0: 0-1-2, 0-3-4.
+std::vector<QoSkelJoint> FiveJointChains(const QoSkelJoint& like) {
+    std::vector<QoSkelJoint> five(5, like);
+    const uint8_t parents[5] = {255, 0, 1, 0, 3};
+    for (int32_t j = 0; j < 5; ++j)
+        five[j].parent = parents[j];
+    return five;
+}
+
 AnimWriter FiveJoints() {
     AnimWriter w;
     w.frames = 8;
@@ -239,10 +248,7 @@ TEST_F(AnimSampleTest, QuaternionSamplingInterpolatesAndNormalises) {
 
 TEST_F(AnimSampleTest, MatricesWholePartAndBlendedAgreeWithThePoseRoutines) {
     std::vector<uint8_t> a = FiveJoints().Build();
-    std::vector<QoSkelJoint> five(5, joints[0]);
-    const uint8_t parents[5] = {255, 0, 1, 0, 3};
-    for (int32_t j = 0; j < 5; ++j)
-        five[j].parent = parents[j];
+    std::vector<QoSkelJoint> five = FiveJointChains(joints[0]);
     QoSkeleton s5 = {5, five.data(), 0, nullptr};
     QoMtx whole[5], part[5], blended[5];
     QoAnimJointMatricesNoRoot(&s5, a.data(), 3.25f, 0, nullptr, whole);
@@ -404,10 +410,7 @@ TEST_F(AnimSampleTest, CopyToBufferChecksAndMovesTheCursor) {
 // matrices as the highest listed joint needs; the joint count comes back.
 TEST_F(AnimSampleTest, ASubsetSamplesTheListedJointsAndTheirParents) {
     std::vector<uint8_t> a = FiveJoints().Build();
-    std::vector<QoSkelJoint> five(5, joints[0]);
-    const uint8_t parents[5] = {255, 0, 1, 0, 3};
-    for (int32_t j = 0; j < 5; ++j)
-        five[j].parent = parents[j];
+    std::vector<QoSkelJoint> five = FiveJointChains(joints[0]);
     QoSkeleton s5 = {5, five.data(), 0, nullptr};
     QoMtx whole[5];
     QoAnimJointMatricesNoRoot(&s5, a.data(), 3.25f, 0, nullptr, whole);
