@@ -7,6 +7,7 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qoeffecttex.h"
 #include "davade/qo3d/qomoviefile.h"
+#include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorndrhelpers.h"
 #include "davade/qo3d/qoscenetargets.h"
 #include "davade/qocore/qocritsect.h"
@@ -422,6 +423,17 @@ int32_t QoMovieGrabReadBackBuffer() {
         copy->release();
     QoCritSectLeave(QoDeviceLock);
     return ok;
+}
+
+void QoMovieGrabSetMode(int32_t mode) {
+    QoMovieGrab.mode = mode;
+    QoFilterTimeSwitch = 0;
+}
+
+void QoMovieGrabSetModeStarted(int32_t mode) {
+    QoMovieGrab.mode = mode;
+    if (mode)
+        QoMovieGrab.enabled = 1;
 }
 
 void QoMovieGrabFrameStep() { QoMovieGrabFrame(); }

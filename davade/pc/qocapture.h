@@ -86,6 +86,12 @@ void QoMovieGrabSetVideoMode(int32_t video, int32_t compressed);
 // set. 0 when there is no device, the format is not 4 bytes a pixel or the
 // frame does not fit.
 int32_t QoMovieGrabReadBackBuffer();
+// Stores the mode word the grabber reads (the kQoMovieGrab* values) and
+// clears the frame end's sub-step-applied switch (QoFilterTimeSwitch).
+void QoMovieGrabSetMode(int32_t mode);
+// The same without touching the switch; a non-zero mode also starts the
+// grabber (enabled).
+void QoMovieGrabSetModeStarted(int32_t mode);
 void QoMovieGrabResetForTests();
 
 // ---------------------------------------------------------------------------

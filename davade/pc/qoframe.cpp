@@ -23,6 +23,7 @@
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qorndrservices.h"
 #include "davade/qo3d/qoscenelights.h"
 #include "davade/qo3d/qotexanim.h"
 #include "davade/qocore/qocritsect.h"
@@ -187,6 +188,9 @@ int QoSystemTick(int) {
     FrameRun(steps.controllerFrameStart);
 
     FrameTakeLocks();
+    // Under the device lock: the render side's next shading-context
+    // selection takes effect whatever it selected before.
+    QoRndrSetShadingContext(-1);
     FramePumpMessages();
     FrameHandOver();
     // The close message may have released them already (QoWindowClose).

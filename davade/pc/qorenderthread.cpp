@@ -399,6 +399,8 @@ void QoRenderFrame() {
     // The jobs the frame queued (deformed vertices and the like) are done
     // before anything is drawn.
     QoRndrWaitJobs();
+    // The frame's first shading-context selection always takes effect.
+    QoRndrSetShadingContext(-1);
 
     QoRndrFrameConstants.time[0] = QoRenderClock.load(std::memory_order_relaxed);
     QoRndrFrameStart();

@@ -572,3 +572,29 @@ int32_t QoAnimSampleJoints(QoAnimPose* pose, const void* anim, float time, int32
     }
     return 0;
 }
+
+int32_t QoAnimSampleJointSubset(const uint8_t* joints, QoSkeleton* skel, QoMtx* out,
+                                const QoMtx* matrix, const void* anim, float frame) {
+    QoAnimPose* pose = g_qoAnimDefaultPose;
+    if (!joints || !skel || !skel->joints || !out || !pose || !QoAnimIsVersioned(anim))
+        return 0;
+    uint8_t wanted[256] = {};
+    int32_t highest = -1;
+    for (int32_t i = 0; i < 256 && joints[i] != kQoSkelNoJoint; ++i) {
+        const int32_t j = joints[i];
+        if (j >= skel->jointCount)
+            continue;
+        highest = j > highest ? j : highest;
+        for (int32_t p = j; p != kQoSkelRoot && !wanted[p]; p = QoSkelParent(skel, p))
+            wanted[p] = 1;
+    }
+    if (highest < 0)
+        return 0;
+    const int32_t saved = skel->jointCount;
+    skel->jointCount = highest + 1;
+    pose->jointCount = SamplePoseJoints(anim, *pose);
+    QoAnimSample(anim, frame - 1.0f, pose, skel->jointCount, 0, wanted, skel);
+    QoAnimPoseToMtx(matrix, pose, skel, out, nullptr, nullptr);
+    skel->jointCount = saved;
+    return 1;
+}

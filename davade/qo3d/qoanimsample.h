@@ -100,3 +100,13 @@ int32_t QoAnimJointSampleSimple(const void* anim, int32_t joint, float time, QoM
 int32_t QoAnimSampleJoints(QoAnimPose* pose, const void* anim, float time, int32_t sample,
                            float weight, int32_t startJoint, const QoSkeleton* skel,
                            QoAnimRootRecord* root);
+
+// Samples only the listed joints (a list ended by kQoSkelNoJoint; joints the
+// skeleton does not have are skipped, at most 256 entries read) and their
+// parents: the skeleton's joint count is the highest listed joint + 1 for
+// the call, the default pose samples the animation at frame - 1 for those
+// joints, and the pose becomes that many matrices at `out` under the matrix
+// (QoAnimPoseToMtx: its two form bytes choose the routine). 1 when done; 0
+// for no listed joint, no default pose or an unversioned animation.
+int32_t QoAnimSampleJointSubset(const uint8_t* joints, QoSkeleton* skel, QoMtx* out,
+                                const QoMtx* matrix, const void* anim, float frame);

@@ -167,6 +167,74 @@ int32_t QoDeformNormaliseJob(const QoMeshDeform* d, QoDeformJob* job) {
     return 1;
 }
 
+int32_t QoDeformCardJob(const QoMeshDeform* d, QoDeformJob* job) {
+    const QoDeformCards& c = d->cards;
+    int32_t first = 0, end = 0;
+    MeshDeformRange(job, c.groups && c.cards && c.outCards ? c.groupCount : 0, &first, &end);
+    int32_t written = 0;
+    for (int32_t g = first; g < end; ++g) {
+        const QoDeformCardGroup& group = c.groups[g];
+        const int32_t t = group.triangle;
+        if (!d->indices || t < 0 || t >= d->triangleCount || group.count < 0 || group.first < 0 ||
+            group.first > c.cardCount - group.count)
+            continue;
+        const uint16_t* tri = d->indices + size_t(t) * 3;
+        if (tri[0] >= d->vertexCount || tri[1] >= d->vertexCount || tri[2] >= d->vertexCount)
+            continue;
+        const QoDeformOutVertex* v[3] = {&d->out[tri[0]], &d->out[tri[1]], &d->out[tri[2]]};
+        for (int32_t k = group.first; k < group.first + group.count; ++k) {
+            const QoDeformCard& card = c.cards[k];
+            const float* w = card.barycentric;
+            float at[3], n3[3], t3[3];
+            for (int32_t i = 0; i < 3; ++i) {
+                at[i] =
+                    w[0] * v[0]->position[i] + w[1] * v[1]->position[i] + w[2] * v[2]->position[i];
+                n3[i] = w[0] * v[0]->normal[i] + w[1] * v[1]->normal[i] + w[2] * v[2]->normal[i];
+                t3[i] = w[0] * v[0]->tangent[i] + w[1] * v[1]->tangent[i] + w[2] * v[2]->tangent[i];
+            }
+            const MeshDeformV3 n = MeshDeformUnit({n3[0], n3[1], n3[2]});
+            const MeshDeformV3 x = MeshDeformUnit({-t3[0], -t3[1], -t3[2]});
+            const MeshDeformV3 y = MeshDeformCross(n, x);
+            // Corners 1 to 3 bent by the joints, each from the one before.
+            float corner[4][3];
+            std::memcpy(corner, card.corners, sizeof corner);
+            if (card.jointCount > 0 && c.joints && c.jointCount >= 2)
+                for (int32_t i = 1; i < 4; ++i) {
+                    const float delta[3] = {card.corners[i][0] - card.corners[i - 1][0],
+                                            card.corners[i][1] - card.corners[i - 1][1],
+                                            card.corners[i][2] - card.corners[i - 1][2]};
+                    float moved[3] = {corner[i - 1][0], corner[i - 1][1], corner[i - 1][2]};
+                    for (int32_t r = 0; r < card.jointCount && r < 3; ++r) {
+                        if (card.joints[r] >= c.jointCount)
+                            continue;
+                        float turned[3];
+                        MeshDeformTransform(delta, c.joints[card.joints[r]], false, turned);
+                        const float s = float(card.jointWeights[r]) / 255.0f;
+                        moved[0] += s * turned[0];
+                        moved[1] += s * turned[1];
+                        moved[2] += s * turned[2];
+                    }
+                    std::memcpy(corner[i], moved, sizeof moved);
+                }
+            QoDeformOutCard& o = c.outCards[k];
+            for (int32_t i = 0; i < 4; ++i) {
+                const float* p = corner[i];
+                o.corners[i][0] = at[0] + p[0] * x.x + p[1] * y.x + p[2] * n.x;
+                o.corners[i][1] = at[1] + p[0] * x.y + p[1] * y.y + p[2] * n.y;
+                o.corners[i][2] = at[2] + p[0] * x.z + p[1] * y.z + p[2] * n.z;
+                std::memcpy(&o.corners[i][3], &card.packed[i], sizeof(uint32_t));
+            }
+            o.normal[0] = n.x;
+            o.normal[1] = n.y;
+            o.normal[2] = n.z;
+            o.zero = 0;
+            ++written;
+        }
+    }
+    job->result = written;
+    return 1;
+}
+
 int32_t QoMeshDeformRun(const QoMeshDeform* d) {
     if (!d || !d->source || !d->out || d->vertexCount <= 0)
         return 0;
@@ -179,6 +247,24 @@ int32_t QoMeshDeformRun(const QoMeshDeform* d) {
         QoDeformJob all{0, d->triangleCount, 0};
         QoDeformNormalJob(d, &all);
         ok = QoParallelFor(0, d->vertexCount, kChunk, MeshDeformWorker<QoDeformNormaliseJob>);
+    }
+    // Each group writes only its own cards.
+    constexpr int32_t kCardChunk = 256;
+    if (ok && d->cards.groupCount > 0 && d->cards.groups) {
+        // Groups whose cards overlap would have two workers write one card:
+        // they run as one range on this thread.
+        bool apart = true;
+        for (int32_t g = 1; g < d->cards.groupCount && apart; ++g) {
+            const QoDeformCardGroup& a = d->cards.groups[g - 1];
+            apart = d->cards.groups[g].first >= int64_t(a.first) + std::max(a.count, 0);
+        }
+        if (apart) {
+            ok = QoParallelFor(0, d->cards.groupCount, kCardChunk,
+                               MeshDeformWorker<QoDeformCardJob>);
+        } else {
+            QoDeformJob all{0, d->cards.groupCount, 0};
+            QoDeformCardJob(d, &all);
+        }
     }
     g_meshDeformRunning = nullptr;
     return ok ? 1 : 0;

@@ -43,6 +43,48 @@ struct QoDeformOutVertex {
 };
 static_assert(sizeof(QoDeformOutVertex) == 64);
 
+// A camera-facing card attached to the surface: four corners in the card's
+// own frame, the barycentric weights of its triangle's three vertices, a
+// packed word per corner, and up to three joints (with byte weights) that
+// bend corners 1 to 3.
+struct QoDeformCard {
+    float corners[4][3];
+    float barycentric[3];
+    uint32_t packed[4];
+    uint8_t joints[3];
+    uint8_t jointWeights[3];  // weight / 255
+    uint8_t jointCount;       // 0 to 3
+    uint8_t spare;
+};
+
+// The cards of one source triangle: cards [first, first + count).
+struct QoDeformCardGroup {
+    int32_t count;
+    int32_t first;
+    int32_t triangle;
+};
+
+// An output card: each corner followed by its packed word, then the normal
+// and a zero word.
+struct QoDeformOutCard {
+    float corners[4][3 + 1];
+    float normal[3];
+    uint32_t zero;
+};
+static_assert(sizeof(QoDeformOutCard) == 80);
+
+// The cards of a deformation (none when groupCount is 0): card i is written
+// to outCards[i]; the joint matrices bend cards when there are at least two.
+struct QoDeformCards {
+    const QoDeformCard* cards;
+    int32_t cardCount;
+    const QoDeformCardGroup* groups;
+    int32_t groupCount;
+    QoDeformOutCard* outCards;  // cardCount cards
+    const QoMtx* joints;
+    int32_t jointCount;
+};
+
 struct QoMeshDeform {
     const QoDeformSourceVertex* source;
     int32_t vertexCount;
@@ -61,6 +103,8 @@ struct QoMeshDeform {
     int32_t triangleCount;
     // Vertices without a source normal get theirs rebuilt from the triangles.
     uint8_t rebuildNormals;
+    // Cards placed on the deformed surface (after the normals).
+    QoDeformCards cards = {};
 };
 
 // A job's range and its result word.
@@ -75,9 +119,17 @@ struct QoDeformJob {
 int32_t QoDeformSkinJob(const QoMeshDeform* d, QoDeformJob* job);
 int32_t QoDeformNormalJob(const QoMeshDeform* d, QoDeformJob* job);
 int32_t QoDeformNormaliseJob(const QoMeshDeform* d, QoDeformJob* job);
+// Over card groups: each card of a group is placed at the blend of its
+// triangle's output positions in the frame of the blended tangent t and
+// normal n (x along -t, y along n x -t, z along n), its corners 1 to 3 first
+// bent by its joints. Stores the cards written in the result word. A group
+// whose triangle or cards lie outside the mesh, and joints the skeleton does
+// not have, are skipped.
+int32_t QoDeformCardJob(const QoMeshDeform* d, QoDeformJob* job);
 
 // Deforms the mesh through the parallel loop: the skin job over the vertices,
 // then (with the rebuild switch) the normal job over all triangles as one
-// range and the normalise job over the vertices. Returns 1 when every job
-// ran, 0 for a mesh without source or output or when the loop failed.
+// range and the normalise job over the vertices, then the card job over the
+// card groups. Returns 1 when every job ran, 0 for a mesh without source or
+// output or when the loop failed.
 int32_t QoMeshDeformRun(const QoMeshDeform* d);

@@ -21,6 +21,7 @@
 #include "davade/qo3d/qotexd3d.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"
+#include "platform/gfx/device.h"
 #include "platform/gfx/types.h"
 
 #include <cstring>

@@ -345,9 +345,17 @@ void QoPrimInit() {
         QoPrimBuildMeshes(&g_qoDefaultAllocator);
 }
 
+QoMaterial* QoMtlRefTouch(QoPrimMtlHandle* const* reference) {
+    QoPrimMtlHandle* entry = reference ? *reference : nullptr;
+    if (!entry)
+        return nullptr;
+    entry->frame = QoMtlFrameSerial;
+    return entry->material;
+}
+
 QoMaterial* QoPrimGetDefaultMtl(QoPrimMtlHandle* handle) {
-    handle->frame = QoMtlFrameSerial;
-    return handle->material;
+    QoPrimMtlHandle* const reference = handle;
+    return QoMtlRefTouch(&reference);
 }
 
 QoRenderList* QoRndrScreenList() {

@@ -119,7 +119,11 @@ struct QoPrimMtlHandle {
 };
 extern QoPrimMtlHandle QoPrimDefaultMtl2D;
 extern QoPrimMtlHandle QoPrimDefaultMtl3D;
+// The handle's material, its last-used frame set to the current one.
 QoMaterial* QoPrimGetDefaultMtl(QoPrimMtlHandle* handle);
+// The material of the shared entry the reference points at, the entry's
+// last-used frame set to the current one; null for no reference or entry.
+QoMaterial* QoMtlRefTouch(QoPrimMtlHandle* const* reference);
 
 // The render list of every 2-D batch (emptied when the frame turns over).
 QoRenderList* QoRndrScreenList();

@@ -3,6 +3,7 @@
 #include "davade/anim/qoskeleton.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qolight.h"
@@ -12,6 +13,7 @@
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorenderstate.h"
+#include "davade/qo3d/qoskinnedmodel.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qostream.h"
 #include "davade/qomath/qomtx.h"
@@ -231,6 +233,39 @@ int32_t QoSkelIsVisible(const QoSkeleton* skeleton, const QoMtx* matrix, const Q
     return QoViewIsBoxVisible(&skeleton->boundsMin, &skeleton->boundsMax, matrix, 0.0f);
 }
 
+int32_t QoObjectBoxVisible(const QoCharModel* object, const QoMtx* matrix) {
+    if (!object || !object->layers)
+        return 0;
+    return QoViewIsBoxVisible(&object->layers->boxMin, &object->layers->boxMax, matrix, 0.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Shading context, entry table and the empty hook
+
+constinit QoRndrShadingContextRecord QoRndrShadingContext = {-1, nullptr};
+constinit QoRndrEntryTable QoRndrEntries = {};
+
+void QoRndrSetShadingContext(int32_t index) {
+    if (index == QoRndrShadingContext.index)
+        return;
+    QoRndrShadingContext.cached = nullptr;
+    QoRndrShadingContext.index = index;
+}
+
+void QoRndrForgetShadingContext() { QoRndrShadingContext.cached = nullptr; }
+
+QoRndrEntry* QoRndrFindEntry(int32_t key) {
+    const QoRndrEntryTable& t = QoRndrEntries;
+    if (t.count <= 0 || !t.entries)
+        return nullptr;
+    for (int32_t i = 0; i < t.count; ++i)
+        if (t.entries[i].key == key)
+            return &t.entries[i];
+    return nullptr;
+}
+
+void QoRndrHookNone() {}
+
 // ---------------------------------------------------------------------------
 // Points scattered over a model's surface
 
@@ -432,6 +467,8 @@ int32_t QoInstTreeState(const QoInstTreeOwner* owner, int32_t i) {
 
 void QoRndrServicesResetForTests() {
     QoSkelVisibleJoint = -1;
+    QoRndrShadingContext = {-1, nullptr};
+    QoRndrEntries = {};
     QoModelScatterEnabled = 1;
     QoInstTreeVisibilityEnabled = 1;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct QoCharModel;
 struct QoSkeleton;
 struct QoStreamJob;
 struct QoMaterial;
@@ -106,6 +107,38 @@ struct QoParamBlockRecord {
 bool QoParamBlockChanged(QoParamBlockRecord* record, bool partial);
 
 // ---------------------------------------------------------------------------
+// Shading context, entry table and the empty hook
+
+// The device layer's shading context: the index last selected (-1: none, so
+// that the next selection always takes effect) and the pointer cached for it.
+struct QoRndrShadingContextRecord {
+    int32_t index;
+    const void* cached;
+};
+extern QoRndrShadingContextRecord QoRndrShadingContext;
+// A different index clears the cached pointer and becomes current; the same
+// index changes nothing.
+void QoRndrSetShadingContext(int32_t index);
+// Clears the cached pointer only.
+void QoRndrForgetShadingContext();
+
+// The renderer's entry table: entries keyed by their first word.
+struct QoRndrEntry {
+    int32_t key;
+    void* data;
+};
+struct QoRndrEntryTable {
+    int32_t count;
+    QoRndrEntry* entries;
+};
+extern QoRndrEntryTable QoRndrEntries;
+// The first entry of the table with the key; null for none (or no entries).
+QoRndrEntry* QoRndrFindEntry(int32_t key);
+
+// The render hook that does nothing (run before render phase 9).
+void QoRndrHookNone();
+
+// ---------------------------------------------------------------------------
 // Skeleton visibility
 
 // One-shot request: the next QoSkelIsVisible tests a box of the skeleton's
@@ -115,6 +148,11 @@ extern int32_t QoSkelVisibleJoint;
 // Nonzero when the skeleton's box (or the requested joint's box) through the
 // matrix may be seen in the current view.
 int32_t QoSkelIsVisible(const QoSkeleton* skeleton, const QoMtx* matrix, const QoMtx* joints);
+
+// Nonzero when the box of the object's model (its first skinned model's
+// corners) through the matrix may be seen in the current view; 0 for an
+// object without a model.
+int32_t QoObjectBoxVisible(const QoCharModel* object, const QoMtx* matrix);
 
 // ---------------------------------------------------------------------------
 // Points scattered over a model's surface

@@ -6,6 +6,7 @@
 // failed load everything it took so far). A bump descriptor is used as it
 // is: its blocks are never given back.
 #include "davade/qo3d/qosceneload.h"
+#include "davade/qo3d/qolayermerge.h"
 
 #include <cstring>
 #include <mutex>
@@ -436,6 +437,8 @@ QoScene* SceneLoadRun(int32_t slot, int32_t handle) {
         SceneLoadUndo(l);
         return nullptr;
     }
+    // Three-layer lightmaps become one texture on ordinary settings.
+    QoLayerMergeScene(scene, &l->texSet);
     // Step 8.
     if (l->geometry->postList)
         QoPostFxPrepareSceneList(l->geometry->postList);

@@ -142,6 +142,18 @@ void QoTexReleaseAllDDS();
 // with their owners, who then find no device texture to release.
 void QoTexReleaseTableTextures();
 
+// A blank 2-D texture of the size, engine format and level count, made and
+// listed as a loaded one (QoTexReleaseDDS gives it back); its handle, 0 when
+// the record, the device or the table refuses it.
+int32_t QoTexCreateBlank(int32_t width, int32_t height, int32_t format, int32_t levels);
+// True for a slot a loader filled (or QoTexCreateBlank made).
+bool QoTexIsLoaded(int32_t handle);
+// The bits of one level of a loaded 2-D texture for writing, with the bytes
+// per row in `pitch`; null (pitch 0) for any other handle or a level that
+// cannot be locked. QoTexUnlockLevel ends it.
+uint8_t* QoTexLockLevel(int32_t handle, int32_t level, uint32_t* pitch);
+void QoTexUnlockLevel(int32_t handle, int32_t level);
+
 // Moves the texture of a slot a loader filled into `into` (its device
 // texture with it) and frees the slot; false for any other handle.
 bool QoTexDetachDDS(int32_t handle, QoTexture* into);

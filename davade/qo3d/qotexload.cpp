@@ -282,6 +282,35 @@ void QoTexReleaseTableTextures() {
                 QoTexReleaseD3D(e->texture);
 }
 
+int32_t QoTexCreateBlank(int32_t width, int32_t height, int32_t format, int32_t levels) {
+    if (width < 1 || height < 1 || levels < 1)
+        return 0;
+    QoTexture* t = TexLoadCreate(width, height, format, levels, false);
+    return t ? TexLoadGiveSlot(t) : 0;
+}
+
+bool QoTexIsLoaded(int32_t handle) {
+    return QoTexTableEntryOf(handle) && g_texLoadOwned[handle - 1];
+}
+
+uint8_t* QoTexLockLevel(int32_t handle, int32_t level, uint32_t* pitch) {
+    *pitch = 0;
+    if (!QoTexIsLoaded(handle))
+        return nullptr;
+    QoTexture* t = QoTexTableEntryOf(handle)->texture;
+    if (level < 0 || level >= t->levelCount || (t->kindFlags & kQoTexKindCube))
+        return nullptr;
+    uint8_t* bits = TexLoadLock(t, level, 0, pitch);
+    if (!bits)
+        *pitch = 0;
+    return bits;
+}
+
+void QoTexUnlockLevel(int32_t handle, int32_t level) {
+    if (QoTexIsLoaded(handle))
+        TexLoadUnlock(QoTexTableEntryOf(handle)->texture, level, 0);
+}
+
 bool QoTexDetachDDS(int32_t handle, QoTexture* into) {
     QoTexTableEntry* e = QoTexTableEntryOf(handle);
     if (!e || !into || !g_texLoadOwned[handle - 1])

@@ -21,6 +21,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qorndrservices.h"
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -52,9 +53,6 @@ void FrameworkViewsPhase(int32_t phase, FrameworkEventData* data) {
     if (ThingMetaManager* meta = GetThingMetaManager(); meta && data)
         meta->RenderPhase(phase, data);
 }
-
-// The filters' pre-pass hook before render phase 9: nothing is installed.
-void FrameworkViewsFilterPrePass() {}
 
 void FrameworkViewsRenderWithStoredData(int32_t phase) {
     if (g_gameFramework)
@@ -421,7 +419,7 @@ void FrameworkRenderCommands(FrameworkViewSet* set, const RenderCommand* first,
                 FrameworkViewsPhase(8, data);
                 break;
             case kRenderCmdPhase9:
-                FrameworkViewsFilterPrePass();
+                QoRndrHookNone();
                 FrameworkViewsPhase(9, data);
                 break;
             case kRenderCmdPhase5:

@@ -10,6 +10,7 @@
 #include "davade/pc/qouser.h"
 #include "davade/pc/tests/pc_scratch.h"
 #include "davade/qo3d/qomoviefile.h"
+#include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorndrhelpers.h"
 #include "davade/qo3d/qoscenetargets.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
@@ -445,6 +446,29 @@ TEST_F(CaptureTest, TheInMemoryScreenshotIsABmpImageOfTheAskedSize) {
     image = &image;
     EXPECT_EQ(QoScreenshotToMemory(16, 9, &image), 0u);
     EXPECT_EQ(image, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The mode words the cutscene capture and the cutscene end set.
+TEST(CaptureModeWords, SettingTheModeClearsTheSubStepSwitchAndAStartedModeEnables) {
+    QoMovieGrabResetForTests();
+    QoFilterTimeSwitch = 1;
+    QoMovieGrabSetModeStarted(kQoMovieGrabImagesStart);
+    EXPECT_EQ(QoMovieGrab.mode, kQoMovieGrabImagesStart);
+    EXPECT_EQ(QoMovieGrab.enabled, 1);
+    EXPECT_EQ(QoFilterTimeSwitch, 1) << "the started form leaves the switch";
+    QoMovieGrabSetMode(kQoMovieGrabVideo);
+    EXPECT_EQ(QoMovieGrab.mode, kQoMovieGrabVideo);
+    EXPECT_EQ(QoFilterTimeSwitch, 0);
+    EXPECT_EQ(QoMovieGrab.enabled, 1) << "the plain form does not stop the grabber";
+    QoMovieGrabResetForTests();
+    QoMovieGrabSetModeStarted(0);
+    EXPECT_EQ(QoMovieGrab.enabled, 0) << "mode 0 does not start it";
+    QoMovieGrabResetForTests();
+    QoFilterTimeSwitch = 0;
 }
 
 }  // namespace

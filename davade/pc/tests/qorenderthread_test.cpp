@@ -16,6 +16,7 @@
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorndrlight.h"
+#include "davade/qo3d/qorndrservices.h"
 #include "davade/qo3d/qovolumelight.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomsghook.h"
@@ -108,6 +109,18 @@ TEST_F(RenderTest, AnEmptyFrameClearsViewZeroAndPresents) {
     QoRenderFrameFreeze = 1;
     QoRenderFrame();
     EXPECT_EQ(QoRenderFrameCounter.load(), 2);
+}
+
+// Each frame's first shading-context selection takes effect: the frame
+// starts with none selected and nothing cached.
+TEST_F(RenderTest, EachFrameStartsWithNoShadingContext) {
+    static const int kCached = 0;
+    QoRndrSetShadingContext(3);
+    QoRndrShadingContext.cached = &kCached;
+    QoRenderFrame();
+    EXPECT_EQ(QoRndrShadingContext.index, -1);
+    EXPECT_EQ(QoRndrShadingContext.cached, nullptr);
+    QoRndrServicesResetForTests();
 }
 
 // The render side takes the textures the loaders handed over, so loads

@@ -29,6 +29,15 @@ Chan Code6(std::vector<uint32_t> base, uint16_t frac) {
 
 // Five joints whose first three use code-7, code-6 and code-11 channels and
 // unanimated groups, then two more animated joints; 8 frames over a span of 8.
+// Five joints like the given one in two chains from joint 0: 0-1-2, 0-3-4.
+std::vector<QoSkelJoint> FiveJointChains(const QoSkelJoint& like) {
+    std::vector<QoSkelJoint> five(5, like);
+    const uint8_t parents[5] = {255, 0, 1, 0, 3};
+    for (int32_t j = 0; j < 5; ++j)
+        five[j].parent = parents[j];
+    return five;
+}
+
 AnimWriter FiveJoints() {
     AnimWriter w;
     w.frames = 8;
@@ -239,10 +248,7 @@ TEST_F(AnimSampleTest, QuaternionSamplingInterpolatesAndNormalises) {
 
 TEST_F(AnimSampleTest, MatricesWholePartAndBlendedAgreeWithThePoseRoutines) {
     std::vector<uint8_t> a = FiveJoints().Build();
-    std::vector<QoSkelJoint> five(5, joints[0]);
-    const uint8_t parents[5] = {255, 0, 1, 0, 3};
-    for (int32_t j = 0; j < 5; ++j)
-        five[j].parent = parents[j];
+    std::vector<QoSkelJoint> five = FiveJointChains(joints[0]);
     QoSkeleton s5 = {5, five.data(), 0, nullptr};
     QoMtx whole[5], part[5], blended[5];
     QoAnimJointMatricesNoRoot(&s5, a.data(), 3.25f, 0, nullptr, whole);
@@ -398,6 +404,41 @@ TEST_F(AnimSampleTest, CopyToBufferChecksAndMovesTheCursor) {
     EXPECT_EQ(c3, cursor + keyed.size());
     const void* none = nullptr;
     EXPECT_EQ(QoAnimCopyToBuffer(&none, &c3, end), nullptr);
+}
+
+// Only the listed joints and their parents are sampled, into as many
+// matrices as the highest listed joint needs; the joint count comes back.
+TEST_F(AnimSampleTest, ASubsetSamplesTheListedJointsAndTheirParents) {
+    std::vector<uint8_t> a = FiveJoints().Build();
+    std::vector<QoSkelJoint> five = FiveJointChains(joints[0]);
+    QoSkeleton s5 = {5, five.data(), 0, nullptr};
+    QoMtx whole[5];
+    QoAnimJointMatricesNoRoot(&s5, a.data(), 3.25f, 0, nullptr, whole);
+
+    QoMtx out[5];
+    for (QoMtx& m : out)
+        m = Garbage();
+    const uint8_t chain[] = {2, 255};
+    ASSERT_EQ(QoAnimSampleJointSubset(chain, &s5, out, nullptr, a.data(), 3.25f), 1);
+    EXPECT_EQ(s5.jointCount, 5);
+    for (int32_t j = 0; j < 3; ++j)
+        ExpectMtxNear(out[j], whole[j]);
+    ExpectMtxNear(out[3], Garbage());
+
+    // Joint 4 pulls in 3 and 0; a joint the skeleton lacks is skipped.
+    for (int32_t i = 0; i < 5 * kQoPoseJointFloats; ++i)
+        g_qoAnimDefaultPose->values[i] = 0.0f;
+    const uint8_t far[] = {9, 4, 255};
+    ASSERT_EQ(QoAnimSampleJointSubset(far, &s5, out, nullptr, a.data(), 3.25f), 1);
+    for (int32_t j : {0, 3, 4})
+        ExpectMtxNear(out[j], whole[j]);
+    EXPECT_EQ(g_qoAnimDefaultPose->values[1 * kQoPoseJointFloats + kQoPoseRot0], 0.0f)
+        << "joint 1 is not sampled";
+
+    const uint8_t none[] = {7, 255};
+    EXPECT_EQ(QoAnimSampleJointSubset(none, &s5, out, nullptr, a.data(), 3.25f), 0);
+    EXPECT_EQ(QoAnimSampleJointSubset(chain, &s5, out, nullptr, nullptr, 3.25f), 0);
+    EXPECT_EQ(s5.jointCount, 5);
 }
 
 TEST_F(AnimSampleTest, SampleJointsCopiesTheRootAndBlendsOtherwise) {

@@ -192,3 +192,115 @@ TEST(MeshDeform, TheRunGivesTheSameVerticesOnOneOrFourWorkers) {
     d.out = nullptr;
     EXPECT_EQ(QoMeshDeformRun(&d), 0);
 }
+
+namespace {
+
+// One output triangle at (0,0,0), (2,0,0), (0,2,0) facing +z, tangent +x.
+struct MeshDeformCardFixture {
+    QoDeformOutVertex out[3] = {};
+    const uint16_t indices[3] = {0, 1, 2};
+    QoMtx joints[2];
+    std::vector<QoDeformCard> cards;
+    std::vector<QoDeformCardGroup> groups;
+    std::vector<QoDeformOutCard> written;
+    QoMeshDeform d{};
+    MeshDeformCardFixture() {
+        const float at[3][3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+        for (int i = 0; i < 3; ++i) {
+            std::memcpy(out[i].position, at[i], sizeof at[i]);
+            out[i].normal[2] = 1;
+            out[i].tangent[0] = 1;
+        }
+        QoMtxSetIdentity(&joints[0]);
+        QoMtxSetIdentity(&joints[1]);
+        QoMtxScale3x3(&joints[1], 2.0f);
+        d.out = out;
+        d.vertexCount = 3;
+        d.indices = indices;
+        d.triangleCount = 1;
+    }
+    // A card at barycentric (0.5, 0.25, 0.25) with corners along its x.
+    void Add(uint8_t jointCount) {
+        QoDeformCard c{};
+        for (int i = 0; i < 4; ++i) {
+            c.corners[i][0] = float(i);
+            c.corners[i][1] = i == 0 ? 2.0f : 0.0f;
+            c.corners[i][2] = i == 0 ? 3.0f : 0.0f;
+            c.packed[i] = 0xA0u + uint32_t(i);
+        }
+        c.barycentric[0] = 0.5f;
+        c.barycentric[1] = c.barycentric[2] = 0.25f;
+        c.jointCount = jointCount;
+        c.joints[0] = 1;
+        c.jointWeights[0] = 255;
+        c.joints[1] = 9;  // a joint the skeleton lacks
+        c.jointWeights[1] = 255;
+        cards.push_back(c);
+    }
+    void Bind(int32_t jointCount) {
+        written.assign(cards.size(), QoDeformOutCard{});
+        d.cards = {cards.data(),   int32_t(cards.size()),
+                   groups.data(),  int32_t(groups.size()),
+                   written.data(), joints,
+                   jointCount};
+    }
+};
+
+}  // namespace
+
+TEST(MeshDeform, CardsSitOnTheSurfaceInItsFrameAndBendWithTheirJoints) {
+    MeshDeformCardFixture f;
+    f.Add(0);
+    f.Add(2);
+    f.groups = {{2, 0, 0}, {1, 1, 5}, {3, 0, 0}};  // a triangle and a card range outside
+    f.Bind(2);
+    QoDeformJob job{0, 3, 0};
+    ASSERT_EQ(QoDeformCardJob(&f.d, &job), 1);
+    EXPECT_EQ(job.result, 2) << "only the first group's two cards";
+    // The surface point (0.5, 0.5, 0); x along -t, y along n x -t, z along n.
+    const QoDeformOutCard& plain = f.written[0];
+    EXPECT_FLOAT_EQ(plain.corners[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(plain.corners[0][1], 0.5f - 2.0f);
+    EXPECT_FLOAT_EQ(plain.corners[0][2], 3.0f);
+    EXPECT_FLOAT_EQ(plain.corners[3][0], 0.5f - 3.0f);
+    uint32_t word = 0;
+    std::memcpy(&word, &plain.corners[2][3], sizeof word);
+    EXPECT_EQ(word, 0xA2u);
+    EXPECT_FLOAT_EQ(plain.normal[2], 1.0f);
+    EXPECT_EQ(plain.zero, 0u);
+    // Joint 1 doubles each step from the corner before (corner 0 stays).
+    const QoDeformOutCard& bent = f.written[1];
+    EXPECT_FLOAT_EQ(bent.corners[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(bent.corners[1][0], 0.5f - 2.0f);
+    EXPECT_FLOAT_EQ(bent.corners[3][0], 0.5f - 6.0f);
+    // With fewer than two joints the cards are not bent.
+    f.Bind(1);
+    QoDeformCardJob(&f.d, &job);
+    EXPECT_FLOAT_EQ(f.written[1].corners[3][0], 0.5f - 3.0f);
+}
+
+TEST(MeshDeform, TheRunPlacesCardsAlikeOnOneOrFourWorkers) {
+    // 600 groups of one card each, then the same with overlapping groups.
+    MeshDeformCardFixture f;
+    std::vector<QoDeformSourceVertex> src(3, MeshDeformTestVertex(0, 0, 0));
+    src[1].position[0] = 2;
+    src[2].position[1] = 2;
+    f.d.source = src.data();
+    for (int32_t i = 0; i < 600; ++i) {
+        f.Add(uint8_t(i % 2));
+        f.groups.push_back({1, i, 0});
+    }
+    f.Bind(2);
+    ASSERT_EQ(QoMeshDeformRun(&f.d), 1);
+    const std::vector<QoDeformOutCard> one = f.written;
+    const int32_t before = QoParallelForSetWorkers(4);
+    f.Bind(2);
+    ASSERT_EQ(QoMeshDeformRun(&f.d), 1);
+    EXPECT_EQ(std::memcmp(one.data(), f.written.data(), one.size() * sizeof one[0]), 0);
+    f.groups[5] = {10, 0, 0};  // overlaps the groups after it: one range
+    f.Bind(2);
+    ASSERT_EQ(QoMeshDeformRun(&f.d), 1);
+    QoParallelForSetWorkers(before);
+    EXPECT_EQ(std::memcmp(one.data(), f.written.data(), one.size() * sizeof one[0]), 0);
+    EXPECT_FLOAT_EQ(one[1].corners[3][0], 0.5f - 6.0f);
+}

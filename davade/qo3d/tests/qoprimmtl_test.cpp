@@ -120,4 +120,25 @@ TEST(PrimFrameNumber, FollowsTheEnginesFrameCount) {
     QoFrameCount = saved;
 }
 
+// Two references to one shared entry: the same material, the entry stamped
+// with the current frame; no reference or no entry gives null.
+TEST(PrimMtlRef, TouchStampsTheSharedEntryAndReturnsItsMaterial) {
+    const uint32_t saved = QoMtlFrameSerial;
+    QoMaterial material{};
+    QoPrimMtlHandle entry{&material, 3};
+    QoPrimMtlHandle* first = &entry;
+    QoPrimMtlHandle* second = &entry;
+    QoMtlFrameSerial = 17;
+    EXPECT_EQ(QoMtlRefTouch(&first), &material);
+    EXPECT_EQ(QoMtlRefTouch(&second), &material);
+    EXPECT_EQ(entry.frame, 17u);
+    QoPrimMtlHandle* none = nullptr;
+    EXPECT_EQ(QoMtlRefTouch(&none), nullptr);
+    EXPECT_EQ(QoMtlRefTouch(nullptr), nullptr);
+    QoMtlFrameSerial = 18;
+    EXPECT_EQ(QoPrimGetDefaultMtl(&entry), &material) << "the default handles touch alike";
+    EXPECT_EQ(entry.frame, 18u);
+    QoMtlFrameSerial = saved;
+}
+
 }  // namespace

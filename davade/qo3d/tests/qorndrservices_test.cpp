@@ -4,9 +4,11 @@
 
 #include "davade/anim/qoskeleton.h"
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qoskinnedmodel.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qosettingswords.h"
 #include "davade/qocore/qostream.h"
@@ -189,6 +191,56 @@ TEST_F(RndrServicesTest, SkeletonBoxAndOneShotJointBox) {
     EXPECT_NE(QoSkelIsVisible(&s, &at, joints), 0);
     QoSkelVisibleJoint = 7;  // a joint the skeleton does not have: its own box
     EXPECT_NE(QoSkelIsVisible(&s, &at, joints), 0);
+}
+
+// The box of the object's model decides, not its skeleton's.
+TEST_F(RndrServicesTest, ObjectBoxIsTheModelsBox) {
+    UseCamera();
+    QoSkinnedModel model{};
+    model.boxMin = {-1, -1, -1};
+    model.boxMax = {1, 1, 1};
+    QoCharModel object{};
+    object.skeleton.boundsMin = {-500, -500, -500};
+    object.skeleton.boundsMax = {500, 500, 500};
+    object.layers = &model;
+    QoMtx at;
+    QoMtxSetIdentity(&at);
+    at.m[3][2] = 10;
+    EXPECT_NE(QoObjectBoxVisible(&object, &at), 0);
+    at.m[3][2] = -30;  // behind the camera
+    EXPECT_EQ(QoObjectBoxVisible(&object, &at), 0);
+    object.layers = nullptr;
+    at.m[3][2] = 10;
+    EXPECT_EQ(QoObjectBoxVisible(&object, &at), 0) << "no model, nothing to see";
+    EXPECT_EQ(QoObjectBoxVisible(nullptr, &at), 0);
+}
+
+// An equal index keeps the cached pointer; a new one (or a forget) clears it.
+TEST_F(RndrServicesTest, ShadingContextSelection) {
+    static const int kCached = 0;
+    EXPECT_EQ(QoRndrShadingContext.index, -1);
+    QoRndrSetShadingContext(2);
+    QoRndrShadingContext.cached = &kCached;
+    QoRndrSetShadingContext(2);
+    EXPECT_EQ(QoRndrShadingContext.cached, &kCached);
+    QoRndrSetShadingContext(3);
+    EXPECT_EQ(QoRndrShadingContext.index, 3);
+    EXPECT_EQ(QoRndrShadingContext.cached, nullptr);
+    QoRndrShadingContext.cached = &kCached;
+    QoRndrForgetShadingContext();
+    EXPECT_EQ(QoRndrShadingContext.index, 3);
+    EXPECT_EQ(QoRndrShadingContext.cached, nullptr);
+}
+
+TEST_F(RndrServicesTest, EntryLookupFindsTheFirstWithTheKey) {
+    QoRndrEntry entries[3] = {{4, nullptr}, {9, &entries[0]}, {9, &entries[1]}};
+    EXPECT_EQ(QoRndrFindEntry(9), nullptr) << "an empty table";
+    QoRndrEntries = {3, entries};
+    EXPECT_EQ(QoRndrFindEntry(9), &entries[1]);
+    EXPECT_EQ(QoRndrFindEntry(4), &entries[0]);
+    EXPECT_EQ(QoRndrFindEntry(5), nullptr);
+    QoRndrEntries.count = 0;
+    EXPECT_EQ(QoRndrFindEntry(4), nullptr) << "a count of 0 searches nothing";
 }
 
 // A model of one part on joint 0 with the given primitives, in view.

@@ -7,6 +7,7 @@
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocharmodel.h"
+#include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenelights.h"
@@ -418,6 +419,41 @@ TEST_F(SceneLoad, ACharacterModelLoadsAndGoesWithTheScene) {
     EXPECT_TRUE(QoSceneHasVariantTable(scene));
     QoSceneFree(scene);
     ExpectNothingLeft();
+}
+
+// A three-layer lightmap of the scene's own DXT1 textures (handles 1 to 3 in
+// an empty table) loads as one merged texture on ordinary settings, which
+// goes with the scene; with "UseHires" the three layers stay.
+TEST_F(SceneLoad, ThreeLayerLightmapsLoadMergedWithoutHighResolution) {
+    for (int32_t hires : {0, 1}) {
+        SCOPED_TRACE(hires);
+        g_pcSettings.UseHires = uint8_t(hires);
+        SceneLoadFile f(7);
+        f.Untextured();
+        for (int i = 0; i < 3; ++i)
+            f.AddTexture(SceneLoadDds(8, 2, true), 8, kQoTexFormatDxt1, 2, true);
+        Push(f.d.lightmaps, QoSceneLightmapDesc{0, {1, 2, 3}, {0, 0, 0, 0}, 0});
+        std::vector<uint8_t> bytes = f.Bytes();
+        QoScene* scene = QoSceneLoadFile(&kSceneLoadHeap, nullptr, MemFile(bytes));
+        ASSERT_NE(scene, nullptr);
+        const int32_t* ids = scene->loaded->texSet.ids;
+        const QoLightmapRecord& l = scene->draw->lightmaps[0];
+        if (hires) {
+            EXPECT_EQ(l.kind, 0);
+            EXPECT_EQ(l.textures[2], 3);
+            EXPECT_EQ(ids[2], 3);
+        } else {
+            EXPECT_EQ(l.kind, 5);
+            EXPECT_EQ(l.textures[0], 4) << "a new texture";
+            EXPECT_EQ(ids[0], 4);
+            EXPECT_EQ(ids[1], 0);
+            EXPECT_EQ(ids[2], 0);
+            for (int32_t h = 1; h <= 3; ++h)
+                EXPECT_EQ(QoTexTableEntryOf(h), nullptr) << h;
+        }
+        QoSceneFree(scene);
+        ExpectNothingLeft();
+    }
 }
 
 // Every request the load makes refused in turn (the draw records among
