@@ -310,6 +310,7 @@ bool CutsceneData_FixCurves(CutsceneData* d, void*, int32_t) {
 bool CutsceneData_FixCamera(CutsceneData* d) {
     d->cameraCount = d->cameraArray = d->switchCount = d->switchArray = 0;
     d->cameraAnimCount = d->cameraAnimArray = 0;
+    d->cameraEventCount = d->cameraEventArray = 0;
     d->cameraStride = d->version >= 10 ? kCutsceneCameraRecord : kCutsceneCameraRecordOld;
     d->initialCamera = -1;
     d->aspect = 16.0f / 9.0f;
@@ -339,6 +340,24 @@ bool CutsceneData_FixCamera(CutsceneData* d) {
         if (k->camera < -1 || k->camera >= int32_t(c.count) || !std::isfinite(k->frame) ||
             (i && k->frame < CutsceneData_CameraSwitch(d, i - 1)->frame))
             return CutsceneData_refuse("a camera switch key");
+    }
+    if (c.eventCount) {
+        if (!CutsceneData_inside(d, c.events,
+                                 uint64_t(c.eventCount) * sizeof(CutsceneCameraEventRec)))
+            return CutsceneData_refuse("the camera events");
+        d->cameraEventCount = c.eventCount;
+        d->cameraEventArray = c.events;
+        for (uint32_t i = 0; i < d->cameraEventCount; ++i) {
+            const CutsceneCameraEventRec* e = CutsceneData_CameraEvent(d, i);
+            bool finite = std::isfinite(e->frame) && std::isfinite(e->blend);
+            for (float q : e->rotation)
+                finite = finite && std::isfinite(q);
+            if (!finite || e->camera < 0 || e->camera >= int32_t(c.count) ||
+                (i && e->frame < CutsceneData_CameraEvent(d, i - 1)->frame)) {
+                d->cameraEventCount = d->cameraEventArray = 0;
+                return CutsceneData_refuse("a camera event");
+            }
+        }
     }
     if (c.anims) {
         if (!CutsceneData_inside(d, c.anims, sizeof(CutsceneCameraAnimsRec)))

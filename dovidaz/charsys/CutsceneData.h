@@ -256,8 +256,21 @@ struct CutsceneCameraBlockRec {
     uint32_t switches;  // switchCount CutsceneCameraSwitchRec
     float aspect;
     uint32_t anims;  // CutsceneCameraAnimsRec, 0 none
+    uint16_t eventCount;
+    uint16_t spare2;
+    uint32_t events;  // eventCount CutsceneCameraEventRec, in frame order
 };
-static_assert(sizeof(CutsceneCameraBlockRec) == 24);
+static_assert(sizeof(CutsceneCameraBlockRec) == 32);
+// A camera switch event: once passed, its camera blends from the event's
+// rotation to its own over |blend| frames (a negative blend: back again).
+struct CutsceneCameraEventRec {
+    float frame;
+    int16_t camera;
+    uint16_t spare;
+    float blend;
+    float rotation[4];  // a unit quaternion
+};
+static_assert(sizeof(CutsceneCameraEventRec) == 28);
 struct CutsceneCameraSwitchRec {
     float frame;
     int16_t camera;  // -1 none
@@ -320,6 +333,7 @@ struct CutsceneData {
     uint32_t cameraCount, cameraArray, cameraStride;
     uint32_t switchCount, switchArray;
     uint32_t cameraAnimCount, cameraAnimArray;
+    uint32_t cameraEventCount, cameraEventArray;
     int32_t initialCamera;  // -1 none
     float aspect;           // 16/9 when the data gives 0
     // Bytes from the block's start to the end of what its load kept (the
@@ -413,6 +427,9 @@ inline const uint8_t* CutsceneData_Camera(const CutsceneData* d, uint32_t i) {
 }
 inline const CutsceneCameraSwitchRec* CutsceneData_CameraSwitch(const CutsceneData* d, uint32_t i) {
     return reinterpret_cast<const CutsceneCameraSwitchRec*>(d->bytes + d->switchArray) + i;
+}
+inline const CutsceneCameraEventRec* CutsceneData_CameraEvent(const CutsceneData* d, uint32_t i) {
+    return reinterpret_cast<const CutsceneCameraEventRec*>(d->bytes + d->cameraEventArray) + i;
 }
 // The animation offset of a camera channel, 0 outside the table or without one.
 uint32_t CutsceneData_CameraAnim(const CutsceneData* d, uint32_t channel);

@@ -165,6 +165,8 @@ struct CutsceneInst {
     // what CutsceneInst_EvalCamera evaluated.
     int32_t camera;
     int32_t cameraSwitch;
+    int32_t cameraEvent;  // the next camera event
+    uint64_t blendMarks;  // bit c: camera c was marked for blending by an event
     CutsceneEvalCamera evalCamera;
     // The trigger box (the data's box at creation).
     QoVec boxMin, boxMax;

@@ -3,8 +3,10 @@
 #include "dovidaz/charsys/CutsceneInst.h"
 
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qoquat.h"
 #include "dovidaz/charsys/CutsceneEval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -53,6 +55,67 @@ void CutscenePlay_evaluate(CutsceneInst* inst, float frame) {
 void CutscenePlay_resetCamera(CutsceneInst* inst) {
     inst->cameraSwitch = 0;
     inst->camera = inst->data ? inst->data->initialCamera : -1;
+    inst->cameraEvent = 0;
+    inst->blendMarks = 0;
+}
+
+// Cameras past the marks' width are never blended.
+constexpr int32_t kCutscenePlayMarkedCameras = 64;
+
+// Moves the event cursor to the frame: events passed forward mark their
+// camera for blending.
+void CutscenePlay_passEvents(CutsceneInst* inst, const CutsceneData* d, float frame) {
+    const int32_t events = int32_t(d->cameraEventCount);
+    int32_t& next = inst->cameraEvent;
+    if (next < 0 || next > events)
+        next = 0;
+    while (next < events && CutsceneData_CameraEvent(d, uint32_t(next))->frame <= frame) {
+        const int32_t camera = CutsceneData_CameraEvent(d, uint32_t(next++))->camera;
+        if (camera < kCutscenePlayMarkedCameras)
+            inst->blendMarks |= uint64_t(1) << camera;
+    }
+    while (next > 0 && CutsceneData_CameraEvent(d, uint32_t(next - 1))->frame > frame)
+        --next;
+}
+
+// A current camera marked by a passed event turns from the event's rotation
+// to its own; the position stays its own.
+void CutscenePlay_blend(CutsceneInst* inst, const CutsceneData* d, float frame, QoMtx* m) {
+    const int32_t camera = inst->camera;
+    if (camera < 0 || camera >= kCutscenePlayMarkedCameras ||
+        !(inst->blendMarks & (uint64_t(1) << camera)))
+        return;
+    const CutsceneCameraEventRec* e = nullptr;
+    for (int32_t i = inst->cameraEvent - 1; i >= 0 && !e; --i)
+        if (CutsceneData_CameraEvent(d, uint32_t(i))->camera == camera)
+            e = CutsceneData_CameraEvent(d, uint32_t(i));
+    if (!e)
+        return;
+    const float b = e->blend;
+    const float span = std::fabs(b);
+    if (b < 0.0f && frame >= e->frame + span)
+        inst->blendMarks &= ~(uint64_t(1) << camera);
+    float t = span <= 0.01f ? 1.0f : (frame - e->frame) / span;
+    if (b < 0.0f) {
+        if (t >= 0.0f)
+            t = 1.0f - t;  // turns back to the event's rotation
+    } else if (t >= 1.0f) {
+        t = 1.0f;  // the blend is done
+        inst->blendMarks &= ~(uint64_t(1) << camera);
+    }
+    t = std::clamp(t, 0.0f, 1.0f);
+    QoQuat own, from, q;
+    QoMtxToQuat(m, &own);
+    from.x = e->rotation[0];
+    from.y = e->rotation[1];
+    from.z = e->rotation[2];
+    from.w = e->rotation[3];
+    QoQuatSlerp(&q, &from, &own, t);
+    QoMtx r;
+    QoQuatToMtx(&q, &r);
+    for (int32_t axis = 0; axis < 3; ++axis)
+        for (int32_t k = 0; k < 3; ++k)
+            m->m[axis][k] = r.m[axis][k];
 }
 
 float CutscenePlay_readFloat(const uint8_t* record, uint32_t at) {
@@ -435,6 +498,7 @@ void CutsceneInst_EvalCamera(CutsceneInst* instance, float frame) {
             instance->displayFrame = shown > 1.0f ? shown : 1.0f;
         }
     }
+    CutscenePlay_passEvents(instance, d, frame);
     if (instance->camera < 0 || uint32_t(instance->camera) >= d->cameraCount)
         return;
     const uint8_t* r = CutsceneData_Camera(d, uint32_t(instance->camera));
@@ -459,6 +523,7 @@ void CutsceneInst_EvalCamera(CutsceneInst* instance, float frame) {
     CutsceneInst_Carry(instance, &e.matrix);
     for (int32_t axis = 0; axis < 3; ++axis)
         CutscenePlay_normalise(e.matrix.m[axis]);
+    CutscenePlay_blend(instance, d, frame, &e.matrix);
 }
 
 void CutsceneData_Bind(CutsceneData* data, QoScene* scene, QoScene* secondScene) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,45 @@ TEST_F(CutscenePlayTest, SwitchKeysCutToTheNextCameraWhoseRecordGivesMatrixAndLe
     CutsceneInst_EvalCamera(inst, 4.0f);  // and back before it
     EXPECT_EQ(inst->camera, 0);
     EXPECT_EQ(e.matrix.m[3][0], 5.0f);
+}
+
+TEST_F(CutscenePlayTest, ACameraEventBlendsTheRotationOfItsCameraButNotItsPlace) {
+    // At the cut to the low camera an event turns it in from a quarter turn
+    // about the vertical axis over 10 frames (the second data: back out).
+    const float h = std::sqrt(0.5f);
+    struct Case {
+        float blend;
+        std::vector<std::pair<float, float>> cosines;  // frame, cosine of the turn
+    } cases[] = {
+        {10.0f, {{9.0f, 1.0f}, {10.0f, 0.0f}, {15.0f, h}, {20.0f, 1.0f}, {30.0f, 1.0f}}},
+        {-10.0f, {{10.0f, 1.0f}, {15.0f, h}, {20.0f, 0.0f}, {21.0f, 1.0f}}},
+        {0.0f, {{10.0f, 1.0f}, {12.0f, 1.0f}}},
+    };
+    for (const Case& c : cases) {
+        Writer w = CutscenePlayTest_cameras(10);
+        w.cameraEvents = {CutsceneCameraEventRec{10.0f, 1, 0, c.blend, {0.0f, h, 0.0f, h}}};
+        Prepared p(w.Build());
+        ASSERT_NE(p.data, nullptr);
+        CutsceneInst* inst = Make(p, 1.0f);
+        ASSERT_NE(inst, nullptr);
+        CutsceneInst_Play(inst);
+        for (const auto& [frame, cosine] : c.cosines) {
+            CutsceneInst_EvalCamera(inst, frame);
+            const QoMtx& m = inst->evalCamera.matrix;
+            EXPECT_NEAR(m.m[0][0], cosine, 1e-4f) << c.blend << " at " << frame;
+            EXPECT_NEAR(m.m[1][1], 1.0f, 1e-4f);
+            if (frame >= 10.0f) {
+                EXPECT_EQ(m.m[3][0], 1.0f);  // the low camera's place throughout
+                EXPECT_EQ(m.m[3][2], 3.0f);
+            }
+        }
+        CutsceneInst_Destroy(inst);
+    }
+    // An event of a camera the block does not have refuses the data.
+    Writer bad = CutscenePlayTest_cameras(10);
+    bad.cameraEvents = {CutsceneCameraEventRec{10.0f, 2, 0, 1.0f, {0.0f, 0.0f, 0.0f, 1.0f}}};
+    Prepared refused(bad.Build());
+    EXPECT_EQ(refused.data, nullptr);
 }
 
 TEST_F(CutscenePlayTest, OldCameraRecordsCarryOneLensWordForBothApertures) {

@@ -86,6 +86,7 @@ struct Writer {
     std::vector<std::pair<float, int16_t>> cameraSwitches;
     float aspect = 0.0f;
     std::vector<std::vector<uint8_t>> cameraAnims;  // one per channel
+    std::vector<CutsceneCameraEventRec> cameraEvents;
 
     std::vector<uint8_t> Build() const;
 };
