@@ -310,7 +310,7 @@ bool CutsceneData_FixCurves(CutsceneData* d, void*, int32_t) {
 bool CutsceneData_FixCamera(CutsceneData* d) {
     d->cameraCount = d->cameraArray = d->switchCount = d->switchArray = 0;
     d->cameraAnimCount = d->cameraAnimArray = 0;
-    d->cameraEventCount = d->cameraEventArray = 0;
+    d->cameraEventCount = d->cameraEventArray = d->cameraTargetTrack = 0;
     d->cameraStride = d->version >= 10 ? kCutsceneCameraRecord : kCutsceneCameraRecordOld;
     d->initialCamera = -1;
     d->aspect = 16.0f / 9.0f;
@@ -341,6 +341,9 @@ bool CutsceneData_FixCamera(CutsceneData* d) {
             (i && k->frame < CutsceneData_CameraSwitch(d, i - 1)->frame))
             return CutsceneData_refuse("a camera switch key");
     }
+    if (!CutsceneData_checkTrack(d, c.targetTrack))
+        return false;
+    d->cameraTargetTrack = c.targetTrack;
     if (c.eventCount) {
         if (!CutsceneData_inside(d, c.events,
                                  uint64_t(c.eventCount) * sizeof(CutsceneCameraEventRec)))

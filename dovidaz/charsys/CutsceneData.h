@@ -259,8 +259,11 @@ struct CutsceneCameraBlockRec {
     uint16_t eventCount;
     uint16_t spare2;
     uint32_t events;  // eventCount CutsceneCameraEventRec, in frame order
+    // Key track of byte values: per frame an entry of the target map (the
+    // object the camera looks at), 0 none.
+    uint32_t targetTrack;
 };
-static_assert(sizeof(CutsceneCameraBlockRec) == 32);
+static_assert(sizeof(CutsceneCameraBlockRec) == 36);
 // A camera switch event: once passed, its camera blends from the event's
 // rotation to its own over |blend| frames (a negative blend: back again).
 struct CutsceneCameraEventRec {
@@ -334,6 +337,7 @@ struct CutsceneData {
     uint32_t switchCount, switchArray;
     uint32_t cameraAnimCount, cameraAnimArray;
     uint32_t cameraEventCount, cameraEventArray;
+    uint32_t cameraTargetTrack;
     int32_t initialCamera;  // -1 none
     float aspect;           // 16/9 when the data gives 0
     // Bytes from the block's start to the end of what its load kept (the

@@ -166,6 +166,7 @@ struct CutsceneInst {
     int32_t camera;
     int32_t cameraSwitch;
     int32_t cameraEvent;  // the next camera event
+    int32_t targetKey;    // the camera target track's key
     uint64_t blendMarks;  // bit c: camera c was marked for blending by an event
     CutsceneEvalCamera evalCamera;
     // The trigger box (the data's box at creation).

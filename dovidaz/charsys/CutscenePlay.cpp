@@ -56,7 +56,21 @@ void CutscenePlay_resetCamera(CutsceneInst* inst) {
     inst->cameraSwitch = 0;
     inst->camera = inst->data ? inst->data->initialCamera : -1;
     inst->cameraEvent = 0;
+    inst->targetKey = 0;
     inst->blendMarks = 0;
+}
+
+// The object the camera looks at this frame: the target track's entry of
+// the target map; -1 none.
+int32_t CutscenePlay_target(CutsceneInst* inst, const CutsceneData* d, float frame) {
+    if ((d->version & 0xFF) <= 4 || !d->cameraTargetTrack || !d->sceneItems)
+        return -1;
+    uint8_t entry = 0;
+    CutsceneTrack_Step(d, d->cameraTargetTrack, &inst->targetKey, frame, &entry);
+    if (int32_t(entry) >= d->sceneItemCount)
+        return -1;
+    const uint16_t object = d->sceneItems[entry];
+    return object < d->itemCount ? int32_t(object) : -1;
 }
 
 // Cameras past the marks' width are never blended.
@@ -498,6 +512,7 @@ void CutsceneInst_EvalCamera(CutsceneInst* instance, float frame) {
             instance->displayFrame = shown > 1.0f ? shown : 1.0f;
         }
     }
+    const int32_t target = CutscenePlay_target(instance, d, frame);
     CutscenePlay_passEvents(instance, d, frame);
     if (instance->camera < 0 || uint32_t(instance->camera) >= d->cameraCount)
         return;
@@ -523,6 +538,20 @@ void CutsceneInst_EvalCamera(CutsceneInst* instance, float frame) {
     CutsceneInst_Carry(instance, &e.matrix);
     for (int32_t axis = 0; axis < 3; ++axis)
         CutscenePlay_normalise(e.matrix.m[axis]);
+    // An animated target object gives the point looked at; without one the
+    // focus is 0.
+    const CutsceneItemRec* object = target >= 0 ? CutsceneData_Item(d, uint32_t(target)) : nullptr;
+    if (object && object->anim) {
+        CutsceneNodeRec at{};
+        at.rest = object->base;
+        at.anim = object->anim;
+        QoMtx m;
+        CutsceneNode_Evaluate(d, &at, frame, &m, nullptr);
+        CutsceneInst_Carry(instance, &m);
+        e.target = QoVec{m.m[3][0], m.m[3][1], m.m[3][2]};
+        e.hasTarget = 1;
+        e.focus = CutscenePlay_readFloat(r, kCutsceneCameraFocus);
+    }
     CutscenePlay_blend(instance, d, frame, &e.matrix);
 }
 

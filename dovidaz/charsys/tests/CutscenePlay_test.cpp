@@ -302,6 +302,41 @@ TEST_F(CutscenePlayTest, ACameraEventBlendsTheRotationOfItsCameraButNotItsPlace)
     EXPECT_EQ(refused.data, nullptr);
 }
 
+TEST_F(CutscenePlayTest, TheTargetTrackPointsTheCameraAtAnAnimatedObjectOfTheTargetMap) {
+    Writer w = CutscenePlayTest_cameras(10);
+    w.cameras[0].focus = 4.0f;
+    w.kinds = {{"prop", 0}, {"look", kCutsceneKindScene}};
+    cutscene_test::Item prop, walker, still;
+    walker.kind = 1;
+    walker.anim = cutscene_test::SampledAnim({{1, 2, 3, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 0);
+    still.kind = 1;
+    w.items = {prop, walker, still};  // the target map: walker, still
+    w.cameraTarget = {{1.0f, 0}, {3.0f, 1}, {4.0f, 7}};
+    Prepared p(w.Build());
+    ASSERT_NE(p.data, nullptr);
+    ASSERT_EQ(p.data->sceneItemCount, 2);
+    CutsceneInst* inst = Make(p, 1.0f);
+    ASSERT_NE(inst, nullptr);
+    CutsceneInst_Play(inst);
+    const CutsceneEvalCamera& e = inst->evalCamera;
+    CutsceneInst_EvalCamera(inst, 1.0f);
+    EXPECT_EQ(e.hasTarget, 1);
+    EXPECT_EQ(e.focus, 4.0f);
+    const float first = e.target.x;
+    CutsceneInst_EvalCamera(inst, 2.0f);
+    EXPECT_GT(e.target.x, first);  // follows the walker's animation
+    const float second = e.target.x;
+    const QoMtx at = cutscene_test::Translation(5, 0, 0);
+    CutsceneInst_SetPlacement(inst, &at);
+    CutsceneInst_EvalCamera(inst, 2.0f);
+    EXPECT_FLOAT_EQ(e.target.x, second + 5.0f);  // placed with the instance
+    for (float frame : {3.0f, 4.0f}) {  // an object without animation; an entry past the map
+        CutsceneInst_EvalCamera(inst, frame);
+        EXPECT_EQ(e.hasTarget, 0) << frame;
+        EXPECT_EQ(e.focus, 0.0f) << frame;
+    }
+}
+
 TEST_F(CutscenePlayTest, OldCameraRecordsCarryOneLensWordForBothApertures) {
     struct Case {
         float lens;

@@ -87,6 +87,7 @@ struct Writer {
     float aspect = 0.0f;
     std::vector<std::vector<uint8_t>> cameraAnims;  // one per channel
     std::vector<CutsceneCameraEventRec> cameraEvents;
+    Track cameraTarget;  // entries of the target map
 
     std::vector<uint8_t> Build() const;
 };

@@ -210,6 +210,7 @@ std::vector<uint8_t> Writer::Build() const {
             const CutsceneCameraAnimsRec t{uint16_t(offsets.size()), 0, list};
             animsAt = o.Put(&t, sizeof t);
         }
+        const uint32_t targetAt = cameraTarget.empty() ? 0 : o.Track(cameraTarget);
         const uint32_t eventsAt =
             cameraEvents.empty()
                 ? 0
@@ -225,7 +226,8 @@ std::vector<uint8_t> Writer::Build() const {
                                    animsAt,
                                    uint16_t(cameraEvents.size()),
                                    0,
-                                   eventsAt};
+                                   eventsAt,
+                                   targetAt};
     }
     // The strings last: in the block, or in a string table counted from 1.
     o.Align();
