@@ -422,6 +422,7 @@ CutsceneInst* CutsceneInst_Create(CutsceneData* data, QoScene* scene, QoSceneIns
             if (flags & (kCutsceneDataBuffers | kCutsceneDataFlag3))
                 inst->flagsA |= kCutsceneBuffered;
         }
+        inst->partLast = data->partCount >= 2 ? uint8_t(data->partCount - 1) : 0;
         if (!CutsceneInst_InitTables(tables, inst, data, scene, context, name, physics,
                                      hookArgument))
             inst = nullptr;
@@ -453,6 +454,7 @@ void CutsceneInst_Free(CutsceneInst* instance) {
     if (!instance)
         return;
     CutsceneInst_unlink(instance);
+    CutsceneParts_Forget(instance);
     CutsceneInst_ReleaseNodeObjects(instance);
     if ((instance->flagsB & kCutsceneFromPool) && g_cutscenePool.free)
         g_cutscenePool.free(instance, instance->poolBytes, g_cutscenePool.user);
@@ -967,6 +969,7 @@ void CutsceneInst_ClearSecondList() {
 void CutsceneInstResetForTests() {
     CutsceneInst_ClearFirstList();
     CutsceneInst_ClearSecondList();
+    CutscenePartsResetForTests();
     g_cutsceneHooks = {};
     g_cutsceneKinds = nullptr;
     g_cutsceneKindCount = 0;

@@ -194,6 +194,21 @@ void CutscenePlay_pastEnd(CutsceneInst* inst, float end, int32_t noAdvance, int3
                           float stepFactor) {
     const float frames = CutscenePlay_frames(inst);
     const float overflow = inst->time - end;
+    if (CutsceneInst_IsStreamed(inst)) {
+        if (inst->partIndex < inst->partLast) {
+            // On to the next part once it is loaded; till then held.
+            if (inst->flagsA & kCutsceneNextPartReady)
+                CutsceneInst_TakeNextPart(inst, overflow);
+            else
+                inst->time = frames - 1.0f;
+            return;
+        }
+        if (!(inst->flagsB & kCutsceneHoldEnd)) {
+            CutsceneInst_StopAtEnd(inst);
+            inst->partTime = 0.0f;
+            return;
+        }
+    }
     if (inst->flagsA & kCutscenePingPong) {
         inst->time = 2.0f * (frames - 1.0f) - inst->time;
         inst->rate = -std::fabs(inst->rate);
@@ -249,6 +264,7 @@ void CutsceneInst_Play(CutsceneInst* instance) {
     instance->flagsA &= ~(kCutsceneStepping | kCutsceneFinished);
     instance->flagsA |= kCutsceneRunning;
     instance->rate = std::fabs(instance->rate);
+    CutsceneInst_RewindParts(instance);
     CutscenePlay_resetCamera(instance);
 }
 
@@ -266,6 +282,7 @@ void CutsceneInst_Reset(CutsceneInst* instance) {
     instance->rate = std::fabs(instance->rate);
     if (instance->source)
         instance->data = instance->source;
+    CutsceneInst_RewindParts(instance);
     CutscenePlay_resetCamera(instance);
     if (Cutscene_Hooks.actorReset)
         Cutscene_Hooks.actorReset(instance);
@@ -361,11 +378,22 @@ void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowP
             p.y < inst->boxMax.y && p.z > inst->boxMin.z && p.z < inst->boxMax.z)
             Cutscene_Hooks.triggerBox(inst);
     }
+    const bool streamed = CutsceneInst_IsStreamed(inst);
+    if (streamed && (inst->flagsA & kCutsceneCountdown)) {
+        // The countdown runs: no advance.
+        const uint32_t left = inst->flagsB & kCutsceneCountdownMask;
+        inst->flagsB = (inst->flagsB & ~kCutsceneCountdownMask) | (left ? left - 1 : 0);
+        if (left <= 1)
+            inst->flagsA &= ~kCutsceneCountdown;
+        noAdvance = 1;
+    }
     if (!(inst->flagsA & kCutsceneRunning)) {
         if (!(inst->flagsA & kCutsceneStartsOnItsOwn) || (inst->flagsA & kCutsceneStepping))
             return;
         CutsceneInst_Play(inst);
     }
+    if (streamed)
+        CutsceneInst_AskNextPart(inst);
     // The pre-step: steps enabled unless culled by distance or view.
     CutsceneInst_UpdateVisibility(inst);
     if (!(inst->flagsA & kCutsceneVisible))
@@ -373,13 +401,22 @@ void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowP
     const float frames = CutscenePlay_frames(inst);
     if (inst->flagsB & kCutsceneJumpToEndAsked) {
         inst->flagsB &= ~kCutsceneJumpToEndAsked;
-        inst->time = frames - 1.0f - stepFactor * inst->rate;
-        CutsceneInst_JumpDoneSwitch = 1;
+        if (streamed && allowPart) {
+            inst->flagsB |= kCutscenePartBackwards;  // the last part is loaded first
+        } else {
+            inst->time = frames - 1.0f - stepFactor * inst->rate;
+            if (streamed)
+                CutsceneInst_PartWaitSwitch = 1;
+            else
+                CutsceneInst_JumpDoneSwitch = 1;
+        }
     }
     if (!(inst->flagsA & kCutsceneStepping)) {
         inst->flagsA |= kCutsceneStepping;  // the first step does not advance
     } else if (!noAdvance && !(inst->flagsA & kCutscenePaused)) {
         inst->time += stepFactor * inst->rate;
+        if (inst->flagsB & kCutscenePartBackwards)
+            CutsceneInst_StepPart(inst, stepFactor);
         const bool custom = (inst->flagsB & (kCutsceneHoldEnd | kCutsceneCustomEnd)) ==
                             (kCutsceneHoldEnd | kCutsceneCustomEnd);
         const float end = custom                          ? inst->endFrame
@@ -391,7 +428,7 @@ void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowP
             CutscenePlay_pastEnd(inst, end, noAdvance, allowPart, stepFactor);
     }
     const float steps = inst->rate != 0.0f ? (inst->time - inst->previousTime) / inst->rate : 0.0f;
-    if (inst->flagsA & kCutsceneRunning) {
+    if ((inst->flagsA & kCutsceneRunning) && !CutsceneParts_Overwriting(inst->data)) {
         CutsceneInst_StepCount = steps;
         inst->displayFrame = inst->time;
         const float at = CutscenePlay_evalFrame(inst, inst->time);

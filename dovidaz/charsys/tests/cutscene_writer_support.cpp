@@ -71,6 +71,8 @@ std::vector<uint8_t> Writer::Build() const {
     h.version = int32_t(version);
     h.frameCount = frames;
     h.dataFlags = flags;
+    h.partSize = partSize;
+    h.partCount = partCount;
     h.endless = endless;
     h.endFrame = endFrame;
     if (box) {
