@@ -337,6 +337,29 @@ extern int32_t CutsceneInst_EndEvalSwitch;
 // asked to jump to its end.
 extern int32_t CutsceneInst_PartWaitSwitch;
 
+// ---- Actors ------------------------------------------------------------------------------
+// The pose of actor slot `slot` at the frame: its track node evaluated
+// (version 4 on, a node without animation takes the animation of the object
+// the slot carries), placed with the instance. False outside the slots.
+bool CutsceneActor_EvalPose(const CutsceneInst* instance, int32_t slot, float frame, QoMtx* out);
+// The head turn of an actor looking at another: the head joint's two
+// offsets and the control's stepped value.
+struct CutsceneHeadTurn {
+    float yaw, pitch;
+    float stepped;  // 0 to 3
+};
+// One evaluation: with the look value set and a target head (world
+// position; null none), the direction to it in the actor's axes gives half
+// its x as the yaw and half its y as the pitch (0 unless it lies more than
+// 0.1 ahead), the yaw within 0.24 and the pitch within (cos yaw - 0.7) x 0.6;
+// the offsets move an eighth of the way to the yaw and the negated pitch
+// (back to 0 without a target). The stepped value rises by 30 x stepFactor
+// to 3 while `second` is set, else falls by 10 x stepFactor to 0. Returns
+// the frame of the actor's texture animation: the stepped value rounded, at
+// least 1 while the pitch offset is below -0.15.
+int32_t CutsceneActor_LookAt(CutsceneHeadTurn* turn, const QoMtx* actor, const QoVec* targetHead,
+                             float look, float second, float stepFactor);
+
 // ---- Parts of streamed data -------------------------------------------------------------
 // Whether the instance plays data loaded in parts.
 bool CutsceneInst_IsStreamed(const CutsceneInst* instance);
