@@ -255,6 +255,22 @@ struct CutscenePartsTest : CutsceneLoadTest {
         if (last)
             put("long2.cu2", Part(6));
     }
+    // The file loaded and an instance of it playing at one frame a step.
+    CutsceneInst* Start(CutsceneData** data = nullptr) {
+        CutsceneData* d = CutsceneData_Load("long.cu2", &cursor, end);
+        if (data)
+            *data = d;
+        CutsceneBump bump = {cursor, end};
+        CutsceneInst* inst = d ? CutsceneInst_Create(d, nullptr, nullptr, "long", &bump, 1, nullptr,
+                                                     nullptr, nullptr)
+                               : nullptr;
+        cursor = bump.cursor;
+        if (inst) {
+            inst->rate = 1.0f;
+            CutsceneInst_Play(inst);
+        }
+        return inst;
+    }
     // A frame of the game: the instances step, then the part service runs.
     static void Frame() {
         CutsceneInsts_StepAll(0, 1, 1.0f);
@@ -315,16 +331,10 @@ TEST_F(CutscenePartsTest, PartsPlayOneAfterAnotherAndTheFirstPlaysAgainFromTheSt
             return int32_t(1);
         };
         Cutscene_PartBuffering = buffering;
-        CutsceneData* d = CutsceneData_Load("long.cu2", &cursor, end);
-        ASSERT_NE(d, nullptr);
-        CutsceneBump bump = {cursor, end};
-        CutsceneInst* inst =
-            CutsceneInst_Create(d, nullptr, nullptr, "long", &bump, 1, nullptr, nullptr, nullptr);
+        CutsceneData* d = nullptr;
+        CutsceneInst* inst = Start(&d);
         ASSERT_NE(inst, nullptr);
-        cursor = bump.cursor;
-        inst->rate = 1.0f;
         ASSERT_TRUE(CutsceneInst_IsStreamed(inst));
-        CutsceneInst_Play(inst);
         for (int32_t i = 0; i < 10; ++i)  // the countdown: no advance
             Frame();
         EXPECT_EQ(inst->time, 1.0f);
@@ -359,14 +369,8 @@ TEST_F(CutscenePartsTest, PartsPlayOneAfterAnotherAndTheFirstPlaysAgainFromTheSt
 
 TEST_F(CutscenePartsTest, AMissingPartEndsThePlayAtThePartBefore) {
     WriteParts(false);
-    CutsceneData* d = CutsceneData_Load("long.cu2", &cursor, end);
-    ASSERT_NE(d, nullptr);
-    CutsceneBump bump = {cursor, end};
-    CutsceneInst* inst =
-        CutsceneInst_Create(d, nullptr, nullptr, "long", &bump, 1, nullptr, nullptr, nullptr);
+    CutsceneInst* inst = Start();
     ASSERT_NE(inst, nullptr);
-    inst->rate = 1.0f;
-    CutsceneInst_Play(inst);
     int32_t frames = 0;
     for (; frames < 200 && (inst->flagsA & kCutsceneRunning); ++frames)
         Frame();
@@ -379,14 +383,8 @@ TEST_F(CutscenePartsTest, AMissingPartEndsThePlayAtThePartBefore) {
 
 TEST_F(CutscenePartsTest, AJumpToTheEndLoadsTheLastPartAndStopsThere) {
     WriteParts();
-    CutsceneData* d = CutsceneData_Load("long.cu2", &cursor, end);
-    ASSERT_NE(d, nullptr);
-    CutsceneBump bump = {cursor, end};
-    CutsceneInst* inst =
-        CutsceneInst_Create(d, nullptr, nullptr, "long", &bump, 1, nullptr, nullptr, nullptr);
+    CutsceneInst* inst = Start();
     ASSERT_NE(inst, nullptr);
-    inst->rate = 1.0f;
-    CutsceneInst_Play(inst);
     for (int32_t i = 0; i < 12; ++i)
         Frame();
     ASSERT_EQ(inst->partIndex, 0);

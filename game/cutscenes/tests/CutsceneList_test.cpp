@@ -75,6 +75,32 @@ struct CutsceneListTest : FileLayerTest {
         CutsceneRecordsResetForTests();
         FileLayerTest::TearDown();
     }
+    // The level's character model table: model i of type types[i] (loaded
+    // when loaded[i]); the current world while the test runs.
+    std::vector<CharModel> models;
+    std::vector<int16_t> slotOfType;
+    CharModelTable table{};
+    WorldInfo* savedWorld = nullptr;
+    void UseModels(const std::vector<int16_t>& types, const std::vector<bool>& loaded,
+                   int32_t typeCount) {
+        models.assign(types.size(), CharModel{});
+        slotOfType.assign(size_t(typeCount), -1);
+        for (size_t i = 0; i < types.size(); ++i) {
+            models[i] = {types[i], uint8_t(loaded[i] ? kCharModelLoaded : 0), 0, nullptr};
+            slotOfType[size_t(types[i])] = int16_t(i);
+        }
+        table.typeCount = typeCount;
+        table.modelCapacity = int32_t(models.size());
+        table.models = models.data();
+        table.slotOfType = slotOfType.data();
+        world.charModels = &table;
+        savedWorld = WorldInfo_Current;
+        WorldInfo_Current = &world;
+    }
+    void DropModels() {
+        WorldInfo_Current = savedWorld;
+        CharList_Set(nullptr, 0);
+    }
     CutsceneList* Load(std::string text) {
         text_ = std::move(text);
         return CutScenes_Load(text_.data(), nullptr, nullptr, nullptr, &cursor, &end, 0, 0, &world);
@@ -360,18 +386,7 @@ TEST_F(CutsceneListTest, ActorSlotsBindTheLevelsModelsByName) {
     types[1].fileName = "Guard";
     types[2].fileName = "Tavi";
     CharList_Set(types, 3);
-    CharModel models[2] = {};
-    models[0] = {1, kCharModelLoaded, 0, nullptr};
-    models[1] = {2, 0, 0, nullptr};  // not loaded
-    int16_t slotOfType[3] = {-1, 0, 1};
-    CharModelTable table{};
-    table.typeCount = 3;
-    table.modelCapacity = 2;
-    table.models = models;
-    table.slotOfType = slotOfType;
-    world.charModels = &table;
-    WorldInfo* saved = WorldInfo_Current;
-    WorldInfo_Current = &world;
+    UseModels({1, 2}, {true, false}, 3);  // Tavi's model is not loaded
 
     cutscene_test::Writer w;
     for (const char* name : {"Guard_i1", "Tavi", "Nobody"}) {
@@ -417,8 +432,7 @@ TEST_F(CutsceneListTest, ActorSlotsBindTheLevelsModelsByName) {
     EXPECT_EQ(CharModels_FindById(1), &models[0]);
     EXPECT_EQ(CharModels_FindById(-1), nullptr);
     EXPECT_EQ(CharModels_FindById(2), nullptr);
-    WorldInfo_Current = saved;
-    CharList_Set(nullptr, 0);
+    DropModels();
 }
 
 // The start-up table's entries of one level (level 0), each a cutscene of
@@ -455,6 +469,17 @@ struct CutsceneTableTest : CharSysPoolsTest<CutsceneListTest> {
         entries.push_back({"T", name, level, -1, 0, -1, 0, "", -1});
         CutsceneConfig_Entries = entries.data();
         CutsceneConfig_Count = int32_t(entries.size());
+    }
+    // Data with one actor slot per name, each on a node of that name.
+    static std::vector<uint8_t> ActorScene(const std::vector<const char*>& actors) {
+        cutscene_test::Writer w;
+        for (const char* name : actors) {
+            cutscene_test::Node n;
+            n.name = name;
+            w.nodes.push_back(n);
+            w.characterSlots.push_back(uint8_t(w.characterSlots.size()));
+        }
+        return w.Build();
     }
     CutsceneList* LoadLevel0() {
         return CutScenes_Load(nullptr, nullptr, nullptr, nullptr, &cursor, &end, 0, 0, &world);
@@ -537,34 +562,14 @@ TEST_F(CutsceneTableTest, TheAttachmentPoolHoldsTheMostAttachmentsOfOneCutscene)
     types[1].fileName = "Chief";
     types[1].definition = &chiefDef;
     CharList_Set(types, 2);
-    CharModel models[2] = {{0, kCharModelLoaded, 0, nullptr}, {1, kCharModelLoaded, 0, nullptr}};
-    int16_t slotOfType[2] = {0, 1};
-    CharModelTable table{};
-    table.typeCount = 2;
-    table.modelCapacity = 2;
-    table.models = models;
-    table.slotOfType = slotOfType;
-    world.charModels = &table;
-    WorldInfo* saved = WorldInfo_Current;
-    WorldInfo_Current = &world;
-    auto scene = [](std::vector<const char*> actors) {
-        cutscene_test::Writer w;
-        for (const char* name : actors) {
-            cutscene_test::Node n;
-            n.name = name;
-            w.nodes.push_back(n);
-            w.characterSlots.push_back(uint8_t(w.characterSlots.size()));
-        }
-        return w.Build();
-    };
-    Entry("Pair", 0, scene({"Guard", "Guard_i0"}));     // 4
-    Entry("Chief", 0, scene({"Chief", "Nobody"}));      // 5
-    Entry("Three", 0, scene({"Guard", "Guard", "X"}));  // 4
+    UseModels({0, 1}, {true, true}, 2);
+    Entry("Pair", 0, ActorScene({"Guard", "Guard_i0"}));     // 4
+    Entry("Chief", 0, ActorScene({"Chief", "Nobody"}));      // 5
+    Entry("Three", 0, ActorScene({"Guard", "Guard", "X"}));  // 4
     Cutscene_Hooks.actorSlotsBind = Cutscene_BindActorSlots;
     CutsceneList* list = LoadLevel0();
     Cutscene_Hooks = {};
-    WorldInfo_Current = saved;
-    CharList_Set(nullptr, 0);
+    DropModels();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count, 3);
     EXPECT_EQ(list->attachmentPoolSize, 5);
@@ -596,18 +601,7 @@ TEST_F(CutsceneTableTest, AnAdventuresIntroBindsItsCustomCharactersBySlotName) {
     types[1].gameData = &data;
     CharList_Set(types, 5);
     CharList_DefaultType = 0;
-    CharModel models[5] = {};
-    int16_t slotOfType[5] = {0, 1, 2, 3, 4};
-    for (int16_t i = 0; i < 5; ++i)
-        models[i] = {i, kCharModelLoaded, 0, nullptr};
-    CharModelTable table{};
-    table.typeCount = 5;
-    table.modelCapacity = 5;
-    table.models = models;
-    table.slotOfType = slotOfType;
-    world.charModels = &table;
-    WorldInfo* saved = WorldInfo_Current;
-    WorldInfo_Current = &world;
+    UseModels({0, 1, 2, 3, 4}, {true, true, true, true, true}, 5);
     LevelData intro{};
     Levels_QfrgIntro = &intro;
     world.level = &intro;
@@ -618,21 +612,13 @@ TEST_F(CutsceneTableTest, AnAdventuresIntroBindsItsCustomCharactersBySlotName) {
     Adventure_Current.stageCharacters[0] = first;
     Adventure_Current.stageCharacters[1] = second;
 
-    cutscene_test::Writer w;
-    const std::vector<const char*> slots = {"super_face_1", "super_face_short_1", "alien_2",
-                                            "alien_1",      "super_tavi_1",       "Face_i1"};
-    for (const char* name : slots) {
-        cutscene_test::Node n;
-        n.name = name;
-        w.nodes.push_back(n);
-        w.characterSlots.push_back(uint8_t(w.characterSlots.size()));
-    }
-    Entry("Intro", 0, w.Build());
+    Entry("Intro", 0,
+          ActorScene({"super_face_1", "super_face_short_1", "alien_2", "alien_1", "super_tavi_1",
+                      "Face_i1"}));
     Cutscene_Hooks.actorSlotsBind = Cutscene_BindActorSlots;
     CutsceneList* list = LoadLevel0();
     Cutscene_Hooks = {};
-    WorldInfo_Current = saved;
-    CharList_Set(nullptr, 0);
+    DropModels();
     ASSERT_NE(list, nullptr);
     const CutsceneData* d = list->records[0]->data;
     ASSERT_EQ(d->characterCount, 6u);
