@@ -103,6 +103,7 @@ VuVec CutsceneInst_position(const QoMtx& m) {
 }
 
 void CutsceneInst_unlink(CutsceneInst* instance) {
+    CutsceneParts_Forget(instance);
     if (instance->prev)
         instance->prev->next = instance->next;
     else if (g_cutsceneLists[instance->list] == instance)
@@ -454,7 +455,6 @@ void CutsceneInst_Free(CutsceneInst* instance) {
     if (!instance)
         return;
     CutsceneInst_unlink(instance);
-    CutsceneParts_Forget(instance);
     CutsceneInst_ReleaseNodeObjects(instance);
     if ((instance->flagsB & kCutsceneFromPool) && g_cutscenePool.free)
         g_cutscenePool.free(instance, instance->poolBytes, g_cutscenePool.user);
@@ -957,11 +957,13 @@ CutsceneInst* CutsceneInst_FirstOfList(int32_t list) {
 }
 
 void CutsceneInst_ClearFirstList() {
+    CutsceneParts_Wait();  // the data of a load in flight may go with the list
     while (g_cutsceneLists[0])
         CutsceneInst_unlink(g_cutsceneLists[0]);
 }
 
 void CutsceneInst_ClearSecondList() {
+    CutsceneParts_Wait();
     while (g_cutsceneLists[1])
         CutsceneInst_unlink(g_cutsceneLists[1]);
 }

@@ -387,6 +387,9 @@ void CutsceneInst_AskNextPart(CutsceneInst* instance);
 void CutsceneInst_TakeNextPart(CutsceneInst* instance, float overflow);
 // Back at the first part (play from the start, reset).
 void CutsceneInst_RewindParts(CutsceneInst* instance);
+// Waits (up to two seconds) for a running part load to finish writing into
+// its buffer; its part is then dropped with its instance.
+void CutsceneParts_Wait();
 // The instance is gone: no part is loaded or handed to it.
 void CutsceneParts_Forget(const CutsceneInst* instance);
 void CutscenePartsResetForTests();

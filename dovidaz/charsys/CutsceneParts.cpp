@@ -5,6 +5,7 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qobgproc.h"
+#include "platform/os.h"
 
 #include <atomic>
 #include <cmath>
@@ -234,6 +235,15 @@ void CutsceneInst_RewindParts(CutsceneInst* instance) {
     // Ten steps without advancing, for the next part to arrive.
     instance->flagsA |= kCutsceneCountdown;
     instance->flagsB = (instance->flagsB & ~kCutsceneCountdownMask) | 10u;
+}
+
+void CutsceneParts_Wait() {
+    for (int32_t ms = 0;
+         ms < 2000 && g_cutscenePartState.load(std::memory_order_acquire) == kCutscenePartsRunning;
+         ++ms)
+        plat::os::sleepMs(1);
+    if (g_cutscenePartState.load(std::memory_order_acquire) == kCutscenePartsRunning)
+        QoWarning("cutscene parts: a part load is still running\n");
 }
 
 void CutsceneParts_Forget(const CutsceneInst* instance) {

@@ -218,6 +218,8 @@ TEST_F(CutsceneCompactTest, ADeadBlockIsMarkedAndASharedOneKept) {
     EXPECT_EQ(at, cursor);
 }
 
+bool CutscenePartsTest_refuse = false;
+
 // A long cutscene in three parts: the file (10 frames to play), then
 // long1.cu2 (20) and long2.cu2 (5), each with the same one node.
 struct CutscenePartsTest : CutsceneLoadTest {
@@ -402,6 +404,27 @@ TEST_F(CutscenePartsTest, AJumpToTheEndLoadsTheLastPartAndStopsThere) {
     CutsceneInst_Step(inst, 0, 0, 1.0f);
     EXPECT_EQ(CutsceneInst_PartWaitSwitch, 1);
     CutsceneInst_Destroy(inst);
+}
+
+TEST_F(CutscenePartsTest, AnInstanceDroppedWithItsListGetsNoPartLoaded) {
+    WriteParts();
+    static int32_t posts = 0;
+    posts = 0;
+    CutscenePartsTest_refuse = true;
+    CutsceneParts_Post = [](QoBgProcJob*) {
+        ++posts;
+        return CutscenePartsTest_refuse ? int32_t(0) : int32_t(1);
+    };
+    CutsceneInst* inst = Start();
+    ASSERT_NE(inst, nullptr);
+    Frame();  // asks for part 1; the runner refuses, so it is asked again
+    Frame();
+    EXPECT_EQ(posts, 2);
+    CutsceneInst_ClearFirstList();  // the level's instances go
+    CutscenePartsTest_refuse = false;
+    CutsceneParts_Service();
+    EXPECT_EQ(posts, 2);
+    EXPECT_FALSE(CutsceneParts_Loading());
 }
 
 }  // namespace
