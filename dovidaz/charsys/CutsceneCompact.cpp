@@ -31,6 +31,9 @@ CutsceneData* CutsceneData_Move(CutsceneData* data, uintptr_t* cursor) {
     CutsceneCompact_follow(d->curveLinkIndex, from, size, delta);
     CutsceneCompact_follow(d->sceneItems, from, size, delta);
     CutsceneCompact_follow(d->actorModels, from, size, delta);
+    CutsceneCompact_follow(d->fileName, from, size, delta);
+    for (uint8_t*& b : d->partBuffers)
+        CutsceneCompact_follow(b, from, size, delta);
     // Links to itself follow; the curve link table is itself in the unit.
     const bool linksInUnit = reinterpret_cast<uintptr_t>(d->curveLinks) >= from &&
                              reinterpret_cast<uintptr_t>(d->curveLinks) - from < size;

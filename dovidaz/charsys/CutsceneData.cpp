@@ -8,6 +8,7 @@
 #include "davade/qofile/qofileload.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -310,6 +311,7 @@ bool CutsceneData_FixCurves(CutsceneData* d, void*, int32_t) {
 bool CutsceneData_FixCamera(CutsceneData* d) {
     d->cameraCount = d->cameraArray = d->switchCount = d->switchArray = 0;
     d->cameraAnimCount = d->cameraAnimArray = 0;
+    d->cameraEventCount = d->cameraEventArray = d->cameraTargetTrack = 0;
     d->cameraStride = d->version >= 10 ? kCutsceneCameraRecord : kCutsceneCameraRecordOld;
     d->initialCamera = -1;
     d->aspect = 16.0f / 9.0f;
@@ -339,6 +341,27 @@ bool CutsceneData_FixCamera(CutsceneData* d) {
         if (k->camera < -1 || k->camera >= int32_t(c.count) || !std::isfinite(k->frame) ||
             (i && k->frame < CutsceneData_CameraSwitch(d, i - 1)->frame))
             return CutsceneData_refuse("a camera switch key");
+    }
+    if (!CutsceneData_checkTrack(d, c.targetTrack))
+        return false;
+    d->cameraTargetTrack = c.targetTrack;
+    if (c.eventCount) {
+        if (!CutsceneData_inside(d, c.events,
+                                 uint64_t(c.eventCount) * sizeof(CutsceneCameraEventRec)))
+            return CutsceneData_refuse("the camera events");
+        d->cameraEventCount = c.eventCount;
+        d->cameraEventArray = c.events;
+        for (uint32_t i = 0; i < d->cameraEventCount; ++i) {
+            const CutsceneCameraEventRec* e = CutsceneData_CameraEvent(d, i);
+            bool finite = std::isfinite(e->frame) && std::isfinite(e->blend);
+            for (float q : e->rotation)
+                finite = finite && std::isfinite(q);
+            if (!finite || e->camera < 0 || e->camera >= int32_t(c.count) ||
+                (i && e->frame < CutsceneData_CameraEvent(d, i - 1)->frame)) {
+                d->cameraEventCount = d->cameraEventArray = 0;
+                return CutsceneData_refuse("a camera event");
+            }
+        }
     }
     if (c.anims) {
         if (!CutsceneData_inside(d, c.anims, sizeof(CutsceneCameraAnimsRec)))
@@ -596,18 +619,70 @@ void CutsceneDataResetForTests() {
     g_cutsceneDataScene = nullptr;
 }
 
-CutsceneData* CutsceneData_Load(const char* fileName, uintptr_t* cursor, uintptr_t end) {
+constinit int32_t Cutscene_PartBuffering = 0;
+
+namespace {
+
+// The part buffers and the name of a streamed file after its record; false
+// when they do not fit before end.
+bool CutsceneData_keepParts(CutsceneData* d, const char* fileName, uintptr_t* cursor,
+                            uintptr_t end) {
+    const CutsceneHeader* h = CutsceneData_Header(d);
+    const uint64_t bufferSize = uint64_t(h->partSize) + 1024;
+    const int32_t buffers = Cutscene_PartBuffering == 0 ? 2 : 1;
+    const size_t nameBytes = std::strlen(fileName) + 4;
+    uintptr_t at = (*cursor + 15) & ~uintptr_t(15);
+    uint8_t* kept[2] = {};
+    for (int32_t i = 0; i < buffers; ++i) {
+        if (at < *cursor || at > end || bufferSize > end - at)
+            return false;
+        kept[i] = reinterpret_cast<uint8_t*>(at);
+        at = (at + uintptr_t(bufferSize) + 15) & ~uintptr_t(15);
+    }
+    if (at > end || nameBytes > end - at)
+        return false;
+    d->fileName = reinterpret_cast<char*>(at);
+    std::memcpy(d->fileName, fileName, nameBytes - 3);
+    d->partBuffers[0] = kept[0];
+    d->partBuffers[1] = kept[1];
+    d->partBufferSize = uint32_t(bufferSize);
+    d->partCount = h->partCount;
+    *cursor = at + nameBytes;
+    return true;
+}
+
+bool CutsceneData_isStreamed(const CutsceneData* d) {
+    const CutsceneHeader* h = CutsceneData_Header(d);
+    return d->version >= 2 && (h->dataFlags & kCutsceneDataBuffers) &&
+           !(h->dataFlags & kCutsceneDataFlag3) && h->partCount >= 2 && h->partSize > 0;
+}
+
+}  // namespace
+
+bool CutsceneData_PartName(const char* fileName, int32_t part, char* out, size_t size) {
+    const char* dot = fileName ? std::strrchr(fileName, '.') : nullptr;
+    if (!dot || !out || part < 1 || part > 99)
+        return false;
+    const int n =
+        std::snprintf(out, size, "%.*s%d%s", int(dot - fileName), fileName, int(part), dot);
+    return n > 0 && size_t(n) < size;
+}
+
+CutsceneData* CutsceneData_Load(const char* fileName, uintptr_t* cursor, uintptr_t end,
+                                int32_t keepWhole) {
     if (!fileName || !cursor || *cursor >= end)
         return nullptr;
     uintptr_t at = *cursor;
     int64_t size = QoFileLoadAt(fileName, &at, end, 16);
     // Without the low-resolution forms a "_lr" name is tried once without it.
     char plain[1024];
+    const char* used = fileName;
     if (size < 0 && !(QoExtGetOptionBits() & kQoExtLowResCu2) &&
         QoStrReplaceCap(plain, sizeof plain, fileName, "_lr", "") > 0 &&
         std::strcmp(plain, fileName) != 0) {
         at = *cursor;
         size = QoFileLoadAt(plain, &at, end, 16);
+        used = plain;
     }
     if (size <= 0)
         return nullptr;
@@ -616,6 +691,11 @@ CutsceneData* CutsceneData_Load(const char* fileName, uintptr_t* cursor, uintptr
         CutsceneData_Prepare(reinterpret_cast<void*>(at), size_t(size), &bump, nullptr, 1);
     if (!d)
         return nullptr;
+    if (!keepWhole && CutsceneData_isStreamed(d) &&
+        !CutsceneData_keepParts(d, used, &bump.cursor, end)) {
+        QoWarning("cutscene data: no room for the part buffers of %s\n", used);
+        return nullptr;
+    }
     d->keptSize = uint32_t(bump.cursor - at);
     *cursor = bump.cursor;
     return d;

@@ -256,8 +256,24 @@ struct CutsceneCameraBlockRec {
     uint32_t switches;  // switchCount CutsceneCameraSwitchRec
     float aspect;
     uint32_t anims;  // CutsceneCameraAnimsRec, 0 none
+    uint16_t eventCount;
+    uint16_t spare2;
+    uint32_t events;  // eventCount CutsceneCameraEventRec, in frame order
+    // Key track of byte values: per frame an entry of the target map (the
+    // object the camera looks at), 0 none.
+    uint32_t targetTrack;
 };
-static_assert(sizeof(CutsceneCameraBlockRec) == 24);
+static_assert(sizeof(CutsceneCameraBlockRec) == 36);
+// A camera switch event: once passed, its camera blends from the event's
+// rotation to its own over |blend| frames (a negative blend: back again).
+struct CutsceneCameraEventRec {
+    float frame;
+    int16_t camera;
+    uint16_t spare;
+    float blend;
+    float rotation[4];  // a unit quaternion
+};
+static_assert(sizeof(CutsceneCameraEventRec) == 28);
 struct CutsceneCameraSwitchRec {
     float frame;
     int16_t camera;  // -1 none
@@ -320,11 +336,20 @@ struct CutsceneData {
     uint32_t cameraCount, cameraArray, cameraStride;
     uint32_t switchCount, switchArray;
     uint32_t cameraAnimCount, cameraAnimArray;
+    uint32_t cameraEventCount, cameraEventArray;
+    uint32_t cameraTargetTrack;
     int32_t initialCamera;  // -1 none
     float aspect;           // 16/9 when the data gives 0
     // Bytes from the block's start to the end of what its load kept (the
     // block, this record, its side tables); 0 when not loaded as one unit.
     uint32_t keptSize;
+    // A file streamed in parts: the copy of its name, the part buffers
+    // (partBufferSize bytes each, the second null with one buffer) and the
+    // number of parts (the first is the file itself). Null and 0 otherwise.
+    char* fileName;
+    uint8_t* partBuffers[2];
+    uint32_t partBufferSize;
+    uint8_t partCount;
     // The relocation deltas: load address - base, and the second (0 when
     // the data is kept whole or older than version 2).
     intptr_t delta, delta2;
@@ -396,7 +421,21 @@ CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump,
 // the record and side tables following the block; *cursor ends after them.
 // Null, the cursor unchanged, when the file is missing, empty, does not fit
 // or is refused.
-CutsceneData* CutsceneData_Load(const char* fileName, uintptr_t* cursor, uintptr_t end);
+//
+// A file streamed in parts (version 2 on, flag bit 0 without bit 3, at least
+// two parts of a given size) that is not to be kept whole also keeps its
+// part buffers (the largest part plus 1024 bytes each: two, one when
+// Cutscene_PartBuffering is not 0) and a copy of its name after its record;
+// the whole file stays, so that its first part plays again after the later
+// ones have passed through the buffers.
+CutsceneData* CutsceneData_Load(const char* fileName, uintptr_t* cursor, uintptr_t end,
+                                int32_t keepWhole = 0);
+// The part-buffering setting: 0 two part buffers, else one.
+extern int32_t Cutscene_PartBuffering;
+// The file of part n (1 to 99) of a streamed file: the number in place of
+// the name's dot, then the extension ("intro.cu2", 2: "intro2.cu2"). False
+// when the name has no extension or the result does not fit.
+bool CutsceneData_PartName(const char* fileName, int32_t part, char* out, size_t size);
 
 // The steps of the preparation (each false, reported, on a refusal).
 bool CutsceneData_FixWordTable(CutsceneData* d, void* context, int32_t namesInBlock);
@@ -413,6 +452,9 @@ inline const uint8_t* CutsceneData_Camera(const CutsceneData* d, uint32_t i) {
 }
 inline const CutsceneCameraSwitchRec* CutsceneData_CameraSwitch(const CutsceneData* d, uint32_t i) {
     return reinterpret_cast<const CutsceneCameraSwitchRec*>(d->bytes + d->switchArray) + i;
+}
+inline const CutsceneCameraEventRec* CutsceneData_CameraEvent(const CutsceneData* d, uint32_t i) {
+    return reinterpret_cast<const CutsceneCameraEventRec*>(d->bytes + d->cameraEventArray) + i;
 }
 // The animation offset of a camera channel, 0 outside the table or without one.
 uint32_t CutsceneData_CameraAnim(const CutsceneData* d, uint32_t channel);

@@ -103,6 +103,7 @@ VuVec CutsceneInst_position(const QoMtx& m) {
 }
 
 void CutsceneInst_unlink(CutsceneInst* instance) {
+    CutsceneParts_Forget(instance);
     if (instance->prev)
         instance->prev->next = instance->next;
     else if (g_cutsceneLists[instance->list] == instance)
@@ -422,6 +423,7 @@ CutsceneInst* CutsceneInst_Create(CutsceneData* data, QoScene* scene, QoSceneIns
             if (flags & (kCutsceneDataBuffers | kCutsceneDataFlag3))
                 inst->flagsA |= kCutsceneBuffered;
         }
+        inst->partLast = data->partCount >= 2 ? uint8_t(data->partCount - 1) : 0;
         if (!CutsceneInst_InitTables(tables, inst, data, scene, context, name, physics,
                                      hookArgument))
             inst = nullptr;
@@ -955,11 +957,13 @@ CutsceneInst* CutsceneInst_FirstOfList(int32_t list) {
 }
 
 void CutsceneInst_ClearFirstList() {
+    CutsceneParts_Wait();  // the data of a load in flight may go with the list
     while (g_cutsceneLists[0])
         CutsceneInst_unlink(g_cutsceneLists[0]);
 }
 
 void CutsceneInst_ClearSecondList() {
+    CutsceneParts_Wait();
     while (g_cutsceneLists[1])
         CutsceneInst_unlink(g_cutsceneLists[1]);
 }
@@ -967,6 +971,7 @@ void CutsceneInst_ClearSecondList() {
 void CutsceneInstResetForTests() {
     CutsceneInst_ClearFirstList();
     CutsceneInst_ClearSecondList();
+    CutscenePartsResetForTests();
     g_cutsceneHooks = {};
     g_cutsceneKinds = nullptr;
     g_cutsceneKindCount = 0;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct QoBgProcJob;
 struct QoSceneInstanceInfo;
 struct QoSkeleton;
 class EdClassInterface;
@@ -40,8 +41,10 @@ enum : uint32_t {
     kCutsceneFinished = 0x1000,
     kCutsceneValueShift = 13,
     kCutsceneValueMask = 0x1Fu << 13,
+    kCutsceneNextPartReady = 0x08000000,  // a streamed instance's next part is loaded
     kCutsceneBufferSelect = 0x10000000,
     kCutsceneBuffered = 0x20000000,
+    kCutsceneCountdown = 0x40000000,  // a streamed instance waits for its countdown
 };
 // Flag word B.
 enum : uint32_t {
@@ -55,6 +58,8 @@ enum : uint32_t {
     kCutsceneCustomEnd = 0x8000,  // the same bit as kCutsceneFlagB8000
     kCutsceneHeld = 0x4000,
     kCutsceneFlagB8000 = 0x8000,
+    kCutsceneCountdownMask = 0x0F,   // the steps the countdown has left
+    kCutscenePartBackwards = 0x400,  // a jump to the end waits for the last part
 };
 
 struct CutsceneMarker {
@@ -165,9 +170,22 @@ struct CutsceneInst {
     // what CutsceneInst_EvalCamera evaluated.
     int32_t camera;
     int32_t cameraSwitch;
+    int32_t cameraEvent;  // the next camera event
+    int32_t targetKey;    // the camera target track's key
+    uint64_t blendMarks;  // bit c: camera c was marked for blending by an event
     CutsceneEvalCamera evalCamera;
     // The trigger box (the data's box at creation).
     QoVec boxMin, boxMax;
+    // Streamed data: the part playing (0 the file itself), the last one it
+    // may reach, the part loaded next (ready with kCutsceneNextPartReady)
+    // and the one asked for, and the frames of the parts already played.
+    uint8_t partIndex;
+    uint8_t partLast;
+    uint8_t readyPart;
+    uint8_t pendingPart;
+    float partTime;
+    float partFrames;  // the frame count of the part playing
+    CutsceneData* nextPart;
 };
 
 // ---- Creation ----------------------------------------------------------------
@@ -315,6 +333,66 @@ extern int32_t CutsceneInst_PlayToLastSwitch;
 // While set (the default), stopping at the end evaluates the tracks and
 // places the actors at the end frame.
 extern int32_t CutsceneInst_EndEvalSwitch;
+// Raised by a step that may not load parts when a streamed instance is
+// asked to jump to its end.
+extern int32_t CutsceneInst_PartWaitSwitch;
+
+// ---- Actors ------------------------------------------------------------------------------
+// The pose of actor slot `slot` at the frame: its track node evaluated
+// (version 4 on, a node without animation takes the animation of the object
+// the slot carries), placed with the instance. False outside the slots.
+bool CutsceneActor_EvalPose(const CutsceneInst* instance, int32_t slot, float frame, QoMtx* out);
+// The head turn of an actor looking at another: the head joint's two
+// offsets and the control's stepped value.
+struct CutsceneHeadTurn {
+    float yaw, pitch;
+    float stepped;  // 0 to 3
+};
+// One evaluation: with the look value set and a target head (world
+// position; null none), the direction to it in the actor's axes gives half
+// its x as the yaw and half its y as the pitch (0 unless it lies more than
+// 0.1 ahead), the yaw within 0.24 and the pitch within (cos yaw - 0.7) x 0.6;
+// the offsets move an eighth of the way to the yaw and the negated pitch
+// (back to 0 without a target). The stepped value rises by 30 x stepFactor
+// to 3 while `second` is set, else falls by 10 x stepFactor to 0. Returns
+// the frame of the actor's texture animation: the stepped value rounded, at
+// least 1 while the pitch offset is below -0.15.
+int32_t CutsceneActor_LookAt(CutsceneHeadTurn* turn, const QoMtx* actor, const QoVec* targetHead,
+                             float look, float second, float stepFactor);
+
+// ---- Parts of streamed data -------------------------------------------------------------
+// Whether the instance plays data loaded in parts.
+bool CutsceneInst_IsStreamed(const CutsceneInst* instance);
+// The part service, once per frame on the main thread: a finished part load
+// is handed to its instance (bound to the first part's scenes; a part that is
+// missing or not laid out like the first ends the instance's parts there),
+// then the waiting instance's next part is handed to the background runner
+// (read whole into the part buffer no instance is playing from).
+void CutsceneParts_Service();
+// A part load not yet handed over writes over the data (it must not be
+// evaluated).
+bool CutsceneParts_Overwriting(const CutsceneData* data);
+// A part load is running or waits to be handed over.
+bool CutsceneParts_Loading();
+// How a load reaches the background runner (bgProcPost; tests may run it
+// at once). Returns 1 when it was taken.
+extern int32_t (*CutsceneParts_Post)(QoBgProcJob* job);
+// The part step of a jump to the end: holds at the end of the part playing
+// and asks for the last part; once it is ready it becomes current at its
+// last frame.
+void CutsceneInst_StepPart(CutsceneInst* instance, float stepFactor);
+// A step of a streamed instance with no part ready asks for its next part.
+void CutsceneInst_AskNextPart(CutsceneInst* instance);
+// The ready part becomes current at frame 1 plus the overflow.
+void CutsceneInst_TakeNextPart(CutsceneInst* instance, float overflow);
+// Back at the first part (play from the start, reset).
+void CutsceneInst_RewindParts(CutsceneInst* instance);
+// Waits (up to two seconds) for a running part load to finish writing into
+// its buffer; its part is then dropped with its instance.
+void CutsceneParts_Wait();
+// The instance is gone: no part is loaded or handed to it.
+void CutsceneParts_Forget(const CutsceneInst* instance);
+void CutscenePartsResetForTests();
 // The last step's steps: frames advanced / speed (0 at speed 0).
 extern float CutsceneInst_StepCount;
 

@@ -3,8 +3,10 @@
 #include "dovidaz/charsys/CutsceneInst.h"
 
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qoquat.h"
 #include "dovidaz/charsys/CutsceneEval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -53,6 +55,81 @@ void CutscenePlay_evaluate(CutsceneInst* inst, float frame) {
 void CutscenePlay_resetCamera(CutsceneInst* inst) {
     inst->cameraSwitch = 0;
     inst->camera = inst->data ? inst->data->initialCamera : -1;
+    inst->cameraEvent = 0;
+    inst->targetKey = 0;
+    inst->blendMarks = 0;
+}
+
+// The object the camera looks at this frame: the target track's entry of
+// the target map; -1 none.
+int32_t CutscenePlay_target(CutsceneInst* inst, const CutsceneData* d, float frame) {
+    if ((d->version & 0xFF) <= 4 || !d->cameraTargetTrack || !d->sceneItems)
+        return -1;
+    uint8_t entry = 0;
+    CutsceneTrack_Step(d, d->cameraTargetTrack, &inst->targetKey, frame, &entry);
+    if (int32_t(entry) >= d->sceneItemCount)
+        return -1;
+    const uint16_t object = d->sceneItems[entry];
+    return object < d->itemCount ? int32_t(object) : -1;
+}
+
+// Cameras past the marks' width are never blended.
+constexpr int32_t kCutscenePlayMarkedCameras = 64;
+
+// Moves the event cursor to the frame: events passed forward mark their
+// camera for blending.
+void CutscenePlay_passEvents(CutsceneInst* inst, const CutsceneData* d, float frame) {
+    const int32_t events = int32_t(d->cameraEventCount);
+    int32_t& next = inst->cameraEvent;
+    if (next < 0 || next > events)
+        next = 0;
+    while (next < events && CutsceneData_CameraEvent(d, uint32_t(next))->frame <= frame) {
+        const int32_t camera = CutsceneData_CameraEvent(d, uint32_t(next++))->camera;
+        if (camera < kCutscenePlayMarkedCameras)
+            inst->blendMarks |= uint64_t(1) << camera;
+    }
+    while (next > 0 && CutsceneData_CameraEvent(d, uint32_t(next - 1))->frame > frame)
+        --next;
+}
+
+// A current camera marked by a passed event turns from the event's rotation
+// to its own; the position stays its own.
+void CutscenePlay_blend(CutsceneInst* inst, const CutsceneData* d, float frame, QoMtx* m) {
+    const int32_t camera = inst->camera;
+    if (camera < 0 || camera >= kCutscenePlayMarkedCameras ||
+        !(inst->blendMarks & (uint64_t(1) << camera)))
+        return;
+    const CutsceneCameraEventRec* e = nullptr;
+    for (int32_t i = inst->cameraEvent - 1; i >= 0 && !e; --i)
+        if (CutsceneData_CameraEvent(d, uint32_t(i))->camera == camera)
+            e = CutsceneData_CameraEvent(d, uint32_t(i));
+    if (!e)
+        return;
+    const float b = e->blend;
+    const float span = std::fabs(b);
+    if (b < 0.0f && frame >= e->frame + span)
+        inst->blendMarks &= ~(uint64_t(1) << camera);
+    float t = span <= 0.01f ? 1.0f : (frame - e->frame) / span;
+    if (b < 0.0f) {
+        if (t >= 0.0f)
+            t = 1.0f - t;  // turns back to the event's rotation
+    } else if (t >= 1.0f) {
+        t = 1.0f;  // the blend is done
+        inst->blendMarks &= ~(uint64_t(1) << camera);
+    }
+    t = std::clamp(t, 0.0f, 1.0f);
+    QoQuat own, from, q;
+    QoMtxToQuat(m, &own);
+    from.x = e->rotation[0];
+    from.y = e->rotation[1];
+    from.z = e->rotation[2];
+    from.w = e->rotation[3];
+    QoQuatSlerp(&q, &from, &own, t);
+    QoMtx r;
+    QoQuatToMtx(&q, &r);
+    for (int32_t axis = 0; axis < 3; ++axis)
+        for (int32_t k = 0; k < 3; ++k)
+            m->m[axis][k] = r.m[axis][k];
 }
 
 float CutscenePlay_readFloat(const uint8_t* record, uint32_t at) {
@@ -117,6 +194,21 @@ void CutscenePlay_pastEnd(CutsceneInst* inst, float end, int32_t noAdvance, int3
                           float stepFactor) {
     const float frames = CutscenePlay_frames(inst);
     const float overflow = inst->time - end;
+    if (CutsceneInst_IsStreamed(inst)) {
+        if (inst->partIndex < inst->partLast) {
+            // On to the next part once it is loaded; till then held.
+            if (inst->flagsA & kCutsceneNextPartReady)
+                CutsceneInst_TakeNextPart(inst, overflow);
+            else
+                inst->time = frames - 1.0f;
+            return;
+        }
+        if (!(inst->flagsB & kCutsceneHoldEnd)) {
+            CutsceneInst_StopAtEnd(inst);
+            inst->partTime = 0.0f;
+            return;
+        }
+    }
     if (inst->flagsA & kCutscenePingPong) {
         inst->time = 2.0f * (frames - 1.0f) - inst->time;
         inst->rate = -std::fabs(inst->rate);
@@ -172,6 +264,7 @@ void CutsceneInst_Play(CutsceneInst* instance) {
     instance->flagsA &= ~(kCutsceneStepping | kCutsceneFinished);
     instance->flagsA |= kCutsceneRunning;
     instance->rate = std::fabs(instance->rate);
+    CutsceneInst_RewindParts(instance);
     CutscenePlay_resetCamera(instance);
 }
 
@@ -189,6 +282,7 @@ void CutsceneInst_Reset(CutsceneInst* instance) {
     instance->rate = std::fabs(instance->rate);
     if (instance->source)
         instance->data = instance->source;
+    CutsceneInst_RewindParts(instance);
     CutscenePlay_resetCamera(instance);
     if (Cutscene_Hooks.actorReset)
         Cutscene_Hooks.actorReset(instance);
@@ -284,11 +378,22 @@ void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowP
             p.y < inst->boxMax.y && p.z > inst->boxMin.z && p.z < inst->boxMax.z)
             Cutscene_Hooks.triggerBox(inst);
     }
+    const bool streamed = CutsceneInst_IsStreamed(inst);
+    if (streamed && (inst->flagsA & kCutsceneCountdown)) {
+        // The countdown runs: no advance.
+        const uint32_t left = inst->flagsB & kCutsceneCountdownMask;
+        inst->flagsB = (inst->flagsB & ~kCutsceneCountdownMask) | (left ? left - 1 : 0);
+        if (left <= 1)
+            inst->flagsA &= ~kCutsceneCountdown;
+        noAdvance = 1;
+    }
     if (!(inst->flagsA & kCutsceneRunning)) {
         if (!(inst->flagsA & kCutsceneStartsOnItsOwn) || (inst->flagsA & kCutsceneStepping))
             return;
         CutsceneInst_Play(inst);
     }
+    if (streamed)
+        CutsceneInst_AskNextPart(inst);
     // The pre-step: steps enabled unless culled by distance or view.
     CutsceneInst_UpdateVisibility(inst);
     if (!(inst->flagsA & kCutsceneVisible))
@@ -296,13 +401,22 @@ void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowP
     const float frames = CutscenePlay_frames(inst);
     if (inst->flagsB & kCutsceneJumpToEndAsked) {
         inst->flagsB &= ~kCutsceneJumpToEndAsked;
-        inst->time = frames - 1.0f - stepFactor * inst->rate;
-        CutsceneInst_JumpDoneSwitch = 1;
+        if (streamed && allowPart) {
+            inst->flagsB |= kCutscenePartBackwards;  // the last part is loaded first
+        } else {
+            inst->time = frames - 1.0f - stepFactor * inst->rate;
+            if (streamed)
+                CutsceneInst_PartWaitSwitch = 1;
+            else
+                CutsceneInst_JumpDoneSwitch = 1;
+        }
     }
     if (!(inst->flagsA & kCutsceneStepping)) {
         inst->flagsA |= kCutsceneStepping;  // the first step does not advance
     } else if (!noAdvance && !(inst->flagsA & kCutscenePaused)) {
         inst->time += stepFactor * inst->rate;
+        if (inst->flagsB & kCutscenePartBackwards)
+            CutsceneInst_StepPart(inst, stepFactor);
         const bool custom = (inst->flagsB & (kCutsceneHoldEnd | kCutsceneCustomEnd)) ==
                             (kCutsceneHoldEnd | kCutsceneCustomEnd);
         const float end = custom                          ? inst->endFrame
@@ -314,7 +428,7 @@ void CutsceneInst_Step(CutsceneInst* instance, int32_t noAdvance, int32_t allowP
             CutscenePlay_pastEnd(inst, end, noAdvance, allowPart, stepFactor);
     }
     const float steps = inst->rate != 0.0f ? (inst->time - inst->previousTime) / inst->rate : 0.0f;
-    if (inst->flagsA & kCutsceneRunning) {
+    if ((inst->flagsA & kCutsceneRunning) && !CutsceneParts_Overwriting(inst->data)) {
         CutsceneInst_StepCount = steps;
         inst->displayFrame = inst->time;
         const float at = CutscenePlay_evalFrame(inst, inst->time);
@@ -435,6 +549,8 @@ void CutsceneInst_EvalCamera(CutsceneInst* instance, float frame) {
             instance->displayFrame = shown > 1.0f ? shown : 1.0f;
         }
     }
+    const int32_t target = CutscenePlay_target(instance, d, frame);
+    CutscenePlay_passEvents(instance, d, frame);
     if (instance->camera < 0 || uint32_t(instance->camera) >= d->cameraCount)
         return;
     const uint8_t* r = CutsceneData_Camera(d, uint32_t(instance->camera));
@@ -459,6 +575,21 @@ void CutsceneInst_EvalCamera(CutsceneInst* instance, float frame) {
     CutsceneInst_Carry(instance, &e.matrix);
     for (int32_t axis = 0; axis < 3; ++axis)
         CutscenePlay_normalise(e.matrix.m[axis]);
+    // An animated target object gives the point looked at; without one the
+    // focus is 0.
+    const CutsceneItemRec* object = target >= 0 ? CutsceneData_Item(d, uint32_t(target)) : nullptr;
+    if (object && object->anim) {
+        CutsceneNodeRec at{};
+        at.rest = object->base;
+        at.anim = object->anim;
+        QoMtx m;
+        CutsceneNode_Evaluate(d, &at, frame, &m, nullptr);
+        CutsceneInst_Carry(instance, &m);
+        e.target = QoVec{m.m[3][0], m.m[3][1], m.m[3][2]};
+        e.hasTarget = 1;
+        e.focus = CutscenePlay_readFloat(r, kCutsceneCameraFocus);
+    }
+    CutscenePlay_blend(instance, d, frame, &e.matrix);
 }
 
 void CutsceneData_Bind(CutsceneData* data, QoScene* scene, QoScene* secondScene) {

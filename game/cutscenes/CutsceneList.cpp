@@ -3,24 +3,33 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
+#include "dovidaz/charsys/CharAttachment.h"
+#include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CutsceneData.h"
 #include "dovidaz/charsys/CutsceneInst.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameFlowHelpers.h"
+#include "game/flow/LevelCompletion.h"
+#include "game/flow/LevelLogic.h"
+#include "game/flow/PlaceFlowSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/doors/Doors.h"
+#include "game/gizmokinds/scenes/GizmoCutscene.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/AreaProgress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +56,8 @@ void CutsceneList_align(uintptr_t* cursor, uintptr_t end, uintptr_t align) {
 // The list being loaded, for the actor-slot binding, and its bit words.
 constinit CutsceneList* g_bindingList = nullptr;
 constinit size_t g_bindingWords = 0;
+// Bound actors' attachments counted while the list loads (the pool's size).
+constexpr int32_t kCutsceneListAttachPlaces = 5;
 
 // The header and the character-use bits; null when they do not fit.
 CutsceneList* CutsceneList_carveHeader(uintptr_t* cursor, uintptr_t end) {
@@ -149,6 +160,32 @@ bool CutsceneList_safeName(const char* name) {
     return std::strlen(name) < size_t(kCutsceneNameSize);
 }
 
+// The level is the running adventure's intro or outro level.
+bool CutsceneList_isAdventureLevel(const WorldInfo* world, bool outro) {
+    const LevelData* level = world ? world->level : nullptr;
+    const LevelData* marked = outro ? Levels_QfrgOutro : Levels_QfrgIntro;
+    return level && marked && level == marked;
+}
+
+// While a player-made adventure runs (outside the user-level mode), its
+// cutscenes play only in its intro level before the first stage and in its
+// outro level after the last.
+bool CutsceneList_adventureAllows(const WorldInfo* world) {
+    const PlayerAdventure& a = Adventure_Current;
+    if (!a.running || PlaceFlow.userLevel != 0 || a.stage > a.stageCount)
+        return true;
+    return (CutsceneList_isAdventureLevel(world, false) && a.stage == 0) ||
+           (CutsceneList_isAdventureLevel(world, true) && a.stage == a.stageCount);
+}
+
+// A cutscene gizmo of the level lists the entry's cutscene among its clips.
+bool CutsceneList_claimedByGizmos(const WorldInfo* world, const CutsceneConfigEntry* entry) {
+    if (!world || !world->gizmos || GizKind_Cutscene < 0)
+        return false;
+    GizmoManager* manager = Gizmos_GetManager(world->gizmos, GizKind_Cutscene);
+    return manager && GizmoCutscenes_UseName(manager, entry->name) != 0;
+}
+
 }  // namespace
 
 CutsceneList* CutScenes_Load(char* levelText, QoScene* scene, QoScene* extraScene, void* spare,
@@ -224,19 +261,22 @@ CutsceneList* CutScenes_Load(char* levelText, QoScene* scene, QoScene* extraScen
 CutsceneList* CutScenes_LoadConfigured(char*, QoScene* scene, QoScene* extraScene, void*,
                                        uintptr_t* cursor, uintptr_t* end, int32_t,
                                        int32_t levelIndex, WorldInfo* world) {
-    if (!cursor || !end)
+    if (!cursor || !end || !CutsceneList_adventureAllows(world))
         return nullptr;
     const uintptr_t headerStart = *cursor;
     CutsceneList* list = CutsceneList_carveHeader(cursor, *end);
     if (!list)
         return nullptr;
+    list->attachmentPoolSize = 0;
+    int32_t attachMax = 0;
     CutsceneRecord* found[kCutsceneListMax] = {};
     int32_t count = 0;
     QoScene* scenes[] = {scene, extraScene, Area_Scene};
     for (int32_t i = 0; i < CutsceneConfig_Count && count < kCutsceneListMax; ++i) {
         const CutsceneConfigEntry* entry = &CutsceneConfig_Entries[i];
-        if (entry->level != levelIndex)
+        if (entry->level != levelIndex && !CutsceneList_claimedByGizmos(world, entry))
             continue;
+        list->attachmentsUsed = 0;
         const uintptr_t recordStart = *cursor;
         auto* record = static_cast<CutsceneRecord*>(
             CutsceneList_Carve(cursor, *end, sizeof(CutsceneRecord), alignof(CutsceneRecord)));
@@ -252,6 +292,7 @@ CutsceneList* CutScenes_LoadConfigured(char*, QoScene* scene, QoScene* extraScen
             *cursor = recordStart;
             continue;
         }
+        attachMax = std::max(attachMax, int32_t(list->attachmentsUsed));
         QoStrNCpy(record->name, entry->name, int(sizeof record->name));
         if (record->skipToLevel == -1)
             record->skipToLevel = record->gotoLevel;
@@ -259,7 +300,18 @@ CutsceneList* CutScenes_LoadConfigured(char*, QoScene* scene, QoScene* extraScen
         CutsceneList_align(cursor, *end, 16);
         found[count++] = record;
     }
-    return CutsceneList_finish(list, found, count, headerStart, cursor, *end);
+    list->attachmentsUsed = 0;
+    CutsceneList* done = CutsceneList_finish(list, found, count, headerStart, cursor, *end);
+    if (done && attachMax > 0) {
+        // The attachment instances the list's actors may hang on at once.
+        const size_t bytes = sizeof(CharAttachmentInst) * size_t(attachMax);
+        done->attachmentPool = CutsceneList_Carve(cursor, *end, bytes, 16);
+        if (done->attachmentPool)
+            done->attachmentPoolSize = attachMax;
+        else
+            QoWarning("cutscenes: no room for %d attachment instances\n", attachMax);
+    }
+    return done;
 }
 
 // ---- Actors ----------------------------------------------------------------------------
@@ -308,6 +360,92 @@ void* Cutscene_FindActorModel(const char* name, int32_t modelFlag, int32_t* type
     return nullptr;
 }
 
+namespace {
+
+// The adventure's custom character types for the level being loaded: the
+// first stage's pair in its intro level, the last stage's in its outro
+// level. False outside an adventure's intro or outro level load.
+bool CutsceneList_adventureTypes(int32_t out[2]) {
+    const PlayerAdventure& a = Adventure_Current;
+    WorldInfo* world = WorldInfo_Current;
+    if (!a.running || !g_bindingList)
+        return false;
+    int32_t stage = -1;
+    if (CutsceneList_isAdventureLevel(world, false))
+        stage = 0;
+    else if (CutsceneList_isAdventureLevel(world, true))
+        stage = a.stageCount - 1;
+    else
+        return false;
+    for (int32_t k = 0; k < 2; ++k)
+        out[k] = stage >= 0 && stage < a.stageCount && stage < kQuestStages && a.stageCharacters[k]
+                     ? a.stageCharacters[k][stage]
+                     : -1;
+    return true;
+}
+
+bool CutsceneList_isDefaultBodied(const CharTypeInfo* type) {
+    return type && CharList_DefaultType >= 0 && type->typeId == CharList_DefaultType;
+}
+
+int32_t CutsceneList_faceModel(const CharTypeInfo* type) {
+    const CharTypeData* data = CharType_Data(type);
+    return data && data->parts ? data->parts->faceType : -1;
+}
+
+// The slot names of an adventure's custom characters. True when the name is
+// one of them (the lookup ends there, bound or not); *model and *type get
+// what it binds.
+bool CutsceneList_bindCustom(const char* name, void** model, int32_t* type) {
+    int32_t custom[2];
+    if (!CutsceneList_adventureTypes(custom))
+        return false;
+    const size_t n = std::strlen(name);
+    if (n < 2 || name[n - 2] != '_' || (name[n - 1] != '1' && name[n - 1] != '2'))
+        return false;
+    const int32_t c = custom[name[n - 1] - '1'];
+    const CharTypeInfo* t = CharList_Get(c);
+    char stem[kCutsceneNameSize];
+    QoStrNCpy(stem, name, int(sizeof stem));
+    stem[n - 2] = 0;
+    if (QoStrICmp(stem, "super_face") == 0 || QoStrICmp(stem, "super_face_short") == 0) {
+        const bool shortForm = QoStrICmp(stem, "super_face_short") == 0;
+        const int32_t face = CutsceneList_faceModel(t);
+        if (t && face != -1 && CutsceneList_isDefaultBodied(t) == shortForm) {
+            *model = CharModels_FindById(face);
+            *type = *model ? face : -1;
+        }
+        return true;
+    }
+    if (QoStrICmp(stem, "alien") == 0) {
+        if (t && t->fileName && QoStrICmp(t->fileName, "alien") == 0) {
+            *model = CharModels_FindById(c);
+            *type = *model ? c : -1;
+        }
+        return true;
+    }
+    if (QoStrICmp(stem, "super_female") == 0 || QoStrICmp(stem, "super_generic") == 0 ||
+        QoStrICmp(stem, "super_tavi") == 0 || QoStrICmp(stem, "super_short") == 0) {
+        const int32_t named = CharList_FindByName(stem);
+        if (t && named >= 0 && named == t->typeId) {
+            *model = CharModels_FindById(c);
+            *type = *model ? c : -1;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The attachments a bound character type hangs on its actor (at most its
+// five attachment places).
+int32_t CutsceneList_attachmentsOf(int32_t type) {
+    const CharTypeInfo* t = CharList_Get(type);
+    const int32_t n = t && t->definition ? t->definition->attachments.Count() : 0;
+    return std::min(n, kCutsceneListAttachPlaces);
+}
+
+}  // namespace
+
 void Cutscene_BindActorSlot(CutsceneList* list, CutsceneData* data, int32_t slot) {
     if (!data || slot < 0 || uint32_t(slot) >= data->characterCount || !data->actorModels)
         return;
@@ -324,13 +462,20 @@ void Cutscene_BindActorSlot(CutsceneList* list, CutsceneData* data, int32_t slot
         return;
     char name[kCutsceneNameSize];
     QoStrNCpy(name, node, int(sizeof name));
-    const size_t n = std::strlen(name);
-    if (n > 3 && (QoStrICmp(name + n - 3, "_i0") == 0 || QoStrICmp(name + n - 3, "_i1") == 0))
-        name[n - 3] = 0;
     int32_t type = -1;
-    data->actorModels[slot] = Cutscene_FindActorModel(name, 1, &type);
-    if (list && type >= 0 && list == g_bindingList && size_t(type) / 32 < g_bindingWords)
+    void* model = nullptr;
+    if (!CutsceneList_bindCustom(name, &model, &type)) {
+        const size_t n = std::strlen(name);
+        if (n > 3 && (QoStrICmp(name + n - 3, "_i0") == 0 || QoStrICmp(name + n - 3, "_i1") == 0))
+            name[n - 3] = 0;
+        model = Cutscene_FindActorModel(name, 1, &type);
+    }
+    data->actorModels[slot] = model;
+    if (list && type >= 0 && list == g_bindingList && size_t(type) / 32 < g_bindingWords) {
         list->charactersUsed[type / 32] |= 1u << (type % 32);
+        const int32_t used = int32_t(list->attachmentsUsed) + CutsceneList_attachmentsOf(type);
+        list->attachmentsUsed = uint8_t(std::min(used, 255));
+    }
 }
 
 void Cutscene_BindActorSlots(CutsceneData* data) {

@@ -26,6 +26,9 @@ void Cutscenes_Update(int32_t value) {
     if (PlayerList_FirstControlledPos(&player))
         Cutscene_CullPoint = player;
     CutsceneInsts_StepAll(value, 1, 1.0f);
+    // Streamed cutscenes: the next part of the one waiting goes to the
+    // background runner.
+    CutsceneParts_Service();
 }
 
 void CritterPit_Step(WorldInfo*) { QoSeamCall("CritterPit_Step"); }

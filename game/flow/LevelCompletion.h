@@ -41,6 +41,9 @@ struct PlayerAdventure {
     uint8_t resetFlag;
     uint8_t restartByte;
     int32_t characterChoice;  // -1 none
+    // The two custom character types of each stage (stageCount entries
+    // each, -1 none); null: the adventure has none.
+    const int16_t* stageCharacters[2] = {nullptr, nullptr};
 };
 extern PlayerAdventure Adventure_Current;
 // The replay flag (a recorded replay runs) and the replay's end.

@@ -12,6 +12,7 @@ int32_t g_charListsCount = 0;
 
 }  // namespace
 
+constinit int16_t CharList_DefaultType = -1;
 constinit ExtraModelRow* ExtraModelList_Master = nullptr;
 constinit const int16_t* ExtraModelList_CloakType = nullptr;
 
@@ -157,6 +158,7 @@ int32_t CharLoadList_Build(const void* entries, int32_t count, int32_t stride,
 void CharListsResetForTests() {
     g_charListsTypes = nullptr;
     g_charListsCount = 0;
+    CharList_DefaultType = -1;
     ExtraModelList_Master = nullptr;
     ExtraModelList_CloakType = nullptr;
 }

@@ -19,6 +19,10 @@ CharTypeInfo* CharList_Get(int32_t index);
 // case; -1 for none, a null name or an empty list.
 int32_t CharList_FindByName(const char* name);
 
+// The default character type (an index of the list), -1 none. A type whose
+// base type (its typeId) is this one counts as a default-bodied character.
+extern int16_t CharList_DefaultType;
+
 // For every character whose load flags masked by maskA equal valueA (when
 // maskA is not 0), whose type's first flag word masked by maskB equals valueB
 // (when maskB is not 0) and whose group is group (when group is not -1): sets

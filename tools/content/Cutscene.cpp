@@ -14,6 +14,9 @@
 //   actor Wren  x y z  x y z        an actor slot: its start and end
 //   node Bell  x y z                a node that stays at its place
 //   text play_sfx thud frame 30     a line of the text file
+//   parts 3                         streamed in 3 parts: the .cu2 is the
+//                                   first, cut/<name>1.cu2 .. <name>2.cu2
+//                                   the others, each the same frames again
 #include "tools/content/Builders.h"
 
 #include "dovidaz/charsys/tests/cutscene_writer.h"
@@ -24,7 +27,7 @@ namespace {
 
 constexpr KeywordRule kCutsceneRules[] = {
     {"frames", 1, 1, true},      {"camera", 6, 6, true},       {"actor", 7, 7, false, true},
-    {"node", 4, 4, false, true}, {"text", 1, 64, false, true},
+    {"node", 4, 4, false, true}, {"text", 1, 64, false, true}, {"parts", 1, 1, true},
 };
 
 constexpr float kCutsceneMaxFrames = 100000.0f;
@@ -128,8 +131,29 @@ bool BuildCutscene(const Block& block, Files& files, Error* error) {
         return false;
     }
     const std::string stem = "cut/" + block.name;
-    return files.PutText(stem + ".txt", text, block.at, error) &&
-           files.Put(stem + ".cu2", w.Build(), block.at, error);
+    float parts = 1.0f;
+    if (const Line* line = FindLine(block, "parts")) {
+        if (!ReadNumbers(*line, 0, 1, &parts, error))
+            return false;
+        if (!(parts >= 2.0f) || parts > 99.0f || parts != float(int32_t(parts))) {
+            *error = {line->at, "\"parts\" takes a whole number from 2 to 99"};
+            return false;
+        }
+    }
+    if (!files.PutText(stem + ".txt", text, block.at, error))
+        return false;
+    if (parts < 2.0f)
+        return files.Put(stem + ".cu2", w.Build(), block.at, error);
+    // The later parts are the same data again; the first names their count
+    // and size.
+    const std::vector<uint8_t> part = w.Build();
+    for (int32_t i = 1; i < int32_t(parts); ++i)
+        if (!files.Put(stem + std::to_string(i) + ".cu2", part, block.at, error))
+            return false;
+    w.flags = kCutsceneDataBuffers;
+    w.partCount = uint8_t(parts);
+    w.partSize = uint32_t(part.size());
+    return files.Put(stem + ".cu2", w.Build(), block.at, error);
 }
 
 }  // namespace content

@@ -6,11 +6,13 @@
 #include "dovidaz/charsys/CutsceneInst.h"
 #include "dovidaz/charsys/tests/cutscene_writer.h"
 
+#include "davade/qocore/qobgproc.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,215 @@ TEST_F(CutsceneCompactTest, ADeadBlockIsMarkedAndASharedOneKept) {
     uintptr_t at = cursor;
     EXPECT_EQ(CutsceneData_Move(p.data, &at), nullptr);
     EXPECT_EQ(at, cursor);
+}
+
+bool CutscenePartsTest_refuse = false;
+
+// A long cutscene in three parts: the file (10 frames to play), then
+// long1.cu2 (20) and long2.cu2 (5), each with the same one node.
+struct CutscenePartsTest : CutsceneLoadTest {
+    void SetUp() override {
+        CutsceneLoadTest::SetUp();
+        CutsceneInstResetForTests();
+        // The background runner's work at once, as if it had finished.
+        CutsceneParts_Post = [](QoBgProcJob* job) {
+            job->run(job);
+            job->complete(job);
+            return int32_t(1);
+        };
+    }
+    void TearDown() override {
+        CutsceneInstResetForTests();
+        Cutscene_PartBuffering = 0;
+        CutsceneLoadTest::TearDown();
+    }
+    static std::string Part(float frames, uint8_t flags = 0, uint8_t parts = 0) {
+        cutscene_test::Writer w;
+        w.frames = frames;
+        w.endFrame = uint16_t(frames - 1.0f);
+        w.flags = flags;
+        w.partCount = parts;
+        w.partSize = parts ? 2048 : 0;
+        cutscene_test::Node n;
+        n.name = "walker";
+        w.nodes.push_back(n);
+        const std::vector<uint8_t> bytes = w.Build();
+        return std::string(bytes.begin(), bytes.end());
+    }
+    void WriteParts(bool last = true) {
+        put("long.cu2", Part(11, kCutsceneDataBuffers, 3));
+        put("long1.cu2", Part(21));
+        if (last)
+            put("long2.cu2", Part(6));
+    }
+    // The file loaded and an instance of it playing at one frame a step.
+    CutsceneInst* Start(CutsceneData** data = nullptr) {
+        CutsceneData* d = CutsceneData_Load("long.cu2", &cursor, end);
+        if (data)
+            *data = d;
+        CutsceneBump bump = {cursor, end};
+        CutsceneInst* inst = d ? CutsceneInst_Create(d, nullptr, nullptr, "long", &bump, 1, nullptr,
+                                                     nullptr, nullptr)
+                               : nullptr;
+        cursor = bump.cursor;
+        if (inst) {
+            inst->rate = 1.0f;
+            CutsceneInst_Play(inst);
+        }
+        return inst;
+    }
+    // A frame of the game: the instances step, then the part service runs.
+    static void Frame() {
+        CutsceneInsts_StepAll(0, 1, 1.0f);
+        CutsceneParts_Service();
+    }
+};
+
+TEST_F(CutscenePartsTest, AStreamedFileKeepsItsPartBuffersAndItsNameAfterItsRecord) {
+    WriteParts();
+    for (int32_t buffering : {0, 1}) {
+        Cutscene_PartBuffering = buffering;
+        const uintptr_t start = cursor;
+        CutsceneData* d = CutsceneData_Load("long.cu2", &cursor, end);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->partCount, 3);
+        EXPECT_EQ(d->partBufferSize, 2048u + 1024u);
+        EXPECT_STREQ(d->fileName, "long.cu2");
+        ASSERT_NE(d->partBuffers[0], nullptr);
+        EXPECT_EQ(d->partBuffers[1] != nullptr, buffering == 0);
+        const auto* record = reinterpret_cast<const uint8_t*>(d);
+        for (const uint8_t* b : d->partBuffers) {
+            if (!b)
+                continue;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+            EXPECT_GT(b, record);  // after the file and its record
+            EXPECT_LE(b + d->partBufferSize, reinterpret_cast<const uint8_t*>(d->fileName));
+        }
+        if (d->partBuffers[1]) {
+            EXPECT_GE(d->partBuffers[1], d->partBuffers[0] + d->partBufferSize);
+        }
+        EXPECT_GE(cursor, reinterpret_cast<uintptr_t>(d->fileName) + std::strlen("long.cu2") + 1);
+        EXPECT_EQ(d->keptSize, cursor - reinterpret_cast<uintptr_t>(d->bytes));
+        EXPECT_LE(start, reinterpret_cast<uintptr_t>(d->bytes));
+        // Kept whole, or without room for the buffers: no part buffers, refused.
+        uintptr_t whole = cursor;
+        CutsceneData* kept = CutsceneData_Load("long.cu2", &whole, end, 1);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->partBuffers[0], nullptr);
+        uintptr_t tight = whole;
+        EXPECT_EQ(CutsceneData_Load("long.cu2", &tight, whole + (whole - cursor) + 64), nullptr);
+        EXPECT_EQ(tight, whole);
+    }
+    char name[32];
+    EXPECT_TRUE(CutsceneData_PartName("cut\\intro.cu2", 12, name, sizeof name));
+    EXPECT_STREQ(name, "cut\\intro12.cu2");
+    EXPECT_FALSE(CutsceneData_PartName("intro", 1, name, sizeof name));
+    EXPECT_FALSE(CutsceneData_PartName("intro.cu2", 100, name, sizeof name));
+    EXPECT_FALSE(CutsceneData_PartName("a_long_name.cu2", 1, name, 8));
+}
+
+TEST_F(CutscenePartsTest, PartsPlayOneAfterAnotherAndTheFirstPlaysAgainFromTheStart) {
+    WriteParts();
+    for (int32_t buffering : {0, 1}) {
+        CutsceneInstResetForTests();
+        CutsceneParts_Post = [](QoBgProcJob* job) {
+            job->run(job);
+            job->complete(job);
+            return int32_t(1);
+        };
+        Cutscene_PartBuffering = buffering;
+        CutsceneData* d = nullptr;
+        CutsceneInst* inst = Start(&d);
+        ASSERT_NE(inst, nullptr);
+        ASSERT_TRUE(CutsceneInst_IsStreamed(inst));
+        for (int32_t i = 0; i < 10; ++i)  // the countdown: no advance
+            Frame();
+        EXPECT_EQ(inst->time, 1.0f);
+        // Two buffers: part 1 loads while the file plays. One: only once
+        // the file's part holds at its end, the buffer being free of it.
+        EXPECT_EQ((inst->flagsA & kCutsceneNextPartReady) != 0, true) << buffering;
+        std::vector<std::pair<int32_t, float>> seen;  // part, frame at each change of part
+        int32_t part = 0;
+        for (int32_t i = 0; i < 100 && (inst->flagsA & kCutsceneRunning); ++i) {
+            Frame();
+            if (inst->partIndex != part) {
+                part = inst->partIndex;
+                seen.emplace_back(part, inst->partTime);
+                // Frame 1, plus a frame when it had to wait for the part.
+                EXPECT_LE(inst->time, 2.0f) << buffering;
+                EXPECT_EQ(CutsceneData_Header(inst->data)->frameCount, part == 1 ? 21.0f : 6.0f);
+            }
+        }
+        const std::vector<std::pair<int32_t, float>> expected = {{1, 11.0f}, {2, 32.0f}};
+        EXPECT_EQ(seen, expected) << buffering;
+        EXPECT_FALSE(inst->flagsA & kCutsceneRunning);
+        EXPECT_TRUE(CutsceneInst_IsFinished(inst));
+        EXPECT_EQ(inst->partTime, 0.0f);
+        // Played again: the first part, which no later part overwrote.
+        CutsceneInst_Play(inst);
+        EXPECT_EQ(inst->data, d);
+        EXPECT_EQ(inst->partIndex, 0);
+        EXPECT_EQ(CutsceneData_Header(inst->data)->frameCount, 11.0f);
+        CutsceneInst_Destroy(inst);
+    }
+}
+
+TEST_F(CutscenePartsTest, AMissingPartEndsThePlayAtThePartBefore) {
+    WriteParts(false);
+    CutsceneInst* inst = Start();
+    ASSERT_NE(inst, nullptr);
+    int32_t frames = 0;
+    for (; frames < 200 && (inst->flagsA & kCutsceneRunning); ++frames)
+        Frame();
+    EXPECT_LT(frames, 200);  // not held for ever
+    EXPECT_EQ(inst->partIndex, 1);
+    EXPECT_EQ(inst->partLast, 1);
+    EXPECT_TRUE(CutsceneInst_IsFinished(inst));
+    CutsceneInst_Destroy(inst);
+}
+
+TEST_F(CutscenePartsTest, AJumpToTheEndLoadsTheLastPartAndStopsThere) {
+    WriteParts();
+    CutsceneInst* inst = Start();
+    ASSERT_NE(inst, nullptr);
+    for (int32_t i = 0; i < 12; ++i)
+        Frame();
+    ASSERT_EQ(inst->partIndex, 0);
+    inst->flagsB |= kCutsceneJumpToEndAsked;
+    int32_t frames = 0;
+    for (; frames < 20 && inst->partIndex != 2; ++frames)
+        Frame();
+    EXPECT_EQ(inst->partIndex, 2);  // part 1 dropped, the last one loaded
+    EXPECT_EQ(inst->time, 5.0f);    // at its last frame
+    Frame();
+    EXPECT_TRUE(CutsceneInst_IsFinished(inst));
+    // A step that may not load parts raises the part-wait switch instead.
+    CutsceneInst_Play(inst);
+    inst->flagsB |= kCutsceneJumpToEndAsked;
+    CutsceneInst_Step(inst, 0, 0, 1.0f);
+    EXPECT_EQ(CutsceneInst_PartWaitSwitch, 1);
+    CutsceneInst_Destroy(inst);
+}
+
+TEST_F(CutscenePartsTest, AnInstanceDroppedWithItsListGetsNoPartLoaded) {
+    WriteParts();
+    static int32_t posts = 0;
+    posts = 0;
+    CutscenePartsTest_refuse = true;
+    CutsceneParts_Post = [](QoBgProcJob*) {
+        ++posts;
+        return CutscenePartsTest_refuse ? int32_t(0) : int32_t(1);
+    };
+    CutsceneInst* inst = Start();
+    ASSERT_NE(inst, nullptr);
+    Frame();  // asks for part 1; the runner refuses, so it is asked again
+    Frame();
+    EXPECT_EQ(posts, 2);
+    CutsceneInst_ClearFirstList();  // the level's instances go
+    CutscenePartsTest_refuse = false;
+    CutsceneParts_Service();
+    EXPECT_EQ(posts, 2);
+    EXPECT_FALSE(CutsceneParts_Loading());
 }
 
 }  // namespace

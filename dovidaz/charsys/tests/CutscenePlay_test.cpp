@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,155 @@ TEST_F(CutscenePlayTest, SwitchKeysCutToTheNextCameraWhoseRecordGivesMatrixAndLe
     CutsceneInst_EvalCamera(inst, 4.0f);  // and back before it
     EXPECT_EQ(inst->camera, 0);
     EXPECT_EQ(e.matrix.m[3][0], 5.0f);
+}
+
+TEST_F(CutscenePlayTest, ACameraEventBlendsTheRotationOfItsCameraButNotItsPlace) {
+    // At the cut to the low camera an event turns it in from a quarter turn
+    // about the vertical axis over 10 frames (the second data: back out).
+    const float h = std::sqrt(0.5f);
+    struct Case {
+        float blend;
+        std::vector<std::pair<float, float>> cosines;  // frame, cosine of the turn
+    } cases[] = {
+        {10.0f, {{9.0f, 1.0f}, {10.0f, 0.0f}, {15.0f, h}, {20.0f, 1.0f}, {30.0f, 1.0f}}},
+        {-10.0f, {{10.0f, 1.0f}, {15.0f, h}, {20.0f, 0.0f}, {21.0f, 1.0f}}},
+        {0.0f, {{10.0f, 1.0f}, {12.0f, 1.0f}}},
+    };
+    for (const Case& c : cases) {
+        Writer w = CutscenePlayTest_cameras(10);
+        w.cameraEvents = {CutsceneCameraEventRec{10.0f, 1, 0, c.blend, {0.0f, h, 0.0f, h}}};
+        Prepared p(w.Build());
+        ASSERT_NE(p.data, nullptr);
+        CutsceneInst* inst = Make(p, 1.0f);
+        ASSERT_NE(inst, nullptr);
+        CutsceneInst_Play(inst);
+        for (const auto& [frame, cosine] : c.cosines) {
+            CutsceneInst_EvalCamera(inst, frame);
+            const QoMtx& m = inst->evalCamera.matrix;
+            EXPECT_NEAR(m.m[0][0], cosine, 1e-4f) << c.blend << " at " << frame;
+            EXPECT_NEAR(m.m[1][1], 1.0f, 1e-4f);
+            if (frame >= 10.0f) {
+                EXPECT_EQ(m.m[3][0], 1.0f);  // the low camera's place throughout
+                EXPECT_EQ(m.m[3][2], 3.0f);
+            }
+        }
+        CutsceneInst_Destroy(inst);
+    }
+    // An event of a camera the block does not have refuses the data.
+    Writer bad = CutscenePlayTest_cameras(10);
+    bad.cameraEvents = {CutsceneCameraEventRec{10.0f, 2, 0, 1.0f, {0.0f, 0.0f, 0.0f, 1.0f}}};
+    Prepared refused(bad.Build());
+    EXPECT_EQ(refused.data, nullptr);
+}
+
+TEST_F(CutscenePlayTest, TheTargetTrackPointsTheCameraAtAnAnimatedObjectOfTheTargetMap) {
+    Writer w = CutscenePlayTest_cameras(10);
+    w.cameras[0].focus = 4.0f;
+    w.kinds = {{"prop", 0}, {"look", kCutsceneKindScene}};
+    cutscene_test::Item prop, walker, still;
+    walker.kind = 1;
+    walker.anim = cutscene_test::SampledAnim({{1, 2, 3, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 0);
+    still.kind = 1;
+    w.items = {prop, walker, still};  // the target map: walker, still
+    w.cameraTarget = {{1.0f, 0}, {3.0f, 1}, {4.0f, 7}};
+    Prepared p(w.Build());
+    ASSERT_NE(p.data, nullptr);
+    ASSERT_EQ(p.data->sceneItemCount, 2);
+    CutsceneInst* inst = Make(p, 1.0f);
+    ASSERT_NE(inst, nullptr);
+    CutsceneInst_Play(inst);
+    const CutsceneEvalCamera& e = inst->evalCamera;
+    CutsceneInst_EvalCamera(inst, 1.0f);
+    EXPECT_EQ(e.hasTarget, 1);
+    EXPECT_EQ(e.focus, 4.0f);
+    const float first = e.target.x;
+    CutsceneInst_EvalCamera(inst, 2.0f);
+    EXPECT_GT(e.target.x, first);  // follows the walker's animation
+    const float second = e.target.x;
+    const QoMtx at = cutscene_test::Translation(5, 0, 0);
+    CutsceneInst_SetPlacement(inst, &at);
+    CutsceneInst_EvalCamera(inst, 2.0f);
+    EXPECT_FLOAT_EQ(e.target.x, second + 5.0f);  // placed with the instance
+    for (float frame : {3.0f, 4.0f}) {  // an object without animation; an entry past the map
+        CutsceneInst_EvalCamera(inst, frame);
+        EXPECT_EQ(e.hasTarget, 0) << frame;
+        EXPECT_EQ(e.focus, 0.0f) << frame;
+    }
+}
+
+TEST_F(CutscenePlayTest, AnActorWithoutAnimationTakesTheAnimationOfItsObject) {
+    Writer w;
+    w.frames = 10;
+    w.endFrame = 9;
+    for (const char* name : {"carrier", "still"}) {
+        cutscene_test::Node n;
+        n.name = name;
+        n.rest = cutscene_test::Translation(0, 1, 0);
+        w.nodes.push_back(n);
+    }
+    w.characterSlots = {0, 1};
+    cutscene_test::Item box;
+    box.anim = cutscene_test::SampledAnim({{1, 2, 3, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 0);
+    w.items = {box};
+    w.kinds = {{"prop", 0}};
+    w.slotLinks = {0, kCutsceneNoItem};
+    Prepared p(w.Build());
+    ASSERT_NE(p.data, nullptr);
+    CutsceneData_Character(p.data, 0)->linkIndex = 0;  // as the slot binding leaves it
+    CutsceneInst* inst = Make(p, 1.0f);
+    ASSERT_NE(inst, nullptr);
+    QoMtx a, b;
+    ASSERT_TRUE(CutsceneActor_EvalPose(inst, 0, 1.0f, &a));
+    ASSERT_TRUE(CutsceneActor_EvalPose(inst, 0, 3.0f, &b));
+    EXPECT_GT(b.m[3][0], a.m[3][0]);  // moved by the object's animation
+    ASSERT_TRUE(CutsceneActor_EvalPose(inst, 1, 3.0f, &b));
+    EXPECT_EQ(b.m[3][0], 0.0f);  // no animation at all: where it rests
+    EXPECT_EQ(b.m[3][1], 1.0f);
+    const QoMtx at = cutscene_test::Translation(5, 0, 0);
+    CutsceneInst_SetPlacement(inst, &at);
+    ASSERT_TRUE(CutsceneActor_EvalPose(inst, 1, 3.0f, &b));
+    EXPECT_EQ(b.m[3][0], 5.0f);
+    EXPECT_FALSE(CutsceneActor_EvalPose(inst, 2, 1.0f, &b));
+}
+
+TEST(CutsceneLookAt, TheHeadTurnsAnEighthOfTheWayWithinItsLimits) {
+    const QoMtx actor = cutscene_test::Identity();  // at the origin, looking along z
+    struct Case {
+        QoVec target;
+        float yaw, pitch;  // the offsets after one evaluation
+    } cases[] = {
+        {{0, 0, 10}, 0.0f, 0.0f},
+        {{10, 0, 10}, 0.24f / 8, 0.0f},  // the yaw held at 0.24
+        {{-10, 0, 10}, -0.24f / 8, 0.0f},
+        {{0, 10, 10}, 0.0f, -0.18f / 8},  // the pitch held at (1 - 0.7) x 0.6
+        {{0, 0, -10}, 0.0f, 0.0f},        // behind: not looked at
+        {{1, 0, 2}, 0.5f * std::sqrt(0.2f) / 8, 0.0f},
+    };
+    for (const Case& c : cases) {
+        CutsceneHeadTurn turn{};
+        CutsceneActor_LookAt(&turn, &actor, &c.target, 1.0f, 0.0f, 0.05f);
+        EXPECT_NEAR(turn.yaw, c.yaw, 1e-5f) << c.target.x << " " << c.target.y;
+        EXPECT_NEAR(turn.pitch, c.pitch, 1e-5f) << c.target.x << " " << c.target.y;
+    }
+    // Looking up for long: the offset nears -0.18 and the texture frame is
+    // at least 1; without a target it eases back.
+    CutsceneHeadTurn turn{};
+    const QoVec up = {0, 10, 10};
+    int32_t frame = 0;
+    for (int32_t i = 0; i < 40; ++i)
+        frame = CutsceneActor_LookAt(&turn, &actor, &up, 1.0f, 0.0f, 0.05f);
+    EXPECT_LT(turn.pitch, -0.15f);
+    EXPECT_EQ(frame, 1);
+    CutsceneActor_LookAt(&turn, &actor, nullptr, 1.0f, 0.0f, 0.05f);
+    EXPECT_GT(turn.pitch, -0.18f);
+    // The stepped value: up by 30 x step factor to 3, down by 10 x.
+    CutsceneHeadTurn blink{};
+    const QoVec ahead = {0, 0, 10};
+    std::vector<int32_t> frames;
+    for (float second : {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f})
+        frames.push_back(CutsceneActor_LookAt(&blink, &actor, &ahead, 1.0f, second, 0.05f));
+    EXPECT_EQ(frames, (std::vector<int32_t>{2, 3, 3, 3, 2, 2}));
+    EXPECT_FLOAT_EQ(blink.stepped, 1.5f);
 }
 
 TEST_F(CutscenePlayTest, OldCameraRecordsCarryOneLensWordForBothApertures) {

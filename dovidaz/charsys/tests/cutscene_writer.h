@@ -65,6 +65,8 @@ struct Writer {
     uint16_t endFrame = 30;
     uint8_t flags = 0;
     uint8_t endless = 0;
+    uint32_t partSize = 0;  // streamed files: the largest part, and the parts
+    uint8_t partCount = 0;
     uint32_t base = 0;   // the build-time address the header's references count from
     uint32_t base2 = 0;  // the second base (base when 0)
     float speed = 0.0f;
@@ -86,6 +88,8 @@ struct Writer {
     std::vector<std::pair<float, int16_t>> cameraSwitches;
     float aspect = 0.0f;
     std::vector<std::vector<uint8_t>> cameraAnims;  // one per channel
+    std::vector<CutsceneCameraEventRec> cameraEvents;
+    Track cameraTarget;  // entries of the target map
 
     std::vector<uint8_t> Build() const;
 };

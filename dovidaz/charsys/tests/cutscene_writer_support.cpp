@@ -71,6 +71,8 @@ std::vector<uint8_t> Writer::Build() const {
     h.version = int32_t(version);
     h.frameCount = frames;
     h.dataFlags = flags;
+    h.partSize = partSize;
+    h.partCount = partCount;
     h.endless = endless;
     h.endFrame = endFrame;
     if (box) {
@@ -210,6 +212,11 @@ std::vector<uint8_t> Writer::Build() const {
             const CutsceneCameraAnimsRec t{uint16_t(offsets.size()), 0, list};
             animsAt = o.Put(&t, sizeof t);
         }
+        const uint32_t targetAt = cameraTarget.empty() ? 0 : o.Track(cameraTarget);
+        const uint32_t eventsAt =
+            cameraEvents.empty()
+                ? 0
+                : o.Put(cameraEvents.data(), cameraEvents.size() * sizeof(CutsceneCameraEventRec));
         *o.At<CutsceneCameraBlockRec>(h.camera) =
             CutsceneCameraBlockRec{uint16_t(cameras.size()),
                                    initialCamera,
@@ -218,7 +225,11 @@ std::vector<uint8_t> Writer::Build() const {
                                    0,
                                    switchesAt,
                                    aspect,
-                                   animsAt};
+                                   animsAt,
+                                   uint16_t(cameraEvents.size()),
+                                   0,
+                                   eventsAt,
+                                   targetAt};
     }
     // The strings last: in the block, or in a string table counted from 1.
     o.Align();

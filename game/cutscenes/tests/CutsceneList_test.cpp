@@ -8,19 +8,30 @@
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/charsys/tests/cutscene_writer.h"
 // The writer's definitions (the cutscene tests' own program compiles them too).
+#include "dovidaz/charsys/CharAttachment.h"
+#include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CutsceneData.h"
 #include "dovidaz/charsys/CutsceneInst.h"
+#include "dovidaz/charsys/tests/charsys_test_pools.h"
 #include "dovidaz/charsys/tests/cutscene_writer_support.cpp"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/cutscenes/CutsceneClips.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/LevelCompletion.h"
+#include "game/flow/LevelLogic.h"
+#include "game/flow/PlaceFlowSeams.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/scenes/GizmoCutscene.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/AreaProgress.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -63,6 +74,32 @@ struct CutsceneListTest : FileLayerTest {
         CutsceneInst_ClearSecondList();
         CutsceneRecordsResetForTests();
         FileLayerTest::TearDown();
+    }
+    // The level's character model table: model i of type types[i] (loaded
+    // when loaded[i]); the current world while the test runs.
+    std::vector<CharModel> models;
+    std::vector<int16_t> slotOfType;
+    CharModelTable table{};
+    WorldInfo* savedWorld = nullptr;
+    void UseModels(const std::vector<int16_t>& types, const std::vector<bool>& loaded,
+                   int32_t typeCount) {
+        models.assign(types.size(), CharModel{});
+        slotOfType.assign(size_t(typeCount), -1);
+        for (size_t i = 0; i < types.size(); ++i) {
+            models[i] = {types[i], uint8_t(loaded[i] ? kCharModelLoaded : 0), 0, nullptr};
+            slotOfType[size_t(types[i])] = int16_t(i);
+        }
+        table.typeCount = typeCount;
+        table.modelCapacity = int32_t(models.size());
+        table.models = models.data();
+        table.slotOfType = slotOfType.data();
+        world.charModels = &table;
+        savedWorld = WorldInfo_Current;
+        WorldInfo_Current = &world;
+    }
+    void DropModels() {
+        WorldInfo_Current = savedWorld;
+        CharList_Set(nullptr, 0);
     }
     CutsceneList* Load(std::string text) {
         text_ = std::move(text);
@@ -349,18 +386,7 @@ TEST_F(CutsceneListTest, ActorSlotsBindTheLevelsModelsByName) {
     types[1].fileName = "Guard";
     types[2].fileName = "Tavi";
     CharList_Set(types, 3);
-    CharModel models[2] = {};
-    models[0] = {1, kCharModelLoaded, 0, nullptr};
-    models[1] = {2, 0, 0, nullptr};  // not loaded
-    int16_t slotOfType[3] = {-1, 0, 1};
-    CharModelTable table{};
-    table.typeCount = 3;
-    table.modelCapacity = 2;
-    table.models = models;
-    table.slotOfType = slotOfType;
-    world.charModels = &table;
-    WorldInfo* saved = WorldInfo_Current;
-    WorldInfo_Current = &world;
+    UseModels({1, 2}, {true, false}, 3);  // Tavi's model is not loaded
 
     cutscene_test::Writer w;
     for (const char* name : {"Guard_i1", "Tavi", "Nobody"}) {
@@ -406,8 +432,203 @@ TEST_F(CutsceneListTest, ActorSlotsBindTheLevelsModelsByName) {
     EXPECT_EQ(CharModels_FindById(1), &models[0]);
     EXPECT_EQ(CharModels_FindById(-1), nullptr);
     EXPECT_EQ(CharModels_FindById(2), nullptr);
-    WorldInfo_Current = saved;
-    CharList_Set(nullptr, 0);
+    DropModels();
+}
+
+// The start-up table's entries of one level (level 0), each a cutscene of
+// its own folder whose data loads.
+struct CutsceneTableTest : CharSysPoolsTest<CutsceneListTest> {
+    CutsceneTableTest() : CharSysPoolsTest("cutscene table tests", "cutscene table framework") {}
+    std::vector<CutsceneConfigEntry> entries;
+    PlayerAdventure savedAdventure{};
+    LevelData* savedIntro = nullptr;
+    LevelData* savedOutro = nullptr;
+
+    void SetUp() override {
+        CutsceneListTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x20000, 8));
+        savedAdventure = Adventure_Current;
+        savedIntro = Levels_QfrgIntro;
+        savedOutro = Levels_QfrgOutro;
+        mk("cut/T");
+    }
+    void TearDown() override {
+        Adventure_Current = savedAdventure;
+        Levels_QfrgIntro = savedIntro;
+        Levels_QfrgOutro = savedOutro;
+        PlaceFlow.userLevel = 0;
+        CutsceneListTest::TearDown();
+        ResetCharSysAndFramework();
+        CMListBase::SetDefaultNodePool(nullptr);
+    }
+    void Entry(const char* name, int16_t level, const std::vector<uint8_t>& data = {}) {
+        put(std::string("cut/T/") + name + ".txt", "always_load\n");
+        const std::string bytes =
+            data.empty() ? MinimalData(11) : std::string(data.begin(), data.end());
+        put(std::string("cut/T/") + name + ".cu2", bytes);
+        entries.push_back({"T", name, level, -1, 0, -1, 0, "", -1});
+        CutsceneConfig_Entries = entries.data();
+        CutsceneConfig_Count = int32_t(entries.size());
+    }
+    // Data with one actor slot per name, each on a node of that name.
+    static std::vector<uint8_t> ActorScene(const std::vector<const char*>& actors) {
+        cutscene_test::Writer w;
+        for (const char* name : actors) {
+            cutscene_test::Node n;
+            n.name = name;
+            w.nodes.push_back(n);
+            w.characterSlots.push_back(uint8_t(w.characterSlots.size()));
+        }
+        return w.Build();
+    }
+    CutsceneList* LoadLevel0() {
+        return CutScenes_Load(nullptr, nullptr, nullptr, nullptr, &cursor, &end, 0, 0, &world);
+    }
+};
+
+TEST_F(CutsceneTableTest, AnAdventurePlaysItsCutscenesOnlyInItsIntroAndOutroLevels) {
+    Entry("Opening", 0);
+    LevelData intro{}, outro{}, other{};
+    Levels_QfrgIntro = &intro;
+    Levels_QfrgOutro = &outro;
+    struct Case {
+        int32_t running, userLevel, stage, stageCount;
+        LevelData* level;
+        bool loads;
+    } cases[] = {
+        {0, 0, 1, 3, &other, true},                                // no adventure
+        {1, 0, 0, 3, &intro, true},                                // intro before the first stage
+        {1, 0, 1, 3, &intro, false},                               // intro after it
+        {1, 0, 3, 3, &outro, true},                                // outro after the last stage
+        {1, 0, 2, 3, &outro, false}, {1, 0, 0, 3, &other, false},  // a stage level
+        {1, 1, 1, 3, &other, true},  // the user-level mode plays them all
+        {1, 0, 4, 3, &other, true},  // past its stage count
+    };
+    for (const Case& c : cases) {
+        Adventure_Current = {};
+        Adventure_Current.running = c.running;
+        Adventure_Current.stage = c.stage;
+        Adventure_Current.stageCount = c.stageCount;
+        PlaceFlow.userLevel = c.userLevel;
+        world.level = c.level;
+        const uintptr_t start = cursor;
+        CutsceneList* list = LoadLevel0();
+        EXPECT_EQ(list != nullptr, c.loads) << c.running << c.userLevel << c.stage;
+        if (!list) {
+            EXPECT_EQ(cursor, start);
+        }
+        CutsceneInst_ClearFirstList();
+    }
+}
+
+TEST_F(CutsceneTableTest, ACutsceneGizmoOfTheLevelClaimsAnotherLevelsEntry) {
+    Entry("Opening", 0);
+    Entry("Wave", 4);  // another level's, listed by a gizmo of this one
+    Entry("Far", 5);
+    const int32_t savedKind = GizKind_Cutscene;
+    GizKind_Cutscene = 0;
+    GizmoKindEntry kinds[1] = {};
+    GizmoSet set{};
+    set.kinds = kinds;
+    set.kindCount = 1;
+    GizmoCutsceneManager manager(&world, 0);
+    kinds[0].manager = &manager;
+    world.gizmos = &set;
+    GizmoCutscene gizmo;
+    static const CutsceneTableEntry clip = {"wave", "yard", 1.0f, {}, 0.0f, 0};
+    gizmo.clips[0] = &clip;
+    gizmo.clipCount = 1;
+    manager.gizmos.InsertAfter(&gizmo, nullptr);
+    CutsceneList* list = LoadLevel0();
+    manager.gizmos.Remove(&gizmo);
+    world.gizmos = nullptr;
+    GizKind_Cutscene = savedKind;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 2);
+    EXPECT_STREQ(list->records[0]->name, "Opening");
+    EXPECT_STREQ(list->records[1]->name, "Wave");
+}
+
+TEST_F(CutsceneTableTest, TheAttachmentPoolHoldsTheMostAttachmentsOfOneCutscene) {
+    // Guard hangs two attachments on its actors, Chief seven (five count).
+    CharDef guardDef, chiefDef;
+    for (int32_t i = 0; i < 2; ++i)
+        ASSERT_NE(guardDef.attachments.AddTail(nullptr), nullptr);
+    for (int32_t i = 0; i < 7; ++i)
+        ASSERT_NE(chiefDef.attachments.AddTail(nullptr), nullptr);
+    CharTypeInfo types[2] = {};
+    types[0].fileName = "Guard";
+    types[0].definition = &guardDef;
+    types[1].fileName = "Chief";
+    types[1].definition = &chiefDef;
+    CharList_Set(types, 2);
+    UseModels({0, 1}, {true, true}, 2);
+    Entry("Pair", 0, ActorScene({"Guard", "Guard_i0"}));     // 4
+    Entry("Chief", 0, ActorScene({"Chief", "Nobody"}));      // 5
+    Entry("Three", 0, ActorScene({"Guard", "Guard", "X"}));  // 4
+    Cutscene_Hooks.actorSlotsBind = Cutscene_BindActorSlots;
+    CutsceneList* list = LoadLevel0();
+    Cutscene_Hooks = {};
+    DropModels();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 3);
+    EXPECT_EQ(list->attachmentPoolSize, 5);
+    EXPECT_EQ(list->attachmentsUsed, 0);
+    ASSERT_NE(list->attachmentPool, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(list->attachmentPool) % 16, 0u);
+    EXPECT_LE(reinterpret_cast<uintptr_t>(list->attachmentPool) + 5 * sizeof(CharAttachmentInst),
+              cursor);
+    const auto* bytes = static_cast<const uint8_t*>(list->attachmentPool);
+    EXPECT_TRUE(std::all_of(bytes, bytes + 5 * sizeof(CharAttachmentInst),
+                            [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(list->charactersUsed[0], 3u);
+}
+
+TEST_F(CutsceneTableTest, AnAdventuresIntroBindsItsCustomCharactersBySlotName) {
+    // Types: 0 the default body, 1 a default-bodied custom character with a
+    // face model (type 3), 2 an alien, 3 the face, 4 "super_tavi".
+    SuperCharParts parts{};
+    parts.faceType = 3;
+    CharTypeData data{};
+    data.parts = &parts;
+    CharTypeInfo types[5] = {};
+    const char* names[5] = {"Body", "Custom", "alien", "Face", "super_tavi"};
+    for (int16_t i = 0; i < 5; ++i) {
+        types[i].fileName = names[i];
+        types[i].typeId = i;
+    }
+    types[1].typeId = 0;  // built on the default body
+    types[1].gameData = &data;
+    CharList_Set(types, 5);
+    CharList_DefaultType = 0;
+    UseModels({0, 1, 2, 3, 4}, {true, true, true, true, true}, 5);
+    LevelData intro{};
+    Levels_QfrgIntro = &intro;
+    world.level = &intro;
+    const int16_t first[2] = {1, 4}, second[2] = {2, 2};
+    Adventure_Current = {};
+    Adventure_Current.running = 1;
+    Adventure_Current.stageCount = 2;
+    Adventure_Current.stageCharacters[0] = first;
+    Adventure_Current.stageCharacters[1] = second;
+
+    Entry("Intro", 0,
+          ActorScene({"super_face_1", "super_face_short_1", "alien_2", "alien_1", "super_tavi_1",
+                      "Face_i1"}));
+    Cutscene_Hooks.actorSlotsBind = Cutscene_BindActorSlots;
+    CutsceneList* list = LoadLevel0();
+    Cutscene_Hooks = {};
+    DropModels();
+    ASSERT_NE(list, nullptr);
+    const CutsceneData* d = list->records[0]->data;
+    ASSERT_EQ(d->characterCount, 6u);
+    EXPECT_EQ(d->actorModels[0], nullptr);     // a default body: the short face only
+    EXPECT_EQ(d->actorModels[1], &models[3]);  // its face model
+    EXPECT_EQ(d->actorModels[2], &models[2]);  // c2 is an alien
+    EXPECT_EQ(d->actorModels[3], nullptr);     // c1 is not: nothing, no other look-up
+    EXPECT_EQ(d->actorModels[4], nullptr);     // c1's base type is not "super_tavi"
+    EXPECT_EQ(d->actorModels[5], &models[3]);  // an ordinary name
+    EXPECT_EQ(list->charactersUsed[0], (1u << 2) | (1u << 3));
 }
 
 }  // namespace

@@ -2,14 +2,18 @@
 // stage, its two cutscene text files and their data (tools/content/data/
 // stage.txt); the level load reads the level text's "cutscenes" section and
 // makes a record, loaded data and an instance for each, in the level arena.
+#include "davade/qocore/qobgproc.h"
 #include "dovidaz/charsys/CutsceneData.h"
 #include "dovidaz/charsys/CutsceneInst.h"
 #include "game/cutscenes/CutsceneList.h"
+#include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/tests/levelload_fixture.h"
+#include "platform/os.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -109,6 +113,39 @@ TEST_F(StageCutscenesTest, TheIntroCameraComesDownFromHighInFrontToBehindTheStar
     EXPECT_NEAR(m.m[3][1], 1.8f + 2.0f * 4.2f / 89.0f, 1e-3f);
     EXPECT_NEAR(m.m[3][2], -3.0f - 2.0f * 7.0f / 89.0f, 1e-3f);
     EXPECT_TRUE(CutsceneInst_HasCamera(list->records[1]->inst));
+}
+
+TEST_F(StageCutscenesTest, TheBellIsStreamedInThreePartsThroughThePartService) {
+    WorldInfo_Load(&world);
+    ASSERT_EQ(world.loaded, 1);
+    const auto* list = static_cast<const CutsceneList*>(world.cutscenes);
+    ASSERT_NE(list, nullptr);
+    CutsceneRecord* bell = Cutscene_FindByName(list, "StageBell");
+    ASSERT_NE(bell, nullptr);
+    ASSERT_NE(bell->inst, nullptr);
+    const CutsceneData* first = bell->data;
+    EXPECT_EQ(first->partCount, 3);
+    EXPECT_STREQ(first->fileName, "cut\\StageBell.cu2");
+    ASSERT_TRUE(CutsceneInst_IsStreamed(bell->inst));
+    // The level's frames: the instances step, the part service hands the
+    // next part to the background runner, which reads it.
+    ASSERT_GE(bgProcInit(), 0);
+    CutsceneInst* inst = bell->inst;
+    inst->rate = 1.0f;
+    CutsceneInst_Play(inst);
+    int32_t highest = 0;
+    for (int32_t i = 0; i < 2000 && (inst->flagsA & kCutsceneRunning); ++i) {
+        Cutscenes_Update(0);
+        highest = std::max(highest, int32_t(inst->partIndex));
+        if (CutsceneParts_Loading())
+            plat::os::sleepMs(1);
+    }
+    EXPECT_EQ(highest, 2);
+    EXPECT_FALSE(inst->flagsA & kCutsceneRunning);
+    EXPECT_TRUE(CutsceneInst_IsFinished(inst));
+    // Played again, from the file's own first part.
+    CutsceneInst_Play(inst);
+    EXPECT_EQ(inst->data, first);
 }
 
 }  // namespace

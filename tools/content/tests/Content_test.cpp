@@ -7,6 +7,7 @@
 
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
+#include "dovidaz/charsys/CutsceneData.h"
 
 #include <gtest/gtest.h>
 #include <squish.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -290,6 +292,35 @@ TEST(ContentBuild, ATextBlockWritesItsLinesAsTheFile) {
     const std::vector<uint8_t>& bytes = files.files.at("chars/moves.txt");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "move_start\nattacker character Wren action jump\nmove_end\n");
+}
+
+// A cutscene streamed in parts: the later parts are files of their own, the
+// first names their count and size.
+TEST(ContentBuild, ACutsceneInPartsWritesEachPartAndTheFirstNamesThem) {
+    const std::string block = "begin cutscene Long\n frames 10\n node n 0 0 0\n";
+    std::vector<content::Block> blocks;
+    content::Error error;
+    ASSERT_TRUE(content::ParseText("d.txt", block + " parts 3\nend\n", &blocks, &error))
+        << error.Text();
+    content::Files files;
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    ASSERT_EQ(files.files.count("cut/Long1.cu2"), 1u);
+    ASSERT_EQ(files.files.count("cut/Long2.cu2"), 1u);
+    EXPECT_EQ(files.files.count("cut/Long3.cu2"), 0u);
+    const std::vector<uint8_t>& first = files.files.at("cut/Long.cu2");
+    ASSERT_GE(first.size(), sizeof(CutsceneHeader));
+    CutsceneHeader h;
+    std::memcpy(&h, first.data(), sizeof h);
+    EXPECT_TRUE(h.dataFlags & kCutsceneDataBuffers);
+    EXPECT_EQ(h.partCount, 3);
+    EXPECT_EQ(h.partSize, files.files.at("cut/Long1.cu2").size());
+    for (const char* bad : {" parts 1\n", " parts 100\n", " parts 2.5\n"}) {
+        blocks.clear();
+        ASSERT_TRUE(content::ParseText("d.txt", block + bad + "end\n", &blocks, &error));
+        content::Files none;
+        EXPECT_FALSE(content::BuildAll(blocks, &none, &error)) << bad;
+        EXPECT_EQ(error.Text(), "d.txt:4: \"parts\" takes a whole number from 2 to 99") << bad;
+    }
 }
 
 // "section" lines make one section per name (names matched without regard
