@@ -70,9 +70,9 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     kit.Frame();
     kit.world.aiSys = nullptr;
     ExpectOrder({"CharGrid_Build", "Chars_RefreshLinkedObjects", "Char_ControlStep",
-                 "Party_PlayerFrame", "Char_CycleCharacter", "GameConfig_CharacterStep",
-                 "Char_UpdateSupport", "Char_AbilityFrame", "Player_AbilityFrame",
-                 "FightGroups_Update", "Footprints_Update", "Players_EndFrame", "Mission_Update"});
+                 "Party_PlayerFrame", "GameConfig_CharacterStep", "Char_UpdateSupport",
+                 "Char_AbilityFrame", "Player_AbilityFrame", "FightGroups_Update",
+                 "Footprints_Update", "Players_EndFrame", "Mission_Update"});
     EXPECT_EQ(QoSeamCalls("CharGrid_Build"), 1);
     EXPECT_EQ(QoSeamCalls("Char_ControlStep"), 3);  // two creatures, one party character
     EXPECT_EQ(QoSeamCalls("Party_PlayerFrame"), 1);

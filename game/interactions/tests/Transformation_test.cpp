@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int32_t kOwnType = 1, kTargetType = 3, kOtherTarget = 4, kAlterType = 5;
+constexpr int32_t kTransformTestOwn = 1, kTransformTestTarget = 3, kTransformTestOther = 4,
+                  kTransformTestAlter = 5;
 
 class TransformationTest : public ::testing::Test {
 protected:
@@ -34,7 +35,7 @@ protected:
         for (CharTypeData& d : kit.data)
             d.detonatorType = 0xFF;  // none
         c = &kit.objects[0];
-        Make(c, kOwnType, 0);
+        Make(c, kTransformTestOwn, 0);
         c->charFlags |= kCharFlagPlayerControlled;
         c->input = &pad;
     }
@@ -70,18 +71,18 @@ protected:
 };
 
 TEST_F(TransformationTest, SkippedIntroChangesTheTypeAtTheNextUpdate) {
-    Char_BeginTransformation(c, kTargetType, 1);
+    Char_BeginTransformation(c, kTransformTestTarget, 1);
     EXPECT_EQ(Char_TransformStage(c), kTransformChanging);
     EXPECT_TRUE(Char_InContext(c->ctx.contextId, CharContextId_Transform));
-    EXPECT_EQ(c->typeIndex, kOwnType);
+    EXPECT_EQ(c->typeIndex, kTransformTestOwn);
     EXPECT_EQ(PlayerEffects[0].source, c);
-    EXPECT_EQ(PlayerEffects[0].typeWords[0], kTargetType);
-    EXPECT_EQ(PlayerEffects[0].typeWords[1], kOwnType);
+    EXPECT_EQ(PlayerEffects[0].typeWords[0], kTransformTestTarget);
+    EXPECT_EQ(PlayerEffects[0].typeWords[1], kTransformTestOwn);
     PlayerEffects_Update(-1, -1, 1.0f);
-    EXPECT_EQ(c->typeIndex, kTargetType);
+    EXPECT_EQ(c->typeIndex, kTransformTestTarget);
     EXPECT_EQ(Char_TransformStage(c), kTransformDone);
     EXPECT_EQ(c->ctx.contextId, -1);
-    EXPECT_EQ(PlayerEffects[0].typeWords[0], kOwnType);  // the type to return to
+    EXPECT_EQ(PlayerEffects[0].typeWords[0], kTransformTestOwn);  // the type to return to
     EXPECT_FLOAT_EQ(c->transformedTime, 30.0f);
 }
 
@@ -106,7 +107,7 @@ TEST_F(TransformationTest, TheLinkedMixtureGivesTheTransformedTime) {
         recipe.defaultTime = k.recipeTime;
         Mixture mixture{k.recipe ? &recipe : nullptr, k.time, 0.0f, {}, k.kindFlag};
         c->transformLink = &mixture;
-        Char_BeginTransformation(c, kTargetType, 1);
+        Char_BeginTransformation(c, kTransformTestTarget, 1);
         Char_UpdateTransformation(c, &PlayerEffects[0]);
         EXPECT_FLOAT_EQ(c->transformedTime, k.expected) << k.time << " " << k.recipeTime;
         EXPECT_EQ(freePlay, k.freePlayAfter) << k.kindFlag;
@@ -119,33 +120,33 @@ TEST_F(TransformationTest, TheLinkedMixtureGivesTheTransformedTime) {
 }
 
 TEST_F(TransformationTest, RevertGoesBackToTheTypeBeforeTheFirstChange) {
-    Char_BeginTransformation(c, kTargetType, 1);
+    Char_BeginTransformation(c, kTransformTestTarget, 1);
     Char_UpdateTransformation(c, &PlayerEffects[0]);
-    ASSERT_EQ(c->typeIndex, kTargetType);
+    ASSERT_EQ(c->typeIndex, kTransformTestTarget);
     // Asked again while transformed: the type to return to stays.
-    Char_BeginTransformation(c, kOtherTarget, 1);
+    Char_BeginTransformation(c, kTransformTestOther, 1);
     Char_UpdateTransformation(c, &PlayerEffects[0]);
-    ASSERT_EQ(c->typeIndex, kOtherTarget);
+    ASSERT_EQ(c->typeIndex, kTransformTestOther);
     Char_RevertTransformation(c, 0);
-    EXPECT_EQ(c->typeIndex, kOwnType);
+    EXPECT_EQ(c->typeIndex, kTransformTestOwn);
     EXPECT_EQ(Char_TransformStage(c), kTransformNone);
     // Reverting a character that is not transformed changes nothing.
     Char_RevertTransformation(c, 0);
-    EXPECT_EQ(c->typeIndex, kOwnType);
+    EXPECT_EQ(c->typeIndex, kTransformTestOwn);
 }
 
 TEST_F(TransformationTest, OnlyPlayerSlotsZeroAndOneTransform) {
     GameObject* third = &kit.objects[1];
-    Make(third, kOwnType, 2);
-    Char_BeginTransformation(third, kTargetType, 1);
+    Make(third, kTransformTestOwn, 2);
+    Char_BeginTransformation(third, kTransformTestTarget, 1);
     EXPECT_EQ(Char_TransformStage(third), kTransformNone);
     EXPECT_EQ(PlayerEffects[0].source, nullptr);
     EXPECT_EQ(PlayerEffects[1].source, nullptr);
-    Char_BeginTransformation(nullptr, kTargetType, 1);  // nothing for null
+    Char_BeginTransformation(nullptr, kTransformTestTarget, 1);  // nothing for null
 }
 
 TEST_F(TransformationTest, TheTagButtonIgnoresAChangeAndTurnsBackAChangedCharacter) {
-    Char_BeginTransformation(c, kTargetType, 0);
+    Char_BeginTransformation(c, kTransformTestTarget, 0);
     c->stateTimer = 0.25f;  // an intro of 0.25 s
     Frame(true);
     EXPECT_EQ(Char_TransformStage(c), kTransformChanging);  // 0.15 s left
@@ -153,19 +154,19 @@ TEST_F(TransformationTest, TheTagButtonIgnoresAChangeAndTurnsBackAChangedCharact
     EXPECT_EQ(Char_TransformStage(c), kTransformChanging);  // 0.05 s left
     Frame(false);
     EXPECT_EQ(Char_TransformStage(c), kTransformDone);
-    EXPECT_EQ(c->typeIndex, kTargetType);
+    EXPECT_EQ(c->typeIndex, kTransformTestTarget);
     // Under free play the button tags as usual instead.
     freePlay = 1;
     Frame(true);
-    EXPECT_EQ(c->typeIndex, kTargetType);
+    EXPECT_EQ(c->typeIndex, kTransformTestTarget);
     freePlay = 0;
     Frame(true);
-    EXPECT_EQ(c->typeIndex, kOwnType);
+    EXPECT_EQ(c->typeIndex, kTransformTestOwn);
     EXPECT_EQ(Char_TransformStage(c), kTransformNone);
 }
 
 TEST_F(TransformationTest, AnAlterEgoWithoutADetonatorChangesWithoutACopy) {
-    kit.data[kOwnType].alterEgo = kAlterType;
+    kit.data[kTransformTestOwn].alterEgo = kTransformTestAlter;
     c->tagHoldTime = 1.0f;  // not above the long press
     Frame(false);
     EXPECT_EQ(Char_AlterEgoStage(c), kAlterEgoNone);
@@ -176,7 +177,7 @@ TEST_F(TransformationTest, AnAlterEgoWithoutADetonatorChangesWithoutACopy) {
     // The change-start ran out in the same frame (no anim length): the
     // change is made and the stage ends.
     EXPECT_EQ(Char_AlterEgoStage(c), kAlterEgoNone);
-    EXPECT_EQ(c->typeIndex, kAlterType);
+    EXPECT_EQ(c->typeIndex, kTransformTestAlter);
     EXPECT_TRUE(TypeSwap_IsActive(c));
     EXPECT_EQ(c->alterEgoCopy, nullptr);
     for (int32_t i = 1; i < kit.count; ++i)
@@ -184,8 +185,8 @@ TEST_F(TransformationTest, AnAlterEgoWithoutADetonatorChangesWithoutACopy) {
 }
 
 TEST_F(TransformationTest, ADetonatorTypesCopyGrowsFromItsStartScaleAndIsThenLetGo) {
-    kit.data[kOwnType].alterEgo = kAlterType;
-    kit.data[kOwnType].detonatorType = 0;
+    kit.data[kTransformTestOwn].alterEgo = kTransformTestAlter;
+    kit.data[kTransformTestOwn].detonatorType = 0;
     Char_BeginAlterEgo(c);
     ASSERT_EQ(Char_AlterEgoStage(c), kAlterEgoChangeStart);
     c->stateTimer = 5.0f;
@@ -196,7 +197,7 @@ TEST_F(TransformationTest, ADetonatorTypesCopyGrowsFromItsStartScaleAndIsThenLet
     ASSERT_EQ(Char_AlterEgoStage(c), kAlterEgoCopyGrow);
     GameObject* copy = c->alterEgoCopy;
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->typeIndex, kAlterType);
+    EXPECT_EQ(copy->typeIndex, kTransformTestAlter);
     EXPECT_EQ(copy->copyHidden, 0);
     for (int32_t frame = 2; frame <= 13; ++frame)
         Char_UpdateAlterEgo(c);
@@ -211,13 +212,13 @@ TEST_F(TransformationTest, ADetonatorTypesCopyGrowsFromItsStartScaleAndIsThenLet
     c->stateTimer = 0.0f;
     Char_UpdateAlterEgo(c);
     EXPECT_EQ(Char_AlterEgoStage(c), kAlterEgoNone);
-    EXPECT_EQ(c->typeIndex, kAlterType);
+    EXPECT_EQ(c->typeIndex, kTransformTestAlter);
     EXPECT_EQ(c->alterEgoCopy, nullptr);
     EXPECT_NE(copy->deadKind, 0);
 }
 
 TEST_F(TransformationTest, AHeldKindSixteenObjectChangesBackAtItsPlace) {
-    kit.data[kOwnType].alterEgo = kAlterType;
+    kit.data[kTransformTestOwn].alterEgo = kTransformTestAlter;
     CarriedDrop_Record.carriedKind = 16;
     AlterEgo_PlaceHook = [](GameObject*, float* point, uint16_t* heading) {
         point[0] = 4.0f;
