@@ -1378,6 +1378,19 @@ struct alignas(16) GameObject {
     uint8_t changingInPlace;
     uint8_t copyHidden;
     float scaleOverride;
+    // Water and floating (game/interactions/Water.h): seconds in deep water
+    // while not floating, the water bits (kCharWater...), the swim control
+    // word (kCharSwim...), and the Float state's dive time and depth, attack
+    // time and target, blocked countdown and animation hold time.
+    float inWaterTime;
+    uint8_t waterBits;
+    uint32_t swimControl;
+    float floatDiveTime;
+    float floatDiveDepth;
+    float floatAttackTime;
+    GameObject* floatAttackTarget;
+    float floatBlockedTime;
+    float floatAnimHold;
 };
 
 // GameObject::scheduleFlags.

@@ -18,6 +18,7 @@
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/StartPlaces.h"
 #include "game/interactions/TakeOver.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/ScreenFade.h"
 #include "game/levels/leveldata.h"

@@ -35,6 +35,8 @@
 #include "game/gizmos/WareDeeds.h"
 #include "game/interactions/PushStates.h"
 
+#include "game/interactions/Water.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -490,6 +492,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         CharContextHandler handler;
     } expected[] = {
         {"Deactivated", CharContext_HoldStill},
+        {"Float", Float_Control},
         {"BigJump", CharContext_HoldStill},
         {"ZipDown", CharContext_HoldStill},
         {"GetIn", CharContext_HoldStill},
