@@ -1,5 +1,6 @@
 #include "game/interactions/Transformation.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
@@ -19,6 +20,8 @@
 #include "game/gizmos/CarriedDropSeams.h"
 #include "game/interactions/Tagging.h"
 #include "game/levels/CharWorldHookSeams.h"
+
+#include <cstdio>
 
 constinit TransformSettings Transform_Settings = {
     {-1, -1}, -1, -1, -1, 30.0f, 0.15f, 5.0f, 1.0f,
@@ -117,6 +120,13 @@ GameObject* Transform_spawnCopy(GameObject* c, const QoVec& at, uint16_t heading
 QoVec Transform_hand(const GameObject* c) {
     const int32_t locator = Char_HandItemLocator(c);
     return leap::HasLocator(c, locator) ? leap::LocatorPoint(c, locator) : c->pos;
+}
+
+void Transform_report(const GameObject* c) {
+    char line[64];
+    std::snprintf(line, sizeof line, "alter ego: slot %d is type %d\n", int(Players_SlotOf(c)),
+                  int(c->typeIndex));
+    QoDebugPrint(line);
 }
 
 void Transform_killCopy(GameObject* c) {
@@ -275,6 +285,7 @@ void Char_UpdateAlterEgo(GameObject* c) {
         if (detonates)
             Detonators_CharacterHook(c);
         TypeSwap_Timed(c, 0.0f, Transform_alterEgoType(c), kTransformSwapFlags, kTransformSwapKey);
+        Transform_report(c);
         if (detonates) {
             Transform_blend(c);
             if (c->alterEgoCopy) {
@@ -319,6 +330,7 @@ void Char_UpdateAlterEgo(GameObject* c) {
             CharAnimCtrl_Reset(&c->stateBlock, c->ctx.contextId);
         } else {
             TypeSwap_End(c, 0);
+            Transform_report(c);
             Transform_effect(c);
             Transform_play(c, CharContextId_AlterEgo, Transform_Settings.alterEgoChangeAnim);
         }
@@ -348,6 +360,9 @@ bool Tag_ServeChangeRequests(GameObject* c, bool pressed) {
         return false;
     if (Char_AlterEgoStage(c) != kAlterEgoNone)
         return true;
+    // A new change waits for the tag hold-off to run out.
+    if (c->tagCooldown > 0.0f)
+        return false;
     const int32_t slot = Players_SlotOf(c);
     const bool longPress =
         (slot == 0 || slot == 1) && c->tagHoldTime > Transform_Settings.longPressTime;
