@@ -32,6 +32,7 @@
 #include "game/gizmokinds/DoorPageSeams.h"
 #include "game/gizmokinds/turrets/GizmoTurret.h"
 #include "game/hud/LinkedObjectSeams.h"
+#include "game/interactions/FreePlaySwitch.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/ZoneVisibilitySeams.h"
@@ -301,9 +302,9 @@ void AIFrameSubjectTest(GameObject* c, AIFrameLists& L, bool full, bool builder)
 
 // ---- Step 7.7: the character switch of an AI party member ----
 void AIFrameSwitchOnce(GameObject* c, int32_t direction) {
-    Char_CycleCharacter(c, direction, 0);
+    Player_FreePlaySwitch(c, direction, 0);
     if (Char_IsSwimming(c))
-        Char_CycleCharacter(c, direction, 0);
+        Player_FreePlaySwitch(c, direction, 0);
 }
 
 void AIFrameForgetSwitch(GameObject* c) {

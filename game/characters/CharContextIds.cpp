@@ -145,6 +145,7 @@ constinit int32_t CharContextId_Shrug = -1;
 constinit int32_t CharContextId_Purchase = -1;
 constinit int32_t CharContextId_SpecialMoveTargeting = -1;
 constinit int32_t CharContextId_DieTargeted = -1;
+constinit int32_t CharContextId_Transform = -1;
 
 const CharContextIdVariable CharContextIdVariables[kCharContextIdVariables] = {
     {"Jump", &CharContextId_Jump},
@@ -290,6 +291,7 @@ const CharContextIdVariable CharContextIdVariables[kCharContextIdVariables] = {
     {"Purchase", &CharContextId_Purchase},
     {"SpecialMoveTargeting", &CharContextId_SpecialMoveTargeting},
     {"DieTargeted", &CharContextId_DieTargeted},
+    {"Transform", &CharContextId_Transform},
 };
 
 int32_t CharContextIds_SetAll() {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-constexpr int32_t kCharContextIdVariables = 143;
+constexpr int32_t kCharContextIdVariables = 144;
 
 extern int32_t CharContextId_Jump;
 extern int32_t CharContextId_LandJump;
@@ -152,6 +152,7 @@ extern int32_t CharContextId_Shrug;
 extern int32_t CharContextId_Purchase;  // waiting on a purchase offer (the buying state)
 extern int32_t CharContextId_SpecialMoveTargeting;
 extern int32_t CharContextId_DieTargeted;
+extern int32_t CharContextId_Transform;
 
 // Whether a context id (a character's ctx.contextId, or one saved from it)
 // is the context of a variable; never when the variable is -1.

@@ -30,6 +30,7 @@
 #include "game/gizmokinds/variant1/Signal.h"
 #include "game/gizmos/WareDeeds.h"
 #include "game/interactions/PushStates.h"
+#include "game/interactions/Water.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"ZipUp", nullptr, 0x40000430u, 0x800u},                                     // 69
     {"PlaceDetonator", nullptr, 0x33u, 0x0u},                                    // 70
     {"PickUpDetonator", nullptr, 0x31u, 0x800u},                                 // 71
-    {"Float", nullptr, 0x20030u, 0x20442u},                                      // 72
+    {"Float", Float_Control, 0x20030u, 0x20442u},                                // 72
     {"Signal", Signal_StateControl, 0x4000433u, 0x0u},                           // 73
     {"Boomerang", nullptr, 0x8001033u, 0x100u},                                  // 74
     {"Hang", Hang_Control, 0x80430u, 0x4c0u},                                    // 75

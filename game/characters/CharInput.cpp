@@ -27,6 +27,7 @@
 #include "game/framework/CharViewSeams.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndInputSeams.h"
+#include "game/interactions/Water.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/TrackRide.h"
 #include "game/maths/controlyaw.h"
@@ -288,6 +289,7 @@ void CharInput_control(GameObject* ch, const CharTypeData* data) {
     }
     if (Char_SpecialControl(ch) || Minecart_Update(ch) || Trailer_Follow(ch))
         return;
+    Water_Update(ch);
     if (CharType_KindFlags(ch->type) & kTypeKindVehicleControl)
         Char_VehicleControl(ch);
     else

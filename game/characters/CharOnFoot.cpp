@@ -34,6 +34,7 @@
 #include "game/flow/gameflow.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/InteractionSeams.h"
+#include "game/interactions/Water.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/controlyaw.h"
@@ -48,7 +49,6 @@ constexpr uint32_t kOnFootF1DontTurn = 1u << 12;      // flag word 1: "dont_turn
 constexpr uint32_t kOnFootF2DirectLand = 1u << 0;  // flag word 2: "combat_roll" "can_direct_land"
 constexpr uint32_t kOnFootF2HoverWings = 1u << 8;  // flag word 2: "hover_wings"
 constexpr uint32_t kOnFootF2GrabberControl = 1u << 27;  // flag word 2: "grabber_control"
-constexpr uint32_t kOnFootF2FloatHigh = 1u << 28;       // flag word 2: "float_high"
 constexpr uint32_t kOnFootF3ShootCircle = 1u << 23;     // flag word 3: "shoot_turning_circle"
 constexpr uint32_t kOnFootF4SideView = 1u << 10;        // flag word 4: "side_view"
 
@@ -586,9 +586,7 @@ bool OnFoot_vertical(OnFootFrame& f, float* rates) {
 // vertical channel counts as controlled.
 bool OnFoot_float(OnFootFrame& f, float* rates) {
     GameObject* ch = f.ch;
-    const bool high = (CharType_KindFlags(ch->type) & kCharTypeKindVehicle) ||
-                      (f.data && (f.data->flagWords[1] & kOnFootF2FloatHigh));
-    const float d = high ? 0.2f : 0.625f;
+    const float d = Float_DepthFactor(ch);
     const float height = ch->boxMin.y + (ch->boxMax.y - ch->boxMin.y) * d;
     bool controlled = true;
     ch->wantedVel.y = (ch->floatTargetHeight - height) * 3.0f;

@@ -43,6 +43,7 @@
 #include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/hud/FootprintSeams.h"
+#include "game/interactions/FreePlaySwitch.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/LevelSeams.h"
@@ -403,9 +404,9 @@ void TickPartyControl(GameObject* c, WorldInfo* world, float dt) {
     TickActionTimers(c, dt);
     TickMirrorJump(c);
     if (controlled && c->input)
-        Char_CycleCharacter(c, 0, 1);
+        Player_FreePlaySwitch(c, 0, 1);
     else if (!controlled && Party_AIMembersActive)
-        Char_CycleCharacter(c, 0, 0);
+        Player_FreePlaySwitch(c, 0, 0);
     if (c->controlOverride || c->pathFollower || !c->vehicle)
         TickControlStep(c);
     else if (Char_RideStep(c->vehicle, world, dt) == 0)

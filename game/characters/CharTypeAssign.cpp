@@ -245,6 +245,7 @@ const CharTypeData* CharTypes_DefaultRecord() {
         r.grappleGunLocator = 0xFF;
         r.variant = 0xFF;
         r.securityType = 0xFF;
+        r.detonatorType = 0xFF;
         for (CharDefaultItem& item : r.defaultItems)
             item.itemType = -1;
         for (CharHeadlight& light : r.headlights)

@@ -1363,6 +1363,34 @@ struct alignas(16) GameObject {
     float wallTime;
     uint16_t pushYaw;
     uint16_t shuffleYaw;
+    // Timed transformations and alter egos (game/interactions/Transformation.h):
+    // the mixture that caused the transformation (null none) and the
+    // seconds it lasts; where the alter-ego change started (twice), the
+    // alter ego's copy (null none), the wait a character that no player
+    // steers has held a kind-16 object, the changing-in-place bit and, on a
+    // copy, its hide byte and scale override (kCharNoScaleOverride none).
+    struct Mixture* transformLink;
+    float transformedTime;
+    QoVec alterEgoPos;
+    QoVec alterEgoPos2;
+    GameObject* alterEgoCopy;
+    float tagWaitTime;
+    uint8_t changingInPlace;
+    uint8_t copyHidden;
+    float scaleOverride;
+    // Water and floating (game/interactions/Water.h): seconds in deep water
+    // while not floating, the water bits (kCharWater...), the swim control
+    // word (kCharSwim...), and the Float state's dive time and depth, attack
+    // time and target, blocked countdown and animation hold time.
+    float inWaterTime;
+    uint8_t waterBits;
+    uint32_t swimControl;
+    float floatDiveTime;
+    float floatDiveDepth;
+    float floatAttackTime;
+    GameObject* floatAttackTarget;
+    float floatBlockedTime;
+    float floatAnimHold;
 };
 
 // GameObject::scheduleFlags.
@@ -1419,6 +1447,11 @@ constexpr float kCharNoFadeOverride = 1e9f;
 constexpr uint8_t kCharTypeKindFlyingCraft = 5;
 // GameObject::tagByte.
 constexpr uint8_t kCharTagExcluded = 0x1;
+constexpr uint8_t kCharTagAlterEgoMask = 0x1c;  // the alter-ego stage (Transformation.h)
+constexpr uint8_t kCharTagTransformMask =
+    0x60;  // the transformation stage: 0x20 transforming, 0x40 done
+// GameObject::scaleOverride when nothing overrides the scale.
+constexpr float kCharNoScaleOverride = 1e9f;
 
 // GameObject::itemCharBits.
 enum : uint8_t {

@@ -20,6 +20,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/MixerRecords.h"
 #include "game/gizmos/CarriedDropSeams.h"
+#include "game/interactions/Transformation.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/MenuInput.h"
 #include "game/maths/gamemaths.h"
@@ -60,17 +61,18 @@ float DrinkEffects_startTime(const Mixture* mixture) {
     return t > 0.0f ? t : kMixEffectDefaultTime;
 }
 
-// A timed change into the type for the seconds (none when the character is
-// already of the second named type), ending in the puffs; the change effect
-// plays where it starts.
-void DrinkEffects_timedChange(GameObject* c, float seconds, int32_t type) {
+// A timed transformation into the type, linked to the drink that runs (a
+// character already of the second named type changes at once); the change
+// effect plays where it starts. Nothing for a character the transformation
+// refuses (outside player slots 0 and 1).
+void DrinkEffects_timedChange(GameObject* c, int32_t type) {
     const int32_t second = DrinkEffect_Ids.secondType;
-    if (second >= 0 && c->typeIndex == second)
-        seconds = 0.0f;
-    CharChange* change = Char_StartTimedChange(c, seconds, type, kCharChangeFlags, 0);
-    if (!change)
+    c->transformLink = c->effectSource;
+    Char_BeginTransformation(c, type, second >= 0 && c->typeIndex == second);
+    if (Char_TransformStage(c) != kTransformChanging) {
+        c->transformLink = nullptr;
         return;
-    change->onEnd = DrinkEffects_puffs;
+    }
     DrinkEffects_fire(DrinkEffect_Ids.changeEffect, c);
 }
 
@@ -138,15 +140,16 @@ bool DrinkEffects_protected(const GameObject* c) {
 }
 
 // A reaction without storing its kind; nothing for one that is not a reaction.
-void DrinkEffects_react(GameObject* c, GameObject* caster, int32_t reaction, float seconds) {
+// (The reaction's length is not used: a transformation keeps its own time.)
+void DrinkEffects_react(GameObject* c, GameObject* caster, int32_t reaction, float) {
     const DrinkEffectIds& ids = DrinkEffect_Ids;
     switch (reaction) {
         case 0:
         case 1:
-            DrinkEffects_timedChange(c, seconds, reaction == 0 ? ids.firstType : ids.secondType);
+            DrinkEffects_timedChange(c, reaction == 0 ? ids.firstType : ids.secondType);
             break;
         case 2:
-            Char_StartAnimatedChange(c, ids.changeAnims[Rand16() >> 15], ids.changeType);
+            Char_BeginTransformation(c, ids.changeType, 0);
             break;
         case 3:
             DrinkEffects_hide(c);
@@ -263,7 +266,7 @@ void MixEffect_StartChange(GameObject* c, Mixture* mixture) {
     c->effectSource = mixture;
     c->effectTime = DrinkEffects_startTime(mixture);
     c->reactionKind = 0;
-    DrinkEffects_timedChange(c, kMixEffectChangeTime, DrinkEffect_Ids.changeType);
+    DrinkEffects_timedChange(c, DrinkEffect_Ids.changeType);
 }
 
 void MixEffect_StartHidden(GameObject* c, Mixture* mixture) {
@@ -316,7 +319,11 @@ void MixEffect_EndChoice(GameObject* c, Mixture* mixture) {
 void MixEffect_Revert(GameObject* c) {
     if (!DrinkEffects_on() || !c)
         return;
-    Char_RevertToPlayerType(c);
+    // A transformed character turns back in the two puffs.
+    if (Char_TransformStage(c) != kTransformNone) {
+        Char_RevertTransformation(c, 0);
+        DrinkEffects_puffs(c);
+    }
     c->changeFlags = 0;
     c->effectSource = nullptr;
     c->effectTime = 0.0f;

@@ -34,7 +34,6 @@ struct DrinkEffectIds {
     int32_t floatState = -1;
     int32_t knockDownState = -1;
     int32_t heldState = -1;
-    int32_t changeAnims[2] = {-1, -1};      // the animated change's two anims
     int32_t changeEffect = -1;              // played where a timed change starts
     int32_t puffEffects[2] = {-1, -1};      // the two end puffs
     const int32_t* sparkEffects = nullptr;  // the spark-effect table (particle types)
@@ -67,7 +66,6 @@ constexpr uint8_t kReactionNone = 255;
 
 constexpr float kMixEffectDefaultTime = 30.0f;  // when neither mixture nor recipe gives one
 constexpr float kMixEffectNoEnd = 1e9f;
-constexpr float kMixEffectChangeTime = 10.0f;
 constexpr float kMixEffectSparkRate = 10.0f;  // sparks per second
 constexpr float kBoltReactionTime = 10.0f;
 constexpr float kBoltFloatTime = 10.0f;
@@ -75,7 +73,6 @@ constexpr float kBoltHeldTime = 5.0f;
 constexpr uint8_t kBoltHeldMode = 3;
 constexpr int32_t kBoltStunHitKind = 13;
 constexpr float kBoltSnakeAhead = 0.5f;
-constexpr uint32_t kCharChangeFlags = 5;
 // The menu pages a drink opens: the character choice and the choice list.
 constexpr int32_t kMixEffectChoicePage = 25;
 constexpr int32_t kMixEffectListPage = 26;

@@ -7,8 +7,6 @@ constinit CharGrid* CharGrid_Level = nullptr;
 
 void CharGrid_Build(CharGrid*) { QoSeamCall("CharGrid_Build"); }
 
-void Char_CycleCharacter(GameObject*, int32_t, int32_t) { QoSeamCall("Char_CycleCharacter"); }
-
 uint32_t Char_PathLinkKinds(const GameObject*) { return InteractionSeams_Record.pathLinkKinds; }
 
 void Players_ResetInput() {

@@ -1,5 +1,5 @@
 // What the characters' frame asks of the character interactions before they
-// exist: the grid of character occupancy, character cycling, the players'
+// exist: the grid of character occupancy, the players'
 // input reset, the fight groups' frame step and the tag of a second
 // character. Each call notes itself in the seam log (davade/qocore/qoseams.h);
 // the input resets and the tags are also kept in InteractionSeams_Record. (The take-over release
@@ -18,11 +18,6 @@ extern CharGrid* CharGrid_Level;
 
 // Rebuilds the grid of character occupancy. Recorded.
 void CharGrid_Build(CharGrid* grid);
-
-// Switches the party slot's character to the next (direction 1) or previous
-// (-1) character of the party; direction 0 reads the pad's switch buttons.
-// No effect yet; recorded.
-void Char_CycleCharacter(GameObject* character, int32_t direction, int32_t flag);
 
 // The navigation link kinds of the character's current AI path link:
 // InteractionSeams_Record.pathLinkKinds (0 at start).

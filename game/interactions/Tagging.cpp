@@ -20,6 +20,7 @@
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/interactions/TakeOver.h"
+#include "game/interactions/Transformation.h"
 
 #include <cmath>
 #include <cstdio>
@@ -220,9 +221,17 @@ void Tag_StartSparkle(GameObject* from, GameObject* to) {
 
 void PlayerEffects_Update(int32_t particleType0, int32_t particleType1, float colour) {
     const int32_t types[2] = {particleType0, particleType1};
+    // The alter-ego changes of the party run here, whoever steers them.
+    for (GameObject* p : PlayerCharacters)
+        if (p && Char_AlterEgoStage(p) != kAlterEgoNone)
+            Char_UpdateAlterEgo(p);
     for (int32_t slot = 0; slot < 2; ++slot) {
         PlayerEffectRecord& e = PlayerEffects[slot];
         GameObject* to = PlayerCharacters[slot];
+        if (to && Char_TransformStage(to) == kTransformChanging) {
+            Char_UpdateTransformation(to, &e);
+            continue;
+        }
         if (!to || !Tagging_live(e.source)) {
             e.timer = kTaggingSparkleTime;
             continue;
@@ -467,6 +476,10 @@ void Player_UpdateTagButton(GameObject* c) {
     if (!c->input)
         return;
     if (leap::In(c, CharContextId_RideObject) || leap::In(c, CharContextId_GetIn))
+        return;
+    // The alter ego and a transformation have the button first.
+    if (Players_SlotOf(c) >= 0 &&
+        Tag_ServeChangeRequests(c, c->input && (c->input->pressed & kPadInputFourth)))
         return;
     // A shown take-over prompt has the button this frame.
     if (c->takeOverPrompt) {

@@ -19,8 +19,10 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/tickkit.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gameplay/ArcadeSeams.h"
+#include "game/interactions/FreePlaySwitch.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/ZoneVisibilitySeams.h"
 
@@ -343,15 +345,27 @@ TEST_F(AIFrameTest, AIPartyMemberSwitchesCharactersForALinkAndGivesUp) {
     ally->ai.aiFlags = kAISightWantsGoal | 0x200000;  // the link asks for another character
     ally->ai.routeByte = 4;
     InteractionSeams_Record.pathLinkKinds = 0x10;
+    // The switches in free play, counted by the switch hook (which takes
+    // them over: the character stays).
+    static int32_t switches;
+    switches = 0;
+    freePlay = 1;
+    FreePlay_SwitchHook = [](GameObject*, int32_t, int32_t) {
+        ++switches;
+        return 1;
+    };
     Pass();  // the first frame for the link: remembered, no switch yet
-    EXPECT_EQ(QoSeamCalls("Char_CycleCharacter"), 0);
+    EXPECT_EQ(switches, 0);
     EXPECT_EQ(ally->switchKinds, 0x10u);
     Pass();  // the switch comes back to the same character: back once, new goal, gives up
-    EXPECT_EQ(QoSeamCalls("Char_CycleCharacter"), 2);
+    EXPECT_EQ(switches, 2);
     EXPECT_EQ(QoSeamCalls("AI_ChooseGoal"), 1);
     EXPECT_NE(ally->statusFlags & 0x1000u, 0u);
+    switches = 0;
     Pass();  // given up on this link: nothing more
-    EXPECT_EQ(QoSeamCalls("Char_CycleCharacter"), 0);
+    EXPECT_EQ(switches, 0);
+    FreePlaySwitchResetForTests();
+    freePlay = 0;
     EXPECT_NE(ally->statusFlags & 0x1000u, 0u);
     InteractionSeams_Record.pathLinkKinds = 0x20;  // another link: the state is cleared
     Pass();

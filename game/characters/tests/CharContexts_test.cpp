@@ -35,6 +35,8 @@
 #include "game/gizmos/WareDeeds.h"
 #include "game/interactions/PushStates.h"
 
+#include "game/interactions/Water.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -490,6 +492,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         CharContextHandler handler;
     } expected[] = {
         {"Deactivated", CharContext_HoldStill},
+        {"Float", Float_Control},
         {"BigJump", CharContext_HoldStill},
         {"ZipDown", CharContext_HoldStill},
         {"GetIn", CharContext_HoldStill},
@@ -574,9 +577,9 @@ TEST_F(CharContextsTest, IdVariablesStartUnsetAndTakeTheirRows) {
         EXPECT_NE(CharContext_FindByName(v.name), kCharContextNotFound) << v.name;
         names.insert(v.name);
     }
-    EXPECT_EQ(names.size(), 143u);  // one variable per name
+    EXPECT_EQ(names.size(), size_t(kCharContextIdVariables));  // one variable per name
 
-    EXPECT_EQ(CharContextIds_SetAll(), 143);
+    EXPECT_EQ(CharContextIds_SetAll(), kCharContextIdVariables);
     for (const CharContextIdVariable& v : CharContextIdVariables)
         EXPECT_EQ(*v.id, CharContext_FindByName(v.name)) << v.name;
     EXPECT_EQ(CharContextId_Jump, 0);
@@ -906,6 +909,7 @@ TEST_F(CharContextsTest, EachIdVariableIsBoundToTheRowOfItsOwnName) {
         CHAR_CONTEXTS_TEST_BOUND(Purchase),
         CHAR_CONTEXTS_TEST_BOUND(SpecialMoveTargeting),
         CHAR_CONTEXTS_TEST_BOUND(DieTargeted),
+        CHAR_CONTEXTS_TEST_BOUND(Transform),
     };
 #undef CHAR_CONTEXTS_TEST_BOUND
     static_assert(std::size(bound) == size_t(kCharContextIdVariables));

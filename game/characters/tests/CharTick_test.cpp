@@ -29,6 +29,8 @@
 #include "game/progress/ProgressSeams.h"
 #include "game/vehicles/VehicleStepSeams.h"
 
+#include "game/levels/surfacetypes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,6 +45,15 @@ constexpr float kFar = 100.0f;
 class CharTickTest : public ::testing::Test {
 protected:
     TickKit kit;
+    uint32_t savedLayerFlags = LayerTypeTable[1].flags;
+
+    void TearDown() override { LayerTypeTable[1].flags = savedLayerFlags; }
+    // Deep in a liquid layer (row 1), as a character in the Float state is.
+    void Afloat(GameObject* c) {
+        LayerTypeTable[1].flags |= kSurfaceFlagWater;
+        c->layerKind = 1;
+        c->waterHeight = c->pos.y + 5.0f;
+    }
 
     static void ExpectOrder(std::initializer_list<const char*> names) {
         int32_t last = -1;
@@ -70,9 +81,9 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     kit.Frame();
     kit.world.aiSys = nullptr;
     ExpectOrder({"CharGrid_Build", "Chars_RefreshLinkedObjects", "Char_ControlStep",
-                 "Party_PlayerFrame", "Char_CycleCharacter", "GameConfig_CharacterStep",
-                 "Char_UpdateSupport", "Char_AbilityFrame", "Player_AbilityFrame",
-                 "FightGroups_Update", "Footprints_Update", "Players_EndFrame", "Mission_Update"});
+                 "Party_PlayerFrame", "GameConfig_CharacterStep", "Char_UpdateSupport",
+                 "Char_AbilityFrame", "Player_AbilityFrame", "FightGroups_Update",
+                 "Footprints_Update", "Players_EndFrame", "Mission_Update"});
     EXPECT_EQ(QoSeamCalls("CharGrid_Build"), 1);
     EXPECT_EQ(QoSeamCalls("Char_ControlStep"), 3);  // two creatures, one party character
     EXPECT_EQ(QoSeamCalls("Party_PlayerFrame"), 1);
@@ -175,6 +186,7 @@ TEST_F(CharTickTest, ABuilderVehicleAreaMarksGameDrivenSlotsAndKillsNothing) {
     GameObject* player = kit.Party(1, 1, true);
     GameObject* boat = kit.Creature(2, 0.0f, 5.0f);
     boat->ctx.contextId = int16_t(CharContextId_Float);
+    Afloat(boat);
     kit.type.kindFlags = kCharTypeKindVehicle;  // a vehicle that neither floats nor flies
     player->vel = {3.0f, 0.0f, 4.0f};
     kit.Frame();
@@ -466,6 +478,7 @@ TEST_F(CharTickTest, ASinkingVehicleInFloatIsReleasedAndKilled) {
     GameObject* boat = kit.Creature(0, 0.0f, 5.0f);
     kit.type.kindFlags = kCharTypeKindVehicle;
     boat->ctx.contextId = int16_t(CharContextId_Float);
+    Afloat(boat);
     kit.Frame();
     EXPECT_TRUE(boat->scheduleFlags & kCharScheduleKill);
     // Released (the release is built and notes nothing), then killed

@@ -14,6 +14,7 @@
 #include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/spawnkit.h"
 #include "game/flow/GameHooks.h"
@@ -22,6 +23,8 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/MixerRecords.h"
 #include "game/gizmos/CarriedDropSeams.h"
+#include "game/interactions/Tagging.h"
+#include "game/interactions/Transformation.h"
 #include "game/levels/MenuInput.h"
 #include "game/progress/BoltHitSeams.h"
 #include "game/progress/ProgressSeams.h"
@@ -62,6 +65,9 @@ bool RecordStun(const GameObject* victim) {
 void ResetAll() {
     DrinkEffectsResetForTests();
     CharChangeSeamsResetForTests();
+    PlayerSlotsResetForTests();
+    TaggingResetForTests();
+    TransformationResetForTests();
     g_stunVictim = nullptr;
     CarriedDropSeamsResetForTests();
     CarryTestSeamsResetForTests();
@@ -106,8 +112,8 @@ protected:
         ids.floatState = kFloat;
         ids.knockDownState = kKnockDown;
         ids.heldState = kHeld;
-        ids.changeAnims[0] = 300;
-        ids.changeAnims[1] = 301;
+        Transform_Settings.transformAnims[0] = 300;
+        Transform_Settings.transformAnims[1] = 301;
         ids.changeEffect = kChangeEffect;
         ids.puffEffects[0] = kPuffA;
         ids.puffEffects[1] = kPuffB;
@@ -133,6 +139,13 @@ protected:
         g.ctx.contextId = -1;
         g.type = &type;
         g.pos = {1.0f, 2.0f, 3.0f};
+    }
+    // The character in player slot 0, transformed into the change type.
+    void Transformed(GameObject& g) {
+        PlayerCharacters[0] = &g;
+        Char_BeginTransformation(&g, kChangeType, 1);
+        Char_UpdateTransformation(&g, &PlayerEffects[0]);
+        ASSERT_EQ(Char_TransformStage(&g), kTransformDone);
     }
     MixRecipe* Recipe(const char* name, float defaultTime = 0.0f) {
         recipe = MixRecipe{};
@@ -230,36 +243,48 @@ TEST_F(DrinkEffectsTest, TimedDrinkSavesThePlayersAndOpensTheListPage) {
 TEST_F(DrinkEffectsTest, ChangeDrinkStartsATimedChangeThatEndsInPuffs) {
     mixture = Mixture{Recipe("Frog")};
     c.reactionKind = 6;
+    PlayerCharacters[0] = &c;
     recipe.start(&c, &mixture);
-    const CharChangeRecord& r = CharChange_Record;
     EXPECT_EQ(c.reactionKind, 0);
     EXPECT_FLOAT_EQ(c.effectTime, 30.0f);
-    ASSERT_EQ(r.changes, 1);
-    EXPECT_EQ(r.change.character, &c);
-    EXPECT_FLOAT_EQ(r.change.seconds, 10.0f);
-    EXPECT_EQ(r.change.type, kChangeType);
-    EXPECT_EQ(r.change.flags, 5u);
+    // A transformation of player slot 0 into the change type, linked to the
+    // mixture drunk.
+    EXPECT_EQ(Char_TransformStage(&c), kTransformChanging);
+    EXPECT_EQ(PlayerEffects[0].source, &c);
+    EXPECT_EQ(PlayerEffects[0].typeWords[0], kChangeType);
+    EXPECT_EQ(c.transformLink, &mixture);
     EXPECT_EQ(Fired(), "1/50");
-    ASSERT_NE(r.change.onEnd, nullptr);
-    r.change.onEnd(&c);
+    // It turns back in the puffs.
+    MixEffect_Revert(&c);
+    EXPECT_EQ(Char_TransformStage(&c), kTransformNone);
     EXPECT_EQ(Fired(), "3/52");
     EXPECT_FLOAT_EQ(Emitter_LastCall.position[2], 3.0f);
+    MixEffect_Revert(&c);  // not transformed: no puffs
+    EXPECT_EQ(Effects(), 3);
     // Each puff is its own effect; a puff of -1 plays nothing.
     DrinkEffect_Ids.puffEffects[1] = -1;
-    r.change.onEnd(&c);
-    EXPECT_EQ(Fired(), "4/51");
+    recipe.start(&c, &mixture);
+    MixEffect_Revert(&c);
+    EXPECT_EQ(Fired(), "5/51");
     DrinkEffect_Ids.puffEffects[1] = kPuffB;
 
-    // A character of the second named type changes at once; a refused
-    // change plays no effect.
+    // A character of the second named type changes at the next update.
     Fresh(c);
     c.typeIndex = kSecondType;
+    c.stateTimer = 1.0f;
+    mixture.time = 12.0f;
     MixEffect_StartChange(&c, &mixture);
-    EXPECT_FLOAT_EQ(r.change.seconds, 0.0f);
-    QoSeamsResetForTests();
+    EXPECT_EQ(c.stateTimer, 0.0f);
+    Char_UpdateTransformation(&c, &PlayerEffects[0]);
+    EXPECT_EQ(Char_TransformStage(&c), kTransformDone);
+    EXPECT_FLOAT_EQ(c.transformedTime, 12.0f);  // the mixture's time
+    // A character outside player slots 0 and 1 does not change: no effect.
     EmitterCallsResetForTests();
-    CharChange_Record.refuseChange = 1;
+    Fresh(c);
+    PlayerCharacters[0] = nullptr;
     MixEffect_StartChange(&c, &mixture);
+    EXPECT_EQ(Char_TransformStage(&c), kTransformNone);
+    EXPECT_EQ(c.transformLink, nullptr);
     EXPECT_EQ(Effects(), 0);
 }
 
@@ -315,11 +340,11 @@ TEST_F(DrinkEffectsTest, ChoiceDrinkOnAChangedCharacterRevertsIt) {
         CharChangeSeamsResetForTests();
         g_stunVictim = nullptr;
         Fresh(c);
+        Transformed(c);
         c.changeFlags = flags | 0x01;
         mixture = Mixture{Recipe("choose")};
         MixEffect_StartChoice(&c, &mixture);
-        EXPECT_EQ(CharChange_Record.reverts, 1);
-        EXPECT_EQ(CharChange_Record.reverted, &c);
+        EXPECT_EQ(Char_TransformStage(&c), kTransformNone);
         EXPECT_EQ(c.changeFlags, 0);
         EXPECT_EQ(c.effectSource, nullptr);
         EXPECT_EQ(c.effectTime, 0.0f);
@@ -329,25 +354,27 @@ TEST_F(DrinkEffectsTest, ChoiceDrinkOnAChangedCharacterRevertsIt) {
 
 TEST_F(DrinkEffectsTest, ChoiceEndsOnlyThroughItsEndAndRevertsUnlessOwnChoice) {
     mixture = Mixture{Recipe("choose"), 0.0f, 0.0f, {}, 1};
+    Transformed(c);
     MixEffect_StartChoice(&c, &mixture);
     // No end by time: a very long while later it still runs.
     GameFrameTime = 100.0f;
     for (int32_t i = 0; i < 10; ++i)
         MixEffect_Update(&c);
     EXPECT_EQ(c.effectSource, &mixture);
-    EXPECT_EQ(CharChange_Record.reverts, 0);
+    EXPECT_EQ(Char_TransformStage(&c), kTransformDone);
     EXPECT_EQ(Emitter_LastCall.calls, 100);  // a second's sparks a frame at most
 
     MixEffect_EndChoice(&c, &mixture);  // the player's own choice: kept
-    EXPECT_EQ(CharChange_Record.reverts, 0);
+    EXPECT_EQ(Char_TransformStage(&c), kTransformDone);
     mixture.kindFlag = 0;
     MixEffect_EndChoice(&c, &mixture);
-    EXPECT_EQ(CharChange_Record.reverts, 1);
+    EXPECT_EQ(Char_TransformStage(&c), kTransformNone);
     EXPECT_EQ(c.effectSource, nullptr);
 }
 
 TEST_F(DrinkEffectsTest, EffectTimeCountsDownSparksAndEndsOnce) {
     mixture = Mixture{Recipe("choose"), 0.25f};  // kind 4: its end reverts
+    Transformed(c);
     c.effectSource = &mixture;
     c.effectTime = 0.25f;
     for (int32_t frame = 1; frame <= 2; ++frame) {
@@ -359,11 +386,12 @@ TEST_F(DrinkEffectsTest, EffectTimeCountsDownSparksAndEndsOnce) {
     const int32_t sparkType = Emitter_LastCall.type;
     EXPECT_TRUE(sparkType >= 60 && sparkType <= 62) << sparkType;
     MixEffect_Update(&c);
-    EXPECT_EQ(CharChange_Record.reverts, 1);
+    EXPECT_EQ(Char_TransformStage(&c), kTransformNone);
     EXPECT_EQ(c.effectSource, nullptr);
     EXPECT_EQ(QoSeamCalls("Particles_EmitRotated"), 2);  // no sparks once ended
+    EXPECT_EQ(Effects(), 2);                             // the two puffs
     MixEffect_Update(&c);
-    EXPECT_EQ(CharChange_Record.reverts, 1);
+    EXPECT_EQ(Effects(), 2);
 
     // Without an end routine the effect just ends.
     mixture = Mixture{Recipe("Ghost"), 0.1f};
@@ -435,11 +463,8 @@ TEST_F(DrinkEffectsTest, ReactionTimerEndsTheHiddenReaction) {
 std::string Outcome(const GameObject& c, const GameObject& caster) {
     const CharChangeRecord& r = CharChange_Record;
     std::string s;
-    if (r.changes)
-        s += "change " + std::to_string(r.change.type) + " " +
-             std::to_string(int32_t(r.change.seconds)) + "; ";
-    if (r.animatedChanges)
-        s += "animated " + std::to_string(r.animatedType) + "; ";
+    if (Char_TransformStage(&c) != kTransformNone)
+        s += "change " + std::to_string(PlayerEffects[0].typeWords[0]) + "; ";
     if (c.actionFlags & kCharActionHidden)
         s += "hidden; ";
     if (c.ctx.contextId != -1)
@@ -466,9 +491,9 @@ TEST_F(DrinkEffectsTest, EveryReactionOfTheTable) {
         const char* outcome;  // "": nothing at all
     };
     const Case cases[] = {
-        {0, "change 8 3; "},
-        {1, "change 9 3; "},
-        {2, "animated 7; "},
+        {0, "change 8; "},
+        {1, "change 9; "},
+        {2, "change 7; "},
         {3, "hidden; "},
         {4, "state 70; "},
         {5, "state 71; "},
@@ -491,6 +516,7 @@ TEST_F(DrinkEffectsTest, EveryReactionOfTheTable) {
         CarryTestSeamsResetForTests();
         Fresh(c);
         Fresh(caster);
+        PlayerCharacters[0] = &c;
         caster.ctx.contextId = 3;
         BoltHit_ApplyReaction(&c, &caster, reaction, 3.0f);
         EXPECT_EQ(Outcome(c, caster), expected) << reaction;
@@ -504,19 +530,24 @@ TEST_F(DrinkEffectsTest, EveryReactionOfTheTable) {
 }
 
 TEST_F(DrinkEffectsTest, ReactionDetails) {
-    // 1 on a character already of the second type: at once.
+    // 1 on a character already of the second type: at the next update.
     c.typeIndex = kSecondType;
+    c.stateTimer = 1.0f;
+    PlayerCharacters[0] = &c;
     BoltHit_ApplyReaction(&c, &caster, 1, 10.0f);
-    EXPECT_FLOAT_EQ(CharChange_Record.change.seconds, 0.0f);
+    EXPECT_EQ(Char_TransformStage(&c), kTransformChanging);
+    EXPECT_EQ(c.stateTimer, 0.0f);
     EXPECT_EQ(Fired(), "1/50");
-    CharChange_Record.change.onEnd(&c);
+    MixEffect_Revert(&c);
     EXPECT_EQ(Fired(), "3/52");
 
     // 2: one of the two anims, kept for the character's player slot.
-    c.playerIndex = 1;
+    PlayerCharacters[0] = nullptr;
+    PlayerCharacters[1] = &c;
     BoltHit_ApplyReaction(&c, &caster, 2, 10.0f);
-    EXPECT_TRUE(CharChange_Record.animatedAnim == 300 || CharChange_Record.animatedAnim == 301);
-    EXPECT_EQ(CharChange_Record.animatedSlot, 1);
+    EXPECT_TRUE(c.ctx.ctxAnim == 300 || c.ctx.ctxAnim == 301) << c.ctx.ctxAnim;
+    EXPECT_EQ(PlayerEffects[1].source, &c);
+    EXPECT_EQ(PlayerEffects[1].typeWords[0], kChangeType);
 
     // 4: floats for 10 s; a protected, hit or non-floating character is
     // knocked down.
@@ -610,7 +641,7 @@ TEST_F(DrinkEffectsTest, BoltHitReactsByKind) {
         int32_t reactionKind;
     };
     const Case cases[] = {
-        {"second kind", kBoltKinds[1], true, 0.0f, "animated 7; ", 2},
+        {"second kind", kBoltKinds[1], true, 0.0f, "change 7; ", 2},
         {"third kind", kBoltKinds[2], true, 0.0f, "hidden; ", 3},
         {"fourth kind", kBoltKinds[3], true, 0.0f, "stun; ", kReactionNone},
         {"fifth kind", kBoltKinds[4], true, 0.0f, "state 71; ", kReactionNone},
@@ -626,6 +657,7 @@ TEST_F(DrinkEffectsTest, BoltHitReactsByKind) {
         g_stunVictim = nullptr;
         Fresh(c);
         Fresh(caster);
+        PlayerCharacters[0] = &c;
         caster.ctx.contextId = 3;
         c.hitSwitch = k.hitSwitch;
         c.hitTime = k.hitTime;
@@ -647,21 +679,22 @@ TEST_F(DrinkEffectsTest, FirstBoltKindAsksTheCastersAbility) {
         CharChangeSeamsResetForTests();
         g_stunVictim = nullptr;
         Fresh(c);
+        PlayerCharacters[0] = &c;
         c.hitSwitch = 1;
         g_abilityAnswer = k.answer;
         g_abilityAsker = nullptr;
         g_abilityAsked = -1;
         BoltShot bolt = {kBoltKinds[0], k.caster ? &caster : nullptr};
         BoltHit_React(&c, &bolt);
-        EXPECT_EQ(CharChange_Record.changes, k.reacts ? 1 : 0) << k.caster << k.answer;
+        EXPECT_EQ(Char_TransformStage(&c), k.reacts ? kTransformChanging : kTransformNone)
+            << k.caster << k.answer;
         // Only a caster is asked, and about the bolt's ability.
         EXPECT_EQ(g_abilityAsker, k.caster ? &caster : nullptr) << k.caster;
         EXPECT_EQ(g_abilityAsked, k.caster ? kAbility : -1) << k.caster;
         if (k.reacts) {
             EXPECT_TRUE(c.reactionKind == 0 || c.reactionKind == 1);
-            EXPECT_EQ(CharChange_Record.change.type,
+            EXPECT_EQ(PlayerEffects[0].typeWords[0],
                       c.reactionKind == 0 ? kFirstType : kSecondType);
-            EXPECT_FLOAT_EQ(CharChange_Record.change.seconds, 10.0f);
         }
     }
     // Both outcomes come up.
