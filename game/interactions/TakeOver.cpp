@@ -1,5 +1,6 @@
 #include "game/interactions/TakeOver.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
 #include "game/characters/CharAirborne.h"
@@ -17,10 +18,13 @@
 #include "game/interactions/Rumble.h"
 #include "game/interactions/Tagging.h"
 #include "game/interactions/TakeOverSeams.h"
+#include "game/levels/GameConfig.h"
 
 #include <cmath>
+#include <cstdio>
 
 int32_t TakeOver_ReleaseDisabled = 0;
+bool (*TakeOver_HoldTest)(const GameObject*) = nullptr;
 
 namespace {
 
@@ -112,6 +116,15 @@ void TakeOver_clearPromptMark(GameObject* c) {
         c->actionFlags &= ~kCharActionPromptMark;
 }
 
+// The game's log names who rides or leaves which type, and where.
+void TakeOver_log(const char* what, const GameObject* rider, const GameObject* mount) {
+    char line[128];
+    std::snprintf(line, sizeof line, "take-over: type %d %s type %d at %.2f %.2f %.2f\n",
+                  int(rider->typeIndex), what, int(mount->typeIndex), double(mount->pos.x),
+                  double(mount->pos.y), double(mount->pos.z));
+    QoDebugPrint(line);
+}
+
 // Keeps a rider on its mount: at the mount's get-in point, facing its way.
 void TakeOver_followMount(GameObject* rider, const GameObject* mount) {
     Char_GetInLocator(mount, &rider->pos);
@@ -190,10 +203,23 @@ void TakeOver_ride(GameObject* c) {
         tested = partner->coupledObject;
     const bool cannot = TakeOver_f4(tested, kTakeOverF4CannotRelease);
     const bool coupled = Char_IsCoupledRider(tested);
-    const bool exitPressed = driver->input && (driver->input->pressed & kPadInputFourth);
+    const bool jumpToExit = GameRules.takeoverJumpToExit != 0;
+    const uint32_t exitButton = jumpToExit ? kPadInputJump : kPadInputFourth;
+    const bool exitPressed = driver->input && (driver->input->pressed & exitButton);
+    const bool jumpingBeast = GameRules.takeoverNoExitWhileJumping &&
+                              leap::Kind(driver, kTakeOverKindBeast) &&
+                              leap::In(driver, CharContextId_Jump);
     if (Char_InTurnOrFloatStage2(tested) || (cannot && !coupled) ||
-        (cannot && coupled && !TakeOver_CallReleaseHook(tested)) || !exitPressed) {
+        (cannot && coupled && !TakeOver_CallReleaseHook(tested)) || jumpingBeast || !exitPressed) {
         c->takeOverCooldown = kTakeOverRideCooldown;
+        return;
+    }
+    if (!jumpToExit && TakeOver_HoldTest && (TakeOver_HoldTest(c) || TakeOver_HoldTest(tested))) {
+        // Each waits to hand the take-over to the other.
+        c->tagPending |= kCharTagPending | kCharTagPendingTakeOver;
+        tested->tagPending |= kCharTagPending | kCharTagPendingTakeOver;
+        c->tagPendingPartner = tested;
+        tested->tagPendingPartner = c;
         return;
     }
     if (c->releaseCooldown > 0.0f)
@@ -416,6 +442,7 @@ int32_t Char_BeginTakeOver(GameObject* rider, GameObject* mount, int32_t blendCa
     if (!Chars_SwapControl(rider, mount, 1, blendCamera))
         return 0;
     rider->releaseCooldown = kTakeOverReleaseWait;
+    TakeOver_log("rides", rider, mount);
     return 1;
 }
 
@@ -491,6 +518,7 @@ void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* jumpTo) {
         return;
     rider->rider = nullptr;
     leap::Leave(rider);
+    TakeOver_log("leaves", rider, mount);
     if (!remote) {
         if (jumpTo)
             Char_BigJumpTo(rider, jumpTo, 0, 1.0f, 1.0f, 0, 0);
@@ -648,6 +676,7 @@ void Char_UpdateTakeOver(GameObject* c, int32_t pressed) {
 
 void TakeOverResetForTests() {
     TakeOver_ReleaseDisabled = 0;
+    TakeOver_HoldTest = nullptr;
     TakeOver_releaseHook = nullptr;
     TakeOver_flyingHook = nullptr;
 }

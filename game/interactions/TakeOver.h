@@ -17,6 +17,11 @@ struct QoVec;
 // Non-zero: Player_ReleaseTakeOver does nothing (a level's rule).
 extern int32_t TakeOver_ReleaseDisabled;
 
+// The hold test asked when a rider presses the exit button: when it holds
+// for the rider or the ridden character, both get a pending tag instead of
+// the release (null, the default: it never holds).
+extern bool (*TakeOver_HoldTest)(const GameObject* character);
+
 // The hook asked whether a character whose type cannot release may release
 // (default, and without a hook: no); the hook asked whether the coupled
 // member of a flying vehicle is also marked as thrown off (default: no).
