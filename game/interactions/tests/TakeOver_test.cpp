@@ -3,6 +3,7 @@
 #include "game/interactions/TakeOver.h"
 
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharMotion.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
@@ -12,6 +13,7 @@
 #include "game/hud/HintSystem.h"
 #include "game/interactions/Tagging.h"
 #include "game/interactions/TakeOverSeams.h"
+#include "game/levels/GameConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,7 @@ protected:
         Place(3, 50.0f, 0.0f);
     }
     void TearDown() override {
+        GameRules = GameRulesRecord{};
         GameObjects = nullptr;
         NumGameObjects = 0;
         PlayerSlotsResetForTests();
@@ -364,3 +367,88 @@ TEST_F(TakeOverTest, RideHintsAskForAPlayerOnABeastOfTheirKind) {
 }
 
 }  // namespace
+
+// The frame step takes an AI-set member as an AI creature: on a take-over
+// the membership goes with the AI to the rider (the mount is now stepped as
+// the player's), and the ride's end gives each its own again.
+TEST_F(TakeOverTest, TheAiSetMembershipGoesWithTheAiAndComesBackAtTheEnd) {
+    chars[2].modeFlags = kModeFlagAiSetMember;
+    chars[2].controlFlags = 0x200;
+    GetOn();
+    ASSERT_EQ(chars[0].rider, &chars[2]);
+    EXPECT_EQ(chars[0].modeFlags & kModeFlagAiSetMember, kModeFlagAiSetMember);
+    EXPECT_EQ(chars[2].modeFlags & kModeFlagAiSetMember, 0u);
+    chars[0].releaseCooldown = 0.0f;
+    chars[2].input->pressed = kPadInputFourth;
+    Char_UpdateTakeOver(&chars[0], 0);
+    ASSERT_EQ(chars[0].rider, nullptr);
+    EXPECT_EQ(chars[0].modeFlags & kModeFlagAiSetMember, 0u);
+    EXPECT_EQ(chars[2].modeFlags & kModeFlagAiSetMember, kModeFlagAiSetMember);
+    EXPECT_EQ(chars[0].controlFlags & 0x200u, 0u);
+    EXPECT_EQ(chars[2].controlFlags & 0x200u, 0x200u);
+}
+
+// Which button gets the rider off, by the game rules: the tag button, or
+// the jump button under "takeover_jumptoexit"; a beast in its jump keeps
+// its rider under "takeover_noexitwhilejumping".
+TEST_F(TakeOverTest, TheExitButtonFollowsTheGameRules) {
+    constexpr uint32_t kBeast = 1u << 30;
+    struct Case {
+        const char* what;
+        int32_t jumpToExit, noExitWhileJumping;
+        bool beastJumping;
+        uint32_t button;
+        bool off;
+    };
+    const Case cases[] = {
+        {"tag button", 0, 0, false, kPadInputFourth, true},
+        {"jump button without the rule", 0, 0, false, kPadInputJump, false},
+        {"jump button under jump-to-exit", 1, 0, false, kPadInputJump, true},
+        {"tag button under jump-to-exit", 1, 0, false, kPadInputFourth, false},
+        {"jumping beast", 0, 1, true, kPadInputFourth, false},
+        {"jumping beast without the rule", 0, 0, true, kPadInputFourth, true},
+        {"standing beast", 0, 1, false, kPadInputFourth, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        GameRules.takeoverJumpToExit = c.jumpToExit;
+        GameRules.takeoverNoExitWhileJumping = c.noExitWhileJumping;
+        types[2].kindFlags = c.beastJumping ? kBeast : 0u;
+        GetOn();
+        ASSERT_EQ(chars[0].rider, &chars[2]) << c.what;
+        chars[0].releaseCooldown = 0.0f;
+        chars[2].ctx.contextId = c.beastJumping ? CharContextId_Jump : -1;
+        chars[2].input->pressed = c.button;
+        Char_UpdateTakeOver(&chars[0], 0);
+        EXPECT_EQ(chars[0].rider == nullptr, c.off) << c.what;
+        TearDown();
+    }
+}
+
+// While the hold test holds, the exit press leaves both waiting on a
+// pending tag instead of getting off; the mount's tag step takes it when
+// its timer runs out (control goes back to the rider).
+TEST_F(TakeOverTest, TheHoldTestTurnsTheExitPressIntoAPendingTag) {
+    GetOn();
+    ASSERT_EQ(chars[0].rider, &chars[2]);
+    chars[0].releaseCooldown = 0.0f;
+    TakeOver_HoldTest = [](const GameObject* c) { return c->typeIndex == 7; };
+    chars[2].typeIndex = 7;
+    chars[2].input->pressed = kPadInputFourth;
+    Char_UpdateTakeOver(&chars[0], 0);
+    EXPECT_EQ(chars[0].rider, &chars[2]);
+    EXPECT_EQ(chars[0].tagPending, kCharTagPending | kCharTagPendingTakeOver);
+    EXPECT_EQ(chars[2].tagPending, kCharTagPending | kCharTagPendingTakeOver);
+    EXPECT_EQ(chars[2].tagPendingPartner, &chars[0]);
+    // The mount has the player's slot: its tag step counts the wait down
+    // (1 s from the exchange), then hands the control back.
+    ASSERT_EQ(PlayerCharacters[0], &chars[2]);
+    chars[2].input->pressed = 0;
+    Player_UpdateTagButton(&chars[2]);
+    EXPECT_EQ(PlayerCharacters[0], &chars[2]);
+    chars[2].tagPendingTimer = 0.05f;
+    Player_UpdateTagButton(&chars[2]);
+    EXPECT_EQ(PlayerCharacters[0], &chars[0]);
+    EXPECT_EQ(chars[2].tagPending, 0);
+    EXPECT_TRUE(chars[0].charFlags & kCharFlagPlayerControlled);
+}
