@@ -3,9 +3,13 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
+#include "game/characters/CharActivate.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharPlacement.h"
+#include "game/characters/CharReset.h"
+#include "game/characters/CharSpawn.h"
 #include "game/characters/CharStartSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/MindControl.h"
@@ -13,17 +17,22 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/interactions/Tagging.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/GameConfig.h"
+#include "game/levels/LevelList.h"
+#include "game/levels/leveldata.h"
 
 #include <cmath>
 #include <cstdio>
 
 int32_t TakeOver_ReleaseDisabled = 0;
+constinit RestoredTakeOvers TakeOvers_Restored = {{}, 0, -1, nullptr};
 bool (*TakeOver_HoldTest)(const GameObject*) = nullptr;
 
 namespace {
@@ -674,7 +683,163 @@ void Char_UpdateTakeOver(GameObject* c, int32_t pressed) {
         TakeOver_seek(c, pressed);
 }
 
+namespace {
+
+constexpr int32_t kTakeOverRemoveCause = 5;  // taken out of the level by the area change
+
+bool TakeOver_inArray(const GameObject* c) {
+    return c && GameObjects && c >= GameObjects && c < GameObjects + NumGameObjects;
+}
+
+uint8_t TakeOver_areaByte() {
+    return currentAreaIndex >= 0 && currentAreaIndex < kRestoredNone ? uint8_t(currentAreaIndex)
+                                                                     : kRestoredNone;
+}
+
+// The record of a mount, null none.
+RestoredTakeOver* TakeOver_recordOf(const GameObject* mount) {
+    RestoredTakeOvers& t = TakeOvers_Restored;
+    for (int32_t i = 0; i < t.count; ++i)
+        if (t.records[i].character == mount)
+            return &t.records[i];
+    return nullptr;
+}
+
+// Notes where a mount a player rides is now, adding its record when there
+// is room.
+void TakeOver_keep(GameObject* mount, int32_t slot) {
+    RestoredTakeOvers& t = TakeOvers_Restored;
+    RestoredTakeOver* r = TakeOver_recordOf(mount);
+    if (!r) {
+        if (t.count >= kRestoredTakeOvers)
+            return;
+        r = &t.records[t.count++];
+        *r = RestoredTakeOver{};
+        r->character = mount;
+        r->area = TakeOver_areaByte();
+        r->arrayIndex = kRestoredNone;
+        if (mount->name)
+            std::snprintf(r->name, sizeof r->name, "%s", mount->name);
+    }
+    r->pos = mount->pos;
+    r->yaw = mount->heading;
+    r->typeIndex = mount->typeIndex;
+    r->hearts = mount->health;
+    r->currentArea = TakeOver_areaByte();
+    r->riderOfSlot = uint8_t(slot);
+}
+
+}  // namespace
+
+void TakeOvers_RestoreInArea(int32_t clearFirst) {
+    RestoredTakeOvers& t = TakeOvers_Restored;
+    const uint8_t area = TakeOver_areaByte();
+    for (int32_t i = 0; i < t.count; ++i) {
+        RestoredTakeOver& r = t.records[i];
+        GameObject* had = TakeOver_inArray(r.character) ? r.character : nullptr;
+        if (clearFirst || r.currentArea != area)
+            r.character = nullptr;
+        if (r.riderOfSlot == kRestoredNone)
+            r.currentArea = area;
+        const bool here = r.currentArea == area || r.riderOfSlot != kRestoredNone;
+        if (!here) {
+            // It stays behind in the area it was left in.
+            if (had && !had->rider)
+                Char_RemoveFromLevel(had, kTakeOverRemoveCause);
+            continue;
+        }
+        if (!r.character) {
+            if (r.arrayIndex != kRestoredNone && r.arrayIndex < NumGameObjects) {
+                r.character = &GameObjects[r.arrayIndex];
+            } else {
+                CharSpawnArgs args;
+                args.type = r.typeIndex;
+                args.position = &r.pos;
+                args.yaw = uint16_t(r.yaw);
+                r.character = Char_Spawn(args);
+            }
+        }
+        GameObject* c = r.character;
+        if (!c)
+            continue;  // no record free or no model: nothing to ride here
+        c->health = r.hearts;
+        GameObject* player =
+            r.riderOfSlot < kPlayerSlots ? PlayerCharacters[r.riderOfSlot] : nullptr;
+        if (player && player != c) {
+            c->deadKind = 0;
+            c->charFlags |= kCharFlagInUse;
+            Char_SetActive(c, 1);
+            Char_SetPosition(c, &player->pos);
+            Char_ResetFromType(c);
+            Char_BeginTakeOver(player, c, 0);
+        } else {
+            Char_SetPosition(c, &r.pos);
+            c->heading = c->targetHeading = uint16_t(r.yaw);
+        }
+        r.currentArea = area;
+    }
+}
+
+void TakeOver_Step(WorldInfo*) {
+    RestoredTakeOvers& t = TakeOvers_Restored;
+    // The mounts the players ride go along into the next area.
+    for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
+        GameObject* mount = PlayerCharacters[slot];
+        if (mount && mount->rider && leap::In(mount->rider, CharContextId_BeenTakenOver))
+            TakeOver_keep(mount, slot);
+    }
+    // A mount no player rides any more stays where it was let go.
+    for (int32_t i = 0; i < t.count; ++i) {
+        RestoredTakeOver& r = t.records[i];
+        if (r.riderOfSlot == kRestoredNone || !TakeOver_inArray(r.character))
+            continue;
+        if (r.riderOfSlot >= kPlayerSlots || PlayerCharacters[r.riderOfSlot] != r.character) {
+            r.riderOfSlot = kRestoredNone;
+            r.pos = r.character->pos;
+            r.yaw = r.character->heading;
+        }
+    }
+    if (currentAreaIndex != t.area) {
+        t.area = currentAreaIndex;
+        TakeOvers_RestoreInArea(0);
+    }
+}
+
+void TakeOver_Reset() {
+    const WorldInfo* world = WorldInfo_Current;
+    const bool forget =
+        world && world->level && LevelData_HasFlag(world->level, kLevelBitForgetTakeovers);
+    const LevelData* level = world ? world->level : nullptr;
+    if (forget || level != TakeOvers_Restored.level)
+        TakeOvers_Restored.count = 0;
+    TakeOvers_Restored.level = level;
+    TakeOvers_Restored.area = -1;
+    Tag_Request = TagSwapRequest{};
+    PlayerEffects_Reset();
+}
+
+bool TakeOver_IsPending() {
+    for (const GameObject* c : PlayerCharacters)
+        if (c && (leap::In(c, CharContextId_GetIn) ||
+                  (c->rider && (leap::In(c, CharContextId_BeenTakenOver) ||
+                                leap::In(c->rider, CharContextId_BeenTakenOver)))))
+            return true;
+    return false;
+}
+
+void TakeOver_End() {
+    for (GameObject* c : PlayerCharacters) {
+        if (!c)
+            continue;
+        if (leap::In(c, CharContextId_GetIn))
+            leap::Leave(c);
+        if (c->rider)
+            Player_ReleaseTakeOver(c, 0, nullptr);
+    }
+}
+
 void TakeOverResetForTests() {
+    TakeOvers_Restored = RestoredTakeOvers{{}, 0, -1, nullptr};
     TakeOver_ReleaseDisabled = 0;
     TakeOver_HoldTest = nullptr;
     TakeOver_releaseHook = nullptr;

@@ -8,11 +8,14 @@
 // coupledObject (its role in coupledRole).
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
 
 struct GameObject;
 struct HintRecord;
-struct QoVec;
+struct LevelData;
+struct WorldInfo;
 
 // Non-zero: Player_ReleaseTakeOver does nothing (a level's rule).
 extern int32_t TakeOver_ReleaseDisabled;
@@ -97,5 +100,52 @@ int32_t Hints_RideCondition(HintRecord* hint);
 // prompt, the press that starts a take-over, and riding and getting off.
 // `pressed`: the take-over button was pressed this frame.
 void Char_UpdateTakeOver(GameObject* c, int32_t pressed);
+
+// The take-overs kept across the areas of a level: a record per mount
+// (its character, where it stands, its type, hearts and area, the player
+// slot whose character rides it, 0xff none, and the character array index
+// it takes instead of spawning, 0xff none).
+struct RestoredTakeOver {
+    GameObject* character;
+    QoVec pos;
+    int32_t yaw;
+    char name[12];
+    int16_t typeIndex;
+    uint8_t hearts;
+    uint8_t area;
+    uint8_t currentArea;
+    uint8_t riderOfSlot;
+    uint8_t arrayIndex;
+};
+constexpr int32_t kRestoredTakeOvers = 8;
+constexpr uint8_t kRestoredNone = 0xff;
+struct RestoredTakeOvers {
+    RestoredTakeOver records[kRestoredTakeOvers];
+    int32_t count;
+    int32_t area;            // the level's area the table was last brought up to date for, -1 none
+    const LevelData* level;  // the level the records belong to
+};
+extern RestoredTakeOvers TakeOvers_Restored;
+
+// Brings the table's characters into the level's current area: records of
+// another area lose their character (removed from the level when it is
+// still there), records of this area get theirs (spawned by type, or the
+// named character array entry), take their hearts and stand at their place;
+// a mount of a player slot is put under that player's character, which
+// takes it over again. With clearFirst every record's character is let go
+// first.
+void TakeOvers_RestoreInArea(int32_t clearFirst);
+// The level's take-over bookkeeping, once a frame while the game runs:
+// keeps a record of each mount a player rides (so that it goes along into
+// the next area), and restores the table when the level's area changed.
+void TakeOver_Step(WorldInfo* world);
+// The per-level reset: an empty table when the level forgets its
+// take-overs or is another level than the table's, no two-player request
+// and no sparkle running.
+void TakeOver_Reset();
+// Whether a player's character rides or leaps onto a mount.
+bool TakeOver_IsPending();
+// Ends those take-overs: each leap stops and each rider gets off.
+void TakeOver_End();
 
 void TakeOverResetForTests();

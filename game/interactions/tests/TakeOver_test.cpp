@@ -9,6 +9,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/Tagging.h"
@@ -451,4 +452,80 @@ TEST_F(TakeOverTest, TheHoldTestTurnsTheExitPressIntoAPendingTag) {
     EXPECT_EQ(PlayerCharacters[0], &chars[0]);
     EXPECT_EQ(chars[2].tagPending, 0);
     EXPECT_TRUE(chars[0].charFlags & kCharFlagPlayerControlled);
+}
+
+// The level start ends what a player's take-over left: a leap stops, a
+// rider gets off.
+TEST_F(TakeOverTest, TheLevelStartEndsAPendingLeapOrRide) {
+    EXPECT_FALSE(TakeOver_IsPending());
+    Frame(&chars[0], true);
+    ASSERT_TRUE(Char_InContext(chars[0].ctx.contextId, CharContextId_GetIn));
+    EXPECT_TRUE(TakeOver_IsPending());
+    TakeOver_End();
+    EXPECT_FALSE(Char_InContext(chars[0].ctx.contextId, CharContextId_GetIn));
+    EXPECT_FALSE(TakeOver_IsPending());
+    chars[0].takeOverCooldown = 0.0f;
+    GetOn();
+    ASSERT_EQ(chars[0].rider, &chars[2]);
+    EXPECT_TRUE(TakeOver_IsPending());  // the player's slot holds the mount now
+    TakeOver_End();
+    EXPECT_EQ(chars[0].rider, nullptr);
+    EXPECT_EQ(PlayerCharacters[0], &chars[0]);
+    EXPECT_FALSE(TakeOver_IsPending());
+}
+
+// The bookkeeping keeps a record of the mount a player rides; once the
+// ride is over the record keeps the place the mount was let go.
+TEST_F(TakeOverTest, TheBookkeepingKeepsTheMountAPlayerRides) {
+    currentAreaIndex = 1;
+    GetOn();
+    ASSERT_EQ(PlayerCharacters[0], &chars[2]);
+    TakeOver_Step(nullptr);
+    ASSERT_EQ(TakeOvers_Restored.count, 1);
+    const RestoredTakeOver& r = TakeOvers_Restored.records[0];
+    EXPECT_EQ(r.character, &chars[2]);
+    EXPECT_EQ(r.riderOfSlot, 0);
+    EXPECT_EQ(r.area, 1);
+    EXPECT_EQ(TakeOvers_Restored.area, 1);
+    TakeOver_Step(nullptr);
+    EXPECT_EQ(TakeOvers_Restored.count, 1);  // one record a mount
+    TakeOver_End();
+    chars[2].pos = {2.0f, 0.0f, 3.0f};
+    TakeOver_Step(nullptr);
+    EXPECT_EQ(r.riderOfSlot, kRestoredNone);
+    EXPECT_FLOAT_EQ(r.pos.x, 2.0f);
+    EXPECT_FLOAT_EQ(r.pos.z, 3.0f);
+    currentAreaIndex = -1;
+}
+
+// Restoring the current area: a record of it takes its character (here
+// the named array entry) to its place with its hearts; a mount of a player
+// slot is taken over by that player's character again.
+TEST_F(TakeOverTest, RestoringTheAreaPlacesItsMountsAndRemountsThePlayers) {
+    currentAreaIndex = 2;
+    RestoredTakeOvers& t = TakeOvers_Restored;
+    t.count = 2;
+    t.records[0] = RestoredTakeOver{};
+    t.records[0].pos = {3.0f, 0.0f, 4.0f};
+    t.records[0].yaw = 0x4000;
+    t.records[0].hearts = 2;
+    t.records[0].area = t.records[0].currentArea = 2;
+    t.records[0].riderOfSlot = kRestoredNone;
+    t.records[0].arrayIndex = 3;
+    t.records[1] = RestoredTakeOver{};
+    t.records[1].hearts = 3;
+    t.records[1].area = t.records[1].currentArea = 1;  // carried from area 1
+    t.records[1].riderOfSlot = 0;
+    t.records[1].arrayIndex = 2;
+    TakeOvers_RestoreInArea(0);
+    EXPECT_EQ(t.records[0].character, &chars[3]);
+    EXPECT_FLOAT_EQ(chars[3].pos.x, 3.0f);
+    EXPECT_FLOAT_EQ(chars[3].pos.z, 4.0f);
+    EXPECT_EQ(chars[3].heading, 0x4000);
+    EXPECT_EQ(chars[3].health, 2);
+    EXPECT_EQ(t.records[1].character, &chars[2]);
+    EXPECT_EQ(t.records[1].currentArea, 2);
+    EXPECT_EQ(chars[0].rider, &chars[2]);
+    EXPECT_EQ(PlayerCharacters[0], &chars[2]);
+    currentAreaIndex = -1;
 }
