@@ -1,8 +1,12 @@
 #include "game/interactions/TakeOver.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/RouteLookups.h"
+#include "game/ai/AISets.h"
 #include "game/characters/CharActivate.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharContextIds.h"
@@ -32,6 +36,7 @@
 #include <cstdio>
 
 int32_t TakeOver_ReleaseDisabled = 0;
+int32_t TakeOver_AreaEjectLocators = 0;
 constinit RestoredTakeOvers TakeOvers_Restored = {{}, 0, -1, nullptr};
 bool (*TakeOver_HoldTest)(const GameObject*) = nullptr;
 
@@ -132,6 +137,40 @@ void TakeOver_log(const char* what, const GameObject* rider, const GameObject* m
                   int(rider->typeIndex), what, int(mount->typeIndex), double(mount->pos.x),
                   double(mount->pos.y), double(mount->pos.z));
     QoDebugPrint(line);
+}
+
+constexpr int32_t kTakeOverEjectLocators = 3;
+
+// In an area with eject locators: both players (the characters of slots 0
+// and 1) go to the locator nearest the rider, standing still.
+void TakeOver_ejectToLocator(const GameObject* rider) {
+    AISys* sys = AISys_Get();
+    if (!TakeOver_AreaEjectLocators || !sys || !rider)
+        return;
+    const AILOCATOR* best = nullptr;
+    float bestD = 0.0f;
+    for (int32_t i = 0; i < kTakeOverEjectLocators; ++i) {
+        char name[24];
+        QoSNPrintf(name, sizeof name, "ejectLocator%i", i);
+        const AILOCATOR* l = AISys_GetLocatorPos(sys, name);
+        if (!l)
+            continue;
+        const float dx = l->position.x - rider->pos.x, dy = l->position.y - rider->pos.y,
+                    dz = l->position.z - rider->pos.z;
+        const float d = dx * dx + dy * dy + dz * dz;
+        if (!best || d < bestD) {
+            best = l;
+            bestD = d;
+        }
+    }
+    if (!best)
+        return;
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        if (GameObject* c = PlayerCharacters[slot]) {
+            Char_SetPosition(c, &best->position);
+            c->vel = {0.0f, 0.0f, 0.0f};
+        }
+    }
 }
 
 // Keeps a rider on its mount: at the mount's get-in point, facing its way.
@@ -523,8 +562,10 @@ void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* jumpTo) {
     const bool isRider = !remote && leap::In(ch, CharContextId_BeenTakenOver);
     GameObject* rider = isRider ? ch : ch->rider;
     GameObject* mount = isRider ? ch->rider : ch;
-    if (!(rider->riderFlags & kCharRiderPassenger) && !Chars_SwapControl(rider, mount, 1, 1))
+    if (!(rider->riderFlags & kCharRiderPassenger) && !Chars_SwapControl(rider, mount, 1, 1)) {
+        TakeOver_ejectToLocator(rider);
         return;
+    }
     rider->rider = nullptr;
     leap::Leave(rider);
     TakeOver_log("leaves", rider, mount);
@@ -546,6 +587,7 @@ void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* jumpTo) {
     }
     Char_SetAIState(rider, "ReleasedTakeOver");
     Char_SetAIState(mount, "ReleasedTakeOver");
+    TakeOver_ejectToLocator(rider);
 }
 
 int32_t Player_SwitchMount(GameObject* c, GameObject** source, GameObject** target) {
@@ -841,6 +883,7 @@ void TakeOver_End() {
 void TakeOverResetForTests() {
     TakeOvers_Restored = RestoredTakeOvers{{}, 0, -1, nullptr};
     TakeOver_ReleaseDisabled = 0;
+    TakeOver_AreaEjectLocators = 0;
     TakeOver_HoldTest = nullptr;
     TakeOver_releaseHook = nullptr;
     TakeOver_flyingHook = nullptr;

@@ -19,6 +19,10 @@ struct WorldInfo;
 
 // Non-zero: Player_ReleaseTakeOver does nothing (a level's rule).
 extern int32_t TakeOver_ReleaseDisabled;
+// Non-zero: the current area puts the two players on the nearest of its
+// eject locators ("ejectLocator0" to "ejectLocator2" of the level's AI
+// system) when a ride ends (set by the area's code; 0 at start).
+extern int32_t TakeOver_AreaEjectLocators;
 
 // The hold test asked when a rider presses the exit button: when it holds
 // for the rider or the ridden character, both get a pending tag instead of

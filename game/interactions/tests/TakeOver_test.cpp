@@ -2,6 +2,8 @@
 // exchange of control, riding and getting off again.
 #include "game/interactions/TakeOver.h"
 
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/Locators.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharTypes.h"
@@ -528,4 +530,45 @@ TEST_F(TakeOverTest, RestoringTheAreaPlacesItsMountsAndRemountsThePlayers) {
     EXPECT_EQ(chars[0].rider, &chars[2]);
     EXPECT_EQ(PlayerCharacters[0], &chars[2]);
     currentAreaIndex = -1;
+}
+
+// In an area with eject locators the end of a ride puts both players on
+// the locator nearest the rider, standing still; elsewhere they stay.
+TEST_F(TakeOverTest, ReleasingInAnEjectLocatorAreaMovesBothPlayersToTheNearest) {
+    AILOCATOR locators[3] = {};
+    const char* const names[3] = {"ejectLocator0", "ejectLocator1", "ejectLocator2"};
+    const QoVec places[3] = {{20.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 4.0f}, {-6.0f, 0.0f, 0.0f}};
+    for (int32_t i = 0; i < 3; ++i) {
+        AIRecordName_Set(locators[i].fixedName, names[i]);
+        locators[i].position = places[i];
+    }
+    AISys sys{};
+    sys.locators = locators;
+    sys.locatorCount = 3;
+    WorldInfo world{};
+    world.aiSys = &sys;
+    WorldInfo_Current = &world;
+    for (int32_t flagged = 0; flagged < 2; ++flagged) {
+        SetUp();
+        WorldInfo_Current = &world;
+        TakeOver_AreaEjectLocators = flagged;
+        chars[1].vel = {1.0f, 0.0f, 0.0f};
+        GetOn();
+        ASSERT_EQ(chars[0].rider, &chars[2]);
+        Player_ReleaseTakeOver(&chars[0], 0, nullptr);
+        ASSERT_EQ(chars[0].rider, nullptr);
+        for (int32_t slot = 0; slot < 2; ++slot) {
+            const GameObject* c = PlayerCharacters[slot];
+            if (flagged) {
+                EXPECT_FLOAT_EQ(c->pos.x, 1.0f) << slot;
+                EXPECT_FLOAT_EQ(c->pos.z, 4.0f) << slot;
+                EXPECT_EQ(c->vel.x, 0.0f) << slot;
+                EXPECT_EQ(c->vel.y, 0.0f) << slot;
+            } else {
+                EXPECT_NE(c->pos.z, 4.0f) << slot;
+            }
+        }
+        TearDown();
+    }
+    WorldInfo_Current = nullptr;
 }
