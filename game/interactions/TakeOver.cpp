@@ -23,6 +23,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
@@ -663,6 +664,36 @@ void Mount_UpdateBuck(GameObject* mount, int32_t buckRequest) {
         thrown->vel.z = QoCosAng(thrown->heading) * run;
         Hint_Request(kTakeOverHintBuck);
     }
+}
+
+GameMessage* Char_ShowOverheadIcon(GameObject* c, float lifetime, uint8_t red, uint8_t green,
+                                   uint8_t blue, int32_t, float bob, uint8_t alpha) {
+    if (!c)
+        return nullptr;
+    constexpr float kIconRaise = 0.05f;  // above the head, times the icon scale (1)
+    constexpr int8_t kIconKind = 3;
+    const QoVec at = {c->centre.x, c->pos.y + TakeOver_height(c) + kIconRaise, c->centre.z};
+    const QoVec to = {at.x, at.y + bob, at.z};
+    GameMessageRequest r = GameMessageDefaultRequest;
+    r.text = GameMessages_MarkerGlyphs[0];
+    r.position = &at;
+    r.endPosition = &to;
+    r.red = red;
+    r.green = green;
+    r.blue = blue;
+    r.alpha = alpha;
+    r.lifetime = lifetime;
+    r.kind = kIconKind;
+    const int32_t slot = Players_SlotOf(c);
+    r.userWord1 = slot >= 0 ? uint32_t(slot + 1) : 0u;
+    return GameMessages_Add(&r);
+}
+
+GameMessage* Char_ShowPlayerMarker(GameObject* c, float lifetime) {
+    constexpr uint8_t kMarkerAlpha = 128;
+    if (Players_SlotOf(c) == 0)
+        return Char_ShowOverheadIcon(c, lifetime, 0, 127, 255, 0, 0.002f, kMarkerAlpha);
+    return Char_ShowOverheadIcon(c, lifetime, 63, 255, 0, 0, 0.0f, kMarkerAlpha);
 }
 
 int32_t Hints_RideCondition(HintRecord* hint) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+struct GameMessage;
 struct GameObject;
 struct HintRecord;
 struct LevelData;
@@ -95,6 +96,18 @@ void Chars_ForgetLastMount(GameObject* character);
 // state a buck request starts a buck with the mount's rider.
 int32_t Mount_StartBuck(GameObject* mount, GameObject* rider);
 void Mount_UpdateBuck(GameObject* mount, int32_t buckRequest);
+
+// A floating icon message (game message kind 3) over the character's head:
+// at its body centre's x and z, 0.05 above its top, for `lifetime` seconds,
+// in the colour and alpha given, drifting up by `bob` over its life; it
+// names the character's party slot (user word 1: the slot + 1, 0 none).
+// `icon` is the caller's and not used. Null when no message slot is free.
+GameMessage* Char_ShowOverheadIcon(GameObject* character, float lifetime, uint8_t red,
+                                   uint8_t green, uint8_t blue, int32_t icon, float bob,
+                                   uint8_t alpha);
+// The marker over a party character: blue with a slight bob for player
+// slot 0, green without one for the others.
+GameMessage* Char_ShowPlayerMarker(GameObject* character, float lifetime);
 
 // The condition of the hints TAVI2_ELEPHANT_CARRY, TAVI2_ELEPHANT_MUD and
 // BUCK: a player rides a beast of that kind (by the record's id).

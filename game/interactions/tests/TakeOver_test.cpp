@@ -13,6 +13,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/Tagging.h"
 #include "game/interactions/TakeOverSeams.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -571,4 +573,41 @@ TEST_F(TakeOverTest, ReleasingInAnEjectLocatorAreaMovesBothPlayersToTheNearest) 
         TearDown();
     }
     WorldInfo_Current = nullptr;
+}
+
+// The marker over a party character: a kind-3 message just over its head,
+// blue and bobbing for player slot 0, green and still for slot 1, naming
+// the slot; a character of no slot names none.
+TEST_F(TakeOverTest, ThePlayerMarkerFloatsOverTheHeadInItsSlotsColour) {
+    std::vector<uint8_t> table(sizeof(GameMessage) * (kGameMessageSlots + 1) + 64, 0);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(table.data());
+    uintptr_t end = cursor + table.size();
+    GameMessagesResetForTests();
+    GameMessages_InitPerm(&cursor, &end);
+    chars[0].centre = {0.0f, 0.5f, 0.0f};
+    chars[1].centre = {0.0f, 0.5f, -5.0f};
+    const GameMessage* m0 = Char_ShowPlayerMarker(&chars[0], 2.0f);
+    ASSERT_NE(m0, nullptr);
+    EXPECT_EQ(m0->kind, 3);
+    EXPECT_NEAR(m0->startPosition.y, 1.05f, 1e-5f);
+    EXPECT_FLOAT_EQ(m0->startPosition.z, 0.0f);
+    EXPECT_NEAR(m0->endPosition.y - m0->startPosition.y, 0.002f, 1e-6f);
+    EXPECT_EQ(m0->red, 0);
+    EXPECT_EQ(m0->green, 127);
+    EXPECT_EQ(m0->blue, 255);
+    EXPECT_EQ(m0->userWord1, 1u);
+    EXPECT_FLOAT_EQ(m0->lifetime, 2.0f);
+    const GameMessage* m1 = Char_ShowPlayerMarker(&chars[1], 2.0f);
+    ASSERT_NE(m1, nullptr);
+    EXPECT_EQ(m1->red, 63);
+    EXPECT_EQ(m1->green, 255);
+    EXPECT_EQ(m1->blue, 0);
+    EXPECT_FLOAT_EQ(m1->endPosition.y, m1->startPosition.y);
+    EXPECT_FLOAT_EQ(m1->startPosition.z, -5.0f);
+    EXPECT_EQ(m1->userWord1, 2u);
+    const GameMessage* m2 = Char_ShowOverheadIcon(&chars[3], 1.0f, 1, 2, 3, 0, 0.0f, 64);
+    ASSERT_NE(m2, nullptr);
+    EXPECT_EQ(m2->userWord1, 0u);
+    EXPECT_EQ(Char_ShowOverheadIcon(nullptr, 1.0f, 1, 2, 3, 0, 0.0f, 64), nullptr);
+    GameMessagesResetForTests();
 }
