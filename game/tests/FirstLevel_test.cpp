@@ -1641,8 +1641,11 @@ TEST(FirstLevelIsolated, WrenTakesOverTheHandcartAndJumpsOffItAgain) {
     YardRunSetup setup;
     setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardcart_keys.txt"},
                  {"QO_FRAME_TIME", "0.0333"}};
+    // She gets off some 165 frames into the level (the walk takes most of
+    // them); the run goes on for a second and more after that, to see her
+    // jump.
     setup.awaitedLine = "take-over: type 0 leaves type ";
-    setup.levelFrames = 110;
+    setup.levelFrames = 220;
     YardRun yard;
     PlayTheYard(&yard, setup);
     if (HasFatalFailure())
