@@ -3,13 +3,17 @@
 #include "davade/qocore/qoseams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/interactions/TakeOver.h"
 
 CharLateRecord CharLate_Record = {};
 
-void Char_TakeOverControl(GameObject*, uint32_t pressed) {
+void Char_TakeOverControl(GameObject* ch, uint32_t pressed) {
     QoSeamCall("Char_TakeOverControl");
     ++CharLate_Record.takeOverCalls;
     CharLate_Record.takeOverPressed = pressed;
+    // The rider's frame: it stays on its mount and the exit button of the
+    // mount's pad lets it off.
+    Char_UpdateTakeOver(ch, (pressed & kPadInputFourth) != 0);
 }
 
 void Char_PuppetControl(GameObject* ch) {

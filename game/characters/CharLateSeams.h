@@ -11,8 +11,8 @@
 
 struct GameObject;
 
-// The take-over control of a ridden character with the pressed buttons it
-// may use.
+// The take-over control of a riding character with the pressed buttons it
+// may use: its take-over frame (Char_UpdateTakeOver).
 void Char_TakeOverControl(GameObject* ch, uint32_t pressed);
 // The button mask of the take-over control.
 constexpr uint32_t kCharTakeOverButtons = 0xFFFFFFFFu;

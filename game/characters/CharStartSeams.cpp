@@ -12,11 +12,6 @@ bool LevelMusic_ClearsParty() {
     return CharStart_Record.musicClearsParty;
 }
 
-bool TakeOver_IsPending() {
-    QoSeamCall("TakeOver_IsPending");
-    return CharStart_Record.takeOverPending;
-}
-
 void PlayerTagging_Reset(int32_t value) {
     QoSeamCall("PlayerTagging_Reset");
     CharStart_Record.taggingValue = value;
@@ -39,8 +34,6 @@ bool Char_SetAIState(GameObject* character, const char* state) {
 CHARSTARTSEAMS_STEP(PartyRoster_LevelRefresh)
 CHARSTARTSEAMS_STEP(PushStates_Reset)
 CHARSTARTSEAMS_STEP(CharReactions_Reset)
-CHARSTARTSEAMS_STEP(TakeOver_Reset)
-CHARSTARTSEAMS_STEP(TakeOver_End)
 CHARSTARTSEAMS_STEP(CharModes_Reset)
 CHARSTARTSEAMS_STEP(CharHits_Refresh)
 CHARSTARTSEAMS_STEP(AbilityEffects_Reset)

@@ -24,10 +24,6 @@ void PushStates_Reset();
 void CharReactions_Reset();
 // One of the two character behaviour helpers (0 or 1).
 void CharBehaviour_ResetHelper(int32_t helper);
-void TakeOver_Reset();
-// Whether a take-over waits to be ended: the record's answer (false at start).
-bool TakeOver_IsPending();
-void TakeOver_End();
 // The player tagging back to its start with a value (1 with a full reset).
 void PlayerTagging_Reset(int32_t value);
 void CharModes_Reset();
@@ -50,7 +46,6 @@ struct CharStartRecord {
     int32_t taggingValue = -1;  // the last PlayerTagging_Reset value
     const ControlScriptSet* hitScripts = nullptr;
     const SaveOptions* soundOptions = nullptr;
-    bool takeOverPending = false;
     bool musicClearsParty = false;
 };
 extern CharStartRecord CharStart_Record;

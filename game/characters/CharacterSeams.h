@@ -44,7 +44,6 @@ void Chars_ModeStep();
 void Chars_MovementModes();
 // Character actions and abilities.
 void CharHit_SetLevelFlag(int32_t on);
-void TakeOver_Step(WorldInfo* world);
 void CharReactions_Update();
 void Chars_CreatureAttackFollowUp();
 void CharBehaviour_CleanUp();

@@ -1064,6 +1064,11 @@ struct alignas(16) GameObject {
     float markerLevel;     // 0..1 brightness of the marker icon
     uint8_t tagByte;       // kCharTagExcluded: never tagged (characters for sale)
     int8_t tagForcedSlot;  // the player slot + 1 the next cycle tag goes to, 0 none
+    // A pending tag: kCharTagPending... bits, the seconds until it is taken
+    // and the character it goes to.
+    uint8_t tagPending;
+    float tagPendingTimer;
+    GameObject* tagPendingPartner;
     // Riding another character (its take-over partner is `rider`): the mount
     // it rode last, the mount it was thrown off, the mount the search found
     // this frame, its rider bits (kCharRider...), the prompt bit, a level
@@ -1452,6 +1457,9 @@ constexpr uint8_t kCharTagTransformMask =
     0x60;  // the transformation stage: 0x20 transforming, 0x40 done
 // GameObject::scaleOverride when nothing overrides the scale.
 constexpr float kCharNoScaleOverride = 1e9f;
+// GameObject::tagPending.
+constexpr uint8_t kCharTagPending = 0x1;          // a tag waits for its timer
+constexpr uint8_t kCharTagPendingTakeOver = 0x2;  // and is taken as a take-over
 
 // GameObject::itemCharBits.
 enum : uint8_t {

@@ -52,6 +52,7 @@
 #include "game/hud/HudSeams.h"
 #include "game/hud/HudStartSeams.h"
 #include "game/interactions/GameMusic.h"
+#include "game/interactions/TakeOver.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"

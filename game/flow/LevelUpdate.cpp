@@ -64,6 +64,7 @@
 #include "game/interactions/GameMusic.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Tagging.h"
+#include "game/interactions/TakeOver.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelChains.h"

@@ -8,6 +8,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMotion.h"
 #include "game/characters/CharStartSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
@@ -34,6 +35,7 @@ void (*Tag_Hook_Fn)(GameObject*) = nullptr;
 namespace {
 
 constexpr float kTaggingHoldOff = 2.0f;      // after a swap or a refused tag
+constexpr float kTaggingPendingTime = 1.0f;  // a swapped-to character's pending-tag wait
 constexpr float kTaggingRequestTime = 0.5f;  // two players tag each other within it
 constexpr float kTaggingUnlimited = 1e9f;    // the squared radius of radius 0
 constexpr int32_t kTaggingSoundTag = 51;
@@ -124,6 +126,21 @@ GameObject* Tagging_nearestAhead(GameObject* c, bool allCharacters, GameObject**
 
 int32_t Tagging_hearts(const GameObject* c) { return c->health; }
 
+// The take-over's exchange of the AI: the AI-owned flag and the AI-set
+// membership (which makes the frame step a character as an AI creature)
+// go to the other character, so that the mount, now in the player's slot,
+// is stepped as a player's character and the rider as an AI one. The rest
+// of each AI record stays with its own body: it holds that body's own links
+// (its AI body, its record owner, its point and radius).
+void Tagging_exchangeAi(GameObject* a, GameObject* b, uint32_t aAiOwned, uint32_t bAiOwned) {
+    a->controlFlags = (a->controlFlags & ~kTaggingAiOwned) | bAiOwned;
+    b->controlFlags = (b->controlFlags & ~kTaggingAiOwned) | aAiOwned;
+    const uint32_t aMember = a->modeFlags & kModeFlagAiSetMember;
+    const uint32_t bMember = b->modeFlags & kModeFlagAiSetMember;
+    a->modeFlags = (a->modeFlags & ~uint32_t(kModeFlagAiSetMember)) | bMember;
+    b->modeFlags = (b->modeFlags & ~uint32_t(kModeFlagAiSetMember)) | aMember;
+}
+
 void Tagging_rumble(GameObject* c) {
     if (QoPad* pad = Char_RumblePad(c))
         Rumble_PadForTicks(pad, kTaggingRumbleTicks);
@@ -200,6 +217,26 @@ void Tagging_pointAt(const GameObject* c, float h, float out[3]) {
 bool Tagging_live(const GameObject* c) {
     return c && GameObjects && c >= GameObjects && c < GameObjects + NumGameObjects &&
            (c->charFlags & kCharFlagInUse);
+}
+
+// A pending tag counts down and is then taken: a passenger partner is
+// linked, any other takes the player's control (a take-over when the tag
+// was pending as one). A refused exchange drops the pending tag.
+void Tagging_takePending(GameObject* c) {
+    c->tagPendingTimer -= leap::FrameTime();
+    if (c->tagPendingTimer > 0.0f)
+        return;
+    c->tagPendingTimer = 0.0f;
+    GameObject* partner = c->tagPendingPartner;
+    const int32_t takeOver = (c->tagPending & kCharTagPendingTakeOver) ? 1 : 0;
+    c->tagPending = 0;
+    c->tagPendingPartner = nullptr;
+    if (!partner || partner == c)
+        return;
+    if (partner->riderFlags & kCharRiderPassenger)
+        Char_LinkPassenger(partner, c, 0);
+    else
+        Chars_SwapControl(c, partner, takeOver, 1);
 }
 
 }  // namespace
@@ -410,6 +447,7 @@ int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_
         Tagging_rumble(b);
         Tagging_handOverHearts(a, b, aHearts, bHearts);
     }
+    b->tagPendingTimer = kTaggingPendingTime;
     TagSwapRequest& r = Tag_Request;
     const bool names = r.target == a || r.target == b || r.requester == a || r.requester == b;
     const bool pair = (r.target == a && r.requester == b) || (r.target == b && r.requester == a);
@@ -420,10 +458,8 @@ int32_t Chars_SwapControl(GameObject* a, GameObject* b, int32_t takeOver, int32_
         // by the mount's AI pad) sits on it. A pair already linked (control
         // going back at the end of a ride) stays as it is.
         Char_SetAIState(b, "JustBeenTakenOver");
-        if (!keepAi) {
-            a->controlFlags = (a->controlFlags & ~kTaggingAiOwned) | bAiOwned;
-            b->controlFlags = (b->controlFlags & ~kTaggingAiOwned) | aAiOwned;
-        }
+        if (!keepAi)
+            Tagging_exchangeAi(a, b, aAiOwned, bAiOwned);
         if (a->rider != b)
             Char_LinkPassenger(a, b, 0);
         if (blendCamera)
@@ -486,9 +522,13 @@ void Player_UpdateTagButton(GameObject* c) {
         c->tagCooldown = 0.0f;
         return;
     }
+    const int32_t slot = Players_SlotOf(c);
+    if (slot >= 0 && (c->tagPending & kCharTagPending)) {
+        Tagging_takePending(c);
+        return;
+    }
     if (!(c->input->pressed & kPadInputFourth))
         return;
-    const int32_t slot = Players_SlotOf(c);
     if (slot < 0 || !leap::IsPlayer(c) || !Tagging_alive(c) || c->tagCooldown > 0.0f ||
         (Tagging_row1(c) & 0x800u))
         return;
@@ -530,6 +570,7 @@ void Player_UpdateTagButton(GameObject* c) {
         c->tagCooldown = kTaggingHoldOff;
     }
     if (swapped) {
+        c->tagPending &= ~kCharTagPending;
         Tagging_afterSwap(c, target);
         Tag_StartSparkle(c, target);
         // The two players' swap clock restarts when they swap between them.

@@ -1,10 +1,19 @@
 #include "game/interactions/TakeOver.h"
 
+#include "davade/pc/qoreport.h"
+#include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/RouteLookups.h"
+#include "game/ai/AISets.h"
+#include "game/characters/CharActivate.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharPlacement.h"
+#include "game/characters/CharReset.h"
+#include "game/characters/CharSpawn.h"
 #include "game/characters/CharStartSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/MindControl.h"
@@ -12,15 +21,25 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/interactions/Tagging.h"
 #include "game/interactions/TakeOverSeams.h"
+#include "game/levels/GameConfig.h"
+#include "game/levels/LevelList.h"
+#include "game/levels/leveldata.h"
 
 #include <cmath>
+#include <cstdio>
 
 int32_t TakeOver_ReleaseDisabled = 0;
+int32_t TakeOver_AreaEjectLocators = 0;
+constinit RestoredTakeOvers TakeOvers_Restored = {{}, 0, -1, nullptr};
+bool (*TakeOver_HoldTest)(const GameObject*) = nullptr;
 
 namespace {
 
@@ -112,6 +131,49 @@ void TakeOver_clearPromptMark(GameObject* c) {
         c->actionFlags &= ~kCharActionPromptMark;
 }
 
+// The game's log names who rides or leaves which type, and where.
+void TakeOver_log(const char* what, const GameObject* rider, const GameObject* mount) {
+    char line[128];
+    std::snprintf(line, sizeof line, "take-over: type %d %s type %d at %.2f %.2f %.2f\n",
+                  int(rider->typeIndex), what, int(mount->typeIndex), double(mount->pos.x),
+                  double(mount->pos.y), double(mount->pos.z));
+    QoDebugPrint(line);
+}
+
+constexpr int32_t kTakeOverEjectLocators = 3;
+
+// In an area with eject locators: both players (the characters of slots 0
+// and 1) go to the locator nearest the rider, standing still.
+void TakeOver_ejectToLocator(const GameObject* rider) {
+    AISys* sys = AISys_Get();
+    if (!TakeOver_AreaEjectLocators || !sys || !rider)
+        return;
+    const AILOCATOR* best = nullptr;
+    float bestD = 0.0f;
+    for (int32_t i = 0; i < kTakeOverEjectLocators; ++i) {
+        char name[24];
+        QoSNPrintf(name, sizeof name, "ejectLocator%i", i);
+        const AILOCATOR* l = AISys_GetLocatorPos(sys, name);
+        if (!l)
+            continue;
+        const float dx = l->position.x - rider->pos.x, dy = l->position.y - rider->pos.y,
+                    dz = l->position.z - rider->pos.z;
+        const float d = dx * dx + dy * dy + dz * dz;
+        if (!best || d < bestD) {
+            best = l;
+            bestD = d;
+        }
+    }
+    if (!best)
+        return;
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        if (GameObject* c = PlayerCharacters[slot]) {
+            Char_SetPosition(c, &best->position);
+            c->vel = {0.0f, 0.0f, 0.0f};
+        }
+    }
+}
+
 // Keeps a rider on its mount: at the mount's get-in point, facing its way.
 void TakeOver_followMount(GameObject* rider, const GameObject* mount) {
     Char_GetInLocator(mount, &rider->pos);
@@ -190,10 +252,23 @@ void TakeOver_ride(GameObject* c) {
         tested = partner->coupledObject;
     const bool cannot = TakeOver_f4(tested, kTakeOverF4CannotRelease);
     const bool coupled = Char_IsCoupledRider(tested);
-    const bool exitPressed = driver->input && (driver->input->pressed & kPadInputFourth);
+    const bool jumpToExit = GameRules.takeoverJumpToExit != 0;
+    const uint32_t exitButton = jumpToExit ? kPadInputJump : kPadInputFourth;
+    const bool exitPressed = driver->input && (driver->input->pressed & exitButton);
+    const bool jumpingBeast = GameRules.takeoverNoExitWhileJumping &&
+                              leap::Kind(driver, kTakeOverKindBeast) &&
+                              leap::In(driver, CharContextId_Jump);
     if (Char_InTurnOrFloatStage2(tested) || (cannot && !coupled) ||
-        (cannot && coupled && !TakeOver_CallReleaseHook(tested)) || !exitPressed) {
+        (cannot && coupled && !TakeOver_CallReleaseHook(tested)) || jumpingBeast || !exitPressed) {
         c->takeOverCooldown = kTakeOverRideCooldown;
+        return;
+    }
+    if (!jumpToExit && TakeOver_HoldTest && (TakeOver_HoldTest(c) || TakeOver_HoldTest(tested))) {
+        // Each waits to hand the take-over to the other.
+        c->tagPending |= kCharTagPending | kCharTagPendingTakeOver;
+        tested->tagPending |= kCharTagPending | kCharTagPendingTakeOver;
+        c->tagPendingPartner = tested;
+        tested->tagPendingPartner = c;
         return;
     }
     if (c->releaseCooldown > 0.0f)
@@ -416,6 +491,7 @@ int32_t Char_BeginTakeOver(GameObject* rider, GameObject* mount, int32_t blendCa
     if (!Chars_SwapControl(rider, mount, 1, blendCamera))
         return 0;
     rider->releaseCooldown = kTakeOverReleaseWait;
+    TakeOver_log("rides", rider, mount);
     return 1;
 }
 
@@ -487,10 +563,13 @@ void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* jumpTo) {
     const bool isRider = !remote && leap::In(ch, CharContextId_BeenTakenOver);
     GameObject* rider = isRider ? ch : ch->rider;
     GameObject* mount = isRider ? ch->rider : ch;
-    if (!(rider->riderFlags & kCharRiderPassenger) && !Chars_SwapControl(rider, mount, 1, 1))
+    if (!(rider->riderFlags & kCharRiderPassenger) && !Chars_SwapControl(rider, mount, 1, 1)) {
+        TakeOver_ejectToLocator(rider);
         return;
+    }
     rider->rider = nullptr;
     leap::Leave(rider);
+    TakeOver_log("leaves", rider, mount);
     if (!remote) {
         if (jumpTo)
             Char_BigJumpTo(rider, jumpTo, 0, 1.0f, 1.0f, 0, 0);
@@ -509,6 +588,7 @@ void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* jumpTo) {
     }
     Char_SetAIState(rider, "ReleasedTakeOver");
     Char_SetAIState(mount, "ReleasedTakeOver");
+    TakeOver_ejectToLocator(rider);
 }
 
 int32_t Player_SwitchMount(GameObject* c, GameObject** source, GameObject** target) {
@@ -586,6 +666,36 @@ void Mount_UpdateBuck(GameObject* mount, int32_t buckRequest) {
     }
 }
 
+GameMessage* Char_ShowOverheadIcon(GameObject* c, float lifetime, uint8_t red, uint8_t green,
+                                   uint8_t blue, int32_t, float bob, uint8_t alpha) {
+    if (!c)
+        return nullptr;
+    constexpr float kIconRaise = 0.05f;  // above the head, times the icon scale (1)
+    constexpr int8_t kIconKind = 3;
+    const QoVec at = {c->centre.x, c->pos.y + TakeOver_height(c) + kIconRaise, c->centre.z};
+    const QoVec to = {at.x, at.y + bob, at.z};
+    GameMessageRequest r = GameMessageDefaultRequest;
+    r.text = GameMessages_MarkerGlyphs[0];
+    r.position = &at;
+    r.endPosition = &to;
+    r.red = red;
+    r.green = green;
+    r.blue = blue;
+    r.alpha = alpha;
+    r.lifetime = lifetime;
+    r.kind = kIconKind;
+    const int32_t slot = Players_SlotOf(c);
+    r.userWord1 = slot >= 0 ? uint32_t(slot + 1) : 0u;
+    return GameMessages_Add(&r);
+}
+
+GameMessage* Char_ShowPlayerMarker(GameObject* c, float lifetime) {
+    constexpr uint8_t kMarkerAlpha = 128;
+    if (Players_SlotOf(c) == 0)
+        return Char_ShowOverheadIcon(c, lifetime, 0, 127, 255, 0, 0.002f, kMarkerAlpha);
+    return Char_ShowOverheadIcon(c, lifetime, 63, 255, 0, 0, 0.0f, kMarkerAlpha);
+}
+
 int32_t Hints_RideCondition(HintRecord* hint) {
     if (!hint)
         return 0;
@@ -646,8 +756,166 @@ void Char_UpdateTakeOver(GameObject* c, int32_t pressed) {
         TakeOver_seek(c, pressed);
 }
 
+namespace {
+
+constexpr int32_t kTakeOverRemoveCause = 5;  // taken out of the level by the area change
+
+bool TakeOver_inArray(const GameObject* c) {
+    return c && GameObjects && c >= GameObjects && c < GameObjects + NumGameObjects;
+}
+
+uint8_t TakeOver_areaByte() {
+    return currentAreaIndex >= 0 && currentAreaIndex < kRestoredNone ? uint8_t(currentAreaIndex)
+                                                                     : kRestoredNone;
+}
+
+// The record of a mount, null none.
+RestoredTakeOver* TakeOver_recordOf(const GameObject* mount) {
+    RestoredTakeOvers& t = TakeOvers_Restored;
+    for (int32_t i = 0; i < t.count; ++i)
+        if (t.records[i].character == mount)
+            return &t.records[i];
+    return nullptr;
+}
+
+// Notes where a mount a player rides is now, adding its record when there
+// is room.
+void TakeOver_keep(GameObject* mount, int32_t slot) {
+    RestoredTakeOvers& t = TakeOvers_Restored;
+    RestoredTakeOver* r = TakeOver_recordOf(mount);
+    if (!r) {
+        if (t.count >= kRestoredTakeOvers)
+            return;
+        r = &t.records[t.count++];
+        *r = RestoredTakeOver{};
+        r->character = mount;
+        r->area = TakeOver_areaByte();
+        r->arrayIndex = kRestoredNone;
+        if (mount->name)
+            std::snprintf(r->name, sizeof r->name, "%s", mount->name);
+    }
+    r->pos = mount->pos;
+    r->yaw = mount->heading;
+    r->typeIndex = mount->typeIndex;
+    r->hearts = mount->health;
+    r->currentArea = TakeOver_areaByte();
+    r->riderOfSlot = uint8_t(slot);
+}
+
+}  // namespace
+
+void TakeOvers_RestoreInArea(int32_t clearFirst) {
+    RestoredTakeOvers& t = TakeOvers_Restored;
+    const uint8_t area = TakeOver_areaByte();
+    for (int32_t i = 0; i < t.count; ++i) {
+        RestoredTakeOver& r = t.records[i];
+        GameObject* had = TakeOver_inArray(r.character) ? r.character : nullptr;
+        if (clearFirst || r.currentArea != area)
+            r.character = nullptr;
+        if (r.riderOfSlot == kRestoredNone)
+            r.currentArea = area;
+        const bool here = r.currentArea == area || r.riderOfSlot != kRestoredNone;
+        if (!here) {
+            // It stays behind in the area it was left in.
+            if (had && !had->rider)
+                Char_RemoveFromLevel(had, kTakeOverRemoveCause);
+            continue;
+        }
+        if (!r.character) {
+            if (r.arrayIndex != kRestoredNone && r.arrayIndex < NumGameObjects) {
+                r.character = &GameObjects[r.arrayIndex];
+            } else {
+                CharSpawnArgs args;
+                args.type = r.typeIndex;
+                args.position = &r.pos;
+                args.yaw = uint16_t(r.yaw);
+                r.character = Char_Spawn(args);
+            }
+        }
+        GameObject* c = r.character;
+        if (!c)
+            continue;  // no record free or no model: nothing to ride here
+        c->health = r.hearts;
+        GameObject* player =
+            r.riderOfSlot < kPlayerSlots ? PlayerCharacters[r.riderOfSlot] : nullptr;
+        if (player && player != c) {
+            c->deadKind = 0;
+            c->charFlags |= kCharFlagInUse;
+            Char_SetActive(c, 1);
+            Char_SetPosition(c, &player->pos);
+            Char_ResetFromType(c);
+            Char_BeginTakeOver(player, c, 0);
+        } else {
+            Char_SetPosition(c, &r.pos);
+            c->heading = c->targetHeading = uint16_t(r.yaw);
+        }
+        r.currentArea = area;
+    }
+}
+
+void TakeOver_Step(WorldInfo*) {
+    RestoredTakeOvers& t = TakeOvers_Restored;
+    // The mounts the players ride go along into the next area.
+    for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
+        GameObject* mount = PlayerCharacters[slot];
+        if (mount && mount->rider && leap::In(mount->rider, CharContextId_BeenTakenOver))
+            TakeOver_keep(mount, slot);
+    }
+    // A mount no player rides any more stays where it was let go.
+    for (int32_t i = 0; i < t.count; ++i) {
+        RestoredTakeOver& r = t.records[i];
+        if (r.riderOfSlot == kRestoredNone || !TakeOver_inArray(r.character))
+            continue;
+        if (r.riderOfSlot >= kPlayerSlots || PlayerCharacters[r.riderOfSlot] != r.character) {
+            r.riderOfSlot = kRestoredNone;
+            r.pos = r.character->pos;
+            r.yaw = r.character->heading;
+        }
+    }
+    if (currentAreaIndex != t.area) {
+        t.area = currentAreaIndex;
+        TakeOvers_RestoreInArea(0);
+    }
+}
+
+void TakeOver_Reset() {
+    const WorldInfo* world = WorldInfo_Current;
+    const bool forget =
+        world && world->level && LevelData_HasFlag(world->level, kLevelBitForgetTakeovers);
+    const LevelData* level = world ? world->level : nullptr;
+    if (forget || level != TakeOvers_Restored.level)
+        TakeOvers_Restored.count = 0;
+    TakeOvers_Restored.level = level;
+    TakeOvers_Restored.area = -1;
+    Tag_Request = TagSwapRequest{};
+    PlayerEffects_Reset();
+}
+
+bool TakeOver_IsPending() {
+    for (const GameObject* c : PlayerCharacters)
+        if (c && (leap::In(c, CharContextId_GetIn) ||
+                  (c->rider && (leap::In(c, CharContextId_BeenTakenOver) ||
+                                leap::In(c->rider, CharContextId_BeenTakenOver)))))
+            return true;
+    return false;
+}
+
+void TakeOver_End() {
+    for (GameObject* c : PlayerCharacters) {
+        if (!c)
+            continue;
+        if (leap::In(c, CharContextId_GetIn))
+            leap::Leave(c);
+        if (c->rider)
+            Player_ReleaseTakeOver(c, 0, nullptr);
+    }
+}
+
 void TakeOverResetForTests() {
+    TakeOvers_Restored = RestoredTakeOvers{{}, 0, -1, nullptr};
     TakeOver_ReleaseDisabled = 0;
+    TakeOver_AreaEjectLocators = 0;
+    TakeOver_HoldTest = nullptr;
     TakeOver_releaseHook = nullptr;
     TakeOver_flyingHook = nullptr;
 }

@@ -8,14 +8,27 @@
 // coupledObject (its role in coupledRole).
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
 
+struct GameMessage;
 struct GameObject;
 struct HintRecord;
-struct QoVec;
+struct LevelData;
+struct WorldInfo;
 
 // Non-zero: Player_ReleaseTakeOver does nothing (a level's rule).
 extern int32_t TakeOver_ReleaseDisabled;
+// Non-zero: the current area puts the two players on the nearest of its
+// eject locators ("ejectLocator0" to "ejectLocator2" of the level's AI
+// system) when a ride ends (set by the area's code; 0 at start).
+extern int32_t TakeOver_AreaEjectLocators;
+
+// The hold test asked when a rider presses the exit button: when it holds
+// for the rider or the ridden character, both get a pending tag instead of
+// the release (null, the default: it never holds).
+extern bool (*TakeOver_HoldTest)(const GameObject* character);
 
 // The hook asked whether a character whose type cannot release may release
 // (default, and without a hook: no); the hook asked whether the coupled
@@ -84,6 +97,18 @@ void Chars_ForgetLastMount(GameObject* character);
 int32_t Mount_StartBuck(GameObject* mount, GameObject* rider);
 void Mount_UpdateBuck(GameObject* mount, int32_t buckRequest);
 
+// A floating icon message (game message kind 3) over the character's head:
+// at its body centre's x and z, 0.05 above its top, for `lifetime` seconds,
+// in the colour and alpha given, drifting up by `bob` over its life; it
+// names the character's party slot (user word 1: the slot + 1, 0 none).
+// `icon` is the caller's and not used. Null when no message slot is free.
+GameMessage* Char_ShowOverheadIcon(GameObject* character, float lifetime, uint8_t red,
+                                   uint8_t green, uint8_t blue, int32_t icon, float bob,
+                                   uint8_t alpha);
+// The marker over a party character: blue with a slight bob for player
+// slot 0, green without one for the others.
+GameMessage* Char_ShowPlayerMarker(GameObject* character, float lifetime);
+
 // The condition of the hints TAVI2_ELEPHANT_CARRY, TAVI2_ELEPHANT_MUD and
 // BUCK: a player rides a beast of that kind (by the record's id).
 int32_t Hints_RideCondition(HintRecord* hint);
@@ -92,5 +117,52 @@ int32_t Hints_RideCondition(HintRecord* hint);
 // prompt, the press that starts a take-over, and riding and getting off.
 // `pressed`: the take-over button was pressed this frame.
 void Char_UpdateTakeOver(GameObject* c, int32_t pressed);
+
+// The take-overs kept across the areas of a level: a record per mount
+// (its character, where it stands, its type, hearts and area, the player
+// slot whose character rides it, 0xff none, and the character array index
+// it takes instead of spawning, 0xff none).
+struct RestoredTakeOver {
+    GameObject* character;
+    QoVec pos;
+    int32_t yaw;
+    char name[12];
+    int16_t typeIndex;
+    uint8_t hearts;
+    uint8_t area;
+    uint8_t currentArea;
+    uint8_t riderOfSlot;
+    uint8_t arrayIndex;
+};
+constexpr int32_t kRestoredTakeOvers = 8;
+constexpr uint8_t kRestoredNone = 0xff;
+struct RestoredTakeOvers {
+    RestoredTakeOver records[kRestoredTakeOvers];
+    int32_t count;
+    int32_t area;            // the level's area the table was last brought up to date for, -1 none
+    const LevelData* level;  // the level the records belong to
+};
+extern RestoredTakeOvers TakeOvers_Restored;
+
+// Brings the table's characters into the level's current area: records of
+// another area lose their character (removed from the level when it is
+// still there), records of this area get theirs (spawned by type, or the
+// named character array entry), take their hearts and stand at their place;
+// a mount of a player slot is put under that player's character, which
+// takes it over again. With clearFirst every record's character is let go
+// first.
+void TakeOvers_RestoreInArea(int32_t clearFirst);
+// The level's take-over bookkeeping, once a frame while the game runs:
+// keeps a record of each mount a player rides (so that it goes along into
+// the next area), and restores the table when the level's area changed.
+void TakeOver_Step(WorldInfo* world);
+// The per-level reset: an empty table when the level forgets its
+// take-overs or is another level than the table's, no two-player request
+// and no sparkle running.
+void TakeOver_Reset();
+// Whether a player's character rides or leaps onto a mount.
+bool TakeOver_IsPending();
+// Ends those take-overs: each leap stops and each rider gets off.
+void TakeOver_End();
 
 void TakeOverResetForTests();

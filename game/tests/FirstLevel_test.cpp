@@ -409,10 +409,11 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // the AI manager finalised on entering the level, and the sixteen areas
     // its ledges added to the graph; its gizmo file its
     // seven pickups.
-    // Its push block's crate carries one body more.
+    // Its push block's crate carries one body more, and its handcart one
+    // more (a third character model).
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 9, character models 2, party 1,"),
+        EXPECT_NE(started.find(", physics on, bodies 10, character models 3, party 1,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
@@ -1293,7 +1294,7 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
         // The yard's line is the same the second time: nothing of it went.
         const auto lineAt = [&log](size_t at) { return log.substr(at, log.find('\n', at) - at); };
         EXPECT_EQ(lineAt(again), lineAt(first));
-        EXPECT_NE(lineAt(again).find(", physics on, bodies 9, character models 2, party 1,"),
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 10, character models 3, party 1,"),
                   std::string::npos)
             << lineAt(again);
         // The yard is of no area: each visit starts with a fresh record.
@@ -1647,6 +1648,81 @@ TEST(FirstLevelIsolated, TheTagButtonHandsThePlayerToAnotherCharacter) {
     const std::array<float, 3> was = playerPoint(at, true), now = playerPoint(at, false);
     EXPECT_GT(std::hypot(now[0] - was[0], now[2] - was[2]), 1.0f)
         << was[0] << " " << was[2] << " -> " << now[0] << " " << now[2];
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// Wren walks south to the yard's handcart (fixtures/yardcart_keys.txt), and
+// the fourth button makes her leap onto it: the player then steers the cart
+// (the camera follows it, not her); the same button a second later makes
+// her jump off, up and clear of it, and the camera follows her again.
+TEST(FirstLevelIsolated, WrenTakesOverTheHandcartAndJumpsOffItAgain) {
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardcart_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    // She gets off some 165 frames into the level (the walk takes most of
+    // them); the run goes on for a second and more after that, to see her
+    // jump.
+    setup.awaitedLine = "take-over: type 0 leaves type ";
+    setup.levelFrames = 220;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    const std::string rides = "take-over: type 0 rides type ";
+    const size_t on = log.find(rides);
+    const size_t off = log.find("take-over: type 0 leaves type ");
+    ASSERT_NE(on, std::string::npos) << log;
+    ASSERT_NE(off, std::string::npos) << log;
+    EXPECT_LT(on, off);
+    EXPECT_EQ(CountLines(log, "take-over: "), 2) << log;
+    int type = -1;
+    float cx = 0.0f, cy = 0.0f, cz = 0.0f;
+    ASSERT_EQ(std::sscanf(log.c_str() + on + rides.size(), "%d at %f %f %f", &type, &cx, &cy, &cz),
+              4);
+    EXPECT_NE(type, 0) << "the cart, not another Wren";
+    // Where the yard's data stands the cart.
+    EXPECT_NEAR(cx, 0.0f, 0.05f);
+    EXPECT_NEAR(cz, -11.0f, 0.05f);
+    // The camera's player point of each frame.
+    struct Point {
+        size_t at;
+        float x, y, z;
+    };
+    std::vector<Point> points;
+    for (size_t r = log.find("camera record:"); r != std::string::npos;
+         r = log.find("camera record:", r + 1)) {
+        const size_t p = log.find(" player ", r);
+        Point pt{r, 0.0f, 0.0f, 0.0f};
+        if (p != std::string::npos &&
+            std::sscanf(log.c_str() + p, " player %f %f %f", &pt.x, &pt.y, &pt.z) == 3)
+            points.push_back(pt);
+    }
+    // Before the press that starts the leap Wren stood short of the cart;
+    // while riding the view follows the cart itself; after the jump off she
+    // rises above it.
+    const size_t press = log.find("pad record: player 0 held 0x10");
+    ASSERT_LT(press, on) << log;
+    int before = 0, riding = 0;
+    float highestAfter = -1.0f;
+    for (const Point& pt : points) {
+        if (pt.at < press) {
+            EXPECT_GT(pt.z, cz + 1.0f);
+            ++before;
+        } else if (pt.at > on + 1 && pt.at < off) {
+            EXPECT_NEAR(pt.x, cx, 0.01f);
+            EXPECT_NEAR(pt.z, cz, 0.01f);
+            EXPECT_NEAR(pt.y, cy, 0.01f);
+            ++riding;
+        } else if (pt.at > off) {
+            highestAfter = std::max(highestAfter, pt.y);
+        }
+    }
+    EXPECT_GT(before, 0);
+    EXPECT_GT(riding, 10) << "a second on the cart";
+    EXPECT_GT(highestAfter, cy + 1.0f) << log;
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }

@@ -232,7 +232,6 @@ TEST_F(LevelStartTest, StepsRunInTheirOrder) {
         "Specials_FindItem",
         "HudPanelList_Reset",
         "CharAction_TypeReset",
-        "TakeOver_IsPending",
         "CharLinks_Refresh",
         "TestStartCallback",
         "SuperCounters_RefreshFromSave",

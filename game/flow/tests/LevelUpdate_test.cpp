@@ -33,6 +33,9 @@
 
 #include "game/gizmokinds/pickups/PickupTypes.h"
 
+#include "game/flow/GameFlags.h"
+#include "game/interactions/TakeOver.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,7 +48,7 @@ using Calls = std::vector<std::string>;
 
 const Calls kLevelUpdateRunning = {
     // 1-5
-    "LevelConfig_Step", "Game_HandEngineThreads", "TakeOver_Step",
+    "LevelConfig_Step", "Game_HandEngineThreads",
     // 7
     "SoundPlayers_Step", "AudioConfig_FrameStep",
     // 10 a-c
@@ -232,10 +235,15 @@ TEST_F(LevelUpdateTest, FrozenFrameOrder) {
         SetUp();
         Game_Paused = 1;
         (which ? ScreenGrab_Running : Levels_StreamPause) = 1;
+        // The take-over bookkeeping (which notes the area it restored
+        // for) waits for the pause to end.
+        TakeOverResetForTests();
+        currentAreaIndex = 2;
         const Calls calls = Run();
+        currentAreaIndex = -1;
         EXPECT_TRUE(Has(calls, kLifeStepMark)) << which;
         EXPECT_TRUE(Has(calls, "Chars_RefreshLinkedObjects")) << which;
-        EXPECT_FALSE(Has(calls, "TakeOver_Step")) << which;
+        EXPECT_EQ(TakeOvers_Restored.area, -1) << which;
     }
     // The freeze word freezes an unpaused frame, streaming still runs (it
     // makes its prediction afresh: none here).
@@ -246,13 +254,16 @@ TEST_F(LevelUpdateTest, FrozenFrameOrder) {
     Areas_List = &area;
     Areas_Count = 1;
     Levels_Predicted = 7;
+    TakeOverResetForTests();
+    currentAreaIndex = 2;
     const Calls calls = Run();
+    currentAreaIndex = -1;
     Areas_List = nullptr;
     Areas_Count = 0;
     EXPECT_FALSE(Has(calls, kLifeStepMark));
     EXPECT_FALSE(Has(calls, "Chars_RefreshLinkedObjects"));
     EXPECT_EQ(Levels_Predicted, -1);
-    EXPECT_TRUE(Has(calls, "TakeOver_Step"));
+    EXPECT_EQ(TakeOvers_Restored.area, 2);            // the take-over bookkeeping ran
     EXPECT_FALSE(Has(calls, "Chars_MovementModes"));  // frozen: step 18 stops
 }
 

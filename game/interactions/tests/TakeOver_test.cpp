@@ -2,20 +2,27 @@
 // exchange of control, riding and getting off again.
 #include "game/interactions/TakeOver.h"
 
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/Locators.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharMotion.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/Tagging.h"
 #include "game/interactions/TakeOverSeams.h"
+#include "game/levels/GameConfig.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -62,6 +69,7 @@ protected:
         Place(3, 50.0f, 0.0f);
     }
     void TearDown() override {
+        GameRules = GameRulesRecord{};
         GameObjects = nullptr;
         NumGameObjects = 0;
         PlayerSlotsResetForTests();
@@ -364,3 +372,242 @@ TEST_F(TakeOverTest, RideHintsAskForAPlayerOnABeastOfTheirKind) {
 }
 
 }  // namespace
+
+// The frame step takes an AI-set member as an AI creature: on a take-over
+// the membership goes with the AI to the rider (the mount is now stepped as
+// the player's), and the ride's end gives each its own again.
+TEST_F(TakeOverTest, TheAiSetMembershipGoesWithTheAiAndComesBackAtTheEnd) {
+    chars[2].modeFlags = kModeFlagAiSetMember;
+    chars[2].controlFlags = 0x200;
+    GetOn();
+    ASSERT_EQ(chars[0].rider, &chars[2]);
+    EXPECT_EQ(chars[0].modeFlags & kModeFlagAiSetMember, kModeFlagAiSetMember);
+    EXPECT_EQ(chars[2].modeFlags & kModeFlagAiSetMember, 0u);
+    chars[0].releaseCooldown = 0.0f;
+    chars[2].input->pressed = kPadInputFourth;
+    Char_UpdateTakeOver(&chars[0], 0);
+    ASSERT_EQ(chars[0].rider, nullptr);
+    EXPECT_EQ(chars[0].modeFlags & kModeFlagAiSetMember, 0u);
+    EXPECT_EQ(chars[2].modeFlags & kModeFlagAiSetMember, kModeFlagAiSetMember);
+    EXPECT_EQ(chars[0].controlFlags & 0x200u, 0u);
+    EXPECT_EQ(chars[2].controlFlags & 0x200u, 0x200u);
+}
+
+// Which button gets the rider off, by the game rules: the tag button, or
+// the jump button under "takeover_jumptoexit"; a beast in its jump keeps
+// its rider under "takeover_noexitwhilejumping".
+TEST_F(TakeOverTest, TheExitButtonFollowsTheGameRules) {
+    constexpr uint32_t kBeast = 1u << 30;
+    struct Case {
+        const char* what;
+        int32_t jumpToExit, noExitWhileJumping;
+        bool beastJumping;
+        uint32_t button;
+        bool off;
+    };
+    const Case cases[] = {
+        {"tag button", 0, 0, false, kPadInputFourth, true},
+        {"jump button without the rule", 0, 0, false, kPadInputJump, false},
+        {"jump button under jump-to-exit", 1, 0, false, kPadInputJump, true},
+        {"tag button under jump-to-exit", 1, 0, false, kPadInputFourth, false},
+        {"jumping beast", 0, 1, true, kPadInputFourth, false},
+        {"jumping beast without the rule", 0, 0, true, kPadInputFourth, true},
+        {"standing beast", 0, 1, false, kPadInputFourth, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        GameRules.takeoverJumpToExit = c.jumpToExit;
+        GameRules.takeoverNoExitWhileJumping = c.noExitWhileJumping;
+        types[2].kindFlags = c.beastJumping ? kBeast : 0u;
+        GetOn();
+        ASSERT_EQ(chars[0].rider, &chars[2]) << c.what;
+        chars[0].releaseCooldown = 0.0f;
+        chars[2].ctx.contextId = c.beastJumping ? CharContextId_Jump : -1;
+        chars[2].input->pressed = c.button;
+        Char_UpdateTakeOver(&chars[0], 0);
+        EXPECT_EQ(chars[0].rider == nullptr, c.off) << c.what;
+        TearDown();
+    }
+}
+
+// While the hold test holds, the exit press leaves both waiting on a
+// pending tag instead of getting off; the mount's tag step takes it when
+// its timer runs out (control goes back to the rider).
+TEST_F(TakeOverTest, TheHoldTestTurnsTheExitPressIntoAPendingTag) {
+    GetOn();
+    ASSERT_EQ(chars[0].rider, &chars[2]);
+    chars[0].releaseCooldown = 0.0f;
+    TakeOver_HoldTest = [](const GameObject* c) { return c->typeIndex == 7; };
+    chars[2].typeIndex = 7;
+    chars[2].input->pressed = kPadInputFourth;
+    Char_UpdateTakeOver(&chars[0], 0);
+    EXPECT_EQ(chars[0].rider, &chars[2]);
+    EXPECT_EQ(chars[0].tagPending, kCharTagPending | kCharTagPendingTakeOver);
+    EXPECT_EQ(chars[2].tagPending, kCharTagPending | kCharTagPendingTakeOver);
+    EXPECT_EQ(chars[2].tagPendingPartner, &chars[0]);
+    // The mount has the player's slot: its tag step counts the wait down
+    // (1 s from the exchange), then hands the control back.
+    ASSERT_EQ(PlayerCharacters[0], &chars[2]);
+    chars[2].input->pressed = 0;
+    Player_UpdateTagButton(&chars[2]);
+    EXPECT_EQ(PlayerCharacters[0], &chars[2]);
+    chars[2].tagPendingTimer = 0.05f;
+    Player_UpdateTagButton(&chars[2]);
+    EXPECT_EQ(PlayerCharacters[0], &chars[0]);
+    EXPECT_EQ(chars[2].tagPending, 0);
+    EXPECT_TRUE(chars[0].charFlags & kCharFlagPlayerControlled);
+}
+
+// The level start ends what a player's take-over left: a leap stops, a
+// rider gets off.
+TEST_F(TakeOverTest, TheLevelStartEndsAPendingLeapOrRide) {
+    EXPECT_FALSE(TakeOver_IsPending());
+    Frame(&chars[0], true);
+    ASSERT_TRUE(Char_InContext(chars[0].ctx.contextId, CharContextId_GetIn));
+    EXPECT_TRUE(TakeOver_IsPending());
+    TakeOver_End();
+    EXPECT_FALSE(Char_InContext(chars[0].ctx.contextId, CharContextId_GetIn));
+    EXPECT_FALSE(TakeOver_IsPending());
+    chars[0].takeOverCooldown = 0.0f;
+    GetOn();
+    ASSERT_EQ(chars[0].rider, &chars[2]);
+    EXPECT_TRUE(TakeOver_IsPending());  // the player's slot holds the mount now
+    TakeOver_End();
+    EXPECT_EQ(chars[0].rider, nullptr);
+    EXPECT_EQ(PlayerCharacters[0], &chars[0]);
+    EXPECT_FALSE(TakeOver_IsPending());
+}
+
+// The bookkeeping keeps a record of the mount a player rides; once the
+// ride is over the record keeps the place the mount was let go.
+TEST_F(TakeOverTest, TheBookkeepingKeepsTheMountAPlayerRides) {
+    currentAreaIndex = 1;
+    GetOn();
+    ASSERT_EQ(PlayerCharacters[0], &chars[2]);
+    TakeOver_Step(nullptr);
+    ASSERT_EQ(TakeOvers_Restored.count, 1);
+    const RestoredTakeOver& r = TakeOvers_Restored.records[0];
+    EXPECT_EQ(r.character, &chars[2]);
+    EXPECT_EQ(r.riderOfSlot, 0);
+    EXPECT_EQ(r.area, 1);
+    EXPECT_EQ(TakeOvers_Restored.area, 1);
+    TakeOver_Step(nullptr);
+    EXPECT_EQ(TakeOvers_Restored.count, 1);  // one record a mount
+    TakeOver_End();
+    chars[2].pos = {2.0f, 0.0f, 3.0f};
+    TakeOver_Step(nullptr);
+    EXPECT_EQ(r.riderOfSlot, kRestoredNone);
+    EXPECT_FLOAT_EQ(r.pos.x, 2.0f);
+    EXPECT_FLOAT_EQ(r.pos.z, 3.0f);
+    currentAreaIndex = -1;
+}
+
+// Restoring the current area: a record of it takes its character (here
+// the named array entry) to its place with its hearts; a mount of a player
+// slot is taken over by that player's character again.
+TEST_F(TakeOverTest, RestoringTheAreaPlacesItsMountsAndRemountsThePlayers) {
+    currentAreaIndex = 2;
+    RestoredTakeOvers& t = TakeOvers_Restored;
+    t.count = 2;
+    t.records[0] = RestoredTakeOver{};
+    t.records[0].pos = {3.0f, 0.0f, 4.0f};
+    t.records[0].yaw = 0x4000;
+    t.records[0].hearts = 2;
+    t.records[0].area = t.records[0].currentArea = 2;
+    t.records[0].riderOfSlot = kRestoredNone;
+    t.records[0].arrayIndex = 3;
+    t.records[1] = RestoredTakeOver{};
+    t.records[1].hearts = 3;
+    t.records[1].area = t.records[1].currentArea = 1;  // carried from area 1
+    t.records[1].riderOfSlot = 0;
+    t.records[1].arrayIndex = 2;
+    TakeOvers_RestoreInArea(0);
+    EXPECT_EQ(t.records[0].character, &chars[3]);
+    EXPECT_FLOAT_EQ(chars[3].pos.x, 3.0f);
+    EXPECT_FLOAT_EQ(chars[3].pos.z, 4.0f);
+    EXPECT_EQ(chars[3].heading, 0x4000);
+    EXPECT_EQ(chars[3].health, 2);
+    EXPECT_EQ(t.records[1].character, &chars[2]);
+    EXPECT_EQ(t.records[1].currentArea, 2);
+    EXPECT_EQ(chars[0].rider, &chars[2]);
+    EXPECT_EQ(PlayerCharacters[0], &chars[2]);
+    currentAreaIndex = -1;
+}
+
+// In an area with eject locators the end of a ride puts both players on
+// the locator nearest the rider, standing still; elsewhere they stay.
+TEST_F(TakeOverTest, ReleasingInAnEjectLocatorAreaMovesBothPlayersToTheNearest) {
+    AILOCATOR locators[3] = {};
+    const char* const names[3] = {"ejectLocator0", "ejectLocator1", "ejectLocator2"};
+    const QoVec places[3] = {{20.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 4.0f}, {-6.0f, 0.0f, 0.0f}};
+    for (int32_t i = 0; i < 3; ++i) {
+        AIRecordName_Set(locators[i].fixedName, names[i]);
+        locators[i].position = places[i];
+    }
+    AISys sys{};
+    sys.locators = locators;
+    sys.locatorCount = 3;
+    WorldInfo world{};
+    world.aiSys = &sys;
+    WorldInfo_Current = &world;
+    for (int32_t flagged = 0; flagged < 2; ++flagged) {
+        SetUp();
+        WorldInfo_Current = &world;
+        TakeOver_AreaEjectLocators = flagged;
+        chars[1].vel = {1.0f, 0.0f, 0.0f};
+        GetOn();
+        ASSERT_EQ(chars[0].rider, &chars[2]);
+        Player_ReleaseTakeOver(&chars[0], 0, nullptr);
+        ASSERT_EQ(chars[0].rider, nullptr);
+        for (int32_t slot = 0; slot < 2; ++slot) {
+            const GameObject* c = PlayerCharacters[slot];
+            if (flagged) {
+                EXPECT_FLOAT_EQ(c->pos.x, 1.0f) << slot;
+                EXPECT_FLOAT_EQ(c->pos.z, 4.0f) << slot;
+                EXPECT_EQ(c->vel.x, 0.0f) << slot;
+                EXPECT_EQ(c->vel.y, 0.0f) << slot;
+            } else {
+                EXPECT_NE(c->pos.z, 4.0f) << slot;
+            }
+        }
+        TearDown();
+    }
+    WorldInfo_Current = nullptr;
+}
+
+// The marker over a party character: a kind-3 message just over its head,
+// blue and bobbing for player slot 0, green and still for slot 1, naming
+// the slot; a character of no slot names none.
+TEST_F(TakeOverTest, ThePlayerMarkerFloatsOverTheHeadInItsSlotsColour) {
+    std::vector<uint8_t> table(sizeof(GameMessage) * (kGameMessageSlots + 1) + 64, 0);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(table.data());
+    uintptr_t end = cursor + table.size();
+    GameMessagesResetForTests();
+    GameMessages_InitPerm(&cursor, &end);
+    chars[0].centre = {0.0f, 0.5f, 0.0f};
+    chars[1].centre = {0.0f, 0.5f, -5.0f};
+    const GameMessage* m0 = Char_ShowPlayerMarker(&chars[0], 2.0f);
+    ASSERT_NE(m0, nullptr);
+    EXPECT_EQ(m0->kind, 3);
+    EXPECT_NEAR(m0->startPosition.y, 1.05f, 1e-5f);
+    EXPECT_FLOAT_EQ(m0->startPosition.z, 0.0f);
+    EXPECT_NEAR(m0->endPosition.y - m0->startPosition.y, 0.002f, 1e-6f);
+    EXPECT_EQ(m0->red, 0);
+    EXPECT_EQ(m0->green, 127);
+    EXPECT_EQ(m0->blue, 255);
+    EXPECT_EQ(m0->userWord1, 1u);
+    EXPECT_FLOAT_EQ(m0->lifetime, 2.0f);
+    const GameMessage* m1 = Char_ShowPlayerMarker(&chars[1], 2.0f);
+    ASSERT_NE(m1, nullptr);
+    EXPECT_EQ(m1->red, 63);
+    EXPECT_EQ(m1->green, 255);
+    EXPECT_EQ(m1->blue, 0);
+    EXPECT_FLOAT_EQ(m1->endPosition.y, m1->startPosition.y);
+    EXPECT_FLOAT_EQ(m1->startPosition.z, -5.0f);
+    EXPECT_EQ(m1->userWord1, 2u);
+    const GameMessage* m2 = Char_ShowOverheadIcon(&chars[3], 1.0f, 1, 2, 3, 0, 0.0f, 64);
+    ASSERT_NE(m2, nullptr);
+    EXPECT_EQ(m2->userWord1, 0u);
+    EXPECT_EQ(Char_ShowOverheadIcon(nullptr, 1.0f, 1, 2, 3, 0, 0.0f, 64), nullptr);
+    GameMessagesResetForTests();
+}

@@ -84,7 +84,7 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     const AIAREA* floor = AISys_GetTriggerAreaByIndex(&sys, 0);
     EXPECT_FLOAT_EQ(floor->size.x, 40.0f);
     EXPECT_FLOAT_EQ(floor->size.z, 40.0f);
-    ASSERT_EQ(sys.locatorCount, 2);
+    ASSERT_EQ(sys.locatorCount, 3);  // Bramble's two posts and the handcart's stand
     const AILOCATOR* south = AISys_GetLocatorPos(&sys, "south");
     const AILOCATOR* north = AISys_GetLocatorPos(&sys, "NORTH");
     ASSERT_NE(south, nullptr);
@@ -93,7 +93,7 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_FLOAT_EQ(north->position.z, 4.0f);
     EXPECT_EQ(south->yaw, 0);
     EXPECT_EQ(uint16_t(north->yaw), 0x8000);  // 180 degrees
-    ASSERT_EQ(sys.creatureCount, 1);
+    ASSERT_EQ(sys.creatureCount, 2);
     const AICREATURE* bramble = AISys_GetLocatorByIndex(&sys, 0);
     ASSERT_NE(bramble, nullptr);
     EXPECT_EQ(LevelAITest_name(bramble->scriptName), "yard");
@@ -101,17 +101,25 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_FLOAT_EQ(bramble->position.x, -3.0f);
     EXPECT_FLOAT_EQ(bramble->position.z, -4.0f);
     EXPECT_EQ(bramble->locator, south);
+    // The handcart, on its own script at its stand south of the start.
+    const AICREATURE* cart = AISys_GetLocatorByIndex(&sys, 1);
+    ASSERT_NE(cart, nullptr);
+    EXPECT_EQ(LevelAITest_name(cart->scriptName), "cart");
+    EXPECT_EQ(cart->locator, AISys_GetLocatorPos(&sys, "cartstand"));
+    EXPECT_FLOAT_EQ(cart->position.z, -11.0f);
 
-    // The level lists Bramble beside its player, and the yard's AI script
-    // and its list are written where the level's AI load reads them.
+    // The level lists Bramble beside its player, and the yard's AI scripts
+    // (Bramble's and the handcart's) and their list are written where the
+    // level's AI load reads them.
     const std::vector<uint8_t>& text = files.files["levels/yard/Yard.txt"];
     EXPECT_NE(std::string(text.begin(), text.end())
                   .find("character Wren player\ncharacter Bramble resident\n"),
               std::string::npos);
     content::Files scripts = LevelAITest_build({"yardai.txt"});
     EXPECT_EQ(scripts.files.count("levels/yard/ai/yard.scp"), 1u);
+    EXPECT_EQ(scripts.files.count("levels/yard/ai/cart.scp"), 1u);
     const std::vector<uint8_t>& list = scripts.files["levels/yard/ai/script.txt"];
-    EXPECT_EQ(std::string(list.begin(), list.end()), "yard\n");
+    EXPECT_EQ(std::string(list.begin(), list.end()), "yard\ncart\n");
 }
 
 TEST(ContentLevelAI, TheToolWritesTheSameBytesAsTheSharedWriter) {
