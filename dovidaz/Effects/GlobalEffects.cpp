@@ -1,7 +1,7 @@
 #include "dovidaz/Effects/GlobalEffects.h"
 
 #include "davade/pc/qoframetime.h"
-#include "davade/qocore/qoseams.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/Effects/ViewEffects.h"
@@ -30,11 +30,11 @@ void GlobalEffects::UpdateEffects(ThingUpdateData* data) {
     Particles_Update(paused);
     Rain_Update(paused);
     // The flying parts' update (frame time 0 when frozen or paused).
-    QoSeamCall("Parts_Update");
+    Parts_Update(frozen || paused ? 0.0f : frameTime);
 }
 
 void GlobalEffects::DrawParts() {
     if (hidden || !enabled)
         return;
-    QoSeamCall("Parts_Draw");
+    Parts_Draw(0);
 }

@@ -9,6 +9,7 @@
 #include "davade/qosound/qosoundrumble.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/PlankChains.h"
 #include "dovidaz/Framework/GameFramework.h"
@@ -67,6 +68,7 @@
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelChains.h"
 #include "game/levels/LevelProgress.h"
+#include "game/levels/LevelPtl.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/ObjectSfx.h"
@@ -215,6 +217,8 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         PlankChains_Report();
         Backdrop_Update(world->backdrop);
     }
+    Parts_RunTickCallbacks();
+    LevelParts_Report();
     GateRaces_Update(world);
     GateRaces_ShowFinals(world);
     Blasts_Update(dt);
