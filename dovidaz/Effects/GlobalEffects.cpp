@@ -8,6 +8,13 @@
 
 constinit GlobalEffects g_globalEffects;
 
+namespace {
+
+// Whether the last update was paused or frozen: then the draw kills no part.
+constinit int32_t g_globalEffectsPaused = 0;
+
+}  // namespace
+
 void GlobalEffects::Update(int32_t phase, ThingUpdateData* data) {
     if (phase != 0)
         return;
@@ -26,6 +33,7 @@ void GlobalEffects::UpdateEffects(ThingUpdateData* data) {
         return;
     const float frameTime = data ? data->frameTime : 0.0f;
     const int32_t paused = data ? data->pause : 0;
+    g_globalEffectsPaused = paused || frozen ? 1 : 0;
     Particles_SetTimeStep(frameTime);
     Particles_Update(paused);
     Rain_Update(paused);
@@ -36,5 +44,5 @@ void GlobalEffects::UpdateEffects(ThingUpdateData* data) {
 void GlobalEffects::DrawParts() {
     if (hidden || !enabled)
         return;
-    Parts_Draw(0);
+    Parts_Draw(g_globalEffectsPaused);
 }
