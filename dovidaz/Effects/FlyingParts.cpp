@@ -523,7 +523,7 @@ void Parts_Kill(FlyingPart* part, int32_t reason) {
     FlyingPart& p = *part;
     p.state &= ~kFlyingPartLive;
     ++Parts_Counts.kills;
-    if ((p.flags & kPartAttachedEmitter) && p.emitter != -1)
+    if (p.emitter != -1)
         Particles_StopEmitter(&p.emitter);
     if (p.lightHandle) {
         if (*p.lightHandle >= 0)
@@ -637,7 +637,8 @@ void Parts_Draw(int32_t paused) {
         const bool culled = (p.state & kFlyingPartDrawTried) && !(p.state & kFlyingPartDrawn);
         p.state |= kFlyingPartDrawTried;
         p.state &= ~kFlyingPartDrawn;
-        const float elapsed = p.totalLife - p.life;
+        // A part without a life limit counts its age.
+        const float elapsed = p.totalLife > 0.0f ? p.totalLife - p.life : p.age;
         float scale = p.drawScale;
         if (p.scaleGrowIn > 0.0f && elapsed < p.scaleGrowIn)
             scale *= elapsed / p.scaleGrowIn;
