@@ -7,6 +7,7 @@
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/PtlLibrary.h"
+#include "dovidaz/Sound/SoundInterface.h"
 
 #include <cmath>
 #include <cstring>
@@ -285,6 +286,22 @@ struct PartSwitchWrite {
     uint8_t value;
 };
 
+// Sound modes of a definition's four sounds.
+enum : uint8_t {
+    kPartSoundWindowOpens = 1,
+    kPartSoundWindowCloses = 2,
+    kPartSoundEachPart = 3,
+    kPartSoundEveryFrame = 4,
+};
+
+// Plays the definition's sounds of the mode at the point.
+void PartSpawners_sounds(const PartDef& d, uint8_t mode, const QoVec& at) {
+    const float where[3] = {at.x, at.y, at.z};
+    for (int32_t k = 0; k < 4; ++k)
+        if (d.soundIds[k] != -1 && d.soundModes[k] == mode)
+            SoundObj_PlayAt(d.soundIds[k], where);
+}
+
 float PartSpawners_spread(float spread) { return (Parts_RandomUnit() * 2.0f - 1.0f) * spread; }
 
 // v turned by the rows of the orientation (row vectors).
@@ -478,6 +495,13 @@ void Parts_UpdateSpawners(float dt) {
         const float previous = r.cameraDistance;
         const QoVec at = {r.position[0], r.position[1], r.position[2]};
         r.cameraDistance = Particles_NearestCameraDistance(&at);
+        // 3. Sounds: marked used; those of every frame play.
+        if (r.hasSounds) {
+            for (int32_t k = 0; k < 4; ++k)
+                if (d.soundIds[k] != -1 && g_soundInterface)
+                    g_soundInterface->MarkSampleUsed(g_soundInterface->GetSample(d.soundIds[k]));
+            PartSpawners_sounds(d, kPartSoundEveryFrame, at);
+        }
         // 4. The distance trigger.
         if (d.flags & kPartDefDistanceTrigger) {
             if (d.triggerDistance > r.cameraDistance && !(d.triggerDistance > previous)) {
@@ -497,6 +521,8 @@ void Parts_UpdateSpawners(float dt) {
             while (next >= r.windowEnd && next > r.windowStart && next < t + dt) {
                 if (r.windowStart >= r.windowEnd) {
                     r.windowEnd = r.windowStart + d.burstBase + Parts_RandomUnit() * d.burstRandom;
+                    if (r.state != kPartSpawnerOff)
+                        PartSpawners_sounds(d, kPartSoundWindowOpens, at);
                     if (r.remainingBursts != 0 && --r.remainingBursts == 0) {
                         PartSpawners_free(r);
                         freed = true;
@@ -508,6 +534,8 @@ void Parts_UpdateSpawners(float dt) {
                     r.lastEmission = next - step + 0.001f;
                     if (r.state == kPartSpawnerOneWindow)
                         r.state = kPartSpawnerOff;
+                    if (r.state != kPartSpawnerOff)
+                        PartSpawners_sounds(d, kPartSoundWindowCloses, at);
                 }
                 if (freed)
                     break;
@@ -517,6 +545,7 @@ void Parts_UpdateSpawners(float dt) {
             if (next < t + dt && r.state != kPartSpawnerOff &&
                 (d.triggerDistance == 0.0f || d.triggerDistance > r.cameraDistance)) {
                 PartSpawners_emit(d, at, r.orientation, &r, r.set);
+                PartSpawners_sounds(d, kPartSoundEachPart, at);
                 d.lastUse = next;
             }
             r.lastEmission = next;
@@ -555,6 +584,7 @@ void Parts_EmitFromDef(int32_t def, const QoVec* position, float rate, float spa
         if (at > t + span)
             break;
         PartSpawners_emit(*d, *position, orientation, nullptr, -1);
+        PartSpawners_sounds(*d, kPartSoundEachPart, *position);
         d->lastUse = t;
     }
 }
