@@ -135,11 +135,12 @@ TEST_F(PtlTypeEditorTest, PropertiesAreRegisteredInOrder) {
     };
     envelope("Colour", " ");
     envelope("Alpha", " Value ");
-    for (const char* n :
-         {"Emitter Vel", "Gravity", "Random Start", "Start Velocity", "Emitter Variation",
-          "Particles Per Second", "Particle Life", "Particle Drag", "On Time", "Random On Time",
-          "Off Time", "Random Off Time", "CutOff Rad", "CutOn Rad", "DrawCutOff Rad",
-          "SoundCutOff Rad", "CameraCutOff Rad", "Number of Ghosts", "Ghost Seperation"})
+    for (const char* n : {"Emitter Vel", "Gravity", "Random Start", "Start Velocity",
+                          "Emitter Variation", "Particles Per Second", "Particle Life",
+                          "Particle Drag", "On Time", "Random On Time", "Off Time",
+                          "Random Off Time", "CutOff Rad", "CutOn Rad", "DrawCutOff Rad",
+                          "SoundCutOff Rad", "CameraCutOff Rad", "Number of Ghosts",
+                          "Ghost Seperation"})
         expected.push_back(n);
     envelope("Width", " Value ");
     envelope("Height", " Value ");
@@ -160,12 +161,9 @@ TEST_F(PtlTypeEditorTest, PropertiesAreRegisteredInOrder) {
     const struct {
         const char* name;
         int32_t type;
-    } types[] = {{"Name", kEdTypeString},
-                 {"Colour 8", kEdTypeColour3},
-                 {"Colour Time 8", kEdTypeFloat},
-                 {"Random Start", kEdTypeVec3},
-                 {"Particles Per Second", kEdTypeShort},
-                 {"Number of Ghosts", kEdTypeChar},
+    } types[] = {{"Name", kEdTypeString},       {"Colour 8", kEdTypeColour3},
+                 {"Colour Time 8", kEdTypeFloat}, {"Random Start", kEdTypeVec3},
+                 {"Particles Per Second", kEdTypeShort}, {"Number of Ghosts", kEdTypeChar},
                  {"Jibber Y Amp", kEdTypeFloat}};
     for (const auto& t : types)
         EXPECT_EQ(record->FindRef(t.name, 0)->typeIndex, t.type) << t.name;
@@ -229,9 +227,9 @@ TEST_F(PtlTypeEditorTest, TheNormalViewNestsItsGroups) {
     line(2, "Alpha Envelope...");
     entries(3, "Alpha", " Value ");
     line(0, "Emitter Settings...");
-    for (const char* n :
-         {"Emitter Vel", "Gravity", "Random Start", "Start Velocity", "Emitter Variation",
-          "Particles Per Second", "Particle Life", "Particle Drag"})
+    for (const char* n : {"Emitter Vel", "Gravity", "Random Start", "Start Velocity",
+                          "Emitter Variation", "Particles Per Second", "Particle Life",
+                          "Particle Drag"})
         line(1, n);
     line(1, "Emitter Timing...");
     for (const char* n : {"On Time", "Random On Time", "Off Time", "Random Off Time"})
