@@ -6,11 +6,11 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Effects/ParticleTypeTable.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Framework/ThingManager.h"
-#include "dovidaz/GUI/PartsEmit.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "physics/collision/geom.h"
 #include "physics/dynamics/controller.h"
@@ -394,7 +394,7 @@ void PartsHelper::Update(float frameTime) {
         VuMtx matrix;
         VuVec position;
         EditorHelpers_emitFrame(holder, &matrix, &position);
-        Parts_Emit(holder->typeIndex, &position, float(holder->rate), frameTime, &matrix);
+        Parts_EmitFromDef(holder->typeIndex, &position, float(holder->rate), frameTime, &matrix);
     }
 }
 

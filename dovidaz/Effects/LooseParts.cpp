@@ -36,7 +36,7 @@ void Parts_Kill(LoosePart* part, int32_t reason) {
     Parts_KillRecord.last = part;
 }
 
-void Parts_ResetPool() {
+void LooseParts_ResetPool() {
     for (LoosePart& part : LooseParts_Pool)
         part = LoosePart{};
 }

@@ -99,7 +99,7 @@ LoosePart* Parts_Spawn(const LoosePart* templ, int32_t slot);
 // Counted in Parts_KillRecord; a null part or one already dead does nothing.
 void Parts_Kill(LoosePart* part, int32_t reason);
 // Clears every record of the pool (the start-up and the level-state reset).
-void Parts_ResetPool();
+void LooseParts_ResetPool();  // run by Parts_ResetPool
 // The part's slot number in the pool; -1 for a part outside it.
 int32_t Parts_SlotOf(const LoosePart* part);
 // The live parts of the pool.

@@ -2,7 +2,7 @@
 
 #include "davade/qo3d/qoscene.h"
 #include "davade/qofile/qobinfile.h"
-#include "dovidaz/Effects/LooseParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Serialise/BinFileSlots.h"
@@ -90,7 +90,6 @@ void PartDefs_resolveInstances(PartDef& d) {
 }  // namespace
 
 void InitParts(int32_t, uintptr_t*, uintptr_t*, int32_t countingSwitch) {
-    // The flying parts keep their own pool of kLoosePartSlots records.
     Parts_ResetPool();
     for (PartDef& d : PartDefTable)
         PartDefs_clearRecord(d);
@@ -464,6 +463,7 @@ void Parts_UnloadSet(int32_t set) {
     for (PartSceneSlot& slot : s.sceneSlots) {
         if (slot.set != set)
             continue;
+        Parts_DropSceneModels(slot.scene);
         slot.scene = nullptr;
         slot.set = -1;
     }

@@ -1,8 +1,13 @@
 #include "dovidaz/Effects/PartSpawners.h"
 
+#include "davade/qo3d/qonamedinst.h"
+#include "davade/qo3d/qoscene.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/PartDefs.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
+#include "dovidaz/Effects/PtlLibrary.h"
+#include "dovidaz/Sound/SoundInterface.h"
 
 #include <cmath>
 #include <cstring>
@@ -155,14 +160,14 @@ void Parts_SetSpawnerCallbacks(int32_t row, const PartSpawnerCallbacks* callback
     if (row < 0 || row >= kPartSpawnerRows || !callbacks)
         return;
     PartSpawnerRows[row].preSpawn = callbacks->preSpawn;
-    std::memcpy(PartSpawnerRows[row].words, callbacks->words, sizeof callbacks->words);
+    PartSpawnerRows[row].callbacks = callbacks->callbacks;
 }
 
 void Parts_ClearSpawnerCallbacks(int32_t row) {
     if (row < 0 || row >= kPartSpawnerRows)
         return;
     PartSpawnerRows[row].preSpawn = nullptr;
-    std::memset(PartSpawnerRows[row].words, 0, sizeof PartSpawnerRows[row].words);
+    PartSpawnerRows[row].callbacks = FlyingPartCallbacks{};
 }
 
 int32_t Parts_CountSpawners() { return PartSpawnerCount; }
@@ -267,4 +272,324 @@ int32_t Parts_ReadSpawners(int32_t version, int32_t set) {
         ++made;
     }
     return made;
+}
+
+namespace {
+
+constexpr int32_t kPartSpawnerRounds = 100;
+constexpr int32_t kPartEmitMaxParts = 99;
+constexpr int32_t kPartSwitchQueue = 32;
+constexpr uint32_t kPartDefDistanceTrigger = 0x400000;
+
+struct PartSwitchWrite {
+    int32_t index;
+    uint8_t value;
+};
+
+// Sound modes of a definition's four sounds.
+enum : uint8_t {
+    kPartSoundWindowOpens = 1,
+    kPartSoundWindowCloses = 2,
+    kPartSoundEachPart = 3,
+    kPartSoundEveryFrame = 4,
+};
+
+// Plays the definition's sounds of the mode at the point.
+void PartSpawners_sounds(const PartDef& d, uint8_t mode, const QoVec& at) {
+    const float where[3] = {at.x, at.y, at.z};
+    for (int32_t k = 0; k < 4; ++k)
+        if (d.soundIds[k] != -1 && d.soundModes[k] == mode)
+            SoundObj_PlayAt(d.soundIds[k], where);
+}
+
+float PartSpawners_spread(float spread) { return (Parts_RandomUnit() * 2.0f - 1.0f) * spread; }
+
+// v turned by the rows of the orientation (row vectors).
+QoVec PartSpawners_turn(const QoMtx& m, const QoVec& v) {
+    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
+            v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+}
+
+// The instance of a definition a new part takes: the mode's choice among its
+// resolved instances.
+int32_t PartSpawners_chooseInstance(const PartDef& d, PartSpawner* row) {
+    int32_t n = 0;
+    while (n < kPartDefInstances && d.instances[n] != kPartInstanceNone)
+        ++n;
+    if (n == 0)
+        return 0;
+    if (!row) {
+        // Without a spawner: at random for modes 0 and 1, else the first.
+        return d.choiceMode <= 1 ? int32_t(Parts_Random16() % uint32_t(n)) : 0;
+    }
+    if (d.choiceMode == 1) {
+        row->lastInstance = uint8_t((row->lastInstance + 1) % n);
+        return row->lastInstance;
+    }
+    if (d.choiceMode != 0)
+        return 0;
+    int32_t counted = 0;
+    for (int32_t k = 0; k < n; ++k)
+        counted += row->instanceCounts[k] > 0 ? 1 : 0;
+    if (counted == 0)
+        return int32_t(Parts_Random16() % uint32_t(n));
+    const float pick = Parts_RandomUnit();
+    float sum = 0.0f;
+    for (int32_t k = 0; k < n; ++k) {
+        float w = 1.0f;
+        if (n >= 2)
+            w = row->instanceCounts[k] > 0 ? 0.75f / float(counted)
+                                           : (n > counted ? 0.25f / float(n - counted) : 0.0f);
+        sum += w;
+        if (sum >= pick)
+            return k;
+    }
+    return n - 1;
+}
+
+// Resolves a part name of the definition on first use.
+int32_t PartSpawners_resolve(int32_t* index, const char* name, int32_t set) {
+    if (*index == -1 && name && name[0])
+        *index = Parts_FindByNameInSet(name, set);
+    return *index;
+}
+
+// One part of the definition at the position, turned by the orientation;
+// `row` is the spawner (null for a plain emission).
+FlyingPart* PartSpawners_emit(PartDef& d, const QoVec& at, const QoMtx& orientation,
+                              PartSpawner* row, int32_t set) {
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    const QoVec offset = {PartSpawners_spread(d.positionSpread[0]),
+                          PartSpawners_spread(d.positionSpread[1]),
+                          PartSpawners_spread(d.positionSpread[2])};
+    const QoVec turned = PartSpawners_turn(orientation, offset);
+    const QoVec position = {at.x + turned.x, at.y + turned.y, at.z + turned.z};
+    const QoVec launch = PartSpawners_turn(orientation, {0.0f, d.launchSpeed, 0.0f});
+    const QoVec velocity = {launch.x + PartSpawners_spread(d.velocitySpread[0]),
+                            launch.y + PartSpawners_spread(d.velocitySpread[1]),
+                            launch.z + PartSpawners_spread(d.velocitySpread[2])};
+    int32_t angle[3];
+    for (int32_t a = 0; a < 3; ++a)
+        angle[a] = d.rotationBase[a] +
+                   int32_t((Parts_RandomUnit() * 2.0f - 1.0f) * float(d.rotationRange[a]));
+    QoMtx matrix;
+    QoMtxSetIdentity(&matrix);
+    QoMtxRotateX(&matrix, angle[0]);
+    QoMtxRotateY(&matrix, angle[1]);
+    QoMtxRotateZ(&matrix, angle[2]);
+    matrix.m[3][0] = position.x;
+    matrix.m[3][1] = position.y;
+    matrix.m[3][2] = position.z;
+    q.matrix = &matrix;
+    q.velocity = &velocity;
+    std::memcpy(q.spinBase, d.rotationBase, sizeof q.spinBase);
+    std::memcpy(q.spinRange, d.rotationRange, sizeof q.spinRange);
+    q.radius = q.radius2 = d.radius;
+    q.drawScale = d.drawScale;
+    q.gravity = d.gravity;
+    q.bounce = d.bounce;
+    q.life = d.lifeBase + Parts_RandomUnit() * d.lifeRandom;
+    q.alphaFadeIn = d.alphaFadeIn;
+    q.alphaFadeOut = d.alphaFadeOut;
+    q.scaleGrowIn = d.scaleGrowIn;
+    q.scaleShrinkOut = d.scaleShrinkOut;
+
+    const int32_t k = PartSpawners_chooseInstance(d, row);
+    const int32_t instance = d.instances[k];
+    QoHSpecial model{};
+    q.instance = -1;
+    if (instance != kPartInstanceNotFound && instance != kPartInstanceNull &&
+        instance != kPartInstanceNone) {
+        const PartSceneSlot& slot = g_partSystem.sceneSlots[d.sceneSlots[k] % kPartSceneSlots];
+        QoScene* scene = slot.scene;
+        if (scene && scene->specials && instance < scene->specialCount &&
+            QoSpecialFind(scene, &model, scene->specials[instance].name)) {
+            q.model = &model;
+            q.instance = instance;
+        }
+    }
+    if (!q.model)
+        q.instance = instance == kPartInstanceNull ? kPartInstanceNull : -1;
+
+    q.flags = d.flags & ~(kPartAttachedEmitter | kPartTrails);
+    if (g_partSystem.countingSwitch)
+        q.flags |= kPartPhysical;
+    q.collision = d.collision;
+    if ((q.flags & kPartPhysical) && row && row->instanceCounts[k] > 0) {
+        --row->instanceCounts[k];
+        q.collision |= kPartNeverReclaimed;
+    }
+    if (d.trailTypeA != -1 || d.trailTypeB != -1) {
+        q.flags |= kPartTrails;
+        q.trailTypeA = d.trailTypeA;
+        q.trailTypeB = d.trailTypeB;
+        q.trailRateA = d.trailRateA;
+        q.trailRateB = d.trailRateB;
+    }
+    if (d.attachedType != -1) {
+        q.flags |= kPartAttachedEmitter;
+        q.attachedType = d.attachedType;
+    }
+    q.bounceType = d.bounceType;
+    q.bouncePart = PartSpawners_resolve(&d.bouncePart, d.bouncePartName, d.set);
+    q.deathType = d.deathType;
+    q.endEffectScale = d.endEffectScale;
+    q.surfaceType = d.surfaceType;
+    q.surfacePart = PartSpawners_resolve(&d.surfacePart, d.surfacePartName, d.set);
+    q.surfaceHeight = d.surfaceMode == 2   ? d.surfaceHeight + at.y
+                      : d.surfaceMode == 1 ? d.surfaceHeight
+                                           : kFlyingPartNoHeight;
+    const float* tint = row && row->tintOverride ? row->tint : d.tint;
+    std::memcpy(q.tint, tint, sizeof q.tint);
+    if (row) {
+        q.callbacks = row->callbacks;
+        if (row->preSpawn)
+            row->preSpawn(&q);
+    }
+    return Parts_Spawn(&q, set);
+}
+
+}  // namespace
+
+void Parts_UpdateSpawners(float dt) {
+    const float t = g_partSystem.clock;
+    PartSwitchWrite queued[kPartSwitchQueue];
+    int32_t queuedCount = 0;
+    auto queueWrite = [&](int32_t index, uint8_t value) {
+        queued[queuedCount % kPartSwitchQueue] = {index, value};
+        ++queuedCount;
+    };
+    for (int32_t i = 0; i < kPartSpawnerRows; ++i) {
+        PartSpawner& r = PartSpawnerRows[i];
+        if (r.def < 0 || r.def >= kPartDefCapacity || r.set >= kPartDefSets ||
+            !PartSetActive[r.set])
+            continue;
+        PartDef& d = PartDefTable[r.def];
+        if (d.instances[0] == kPartInstanceNone || !(d.emissionRate > 0.0f))
+            continue;
+        const float step = 1.0f / d.emissionRate;
+        // 1. The emitter switch the row follows.
+        if (r.switchMode == 1 && r.state != kPartSpawnerOneWindow && r.switchIndex >= 0 &&
+            r.switchIndex < kParticleSwitches) {
+            const uint8_t s = g_particleSwitches[r.switchIndex];
+            if (s == 0)
+                r.state = kPartSpawnerOff;
+            else if (s == 1)
+                r.state = kPartSpawnerOn;
+            else if (s == 2 || s == 3)
+                r.state = kPartSpawnerOneWindow;
+            if (s == 2)
+                queueWrite(r.switchIndex, 4);
+            else if (s == 3 || s == 4)
+                queueWrite(r.switchIndex, 0);
+            if (r.state == kPartSpawnerOneWindow) {
+                Parts_ScheduleSpawner(i, 0.0f);
+                const float shift = r.windowStart - t;
+                r.windowStart -= shift;
+                r.windowEnd -= shift;
+                r.lastEmission = t - step;
+            }
+        }
+        // 2. The camera's distance.
+        const float previous = r.cameraDistance;
+        const QoVec at = {r.position[0], r.position[1], r.position[2]};
+        r.cameraDistance = Particles_NearestCameraDistance(&at);
+        // 3. Sounds: marked used; those of every frame play.
+        if (r.hasSounds) {
+            for (int32_t k = 0; k < 4; ++k)
+                if (d.soundIds[k] != -1 && g_soundInterface)
+                    g_soundInterface->MarkSampleUsed(g_soundInterface->GetSample(d.soundIds[k]));
+            PartSpawners_sounds(d, kPartSoundEveryFrame, at);
+        }
+        // 4. The distance trigger.
+        if (d.flags & kPartDefDistanceTrigger) {
+            if (d.triggerDistance > r.cameraDistance && !(d.triggerDistance > previous)) {
+                r.lastEmission = t - step + 0.001f;
+                r.windowStart = t;
+                r.windowEnd = t - 1.0f;
+            } else if (r.windowEnd < r.windowStart) {
+                r.lastEmission += dt;
+                r.windowStart += dt;
+                r.windowEnd += dt;
+            }
+        }
+        // 5. Emission.
+        float next = r.lastEmission + step;
+        bool freed = false;
+        for (int32_t round = 0; next < t + dt && round < kPartSpawnerRounds && !freed; ++round) {
+            while (next >= r.windowEnd && next > r.windowStart && next < t + dt) {
+                if (r.windowStart >= r.windowEnd) {
+                    r.windowEnd = r.windowStart + d.burstBase + Parts_RandomUnit() * d.burstRandom;
+                    if (r.state != kPartSpawnerOff)
+                        PartSpawners_sounds(d, kPartSoundWindowOpens, at);
+                    if (r.remainingBursts != 0 && --r.remainingBursts == 0) {
+                        PartSpawners_free(r);
+                        freed = true;
+                        next = t + 99999.9f;
+                    }
+                } else {
+                    r.windowStart = r.windowEnd + d.gapBase + Parts_RandomUnit() * d.gapRandom;
+                    next = r.windowStart + 0.001f;
+                    r.lastEmission = next - step + 0.001f;
+                    if (r.state == kPartSpawnerOneWindow)
+                        r.state = kPartSpawnerOff;
+                    if (r.state != kPartSpawnerOff)
+                        PartSpawners_sounds(d, kPartSoundWindowCloses, at);
+                }
+                if (freed)
+                    break;
+            }
+            if (freed)
+                break;
+            if (next < t + dt && r.state != kPartSpawnerOff &&
+                (d.triggerDistance == 0.0f || d.triggerDistance > r.cameraDistance)) {
+                PartSpawners_emit(d, at, r.orientation, &r, r.set);
+                PartSpawners_sounds(d, kPartSoundEachPart, at);
+                d.lastUse = next;
+            }
+            r.lastEmission = next;
+            next += step;
+        }
+    }
+    // 6. The queued switch writes, the last 32 of them.
+    const int32_t first = queuedCount > kPartSwitchQueue ? queuedCount - kPartSwitchQueue : 0;
+    for (int32_t k = first; k < queuedCount; ++k) {
+        const PartSwitchWrite& w = queued[k % kPartSwitchQueue];
+        g_particleSwitches[w.index] = w.value;
+    }
+}
+
+void Parts_EmitFromDef(int32_t def, const QoVec* position, float rate, float span,
+                       const QoMtx* matrix) {
+    PartDef* d = Parts_GetDef(def);
+    if (!d || !d->name[0] || d->instances[0] == kPartInstanceNone || !position)
+        return;
+    if (rate <= 0.0f)
+        rate = d->emissionRate;
+    if (!(rate > 0.0f))
+        return;
+    QoMtx orientation;
+    if (matrix) {
+        orientation = *matrix;
+        orientation.m[3][0] = orientation.m[3][1] = orientation.m[3][2] = 0.0f;
+    } else {
+        QoMtxSetIdentity(&orientation);
+    }
+    const float t = g_partSystem.clock;
+    const float step = 1.0f / rate;
+    const float first = std::trunc(t / step) * step + step;
+    for (int32_t k = 0; k < kPartEmitMaxParts; ++k) {
+        const float at = first + float(k) * step;
+        if (at > t + span)
+            break;
+        PartSpawners_emit(*d, *position, orientation, nullptr, -1);
+        PartSpawners_sounds(*d, kPartSoundEachPart, *position);
+        d->lastUse = t;
+    }
+}
+
+void Parts_EmitFromDefScaled(int32_t def, const QoVec* position, float rate, float span,
+                             const QoMtx* matrix, float scale) {
+    Parts_EmitFromDef(Parts_GetScaledVariant(def, scale), position, rate, span, matrix);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "dovidaz/Effects/FlyingParts.h"
 
 #include <cstdint>
 
@@ -38,8 +39,8 @@ struct PartSpawner {
     int16_t switchIndex;
     float tint[3];
     uint8_t instanceCounts[8];
-    void (*preSpawn)(void* descriptor);
-    uintptr_t words[11];  // handed to every part it makes
+    void (*preSpawn)(PartSpawnDescriptor* descriptor);
+    FlyingPartCallbacks callbacks;  // handed to every part it makes
 };
 
 extern PartSpawner PartSpawnerRows[kPartSpawnerRows];
@@ -68,8 +69,8 @@ void Parts_SetSpawnerTint(int32_t row, float r, float g, float b);
 // What the row hands to every part it makes: the pre-spawn callback and the
 // eleven words.
 struct PartSpawnerCallbacks {
-    void (*preSpawn)(void* descriptor);
-    uintptr_t words[11];
+    void (*preSpawn)(PartSpawnDescriptor* descriptor);
+    FlyingPartCallbacks callbacks;
 };
 void Parts_SetSpawnerCallbacks(int32_t row, const PartSpawnerCallbacks* callbacks);
 void Parts_ClearSpawnerCallbacks(int32_t row);
@@ -78,6 +79,17 @@ void Parts_ActivateSet(int32_t set);
 void Parts_DeactivateSet(int32_t set);
 // (Re)computes the row's burst window on the part clock.
 void Parts_ScheduleSpawner(int32_t row, float offset);
+// The per-frame run: every row of an active set advances its burst
+// schedule on the part clock and emits its parts (at most 100 a row).
+void Parts_UpdateSpawners(float dt);
+// Emits the definition's parts due within `span` seconds of the part clock
+// (at most 99) at the position, relative to the matrix (null: identity),
+// without a spawner; a rate of 0 or below takes the definition's. The
+// scaled form works on the definition's variant at the scale.
+void Parts_EmitFromDef(int32_t def, const QoVec* position, float rate, float span,
+                       const QoMtx* matrix);
+void Parts_EmitFromDefScaled(int32_t def, const QoVec* position, float rate, float span,
+                             const QoMtx* matrix, float scale);
 // Frees the rows of a definition (a purged variant) or of a set.
 void Parts_KillSpawnersOfDef(int32_t def);
 void Parts_KillSpawnersOfSet(int32_t set);

@@ -10,6 +10,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/EmitterAnims.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/PlankChains.h"
 #include "dovidaz/Framework/GameFramework.h"
@@ -70,6 +71,7 @@
 #include "game/levels/LevelChains.h"
 #include "game/levels/LevelEmitterAnims.h"
 #include "game/levels/LevelProgress.h"
+#include "game/levels/LevelPtl.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/ObjectSfx.h"
@@ -221,6 +223,8 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         LevelEmitterAnims_Report();
         Backdrop_Update(world->backdrop);
     }
+    Parts_RunTickCallbacks();
+    LevelParts_Report();
     GateRaces_Update(world);
     GateRaces_ShowFinals(world);
     Blasts_Update(dt);

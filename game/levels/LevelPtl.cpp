@@ -2,14 +2,24 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qofile.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Effects/PtlLibrary.h"
 #include "dovidaz/Effects/PtlLoadSeams.h"
 #include "game/flow/gameflow.h"
+#include "game/levels/LevelPhysics.h"
 
 #include <cstdio>
+
+namespace {
+
+constexpr int32_t kLevelPartsReportFrame = 300;
+constinit int32_t g_levelPartsFrames = -1;           // frames since the part file, -1 none
+constinit FlyingPartCounts g_levelPartsCounts = {};  // the pool's counts then
+
+}  // namespace
 
 void Particles_Load(WorldInfo* world) {
     if (!world)
@@ -74,6 +84,10 @@ void LoadPartFile(WorldInfo* world, const char* file) {
     if (!world || !file)
         return;
     world->partSet = -1;
+    // The flying parts of every set collide with the level's world and
+    // copy their lights from its light table.
+    Parts_SetCollisionWorld(WorldInfo_PhysicsWorld(world), 0, 0);
+    Parts_SetLightTable(world->rtlTable);
     if (!QoFileExists(file))
         return;
     Parts_SetParticleLibrary(world->particleSlot);
@@ -83,11 +97,35 @@ void LoadPartFile(WorldInfo* world, const char* file) {
         return;
     }
     Parts_ActivateSet(world->partSet);
+    Parts_SetBodyScene(world->partSet, world->levelScene);
     PartFile_Log(file, world->partSet);
+    g_levelPartsFrames = 0;
+    g_levelPartsCounts = Parts_Counts;
+}
+
+void LevelParts_Report() {
+    if (g_levelPartsFrames < 0 || ++g_levelPartsFrames != kLevelPartsReportFrame)
+        return;
+    const FlyingPartCounts& now = Parts_Counts;
+    const FlyingPartCounts& then = g_levelPartsCounts;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "flying parts after %d frames: %d made, %d bounces, %d came to rest, %d "
+                  "live, %d spawners\n",
+                  int(kLevelPartsReportFrame), int(now.made - then.made),
+                  int(now.bounces - then.bounces), int(now.rests - then.rests),
+                  int(Parts_CountLive()), int(Parts_CountSpawners()));
+    QoDebugPrint(line);
 }
 
 void LevelParts_Release(WorldInfo* world) {
-    if (!world || world->partSet == -1)
+    g_levelPartsFrames = -1;
+    if (!world)
+        return;
+    Parts_ReleaseBodies();
+    Parts_SetLightTable(nullptr);
+    Parts_SetCollisionWorld(nullptr, 0, 0);
+    if (world->partSet == -1)
         return;
     Parts_DeactivateSet(world->partSet);
     Parts_UnloadSet(world->partSet);
@@ -102,4 +140,7 @@ void Particles_SetTypeEnabled(const char* name, int32_t on) {
         Particles_SetTypeStateOff(index);
 }
 
-void LevelPtlResetForTests() { PtlLoadSeamsResetForTests(); }
+void LevelPtlResetForTests() {
+    PtlLoadSeamsResetForTests();
+    g_levelPartsFrames = -1;
+}

@@ -28,6 +28,10 @@ void PartFile_Log(const char* file, int32_t set);
 // The level end: the level's part set is deactivated and unloaded (before
 // the level scene goes: its parts draw that scene's models).
 void LevelParts_Release(WorldInfo* world);
+// Run by the level update: once, 300 frames after a level part file was
+// read, one log line counts the flying parts made since, their bounces and
+// rests, the parts live and the live spawner rows.
+void LevelParts_Report();
 // The type of that name is switched on (state 2) or off (state 0); an
 // unknown name does nothing.
 void Particles_SetTypeEnabled(const char* name, int32_t on);

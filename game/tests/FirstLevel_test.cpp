@@ -1726,3 +1726,42 @@ TEST(FirstLevelIsolated, WrenTakesOverTheHandcartAndJumpsOffItAgain) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+// The yard's part file puts a pebble spawner on the pit's rim: each burst
+// throws pebbles that hop on the floor or drop into the pit, bounce and
+// settle (they end at rest). The frame time is fixed so that the part clock
+// runs alike on any machine.
+TEST(FirstLevelIsolated, PebblesHopOffThePitsRimAndSettle) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "flying parts after 300 frames:";
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const std::string report = "flying parts after 300 frames: ";
+    const size_t at = log.find(report);
+    ASSERT_NE(at, std::string::npos) << log;
+    int made = 0, bounces = 0, rests = 0, live = 0, spawners = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + report.size(),
+                          "%d made, %d bounces, %d came to rest, %d live, %d spawners", &made,
+                          &bounces, &rests, &live, &spawners),
+              5)
+        << log;
+    // Ten seconds of the part clock: a burst of about three pebbles every
+    // three seconds.
+    EXPECT_GE(made, 6) << log;
+    EXPECT_LE(made, 16) << log;
+    // Each pebble bounces before it settles; all but the newest have settled
+    // and gone (a pebble dies at rest).
+    EXPECT_GE(bounces, made) << log;
+    EXPECT_GE(rests, made - 4) << log;
+    EXPECT_LE(rests, made) << log;
+    EXPECT_LE(live, made - rests) << log;
+    EXPECT_EQ(spawners, 1) << log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}

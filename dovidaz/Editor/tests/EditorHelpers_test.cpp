@@ -3,6 +3,8 @@
 #include "davade/qofile/qofiledevice.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Effects/FlyingParts.h"
+#include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Physics/PholmManager.h"
@@ -296,6 +298,14 @@ TEST_F(EditorHelpersTest, SplinesHolderEmissionAndParticleTypes) {
     splines.DeleteObject(path, 0, nullptr, nullptr);
     EXPECT_EQ(splines.CountObjects(nullptr), 0);
 
+    // The parts holders emit flying parts of their part definition (here
+    // one that draws nothing and leaves straight up at 2 units a second).
+    PartDefsResetForTests();
+    PartDef& def = PartDefTable[2];
+    std::strcpy(def.name, "Chip");
+    def.instances[0] = kPartInstanceNull;
+    def.launchSpeed = 2.0f;
+    def.radius = 0.1f;
     PartsHelper parts;
     const struct { int32_t state, type; } holders[] = {{1, 2}, {0, 3}, {1, -1}};
     std::vector<PlaceableHolder*> made;
@@ -310,16 +320,19 @@ TEST_F(EditorHelpersTest, SplinesHolderEmissionAndParticleTypes) {
         made.push_back(holder);
     }
     parts.Update(0.5f);
-    ASSERT_EQ(g_partsEmitCount, 1);
-    const PartsEmitRecord& emitted = g_partsEmitRecords[0];
-    EXPECT_EQ(emitted.typeIndex, 2);
-    EXPECT_EQ(emitted.position.y, 2.0f);
-    EXPECT_EQ(emitted.rate, 5.0f);
-    EXPECT_EQ(emitted.frameTime, 0.5f);
+    // 5 a second over half a second of the part clock: at 0.2 s and 0.4 s.
+    ASSERT_EQ(Parts_CountLive(), 2);
+    const FlyingPart& emitted = FlyingParts_Pool[0];
+    EXPECT_EQ(emitted.matrix.m[3][1], 2.0f);
+    EXPECT_EQ(emitted.matrix.m[3][2], 3.0f);
+    // Launched along the holder's up axis turned a quarter about x.
     VuMtx turned = made[0]->matrix;
     QoMtxPreRotateX(&turned, 0x4000);
-    EXPECT_EQ(std::memcmp(&emitted.matrix, &turned, sizeof turned), 0);
+    EXPECT_FLOAT_EQ(emitted.velocity.x, 2.0f * turned.m[1][0]);
+    EXPECT_FLOAT_EQ(emitted.velocity.y, 2.0f * turned.m[1][1]);
+    EXPECT_FLOAT_EQ(emitted.velocity.z, 2.0f * turned.m[1][2]);
     EXPECT_NE(std::memcmp(&turned, &made[0]->matrix, sizeof turned), 0);
+    PartDefsResetForTests();
     made[1]->ResetToDefault();
     EXPECT_EQ(made[1]->state, 7);
 

@@ -2,6 +2,7 @@
 
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/EditorHelpers.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/ParticleEmitter.h"
 #include "dovidaz/Effects/ParticleSystem.h"
@@ -186,8 +187,13 @@ TEST_F(ParticleHoldersTest, EmittingHoldersEmitTurnedAQuarterAboutX) {
         made.push_back(holder);
     }
     g_particlesHelper.Update(0.25f);
+    // The parts holder of definition 0 ("Plank", drawing nothing, straight
+    // up at 1 unit a second) emits 30 a second over half a second.
+    PartDefTable[0].instances[0] = kPartInstanceNull;
+    PartDefTable[0].launchSpeed = 1.0f;
     g_partsHelper.Update(0.5f);
-    ASSERT_EQ(g_partsEmitCount, 1);
+    EXPECT_GE(Parts_CountLive(), 14);
+    EXPECT_LE(Parts_CountLive(), 15);
     // Only type 2 emitted: 30 a second over 0.25 s on the 1/30 s grid.
     for (int32_t i : {1, 3})
         EXPECT_EQ(Particles_GetType(i)->ownedEmitters[0], -1);
@@ -208,9 +214,10 @@ TEST_F(ParticleHoldersTest, EmittingHoldersEmitTurnedAQuarterAboutX) {
     EXPECT_FLOAT_EQ(first.velocity[0], turned.m[1][0]);
     EXPECT_FLOAT_EQ(first.velocity[1], turned.m[1][1]);
     EXPECT_FLOAT_EQ(first.velocity[2], turned.m[1][2]);
-    EXPECT_EQ(g_partsEmitRecords[0].typeIndex, 0);
-    EXPECT_EQ(g_partsEmitRecords[0].rate, 30.0f);
-    EXPECT_EQ(g_partsEmitRecords[0].position.z, 6.0f);
+    const FlyingPart& part = FlyingParts_Pool[0];
+    EXPECT_FLOAT_EQ(part.matrix.m[3][2], 6.0f);
+    EXPECT_FLOAT_EQ(part.velocity.y, turned.m[1][1]);
+    EXPECT_FLOAT_EQ(part.velocity.z, turned.m[1][2]);
     ParticleSystemResetForTests();
 }
 

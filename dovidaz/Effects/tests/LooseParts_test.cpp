@@ -33,7 +33,7 @@ TEST_F(LoosePartsTest, SpawnCopiesTheTemplateIntoTheFirstFreeSlot) {
 
 TEST_F(LoosePartsTest, RefusedSpawns) {
     LoosePart t{};
-    EXPECT_EQ(Parts_Spawn(nullptr, -1), nullptr);
+    EXPECT_EQ(Parts_Spawn(static_cast<const LoosePart*>(nullptr), -1), nullptr);
     EXPECT_EQ(Parts_Spawn(&t, -2), nullptr);
     EXPECT_EQ(Parts_Spawn(&t, kLoosePartSlots), nullptr);
     ASSERT_NE(Parts_Spawn(&t, 7), nullptr);
@@ -49,7 +49,7 @@ TEST_F(LoosePartsTest, KillsKeepTheirReasonOnce) {
     LoosePart* part = Parts_Spawn(&t, 3);
     Parts_Kill(part, kPartKillSpent);
     Parts_Kill(part, kPartKillTaken);  // already dead
-    Parts_Kill(nullptr, kPartKillTaken);
+    Parts_Kill(static_cast<LoosePart*>(nullptr), kPartKillTaken);
     EXPECT_FALSE(part->live);
     EXPECT_EQ(part->killReason, kPartKillSpent);
     EXPECT_EQ(Parts_KillRecord.kills, 1);

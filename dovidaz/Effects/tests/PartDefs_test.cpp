@@ -471,11 +471,11 @@ TEST_F(PartVariantsTest, ADebrisSpawnerOpensItsBurstWindowAtOnce) {
     EXPECT_EQ(r.tintOverride, 1);
     EXPECT_FLOAT_EQ(r.tint[1], 0.25f);
     PartSpawnerCallbacks callbacks{};
-    callbacks.words[10] = 77;
+    callbacks.callbacks.user = 77;
     Parts_SetSpawnerCallbacks(row, &callbacks);
-    EXPECT_EQ(r.words[10], 77u);
+    EXPECT_EQ(r.callbacks.user, 77u);
     Parts_ClearSpawnerCallbacks(row);
-    EXPECT_EQ(r.words[10], 0u);
+    EXPECT_EQ(r.callbacks.user, 0u);
     for (int32_t bad : {-1, 40}) {
         Parts_SetSpawnerTint(bad, 0, 0, 0);
         Parts_SetSpawnerCallbacks(bad, &callbacks);

@@ -5,8 +5,8 @@
 
 #include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/ParticleTypeTable.h"
-#include "dovidaz/GUI/PartsEmit.h"
 #include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdRef.h"
@@ -36,7 +36,7 @@ struct RegistryTest : SerialiseTest {
         StaticInit_EditorHelpers();
         EdClassRegistryResetForTests();
         LevelEditorResetForTests();
-        PartsEmitResetForTests();
+        FlyingPartsResetForTests();
         g_particleTypeTable = ParticleTypeTable{nullptr, 0};
         g_charSysMemoryManager = nullptr;
         CMListBase::SetDefaultNodePool(nullptr);

@@ -1,0 +1,229 @@
+// Flying parts: live thrown objects (pebbles from part spawners, debris,
+// coins, thrown pieces). A part moves under gravity, looks ahead for contacts
+// with a swept sphere through the collision world, bounces, spins, carries
+// particle trails, an attached emitter and a dynamic light, fades in and out
+// and dies at the end of its life, at rest (some kinds) or when it has left
+// the screen. All of them live in one pool of kFlyingPartSlots records, made
+// from spawn descriptors by Parts_Spawn. Main thread only.
+#pragma once
+
+#include "davade/qo3d/qonamedinst.h"
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct FlyingPart;
+class PholmWorld;
+struct RTL_TABLE;
+struct QoScene;
+
+constexpr int32_t kFlyingPartSlots = 288;
+constexpr float kFlyingPartNoHeight = 2000000.0f;  // no surface plane, no sink height
+constexpr int32_t kFlyingPartMaxBodies = 32;
+constexpr int32_t kFlyingPartHitSurfaces = 4;
+
+// State flags.
+enum : uint32_t {
+    kFlyingPartLive = 0x1,
+    kFlyingPartAtRest = 0x2,
+    kFlyingPartContact = 0x4,
+    kFlyingPartLit = 0x8,
+    kFlyingPartBodyContact = 0x10,
+    kFlyingPartGrowing = 0x20,
+    kFlyingPartShrinking = 0x40,
+    kFlyingPartSunk = 0x100,
+    kFlyingPartDrawn = 0x200,
+    kFlyingPartDrawTried = 0x400,
+    kFlyingPartTinted = 0x2000,
+    kFlyingPartFresh = 0x1800,  // set by Parts_Spawn beside the live bit
+};
+
+// Behaviour flags (from the descriptor).
+enum : uint32_t {
+    kPartDieAtRest = 0x1,
+    kPartSecondCallback = 0x2,
+    kPartLivesUndrawn = 0x10,
+    kPartRandomSpin = 0x80,
+    kPartStopAtContact = 0x100,
+    kPartProtected = 0x200,
+    kPartNoCollision = 0x400,
+    kPartFaceVelocity = 0x800,
+    kPartHidden = 0x1000,
+    kPartOwnsLight = 0x2000,
+    kPartAttachedEmitter = 0x20000,
+    kPartTrails = 0x40000,
+    kPartReportSurface = 0x80000,
+    kPartSpinSpeeds = 0x100000,
+    kPartEffectsStopAtRest = 0x200000,
+    kPartSurfaceBounce = 0x20000000,
+    kPartPhysical = 0x40000000,
+};
+
+// Collision word bits.
+enum : uint32_t {
+    kPartBodyNoGroup14 = 0x1,
+    kPartNeverReclaimed = 0x2,
+    kPartSweepOption = 0x4,
+};
+
+// The part system's own kill reason; game code also passes 2 and 6 (6: no
+// death effect and the body stays).
+constexpr int32_t kFlyingPartKillQuiet = 6;
+
+using FlyingPartHook = void (*)(FlyingPart* part);
+using FlyingPartMove = void (*)(FlyingPart* part, float dt);
+using FlyingPartKillHook = void (*)(FlyingPart* part, int32_t reason);
+using FlyingPartFilter = int32_t (*)(FlyingPart* part);
+
+// The eleven callbacks and words a part carries (and a spawner hands to
+// every part it makes).
+struct FlyingPartCallbacks {
+    FlyingPartHook perFrame;
+    FlyingPartMove move;  // replaces the part's own move
+    uintptr_t user;
+    FlyingPartHook bounce;
+    FlyingPartHook perFrame2;  // with kPartSecondCallback
+    FlyingPartKillHook kill;
+    FlyingPartHook gameTick;  // Parts_RunTickCallbacks
+    FlyingPartHook alive;
+    FlyingPartHook rest;
+    FlyingPartHook reclaim;
+    FlyingPartFilter drawFilter;  // false: not drawn
+};
+
+struct PartSpawnDescriptor {
+    const QoMtx* matrix;
+    const QoVec* position;  // used without a matrix
+    const QoVec* velocity;
+    void* owner;
+    void* user;
+    float radius, radius2, gravity, bounce;
+    const QoHSpecial* model;
+    int32_t instance;
+    uint32_t flags;
+    uint32_t collision;
+    FlyingPartCallbacks callbacks;
+    int32_t attachedType;
+    int32_t* borrowedEmitter;
+    int32_t trailTypeA, trailTypeB;
+    float trailRateA, trailRateB;
+    int32_t bounceType, bouncePart, deathType;
+    float endEffectScale;
+    int32_t surfaceType, surfacePart;
+    float surfaceHeight;
+    int32_t* lightHandle;
+    int32_t lightKey;
+    float sinkHeight;
+    float radiusTimer;
+    int8_t byte0;
+    uint8_t spare0[3];
+    const void* lighting;  // a lighting record to copy (QoLightState), null none
+    uint32_t* overrides;
+    int32_t overrideWords;
+    float tint[3];
+    float life;  // 0 no limit
+    float alphaFadeIn, alphaFadeOut, scaleGrowIn, scaleShrinkOut;
+    int32_t spinBase[3], spinRange[3];
+    float drawScale;
+    uint8_t bytes[2];
+    uint8_t spare1[2];
+};
+
+// The descriptor spawners start from.
+extern const PartSpawnDescriptor Parts_DefaultDescriptor;
+
+struct FlyingPart {
+    QoMtx matrix;  // row 3 the position
+    QoMtx previous;
+    QoVec velocity;
+    QoVec boxMin, boxMax;
+    QoVec contact, contactNormal;
+    QoVec start;
+    void* owner;
+    void* user;
+    float radius, currentRadius, radius2, gravity, bounce, sinkHeight, timeToContact;
+    float radiusTimer, age, life, totalLife, surfaceHeight;
+    float alphaFadeIn, alphaFadeOut, scaleGrowIn, scaleShrinkOut;
+    uint32_t flags;  // behaviour
+    uint32_t collision;
+    int32_t spinBase[3], spinRange[3], spinSpeed[3];
+    int32_t randomSpinSpeed[2];
+    uint16_t pitch, yaw;
+    int16_t instance;
+    uint8_t spinAxis[2];  // 1 X, 2 Y, 3 Z
+    uint32_t state;
+    QoHSpecial modelHandle;
+    QoHSpecial* model;     // null: no model
+    uint8_t lighting[64];  // the copied lighting record
+    float tint[3];
+    FlyingPartCallbacks callbacks;
+    int32_t emitter;  // own attached emitter, -1 none
+    int32_t* borrowedEmitter;
+    int32_t* lightHandle;
+    int32_t trailTypeA, trailTypeB;
+    float trailRateA, trailRateB;
+    int32_t bounceType, deathType, bouncePart, surfaceType, surfacePart;
+    float endEffectScale;
+    int16_t hitSurface;
+    void* hitEntity;  // the entity of the last counted hit, null none
+    int8_t key;
+    uint8_t spawnedThisFrame;
+    uint8_t bytes[2];
+    uint32_t* overrides;
+    int32_t overrideWords;
+    void* body;  // the rigid body, null for ordinary parts
+    float drawScale;
+};
+
+extern FlyingPart FlyingParts_Pool[kFlyingPartSlots];
+
+// Null when the descriptor has no place (no matrix, no position), its model
+// is not a live special (or an instance index other than -1 or 9999 comes
+// without one) or every slot is protected.
+FlyingPart* Parts_Spawn(const PartSpawnDescriptor* descriptor, int32_t set);
+void Parts_Kill(FlyingPart* part, int32_t reason);
+void Parts_KillAll();
+void Parts_ResetPool();
+void Parts_ReleaseBody(FlyingPart* part);
+void Parts_ReleaseBodies();
+// Drops the parts that draw a model of the scene (no kill processing).
+void Parts_DropSceneModels(const QoScene* key);
+void Parts_FreeOverrideBuffers();
+void Parts_Update(float dt);
+void Parts_Draw(int32_t paused);
+void Parts_PredictContact(FlyingPart* part, float t);
+// 0 no hit (or no world), 1 a hit beyond the start, 17 a hit at the start.
+int32_t Parts_SweepTest(const QoVec* from, const QoVec* move, float radius, uint32_t collision);
+// The entity of the last sweep hit unless it is of kind 0x20 or the hit
+// lay beyond the move; null none.
+void* Parts_GetHitEntity();
+void Parts_RandomiseSpin(FlyingPart* part);
+void Parts_RandomiseSpinSpeeds(FlyingPart* part);
+FlyingPart* Parts_FindHit(void* owner, const QoVec* points, int32_t count, float radius,
+                          const QoVec* boxMin, const QoVec* boxMax, uint32_t mask);
+FlyingPart* Parts_FindNearest(const QoVec* point, int32_t key, const void* owner);
+int32_t Parts_CountLive();
+void Parts_RunTickCallbacks();
+void Parts_SetCollisionWorld(PholmWorld* world, int32_t group, uint32_t mask);
+PholmWorld* Parts_GetCollisionWorld();
+void Parts_SetLookAhead(int32_t on);
+void Parts_ResetClock();
+void Parts_SetLightTable(const RTL_TABLE* table);
+void Parts_SetBodyScene(int32_t index, QoScene* scene);
+void Parts_MakeBody(FlyingPart* part, int32_t set);
+
+// The per-frame hit surfaces (Parts_Update empties the list).
+extern int16_t Parts_HitSurfaces[kFlyingPartHitSurfaces];
+extern int32_t Parts_HitSurfaceCount;
+
+// What the pool has done since it was last reset, for inspection: parts
+// made, bounces off the world, parts come to rest, parts killed.
+struct FlyingPartCounts {
+    int32_t made;
+    int32_t bounces;
+    int32_t rests;
+    int32_t kills;
+};
+extern FlyingPartCounts Parts_Counts;
+
+void FlyingPartsResetForTests();

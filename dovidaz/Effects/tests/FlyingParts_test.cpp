@@ -1,0 +1,391 @@
+// The flying-part pool and the spawner rows that feed it: what a spawn
+// refuses, how a slot is found or reclaimed, the flight under gravity, the
+// look-ahead cut at the apex, bouncing and settling on a floor of a physics
+// world, life, drawing without a model, the part clock's wrap, and the
+// spawners' bursts, distance trigger and switch.
+#include "dovidaz/Effects/FlyingParts.h"
+
+#include "dovidaz/Effects/PartDefs.h"
+#include "dovidaz/Effects/PartSpawners.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
+#include "dovidaz/Effects/PtlLibrary.h"
+#include "physics/dynamics/tests/world_support.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct FlyingPartsTest : WorldTest {
+    void SetUp() override {
+        WorldTest::SetUp();
+        FlyingPartsResetForTests();
+        PartDefsResetForTests();
+        Particles_ClearCameraPoints();
+        std::memset(g_particleSwitches, 0, sizeof g_particleSwitches);
+        kills.clear();
+    }
+    void TearDown() override {
+        FlyingPartsResetForTests();
+        PartDefsResetForTests();
+        Particles_ClearCameraPoints();
+        std::memset(g_particleSwitches, 0, sizeof g_particleSwitches);
+        WorldTest::TearDown();
+    }
+
+    // A definition that draws nothing, in set 1 (active), `rate` parts a
+    // second straight up at 1 unit a second, in windows of `burst` seconds
+    // with `gap` between them.
+    int32_t Def(float rate, float burst, float gap) {
+        PartDef& d = PartDefTable[0];
+        std::strcpy(d.name, "chip");
+        d.instances[0] = kPartInstanceNull;
+        d.set = 1;
+        d.emissionRate = rate;
+        d.burstBase = burst;
+        d.gapBase = gap;
+        d.launchSpeed = 1.0f;
+        d.gravity = -5.0f;
+        d.radius = 0.1f;
+        d.bounce = 0.5f;
+        d.lifeBase = 30.0f;
+        d.bouncePart = d.surfacePart = -1;
+        d.trailTypeA = d.trailTypeB = d.attachedType = -1;
+        d.bounceType = d.deathType = d.surfaceType = -1;
+        d.endEffectScale = 1.0f;
+        d.tint[0] = d.tint[1] = d.tint[2] = 1.0f;
+        Parts_ActivateSet(1);
+        return 0;
+    }
+
+    // Runs the parts for `seconds` in steps of dt.
+    void Run(float seconds, float dt = 0.05f) {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += dt)
+            Parts_Update(dt);
+    }
+
+    static void OnKill(FlyingPart* part, int32_t reason) { kills.push_back({part, reason}); }
+    static void OnReclaim(FlyingPart* part) { kills.push_back({part, -100}); }
+    struct Kill {
+        FlyingPart* part;
+        int32_t reason;
+    };
+    static std::vector<Kill> kills;
+};
+std::vector<FlyingPartsTest::Kill> FlyingPartsTest::kills;
+
+TEST_F(FlyingPartsTest, ASpawnNeedsAPlaceAndAModelOrNoInstance) {
+    const QoVec at = {1.0f, 2.0f, 3.0f};
+    const QoHSpecial gone{};
+    const struct {
+        const char* what;
+        const QoVec* position;
+        const QoHSpecial* model;
+        int32_t instance;
+        bool made;
+    } cases[] = {
+        {"no place", nullptr, nullptr, -1, false},
+        {"an instance without a model", &at, nullptr, 5, false},
+        {"a model that is no live special", &at, &gone, -1, false},
+        {"the default", &at, nullptr, -1, true},
+        {"the NULL instance", &at, nullptr, kPartInstanceNull, true},
+    };
+    EXPECT_EQ(Parts_Spawn(static_cast<const PartSpawnDescriptor*>(nullptr), 0), nullptr);
+    for (const auto& c : cases) {
+        PartSpawnDescriptor q = Parts_DefaultDescriptor;
+        q.position = c.position;
+        q.model = c.model;
+        q.instance = c.instance;
+        FlyingPart* part = Parts_Spawn(&q, 0);
+        EXPECT_EQ(part != nullptr, c.made) << c.what;
+    }
+    EXPECT_EQ(Parts_CountLive(), 2);
+    // A new part is live, growing from the radius timer's share of its
+    // radius, with no key, where it was put.
+    const FlyingPart& p = FlyingParts_Pool[0];
+    EXPECT_TRUE(p.state & kFlyingPartLive);
+    EXPECT_TRUE(p.state & kFlyingPartGrowing);
+    EXPECT_FLOAT_EQ(p.currentRadius, 0.0167f / 0.5f * 0.1f);
+    EXPECT_EQ(p.key, -1);
+    EXPECT_FLOAT_EQ(p.start.y, 2.0f);
+    EXPECT_FLOAT_EQ(p.matrix.m[3][2], 3.0f);
+    EXPECT_EQ(p.model, nullptr);
+}
+
+TEST_F(FlyingPartsTest, AFullPoolReclaimsOnlyUnprotectedParts) {
+    const QoVec at = {0.0f, 0.0f, 0.0f};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.flags = kPartProtected;
+    q.callbacks.kill = OnKill;
+    q.callbacks.reclaim = OnReclaim;
+    for (int32_t i = 0; i < kFlyingPartSlots; ++i)
+        ASSERT_NE(Parts_Spawn(&q, 0), nullptr) << i;
+    EXPECT_EQ(Parts_Spawn(&q, 0), nullptr);
+    // One part loses its protection; another (never reclaimed) is kept.
+    FlyingParts_Pool[10].flags = 0;
+    FlyingParts_Pool[5].flags = 0;
+    FlyingParts_Pool[5].collision = kPartNeverReclaimed;
+    FlyingPart* part = Parts_Spawn(&q, 0);
+    ASSERT_EQ(part, &FlyingParts_Pool[10]);
+    // The old part's reclaim callback ran, then its kill with reason 0.
+    ASSERT_EQ(kills.size(), 2u);
+    EXPECT_EQ(kills[0].reason, -100);
+    EXPECT_EQ(kills[1].reason, 0);
+    EXPECT_EQ(Parts_CountLive(), kFlyingPartSlots);
+}
+
+TEST_F(FlyingPartsTest, APartFliesUnderGravityAndDiesAtTheEndOfItsLife) {
+    const QoVec at = {0.0f, 0.0f, 0.0f}, v = {1.0f, 2.0f, 0.0f};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.velocity = &v;
+    q.life = 0.25f;
+    q.callbacks.kill = OnKill;
+    FlyingPart* part = Parts_Spawn(&q, 0);
+    q.life = 0.0f;  // lives without end
+    FlyingPart* forever = Parts_Spawn(&q, 0);
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(forever, nullptr);
+    // No collision world: the step is x += t vx, y += t vy, then vy += t g.
+    Parts_Update(0.1f);
+    EXPECT_NEAR(part->matrix.m[3][0], 0.1f, 1e-5f);
+    EXPECT_NEAR(part->matrix.m[3][1], 0.2f, 1e-5f);
+    EXPECT_NEAR(part->velocity.y, 1.5f, 1e-5f);
+    EXPECT_NEAR(part->age, 0.1f, 1e-6f);
+    Parts_Update(0.1f);
+    EXPECT_TRUE(part->state & kFlyingPartLive);
+    Parts_Update(0.1f);
+    EXPECT_FALSE(part->state & kFlyingPartLive);
+    ASSERT_EQ(kills.size(), 1u);
+    EXPECT_EQ(kills[0].part, part);
+    EXPECT_EQ(kills[0].reason, 0);
+    Run(5.0f);
+    EXPECT_TRUE(forever->state & kFlyingPartLive);
+}
+
+TEST_F(FlyingPartsTest, TheLookAheadOfARisingPartEndsAtItsApex) {
+    const QoVec at = {0.0f, 0.0f, 0.0f};
+    const struct {
+        float vy, t, expected;
+    } cases[] = {
+        {1.0f, 0.5f, 0.2f},   // would end below the start: cut at -vy / g
+        {4.0f, 0.5f, 0.5f},   // still rising at the end
+        {-1.0f, 0.5f, 0.5f},  // falling
+    };
+    for (const auto& c : cases) {
+        const QoVec v = {0.0f, c.vy, 0.0f};
+        PartSpawnDescriptor q = Parts_DefaultDescriptor;
+        q.position = &at;
+        q.velocity = &v;
+        FlyingPart* part = Parts_Spawn(&q, 0);
+        ASSERT_NE(part, nullptr);
+        Parts_PredictContact(part, c.t);
+        EXPECT_NEAR(part->timeToContact, c.expected, 1e-6f) << c.vy;
+        EXPECT_FALSE(part->state & kFlyingPartContact);
+    }
+}
+
+TEST_F(FlyingPartsTest, APebbleBouncesOnTheFloorAndSettles) {
+    PholmWorld* world = NewWorld();
+    ASSERT_TRUE(world->AddEntity(Floor(4.0f)));  // top at y = 0
+    Parts_SetCollisionWorld(world, 0, 0);
+    const QoVec at = {0.0f, 1.0f, 0.0f}, v = {0.5f, 0.0f, 0.0f};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.velocity = &v;
+    q.gravity = -9.8f;
+    q.bounce = 0.5f;
+    q.radius = q.radius2 = 0.1f;
+    q.flags = kPartDieAtRest;
+    q.callbacks.kill = OnKill;
+    q.callbacks.bounce = [](FlyingPart* part) { part->user = part; };
+    FlyingPart* part = Parts_Spawn(&q, 0);
+    ASSERT_NE(part, nullptr);
+    float lowest = 1.0f;
+    for (int32_t frame = 0; frame < 150 && (part->state & kFlyingPartLive); ++frame) {
+        Parts_Update(1.0f / 30.0f);
+        lowest = std::min(lowest, part->matrix.m[3][1]);
+    }
+    EXPECT_GE(Parts_Counts.bounces, 2);
+    EXPECT_EQ(part->user, part);  // its bounce callback ran
+    // It never sank into the floor (beyond the sweep's margin).
+    EXPECT_GT(lowest, -0.01f);
+    // It came to rest on the floor and, dying at rest, is gone.
+    EXPECT_EQ(Parts_Counts.rests, 1);
+    EXPECT_FALSE(part->state & kFlyingPartLive);
+    ASSERT_EQ(kills.size(), 1u);
+    EXPECT_NEAR(part->matrix.m[3][1], 0.0f, 0.15f);
+    Parts_SetCollisionWorld(nullptr, 0, 0);
+}
+
+TEST_F(FlyingPartsTest, DrawingKillsAPartWithoutAModelUnlessItMayLiveUndrawn) {
+    const QoVec at = {0.0f, 5.0f, 0.0f};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.gravity = 0.0f;
+    FlyingPart* plain = Parts_Spawn(&q, 0);
+    q.flags = kPartLivesUndrawn;
+    q.sinkHeight = 4.0f;
+    FlyingPart* carrier = Parts_Spawn(&q, 0);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(carrier, nullptr);
+    Parts_Draw(1);  // paused: nothing is killed
+    EXPECT_TRUE(plain->state & kFlyingPartLive);
+    Parts_Draw(0);
+    EXPECT_FALSE(plain->state & kFlyingPartLive);
+    EXPECT_TRUE(carrier->state & kFlyingPartLive);
+    // Below its sink height the carrier goes too.
+    carrier->velocity.y = -20.0f;
+    Parts_Update(0.1f);
+    EXPECT_TRUE(carrier->state & kFlyingPartSunk);
+    Parts_Draw(0);
+    EXPECT_FALSE(carrier->state & kFlyingPartLive);
+}
+
+TEST_F(FlyingPartsTest, TickCallbacksAndDroppedSceneModels) {
+    const QoVec at = {0.0f, 0.0f, 0.0f};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.callbacks.gameTick = [](FlyingPart* part) { part->user = part; };
+    FlyingPart* a = Parts_Spawn(&q, 0);
+    q.callbacks.gameTick = nullptr;
+    FlyingPart* b = Parts_Spawn(&q, 0);
+    Parts_RunTickCallbacks();
+    EXPECT_EQ(a->user, a);
+    EXPECT_EQ(b->user, nullptr);
+    // Two parts drawing models of two scenes: dropping one scene's takes
+    // only its part, without kill processing.
+    QoScene* const scenes[2] = {reinterpret_cast<QoScene*>(0x1000),
+                                reinterpret_cast<QoScene*>(0x2000)};
+    FlyingPart* parts[2] = {a, b};
+    for (int32_t i = 0; i < 2; ++i) {
+        parts[i]->modelHandle.scene = scenes[i];
+        parts[i]->model = &parts[i]->modelHandle;
+        parts[i]->callbacks.kill = OnKill;
+    }
+    Parts_DropSceneModels(scenes[0]);
+    EXPECT_FALSE(a->state & kFlyingPartLive);
+    EXPECT_EQ(a->model, nullptr);
+    EXPECT_TRUE(b->state & kFlyingPartLive);
+    EXPECT_TRUE(kills.empty());
+}
+
+TEST_F(FlyingPartsTest, AfterNineHundredSecondsEveryStoredTimeDropsByEightHundred) {
+    const int32_t def = Def(10.0f, 0.5f, 1.0f);
+    const QoVec at = {0.0f, 0.0f, 0.0f};
+    g_partSystem.clock = 899.98f;
+    const int32_t row = Parts_CreateSpawner(def, &at.x);
+    ASSERT_NE(row, -1);
+    PartSpawner& r = PartSpawnerRows[row];
+    // Between windows: the next opens at 900 on the 1.5 s period.
+    EXPECT_FLOAT_EQ(r.windowStart, 900.0f);
+    PartDefTable[def].lastUse = 899.5f;
+    Parts_Update(0.05f);
+    EXPECT_NEAR(g_partSystem.clock, 100.03f, 1e-3f);
+    // Moved back by 800 s, then opened on time by the spawner update.
+    EXPECT_NEAR(r.windowStart, 100.0f, 1e-3f);
+    EXPECT_NEAR(r.windowEnd, 100.5f, 1e-3f);
+    EXPECT_LE(PartDefTable[def].lastUse, 100.03f);
+    // The schedule goes on: the row keeps emitting on the new clock.
+    const int32_t before = Parts_Counts.made;
+    Run(3.0f);
+    EXPECT_GT(Parts_Counts.made, before);
+}
+
+TEST_F(FlyingPartsTest, ADebrisSpawnerOfOneBurstEmitsOneWindowAndFreesItsRow) {
+    const int32_t def = Def(10.0f, 0.5f, 1.0f);
+    const QoVec at = {1.0f, 2.0f, 3.0f};
+    const int32_t row = Parts_SpawnDebris(def, &at, 1);
+    ASSERT_NE(row, -1);
+    Run(0.45f);
+    EXPECT_EQ(Parts_CountSpawners(), 1);
+    // The row goes when its next window would open (after the 1 s gap).
+    Run(0.9f);
+    EXPECT_EQ(Parts_CountSpawners(), 1);
+    Run(0.3f);
+    EXPECT_EQ(Parts_CountSpawners(), 0);
+    // Half a second at 10 a second.
+    EXPECT_GE(Parts_Counts.made, 5);
+    EXPECT_LE(Parts_Counts.made, 6);
+    const FlyingPart& p = FlyingParts_Pool[0];
+    EXPECT_FLOAT_EQ(p.start.x, 1.0f);
+    EXPECT_FLOAT_EQ(p.start.z, 3.0f);
+    const int32_t made = Parts_Counts.made;
+    Run(2.0f);
+    EXPECT_EQ(Parts_Counts.made, made);
+    // A deactivated set's rows stay but do not run.
+    Parts_CreateSpawner(def, &at.x);
+    Parts_DeactivateSet(1);
+    Run(2.0f);
+    EXPECT_EQ(Parts_Counts.made, made);
+    EXPECT_EQ(Parts_CountSpawners(), 1);
+}
+
+TEST_F(FlyingPartsTest, ADistanceTriggeredSpawnerFiresOnceEachTimeTheCameraComesNear) {
+    const int32_t def = Def(10.0f, 0.5f, 1.0f);
+    PartDefTable[def].flags = 0x400000;
+    PartDefTable[def].triggerDistance = 5.0f;
+    const QoVec at = {0.0f, 0.0f, 0.0f}, far = {100.0f, 0.0f, 0.0f}, near = {2.0f, 0.0f, 0.0f};
+    Particles_SetCameraPoint(&far);
+    ASSERT_NE(Parts_CreateSpawner(def, &at.x), -1);
+    Run(2.0f);
+    EXPECT_EQ(Parts_Counts.made, 0);
+    // Near: one window of half a second, then silence while it stays near.
+    Particles_SetCameraPoint(&near);
+    Run(3.0f);
+    const int32_t once = Parts_Counts.made;
+    EXPECT_GE(once, 5);
+    EXPECT_LE(once, 6);
+    // Away and back: one more window.
+    Particles_SetCameraPoint(&far);
+    Run(1.0f);
+    EXPECT_EQ(Parts_Counts.made, once);
+    Particles_SetCameraPoint(&near);
+    Run(3.0f);
+    EXPECT_GE(Parts_Counts.made, 2 * once - 1);
+    EXPECT_LE(Parts_Counts.made, 2 * once + 1);
+}
+
+TEST_F(FlyingPartsTest, ASwitchSetToThreeFiresOneWindowAndIsResetToZero) {
+    const int32_t def = Def(10.0f, 0.5f, 1.0f);
+    const QoVec at = {0.0f, 0.0f, 0.0f};
+    const int32_t row = Parts_CreateSpawner(def, &at.x);
+    ASSERT_NE(row, -1);
+    PartSpawnerRows[row].switchMode = 1;
+    PartSpawnerRows[row].switchIndex = 7;
+    Run(2.0f);  // switch 0: off
+    EXPECT_EQ(Parts_Counts.made, 0);
+    g_particleSwitches[7] = 3;
+    Parts_Update(0.05f);
+    EXPECT_EQ(g_particleSwitches[7], 0);
+    Run(3.0f);
+    EXPECT_GE(Parts_Counts.made, 5);
+    EXPECT_LE(Parts_Counts.made, 6);
+    EXPECT_EQ(PartSpawnerRows[row].state, kPartSpawnerOff);
+}
+
+TEST_F(FlyingPartsTest, EmittingFromADefinitionWithoutASpawner) {
+    const int32_t def = Def(10.0f, 0.5f, 1.0f);
+    const QoVec at = {0.0f, 1.0f, 0.0f};
+    QoMtx sideways;
+    QoMtxSetIdentity(&sideways);
+    QoMtxSetRotZ(&sideways, 0x4000);                     // the up axis turned onto -x
+    sideways.m[3][0] = 50.0f;                            // a translation is ignored
+    Parts_EmitFromDef(def, &at, 0.0f, 0.5f, &sideways);  // the definition's rate
+    EXPECT_EQ(Parts_CountLive(), 5);
+    const FlyingPart& p = FlyingParts_Pool[0];
+    EXPECT_FLOAT_EQ(p.start.x, 0.0f);
+    EXPECT_NEAR(p.velocity.x, sideways.m[1][0], 1e-6f);
+    EXPECT_NEAR(p.velocity.y, sideways.m[1][1], 1e-6f);
+    // At most 99 at a time; nothing for an empty definition or a bad rate.
+    Parts_EmitFromDef(def, &at, 1000.0f, 1.0f, nullptr);
+    EXPECT_EQ(Parts_CountLive(), 5 + 99);
+    Parts_EmitFromDef(-1, &at, 10.0f, 1.0f, nullptr);
+    Parts_EmitFromDef(5, &at, 10.0f, 1.0f, nullptr);
+    PartDefTable[def].emissionRate = 0.0f;
+    Parts_EmitFromDef(def, &at, -1.0f, 1.0f, nullptr);
+    EXPECT_EQ(Parts_CountLive(), 5 + 99);
+}
+
+}  // namespace
