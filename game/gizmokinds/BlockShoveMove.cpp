@@ -430,6 +430,9 @@ void ShoveMove_bookkeeping(GizmoPushblock* b) {
             b->restFloorTypes[i] = b->cornerFloorTypes[i];
         b->restPosition = ShoveMove_at(b);
     }
+    if (f & (kPushSettingPushed | kPushSettingFalling | kPushSettingCoasting |
+             kPushSettingRefreshEdges))
+        PushBlocks_RefreshEdges(b);
     if ((f & kPushSettingWasPushed) && !(f & kPushSettingPushed))
         ShoveMove_record(b, "rest");
     f = (f & ~(kPushSettingWasPushed | kPushSettingFell)) |

@@ -4,8 +4,8 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
 #include "game/characters/CharLeapCommon.h"
-#include "game/characters/CharResetSeams.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/BlockShove.h"
@@ -33,6 +33,7 @@ constexpr uint32_t kPushStatesKeepsFacing = 0x40000;  // of the character flags
 constexpr uint32_t kPushStatesJumpedOff = 0x400000;   // of the first movement flag word
 constexpr uint8_t kPushStatesAIPushing = 7;
 constexpr int8_t kPushStatesJumpKindWall = 9;
+constexpr float kPushStatesCameraBlend = 0.5f;
 
 int32_t PushStates_ctx(const char* name) {
     const int32_t id = CharContext_FindByName(name);
@@ -57,12 +58,6 @@ int32_t PushStates_contactSurface(const GameObject* c) {
 
 bool PushStates_onGround(const GameObject* c, float tolerance) {
     return c->onGround || Char_NearGround(c, tolerance);
-}
-
-void PushStates_leave(GameObject* c) {
-    PushStates_End(c);
-    leap::Leave(c);
-    c->pushPressure = 0.0f;
 }
 
 }  // namespace
@@ -185,7 +180,7 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
         if (pushing && !PushStates_in(c, CharContextId_BuilderPushWall))
             c->pushYaw = wall;
         if (c->pushPressure <= 0.0f)
-            PushStates_leave(c);
+            PushStates_End(c);
         else if (PushStates_in(c, CharContextId_WallShuffle))
             c->shuffleYaw = uint16_t(AngleLerp16(c->shuffleYaw, 0x8000, 12.5f));
     } else if (!family && player && PushStates_onGround(c, tolerance) &&
@@ -226,4 +221,13 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
         if (pushing)
             c->pushYaw = wall;
     }
+}
+
+void PushStates_End(GameObject* c) {
+    if (!c || c->ctx.contextId < 0 || !(leap::RowFlags(c) & kPushStatesFamily))
+        return;
+    if (PushStates_in(c, CharContextId_PushObstacle))
+        GameCam_BlendFromCurrent(nullptr, kPushStatesCameraBlend, 0.0f, 0);
+    leap::Leave(c);
+    c->pushPressure = 0.0f;
 }

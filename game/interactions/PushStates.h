@@ -38,3 +38,9 @@ int32_t PushStates_FaceWall(GameObject* character);
 // high enough, and the plain push going on only while a push block takes it.
 // `needsPushAnim`: the model must have the "push" anim to start.
 void PushStates_Update(GameObject* character, int32_t needsPushAnim);
+
+// Takes the character out of a push-family state ("Push", "PushSpinner",
+// "PushObstacle", "WallShuffle", "WallJumpWait", "BuilderPushWall"): the
+// camera blends back over 0.5 s from "PushObstacle", the state is cleared and
+// the push pressure zeroed. Nothing in any other state.
+void PushStates_End(GameObject* character);

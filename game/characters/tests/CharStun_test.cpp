@@ -493,7 +493,7 @@ TEST_F(CharStunTest, KnockOutRefusals) {
         EXPECT_EQ(ch.ctx.contextId, k.knockedOut ? int16_t(CharContextId_Deactivated) : before);
         // Only "Buck" and those knocked out are let go of their gizmos.
         const bool released = k.knockedOut || before == CharContextId_Buck;
-        EXPECT_EQ(QoSeamCalls("PushStates_End"), released ? 1 : 0);
+        EXPECT_EQ(QoSeamCalls("Whip_ReleaseCharacter"), released ? 1 : 0);
     }
     Model({{kAnimIdle, 9, 0.0f}});
     ch.ctx.contextId = -1;

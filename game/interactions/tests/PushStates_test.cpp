@@ -143,3 +143,36 @@ TEST_F(PushUpdateTest, NoPressureBuildsInTheAirOrWithoutAPlayerSlot) {
     EXPECT_EQ(ch.pushPressure, 0.0f);
     PushStates_Update(nullptr, 0);
 }
+
+// Leaving takes a character out of any push-family state with its pressure,
+// blends the camera back from an obstacle push, and leaves every other
+// state alone.
+TEST_F(PushUpdateTest, LeavingEndsOnlyThePushFamily) {
+    const struct {
+        const char* what;
+        int32_t state;
+        bool leaves;
+        bool blends;
+    } cases[] = {
+        {"plain push", CharContextId_Push, true, false},
+        {"obstacle push", CharContextId_PushObstacle, true, true},
+        {"builder wall", CharContextId_BuilderPushWall, true, false},
+        {"jump", CharContextId_Jump, false, false},
+        {"no state", -1, false, false},
+    };
+    const GameCamera saved = GameCam_Main;
+    GameCam_Main.mode = decltype(GameCam_Main.mode)(1);  // a camera that blends
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.state == -1 || c.state >= 0) << "the state table has the row";
+        ch.ctx.contextId = int16_t(c.state);
+        ch.pushPressure = 0.3f;
+        GameCam_Main.blendDuration = 0.0f;
+        PushStates_End(&ch);
+        EXPECT_EQ(ch.ctx.contextId, c.leaves ? -1 : c.state);
+        EXPECT_EQ(ch.pushPressure, c.leaves ? 0.0f : 0.3f);
+        EXPECT_EQ(GameCam_Main.blendDuration, c.blends ? 0.5f : 0.0f);
+    }
+    GameCam_Main = saved;
+    PushStates_End(nullptr);
+}
