@@ -515,7 +515,10 @@ void GizmoPushblock::UpdatePlacement() {
     ShoveMove_placeSpecial(special, position);
 }
 
-void GizmoPushblock::EndGlide(int32_t point) { GizmoPushblock_CompleteTarget(this, point); }
+void GizmoPushblock::EndGlide(int32_t point) {
+    GizmoPushblock_CompleteTarget(this, point);
+    ShoveMove_record(this, "click");
+}
 
 void GizmoPushblock::Move(WorldInfo*, const QoVec& move) {
     const QoVec at = ShoveMove_at(this);
