@@ -1,15 +1,21 @@
 #include "game/interactions/PushStates.h"
 
+#include "game/ai/GameHints.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharSight.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/BlockShove.h"
+#include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmos/GizFind.h"
+#include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
+#include "game/interactions/Rumble.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
@@ -34,6 +40,14 @@ constexpr uint32_t kPushStatesJumpedOff = 0x400000;   // of the first movement f
 constexpr uint8_t kPushStatesAIPushing = 7;
 constexpr int8_t kPushStatesJumpKindWall = 9;
 constexpr float kPushStatesCameraBlend = 0.5f;
+constexpr float kPushStatesIdleCountdown = 0.75f;
+constexpr int32_t kPushStatesObstacleSurfaceA = 30;
+constexpr int32_t kPushStatesObstacleSurfaceB = 31;
+constexpr uint32_t kPushStatesHeavy = 0x4;        // of the obstacle's flags
+constexpr uint32_t kPushStatesStrong = 0x800000;  // of the type's ability word
+constexpr int32_t kPushStatesPushAngle = 12743;   // 70 degrees
+constexpr uint32_t kPushStatesMayPush = 0x1;
+constexpr uint32_t kPushStatesMayPull = 0x2;
 
 int32_t PushStates_ctx(const char* name) {
     const int32_t id = CharContext_FindByName(name);
@@ -60,7 +74,126 @@ bool PushStates_onGround(const GameObject* c, float tolerance) {
     return c->onGround || Char_NearGround(c, tolerance);
 }
 
+bool PushStates_obstacleSurface(int32_t surface) {
+    return surface == kPushStatesObstacleSurfaceA || surface == kPushStatesObstacleSurfaceB;
+}
+
+bool PushStates_heavy(const GizmoObstacle* o) { return (o->obstacleFlags & kPushStatesHeavy) != 0; }
+
+void PushStates_blend() { GameCam_BlendFromCurrent(nullptr, kPushStatesCameraBlend, 0.0f, 0); }
+
+void PushStates_enterObstacle(GameObject* c, GizmoObstacle* o, int32_t surface, bool pushing,
+                              uint16_t wall) {
+    leap::Enter(c, CharContextId_PushObstacle);
+    c->ctx.ctxObject = o;
+    Hint_Show(HintId_PushObstacle);
+    c->ctx.ctxCountdown = kPushStatesIdleCountdown;
+    c->ctx.ctxTimer = 0.0f;
+    c->ctx.ctxByte3 = uint8_t(surface < 0 ? 0 : surface);
+    if (pushing)
+        c->pushYaw = wall;
+    PushStates_blend();
+    Char_RaiseAlert(c, &c->pos, 0);
+}
+
+// One frame of "PushObstacle": push, pull or idle against the obstacle, or
+// the failing shove at one the character may not move.
+void PushStates_obstacleFrame(GameObject* c, bool player, float dt) {
+    auto* o = static_cast<GizmoObstacle*>(c->ctx.ctxObject);
+    c->ctx.ctxTimer += dt;
+    if (player && (leap::Pressed(c) & kPadInputJump)) {
+        Char_ForceJump(c, 0, 0);
+        c->moveFlags1 |= kPushStatesJumpedOff;
+        c->pushPressure = 0.0f;
+        PushStates_blend();
+        return;
+    }
+    int32_t m = 0;
+    if (o && PushStates_ObstacleUsable(c, o, &m)) {
+        c->ctx.ctxAnim = int16_t(leap::Anim("superpush_idle"));
+        int32_t speed = 0;
+        const int32_t surface = c->ctx.ctxByte3;
+        if (leap::StickPushed(c) && PushStates_obstacleSurface(surface)) {
+            const int32_t stick = ControlAngleToWorldYaw(c, c->input);
+            const int32_t diff = AngleDiff16(stick, c->pushYaw);
+            const int32_t d = diff < 0 ? -diff : diff;
+            if (d < kPushStatesPushAngle && (m & kPushStatesMayPush)) {
+                const bool strong = (m & kPushStatesMayPull) && leap::Has(c, "superpush_push");
+                c->ctx.ctxAnim = int16_t(leap::Anim(strong ? "superpush_push" : "push"));
+                speed = surface == kPushStatesObstacleSurfaceA ? 1 : -1;
+            } else if (d > kPushStatesWallAngle && (m & kPushStatesMayPull)) {
+                c->ctx.ctxAnim = int16_t(leap::Anim("superpush_pull"));
+                speed = surface == kPushStatesObstacleSurfaceB ? 1 : -1;
+            }
+        } else if (!leap::StickPushed(c) && (leap::Held(c) & kPadInputAction) &&
+                   (m & kPushStatesMayPush)) {
+            c->ctx.ctxAnim = int16_t(leap::Anim("superpush_pull"));
+            speed = 1;
+        }
+        static const int32_t help = PushStates_ctx("PushObstHelp");
+        // The anim stays "superpush_idle" unless a push or a pull was chosen.
+        const bool idle = speed == 0;
+        if (!(PushStates_heavy(o) && help >= 0) && idle) {
+            if (leap::Has(c, "superpush_idle"))
+                c->ctx.ctxCountdown -= dt;
+            if (!leap::Has(c, "superpush_idle") || c->ctx.ctxCountdown <= 0.0f) {
+                PushStates_blend();
+                leap::Leave(c);
+                return;
+            }
+        }
+        if (speed != 0) {
+            c->ctx.ctxCountdown = kPushStatesIdleCountdown;
+            o->ScriptSetSpeed(c, float(speed));
+            if ((speed > 0 && o->AtEnd()) || (speed < 0 && o->AtStart())) {
+                float distSq = 0.0f;
+                GizmoObstacle* next = GizmoObstacles_FindNearestOfKind(&c->pos, 1, &distSq, 7);
+                if (next && next != o && distSq < 6.25f) {
+                    c->ctx.ctxObject = next;
+                    PushStates_blend();
+                    Char_RaiseAlert(c, &c->pos, 0);
+                }
+            }
+        }
+        return;
+    }
+    // Refused: the failing shove, then the hint once it has played.
+    c->ctx.ctxAnim = int16_t(leap::Anim("superpush_fail"));
+    c->ctx.ctxCountdown -= dt;
+    if (c->ctx.ctxTimer > leap::AnimLength(c, c->ctx.ctxAnim)) {
+        Hint_Show(HintId_PushObstacle);
+        PushStates_blend();
+        leap::Leave(c);
+    }
+}
+
 }  // namespace
+
+int32_t PushStates_GamePushCheck(GameObject* c, GizmoObstacle* o) {
+    if (!c || !o)
+        return 0;
+    if (!PushStates_heavy(o))
+        return 1;
+    return leap::Ability(c, kPushStatesStrong) ? 3 : 0;
+}
+
+constinit PushStatesCheckFn PushStates_PushCheck = PushStates_GamePushCheck;
+
+bool PushStates_ObstacleUsable(GameObject* c, GizmoObstacle* o, int32_t* flags) {
+    if (!c || !o)
+        return false;
+    int32_t m = kPushStatesMayPush;
+    if (PushStates_PushCheck) {
+        m = PushStates_PushCheck(c, o);
+        if (m == 0)
+            return false;
+    }
+    if (flags)
+        *flags = m;
+    if (o->GetOutput(0, 1) && o->obstMode == 0)
+        return false;
+    return true;
+}
 
 int32_t PushStates_Control(GameObject* ch, uint16_t, PadInput*, float, float*) {
     if (!ch)
@@ -189,14 +322,24 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
         if (pushing && c->pushPressure > 0.0f && c->pushPressure < kPushStatesPressureStart &&
             ((surfaceFlags & kPushStatesSurfaceAnyAngle) || PushStates_in(c, help)))
             c->pushPressure = kPushStatesPressureStart;
-        if (c->pushPressure >= kPushStatesPressureStart && GameVariant != kGameVariantFenn &&
-            CharContextId_Push >= 0)
-            leap::Enter(c, CharContextId_Push);
+        if (c->pushPressure >= kPushStatesPressureStart) {
+            if (PushStates_obstacleSurface(surface)) {
+                GizmoObstacle* o =
+                    CharContextId_PushObstacle >= 0 ? GizmoObstacles_FindPushable(c, 1) : nullptr;
+                if (o && (!PushStates_heavy(o) || !player || PushStates_in(c, help)))
+                    PushStates_enterObstacle(c, o, surface, pushing, wall);
+            } else if (GameVariant != kGameVariantFenn && CharContextId_Push >= 0) {
+                leap::Enter(c, CharContextId_Push);
+            }
+        }
         if (c->ctx.contextId >= 0) {
             c->ctx.ctxAnim = int16_t(leap::Anim("push"));
             PushStates_FaceWall(c);
         }
     }
+
+    if (PushStates_in(c, CharContextId_PushObstacle))
+        PushStates_obstacleFrame(c, player, dt);
 
     // The plain push goes on while a push block takes it.
     if (PushStates_in(c, CharContextId_Push)) {

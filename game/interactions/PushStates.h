@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class GizmoObstacle;
 struct GameObject;
 struct PadInput;
 
@@ -44,3 +45,16 @@ void PushStates_Update(GameObject* character, int32_t needsPushAnim);
 // camera blends back over 0.5 s from "PushObstacle", the state is cleared and
 // the push pressure zeroed. Nothing in any other state.
 void PushStates_End(GameObject* character);
+
+// Whether the character may move the push obstacle: the push-check hook's
+// answer (when one is installed) into *flags (1 may push, 2 may pull as
+// well; 0 refuses), then an obstacle whose output 0 is on and that does not
+// go back (mode 0) refuses. False for nulls.
+bool PushStates_ObstacleUsable(GameObject* character, GizmoObstacle* obstacle, int32_t* flags);
+// The game's push check: 1 for an obstacle that is not heavy (its flag
+// 0x4), 3 for a heavy one and a strong character (ability 0x800000), else 0.
+int32_t PushStates_GamePushCheck(GameObject* character, GizmoObstacle* obstacle);
+// The push-check hook (the game's own until replaced; null: every obstacle
+// may be pushed).
+using PushStatesCheckFn = int32_t (*)(GameObject* character, GizmoObstacle* obstacle);
+extern PushStatesCheckFn PushStates_PushCheck;

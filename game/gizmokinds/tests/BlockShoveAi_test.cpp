@@ -58,7 +58,9 @@ struct ShoveAiOwner : ConvexNodeOwner {
     void GetPosition(VuVec* out) override { *out = VuVecMake(0.0f, 1.0f, 0.0f); }
     Geom* GetShape() override { return nullptr; }
 };
-ShoveAiOwner g_shoveAiOwner;
+// The fixture's owner while a test runs (an owner tells the AI managers when
+// it goes, so it must not outlive them).
+ShoveAiOwner* g_shoveAiOwner = nullptr;
 
 // A 1 m block standing at the origin on a 20 m square of graph.
 class ShoveAiTest : public ::testing::Test {
@@ -103,10 +105,12 @@ protected:
         block->boundsMin = {-0.5f, 0.0f, -0.5f};
         block->boundsMax = {0.5f, 1.0f, 0.5f};
         savedDraw = GameDraw;
-        NamedSetups_Hooks.model = [](ZuboSpecial*) -> ConvexNodeOwner* { return &g_shoveAiOwner; };
+        g_shoveAiOwner = &owner;
+        NamedSetups_Hooks.model = [](ZuboSpecial*) -> ConvexNodeOwner* { return g_shoveAiOwner; };
     }
     void TearDown() override {
         NamedSetups_Hooks = {};
+        g_shoveAiOwner = nullptr;
         GameDraw = savedDraw;
         block->special = nullptr;
         delete manager;
@@ -141,6 +145,7 @@ protected:
         return n;
     }
 
+    ShoveAiOwner owner;
     TestArenaPool nav{"push block ai navigation", 1 << 21};
     TestArenaPool frame{"push block ai game", 1 << 20};
     MemoryManager* savedListPool = nullptr;
@@ -183,7 +188,7 @@ TEST_F(ShoveAiTest, LinkingLaysSixteenLinksRoundTheBlockThatItsActivityBlocks) {
 
 TEST_F(ShoveAiTest, TheSpecialsCarriedNodeIsMadeAtResetMarkedByEdgesAndFreedOfItsMark) {
     manager->OnSceneReset(&Ai());
-    ConvexDynamicNode* node = Ai().FindNodeByOwner(&g_shoveAiOwner);
+    ConvexDynamicNode* node = Ai().FindNodeByOwner(&owner);
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(static_cast<ConvexNode*>(node)->attributes & kAIAutoCreatedRuntime);
     block->SetActive(1);
