@@ -1,11 +1,14 @@
 #include "game/interactions/PushStates.h"
 
+#include "davade/pc/qoframetime.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "game/ai/GameHints.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharSight.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
@@ -13,12 +16,14 @@
 #include "game/gizmokinds/BlockShove.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmos/GizFind.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
+#include "physics/collision/geom.h"
 
 #include <cmath>
 #include <cstring>
@@ -373,4 +378,135 @@ void PushStates_End(GameObject* c) {
         GameCam_BlendFromCurrent(nullptr, kPushStatesCameraBlend, 0.0f, 0);
     leap::Leave(c);
     c->pushPressure = 0.0f;
+}
+
+// ---- The strong character's help with heavy obstacles -----------------------------
+
+namespace {
+
+constexpr float kPushHelpReach = 0.3f;
+constexpr float kPushHelpNearSq = 5.0625f;  // 2.25 squared
+constexpr float kPushHelpTimer = 0.4f;
+constexpr float kPushHelpTimerAgain = 0.3f;
+constexpr float kPushHelpDuration = 1.0f;
+constexpr float kPushHelpSteer = 5.0f;
+constexpr float kPushHelpPromptSize = 3.5f;
+
+PushHelpRecord* PushHelp_of(const GameObject* c) {
+    return c && c->playerIndex >= 0 && c->playerIndex < kPushHelpPlayers
+               ? &PushStates_Help[c->playerIndex]
+               : nullptr;
+}
+
+// The prompt's fade in its first and last tenth of a second.
+float PushHelp_fade(float timer) {
+    if (timer > kPushHelpTimerAgain)
+        return 1.0f - (timer - kPushHelpTimerAgain) / 0.1f;
+    if (timer >= 0.1f)
+        return 1.0f;
+    return timer / 0.1f;
+}
+
+void PushHelp_prompt(const GameObject* c, const PushHelpRecord& r) {
+    GameMessageRequest m = GameMessageDefaultRequest;
+    m.text = "\xA3";
+    m.position = &r.contactPoint;
+    m.scale = m.endScale = kPushHelpPromptSize;
+    const uint32_t colour = PlayerColours[c->playerIndex];
+    m.red = uint8_t(colour >> 24);
+    m.green = uint8_t(colour >> 16);
+    m.blue = uint8_t(colour >> 8);
+    const float phase = std::fmod(GameTime, 0.5f) / 0.5f;
+    const float alpha = (80.0f + 48.0f * std::sin(6.28318530718f * phase)) * PushHelp_fade(r.timer);
+    m.alpha = uint8_t(std::fmin(255.0f, std::fmax(0.0f, alpha)));
+    m.lifetime = GameFrameTime > 0.0f ? GameFrameTime : 1.0f / 30.0f;
+    m.player = uint8_t(c->playerIndex);
+    GameMessages_Add(&m);
+}
+
+// The ray from the chest along the facing: a heavy obstacle the character may
+// move, close by, sets the prompt going.
+void PushHelp_look(GameObject* c, PushHelpRecord& r) {
+    const float facing = float(c->heading) * (6.28318530718f / 65536.0f);
+    const QoVec start = {c->pos.x, c->pos.y + c->height * 0.5f, c->pos.z};
+    QoVec ray = {std::sin(facing) * kPushHelpReach, 0.0f, std::cos(facing) * kPushHelpReach};
+    if (WorldRayCast(&start, &ray, 0.0f, nullptr, 31, 0xFFFF) == kWorldRayMiss)
+        return;
+    const PholmRayHit* hit = WorldRayCast_GetResult();
+    if (!hit || !PushStates_obstacleSurface(hit->material))
+        return;
+    const QoVec at = {start.x + ray.x, start.y + ray.y, start.z + ray.z};
+    float distSq = 0.0f;
+    GizmoObstacle* o = GizmoObstacles_FindNearestOfKind(&at, 1, &distSq, 7);
+    const GizmoObstacle* last = r.obstacle;
+    r.obstacle = o;
+    if (!o || !PushStates_heavy(o) || !PushStates_ObstacleUsable(c, o, nullptr) ||
+        !(distSq < kPushHelpNearSq))
+        return;
+    r.timer = o == last ? kPushHelpTimerAgain : kPushHelpTimer;
+    r.contactPoint = at;
+    r.hitObject = hit->body ? 1 : 0;
+    if (hit->body) {
+        r.contactNormal = {hit->normal.x, hit->normal.y, hit->normal.z};
+        r.wallYaw = uint16_t(std::lround(std::atan2(hit->normal.x, hit->normal.z) * 10430.378));
+    }
+}
+
+}  // namespace
+
+constinit PushHelpRecord PushStates_Help[kPushHelpPlayers] = {};
+
+int32_t PushStates_UpdateHelp(GameObject* c, PadInput*) {
+    static const int32_t help = PushStates_ctx("PushObstHelp");
+    PushHelpRecord* r = PushHelp_of(c);
+    if (!r || help < 0)
+        return 0;
+    const float dt = GameFrameTime;
+    if (PushStates_in(c, CharContextId_PushObstacle)) {
+        r->timer = 0.0f;
+        return 0;
+    }
+    if (PushStates_in(c, help)) {
+        c->ctx.ctxTimer += dt;
+        if (c->ctx.ctxTimer >= c->ctx.ctxDuration)
+            leap::Leave(c);
+        return 0;
+    }
+    if (!leap::IsPlayer(c) || !leap::Ability(c, kPushStatesStrong) || !Char_InHoldingState(c)) {
+        r->timer = 0.0f;
+        return 0;
+    }
+    if (c->ctx.contextId >= 0 && (leap::RowFlags(c) & kPushStatesFamily)) {
+        r->timer = 0.0f;
+        return 0;
+    }
+    if (r->timer > 0.0f)
+        r->timer = std::fmax(0.0f, r->timer - dt);
+    if (c->onGround && r->timer > 0.0f && (leap::Pressed(c) & kPadInputAction)) {
+        leap::Enter(c, help);
+        c->ctx.ctxTimer = 0.0f;
+        c->ctx.ctxDuration = kPushHelpDuration;
+        c->ctx.ctxAnim = int16_t(leap::Anim("run"));
+        if (!(c->charFlags & kPushStatesKeepsFacing)) {
+            c->heading = uint16_t(r->wallYaw + 0x8000);
+            c->targetHeading = c->heading;
+        }
+        return 1;
+    }
+    if (Players_CountControlled() < 2 || (QoFrameCount & 1u) == uint32_t(c->playerIndex & 1))
+        PushHelp_look(c, *r);
+    if (r->timer > 0.0f)
+        PushHelp_prompt(c, *r);
+    return 0;
+}
+
+int32_t PushStates_HelpControl(GameObject* c, uint16_t, PadInput*, float, float*) {
+    const PushHelpRecord* r = PushHelp_of(c);
+    if (!c)
+        return 0;
+    if (r && r->timer > 0.0f) {
+        c->wantedVel.x = (r->contactPoint.x - c->pos.x) * kPushHelpSteer;
+        c->wantedVel.z = (r->contactPoint.z - c->pos.z) * kPushHelpSteer;
+    }
+    return kCharContextMoved;
 }

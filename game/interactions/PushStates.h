@@ -4,6 +4,8 @@
 // pressure against a wall and enters and leaves the plain push.
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
 
 class GizmoObstacle;
@@ -58,3 +60,32 @@ int32_t PushStates_GamePushCheck(GameObject* character, GizmoObstacle* obstacle)
 // may be pushed).
 using PushStatesCheckFn = int32_t (*)(GameObject* character, GizmoObstacle* obstacle);
 extern PushStatesCheckFn PushStates_PushCheck;
+
+// A strong player's help record (player slots 0 and 1): the prompt's timer,
+// where the ray met the heavy obstacle's surface and its normal, whether it
+// hit a body, the obstacle found there and the wall's yaw.
+struct PushHelpRecord {
+    float timer;
+    QoVec contactPoint;
+    QoVec contactNormal;
+    int32_t hitObject;
+    GizmoObstacle* obstacle;
+    uint16_t wallYaw;
+};
+constexpr int32_t kPushHelpPlayers = 2;
+extern PushHelpRecord PushStates_Help[kPushHelpPlayers];
+
+// The strong player's help with a heavy push obstacle, each frame: a ray
+// from its chest along its facing (0.3) that meets an obstacle surface near
+// a heavy push obstacle it may move shows the action-button prompt there for
+// 0.4 s (0.3 for the same obstacle again); pressing action on the ground
+// while it shows starts "PushObstHelp" (1 s, the "run" anim, facing the
+// wall): 1 then. "PushObstHelp" counts its time out; "PushObstacle" and the
+// push family clear the prompt. 0 otherwise, and for characters without
+// player slot 0 or 1.
+int32_t PushStates_UpdateHelp(GameObject* character, PadInput* pad);
+// The control handler of "PushObstHelp": while the prompt runs, the wanted
+// velocity (x, z) steers at 5 x the way to the contact point.
+// kCharContextMoved; 0 for a null character.
+int32_t PushStates_HelpControl(GameObject* character, uint16_t stickYaw, PadInput* pad, float speed,
+                               float* rates);

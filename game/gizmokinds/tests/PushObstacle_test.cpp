@@ -12,6 +12,7 @@
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/characters/tests/charplacement_fixture.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/tests/obstacle_world.h"
@@ -131,4 +132,64 @@ TEST_F(PushObstacleTest, ARefusedObstacleEndsThePushOnceTheFailureHasPlayed) {
     // No model, no failing anim: its length is 0 and the push ends at once.
     PushStates_Update(&ch, 0);
     EXPECT_EQ(ch.ctx.contextId, -1);
+}
+
+// A strong player's prompt at a heavy obstacle: the action button on the
+// ground while it shows starts the run-up, which steers to the contact point,
+// faces the wall and ends after a second.
+TEST_F(PushObstacleTest, AStrongPlayersPromptStartsTheRunUpToAHeavyObstacle) {
+    CharPlacementTypeFixture strong;
+    strong.data.abilities = leap::kAbilitySuperStrength;
+    ch.type = &strong.type;
+    const int32_t help = CharContext_FindByName("PushObstHelp");
+    ASSERT_GE(help, 0);
+    PushHelpRecord& r = PushStates_Help[0];
+    r = {};
+    r.timer = 0.4f;
+    r.contactPoint = {0.2f, 1.0f, -0.4f};
+    r.wallYaw = 0x1000;
+    // No press yet: the prompt only runs down (no physics world: no ray hit).
+    EXPECT_EQ(PushStates_UpdateHelp(&ch, &pad), 0);
+    EXPECT_NEAR(r.timer, 0.4f - 1.0f / 30.0f, 1e-5f);
+    pad.pressed = kPadInputAction;
+    EXPECT_EQ(PushStates_UpdateHelp(&ch, &pad), 1);
+    ASSERT_EQ(ch.ctx.contextId, help);
+    EXPECT_EQ(ch.heading, 0x9000) << "facing into the wall";
+    EXPECT_FLOAT_EQ(ch.ctx.ctxDuration, 1.0f);
+    EXPECT_EQ(PushStates_HelpControl(&ch, 0, &pad, 1.0f, nullptr), kCharContextMoved);
+    EXPECT_FLOAT_EQ(ch.wantedVel.x, 1.0f);
+    EXPECT_FLOAT_EQ(ch.wantedVel.z, -2.0f);
+    // A second later the run-up is over.
+    pad.pressed = 0;
+    for (int32_t i = 0; i < 31 && ch.ctx.contextId == help; ++i)
+        PushStates_UpdateHelp(&ch, &pad);
+    EXPECT_EQ(ch.ctx.contextId, -1);
+    EXPECT_EQ(PushStates_HelpControl(nullptr, 0, nullptr, 0.0f, nullptr), 0);
+}
+
+TEST_F(PushObstacleTest, OnlyAStrongPlayerOutsideThePushesGetsThePrompt) {
+    CharPlacementTypeFixture plain;
+    ch.type = &plain.type;
+    PushHelpRecord& r = PushStates_Help[0];
+    const struct {
+        const char* what;
+        bool strong;
+        int32_t state;
+    } cases[] = {
+        {"not strong", false, -1},
+        {"pushing an obstacle", true, CharContextId_PushObstacle},
+        {"pushing a block", true, CharContextId_Push},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plain.data.abilities = c.strong ? leap::kAbilitySuperStrength : 0u;
+        ch.ctx.contextId = int16_t(c.state);
+        r.timer = 0.4f;
+        pad.pressed = kPadInputAction;
+        EXPECT_EQ(PushStates_UpdateHelp(&ch, &pad), 0);
+        EXPECT_EQ(r.timer, 0.0f);
+        EXPECT_EQ(ch.ctx.contextId, c.state);
+    }
+    ch.playerIndex = 2;
+    EXPECT_EQ(PushStates_UpdateHelp(&ch, &pad), 0) << "slots 0 and 1 only";
 }
