@@ -3,6 +3,7 @@
 #include "davade/pc/qoframetime.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/ai/GameHints.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
@@ -328,7 +329,14 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
             ((surfaceFlags & kPushStatesSurfaceAnyAngle) || PushStates_in(c, help)))
             c->pushPressure = kPushStatesPressureStart;
         if (c->pushPressure >= kPushStatesPressureStart) {
-            if (PushStates_obstacleSurface(surface)) {
+            if (PushStates_obstacleSurface(surface) && CharContextId_BuilderPushWall >= 0 &&
+                Builder_LevelAllowsBuilder(nullptr)) {
+                // A builder level's obstacle surfaces are the build area's
+                // walls: one player at a time; the walls come with the
+                // build area, and none stands here to be pushed.
+                if (BuilderWall_AnyPlayerPushing())
+                    c->pushPressure = 0.0f;
+            } else if (PushStates_obstacleSurface(surface)) {
                 GizmoObstacle* o =
                     CharContextId_PushObstacle >= 0 ? GizmoObstacles_FindPushable(c, 1) : nullptr;
                 if (o && (!PushStates_heavy(o) || !player || PushStates_in(c, help)))
@@ -509,4 +517,13 @@ int32_t PushStates_HelpControl(GameObject* c, uint16_t, PadInput*, float, float*
         c->wantedVel.z = (r->contactPoint.z - c->pos.z) * kPushHelpSteer;
     }
     return kCharContextMoved;
+}
+
+bool BuilderWall_AnyPlayerPushing() {
+    if (CharContextId_BuilderPushWall < 0)
+        return false;
+    for (GameObject* p : PlayerCharacters)
+        if (p && leap::IsPlayer(p) && PushStates_in(p, CharContextId_BuilderPushWall))
+            return true;
+    return false;
 }

@@ -89,3 +89,7 @@ int32_t PushStates_UpdateHelp(GameObject* character, PadInput* pad);
 // kCharContextMoved; 0 for a null character.
 int32_t PushStates_HelpControl(GameObject* character, uint16_t stickYaw, PadInput* pad, float speed,
                                float* rates);
+
+// Whether a player-controlled character of the player list is in
+// "BuilderPushWall" (one player pushes a build-area wall at a time).
+bool BuilderWall_AnyPlayerPushing();

@@ -4,6 +4,7 @@
 
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
@@ -175,4 +176,22 @@ TEST_F(PushUpdateTest, LeavingEndsOnlyThePushFamily) {
     }
     GameCam_Main = saved;
     PushStates_End(nullptr);
+}
+
+// One player at a time pushes a build-area wall: only a player-controlled
+// character of the player list in "BuilderPushWall" counts.
+TEST_F(PushUpdateTest, ABuilderWallIsPushedByOnePlayerAtATime) {
+    ASSERT_GE(CharContextId_BuilderPushWall, 0);
+    GameObject* const saved = PlayerCharacters[1];
+    EXPECT_FALSE(BuilderWall_AnyPlayerPushing());
+    GameObject other{};
+    other.charFlags = kCharFlagInUse | kCharFlagActive;
+    other.ctx.contextId = int16_t(CharContextId_BuilderPushWall);
+    PlayerCharacters[1] = &other;
+    EXPECT_FALSE(BuilderWall_AnyPlayerPushing()) << "not player-controlled";
+    other.charFlags |= kCharFlagPlayerControlled;
+    EXPECT_TRUE(BuilderWall_AnyPlayerPushing());
+    other.ctx.contextId = int16_t(CharContextId_Push);
+    EXPECT_FALSE(BuilderWall_AnyPlayerPushing());
+    PlayerCharacters[1] = saved;
 }
