@@ -519,6 +519,8 @@ int32_t PushStates_HelpControl(GameObject* c, uint16_t, PadInput*, float, float*
     return kCharContextMoved;
 }
 
+void Char_StopPushing(GameObject* c) { PushStates_End(c); }
+
 bool BuilderWall_AnyPlayerPushing() {
     if (CharContextId_BuilderPushWall < 0)
         return false;

@@ -47,6 +47,8 @@ void PushStates_Update(GameObject* character, int32_t needsPushAnim);
 // camera blends back over 0.5 s from "PushObstacle", the state is cleared and
 // the push pressure zeroed. Nothing in any other state.
 void PushStates_End(GameObject* character);
+// The character stops pushing (a death or a fatal hit): PushStates_End.
+void Char_StopPushing(GameObject* character);
 
 // Whether the character may move the push obstacle: the push-check hook's
 // answer (when one is installed) into *flags (1 may push, 2 may pull as
