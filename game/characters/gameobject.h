@@ -1358,11 +1358,13 @@ struct alignas(16) GameObject {
     uint8_t ladderForced;
     // Pushing (game/interactions/PushStates.h): the push pressure and the
     // time against a wall (seconds), the wanted push yaw and the wall
-    // shuffle's yaw offset.
+    // shuffle's yaw offset; the level spline an obstacle push runs along
+    // this frame (a LevelSpline, null none).
     float pushPressure;
     float wallTime;
     uint16_t pushYaw;
     uint16_t shuffleYaw;
+    const void* guideSpline;
 };
 
 // GameObject::scheduleFlags.

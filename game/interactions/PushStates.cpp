@@ -7,6 +7,7 @@
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
+#include "game/characters/CharHelpers.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/PlayerSlots.h"
@@ -19,6 +20,7 @@
 #include "game/gizmos/GizFind.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
+#include "game/hud/LevelSplineSeams.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/levels/surfacetypes.h"
@@ -54,6 +56,9 @@ constexpr uint32_t kPushStatesStrong = 0x800000;  // of the type's ability word
 constexpr int32_t kPushStatesPushAngle = 12743;   // 70 degrees
 constexpr uint32_t kPushStatesMayPush = 0x1;
 constexpr uint32_t kPushStatesMayPull = 0x2;
+constexpr int32_t kPushStatesGuideType = 3;  // "pushobstacle_krolin"
+constexpr float kPushStatesGuideReach = 0.2f;
+constexpr float kPushStatesGuidePull = 10.0f;
 
 int32_t PushStates_ctx(const char* name) {
     const int32_t id = CharContext_FindByName(name);
@@ -116,6 +121,10 @@ void PushStates_obstacleFrame(GameObject* c, bool player, float dt) {
     }
     int32_t m = 0;
     if (o && PushStates_ObstacleUsable(c, o, &m)) {
+        float guideDistance = 0.0f;
+        const LevelSpline* guide = Level_FindNearestSpline(WorldInfo_Current, &c->pos,
+                                                           &guideDistance, 0, kPushStatesGuideType);
+        c->guideSpline = guide && guideDistance < kPushStatesGuideReach ? guide : nullptr;
         c->ctx.ctxAnim = int16_t(leap::Anim("superpush_idle"));
         int32_t speed = 0;
         const int32_t surface = c->ctx.ctxByte3;
@@ -136,6 +145,10 @@ void PushStates_obstacleFrame(GameObject* c, bool player, float dt) {
             c->ctx.ctxAnim = int16_t(leap::Anim("superpush_pull"));
             speed = 1;
         }
+        QoPad* rumble = Char_RumblePad(c);
+        if (speed == 0 && leap::StickPushed(c) && c->ctx.ctxTimer < 1.0f &&
+            RandomEventCount(5.0f, dt) > 0)
+            Rumble_PadForTicks(rumble, 2);
         static const int32_t help = PushStates_ctx("PushObstHelp");
         // The anim stays "superpush_idle" unless a push or a pull was chosen.
         const bool idle = speed == 0;
@@ -158,7 +171,11 @@ void PushStates_obstacleFrame(GameObject* c, bool player, float dt) {
                     c->ctx.ctxObject = next;
                     PushStates_blend();
                     Char_RaiseAlert(c, &c->pos, 0);
+                } else if (RandomEventCount(3.0f, dt) > 0) {
+                    Rumble_PadForTicks(rumble, 1);
                 }
+            } else if (RandomEventCount(5.0f, dt) > 0) {
+                Rumble_PadForTicks(rumble, 2);
             }
         }
         return;
@@ -211,6 +228,27 @@ int32_t PushStates_Control(GameObject* ch, uint16_t, PadInput*, float, float*) {
     ch->wantedVel.z = z;
     ch->vel.x = x;
     ch->vel.z = z;
+    // Along an obstacle's guide line: pulled onto its nearest point, never
+    // past it in a frame.
+    if (const auto* guide = static_cast<const LevelSpline*>(ch->guideSpline);
+        guide && guide->type == kPushStatesGuideType) {
+        QoVec n = {};
+        if (Spline_NearestPoint(guide, &ch->pos, &n) < 1e9f) {
+            float dx = (n.x - ch->pos.x) * kPushStatesGuidePull;
+            float dz = (n.z - ch->pos.z) * kPushStatesGuidePull;
+            const float gap = std::sqrt((n.x - ch->pos.x) * (n.x - ch->pos.x) +
+                                        (n.z - ch->pos.z) * (n.z - ch->pos.z));
+            const float size = std::sqrt(dx * dx + dz * dz);
+            const float dt = GameFrameTime;
+            if (size > 0.0f && gap < dt * size) {
+                dx *= gap / size;
+                dz *= gap / size;
+            }
+            ch->wantedVel.x += dx;
+            ch->wantedVel.z += dz;
+        }
+    }
+    ch->guideSpline = nullptr;
     return kCharContextMoved;
 }
 

@@ -9,6 +9,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
+#include "game/hud/LevelSplineSeams.h"
 
 #include <cstring>
 
@@ -194,4 +195,28 @@ TEST_F(PushUpdateTest, ABuilderWallIsPushedByOnePlayerAtATime) {
     other.ctx.contextId = int16_t(CharContextId_Push);
     EXPECT_FALSE(BuilderWall_AnyPlayerPushing());
     PlayerCharacters[1] = saved;
+}
+
+// A guide line of the push-obstacle type pulls the pushing character onto
+// its nearest point at 10 times the gap, never past it in one frame; the
+// guide is this frame's only.
+TEST(PushStatesTest, TheControlFollowsAnObstaclesGuideLine) {
+    const QoVec line[2] = {{-5.0f, 0.0f, 0.5f}, {5.0f, 0.0f, 0.5f}};
+    const LevelSpline guide = {3, "guide", 2, line};
+    const LevelSpline other = {2, "climb", 2, line};
+    const float savedFrameTime = GameFrameTime;
+    const struct {
+        const LevelSpline* spline;
+        float dt, z;
+    } cases[] = {{&guide, 1.0f / 30.0f, 6.0f}, {&guide, 0.2f, 1.5f}, {&other, 0.2f, 1.0f}};
+    for (const auto& c : cases) {
+        GameObject ch{};
+        GameFrameTime = c.dt;
+        ch.guideSpline = c.spline;
+        EXPECT_EQ(PushStates_Control(&ch, 0, nullptr, 1.0f, nullptr), kCharContextMoved);
+        EXPECT_NEAR(ch.wantedVel.z, c.z, 1e-4f) << c.dt;
+        EXPECT_NEAR(ch.wantedVel.x, 0.0f, 1e-5f);
+        EXPECT_EQ(ch.guideSpline, nullptr);
+    }
+    GameFrameTime = savedFrameTime;
 }
