@@ -455,7 +455,7 @@ float PushHelp_fade(float timer) {
 
 void PushHelp_prompt(const GameObject* c, const PushHelpRecord& r) {
     GameMessageRequest m = GameMessageDefaultRequest;
-    m.text = "\xA3";
+    m.text = "\xC2\xA3";  // the action-button glyph
     m.position = &r.contactPoint;
     m.scale = m.endScale = kPushHelpPromptSize;
     const uint32_t colour = PlayerColours[c->playerIndex];
