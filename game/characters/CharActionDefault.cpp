@@ -171,6 +171,7 @@ void CharDef_worldHooks(GameObject* ch, CharActionPad& in, float dt) {
     if (Push_StartTest(ch))
         in.specialPressed = 0;
     PushStates_Update(ch, 0);
+    PushStates_UpdateHelp(ch, ch->input);
     HighJump_Charge(ch);
     if (!leap::In(ch, CharContextId_RideObject))
         TagSwap_Hook(ch);

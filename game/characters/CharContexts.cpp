@@ -153,7 +153,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"GrabThrow", nullptr, 0x33u, 0x0u},                                         // 109
     {"Explode", nullptr, 0x1000u, 0x0u},                                         // 110
     {"MindControl_Enter", nullptr, 0x84000833u, 0x100u},                         // 111
-    {"PushObstHelp", nullptr, 0x1033u, 0x0u},                                    // 112
+    {"PushObstHelp", PushStates_HelpControl, 0x1033u, 0x0u},                     // 112
     {"Cower", nullptr, 0x33u, 0x0u},                                             // 113
     {"Detonate", nullptr, 0x33u, 0x0u},                                          // 114
     {"ElectricZap", nullptr, 0x33u, 0x200u},                                     // 115

@@ -45,6 +45,7 @@
 #include "game/hud/HudHitSeams.h"
 #include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/CombatSeams.h"
+#include "game/interactions/PushStates.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/leveldata.h"

@@ -41,6 +41,7 @@
 #include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/CombatSeams.h"
 #include "game/interactions/GameSfx.h"
+#include "game/interactions/PushStates.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/CamPaths.h"
 #include "game/levels/GameCamExtras.h"

@@ -24,6 +24,7 @@
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/GameSfx.h"
+#include "game/interactions/PushStates.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelSeams.h"

@@ -36,6 +36,7 @@
 #include "game/gizmokinds/transport/GizmoTeleport.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareDeeds.h"
+#include "game/interactions/PushStates.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelPhysics.h"

@@ -37,7 +37,6 @@ void CharEffectSlot_Delete(void* object) {
 CHARRESETSEAMS_STEP(CharAction_TypeReset2)
 CHARRESETSEAMS_STEP(CharBehaviour_TypeReset)
 CHARRESETSEAMS_STEP(CharAction_SetupStep)
-CHARRESETSEAMS_STEP(PushStates_End)
 CHARRESETSEAMS_STEP(Whip_ReleaseCharacter)
 #undef CHARRESETSEAMS_STEP
 

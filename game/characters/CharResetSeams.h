@@ -33,7 +33,6 @@ extern float CharAction_DefaultReach;
 
 // ---- Anims and releases ----------------------------------------------------------
 // Each lets the character go from what it uses; nothing when it uses none.
-void PushStates_End(GameObject* ch);  // the push family and the wall states
 void Whip_ReleaseCharacter(GameObject* ch);
 
 // ---- Effect slots ------------------------------------------------------------------

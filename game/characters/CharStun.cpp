@@ -13,6 +13,7 @@
 #include "game/characters/WhipTieSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/interactions/CombatSeams.h"
+#include "game/interactions/PushStates.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"

@@ -1363,11 +1363,13 @@ struct alignas(16) GameObject {
     uint8_t ladderForced;
     // Pushing (game/interactions/PushStates.h): the push pressure and the
     // time against a wall (seconds), the wanted push yaw and the wall
-    // shuffle's yaw offset.
+    // shuffle's yaw offset; the level spline an obstacle push runs along
+    // this frame (a LevelSpline, null none).
     float pushPressure;
     float wallTime;
     uint16_t pushYaw;
     uint16_t shuffleYaw;
+    const void* guideSpline;
     // Timed transformations and alter egos (game/interactions/Transformation.h):
     // the mixture that caused the transformation (null none) and the
     // seconds it lasts; where the alter-ego change started (twice), the

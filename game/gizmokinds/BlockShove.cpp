@@ -100,11 +100,6 @@ GizmoBase* GizmoPushblockManager::CreateGizmo(WorldInfo* world, const QoVec* pos
     return block;
 }
 
-void GizmoPushblockManager::OnGizmoDeleted(GizmoBase* gizmo) {
-    if (gizmo && blockCount > 0)
-        --blockCount;
-}
-
 void PushBlocks_ResetProgress(WorldInfo*, void* progress) {
     GizmoProgress_SetLeadingOnes(static_cast<GizmoProgress*>(progress), 2);
 }

@@ -78,6 +78,11 @@ public:
     const char* GetOutputName(int index) override;
     // Shows or hides the special and the attached objects with the block.
     void SetVisible(int on) override;
+    // The active bit (switching on shows the block too); then, with the
+    // level's AI manager, the edges the block owns get the permanent block
+    // (on) or lose it (off), and the node its special carries is marked as
+    // owned (on, when the block owns edges) or unmarked (off).
+    int SetActive(int on) override;
     // The special stands unturned at the gizmo position, which becomes its
     // start position too.
     void UpdatePlacement() override;
@@ -140,8 +145,27 @@ public:
     // A new block: snap radius 0.1, anim flag bit 1, active, no special and
     // no attached objects, initialised and placed; blockCount goes up.
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
-    // blockCount goes down.
+    // The node the block's special carries loses its owned mark; blockCount
+    // goes down.
     void OnGizmoDeleted(GizmoBase* gizmo) override;
+    // Each block's special gets its carried node (made when missing), marked
+    // as made at run time.
+    void OnSceneReset(void* aiManager) override;
+    // From the node under each block (looked for from the AI standard height
+    // above it, 150 down), links towards the ground 1 and 3 block widths
+    // along +x and -x and depths along +z and -z, both ways, with the push
+    // block link kinds, owned by the block.
+    void OnSceneLinked(void* aiManager) override;
+    // Draws the block's special faded (alpha: the colour word's top byte /
+    // 255) at the place and angles: 1; 0 without the special's instance.
+    int PlaceGizmo(GizmoBase* gizmo, const QoVec* position, int angleX, int yaw, int angleZ,
+                   float scale, int colour, int word4, float value) override;
+    // A new block at the place and yaw with every block setting of the
+    // source; a source with a special gets a new special made from it at the
+    // place and yaw for the placement record, its animation held. The
+    // source's push sound is not shared.
+    GizmoBase* CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
+                          uint16_t angleX, uint16_t yaw, uint16_t angleZ, void* placement) override;
     int GetSectionVersion() override { return kPushblockSectionVersion; }
     // The gizmo core's contact callback: hit is the body touched, extra the
     // character in the contact (null none); PushBlocks_OnContact's answer.
@@ -176,6 +200,15 @@ public:
 
     int32_t blockCount = 0;  // the blocks made by CreateGizmo and not yet deleted
 };
+
+// The link kinds of the AI links round a block: [0] from the node under the
+// block out, [1] back onto it (both the jump bit until the game sets them).
+extern uint32_t PushBlocks_LinkKinds[2];
+// The owner word of the AI edges and links a block owns.
+uint32_t PushBlocks_OwnerWord(const GizmoPushblock* block);
+// Every AI link the block owns re-anchors its free end (dynamic links) with
+// the level's AI manager; nothing without one.
+void PushBlocks_RefreshEdges(GizmoPushblock* block);
 
 // The level's set-up of its blocks: each is initialised, its attached
 // offsets, rest position and floor taken from where it stands, and a block

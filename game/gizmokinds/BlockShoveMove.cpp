@@ -430,6 +430,9 @@ void ShoveMove_bookkeeping(GizmoPushblock* b) {
             b->restFloorTypes[i] = b->cornerFloorTypes[i];
         b->restPosition = ShoveMove_at(b);
     }
+    if (f & (kPushSettingPushed | kPushSettingFalling | kPushSettingCoasting |
+             kPushSettingRefreshEdges))
+        PushBlocks_RefreshEdges(b);
     if ((f & kPushSettingWasPushed) && !(f & kPushSettingPushed))
         ShoveMove_record(b, "rest");
     f = (f & ~(kPushSettingWasPushed | kPushSettingFell)) |
@@ -512,7 +515,10 @@ void GizmoPushblock::UpdatePlacement() {
     ShoveMove_placeSpecial(special, position);
 }
 
-void GizmoPushblock::EndGlide(int32_t point) { GizmoPushblock_CompleteTarget(this, point); }
+void GizmoPushblock::EndGlide(int32_t point) {
+    GizmoPushblock_CompleteTarget(this, point);
+    ShoveMove_record(this, "click");
+}
 
 void GizmoPushblock::Move(WorldInfo*, const QoVec& move) {
     const QoVec at = ShoveMove_at(this);

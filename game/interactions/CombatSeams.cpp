@@ -15,10 +15,6 @@ void CombatSeamsNote(const char* name, int32_t* counter, GameObject* character) 
 
 void Char_PunchFinish(GameObject*, int32_t) {}
 
-void Char_StopPushing(GameObject* character) {
-    CombatSeamsNote("Char_StopPushing", &CombatSeams_Record.pushStops, character);
-}
-
 void Combat_ForgetCharacter(GameObject* character) {
     CombatSeamsNote("Combat_ForgetCharacter", &CombatSeams_Record.forgets, character);
 }

@@ -13,8 +13,6 @@ struct GameObject;
 
 // The end of a punch whose blow landed (flag 1). Does nothing.
 void Char_PunchFinish(GameObject* attacker, int32_t flag);
-// The character stops pushing. Recorded.
-void Char_StopPushing(GameObject* character);
 // The group-attack records, fight group slots and timed target slots drop
 // the character. Recorded.
 void Combat_ForgetCharacter(GameObject* character);
@@ -22,7 +20,6 @@ void Combat_ForgetCharacter(GameObject* character);
 void Char_RemountMate(GameObject* mate, GameObject* character);
 
 struct CombatSeamsRecord {
-    int32_t pushStops = 0;
     int32_t forgets = 0;
     int32_t remounts = 0;
     GameObject* last = nullptr;  // the character of the last recorded call

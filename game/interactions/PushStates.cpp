@@ -1,18 +1,32 @@
 #include "game/interactions/PushStates.h"
 
+#include "davade/pc/qoframetime.h"
+#include "dovidaz/Framework/WorldQuery.h"
+#include "game/ai/GameHints.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
+#include "game/characters/CharHelpers.h"
 #include "game/characters/CharLeapCommon.h"
-#include "game/characters/CharResetSeams.h"
+#include "game/characters/CharSight.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/BlockShove.h"
+#include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmos/GizFind.h"
+#include "game/hud/GameMessages.h"
+#include "game/hud/HintSystem.h"
+#include "game/hud/LevelSplineSeams.h"
 #include "game/interactions/GameSfx.h"
+#include "game/interactions/Rumble.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
+#include "physics/collision/geom.h"
 
 #include <cmath>
 #include <cstring>
@@ -33,6 +47,18 @@ constexpr uint32_t kPushStatesKeepsFacing = 0x40000;  // of the character flags
 constexpr uint32_t kPushStatesJumpedOff = 0x400000;   // of the first movement flag word
 constexpr uint8_t kPushStatesAIPushing = 7;
 constexpr int8_t kPushStatesJumpKindWall = 9;
+constexpr float kPushStatesCameraBlend = 0.5f;
+constexpr float kPushStatesIdleCountdown = 0.75f;
+constexpr int32_t kPushStatesObstacleSurfaceA = 30;
+constexpr int32_t kPushStatesObstacleSurfaceB = 31;
+constexpr uint32_t kPushStatesHeavy = 0x4;        // of the obstacle's flags
+constexpr uint32_t kPushStatesStrong = 0x800000;  // of the type's ability word
+constexpr int32_t kPushStatesPushAngle = 12743;   // 70 degrees
+constexpr uint32_t kPushStatesMayPush = 0x1;
+constexpr uint32_t kPushStatesMayPull = 0x2;
+constexpr int32_t kPushStatesGuideType = 3;  // "pushobstacle_krolin"
+constexpr float kPushStatesGuideReach = 0.2f;
+constexpr float kPushStatesGuidePull = 10.0f;
 
 int32_t PushStates_ctx(const char* name) {
     const int32_t id = CharContext_FindByName(name);
@@ -59,13 +85,138 @@ bool PushStates_onGround(const GameObject* c, float tolerance) {
     return c->onGround || Char_NearGround(c, tolerance);
 }
 
-void PushStates_leave(GameObject* c) {
-    PushStates_End(c);
-    leap::Leave(c);
-    c->pushPressure = 0.0f;
+bool PushStates_obstacleSurface(int32_t surface) {
+    return surface == kPushStatesObstacleSurfaceA || surface == kPushStatesObstacleSurfaceB;
+}
+
+bool PushStates_heavy(const GizmoObstacle* o) { return (o->obstacleFlags & kPushStatesHeavy) != 0; }
+
+void PushStates_blend() { GameCam_BlendFromCurrent(nullptr, kPushStatesCameraBlend, 0.0f, 0); }
+
+void PushStates_enterObstacle(GameObject* c, GizmoObstacle* o, int32_t surface, bool pushing,
+                              uint16_t wall) {
+    leap::Enter(c, CharContextId_PushObstacle);
+    c->ctx.ctxObject = o;
+    Hint_Show(HintId_PushObstacle);
+    c->ctx.ctxCountdown = kPushStatesIdleCountdown;
+    c->ctx.ctxTimer = 0.0f;
+    c->ctx.ctxByte3 = uint8_t(surface < 0 ? 0 : surface);
+    if (pushing)
+        c->pushYaw = wall;
+    PushStates_blend();
+    Char_RaiseAlert(c, &c->pos, 0);
+}
+
+// One frame of "PushObstacle": push, pull or idle against the obstacle, or
+// the failing shove at one the character may not move.
+void PushStates_obstacleFrame(GameObject* c, bool player, float dt) {
+    auto* o = static_cast<GizmoObstacle*>(c->ctx.ctxObject);
+    c->ctx.ctxTimer += dt;
+    if (player && (leap::Pressed(c) & kPadInputJump)) {
+        Char_ForceJump(c, 0, 0);
+        c->moveFlags1 |= kPushStatesJumpedOff;
+        c->pushPressure = 0.0f;
+        PushStates_blend();
+        return;
+    }
+    int32_t m = 0;
+    if (o && PushStates_ObstacleUsable(c, o, &m)) {
+        float guideDistance = 0.0f;
+        const LevelSpline* guide = Level_FindNearestSpline(WorldInfo_Current, &c->pos,
+                                                           &guideDistance, 0, kPushStatesGuideType);
+        c->guideSpline = guide && guideDistance < kPushStatesGuideReach ? guide : nullptr;
+        c->ctx.ctxAnim = int16_t(leap::Anim("superpush_idle"));
+        int32_t speed = 0;
+        const int32_t surface = c->ctx.ctxByte3;
+        if (leap::StickPushed(c) && PushStates_obstacleSurface(surface)) {
+            const int32_t stick = ControlAngleToWorldYaw(c, c->input);
+            const int32_t diff = AngleDiff16(stick, c->pushYaw);
+            const int32_t d = diff < 0 ? -diff : diff;
+            if (d < kPushStatesPushAngle && (m & kPushStatesMayPush)) {
+                const bool strong = (m & kPushStatesMayPull) && leap::Has(c, "superpush_push");
+                c->ctx.ctxAnim = int16_t(leap::Anim(strong ? "superpush_push" : "push"));
+                speed = surface == kPushStatesObstacleSurfaceA ? 1 : -1;
+            } else if (d > kPushStatesWallAngle && (m & kPushStatesMayPull)) {
+                c->ctx.ctxAnim = int16_t(leap::Anim("superpush_pull"));
+                speed = surface == kPushStatesObstacleSurfaceB ? 1 : -1;
+            }
+        } else if (!leap::StickPushed(c) && (leap::Held(c) & kPadInputAction) &&
+                   (m & kPushStatesMayPush)) {
+            c->ctx.ctxAnim = int16_t(leap::Anim("superpush_pull"));
+            speed = 1;
+        }
+        QoPad* rumble = Char_RumblePad(c);
+        if (speed == 0 && leap::StickPushed(c) && c->ctx.ctxTimer < 1.0f &&
+            RandomEventCount(5.0f, dt) > 0)
+            Rumble_PadForTicks(rumble, 2);
+        static const int32_t help = PushStates_ctx("PushObstHelp");
+        // The anim stays "superpush_idle" unless a push or a pull was chosen.
+        const bool idle = speed == 0;
+        if (!(PushStates_heavy(o) && help >= 0) && idle) {
+            if (leap::Has(c, "superpush_idle"))
+                c->ctx.ctxCountdown -= dt;
+            if (!leap::Has(c, "superpush_idle") || c->ctx.ctxCountdown <= 0.0f) {
+                PushStates_blend();
+                leap::Leave(c);
+                return;
+            }
+        }
+        if (speed != 0) {
+            c->ctx.ctxCountdown = kPushStatesIdleCountdown;
+            o->ScriptSetSpeed(c, float(speed));
+            if ((speed > 0 && o->AtEnd()) || (speed < 0 && o->AtStart())) {
+                float distSq = 0.0f;
+                GizmoObstacle* next = GizmoObstacles_FindNearestOfKind(&c->pos, 1, &distSq, 7);
+                if (next && next != o && distSq < 6.25f) {
+                    c->ctx.ctxObject = next;
+                    PushStates_blend();
+                    Char_RaiseAlert(c, &c->pos, 0);
+                } else if (RandomEventCount(3.0f, dt) > 0) {
+                    Rumble_PadForTicks(rumble, 1);
+                }
+            } else if (RandomEventCount(5.0f, dt) > 0) {
+                Rumble_PadForTicks(rumble, 2);
+            }
+        }
+        return;
+    }
+    // Refused: the failing shove, then the hint once it has played.
+    c->ctx.ctxAnim = int16_t(leap::Anim("superpush_fail"));
+    c->ctx.ctxCountdown -= dt;
+    if (c->ctx.ctxTimer > leap::AnimLength(c, c->ctx.ctxAnim)) {
+        Hint_Show(HintId_PushObstacle);
+        PushStates_blend();
+        leap::Leave(c);
+    }
 }
 
 }  // namespace
+
+int32_t PushStates_GamePushCheck(GameObject* c, GizmoObstacle* o) {
+    if (!c || !o)
+        return 0;
+    if (!PushStates_heavy(o))
+        return 1;
+    return leap::Ability(c, kPushStatesStrong) ? 3 : 0;
+}
+
+constinit PushStatesCheckFn PushStates_PushCheck = PushStates_GamePushCheck;
+
+bool PushStates_ObstacleUsable(GameObject* c, GizmoObstacle* o, int32_t* flags) {
+    if (!c || !o)
+        return false;
+    int32_t m = kPushStatesMayPush;
+    if (PushStates_PushCheck) {
+        m = PushStates_PushCheck(c, o);
+        if (m == 0)
+            return false;
+    }
+    if (flags)
+        *flags = m;
+    if (o->GetOutput(0, 1) && o->obstMode == 0)
+        return false;
+    return true;
+}
 
 int32_t PushStates_Control(GameObject* ch, uint16_t, PadInput*, float, float*) {
     if (!ch)
@@ -77,6 +228,27 @@ int32_t PushStates_Control(GameObject* ch, uint16_t, PadInput*, float, float*) {
     ch->wantedVel.z = z;
     ch->vel.x = x;
     ch->vel.z = z;
+    // Along an obstacle's guide line: pulled onto its nearest point, never
+    // past it in a frame.
+    if (const auto* guide = static_cast<const LevelSpline*>(ch->guideSpline);
+        guide && guide->type == kPushStatesGuideType) {
+        QoVec n = {};
+        if (Spline_NearestPoint(guide, &ch->pos, &n) < 1e9f) {
+            float dx = (n.x - ch->pos.x) * kPushStatesGuidePull;
+            float dz = (n.z - ch->pos.z) * kPushStatesGuidePull;
+            const float gap = std::sqrt((n.x - ch->pos.x) * (n.x - ch->pos.x) +
+                                        (n.z - ch->pos.z) * (n.z - ch->pos.z));
+            const float size = std::sqrt(dx * dx + dz * dz);
+            const float dt = GameFrameTime;
+            if (size > 0.0f && gap < dt * size) {
+                dx *= gap / size;
+                dz *= gap / size;
+            }
+            ch->wantedVel.x += dx;
+            ch->wantedVel.z += dz;
+        }
+    }
+    ch->guideSpline = nullptr;
     return kCharContextMoved;
 }
 
@@ -185,7 +357,7 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
         if (pushing && !PushStates_in(c, CharContextId_BuilderPushWall))
             c->pushYaw = wall;
         if (c->pushPressure <= 0.0f)
-            PushStates_leave(c);
+            PushStates_End(c);
         else if (PushStates_in(c, CharContextId_WallShuffle))
             c->shuffleYaw = uint16_t(AngleLerp16(c->shuffleYaw, 0x8000, 12.5f));
     } else if (!family && player && PushStates_onGround(c, tolerance) &&
@@ -194,14 +366,31 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
         if (pushing && c->pushPressure > 0.0f && c->pushPressure < kPushStatesPressureStart &&
             ((surfaceFlags & kPushStatesSurfaceAnyAngle) || PushStates_in(c, help)))
             c->pushPressure = kPushStatesPressureStart;
-        if (c->pushPressure >= kPushStatesPressureStart && GameVariant != kGameVariantFenn &&
-            CharContextId_Push >= 0)
-            leap::Enter(c, CharContextId_Push);
+        if (c->pushPressure >= kPushStatesPressureStart) {
+            if (PushStates_obstacleSurface(surface) && CharContextId_BuilderPushWall >= 0 &&
+                Builder_LevelAllowsBuilder(nullptr)) {
+                // A builder level's obstacle surfaces are the build area's
+                // walls: one player at a time; the walls come with the
+                // build area, and none stands here to be pushed.
+                if (BuilderWall_AnyPlayerPushing())
+                    c->pushPressure = 0.0f;
+            } else if (PushStates_obstacleSurface(surface)) {
+                GizmoObstacle* o =
+                    CharContextId_PushObstacle >= 0 ? GizmoObstacles_FindPushable(c, 1) : nullptr;
+                if (o && (!PushStates_heavy(o) || !player || PushStates_in(c, help)))
+                    PushStates_enterObstacle(c, o, surface, pushing, wall);
+            } else if (GameVariant != kGameVariantFenn && CharContextId_Push >= 0) {
+                leap::Enter(c, CharContextId_Push);
+            }
+        }
         if (c->ctx.contextId >= 0) {
             c->ctx.ctxAnim = int16_t(leap::Anim("push"));
             PushStates_FaceWall(c);
         }
     }
+
+    if (PushStates_in(c, CharContextId_PushObstacle))
+        PushStates_obstacleFrame(c, player, dt);
 
     // The plain push goes on while a push block takes it.
     if (PushStates_in(c, CharContextId_Push)) {
@@ -226,4 +415,155 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
         if (pushing)
             c->pushYaw = wall;
     }
+}
+
+void PushStates_End(GameObject* c) {
+    if (!c || c->ctx.contextId < 0 || !(leap::RowFlags(c) & kPushStatesFamily))
+        return;
+    if (PushStates_in(c, CharContextId_PushObstacle))
+        GameCam_BlendFromCurrent(nullptr, kPushStatesCameraBlend, 0.0f, 0);
+    leap::Leave(c);
+    c->pushPressure = 0.0f;
+}
+
+// ---- The strong character's help with heavy obstacles -----------------------------
+
+namespace {
+
+constexpr float kPushHelpReach = 0.3f;
+constexpr float kPushHelpNearSq = 5.0625f;  // 2.25 squared
+constexpr float kPushHelpTimer = 0.4f;
+constexpr float kPushHelpTimerAgain = 0.3f;
+constexpr float kPushHelpDuration = 1.0f;
+constexpr float kPushHelpSteer = 5.0f;
+constexpr float kPushHelpPromptSize = 3.5f;
+
+PushHelpRecord* PushHelp_of(const GameObject* c) {
+    return c && c->playerIndex >= 0 && c->playerIndex < kPushHelpPlayers
+               ? &PushStates_Help[c->playerIndex]
+               : nullptr;
+}
+
+// The prompt's fade in its first and last tenth of a second.
+float PushHelp_fade(float timer) {
+    if (timer > kPushHelpTimerAgain)
+        return 1.0f - (timer - kPushHelpTimerAgain) / 0.1f;
+    if (timer >= 0.1f)
+        return 1.0f;
+    return timer / 0.1f;
+}
+
+void PushHelp_prompt(const GameObject* c, const PushHelpRecord& r) {
+    GameMessageRequest m = GameMessageDefaultRequest;
+    m.text = "\xC2\xA3";  // the action-button glyph
+    m.position = &r.contactPoint;
+    m.scale = m.endScale = kPushHelpPromptSize;
+    const uint32_t colour = PlayerColours[c->playerIndex];
+    m.red = uint8_t(colour >> 24);
+    m.green = uint8_t(colour >> 16);
+    m.blue = uint8_t(colour >> 8);
+    const float phase = std::fmod(GameTime, 0.5f) / 0.5f;
+    const float alpha = (80.0f + 48.0f * std::sin(6.28318530718f * phase)) * PushHelp_fade(r.timer);
+    m.alpha = uint8_t(std::fmin(255.0f, std::fmax(0.0f, alpha)));
+    m.lifetime = GameFrameTime > 0.0f ? GameFrameTime : 1.0f / 30.0f;
+    m.player = uint8_t(c->playerIndex);
+    GameMessages_Add(&m);
+}
+
+// The ray from the chest along the facing: a heavy obstacle the character may
+// move, close by, sets the prompt going.
+void PushHelp_look(GameObject* c, PushHelpRecord& r) {
+    const float facing = float(c->heading) * (6.28318530718f / 65536.0f);
+    const QoVec start = {c->pos.x, c->pos.y + c->height * 0.5f, c->pos.z};
+    QoVec ray = {std::sin(facing) * kPushHelpReach, 0.0f, std::cos(facing) * kPushHelpReach};
+    if (WorldRayCast(&start, &ray, 0.0f, nullptr, 31, 0xFFFF) == kWorldRayMiss)
+        return;
+    const PholmRayHit* hit = WorldRayCast_GetResult();
+    if (!hit || !PushStates_obstacleSurface(hit->material))
+        return;
+    const QoVec at = {start.x + ray.x, start.y + ray.y, start.z + ray.z};
+    float distSq = 0.0f;
+    GizmoObstacle* o = GizmoObstacles_FindNearestOfKind(&at, 1, &distSq, 7);
+    const GizmoObstacle* last = r.obstacle;
+    r.obstacle = o;
+    if (!o || !PushStates_heavy(o) || !PushStates_ObstacleUsable(c, o, nullptr) ||
+        !(distSq < kPushHelpNearSq))
+        return;
+    r.timer = o == last ? kPushHelpTimerAgain : kPushHelpTimer;
+    r.contactPoint = at;
+    r.hitObject = hit->body ? 1 : 0;
+    if (hit->body) {
+        r.contactNormal = {hit->normal.x, hit->normal.y, hit->normal.z};
+        r.wallYaw = uint16_t(std::lround(std::atan2(hit->normal.x, hit->normal.z) * 10430.378));
+    }
+}
+
+}  // namespace
+
+constinit PushHelpRecord PushStates_Help[kPushHelpPlayers] = {};
+
+int32_t PushStates_UpdateHelp(GameObject* c, PadInput*) {
+    static const int32_t help = PushStates_ctx("PushObstHelp");
+    PushHelpRecord* r = PushHelp_of(c);
+    if (!r || help < 0)
+        return 0;
+    const float dt = GameFrameTime;
+    if (PushStates_in(c, CharContextId_PushObstacle)) {
+        r->timer = 0.0f;
+        return 0;
+    }
+    if (PushStates_in(c, help)) {
+        c->ctx.ctxTimer += dt;
+        if (c->ctx.ctxTimer >= c->ctx.ctxDuration)
+            leap::Leave(c);
+        return 0;
+    }
+    if (!leap::IsPlayer(c) || !leap::Ability(c, kPushStatesStrong) || !Char_InHoldingState(c)) {
+        r->timer = 0.0f;
+        return 0;
+    }
+    if (c->ctx.contextId >= 0 && (leap::RowFlags(c) & kPushStatesFamily)) {
+        r->timer = 0.0f;
+        return 0;
+    }
+    if (r->timer > 0.0f)
+        r->timer = std::fmax(0.0f, r->timer - dt);
+    if (c->onGround && r->timer > 0.0f && (leap::Pressed(c) & kPadInputAction)) {
+        leap::Enter(c, help);
+        c->ctx.ctxTimer = 0.0f;
+        c->ctx.ctxDuration = kPushHelpDuration;
+        c->ctx.ctxAnim = int16_t(leap::Anim("run"));
+        if (!(c->charFlags & kPushStatesKeepsFacing)) {
+            c->heading = uint16_t(r->wallYaw + 0x8000);
+            c->targetHeading = c->heading;
+        }
+        return 1;
+    }
+    if (Players_CountControlled() < 2 || (QoFrameCount & 1u) == uint32_t(c->playerIndex & 1))
+        PushHelp_look(c, *r);
+    if (r->timer > 0.0f)
+        PushHelp_prompt(c, *r);
+    return 0;
+}
+
+int32_t PushStates_HelpControl(GameObject* c, uint16_t, PadInput*, float, float*) {
+    const PushHelpRecord* r = PushHelp_of(c);
+    if (!c)
+        return 0;
+    if (r && r->timer > 0.0f) {
+        c->wantedVel.x = (r->contactPoint.x - c->pos.x) * kPushHelpSteer;
+        c->wantedVel.z = (r->contactPoint.z - c->pos.z) * kPushHelpSteer;
+    }
+    return kCharContextMoved;
+}
+
+void Char_StopPushing(GameObject* c) { PushStates_End(c); }
+
+bool BuilderWall_AnyPlayerPushing() {
+    if (CharContextId_BuilderPushWall < 0)
+        return false;
+    for (GameObject* p : PlayerCharacters)
+        if (p && leap::IsPlayer(p) && PushStates_in(p, CharContextId_BuilderPushWall))
+            return true;
+    return false;
 }

@@ -809,8 +809,9 @@ TEST(FirstLevelIsolated, TheLiftLiftsWrenUpToTheLedgeAboveIt) {
 }
 
 // Wren walks into the north face of the push block south-east of her start
-// and, once she leans on it, pushes it south along the floor: when she lets
-// go it rests well south of its place, on the floor and in its column.
+// and, once she leans on it, pushes it south along the floor until it clicks
+// onto the end point of its special's path, 3 m south of its place, and
+// stays there: on the floor and in its column.
 TEST(FirstLevelIsolated, WrenPushesTheYardBlockSouthAlongTheFloor) {
     YardRun yard;
     YardRunSetup setup;
@@ -835,6 +836,14 @@ TEST(FirstLevelIsolated, WrenPushesTheYardBlockSouthAlongTheFloor) {
     EXPECT_NEAR(y, 0.0f, 1e-3f);
     EXPECT_LT(z, -10.0f) << log;
     EXPECT_GT(z, -12.0f) << log;
+    // It glided onto its end point once, before it came to rest there; the
+    // path's other two points lie off its way.
+    const std::string click = "push block click: yard_block at 3.000 0.000 -11.000";
+    const size_t clicked = log.find(click);
+    EXPECT_NE(clicked, std::string::npos) << log;
+    EXPECT_LT(clicked, at);
+    EXPECT_EQ(log.find("push block click", clicked + 1), std::string::npos);
+    EXPECT_NEAR(z, -11.0f, 1e-3f);
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }

@@ -76,6 +76,8 @@ namespace {
 // the points it passes through after its start.
 constexpr int32_t kLevelSpecialMaxFrames = 3000;
 constexpr int32_t kLevelSpecialMaxPoints = 32;
+// A held path's points (its frames, its place the first, stay below 8).
+constexpr int32_t kLevelSpecialMaxPathPoints = 6;
 // The mass given to a special's kinematic body (the game moves it; the mass
 // only weighs in against what it pushes).
 constexpr float kLevelSpecialBodyMass = 100.0f;
@@ -458,11 +460,14 @@ struct LevelSpecial {
     int32_t frames = 0;   // 0: it does not move
     std::vector<V3> way;  // offsets from `at` it passes through
     bool body = false;    // it carries a kinematic body of its box
+    bool still = false;   // a held path: frame 1 its place, frame k + 1 offset k
 };
 
 // The offset of a moving special at sample f of its loop: straight pieces
 // from its place through its points and back, evenly spread over the loop.
 V3 LevelSpecialOffset(const LevelSpecial& s, int32_t f) {
+    if (s.still)
+        return f > 0 && size_t(f) <= s.way.size() ? s.way[size_t(f) - 1] : V3{0, 0, 0};
     std::vector<V3> stops{{0, 0, 0}};
     stops.insert(stops.end(), s.way.begin(), s.way.end());
     stops.push_back({0, 0, 0});
@@ -861,7 +866,8 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
             Line cut = l;
             if (body)
                 cut.words.pop_back();
-            if (body && cut.words.size() > 8)
+            const bool still = cut.words.size() > 8 && cut.words[8] == "path";
+            if (body && cut.words.size() > 8 && !still)
                 return fail(l.at, "a moving special carries no body");
             float v[6];
             if (!numbers(cut, 1, 6, v) || !inRange(cut, v, 3) || !positive(cut, v + 3, 3) ||
@@ -871,7 +877,20 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
                 return fail(l.at, "a second special \"" + cut.words[0] + "\"");
             LevelSpecial s{
                 cut.words[0], {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cut.words[7], 0, {}, body};
-            if (cut.words.size() > 8) {
+            if (still) {
+                const size_t count = cut.words.size() - 9;
+                if (count == 0 || count % 3 != 0 || count / 3 > kLevelSpecialMaxPathPoints)
+                    return fail(l.at, "a special's path has 1 to " +
+                                          std::to_string(kLevelSpecialMaxPathPoints) +
+                                          " points x y z");
+                std::vector<float> p(count);
+                if (!numbers(cut, 9, count, p.data()) || !inRange(cut, p.data(), int(count)))
+                    return false;
+                s.still = true;
+                s.frames = int32_t(count / 3) + 1;
+                for (size_t i = 0; i < count; i += 3)
+                    s.way.push_back({p[i], p[i + 1], p[i + 2]});
+            } else if (cut.words.size() > 8) {
                 const size_t count = cut.words.size() - 9;
                 float frames = 0;
                 if (!numbers(cut, 8, 1, &frames))
@@ -1062,7 +1081,9 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         // offset, its place. Its box covers the whole loop (from its place).
         QoSceneInstanceDesc& inst = d.instances[instance];
         inst.offset = {s.at.x, s.at.y, s.at.z};
-        for (const V3& w : s.way)
+        // A held path's box stays the special's own: the special is moved
+        // by the game, not along its path.
+        for (const V3& w : s.still ? std::vector<V3>{} : s.way)
             for (int i = 0; i < 3; ++i) {
                 (&inst.boundsMin.x)[i] =
                     std::fmin((&inst.boundsMin.x)[i], (&mesh.lo.x)[i] + (&w.x)[i]);
@@ -1078,7 +1099,7 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         QoSceneTrackDesc track = {};
         track.rate = 1.0f;
         track.time = 1.0f;
-        track.flags = kQoTrackPlaying | kQoTrackLoop;
+        track.flags = s.still ? 0u : uint32_t(kQoTrackPlaying | kQoTrackLoop);
         track.anim = d.anims.Count() - 1;
         track.instance = instance;
         QoSceneDescPush(d.tracks, track);

@@ -561,6 +561,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"Push", PushStates_Control},
         {"PushSpinner", PushStates_Control},
         {"PushObstacle", PushStates_Control},
+        {"PushObstHelp", PushStates_HelpControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

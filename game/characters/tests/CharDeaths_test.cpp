@@ -250,9 +250,17 @@ TEST_F(CharDeathsTest, AKillAsAPartnerTakesThePartnerToo) {
     SetUp();
     chars[1].partner = &chars[2];
     chars[2].partner = &chars[1];
+    // Both were pushing: both stop.
+    for (int32_t i : {1, 2}) {
+        chars[i].ctx.contextId = int16_t(CharContextId_Push);
+        chars[i].pushPressure = 0.4f;
+    }
     Char_Die(&chars[1], 4, nullptr, 0, 0, 0.0f, 0);
     EXPECT_EQ(chars[2].deadKind, 2);
-    EXPECT_EQ(CombatSeams_Record.pushStops, 2);
+    for (int32_t i : {1, 2}) {
+        EXPECT_EQ(chars[i].pushPressure, 0.0f) << i;
+        EXPECT_NE(chars[i].ctx.contextId, CharContextId_Push) << i;
+    }
 }
 
 TEST_F(CharDeathsTest, KillRefusesTheDeadAndTheProtected) {

@@ -735,7 +735,6 @@ TEST_F(CharLeapMoreTest, AJumpLeavesPushingAndNoMagnetSuitsStayOnClimbAndMagnetS
         QoSeamsResetForTests();
         Frame(true, true);
         EXPECT_EQ(InCtx(CharContextId_Jump), c.jumps) << c.what;
-        EXPECT_EQ(QoSeamCalls("PushStates_End"), 1) << c.what;
     }
     ch.custom = nullptr;
 }

@@ -574,11 +574,10 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
     const std::vector<std::string> expected = {
         "SpellIt_ReleaseCharacter",
         "Locomote_ReleaseCharacter",
-        "PushStates_End",
         "ReleaseHook",
         "Whip_ReleaseCharacter",
-        // The pull chain's and the hatches' releases are built and note
-        // nothing.
+        // The push states', the pull chain's and the hatches' releases are
+        // built and note nothing.
         "Char_CancelShootTargetting",
     };
     std::vector<std::string> calls;

@@ -392,13 +392,12 @@ TEST_F(CharStunTest, TheSlideSpeedIsAtLeastAFloorExceptForDeathsAndTakeHit) {
         StunAnim anim;
         bool given;
         float slide;
-        bool pushStopped;
     };
     const Case cases[] = {
-        {{kAnimStun, 9, 0.5f}, false, 0.8f, false},    {{kAnimStun, 9, 1.5f}, false, 1.5f, false},
-        {{kAnimStun, 9, 0.0f}, false, 1.0f, false},    {{kAnimStun, 9, -1.0f}, false, 1.0f, false},
-        {{kAnimTakeHit, 9, 0.0f}, false, 0.0f, false}, {{kAnimStunDie1, 9, 0.3f}, true, 0.0f, true},
-        {{kAnimStunDie1, 9, 0.3f}, false, 0.3f, true}, {{kAnimStun, 9, 2.0f}, true, 0.0f, false},
+        {{kAnimStun, 9, 0.5f}, false, 0.8f},     {{kAnimStun, 9, 1.5f}, false, 1.5f},
+        {{kAnimStun, 9, 0.0f}, false, 1.0f},     {{kAnimStun, 9, -1.0f}, false, 1.0f},
+        {{kAnimTakeHit, 9, 0.0f}, false, 0.0f},  {{kAnimStunDie1, 9, 0.3f}, true, 0.0f},
+        {{kAnimStunDie1, 9, 0.3f}, false, 0.3f}, {{kAnimStun, 9, 2.0f}, true, 0.0f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << k.anim.id << " " << k.anim.zSpeed << " " << k.given);
@@ -410,7 +409,6 @@ TEST_F(CharStunTest, TheSlideSpeedIsAtLeastAFloorExceptForDeathsAndTakeHit) {
         Char_Stun(&ch, &attacker, 2.0f, 0, int32_t(kinds), k.given ? k.anim.id : -1, 0.0f);
         ASSERT_EQ(ch.ctx.contextId, CharContextId_Stunned);
         EXPECT_FLOAT_EQ(ch.ctx.ctxPoints[0].z, k.slide);
-        EXPECT_EQ(QoSeamCalls("Char_StopPushing"), k.pushStopped ? 1 : 0);
     }
 }
 
@@ -493,7 +491,7 @@ TEST_F(CharStunTest, KnockOutRefusals) {
         EXPECT_EQ(ch.ctx.contextId, k.knockedOut ? int16_t(CharContextId_Deactivated) : before);
         // Only "Buck" and those knocked out are let go of their gizmos.
         const bool released = k.knockedOut || before == CharContextId_Buck;
-        EXPECT_EQ(QoSeamCalls("PushStates_End"), released ? 1 : 0);
+        EXPECT_EQ(QoSeamCalls("Whip_ReleaseCharacter"), released ? 1 : 0);
     }
     Model({{kAnimIdle, 9, 0.0f}});
     ch.ctx.contextId = -1;

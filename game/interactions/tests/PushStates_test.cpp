@@ -4,10 +4,12 @@
 
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
+#include "game/hud/LevelSplineSeams.h"
 
 #include <cstring>
 
@@ -142,4 +144,79 @@ TEST_F(PushUpdateTest, NoPressureBuildsInTheAirOrWithoutAPlayerSlot) {
     PushStates_Update(&ch, 0);
     EXPECT_EQ(ch.pushPressure, 0.0f);
     PushStates_Update(nullptr, 0);
+}
+
+// Leaving takes a character out of any push-family state with its pressure,
+// blends the camera back from an obstacle push, and leaves every other
+// state alone.
+TEST_F(PushUpdateTest, LeavingEndsOnlyThePushFamily) {
+    const struct {
+        const char* what;
+        int32_t state;
+        bool leaves;
+        bool blends;
+    } cases[] = {
+        {"plain push", CharContextId_Push, true, false},
+        {"obstacle push", CharContextId_PushObstacle, true, true},
+        {"builder wall", CharContextId_BuilderPushWall, true, false},
+        {"jump", CharContextId_Jump, false, false},
+        {"no state", -1, false, false},
+    };
+    const GameCamera saved = GameCam_Main;
+    GameCam_Main.mode = decltype(GameCam_Main.mode)(1);  // a camera that blends
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.state == -1 || c.state >= 0) << "the state table has the row";
+        ch.ctx.contextId = int16_t(c.state);
+        ch.pushPressure = 0.3f;
+        GameCam_Main.blendDuration = 0.0f;
+        PushStates_End(&ch);
+        EXPECT_EQ(ch.ctx.contextId, c.leaves ? -1 : c.state);
+        EXPECT_EQ(ch.pushPressure, c.leaves ? 0.0f : 0.3f);
+        EXPECT_EQ(GameCam_Main.blendDuration, c.blends ? 0.5f : 0.0f);
+    }
+    GameCam_Main = saved;
+    PushStates_End(nullptr);
+}
+
+// One player at a time pushes a build-area wall: only a player-controlled
+// character of the player list in "BuilderPushWall" counts.
+TEST_F(PushUpdateTest, ABuilderWallIsPushedByOnePlayerAtATime) {
+    ASSERT_GE(CharContextId_BuilderPushWall, 0);
+    GameObject* const saved = PlayerCharacters[1];
+    EXPECT_FALSE(BuilderWall_AnyPlayerPushing());
+    GameObject other{};
+    other.charFlags = kCharFlagInUse | kCharFlagActive;
+    other.ctx.contextId = int16_t(CharContextId_BuilderPushWall);
+    PlayerCharacters[1] = &other;
+    EXPECT_FALSE(BuilderWall_AnyPlayerPushing()) << "not player-controlled";
+    other.charFlags |= kCharFlagPlayerControlled;
+    EXPECT_TRUE(BuilderWall_AnyPlayerPushing());
+    other.ctx.contextId = int16_t(CharContextId_Push);
+    EXPECT_FALSE(BuilderWall_AnyPlayerPushing());
+    PlayerCharacters[1] = saved;
+}
+
+// A guide line of the push-obstacle type pulls the pushing character onto
+// its nearest point at 10 times the gap, never past it in one frame; the
+// guide is this frame's only.
+TEST(PushStatesTest, TheControlFollowsAnObstaclesGuideLine) {
+    const QoVec line[2] = {{-5.0f, 0.0f, 0.5f}, {5.0f, 0.0f, 0.5f}};
+    const LevelSpline guide = {3, "guide", 2, line};
+    const LevelSpline other = {2, "climb", 2, line};
+    const float savedFrameTime = GameFrameTime;
+    const struct {
+        const LevelSpline* spline;
+        float dt, z;
+    } cases[] = {{&guide, 1.0f / 30.0f, 6.0f}, {&guide, 0.2f, 1.5f}, {&other, 0.2f, 1.0f}};
+    for (const auto& c : cases) {
+        GameObject ch{};
+        GameFrameTime = c.dt;
+        ch.guideSpline = c.spline;
+        EXPECT_EQ(PushStates_Control(&ch, 0, nullptr, 1.0f, nullptr), kCharContextMoved);
+        EXPECT_NEAR(ch.wantedVel.z, c.z, 1e-4f) << c.dt;
+        EXPECT_NEAR(ch.wantedVel.x, 0.0f, 1e-5f);
+        EXPECT_EQ(ch.guideSpline, nullptr);
+    }
+    GameFrameTime = savedFrameTime;
 }

@@ -243,6 +243,14 @@ TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
          "d.txt:8: a position of \"special\" is within 10000 m"},
         {level + " special s 0 0 0 1 1 1 t 30 1 2 3 body\nend\n",
          "d.txt:8: a moving special carries no body"},
+        {level + " special s 0 0 0 1 1 1 t path\nend\n",
+         "d.txt:8: a special's path has 1 to 6 points x y z"},
+        {level + " special s 0 0 0 1 1 1 t path 1 2 body\nend\n",
+         "d.txt:8: a special's path has 1 to 6 points x y z"},
+        {level + " special s 0 0 0 1 1 1 t path" + ContentRepeat(" 1 2 3", 7) + "\nend\n",
+         "d.txt:8: a special's path has 1 to 6 points x y z"},
+        {level + " special s 0 0 0 1 1 1 t path 1 2 2e4\nend\n",
+         "d.txt:8: a position of \"special\" is within 10000 m"},
     };
     for (const Case& c : cases) {
         std::vector<content::Block> blocks;

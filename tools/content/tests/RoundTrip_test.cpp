@@ -294,6 +294,37 @@ TEST_F(ContentRoundTrip, TheRailTrackSpecialMovesRoundItsLoop) {
     QoSceneFree(scene);
 }
 
+// A held path: frame 1 at the special's place, frame k + 1 at its offset k;
+// the track does not play it, and the box stays the special's own.
+TEST_F(ContentRoundTrip, ThePushBlocksPathIsHeldFramesOfItsPoints) {
+    QoScene* scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kRoundTripHeap);
+    ASSERT_NE(scene, nullptr);
+    QoHSpecial block;
+    ASSERT_EQ(QoSpecialFind(scene, &block, "yard_block"), 1);
+    ASSERT_TRUE(QoSpecialHasAnim(&block));
+    EXPECT_FLOAT_EQ(QoSpecialGetAnimLength(&block), 4.0f);
+    const struct {
+        float frame;
+        float x, z;
+    } points[] = {{1, 3, -8}, {2, 5, -8}, {3, 5, -10}, {4, 3, -11}};
+    for (const auto& p : points) {
+        QoMtx m;
+        GetModelInstanceMtx(&block, p.frame, &m, 1);
+        EXPECT_NEAR(m.m[3][0], p.x, 1e-4f) << p.frame;
+        EXPECT_NEAR(m.m[3][1], 0.0f, 1e-4f) << p.frame;
+        EXPECT_NEAR(m.m[3][2], p.z, 1e-4f) << p.frame;
+    }
+    const auto* inst = static_cast<const QoSceneInstance*>(block.instance);
+    EXPECT_NEAR(inst->boundsMin.x, -0.5f, 1e-4f);
+    EXPECT_NEAR(inst->boundsMax.z, 0.5f, 1e-4f);
+    QoSceneUpdateAnims(scene, 1.0f);
+    const QoMtx* now = QoSpecialGetAnim(&block);
+    ASSERT_NE(now, nullptr);
+    EXPECT_NEAR(now->m[3][0], 3.0f, 1e-4f) << "a held path stays at its place";
+    EXPECT_NEAR(now->m[3][2], -8.0f, 1e-4f);
+    QoSceneFree(scene);
+}
+
 TEST_F(ContentRoundTrip, ThePhysicsDataLoadsAndTheCratesLandOnTheFloor) {
     std::vector<uint8_t> arena(size_t(8) << 20);
     uint8_t* cursor = arena.data();
