@@ -30,6 +30,7 @@
 #include "game/gizmokinds/variant1/Signal.h"
 #include "game/gizmos/WareDeeds.h"
 #include "game/interactions/PushStates.h"
+#include "game/interactions/WallStates.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Activate", CharContext_HoldStill, 0x200033u, 0x800u},                      // 64
     {"ZappedByFloor", ZappedByFloor_Control, 0x31u, 0x0u},                       // 65
     {"Climb", Climb_Control, 0x431u, 0x480u},                                    // 66
-    {"WallShuffle", nullptr, 0x3031u, 0x480u},                                   // 67
+    {"WallShuffle", WallShuffle_Control, 0x3031u, 0x480u},                       // 67
     {"Grapple", nullptr, 0x40000431u, 0x400u},                                   // 68
     {"ZipUp", nullptr, 0x40000430u, 0x800u},                                     // 69
     {"PlaceDetonator", nullptr, 0x33u, 0x0u},                                    // 70
@@ -124,7 +125,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Sonar", nullptr, 0x33u, 0x0u},                                             // 81
     {"LedgeTerrain", LedgeTerrain_Control, 0x80431u, 0x80u},                     // 82
     {"Transform", nullptr, 0x33u, 0x0u},                                         // 83
-    {"WallJumpWait", nullptr, 0x2431u, 0x0u},                                    // 84
+    {"WallJumpWait", WallJumpWait_Control, 0x2431u, 0x0u},                       // 84
     {"SuperCarry", nullptr, 0x33u, 0x0u},                                        // 85
     {"PushObstacle", PushStates_Control, 0x3010u, 0x0u},                         // 86
     {"Stunned", CharCtl_Stunned, 0x10000031u, 0xc00u},                           // 87

@@ -1357,12 +1357,12 @@ struct alignas(16) GameObject {
     uint32_t ladderActionBits;
     uint8_t ladderForced;
     // Pushing (game/interactions/PushStates.h): the push pressure and the
-    // time against a wall (seconds), the wanted push yaw and the wall
-    // shuffle's yaw offset.
+    // time against a wall (seconds) and the wanted push yaw (the wall
+    // shuffle's yaw offset is actionTurnAngle).
     float pushPressure;
     float wallTime;
     uint16_t pushYaw;
-    uint16_t shuffleYaw;
+    float jumpBoost;  // set to 1.2 by a wall jump off "WallJumpWait"
 };
 
 // GameObject::scheduleFlags.

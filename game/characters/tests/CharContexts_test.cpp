@@ -34,6 +34,7 @@
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/WareDeeds.h"
 #include "game/interactions/PushStates.h"
+#include "game/interactions/WallStates.h"
 
 #include <gtest/gtest.h>
 
@@ -558,6 +559,8 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"Push", PushStates_Control},
         {"PushSpinner", PushStates_Control},
         {"PushObstacle", PushStates_Control},
+        {"WallShuffle", WallShuffle_Control},
+        {"WallJumpWait", WallJumpWait_Control},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)
