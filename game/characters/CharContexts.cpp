@@ -16,6 +16,7 @@
 #include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/BuildIt.h"
@@ -109,7 +110,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"ZappedByFloor", ZappedByFloor_Control, 0x31u, 0x0u},                       // 65
     {"Climb", Climb_Control, 0x431u, 0x480u},                                    // 66
     {"WallShuffle", WallShuffle_Control, 0x3031u, 0x480u},                       // 67
-    {"Grapple", nullptr, 0x40000431u, 0x400u},                                   // 68
+    {"Grapple", GizmoGrapple_StateControl, 0x40000431u, 0x400u},                 // 68
     {"ZipUp", nullptr, 0x40000430u, 0x800u},                                     // 69
     {"PlaceDetonator", nullptr, 0x33u, 0x0u},                                    // 70
     {"PickUpDetonator", nullptr, 0x31u, 0x800u},                                 // 71
@@ -142,8 +143,8 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Phobia", Phobia_Control, 0x10u, 0x0u},                                     // 98
     {"GizPuzzle", GizPuzzle_StateControl, 0x84000831u, 0x0u},                    // 99
     {"MindControl", nullptr, 0x84000233u, 0x500u},                               // 100
-    {"GrappleBoomerang", nullptr, 0x8000433u, 0x0u},                             // 101
-    {"GrappleCatch", nullptr, 0x8000433u, 0x0u},                                 // 102
+    {"GrappleBoomerang", GizmoGrapple_StateControl, 0x8000433u, 0x0u},           // 101
+    {"GrappleCatch", GizmoGrapple_StateControl, 0x8000433u, 0x0u},               // 102
     {"InBarrel", InBarrel_Control, 0x800030u, 0x10u},                            // 103
     {"wheelie", nullptr, 0x10u, 0x0u},                                           // 104
     {"ZappedByFloor", nullptr, 0x33u, 0x200u},                                   // 105

@@ -163,6 +163,20 @@ struct GameObjectContext {
     // anim's time, ctxBits the hang flags.
     QoVec ledgeBodyOffset;
     QoVec ledgeContactOffset;
+    // The grapple states (game/gizmokinds/GizmoGrapple.h): ctxObject is the
+    // grapple, ctxStage the mode, ctxPoints[0] the hold point; the rope
+    // position below the hang point, the throw's time left (then the time on
+    // the rope), the bottom timer, the turn delay, the grunt timer, the swing
+    // count (degrees), its plane and phase (16-bit angles) and the flags.
+    float grappleRopePos;
+    float grappleTimer;
+    float grappleBottom;
+    float grappleTurnDelay;
+    float grappleGrunt;
+    uint8_t grappleSwing;
+    uint16_t grappleSwingHeading;
+    uint16_t grappleSwingPhase;
+    uint32_t grappleFlags;
     // A request made to the character's state (kCharRequest...) and its
     // argument; 0 none.
     uint8_t ctxRequest;
@@ -1363,6 +1377,10 @@ struct alignas(16) GameObject {
     float wallTime;
     uint16_t pushYaw;
     float jumpBoost;  // set to 1.2 by a wall jump off "WallJumpWait"
+    // The rope climb asked of it by the AI (1 up, 2 down; 0 none) and its air
+    // control after letting go of a rope (1 full).
+    uint8_t ropeClimb;
+    float ropeAirControl;
 };
 
 // GameObject::scheduleFlags.

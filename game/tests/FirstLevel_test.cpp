@@ -429,6 +429,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
         // The yard's push block (under the kind's shown name).
         EXPECT_NE(counts.find(" Pushblocks 1"), std::string::npos) << counts;
+        // The grapple point over the pit.
+        EXPECT_NE(counts.find(" Grapple 1,"), std::string::npos) << counts;
     }
     // The ladder gave the AI graph its two points, at its foot and over the
     // landing, and linked them.

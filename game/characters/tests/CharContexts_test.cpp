@@ -23,6 +23,7 @@
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/gizmokinds/DigSpots.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/chains/PullChain.h"
@@ -561,6 +562,9 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"PushObstacle", PushStates_Control},
         {"WallShuffle", WallShuffle_Control},
         {"WallJumpWait", WallJumpWait_Control},
+        {"Grapple", GizmoGrapple_StateControl},
+        {"GrappleBoomerang", GizmoGrapple_StateControl},
+        {"GrappleCatch", GizmoGrapple_StateControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)
