@@ -1377,10 +1377,8 @@ struct alignas(16) GameObject {
     float wallTime;
     uint16_t pushYaw;
     float jumpBoost;  // set to 1.2 by a wall jump off "WallJumpWait"
-    // The rope climb asked of it by the AI (1 up, 2 down; 0 none) and its air
-    // control after letting go of a rope (1 full).
+    // The rope climb asked of it by the AI (1 up, 2 down; 0 none).
     uint8_t ropeClimb;
-    float ropeAirControl;
 };
 
 // GameObject::scheduleFlags.

@@ -10,7 +10,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
-#include "game/characters/PlayerSlots.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
@@ -617,9 +617,10 @@ int32_t GizmoGrapple_CountUsers(GameObject* out[2], const GizmoGrapple* g, const
         return 0;
     GameObject* found[2] = {};
     int32_t n = 0;
-    for (int32_t i = 0; i < kPlayerSlots && n < 2; ++i) {
-        GameObject* c = Player_GetCharacter(i);
-        if (!c || c == skip || !(c->charFlags & kCharFlagActive))
+    for (int32_t i = 0; GameObjects && i < NumGameObjects && n < 2; ++i) {
+        GameObject* c = &GameObjects[i];
+        if (c == skip || (c->charFlags & (kCharFlagInUse | kCharFlagActive)) !=
+                             (kCharFlagInUse | kCharFlagActive))
             continue;
         // Route jumpers along a link are not told apart here: no
         // character record keeps its route link.

@@ -733,7 +733,9 @@ void GizmoGrapple_LetGo(GameObject* c) {
         }
         c->vel.x = vx;
         c->vel.z = vz;
-        c->ropeAirControl = 1.0f - g->swingFactor;
+        // Its air control: the easing toward the stick's velocity, which
+        // comes back over a second.
+        c->accelScale = std::fmax(0.0f, 1.0f - g->swingFactor);
     }
 }
 
