@@ -53,6 +53,7 @@
 #include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/beams/Rides.h"
@@ -237,6 +238,7 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
     Dig_UpdateCharacter(ch);
     HintsPuzzles_CharacterHook(ch, in.specialPressed);
     GizSwitch_UpdateCharacter(WorldInfo_Current, ch);
+    GizmoGrapple_UpdateCharacter(ch);
     PullChain_UpdateCharacter(WorldInfo_Current, ch);
     Char_UpdateLightBeam(WorldInfo_Current, ch);
     Rides_UpdateCharacter(WorldInfo_Current, ch);

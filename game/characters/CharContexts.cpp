@@ -16,6 +16,7 @@
 #include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/BuildIt.h"
@@ -30,6 +31,7 @@
 #include "game/gizmokinds/variant1/Signal.h"
 #include "game/gizmos/WareDeeds.h"
 #include "game/interactions/PushStates.h"
+#include "game/interactions/WallStates.h"
 #include "game/interactions/Water.h"
 
 namespace {
@@ -108,8 +110,8 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Activate", CharContext_HoldStill, 0x200033u, 0x800u},                      // 64
     {"ZappedByFloor", ZappedByFloor_Control, 0x31u, 0x0u},                       // 65
     {"Climb", Climb_Control, 0x431u, 0x480u},                                    // 66
-    {"WallShuffle", nullptr, 0x3031u, 0x480u},                                   // 67
-    {"Grapple", nullptr, 0x40000431u, 0x400u},                                   // 68
+    {"WallShuffle", WallShuffle_Control, 0x3031u, 0x480u},                       // 67
+    {"Grapple", GizmoGrapple_StateControl, 0x40000431u, 0x400u},                 // 68
     {"ZipUp", nullptr, 0x40000430u, 0x800u},                                     // 69
     {"PlaceDetonator", nullptr, 0x33u, 0x0u},                                    // 70
     {"PickUpDetonator", nullptr, 0x31u, 0x800u},                                 // 71
@@ -125,7 +127,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Sonar", nullptr, 0x33u, 0x0u},                                             // 81
     {"LedgeTerrain", LedgeTerrain_Control, 0x80431u, 0x80u},                     // 82
     {"Transform", nullptr, 0x33u, 0x0u},                                         // 83
-    {"WallJumpWait", nullptr, 0x2431u, 0x0u},                                    // 84
+    {"WallJumpWait", WallJumpWait_Control, 0x2431u, 0x0u},                       // 84
     {"SuperCarry", nullptr, 0x33u, 0x0u},                                        // 85
     {"PushObstacle", PushStates_Control, 0x3010u, 0x0u},                         // 86
     {"Stunned", CharCtl_Stunned, 0x10000031u, 0xc00u},                           // 87
@@ -142,8 +144,8 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Phobia", Phobia_Control, 0x10u, 0x0u},                                     // 98
     {"GizPuzzle", GizPuzzle_StateControl, 0x84000831u, 0x0u},                    // 99
     {"MindControl", nullptr, 0x84000233u, 0x500u},                               // 100
-    {"GrappleBoomerang", nullptr, 0x8000433u, 0x0u},                             // 101
-    {"GrappleCatch", nullptr, 0x8000433u, 0x0u},                                 // 102
+    {"GrappleBoomerang", GizmoGrapple_StateControl, 0x8000433u, 0x0u},           // 101
+    {"GrappleCatch", GizmoGrapple_StateControl, 0x8000433u, 0x0u},               // 102
     {"InBarrel", InBarrel_Control, 0x800030u, 0x10u},                            // 103
     {"wheelie", nullptr, 0x10u, 0x0u},                                           // 104
     {"ZappedByFloor", nullptr, 0x33u, 0x200u},                                   // 105

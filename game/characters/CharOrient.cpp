@@ -8,7 +8,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/WhipStrike.h"
 #include "game/characters/gameobject.h"
-#include "game/gizmokinds/HangPointSeams.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/climbing/Ledges.h"
 #include "game/maths/gamemtx.h"
 #include "game/vehicles/MountHooks.h"
@@ -83,7 +83,7 @@ QoVec CharOrient_basePoint(const GameObject* ch) {
     if ((CharOrient_in(ch, CharContextId_Grapple) ||
          CharOrient_in(ch, CharContextId_GrappleBoomerang) ||
          CharOrient_in(ch, CharContextId_GrappleCatch)) &&
-        Grapple_GetHangPoint(ch, &point))
+        GizmoGrapple_HangPoint(ch, &point))
         base = point;
     else if (CharOrient_in(ch, CharContextId_Ledge) && Ledge_GetHangPoint(ch, &point))
         base = point;

@@ -163,6 +163,20 @@ struct GameObjectContext {
     // anim's time, ctxBits the hang flags.
     QoVec ledgeBodyOffset;
     QoVec ledgeContactOffset;
+    // The grapple states (game/gizmokinds/GizmoGrapple.h): ctxObject is the
+    // grapple, ctxStage the mode, ctxPoints[0] the hold point; the rope
+    // position below the hang point, the throw's time left (then the time on
+    // the rope), the bottom timer, the turn delay, the grunt timer, the swing
+    // count (degrees), its plane and phase (16-bit angles) and the flags.
+    float grappleRopePos;
+    float grappleTimer;
+    float grappleBottom;
+    float grappleTurnDelay;
+    float grappleGrunt;
+    uint8_t grappleSwing;
+    uint16_t grappleSwingHeading;
+    uint16_t grappleSwingPhase;
+    uint32_t grappleFlags;
     // A request made to the character's state (kCharRequest...) and its
     // argument; 0 none.
     uint8_t ctxRequest;
@@ -1362,14 +1376,16 @@ struct alignas(16) GameObject {
     uint32_t ladderActionBits;
     uint8_t ladderForced;
     // Pushing (game/interactions/PushStates.h): the push pressure and the
-    // time against a wall (seconds), the wanted push yaw and the wall
-    // shuffle's yaw offset; the level spline an obstacle push runs along
-    // this frame (a LevelSpline, null none).
+    // time against a wall (seconds) and the wanted push yaw (the wall
+    // shuffle's yaw offset is actionTurnAngle); the level spline an
+    // obstacle push runs along this frame (a LevelSpline, null none).
     float pushPressure;
     float wallTime;
     uint16_t pushYaw;
-    uint16_t shuffleYaw;
     const void* guideSpline;
+    float jumpBoost;  // set to 1.2 by a wall jump off "WallJumpWait"
+    // The rope climb asked of it by the AI (1 up, 2 down; 0 none).
+    uint8_t ropeClimb;
     // Timed transformations and alter egos (game/interactions/Transformation.h):
     // the mixture that caused the transformation (null none) and the
     // seconds it lasts; where the alter-ego change started (twice), the

@@ -75,6 +75,7 @@
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/InteractiveDisplayClasses.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/SecurityDoorTypes.h"
 #include "game/gizmokinds/variant1/PotionTable.h"
 #include "game/gizmos/GizmoKindsSeams.h"

@@ -3,6 +3,7 @@
 #include "game/gizmokinds/BlockShove.h"
 #include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizStandIn.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizKeep.h"
@@ -77,7 +78,6 @@ void GizDescribeFill(int32_t kind, GizmoTypeDesc* desc, int32_t* index, const ch
                         GizStandIn_CreateLinkedManager<n>);                             \
     }
 
-GIZDESCRIBE_KIND(GizGrapple_Describe, GizKind_Grapple, "Grapple", "", 0x1C2)
 GIZDESCRIBE_KIND(GizPlug_Describe, GizKind_Plug, "Plug", "", 0x69C2)
 void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizFlow_ComplexKindIndex, "ComplexGizmo", "", 0xBC0,
@@ -96,6 +96,7 @@ GIZDESCRIBE_KIND(GizLocomote_Describe, GizKind_Locomote, "GizLocomote", "", 0)
 #undef GIZDESCRIBE_LINKED
 
 // Kinds whose managers come with their own code.
+void GizGrapple_Describe(int32_t kind, GizmoTypeDesc* desc) { GizmoGrapple_Describe(kind, desc); }
 void GizMessage_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizKind_Message, "Message", "msg_", 0,
                     GizmoAIMessage_CreateManager);

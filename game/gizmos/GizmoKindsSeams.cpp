@@ -14,7 +14,6 @@ void SpecialPickups_Update(WorldInfo*) { QoSeamCall("SpecialPickups_Update"); }
 
 constinit int32_t GizBlowup_Variant1 = 0;
 
-void InitGrappleMtls(uintptr_t*, uintptr_t*) { QoSeamCall("InitGrappleMtls"); }
 void GizmoMagicManager_InitializePerm(uintptr_t*, uintptr_t*) {
     QoSeamCall("GizmoMagicManager::InitializePerm");
 }

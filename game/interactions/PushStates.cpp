@@ -23,6 +23,7 @@
 #include "game/hud/LevelSplineSeams.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
+#include "game/interactions/WallStates.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
@@ -313,6 +314,7 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
         return;
     const bool player = leap::IsPlayer(c);
     const float dt = GameFrameTime;
+    WallShuffle_CheckAIAction(c);
     const int32_t entryState = c->ctx.contextId;
     static const int32_t help = PushStates_ctx("PushObstHelp");
 
@@ -321,7 +323,8 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
     PushStates_WallContact(c, &wall, &probeSurface, nullptr, 0);
     const uint32_t anyAngle = PushStates_surfaceFlags(probeSurface) & kPushStatesSurfaceAnyAngle;
     int32_t surface = -1;
-    const bool pushing = PushStates_WallContact(c, &wall, &surface, nullptr, anyAngle ? 1 : 0);
+    int32_t wallAngle = 0;
+    const bool pushing = PushStates_WallContact(c, &wall, &surface, &wallAngle, anyAngle ? 1 : 0);
     const uint32_t surfaceFlags = PushStates_surfaceFlags(surface);
     const float tolerance = kPushStatesGroundTolerance;
     (void)kPushStatesGroundToleranceWide;
@@ -359,7 +362,7 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
         if (c->pushPressure <= 0.0f)
             PushStates_End(c);
         else if (PushStates_in(c, CharContextId_WallShuffle))
-            c->shuffleYaw = uint16_t(AngleLerp16(c->shuffleYaw, 0x8000, 12.5f));
+            c->actionTurnAngle = int16_t(AngleLerp16(uint16_t(c->actionTurnAngle), 0x8000, 12.5f));
     } else if (!family && player && PushStates_onGround(c, tolerance) &&
                (c->ctx.contextId < 0 || PushStates_in(c, help)) &&
                (!needsPushAnim || leap::Has(c, "push"))) {
@@ -391,6 +394,11 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
 
     if (PushStates_in(c, CharContextId_PushObstacle))
         PushStates_obstacleFrame(c, player, dt);
+    // The wall jump: waiting on the wall, or the check that sticks to it.
+    if (PushStates_in(c, CharContextId_WallJumpWait) && c->ctx.contextId == entryState)
+        WallJumpWait_Update(c);
+    else if (!(c->ctx.contextId >= 0 && (leap::RowFlags(c) & kPushStatesFamily)))
+        WallJumpWait_TryEnter(c, pushing, wallAngle, surface, wall);
 
     // The plain push goes on while a push block takes it.
     if (PushStates_in(c, CharContextId_Push)) {
@@ -402,7 +410,8 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
             }
         } else {
             leap::Leave(c);
-            c->ctx.ctxDuration = 0.0f;
+            if (!WallShuffle_TryEnter(c, pushing, wallAngle, surface))
+                c->ctx.ctxDuration = 0.0f;
         }
     }
 
@@ -422,6 +431,8 @@ void PushStates_End(GameObject* c) {
         return;
     if (PushStates_in(c, CharContextId_PushObstacle))
         GameCam_BlendFromCurrent(nullptr, kPushStatesCameraBlend, 0.0f, 0);
+    if (PushStates_in(c, CharContextId_WallShuffle))
+        WallShuffle_Leave(c);
     leap::Leave(c);
     c->pushPressure = 0.0f;
 }

@@ -449,6 +449,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
         // The yard's push block (under the kind's shown name).
         EXPECT_NE(counts.find(" Pushblocks 1"), std::string::npos) << counts;
+        // The grapple point over the pit.
+        EXPECT_NE(counts.find(" Grapple 1,"), std::string::npos) << counts;
     }
     // The ladder gave the AI graph its two points, at its foot and over the
     // landing, and linked them.
@@ -1771,6 +1773,66 @@ TEST(FirstLevelIsolated, PebblesHopOffThePitsRimAndSettle) {
     EXPECT_LE(rests, made) << log;
     EXPECT_LE(live, made - rests) << log;
     EXPECT_EQ(spawners, 1) << log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// Wren jumps at the rope of the yard's grapple point over the pit's west
+// edge (yarditems.txt: yard_hook), steered by player 0's pad
+// (fixtures/yardgrapple_keys.txt): the rope takes her in the air, the stick
+// lowers her down it and swings her east and west across the hook's line,
+// and the jump button lets her go, up off the rope. The hook's x and its
+// height (the level's start puts it 0.023 lower) and how far she swings
+// either way at least.
+constexpr float kHookX = 3.6f;
+constexpr float kHookY = 2.577f;
+constexpr float kSwingReach = 0.25f;
+
+TEST(FirstLevelIsolated, WrenLatchesOntoTheYardsRopeSwingsAndLetsGo) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardgrapple_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    // Its script lets go at its frame 200, near frame 290 of level play
+    // (its legs hold its clock): a second more shows her off the rope.
+    setup.awaitedLine = "grapple let go: yard_hook";
+    setup.levelFrames = 330;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const size_t latch = log.find("grapple latch: yard_hook at ");
+    ASSERT_NE(latch, std::string::npos) << log;
+    float lx = 0.0f, ly = 0.0f, lz = 0.0f;
+    ASSERT_EQ(std::sscanf(log.c_str() + latch + 28, "%f %f %f", &lx, &ly, &lz), 3);
+    // She was in the air under the hook, near its line.
+    EXPECT_NEAR(lx, kHookX, 0.6f);
+    EXPECT_GT(ly, 0.2f) << "off the ground";
+    EXPECT_LT(ly, kHookY);
+    const size_t letGo = log.find("grapple let go: yard_hook at ", latch);
+    ASSERT_NE(letGo, std::string::npos) << log.substr(latch, 4000);
+    // On the rope she hung below the hook and swung to both sides of it.
+    float lowest = 1e9f, west = 1e9f, east = -1e9f;
+    for (size_t r = log.find("camera record:", latch); r != std::string::npos && r < letGo;
+         r = log.find("camera record:", r + 1)) {
+        const size_t player = log.find(" player ", r);
+        float px = 0.0f, py = 0.0f, pz = 0.0f;
+        if (player == std::string::npos ||
+            std::sscanf(log.c_str() + player, " player %f %f %f", &px, &py, &pz) != 3)
+            continue;
+        lowest = std::min(lowest, py);
+        west = std::min(west, px);
+        east = std::max(east, px);
+    }
+    EXPECT_LT(lowest, ly - 0.5f) << "the stick lowered her down the rope";
+    EXPECT_LT(west, kHookX - kSwingReach) << log.substr(latch, 4000);
+    EXPECT_GT(east, kHookX + kSwingReach) << log.substr(latch, 4000);
+    // Letting go jumps her up off the rope.
+    float gy = 0.0f, gx = 0.0f, gz = 0.0f;
+    ASSERT_EQ(std::sscanf(log.c_str() + letGo + 29, "%f %f %f", &gx, &gy, &gz), 3);
+    EXPECT_GT(HighestPlayerBetween(log, letGo, std::string::npos), gy + 1.0f)
+        << log.substr(letGo, 4000);
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }

@@ -70,6 +70,13 @@
 // specials that follow the block) and any of the flags "no_push_x",
 // "no_push_z" and "points_not_final" (reaching a point does not lock it).
 //
+// The fields of "Grapple" (a hook point in the air; its x y z is where the
+// hook hangs): "rope" (a hanging rope to climb and swing on; else a plain
+// hook to pull up to), "slide" (the stick swings, the climber slides to
+// rest), "short" (a short grapple), "length <metres>" (the rope, 0.7 to
+// 6; 2 by default), "swing <factor>" (0 to 4; 1 by default), "style <0-6>"
+// (the rope style row) and "no_model" (the hook model is not drawn).
+//
 // "SecurityDoor" (a hatchway facing its yaw) has no fields: it takes the
 // first type of the types file.
 //
@@ -130,6 +137,7 @@
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
@@ -1013,6 +1021,52 @@ bool GizmosPushBlockField(GizmosSession& session, GizmoPushblock* b, const Line&
     return GizmosFail(line.at, "unknown PushBlocks field \"" + line.keyword + "\"", error);
 }
 
+// A field line of a Grapple gizmo.
+bool GizmosGrappleField(GizmoGrapple* g, const Line& line, Error* error) {
+    struct Flag {
+        const char* keyword;
+        uint16_t set;
+        uint16_t clear;
+    };
+    static constexpr Flag kFlags[] = {
+        {"rope", kGrappleRope, 0}, {"slide", kGrappleSlide, 0}, {"no_model", 0, kGrappleDrawModel}};
+    for (const Flag& f : kFlags)
+        if (line.keyword == f.keyword) {
+            if (!line.words.empty())
+                return GizmosFail(line.at, "\"" + line.keyword + "\" takes nothing", error);
+            g->grappleFlags = uint16_t((g->grappleFlags | f.set) & ~f.clear);
+            return true;
+        }
+    if (line.keyword == "short") {
+        if (!line.words.empty())
+            return GizmosFail(line.at, "\"short\" takes nothing", error);
+        g->grappleKind |= kGrappleKindShort;
+        return true;
+    }
+    struct Number {
+        const char* keyword;
+        float lo, hi;
+    };
+    static constexpr Number kNumbers[] = {
+        {"length", 0.7f, 6.0f}, {"swing", 0.0f, 4.0f}, {"style", 0.0f, 6.0f}};
+    for (const Number& n : kNumbers)
+        if (line.keyword == n.keyword) {
+            float v = 0.0f;
+            if (!ReadNumbers(line, 0, 1, &v, error))
+                return false;
+            if (!(v >= n.lo && v <= n.hi) || (line.keyword == "style" && v != std::floor(v)))
+                return GizmosFail(line.at, "\"" + line.keyword + "\" is out of range", error);
+            if (line.keyword == "length")
+                g->ropeLength = v;
+            else if (line.keyword == "swing")
+                g->swingFactor = v;
+            else
+                g->ropeStyle = uint8_t(v);
+            return true;
+        }
+    return GizmosFail(line.at, "unknown Grapple field \"" + line.keyword + "\"", error);
+}
+
 }  // namespace
 
 bool BuildGizmos(const Block& block, Files& files, Error* error) {
@@ -1099,6 +1153,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoGrapple* grapple = GizmoGrapple_From(last)) {
+                if (!GizmosGrappleField(grapple, line, error))
+                    return false;
+                continue;
+            }
             if (auto* pushBlock = dynamic_cast<GizmoPushblock*>(last)) {
                 if (!GizmosPushBlockField(session, pushBlock, line, error))
                     return false;
@@ -1181,7 +1240,8 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             kind == GizKind_Puzzle || kind == SecurityDoors_KindIndex ||
             kind == Gizmo_LinkedKindIndex[0] || kind == GizKind_Ledge || kind == GizKind_Ladder ||
             kind == GizKind_LightBeam || kind == GizKind_Lift || kind == GizKind_Platform ||
-            kind == GizKind_Teleport || (blockKind >= 0 && kind == blockKind);
+            kind == GizKind_Teleport || (blockKind >= 0 && kind == blockKind) ||
+            kind == GizKind_Grapple;
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);

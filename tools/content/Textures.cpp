@@ -1,7 +1,7 @@
 // "texture" blocks: procedural pictures (a checker, value noise from a fixed
 // seed, a vertical gradient) compressed to DXT and written as DDS files under
 // "textures/<name>.dds", where level blocks built after them find them, or at
-// the block's "path".
+// the block's "path" (ending in ".dds", or without an extension).
 #include "tools/content/Builders.h"
 
 #include "davade/qo3d/qotexddswrite.h"
@@ -133,9 +133,17 @@ bool BuildTexture(const Block& block, Files& files, Error* error) {
     std::string path = TexturePath(block.name);
     if (const Line* l = FindLine(block, "path")) {
         path = l->words[0];
+        // A name the game asks for without an extension (as the rope
+        // materials are) is written as it stands.
+        const size_t slash = path.rfind('/');
+        const bool bare =
+            path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos;
         if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos ||
-            path.size() < 5 || path.compare(path.size() - 4, 4, ".dds") != 0)
-            return fail(l->at, "a texture path is a relative path ending in \".dds\"");
+            path.back() == '/' ||
+            (!bare && (path.size() < 5 || path.compare(path.size() - 4, 4, ".dds") != 0)))
+            return fail(l->at,
+                        "a texture path is a relative path ending in \".dds\" or without an "
+                        "extension");
     }
     return files.Put(path, std::move(dds), block.at, error);
 }

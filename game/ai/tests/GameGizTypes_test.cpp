@@ -209,17 +209,17 @@ TEST_F(GameGizTypesTest, StandInManagersReadAndWriteNothing) {
     GameVariant = kGameVariantTavi2;
     RegisterGizmoTypes_GAME(&cursor, &end);
     ASSERT_NE(GizmoTypes_Registry, nullptr);
-    const GizmoTypeRecord* grapple = GizmoTypes_Get(GizKind_Grapple);
-    ASSERT_NE(grapple, nullptr);
-    GizmoManager* manager = grapple->callbacks.createManager(nullptr);
+    const GizmoTypeRecord* plug = GizmoTypes_Get(GizKind_Plug);
+    ASSERT_NE(plug, nullptr);
+    GizmoManager* manager = plug->callbacks.createManager(nullptr);
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(manager->kindIndex, GizKind_Grapple) << "each stand-in knows its kind";
+    EXPECT_EQ(manager->kindIndex, GizKind_Plug) << "each stand-in knows its kind";
     EXPECT_EQ(manager->LoadSection(nullptr, 11), 0);
     EXPECT_EQ(manager->SaveSection(nullptr, 11), 0);
     delete manager;
 
     g_frameworkPool = nullptr;  // an empty pool: no manager
-    EXPECT_EQ(grapple->callbacks.createManager(nullptr), nullptr);
+    EXPECT_EQ(plug->callbacks.createManager(nullptr), nullptr);
 }
 
 // Variants 1 and 3 have lists of their own; any other variant registers

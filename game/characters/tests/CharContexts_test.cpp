@@ -23,6 +23,7 @@
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/gizmokinds/DigSpots.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/chains/PullChain.h"
@@ -34,6 +35,7 @@
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/WareDeeds.h"
 #include "game/interactions/PushStates.h"
+#include "game/interactions/WallStates.h"
 
 #include "game/interactions/Water.h"
 
@@ -562,6 +564,11 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"PushSpinner", PushStates_Control},
         {"PushObstacle", PushStates_Control},
         {"PushObstHelp", PushStates_HelpControl},
+        {"WallShuffle", WallShuffle_Control},
+        {"WallJumpWait", WallJumpWait_Control},
+        {"Grapple", GizmoGrapple_StateControl},
+        {"GrappleBoomerang", GizmoGrapple_StateControl},
+        {"GrappleCatch", GizmoGrapple_StateControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -6,7 +6,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charplacement_fixture.h"
-#include "game/gizmokinds/HangPointSeams.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/maths/gamemaths.h"
 #include "game/vehicles/MountHooks.h"
 #include "physics/dynamics/character.h"
@@ -70,7 +70,6 @@ struct CharOrientTest : ::testing::Test {
     void SetUp() override {
         PholmPool_ResetForTests();
         CharOrientResetForTests();
-        HangPointSeamsResetForTests();
         MountHooksResetForTests();
         CharContextIdsResetForTests();
         CharContextId_DropIn = kOrientDropIn;
@@ -90,7 +89,6 @@ struct CharOrientTest : ::testing::Test {
         GameObjectsResetForTests();
         records.reset();
         CharOrientResetForTests();
-        HangPointSeamsResetForTests();
         MountHooksResetForTests();
         CharContextIdsResetForTests();
         PholmPool_ResetForTests();

@@ -482,6 +482,10 @@ TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFilesAndNoOthers) {
         "levels/yard/Yard.gsc", "levels/yard/Yard.phm", "levels/yard/Yard.txt",
         "levels/yard/Yard_ai_graph.led",  // read back in LevelGraph_test.cpp
         "levels/yard/Yard_cam.gsc", "levels/yard/ai/Yard.ai2",
+        // The grapple ropes' texture under its seven names: the start-up's
+        // rope materials load them (game/tests/FirstLevel_test.cpp).
+        "stuff/Rope1", "stuff/Rope2", "stuff/Rope3", "stuff/Rope4", "stuff/Rope5", "stuff/Rope6",
+        "stuff/Rope7",
         // The birds' extras scene and its texture: the level load reads them
         // (game/flow/tests/YardFlock_test.cpp).
         "stuff/extras/yardbirds.gsc", "textures/checker.dds", "textures/gradient.dds",

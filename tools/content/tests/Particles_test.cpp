@@ -87,9 +87,15 @@ TEST(ParticlesBlockTest, TheTexturePathAndBadLines) {
                            &files, &error))
         << error.Text();
     EXPECT_EQ(files.files.count("stuff/particle.dds"), 1u);
+    // A name without an extension is written as it stands.
+    ASSERT_TRUE(ParticlesTestBuild("begin texture rope\n  path stuff/Rope1\n  pattern noise\nend\n",
+                                   &files, &error))
+        << error.Text();
+    EXPECT_EQ(files.files.count("stuff/Rope1"), 1u);
     const char* const bad[] = {
         "begin texture t\n  path ../up.dds\n  pattern noise\nend\n",
         "begin texture t\n  path stuff/t.png\n  pattern noise\nend\n",
+        "begin texture t\n  path stuff/\n  pattern noise\nend\n",
         "begin particles a.ptl\n  rate 3\nend\n",
         "begin particles a.ptl\n  type sixteencharslong\nend\n",
         "begin particles a.ptl\n  type a\n  type a\nend\n",
