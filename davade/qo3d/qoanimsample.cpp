@@ -26,14 +26,14 @@ struct SampleWalk {
     const uint8_t* anim;
     QoAnimHeader h;
     const uint8_t* masks;
-    const uint8_t* codes;       // next code
-    const uint8_t* block;       // the key's group
+    const uint8_t* codes;               // next code
+    const uint8_t* block;               // the key's group
     const QoAnimDecoderEntry* entries;  // as bytes: read through QoAnimLoad
-    uint32_t cursor;             // key-data bytes into the group
-    uint32_t entry;              // decoder entries used
+    uint32_t cursor;                    // key-data bytes into the group
+    uint32_t entry;                     // decoder entries used
     uint32_t groupsAfter;
     uint32_t codeMask;
-    int32_t key;   // within the group
+    int32_t key;  // within the group
     float u;
 
     void Start(const void* a, float time) {
@@ -82,36 +82,43 @@ struct SampleWalk {
             return QoAnimLoad<float>(anim + table + size_t(code) * 4);
         }
         return float(QoAnimLoad<uint16_t>(anim + h.constOfs + (ptrdiff_t(code) - 16) * 2)) *
-                   h.scale + h.bias;
+                   h.scale +
+               h.bias;
     }
     // Evaluates one code at the key; *constant tells whether it was one.
     float Eval(uint32_t code, bool* constant) {
         *constant = false;
         QoAnimGroupRef ref{block + cursor, h.blockStride, groupsAfter};
         switch (code) {
-        case 6: {
-            QoAnimDecoderEntry e = Entry();
-            float v = QoAnimDecodeCode6(ref, key, u, &e);
-            cursor += 4;
-            ++entry;
-            return v;
-        }
-        case 7: {
-            QoAnimDecoderEntry e = Entry();
-            float v = QoAnimDecodeCode7(ref, key, u, &e);
-            cursor += 8;
-            ++entry;
-            return v;
-        }
-        case 11: {
-            float a, b;
-            Float11(&a, &b);
-            cursor += 16;
-            return a + (b - a) * u;
-        }
-        case 14: *constant = true; return 0.0f;
-        case 15: *constant = true; return 1.0f;
-        default: *constant = true; return Constant(code);
+            case 6: {
+                QoAnimDecoderEntry e = Entry();
+                float v = QoAnimDecodeCode6(ref, key, u, &e);
+                cursor += 4;
+                ++entry;
+                return v;
+            }
+            case 7: {
+                QoAnimDecoderEntry e = Entry();
+                float v = QoAnimDecodeCode7(ref, key, u, &e);
+                cursor += 8;
+                ++entry;
+                return v;
+            }
+            case 11: {
+                float a, b;
+                Float11(&a, &b);
+                cursor += 16;
+                return a + (b - a) * u;
+            }
+            case 14:
+                *constant = true;
+                return 0.0f;
+            case 15:
+                *constant = true;
+                return 1.0f;
+            default:
+                *constant = true;
+                return Constant(code);
         }
     }
     void Float11(float* a, float* b) const {
@@ -124,27 +131,27 @@ struct SampleWalk {
         *constant = false;
         QoAnimGroupRef ref{block + cursor, h.blockStride, groupsAfter};
         switch (code) {
-        case 6: {
-            QoAnimDecoderEntry e = Entry();
-            QoAnimDecodeCode6Pair(ref, key, &e, a, b);
-            cursor += 4;
-            ++entry;
-            return;
-        }
-        case 7: {
-            QoAnimDecoderEntry e = Entry();
-            QoAnimDecodeCode7Pair(ref, key, &e, a, b);
-            cursor += 8;
-            ++entry;
-            return;
-        }
-        case 11:
-            Float11(a, b);
-            cursor += 16;
-            return;
-        default:
-            *a = *b = Eval(code, constant);
-            return;
+            case 6: {
+                QoAnimDecoderEntry e = Entry();
+                QoAnimDecodeCode6Pair(ref, key, &e, a, b);
+                cursor += 4;
+                ++entry;
+                return;
+            }
+            case 7: {
+                QoAnimDecoderEntry e = Entry();
+                QoAnimDecodeCode7Pair(ref, key, &e, a, b);
+                cursor += 8;
+                ++entry;
+                return;
+            }
+            case 11:
+                Float11(a, b);
+                cursor += 16;
+                return;
+            default:
+                *a = *b = Eval(code, constant);
+                return;
         }
     }
     // The rotation group as a quaternion (three codes read).
@@ -157,10 +164,12 @@ struct SampleWalk {
             allConst = allConst && constant;
         }
         QoQuat qa, qb;
-        QoQuatFromEulerXYZ(&qa, QoAnimRadToAngle(a[0]), QoAnimRadToAngle(a[1]), QoAnimRadToAngle(a[2]));
+        QoQuatFromEulerXYZ(&qa, QoAnimRadToAngle(a[0]), QoAnimRadToAngle(a[1]),
+                           QoAnimRadToAngle(a[2]));
         if (allConst)
             return qa;
-        QoQuatFromEulerXYZ(&qb, QoAnimRadToAngle(b[0]), QoAnimRadToAngle(b[1]), QoAnimRadToAngle(b[2]));
+        QoQuatFromEulerXYZ(&qb, QoAnimRadToAngle(b[0]), QoAnimRadToAngle(b[1]),
+                           QoAnimRadToAngle(b[2]));
         QoQuat q;
         QoQuatLerpShortest(&q, &qa, &qb, u);
         QoQuatNormalise(&q, &q);
@@ -240,8 +249,8 @@ float SampleShortWay(float d) {
     return d;
 }
 
-int32_t BlendImpl(const void* anim, float time, QoAnimPose* pose, float weight,
-                  int32_t maxJoints, int32_t startJoint, QoAnimRootRecord* root, bool quat) {
+int32_t BlendImpl(const void* anim, float time, QoAnimPose* pose, float weight, int32_t maxJoints,
+                  int32_t startJoint, QoAnimRootRecord* root, bool quat) {
     if (!QoAnimIsVersioned(anim) || !pose || !pose->values || startJoint < 0)
         return 0;
     SampleWalk w;
@@ -357,10 +366,9 @@ int32_t QoAnimSampleQuat(const void* anim, float time, QoAnimPose* pose, int32_t
     return SampleImpl(anim, time, pose, maxJoints, startJoint, wanted, skel, true);
 }
 
-int32_t QoAnimBlend(const void* anim, float time, QoAnimPose* pose, float weight,
-                    int32_t maxJoints, int32_t startJoint, QoAnimRootRecord* root) {
-    return BlendImpl(anim, time, pose, weight, maxJoints, startJoint, root,
-                     pose && pose->quatForm);
+int32_t QoAnimBlend(const void* anim, float time, QoAnimPose* pose, float weight, int32_t maxJoints,
+                    int32_t startJoint, QoAnimRootRecord* root) {
+    return BlendImpl(anim, time, pose, weight, maxJoints, startJoint, root, pose && pose->quatForm);
 }
 
 int32_t QoAnimBlendQuat(const void* anim, float time, QoAnimPose* pose, float weight,

@@ -44,8 +44,8 @@ int32_t QoAnimSampleQuat(const void* anim, float time, QoAnimPose* pose, int32_t
                          int32_t startJoint, const uint8_t* wanted, const QoSkeleton* skel);
 // Blends the animation at `time` into the pose with weight w (rotation
 // angles the short way). Returns 0.
-int32_t QoAnimBlend(const void* anim, float time, QoAnimPose* pose, float weight,
-                    int32_t maxJoints, int32_t startJoint, QoAnimRootRecord* root);
+int32_t QoAnimBlend(const void* anim, float time, QoAnimPose* pose, float weight, int32_t maxJoints,
+                    int32_t startJoint, QoAnimRootRecord* root);
 int32_t QoAnimBlendQuat(const void* anim, float time, QoAnimPose* pose, float weight,
                         int32_t maxJoints, int32_t startJoint, QoAnimRootRecord* root);
 

@@ -45,17 +45,21 @@ AnimWriter FiveJoints() {
     w.consts = {40, 50};
     const std::vector<float> ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     w.joints = {
-        Joint{kQoAnimMaskTrans, {Code7({10, 20, 30}, 2048), Floats(ramp), Const(16),
-                                 Const(14), Const(14), Const(14), Const(15), Const(15), Const(15)}},
-        Joint{kQoAnimMaskRot, {Const(14), Const(14), Const(14), Floats(ramp), Code6({1, 5, 9}, 32),
-                               Const(17), Const(15), Const(15), Const(15)}},
-        Joint{0, {Const(14), Const(14), Const(14), Const(14), Const(14), Const(14), Const(15),
-                  Const(15), Const(15)}},
+        Joint{kQoAnimMaskTrans,
+              {Code7({10, 20, 30}, 2048), Floats(ramp), Const(16), Const(14), Const(14), Const(14),
+               Const(15), Const(15), Const(15)}},
+        Joint{kQoAnimMaskRot,
+              {Const(14), Const(14), Const(14), Floats(ramp), Code6({1, 5, 9}, 32), Const(17),
+               Const(15), Const(15), Const(15)}},
+        Joint{0,
+              {Const(14), Const(14), Const(14), Const(14), Const(14), Const(14), Const(15),
+               Const(15), Const(15)}},
         Joint{kQoAnimMaskTrans | kQoAnimMaskScale,
               {Floats(ramp), Code7({100, 200, 300}, 0), Const(17), Const(14), Const(14), Const(14),
                Code6({2, 4, 6}, 63), Const(15), Const(16)}},
-        Joint{kQoAnimMaskRot, {Const(14), Const(14), Const(14), Const(14), Floats(ramp), Const(14),
-                               Const(15), Const(15), Const(15)}},
+        Joint{kQoAnimMaskRot,
+              {Const(14), Const(14), Const(14), Const(14), Floats(ramp), Const(14), Const(15),
+               Const(15), Const(15)}},
     };
     return w;
 }
@@ -77,8 +81,8 @@ TEST_F(AnimSampleTest, TimeToKeyClampsAndSurvivesASpanOfOne) {
         int32_t key;
         float fraction;
     } cases[] = {
-        {8, 8, 2.0f, 0, 0.0f},   {8, 8, 5.5f, 3, 0.5f},  {8, 8, -4.0f, 0, 0.0f},
-        {8, 8, 40.0f, 7, 0.0f},  {1, 8, 5.0f, 0, 0.0f},  {8, 1, 5.0f, 0, 0.0f},
+        {8, 8, 2.0f, 0, 0.0f},  {8, 8, 5.5f, 3, 0.5f}, {8, 8, -4.0f, 0, 0.0f},
+        {8, 8, 40.0f, 7, 0.0f}, {1, 8, 5.0f, 0, 0.0f}, {8, 1, 5.0f, 0, 0.0f},
         {8, 15, 4.0f, 1, 0.0f},
     };
     for (const Case& c : cases) {
@@ -116,9 +120,9 @@ TEST_F(AnimSampleTest, SamplingFromALaterJointReadsTheSameValues) {
     QoAnimSample(a.data(), 2.25f, &p, 16, 0, nullptr, nullptr);
     const float* j0 = p.values;
     EXPECT_FLOAT_EQ(j0[0], (10 + 2048.0f / 4095.0f * 10) * 0.5f - 1);  // code 7
-    EXPECT_FLOAT_EQ(j0[1], 2.25f);                                      // code 11
-    EXPECT_FLOAT_EQ(j0[2], 40.0f);                                      // constant 16
-    EXPECT_FLOAT_EQ(j0[8], 1.0f);                                       // unanimated scale
+    EXPECT_FLOAT_EQ(j0[1], 2.25f);                                     // code 11
+    EXPECT_FLOAT_EQ(j0[2], 40.0f);                                     // constant 16
+    EXPECT_FLOAT_EQ(j0[8], 1.0f);                                      // unanimated scale
     const float* j3 = p.values + 3 * kQoPoseJointFloats;
     EXPECT_FLOAT_EQ(j3[0], 2.25f);
     EXPECT_FLOAT_EQ(j3[1], 100 * 0.5f - 1);
@@ -158,8 +162,10 @@ TEST_F(AnimSampleTest, SkippedJointsSharedScaleAndCapacity) {
     // Flag 0x40: unanimated scale groups carry no codes.
     AnimWriter s;
     s.flags = kQoAnimFlagSharedScale;
-    s.joints = {Joint{kQoAnimMaskTrans, {Const(15), Const(14), Const(14), Const(14), Const(14), Const(14)}},
-                Joint{kQoAnimMaskTrans, {Const(14), Const(15), Const(14), Const(14), Const(14), Const(14)}}};
+    s.joints = {
+        Joint{kQoAnimMaskTrans, {Const(15), Const(14), Const(14), Const(14), Const(14), Const(14)}},
+        Joint{kQoAnimMaskTrans,
+              {Const(14), Const(15), Const(14), Const(14), Const(14), Const(14)}}};
     std::vector<uint8_t> b = s.Build();
     ASSERT_TRUE(QoAnimCheck(b.data(), b.size()));
     QoAnimPoseCreate(&p);
@@ -178,8 +184,9 @@ TEST_F(AnimSampleTest, BlendWeightsShortWayAndRootRecord) {
                       {Floats({1, 1, 1, 1, 1, 1, 1, 1}), Floats({2, 2, 2, 2, 2, 2, 2, 2}),
                        Floats({3, 3, 3, 3, 3, 3, 3, 3}), Floats(std::vector<float>(8, -2.9670597f)),
                        Const(14), Const(14), Const(15), Const(15), Const(15)}},
-                Joint{0, {Const(14), Const(14), Const(14), Const(14), Const(14), Const(14),
-                          Const(15), Const(15), Const(15)}}};
+                Joint{0,
+                      {Const(14), Const(14), Const(14), Const(14), Const(14), Const(14), Const(15),
+                       Const(15), Const(15)}}};
     std::vector<uint8_t> a = w.Build();
     ASSERT_TRUE(QoAnimCheck(a.data(), a.size()));
     QoAnimPose p;
@@ -224,10 +231,13 @@ TEST_F(AnimSampleTest, QuaternionSamplingInterpolatesAndNormalises) {
     w.frames = 4;
     w.span = 4;
     w.flags = kQoAnimFlagQuat;
-    w.joints = {Joint{kQoAnimMaskRot, {Const(14), Const(14), Const(14), Floats({0, 0.5f, 1.0f, 1.5f, 2.0f, 2, 2, 2}),
-                                       Const(14), Const(14), Const(15), Const(15), Const(15)}},
-                Joint{0, {Const(14), Const(14), Const(14), Const(14), Const(14), Const(14), Const(15),
-                          Const(15), Const(15)}}};
+    w.joints = {
+        Joint{kQoAnimMaskRot,
+              {Const(14), Const(14), Const(14), Floats({0, 0.5f, 1.0f, 1.5f, 2.0f, 2, 2, 2}),
+               Const(14), Const(14), Const(15), Const(15), Const(15)}},
+        Joint{0,
+              {Const(14), Const(14), Const(14), Const(14), Const(14), Const(14), Const(15),
+               Const(15), Const(15)}}};
     std::vector<uint8_t> a = w.Build();
     ASSERT_TRUE(QoAnimCheck(a.data(), a.size()));
     QoAnimPose p;
@@ -315,7 +325,8 @@ TEST_F(AnimSampleTest, QuaternionSwitchStackAndPoseHook) {
     QoAnimJointModifier mod{};
     QoAnimPoseHook = SampleHook;
     g_sampleHookCalls = 0;
-    QoAnimBlendToMatrices(&s5, a.data(), 2.0f, a.data(), 2.0f, 0.5f, 1, &mod, out, nullptr, nullptr);
+    QoAnimBlendToMatrices(&s5, a.data(), 2.0f, a.data(), 2.0f, 0.5f, 1, &mod, out, nullptr,
+                          nullptr);
     EXPECT_EQ(g_qoAnimQuatSwitch, 0);  // restored
     EXPECT_EQ(g_sampleHookCalls, 1);
     // The hook lifted joint 0's y, and the quaternion routine placed it.

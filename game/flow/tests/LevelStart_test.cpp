@@ -219,26 +219,16 @@ TEST_F(LevelStartTest, StepsRunInTheirOrder) {
     // (The item restore's own steps are real code; the take-over check
     // follows it.)
     const char* const anchors[] = {
-        "Builder_LevelStart",
-        "Cutscenes_ResetLevel",
-        "Chars_RefreshStates",
-        "TerrainStates_Reset",
-        "Detonators_Reset",
-        "Level_ResetFurther",
-        "SpellGizmos_ResetLists",
-        "Grabbers_Reset",
-        "LevelAnimSets_Reset",
-        "DoorWeb_Reset",
-        "Specials_FindItem",
-        "HudPanelList_Reset",
-        "CharAction_TypeReset",
-        "CharLinks_Refresh",
-        "TestStartCallback",
-        "SuperCounters_RefreshFromSave",
-        "Lighting_SetMode",
-        "Builder_LevelStart2",
-        "TerrainGrid_Start",
-        "CharLinks_Start",
+        "Builder_LevelStart",     "Cutscenes_ResetLevel",
+        "Chars_RefreshStates",    "TerrainStates_Reset",
+        "Detonators_Reset",       "Level_ResetFurther",
+        "SpellGizmos_ResetLists", "Grabbers_Reset",
+        "LevelAnimSets_Reset",    "DoorWeb_Reset",
+        "Specials_FindItem",      "HudPanelList_Reset",
+        "CharAction_TypeReset",   "CharLinks_Refresh",
+        "TestStartCallback",      "SuperCounters_RefreshFromSave",
+        "Lighting_SetMode",       "Builder_LevelStart2",
+        "TerrainGrid_Start",      "CharLinks_Start",
     };
     int32_t last = -1;
     for (const char* name : anchors) {
