@@ -796,9 +796,7 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(22) {  // 23
         WorldLoadSection section(w, "LoadPartFile");
-        char file[160];
-        std::snprintf(file, sizeof(file), "%s.par", w->levelPath);
-        LoadPartFile(w, file);
+        LevelParts_MarkForStart(w);
     }
     WORLD_LOAD_TEST(23)
 

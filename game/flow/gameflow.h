@@ -111,6 +111,7 @@ struct WorldInfo {
     void* messageRecord = nullptr;            // the message shown over the HUD; null for none
     int32_t particleSlot = -1;                // the particle library's slot, -1 none
     int32_t partSet = -1;                     // the level's part definition set, -1 none
+    uint8_t partFileWaits = 0;                // its part file is read when the level starts
     int32_t builderLevelIndex = -1;           // the level the builder data names, -1 none
     // The level's table of the objects that bolts report hits on by object
     // index (ZuboSpecial_GetHitIndex); null while the level has none.

@@ -81,6 +81,7 @@
 #include "game/interactions/PlayerPads.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/LevelProgress.h"
+#include "game/levels/LevelPtl.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
@@ -542,6 +543,8 @@ bool ZuboGameThing::LoadLevel() {
     }
 
     Level_ClearHold();
+    // The level's part file, read on this thread (its load only marked it).
+    LevelParts_Start(WorldInfo_Current);
     if (WorldInfo_Current && WorldInfo_Current->particleSlot != -1) {
         const int32_t slot = WorldInfo_Current->particleSlot;
         Particles_ActivateSlot(slot);

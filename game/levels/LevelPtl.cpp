@@ -103,6 +103,22 @@ void LoadPartFile(WorldInfo* world, const char* file) {
     g_levelPartsCounts = Parts_Counts;
 }
 
+void LevelParts_MarkForStart(WorldInfo* world) {
+    if (!world)
+        return;
+    world->partSet = -1;
+    world->partFileWaits = 1;
+}
+
+void LevelParts_Start(WorldInfo* world) {
+    if (!world || !world->partFileWaits)
+        return;
+    world->partFileWaits = 0;
+    char file[160];
+    std::snprintf(file, sizeof(file), "%s.par", world->levelPath);
+    LoadPartFile(world, file);
+}
+
 void LevelParts_Report() {
     if (g_levelPartsFrames < 0 || ++g_levelPartsFrames != kLevelPartsReportFrame)
         return;
@@ -122,6 +138,7 @@ void LevelParts_Release(WorldInfo* world) {
     g_levelPartsFrames = -1;
     if (!world)
         return;
+    world->partFileWaits = 0;
     Parts_ReleaseBodies();
     Parts_SetLightTable(nullptr);
     Parts_SetCollisionWorld(nullptr, 0, 0);

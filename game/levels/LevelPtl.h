@@ -22,6 +22,12 @@ void Particles_Free(WorldInfo* world);
 // the level's particle library named for its particle names, and the set
 // activated so that its spawners run.
 void LoadPartFile(WorldInfo* world, const char* file);
+// The level load runs on the loading thread while another level may still
+// play, and the part tables belong to the frame step: the load only marks
+// the level's part file to read, and its start (on the game's thread) reads
+// it with LoadPartFile. A level released unstarted reads nothing.
+void LevelParts_MarkForStart(WorldInfo* world);
+void LevelParts_Start(WorldInfo* world);
 // The log line of a part file read into a set: its definitions, the
 // instances they name that no scene holds, its spawners.
 void PartFile_Log(const char* file, int32_t set);
