@@ -211,6 +211,7 @@ bool FlyingParts_contact(FlyingPart& p, float dt, float* remaining) {
     ++Parts_Counts.bounces;
     const QoVec& n = p.contactNormal;
     const float along = p.velocity.x * n.x + p.velocity.y * n.y + p.velocity.z * n.z;
+    p.impactSpeed = std::fabs(along);
     p.velocity.x -= 2.0f * along * n.x;
     p.velocity.y -= 2.0f * along * n.y;
     p.velocity.z -= 2.0f * along * n.z;

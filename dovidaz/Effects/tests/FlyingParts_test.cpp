@@ -199,7 +199,14 @@ TEST_F(FlyingPartsTest, APebbleBouncesOnTheFloorAndSettles) {
     q.radius = q.radius2 = 0.1f;
     q.flags = kPartDieAtRest;
     q.callbacks.kill = OnKill;
-    q.callbacks.bounce = [](FlyingPart* part) { part->user = part; };
+    // The first bounce keeps the speed of its impact.
+    static float firstImpact;
+    firstImpact = 0.0f;
+    q.callbacks.bounce = [](FlyingPart* part) {
+        if (!part->user)
+            firstImpact = part->impactSpeed;
+        part->user = part;
+    };
     FlyingPart* part = Parts_Spawn(&q, 0);
     ASSERT_NE(part, nullptr);
     float lowest = 1.0f;
@@ -209,6 +216,8 @@ TEST_F(FlyingPartsTest, APebbleBouncesOnTheFloorAndSettles) {
     }
     EXPECT_GE(Parts_Counts.bounces, 2);
     EXPECT_EQ(part->user, part);  // its bounce callback ran
+    // Falling 0.9 m to the floor: sqrt(2 * 9.8 * 0.9) into it.
+    EXPECT_NEAR(firstImpact, 4.2f, 0.3f);
     // It never sank into the floor (beyond the sweep's margin).
     EXPECT_GT(lowest, -0.01f);
     // It came to rest on the floor and, dying at rest, is gone.
