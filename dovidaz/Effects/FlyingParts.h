@@ -224,6 +224,10 @@ void Parts_SetLookAhead(int32_t on);
 void Parts_ResetClock();
 void Parts_SetLightTable(const RTL_TABLE* table);
 void Parts_SetBodyScene(int32_t index, QoScene* scene);
+// Gives a physical part with a model a rigid body in the collision world: a
+// box about the model's bounding sphere in group 14, moving with the part's
+// velocity and spin; the part then follows the body. Nothing without a model
+// or a world, or with 32 part bodies live.
 void Parts_MakeBody(FlyingPart* part, int32_t set);
 
 // The per-frame hit surfaces (Parts_Update empties the list).
