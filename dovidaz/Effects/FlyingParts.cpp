@@ -14,7 +14,9 @@
 #include "dovidaz/Maths/vuvec.h"
 #include "physics/collision/geom.h"
 #include "physics/dynamics/entity.h"
+#include "physics/dynamics/pholmfactory.h"
 #include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
 
 #include <cmath>
 #include <cstring>
@@ -211,6 +213,7 @@ bool FlyingParts_contact(FlyingPart& p, float dt, float* remaining) {
     ++Parts_Counts.bounces;
     const QoVec& n = p.contactNormal;
     const float along = p.velocity.x * n.x + p.velocity.y * n.y + p.velocity.z * n.z;
+    p.impactSpeed = std::fabs(along);
     p.velocity.x -= 2.0f * along * n.x;
     p.velocity.y -= 2.0f * along * n.y;
     p.velocity.z -= 2.0f * along * n.z;
@@ -420,9 +423,10 @@ FlyingPart* Parts_Spawn(const PartSpawnDescriptor* q, int32_t set) {
             p.callbacks.reclaim(&p);
         Parts_Kill(&p, 0);
     }
-    void* body = p.body;
+    // A body the slot's last part kept goes now: the new part must not
+    // follow it.
+    Parts_ReleaseBody(&p);
     p = FlyingPart{};
-    p.body = body;  // a kept body is released with the pool's bodies
     if (q->matrix) {
         p.matrix = *q->matrix;
         // (0, 0, -1) turned by the matrix.
@@ -559,10 +563,13 @@ void Parts_ResetPool() {
 }
 
 void Parts_ReleaseBody(FlyingPart* part) {
-    // Part bodies are made only by Parts_MakeBody; none is live without it.
     if (!part || !part->body)
         return;
+    Entity* body = static_cast<Entity*>(part->body);
     part->body = nullptr;
+    if (body->world)
+        body->world->RemoveEntity(body);
+    delete body;
     if (g_flyingParts.bodies > 0)
         --g_flyingParts.bodies;
 }
@@ -604,8 +611,13 @@ void Parts_Update(float dt) {
             continue;
         p.previous = p.matrix;
         p.age += dt;
-        if (!p.body && !FlyingParts_step(p, dt))
+        if (p.body) {
+            // The body moves the part.
+            p.matrix = static_cast<Entity*>(p.body)->matrix;
+            FlyingParts_box(p);
+        } else if (!FlyingParts_step(p, dt)) {
             continue;
+        }
         if ((p.flags & kPartSecondCallback) && p.callbacks.perFrame2)
             p.callbacks.perFrame2(&p);
         if (!FlyingParts_live(p))
@@ -835,10 +847,49 @@ void Parts_SetBodyScene(int32_t index, QoScene* scene) {
 }
 
 void Parts_MakeBody(FlyingPart* part, int32_t) {
-    // Rigid bodies for parts come with the placed rigid objects; until then
-    // every physical part flies on its own (the failure path: no body).
-    if (!part || g_flyingParts.bodies >= kFlyingPartMaxBodies)
+    FlyingPartsGlobals& g = g_flyingParts;
+    if (!part || part->body || !part->model || !g.world || g.bodies >= kFlyingPartMaxBodies)
         return;
+    // A box about the model's bounding sphere (the part's radius when the
+    // model gives none), its mass from the shape's volume.
+    QoVec centre = {};
+    float radius = 0.0f;
+    QoSpecialGetBoundSphere(part->model, &centre, &radius);
+    if (!(radius > 0.0f))
+        radius = part->radius;
+    if (!(radius > 0.0f))
+        return;
+    RigidBody* body = PholmMakeBoxBody(1.0f, PholmVec{radius, radius, radius, 0.0f});
+    if (!body)
+        return;
+    if (!body->ComputeMassFromShape(-1.0f) || !body->dynamics) {
+        delete body;
+        return;
+    }
+    constexpr int32_t kPartBodyGroup = 14;
+    body->SetLayer(uint8_t((body->layer & ~kPholmLayerGroupMask) | kPartBodyGroup));
+    if (part->collision & kPartBodyNoGroup14)
+        body->SetIgnoreGroups(uint16_t(body->ignoreGroups | (1u << kPartBodyGroup)));
+    body->SetMatrix(part->matrix);
+    body->dynamics->linearVelocity = {part->velocity.x, part->velocity.y, part->velocity.z, 0.0f};
+    // Spin (16-bit angle units a second) as radians a second on its axes.
+    constexpr float kToRadians = 6.2831853f / 65536.0f;
+    float spin[3] = {};
+    if (part->spinAxis[0] >= 1 && part->spinAxis[0] <= 3 && part->spinAxis[1] >= 1 &&
+        part->spinAxis[1] <= 3) {
+        spin[part->spinAxis[0] - 1] += float(part->randomSpinSpeed[0]) * kToRadians;
+        spin[part->spinAxis[1] - 1] += float(part->randomSpinSpeed[1]) * kToRadians;
+    } else {
+        for (int32_t a = 0; a < 3; ++a)
+            spin[a] = float(part->spinSpeed[a]) * kToRadians;
+    }
+    body->dynamics->angularVelocity = {spin[0], spin[1], spin[2], 0.0f};
+    if (!g.world->AddEntity(body)) {
+        delete body;
+        return;
+    }
+    part->body = body;
+    ++g.bodies;
 }
 
 void FlyingPartsResetForTests() {

@@ -173,6 +173,20 @@ struct FlyingPart {
     int32_t overrideWords;
     void* body;  // the rigid body, null for ordinary parts
     float drawScale;
+    // The game's own words: life flags (blink and landing life), the hidden
+    // byte, the touch state and the speed of the last impact (the speed
+    // into the surface, set before the bounce callback runs).
+    uint8_t partFlags;
+    uint8_t hidden;
+    uint8_t touchState;
+    float impactSpeed;
+};
+
+// Bits of FlyingPart::partFlags.
+enum : uint8_t {
+    kPartShortLife = 0x1,  // blinks and lands with the shorter life
+    kPartLongLife = 0x2,   // blinks and lands with the longer life
+    kPartHideable = 0x8,   // hidden while `hidden` is set
 };
 
 extern FlyingPart FlyingParts_Pool[kFlyingPartSlots];
@@ -210,6 +224,10 @@ void Parts_SetLookAhead(int32_t on);
 void Parts_ResetClock();
 void Parts_SetLightTable(const RTL_TABLE* table);
 void Parts_SetBodyScene(int32_t index, QoScene* scene);
+// Gives a physical part with a model a rigid body in the collision world: a
+// box about the model's bounding sphere in group 14, moving with the part's
+// velocity and spin; the part then follows the body. Nothing without a model
+// or a world, or with 32 part bodies live.
 void Parts_MakeBody(FlyingPart* part, int32_t set);
 
 // The per-frame hit surfaces (Parts_Update empties the list).

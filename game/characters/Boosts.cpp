@@ -5,7 +5,7 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/GUI/FlyParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharInteractions.h"
@@ -230,35 +230,35 @@ void PowerUp_EmitSparkles(const QoVec* position) {
     Particles_EmitRotated(type, &at, -1, 0.0f, 0, 0, nullptr);
 }
 
-FlyPart* PowerUp_SpawnPart(const QoVec* position, const QoVec* velocity, float scale, float time,
-                           int32_t flag) {
+FlyingPart* PowerUp_SpawnPart(const QoVec* position, const QoVec* velocity, float scale, float time,
+                              int32_t flag) {
     const int32_t index = PowerUp_SpecialIndices[0];
     const QoHSpecial* special = WorldInfo_GetSpecial(WorldInfo_Current, index);
     if (!special)
         return nullptr;
-    FlyPartRequest request = Parts_DefaultRequest;
-    if (position)
-        request.position = *position;
-    if (velocity)
-        request.velocity = *velocity;
-    request.special = special;
-    request.specialIndex = index;
-    request.gravity = Pickups_Level.gravity;
-    request.behaviour = uint32_t(flag);
-    request.time = time;
-    request.scale = scale;
-    request.frameTime = GameFrameTime;
-    request.touchTest = Area_IsVehicle ? Part_TouchTestVehicle : Part_TouchTest;
-    request.bounce = PowerUpPart_OnBounce;
-    request.impact = PowerUpPart_ImpactSound;
-    request.draw = PowerUpPart_Draw;
-    FlyPart* part = Parts_Spawn(&request, -1);
+    (void)scale;  // the pool steps the part by the frame time
+    (void)time;
+    const QoVec at = position ? *position : QoVec{};
+    const QoVec vel = velocity ? *velocity : QoVec{};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.velocity = &vel;
+    q.gravity = Pickups_Level.gravity;
+    // PowerUpPart_Draw draws the model, so the part lives without the pool's.
+    q.flags = uint32_t(flag) | kPartLivesUndrawn;
+    if (Area_IsVehicle)
+        q.callbacks.perFrame = Part_TouchTestVehicle;
+    else
+        q.callbacks.perFrame = Part_TouchTest;
+    q.callbacks.bounce = PowerUpPart_OnBounce;
+    q.callbacks.drawFilter = PowerUpPart_Draw;
+    FlyingPart* part = Parts_Spawn(&q, 0);
     if (part)
         part->yaw = uint16_t(Rand16());
     return part;
 }
 
-void PowerUpPart_OnBounce(FlyPart* part) {
+void PowerUpPart_OnBounce(FlyingPart* part) {
     if (!part)
         return;
     QoMtxPreRotateY(&part->matrix, int32_t(float(Rand16()) * 0.25f));
@@ -266,9 +266,10 @@ void PowerUpPart_OnBounce(FlyPart* part) {
     QoMtxGetTrans(&part->matrix, &at);
     PowerUp_EmitSparkles(&at);
     Sfx_Play(kSfxPowerUpBounce, &at, 0);
+    PowerUpPart_ImpactSound(part);
 }
 
-void PowerUpPart_ImpactSound(FlyPart* part) {
+void PowerUpPart_ImpactSound(FlyingPart* part) {
     if (!part)
         return;
     const float s = part->impactSpeed;
@@ -280,7 +281,7 @@ void PowerUpPart_ImpactSound(FlyPart* part) {
     Sfx_PlayAtVolume(kSfxPowerUpImpact, nullptr, volume);
 }
 
-int32_t PowerUpPart_Draw(FlyPart* part) {
+int32_t PowerUpPart_Draw(FlyingPart* part) {
     const int32_t shows = Parts_BlinkVisible(part);
     if (!shows)
         return 0;

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-struct FlyPart;
+struct FlyingPart;
 struct GameMessage;
 struct GameObject;
 struct LevelData;
@@ -101,14 +101,14 @@ void PowerUpPickup_OnAppear(PickupObject* pickup);
 void PowerUp_EmitSparkles(const QoVec* position);
 // Spawns a bouncing power-up part of the first power-up special when the
 // level has it; null otherwise (or when the pool gives none).
-FlyPart* PowerUp_SpawnPart(const QoVec* position, const QoVec* velocity, float scale, float time,
-                           int32_t flag);
-// The part's callbacks: a bounce (random turn, sparkles, bounce sound), the
-// impact sound (silent below 0.1 of the reference speed 1.0, full from 2.5,
-// a linear ramp between) and the draw (while the part's blink shows it).
-void PowerUpPart_OnBounce(FlyPart* part);
-void PowerUpPart_ImpactSound(FlyPart* part);
-int32_t PowerUpPart_Draw(FlyPart* part);
+FlyingPart* PowerUp_SpawnPart(const QoVec* position, const QoVec* velocity, float scale, float time,
+                              int32_t flag);
+// The part's callbacks: a bounce (random turn, sparkles, bounce sound, the
+// impact sound at the part's impact speed), the impact sound (silent below 0.1 of the reference
+// speed 1.0, full from 2.5, a linear ramp between) and the draw (while the part's blink shows it).
+void PowerUpPart_OnBounce(FlyingPart* part);
+void PowerUpPart_ImpactSound(FlyingPart* part);
+int32_t PowerUpPart_Draw(FlyingPart* part);
 // The icon's height in the panel for slot 0 and 1: low + (1 - (s + 1) / 2)
 // x (high - low), s the sine of the slot's orbit angle; low for others.
 float PowerUp_IconHeight(int32_t slot);

@@ -4,7 +4,7 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
-#include "dovidaz/GUI/FlyParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharContextIds.h"
@@ -37,35 +37,35 @@ int32_t Poo_coins() {
     return r < 0.2f ? 1000 : r < 0.8f ? 100 : 10;
 }
 
-int32_t Poo_partVisible(FlyPart* part) { return Parts_BlinkVisible(part); }
+int32_t Poo_partVisible(FlyingPart* part) { return Parts_BlinkVisible(part); }
 
+// A part of the poo special, turned at random about the three axes, that
+// the pool draws while it shows.
 void Poo_spawnPart(const QoHSpecial* special, const QoVec& at, const QoVec& v) {
     QoVec centre;
     float radius = 0.0f;
     QoSpecialGetBoundSphere(special, &centre, &radius);
-    FlyPartRequest request = Parts_DefaultRequest;
-    request.position = at;
-    request.velocity = v;
-    request.size = radius;
-    request.touchRadius = radius;
-    request.gravity = kPooPartGravity;
-    request.special = special;
-    request.specialIndex = Poo_SpecialIndex;
-    request.behaviour = kPooPartKind;
-    request.frameTime = leap::FrameTime();
-    request.land = Poo_PartLanded;
-    request.draw = Poo_partVisible;
     const int32_t ax = Rand16(), ay = Rand16(), az = Rand16();
-    FlyPart* part = Parts_Spawn(&request, -1);
-    if (!part)
-        return;
-    QoMtxSetIdentity(&part->matrix);
-    QoMtxRotateX(&part->matrix, ax);
-    QoMtxRotateY(&part->matrix, ay);
-    QoMtxRotateZ(&part->matrix, az);
-    part->matrix.m[3][0] = at.x;
-    part->matrix.m[3][1] = at.y;
-    part->matrix.m[3][2] = at.z;
+    QoMtx m;
+    QoMtxSetIdentity(&m);
+    QoMtxRotateX(&m, ax);
+    QoMtxRotateY(&m, ay);
+    QoMtxRotateZ(&m, az);
+    m.m[3][0] = at.x;
+    m.m[3][1] = at.y;
+    m.m[3][2] = at.z;
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.matrix = &m;
+    q.velocity = &v;
+    q.radius = radius;
+    q.radius2 = radius;  // the touch radius
+    q.gravity = kPooPartGravity;
+    q.model = special;
+    q.instance = Poo_SpecialIndex;
+    q.flags = kPooPartKind;
+    q.callbacks.rest = Poo_PartLanded;
+    q.callbacks.drawFilter = Poo_partVisible;
+    Parts_Spawn(&q, 0);
 }
 
 void Poo_drop(GameObject* ch, const QoHSpecial* special, bool poo, bool money) {
@@ -124,7 +124,7 @@ void Poo_Update(GameObject* ch) {
     c.ctxAnim = ch->idleAnim;
 }
 
-void Poo_PartLanded(FlyPart* part) {
+void Poo_PartLanded(FlyingPart* part) {
     if (!part)
         return;
     Part_ResetLife(part);

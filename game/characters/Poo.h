@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-struct FlyPart;
+struct FlyingPart;
 struct GameObject;
 
 // The squat's length; the drop comes at half of it.
@@ -35,7 +35,7 @@ void Poo_Update(GameObject* character);
 
 // The poo part's landing: the loose parts' landing (Part_ResetLife), then
 // "zubo_PLOP" at the part. Nothing for null.
-void Poo_PartLanded(FlyPart* part);
+void Poo_PartLanded(FlyingPart* part);
 
 // Where poo drops: the model's poo locator when it has it, else behind the
 // character by its collision radius at the height of its position.

@@ -3,7 +3,7 @@
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
-#include "dovidaz/GUI/FlyParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
@@ -13,8 +13,7 @@
 #include "game/hud/PartLife.h"
 #include "game/maths/gamemaths.h"
 
-void CoinPart_Spawn(const QoVec* position, const QoVec* velocity, float scale, float time,
-                    int32_t) {
+void CoinPart_Spawn(const QoVec* position, const QoVec* velocity, float, float, int32_t) {
     const PickupSet& set = Pickups_GameSet;
     if (set.coinType < 0 || !set.types || set.coinType >= set.typeCount)
         return;
@@ -23,29 +22,27 @@ void CoinPart_Spawn(const QoVec* position, const QoVec* velocity, float scale, f
     if (coin.specialIndex < 0 || !world || !world->specials ||
         coin.specialIndex >= world->specialCount || !world->specials[coin.specialIndex].present)
         return;
-    FlyPartRequest request = Parts_DefaultRequest;
-    if (position)
-        request.position = *position;
-    if (velocity)
-        request.velocity = *velocity;
-    request.size = coin.sizes[0] * kCoinPartSizeScale;
-    request.touchRadius = coin.sizes[1] * kCoinPartSizeScale;
-    request.special = &world->specials[coin.specialIndex];
-    request.specialIndex = coin.specialIndex;
-    request.gravity = Pickups_Level.gravity;
-    request.behaviour = kCoinPartBehaviour;
-    request.time = time;
-    request.scale = scale;
-    request.frameTime = GameFrameTime;
-    request.touchTest = Area_IsVehicle ? Part_TouchTestVehicle : Part_TouchTest;
-    request.draw = CoinPart_Draw;
-    if (request.gravity == 0.0f) {
-        request.life = kCoinPartFloatLife;
-        request.move = CoinPart_Float;
+    const QoVec at = position ? *position : QoVec{};
+    const QoVec vel = velocity ? *velocity : QoVec{};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.velocity = &vel;
+    q.radius = coin.sizes[0] * kCoinPartSizeScale;
+    q.radius2 = coin.sizes[1] * kCoinPartSizeScale;  // the touch radius
+    q.gravity = Pickups_Level.gravity;
+    q.flags = kCoinPartBehaviour;  // lives undrawn: CoinPart_Draw draws the model
+    if (Area_IsVehicle)
+        q.callbacks.perFrame = Part_TouchTestVehicle;
+    else
+        q.callbacks.perFrame = Part_TouchTest;
+    q.callbacks.drawFilter = CoinPart_Draw;
+    if (q.gravity == 0.0f) {
+        q.life = kCoinPartFloatLife;
+        q.callbacks.move = CoinPart_Float;
     } else {
-        request.land = Part_ResetLife;
+        q.callbacks.rest = Part_ResetLife;
     }
-    FlyPart* part = Parts_Spawn(&request, -1);
+    FlyingPart* part = Parts_Spawn(&q, 0);
     if (!part)
         return;
     part->yaw = uint16_t(Rand16());
@@ -53,7 +50,7 @@ void CoinPart_Spawn(const QoVec* position, const QoVec* velocity, float scale, f
     part->drawScale = 4.0f * QoSinAng(0x4000);
 }
 
-int32_t CoinPart_Draw(FlyPart* part) {
+int32_t CoinPart_Draw(FlyingPart* part) {
     const int32_t shows = Parts_BlinkVisible(part);
     if (!shows || CoinPart_ModelSlot == -1)
         return shows;

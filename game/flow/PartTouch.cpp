@@ -4,7 +4,7 @@
 
 constinit PartTouchRecord PartTouch_Record = {};
 
-void Parts_TouchCharacters(FlyPart* part, int32_t mode) {
+void Parts_TouchCharacters(FlyingPart* part, int32_t mode) {
     QoSeamCall("Parts_TouchCharacters");
     ++PartTouch_Record.calls;
     PartTouch_Record.part = part;

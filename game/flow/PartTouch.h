@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-struct FlyPart;
+struct FlyingPart;
 
-void Parts_TouchCharacters(FlyPart* part, int32_t mode);
+void Parts_TouchCharacters(FlyingPart* part, int32_t mode);
 
 struct PartTouchRecord {
     int32_t calls;
-    FlyPart* part;
+    FlyingPart* part;
     int32_t mode;
 };
 extern PartTouchRecord PartTouch_Record;

@@ -5,10 +5,12 @@
 // spawners' bursts, distance trigger and switch.
 #include "dovidaz/Effects/FlyingParts.h"
 
+#include "davade/qo3d/qoscene.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/PtlLibrary.h"
+#include "physics/dynamics/rigidbody.h"
 #include "physics/dynamics/tests/world_support.h"
 
 #include <cstring>
@@ -199,7 +201,14 @@ TEST_F(FlyingPartsTest, APebbleBouncesOnTheFloorAndSettles) {
     q.radius = q.radius2 = 0.1f;
     q.flags = kPartDieAtRest;
     q.callbacks.kill = OnKill;
-    q.callbacks.bounce = [](FlyingPart* part) { part->user = part; };
+    // The first bounce keeps the speed of its impact.
+    static float firstImpact;
+    firstImpact = 0.0f;
+    q.callbacks.bounce = [](FlyingPart* part) {
+        if (!part->user)
+            firstImpact = part->impactSpeed;
+        part->user = part;
+    };
     FlyingPart* part = Parts_Spawn(&q, 0);
     ASSERT_NE(part, nullptr);
     float lowest = 1.0f;
@@ -209,6 +218,8 @@ TEST_F(FlyingPartsTest, APebbleBouncesOnTheFloorAndSettles) {
     }
     EXPECT_GE(Parts_Counts.bounces, 2);
     EXPECT_EQ(part->user, part);  // its bounce callback ran
+    // Falling 0.9 m to the floor: sqrt(2 * 9.8 * 0.9) into it.
+    EXPECT_NEAR(firstImpact, 4.2f, 0.3f);
     // It never sank into the floor (beyond the sweep's margin).
     EXPECT_GT(lowest, -0.01f);
     // It came to rest on the floor and, dying at rest, is gone.
@@ -216,6 +227,53 @@ TEST_F(FlyingPartsTest, APebbleBouncesOnTheFloorAndSettles) {
     EXPECT_FALSE(part->state & kFlyingPartLive);
     ASSERT_EQ(kills.size(), 1u);
     EXPECT_NEAR(part->matrix.m[3][1], 0.0f, 0.15f);
+    Parts_SetCollisionWorld(nullptr, 0, 0);
+}
+
+TEST_F(FlyingPartsTest, APhysicalPartGetsABoxBodyAndFollowsIt) {
+    PholmWorld* world = NewWorld();
+    ASSERT_TRUE(world->AddEntity(Floor(4.0f)));
+    const int32_t before = world->entityCount;
+    QoSceneInstance instance{};
+    instance.sphereRadius = 0.2f;
+    QoHSpecial model{};
+    model.instance = &instance;
+    const QoVec at = {0.0f, 2.0f, 0.0f}, v = {1.0f, 0.0f, 0.0f};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.velocity = &v;
+    q.model = &model;
+    q.flags = kPartPhysical;
+    q.collision = kPartBodyNoGroup14;
+    // No collision world: no body, the part flies on its own.
+    FlyingPart* loose = Parts_Spawn(&q, 0);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->body, nullptr);
+    Parts_Kill(loose, 0);
+
+    Parts_SetCollisionWorld(world, 0, 0);
+    FlyingPart* part = Parts_Spawn(&q, 0);
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(part->body, nullptr);
+    auto* body = static_cast<RigidBody*>(part->body);
+    EXPECT_EQ(body->world, world);
+    EXPECT_EQ(world->entityCount, before + 1);
+    EXPECT_EQ(body->GetGroup(), 14);
+    EXPECT_TRUE(body->ignoreGroups & (1u << 14)) << "collision word 0x1 drops group 14";
+    ASSERT_NE(body->dynamics, nullptr);
+    EXPECT_FLOAT_EQ(body->dynamics->linearVelocity.x, 1.0f);
+    for (int32_t frame = 0; frame < 15; ++frame) {
+        world->Step(1.0f / 30.0f);
+        Parts_Update(1.0f / 30.0f);
+    }
+    // The world moved the body and the part went with it.
+    EXPECT_GT(part->matrix.m[3][0], 0.3f);
+    EXPECT_FLOAT_EQ(part->matrix.m[3][0], body->matrix.m[3][0]);
+    EXPECT_FLOAT_EQ(part->matrix.m[3][1], body->matrix.m[3][1]);
+
+    Parts_ReleaseBodies();
+    EXPECT_EQ(part->body, nullptr);
+    EXPECT_EQ(world->entityCount, before);
     Parts_SetCollisionWorld(nullptr, 0, 0);
 }
 

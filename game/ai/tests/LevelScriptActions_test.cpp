@@ -7,10 +7,10 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/ParticleEmitter.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/ParticleSystem.h"
-#include "dovidaz/GUI/FlyParts.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/charsys/CutsceneInst.h"
 #include "game/ai/FlowActions.h"
@@ -290,10 +290,10 @@ TEST_F(LevelScriptActionsTest, ActivateCharPositionsAndHeading) {
     // A failed activation bursts the named build-it's pieces (this test
     // kind's gizmo is no pile: it has none to burst); FALSE deactivates.
     LAGizmoKindSeamsResetForTests();
-    FlyPartsResetForTests();
+    FlyingPartsResetForTests();
     LAChar_ActivateAnswer = 0;
     Run("ActivateChar", {"name=Bob", "buildit=Kit"});
-    EXPECT_EQ(Parts_FlySpawnRecord.calls, 0);
+    EXPECT_EQ(Parts_CountLive(), 0);
     Run("ActivateChar", {"name=Bob", "FALSE"});
     EXPECT_STREQ(LASeam_Last("Char_DeactivateByName")->text, "Bob");
     LAGizmoKindSeamsResetForTests();

@@ -11,7 +11,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/GUI/FlyParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAsk.h"
 #include "game/characters/CharInteractions.h"
@@ -21,8 +21,10 @@
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameTopLevel.h"
+#include "game/flow/PartTouch.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/PartLife.h"
@@ -60,7 +62,8 @@ struct BoostsTest : ::testing::Test {
         CharInteractionsResetForTests();
         BlastApplySeamsResetForTests();
         GameMessagesResetForTests();
-        FlyPartsResetForTests();
+        FlyingPartsResetForTests();
+        PartTouchResetForTests();
         EmitterCallsResetForTests();
         GameCameraResetForTests();
         GameCamExtrasResetForTests();
@@ -421,7 +424,7 @@ TEST_F(BoostsTest, ImpactSoundRampsFromATenthToTwoAndAHalfTimesTheReference) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         Sfx_VolumeRecord = {};
-        FlyPart part = {};
+        FlyingPart part = {};
         part.impactSpeed = c.speed;
         PowerUpPart_ImpactSound(&part);
         EXPECT_EQ(Sfx_VolumeRecord.calls, c.plays);
@@ -433,25 +436,38 @@ TEST_F(BoostsTest, ImpactSoundRampsFromATenthToTwoAndAHalfTimesTheReference) {
 }
 
 TEST_F(BoostsTest, APowerUpPartBouncesWithItsCallbacksAndSparkles) {
-    FlyPart part = {};
-    Parts_ScriptedPart = &part;
     const QoVec at = {1.0f, 2.0f, 3.0f}, vel = {0.0f, 4.0f, 0.0f};
     for (int32_t& type : PowerUp_SparkleTypes)
         type = 40;
-    ASSERT_EQ(PowerUp_SpawnPart(&at, &vel, 0.5f, 2.0f, 1), &part);
-    const FlyPartRequest& r = Parts_FlySpawnRecord.last;
-    EXPECT_EQ(r.specialIndex, 2);
-    EXPECT_FLOAT_EQ(r.velocity.y, 4.0f);
-    EXPECT_EQ(r.bounce, PowerUpPart_OnBounce);
-    EXPECT_EQ(r.impact, PowerUpPart_ImpactSound);
-    EXPECT_EQ(r.draw, PowerUpPart_Draw);
-    EXPECT_EQ(r.touchTest, Part_TouchTest);
+    FlyingPart* part = PowerUp_SpawnPart(&at, &vel, 0.5f, 2.0f, 1);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(Parts_CountLive(), 1);
+    EXPECT_TRUE(part->state & kFlyingPartLive);
+    EXPECT_FLOAT_EQ(part->matrix.m[3][1], 2.0f);
+    EXPECT_FLOAT_EQ(part->velocity.y, 4.0f);
+    EXPECT_FLOAT_EQ(part->gravity, Pickups_Level.gravity);
+    EXPECT_EQ(part->flags, 1u | kPartLivesUndrawn) << "the caller's flags; it draws itself";
+    EXPECT_EQ(part->callbacks.bounce, PowerUpPart_OnBounce);
+    EXPECT_EQ(part->callbacks.drawFilter, PowerUpPart_Draw);
+    EXPECT_EQ(part->callbacks.perFrame, static_cast<FlyingPartHook>(Part_TouchTest));
 
-    PowerUpPart_OnBounce(&part);
+    // A frame of the pool runs its touch test; its draw keeps it (no model of
+    // the pool's own).
+    Parts_Update(0.02f);
+    EXPECT_EQ(PartTouch_Record.calls, 1);
+    EXPECT_EQ(PartTouch_Record.part, part);
+    Parts_Draw(0);
+    Parts_Draw(0);
+    EXPECT_EQ(Parts_CountLive(), 1);
+
+    part->impactSpeed = 2.5f;
+    Sfx_VolumeRecord = {};
+    PowerUpPart_OnBounce(part);
     EXPECT_EQ(Sfx_PlayRecord.sound, kSfxPowerUpBounce);
-    EXPECT_FLOAT_EQ(Sfx_PlayRecord.position.y, 2.0f);
+    EXPECT_NEAR(Sfx_PlayRecord.position.y, part->matrix.m[3][1], 1e-6f);
     EXPECT_EQ(Emitter_LastCall.type, 40);
-    EXPECT_FLOAT_EQ(Emitter_LastCall.position[2], 3.0f);
+    EXPECT_EQ(Sfx_VolumeRecord.sound, kSfxPowerUpImpact) << "a bounce sounds its impact";
+    EXPECT_NEAR(Sfx_VolumeRecord.volume, 1.0f, 1e-6f);
 
     // A power-up pickup appears with sparkles and the bounce sound.
     PickupObject pickup = {{7.0f, 8.0f, 9.0f}, 0, 1};
@@ -464,13 +480,14 @@ TEST_F(BoostsTest, APowerUpPartBouncesWithItsCallbacksAndSparkles) {
     const int32_t emits = Emitter_LastCall.calls;
     PowerUp_EmitSparkles(&at);
     EXPECT_EQ(Emitter_LastCall.calls, emits) << "no sparkles in vehicle areas";
-    PowerUp_SpawnPart(&at, &vel, 0.5f, 2.0f, 1);
-    EXPECT_EQ(Parts_FlySpawnRecord.last.touchTest, Part_TouchTestVehicle);
+    FlyingPart* second = PowerUp_SpawnPart(&at, &vel, 0.5f, 2.0f, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->callbacks.perFrame, static_cast<FlyingPartHook>(Part_TouchTestVehicle));
 
     specials[2].present = 0;
-    const int32_t spawns = Parts_FlySpawnRecord.calls;
+    const int32_t live = Parts_CountLive();
     EXPECT_EQ(PowerUp_SpawnPart(&at, &vel, 0.5f, 2.0f, 1), nullptr);
-    EXPECT_EQ(Parts_FlySpawnRecord.calls, spawns) << "without its model the level spawns none";
+    EXPECT_EQ(Parts_CountLive(), live) << "without its model the level spawns none";
 }
 
 TEST_F(BoostsTest, PickupKindsByKeyAndTheLevelsThatSendPickupsToThePanel) {

@@ -5,8 +5,9 @@
 // special is entry 1 of its special table.
 #include "game/characters/Poo.h"
 
+#include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qovec.h"
-#include "dovidaz/GUI/FlyParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
@@ -40,11 +41,12 @@ public:
         ch->collisionRadius = 0.5f;
         ch->idleAnim = 9;
         specials[1].present = 1;
+        specials[1].handle.instance = &instance;  // a live special
+        instance.sphereRadius = 0.25f;
         world.specials = specials;
         world.specialCount = 2;
         WorldInfo_Current = &world;
         Poo_SpecialIndex = 1;
-        Parts_ScriptedPart = &part;
     }
     void TearDown() override {
         Reset();
@@ -52,7 +54,7 @@ public:
     }
     static void Reset() {
         PooResetForTests();
-        FlyPartsResetForTests();
+        FlyingPartsResetForTests();
         CoinDropSeamsResetForTests();
     }
     void Press() {
@@ -61,7 +63,14 @@ public:
         pad.pressed = pad.held = 0;
     }
     bool InPoo() const { return ch->ctx.contextId == CharContextId_Poo; }
-    int32_t Drops() const { return Parts_FlySpawnRecord.calls + CoinSpawn_Record.itemSpawns; }
+    int32_t Drops() const { return Parts_Counts.made + CoinSpawn_Record.itemSpawns; }
+    // The pool's first live part, null none.
+    static FlyingPart* Part() {
+        for (FlyingPart& p : FlyingParts_Pool)
+            if (p.state & kFlyingPartLive)
+                return &p;
+        return nullptr;
+    }
 
     TickKit kit;
     ZapExtras extras{"CHEAT_POO", "CHEAT_POOMONEY"};
@@ -69,7 +78,7 @@ public:
     PadInput pad{};
     WorldInfo world{};
     WorldSpecial specials[2] = {};
-    FlyPart part{};
+    QoSceneInstance instance{};
 };
 
 TEST_F(PooTest, APressStartsTheSquatOnlyForAPlayerOnTheGroundWhoseTypeCanPoo) {
@@ -134,7 +143,8 @@ TEST_F(PooTest, TheDropComesOnceInTheFrameTheTimePassesHalfTheSquat) {
         }
     }
     EXPECT_GT(dropFrame, 0);
-    EXPECT_EQ(Parts_FlySpawnRecord.calls, 1);
+    EXPECT_EQ(Parts_Counts.made, 1);
+    EXPECT_EQ(Parts_CountLive(), 1);
     EXPECT_EQ(CoinSpawn_Record.itemSpawns, 1);
     EXPECT_FALSE(InPoo());
     EXPECT_NEAR(float(frames) * TickKit::kDt, 0.6f, TickKit::kDt + 1e-4f);
@@ -144,21 +154,26 @@ TEST_F(PooTest, ThePartAndTheCoinsAreThrownTogetherFromBehindTheCharacter) {
     Press();
     while (InPoo() && Drops() == 0)
         Poo_Update(ch);
-    const FlyPartRequest& r = Parts_FlySpawnRecord.last;
+    FlyingPart* made = Part();
+    ASSERT_NE(made, nullptr);
+    const FlyingPart& part = *made;
     const QoVec behind = {2.0f, 0.0f, 3.5f};
-    EXPECT_FLOAT_EQ(r.position.x, behind.x);
-    EXPECT_FLOAT_EQ(r.position.z, behind.z);
-    EXPECT_FLOAT_EQ(r.gravity, -6.0f);
-    EXPECT_EQ(r.behaviour, 912u);
-    EXPECT_EQ(r.special, &specials[1].handle);
-    EXPECT_EQ(r.specialIndex, 1);
-    EXPECT_EQ(r.land, &Poo_PartLanded);
-    EXPECT_NE(r.draw, nullptr);
+    EXPECT_FLOAT_EQ(part.start.x, behind.x);
+    EXPECT_FLOAT_EQ(part.start.z, behind.z);
+    EXPECT_FLOAT_EQ(part.gravity, -6.0f);
+    EXPECT_FLOAT_EQ(part.radius, 0.25f) << "the special's bounding sphere";
+    EXPECT_EQ(part.flags, 912u);
+    ASSERT_NE(part.model, nullptr);
+    EXPECT_EQ(part.model->instance, &instance);
+    EXPECT_EQ(part.instance, 1);
+    EXPECT_EQ(part.callbacks.rest, &Poo_PartLanded);
+    EXPECT_NE(part.callbacks.drawFilter, nullptr);
+    const QoVec& v = part.velocity;
     // v = (r1 - 0.5 - sin 0, r2 - 0.5, r3 - 0.5 - cos 0): backward, roughly.
-    EXPECT_LT(r.velocity.z, -0.5f);
-    EXPECT_LE(std::fabs(r.velocity.x), 0.5f);
+    EXPECT_LT(v.z, -0.5f);
+    EXPECT_LE(std::fabs(v.x), 0.5f);
     QoVec along;
-    QoVecNorm(&along, &r.velocity);
+    QoVecNorm(&along, &v);
     EXPECT_NEAR(CoinSpawn_Record.itemUp.x, along.x, 1e-5f);
     EXPECT_NEAR(CoinSpawn_Record.itemUp.z, along.z, 1e-5f);
     EXPECT_FLOAT_EQ(CoinSpawn_Record.itemAt[0].z, behind.z);
@@ -185,7 +200,7 @@ TEST_F(PooTest, EachExtraGivesItsOwnDrop) {
         Press();
         for (int32_t i = 0; i < 20; ++i)
             Poo_Update(ch);
-        EXPECT_EQ(Parts_FlySpawnRecord.calls, c.parts);
+        EXPECT_EQ(Parts_CountLive(), c.parts);
         EXPECT_EQ(CoinSpawn_Record.itemSpawns, c.coins);
     }
 }
@@ -228,7 +243,7 @@ TEST_F(PooTest, TheDropPointIsBehindTheFacing) {
 }
 
 TEST_F(PooTest, TheLandedPartTakesTheLandingLife) {
-    part.life = 0.0f;
+    FlyingPart part{};
     Poo_PartLanded(&part);
     EXPECT_FLOAT_EQ(part.life, 5.0f);
     Poo_PartLanded(nullptr);

@@ -4,7 +4,7 @@
 
 #include "davade/pc/qoframetime.h"
 #include "davade/qocore/qoseams.h"
-#include "dovidaz/GUI/FlyParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/PartTouch.h"
@@ -21,10 +21,10 @@ struct CoinPartTest : ::testing::Test {
     PickupType types[3] = {{-1, {1.0f, 1.0f}}, {-1, {1.0f, 1.0f}}, {4, {0.25f, 0.5f}}};
     WorldSpecial specials[6] = {};
     WorldInfo world{};
-    FlyPart part{};
+    FlyingPart part{};
 
     void SetUp() override {
-        FlyPartsResetForTests();
+        FlyingPartsResetForTests();
         PickupSetResetForTests();
         PickupTypesResetForTests();
         PickupSetResetForTests();
@@ -38,10 +38,9 @@ struct CoinPartTest : ::testing::Test {
         WorldInfo_Current = &world;
         Area_IsVehicle = 0;
         GameFrameTime = 0.02f;
-        Parts_ScriptedPart = &part;
     }
     void TearDown() override {
-        FlyPartsResetForTests();
+        FlyingPartsResetForTests();
         PickupSetResetForTests();
         PartTouchResetForTests();
         QoSeamsResetForTests();
@@ -52,59 +51,74 @@ struct CoinPartTest : ::testing::Test {
         CoinPart_ModelSlot = -1;
         QoFrameCount = 0;
     }
-    void Spawn() {
+    // The part the spawn made, null none.
+    FlyingPart* Spawn() {
         const QoVec at = {1.0f, 2.0f, 3.0f}, vel = {0.0f, 5.0f, 0.0f};
+        const int32_t before = Parts_Counts.made;
         CoinPart_Spawn(&at, &vel, 0.7f, 0.3f, 1);
+        if (Parts_Counts.made == before)
+            return nullptr;
+        for (FlyingPart& p : FlyingParts_Pool)
+            if ((p.state & kFlyingPartLive) && p.spawnedThisFrame)
+                return &p;
+        return nullptr;
     }
 };
 
 }  // namespace
 
 TEST_F(CoinPartTest, ACoinFliesWithItsTypesSizesTimesFour) {
-    Parts_DefaultRequest.life = 99.0f;  // the copy of the default request is the start
-    Spawn();
-    ASSERT_EQ(Parts_FlySpawnRecord.calls, 1);
-    const FlyPartRequest& r = Parts_FlySpawnRecord.last;
-    EXPECT_EQ(Parts_FlySpawnRecord.slot, -1);
-    EXPECT_FLOAT_EQ(r.position.z, 3.0f);
-    EXPECT_FLOAT_EQ(r.velocity.y, 5.0f);
-    EXPECT_FLOAT_EQ(r.size, 1.0f);
-    EXPECT_FLOAT_EQ(r.touchRadius, 2.0f);
-    EXPECT_EQ(r.special, &specials[4]);
-    EXPECT_EQ(r.specialIndex, 4);
-    EXPECT_EQ(r.behaviour, 598u);
-    EXPECT_FLOAT_EQ(r.gravity, -10.0f);
-    EXPECT_FLOAT_EQ(r.time, 0.3f);
-    EXPECT_FLOAT_EQ(r.scale, 0.7f);
-    EXPECT_FLOAT_EQ(r.frameTime, 0.02f);
-    EXPECT_EQ(r.draw, CoinPart_Draw);
-    EXPECT_EQ(r.land, Part_ResetLife) << "with gravity the life is set on landing";
-    EXPECT_EQ(r.move, nullptr);
-    EXPECT_FLOAT_EQ(r.life, 99.0f);
+    FlyingPart* p = Spawn();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->matrix.m[3][2], 3.0f);
+    EXPECT_FLOAT_EQ(p->velocity.y, 5.0f);
+    EXPECT_FLOAT_EQ(p->radius, 1.0f);
+    EXPECT_FLOAT_EQ(p->radius2, 2.0f) << "the touch radius";
+    EXPECT_EQ(p->flags, 598u);
+    EXPECT_FLOAT_EQ(p->gravity, -10.0f);
+    EXPECT_EQ(p->callbacks.drawFilter, CoinPart_Draw);
+    EXPECT_EQ(p->callbacks.rest, static_cast<FlyingPartHook>(Part_ResetLife))
+        << "with gravity the life is set on landing";
+    EXPECT_EQ(p->callbacks.move, nullptr);
+    EXPECT_FLOAT_EQ(p->life, 0.0f) << "no life limit until it lands";
     GameRandom_Reset();
-    EXPECT_EQ(part.yaw, uint16_t(Rand16()));
-    EXPECT_EQ(part.touchState, 0);
-    EXPECT_FLOAT_EQ(part.drawScale, 4.0f);
+    EXPECT_EQ(p->yaw, uint16_t(Rand16()));
+    EXPECT_EQ(p->touchState, 0);
+    EXPECT_FLOAT_EQ(p->drawScale, 4.0f);
+
+    // The pool flies it: gravity pulls it and its draw keeps it alive
+    // without a model of the pool's own.
+    Parts_Update(0.1f);
+    EXPECT_FLOAT_EQ(p->matrix.m[3][1], 2.5f);
+    EXPECT_FLOAT_EQ(p->velocity.y, 4.0f);
+    Parts_Draw(0);
+    Parts_Draw(0);
+    EXPECT_EQ(Parts_CountLive(), 1);
 }
 
 TEST_F(CoinPartTest, WithoutGravityACoinFloatsForFiveSeconds) {
     Pickups_Level.gravity = 0.0f;
-    Spawn();
-    const FlyPartRequest& r = Parts_FlySpawnRecord.last;
-    EXPECT_FLOAT_EQ(r.life, 5.0f);
-    EXPECT_EQ(r.move, CoinPart_Float);
-    EXPECT_EQ(r.land, nullptr);
+    FlyingPart* p = Spawn();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->life, 5.0f);
+    EXPECT_EQ(p->callbacks.move, CoinPart_Float);
+    EXPECT_EQ(p->callbacks.rest, nullptr);
 }
 
-TEST_F(CoinPartTest, TheTouchTestIsChosenAtSpawn) {
-    Spawn();
+TEST_F(CoinPartTest, TheTouchTestIsChosenAtSpawnAndRunsEachFrame) {
+    FlyingPart* a = Spawn();
+    ASSERT_NE(a, nullptr);
     Area_IsVehicle = 1;
-    Parts_FlySpawnRecord.last.touchTest(&part);
+    Parts_Update(0.02f);
+    EXPECT_EQ(PartTouch_Record.calls, 1);
     EXPECT_EQ(PartTouch_Record.mode, 1) << "spawned outside a vehicle area";
-    Spawn();
-    Parts_FlySpawnRecord.last.touchTest(&part);
+    EXPECT_EQ(PartTouch_Record.part, a);
+    Parts_KillAll();
+    FlyingPart* b = Spawn();
+    ASSERT_NE(b, nullptr);
+    Parts_Update(0.02f);
     EXPECT_EQ(PartTouch_Record.mode, 0);
-    EXPECT_EQ(PartTouch_Record.part, &part);
+    EXPECT_EQ(PartTouch_Record.part, b);
 }
 
 TEST_F(CoinPartTest, NoCoinWithoutACoinTypeOrItsSpecialInTheLevel) {
@@ -117,15 +131,14 @@ TEST_F(CoinPartTest, NoCoinWithoutACoinTypeOrItsSpecialInTheLevel) {
         Pickups_GameSet.coinType = c.coinType;
         types[2].specialIndex = c.specialIndex;
         specials[4].present = c.present;
-        Spawn();
+        EXPECT_EQ(Spawn(), nullptr);
     }
-    EXPECT_EQ(Parts_FlySpawnRecord.calls, 0);
     Pickups_GameSet.coinType = 2;
     types[2].specialIndex = 4;
     specials[4].present = 1;
     WorldInfo_Current = nullptr;
-    Spawn();
-    EXPECT_EQ(Parts_FlySpawnRecord.calls, 0);
+    EXPECT_EQ(Spawn(), nullptr);
+    EXPECT_EQ(Parts_CountLive(), 0);
 }
 
 TEST_F(CoinPartTest, ADrawAnswersTheBlinkStateWithOrWithoutAModel) {
@@ -147,18 +160,18 @@ TEST(PartLifeTest, PartsBlinkNearTheEndOfTheirLife) {
         uint32_t frame;
         int32_t shows;
     } cases[] = {
-        {0, 2.5f, 0, 4, 1},                  // 2 s for plain parts
-        {0, 1.5f, 0, 4, 0},                  // frames 3 to 5 hide
-        {0, 1.5f, 0, 2, 1},                  // frames 0 to 2 show
-        {0, 1.5f, 0, 9, 0},                  // 9 is the fourth of its six
-        {kFlyPartShortLife, 1.5f, 0, 4, 1},  // 1 s with bit 0
-        {kFlyPartShortLife, 0.5f, 0, 5, 0},
-        {kFlyPartLongLife, 3.5f, 0, 3, 0},  // 4 s with bit 1
-        {kFlyPartHideable, 9.0f, 1, 0, 0},  // hidden while its hidden byte is set
-        {0, 9.0f, 1, 0, 1},                 // the byte means nothing without bit 3
+        {0, 2.5f, 0, 4, 1},               // 2 s for plain parts
+        {0, 1.5f, 0, 4, 0},               // frames 3 to 5 hide
+        {0, 1.5f, 0, 2, 1},               // frames 0 to 2 show
+        {0, 1.5f, 0, 9, 0},               // 9 is the fourth of its six
+        {kPartShortLife, 1.5f, 0, 4, 1},  // 1 s with bit 0
+        {kPartShortLife, 0.5f, 0, 5, 0},
+        {kPartLongLife, 3.5f, 0, 3, 0},  // 4 s with bit 1
+        {kPartHideable, 9.0f, 1, 0, 0},  // hidden while its hidden byte is set
+        {0, 9.0f, 1, 0, 1},              // the byte means nothing without bit 3
     };
     for (const auto& c : cases) {
-        FlyPart part{};
+        FlyingPart part{};
         part.partFlags = c.flags;
         part.life = c.life;
         part.hidden = c.hidden;
@@ -167,16 +180,16 @@ TEST(PartLifeTest, PartsBlinkNearTheEndOfTheirLife) {
             << int(c.flags) << " " << c.life << " " << c.frame;
     }
     QoFrameCount = 0;
-    EXPECT_EQ(Parts_BlinkVisible(nullptr), 0);
+    EXPECT_EQ(Parts_BlinkVisible(static_cast<const FlyingPart*>(nullptr)), 0);
 }
 
 TEST(PartLifeTest, ALandingSetsTheLifeByTheFlags) {
     const struct {
         uint8_t flags;
         float life;
-    } cases[] = {{0, 5.0f}, {kFlyPartShortLife, 2.5f}, {kFlyPartLongLife, 10.0f}};
+    } cases[] = {{0, 5.0f}, {kPartShortLife, 2.5f}, {kPartLongLife, 10.0f}};
     for (const auto& c : cases) {
-        FlyPart part{};
+        FlyingPart part{};
         part.partFlags = c.flags;
         Part_ResetLife(&part);
         EXPECT_FLOAT_EQ(part.life, c.life) << int(c.flags);

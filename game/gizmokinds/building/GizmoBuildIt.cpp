@@ -9,7 +9,7 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
-#include "dovidaz/GUI/FlyParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
@@ -630,7 +630,7 @@ int32_t GizmoBuildIt_TotalCoinValue(const WorldInfo* world) {
 
 namespace {
 
-int32_t GizmoBuildIt_blink(FlyPart* part) { return Parts_BlinkVisible(part); }
+int32_t GizmoBuildIt_blink(FlyingPart* part) { return Parts_BlinkVisible(part); }
 
 }  // namespace
 
@@ -641,16 +641,16 @@ void GizmoBuildIt_BurstPieces(GizmoBuildIt* gizmo) {
         const GizBuildItItem* item = gizmo->items->items[i];
         if (!item->object)
             continue;
-        FlyPartRequest request = Parts_DefaultRequest;
-        request.position = GizBuildIt_Translation(item->endPose);
-        request.size = 0.2f;
-        request.touchRadius = 0.2f;
-        request.gravity = -4.0f;
-        request.frameTime = GameFrameTime;
-        request.special = item->object->GetHandle();
-        request.behaviour = 144;
-        request.draw = GizmoBuildIt_blink;
-        request.life = 7.0f + 2.0f * (float(Rand16()) / 65535.0f);
-        Parts_Spawn(&request, -1);
+        const QoVec at = GizBuildIt_Translation(item->endPose);
+        PartSpawnDescriptor q = Parts_DefaultDescriptor;
+        q.position = &at;
+        q.radius = 0.2f;
+        q.radius2 = 0.2f;  // the touch radius
+        q.gravity = -4.0f;
+        q.model = item->object->GetHandle();
+        q.flags = 144;
+        q.callbacks.drawFilter = GizmoBuildIt_blink;
+        q.life = 7.0f + 2.0f * (float(Rand16()) / 65535.0f);
+        Parts_Spawn(&q, 0);
     }
 }

@@ -5,7 +5,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "davade/qomath/qovec.h"
-#include "dovidaz/GUI/FlyParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/Boosts.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
@@ -66,12 +66,21 @@ GameObject* CoinSpawn_anyPlayer() {
     return inA ? a : inB ? b : nullptr;
 }
 
-// The live parts that show the heart model: the parts pool keeps no list of
-// its live parts yet but the one it scripts.
+// A part's position: its matrix's row 3.
+QoVec CoinSpawn_partPos(const FlyingPart* part) {
+    return {part->matrix.m[3][0], part->matrix.m[3][1], part->matrix.m[3][2]};
+}
+
+// The live parts that show the heart model.
 int32_t CoinSpawn_heartPartsShowing() {
     const PickupTypeRow* heart = Pickups_Row(Pickups_RoleRow(kPickupRoleHeart));
-    const FlyPart* part = Parts_ScriptedPart;
-    return heart && part && part->life > 0.0f && part->request.specialIndex == heart->model ? 1 : 0;
+    if (!heart)
+        return 0;
+    int32_t n = 0;
+    for (const FlyingPart& part : FlyingParts_Pool)
+        if ((part.state & kFlyingPartLive) && part.life > 0.0f && part.instance == heart->model)
+            ++n;
+    return n;
 }
 
 int32_t CoinSpawn_payDirect() {
@@ -108,22 +117,27 @@ void CoinSpawn_split(uint64_t amount, int32_t randomSplit, int32_t* counts) {
     }
 }
 
-// A part of the row's model: its sizes from the row, the pickup gravity.
-FlyPartRequest CoinSpawn_request(const PickupTypeRow* type, const QoHSpecial* model,
-                                 int32_t modelIndex, const QoVec* position, const QoVec* velocity,
-                                 float scale) {
-    FlyPartRequest request = Parts_DefaultRequest;
-    request.position = *position;
-    if (velocity)
-        request.velocity = *velocity;
-    request.size = type->radius * scale;
-    request.touchRadius = scale * type->scaledRadius;
-    request.gravity = Pickups_Level.gravity;
-    request.special = model;
-    request.specialIndex = modelIndex;
-    request.frameTime = GameFrameTime;
-    request.scale = scale;
-    return request;
+// The players' touch test of the area kind.
+FlyingPartHook CoinSpawn_touchTest() {
+    if (Areas_CurrentFlags() & kAreaFlagVehicle)
+        return Part_TouchTestVehicle;
+    return Part_TouchTest;
+}
+
+// A part of the row's model: its sizes from the row (the touch radius as
+// the second radius), the pickup gravity.
+PartSpawnDescriptor CoinSpawn_descriptor(const PickupTypeRow* type, const QoHSpecial* model,
+                                         int32_t modelIndex, const QoVec* position,
+                                         const QoVec* velocity, float scale) {
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = position;
+    q.velocity = velocity;
+    q.radius = type->radius * scale;
+    q.radius2 = scale * type->scaledRadius;
+    q.gravity = Pickups_Level.gravity;
+    q.model = model;
+    q.instance = modelIndex;
+    return q;
 }
 
 }  // namespace
@@ -352,8 +366,8 @@ void Pickups_ThrowCoins(const int32_t* counts, const QoVec* direction, const QoV
     }
 }
 
-FlyPart* Pickups_SpawnCoinPart(int32_t row, const QoVec* position, const QoVec* velocity,
-                               float floorHeight, float scale) {
+FlyingPart* Pickups_SpawnCoinPart(int32_t row, const QoVec* position, const QoVec* velocity,
+                                  float floorHeight, float scale) {
     const PickupTypeRow* type = Pickups_Row(row);
     if (!type || !position)
         return nullptr;
@@ -364,54 +378,49 @@ FlyPart* Pickups_SpawnCoinPart(int32_t row, const QoVec* position, const QoVec* 
         return nullptr;
     (void)row;
     (void)floorHeight;
-    FlyPartRequest request = CoinSpawn_request(type, model, modelIndex, position, velocity, scale);
-    request.behaviour =
-        (type->flags & kPickupLargeCoin) ? kCoinSpawnLargeFlags : kCoinSpawnSmallFlags;
+    PartSpawnDescriptor request =
+        CoinSpawn_descriptor(type, model, modelIndex, position, velocity, scale);
+    request.flags = (type->flags & kPickupLargeCoin) ? kCoinSpawnLargeFlags : kCoinSpawnSmallFlags;
     request.life = kCoinSpawnPartLife;
-    request.bounce = CoinPart_OnBounce;
-    request.land = CoinPart_Settle;
-    // The parts pool has no per-frame or touch slot yet: the blue and purple
-    // coins' sparkle and the players' touch payment wait for it (a coin
-    // that comes to rest is collected as a pickup).
-    request.touchTest =
-        (Areas_CurrentFlags() & kAreaFlagVehicle) ? Part_TouchTestVehicle : Part_TouchTest;
+    request.callbacks.bounce = CoinPart_OnBounce;
+    request.callbacks.rest = CoinPart_Settle;
+    // A coin that comes to rest is collected as a pickup.
+    request.callbacks.perFrame = CoinSpawn_touchTest();
     if (request.gravity == 0.0f)
-        request.move = CoinPart_Float;
-    FlyPart* part = Parts_Spawn(&request, -1);
+        request.callbacks.move = CoinPart_Float;
+    FlyingPart* part = Parts_Spawn(&request, 0);
     if (part && request.gravity == 0.0f)
         part->drawScale = 4.0f + QoRandFloat();  // the float time, 4 to 5 s
     return part;
 }
 
-FlyPart* Pickups_SpawnHeartPart(GameObject* target, const QoVec* position, const QoVec* velocity,
-                                float scale, float floorHeight, int32_t,
-                                void (*touch)(FlyPart* part)) {
+FlyingPart* Pickups_SpawnHeartPart(GameObject* target, const QoVec* position, const QoVec* velocity,
+                                   float scale, float floorHeight, int32_t,
+                                   void (*touch)(FlyingPart* part)) {
     const int32_t row = Pickups_RoleRow(kPickupRoleHeart);
     const PickupTypeRow* type = Pickups_Row(row);
     const QoHSpecial* model = type ? WorldInfo_GetSpecial(WorldInfo_Current, type->model) : nullptr;
     if (!model || !position)
         return nullptr;
     (void)floorHeight;
-    FlyPartRequest request = CoinSpawn_request(type, model, type->model, position, velocity, scale);
-    request.behaviour = kCoinSpawnLargeFlags;
-    request.bounce = CoinPart_Drift;
+    PartSpawnDescriptor request =
+        CoinSpawn_descriptor(type, model, type->model, position, velocity, scale);
+    request.flags = kCoinSpawnLargeFlags;
+    request.callbacks.bounce = CoinPart_Drift;
     const bool direct = CoinSpawn_payDirect() && !((Areas_CurrentFlags() & kAreaFlagSuperBonus) &&
                                                    !(Areas_CurrentFlags() & kAreaFlagVehicle));
     if (direct && target) {
-        request.behaviour = kCoinSpawnFlyingHeartFlags;
+        request.flags = kCoinSpawnFlyingHeartFlags;
         request.life = 1.0f;
-        request.move = HeartPart_FlyToTarget;
-        request.draw = HeartPart_DrawGrowing;
-        request.velocity = target->centre;  // the flight's end
+        request.callbacks.move = HeartPart_FlyToTarget;
+        request.callbacks.drawFilter = HeartPart_DrawGrowing;
+        request.velocity = &target->centre;  // the flight's end
     } else {
-        request.touchTest = touch
-                                ? touch
-                                : ((Areas_CurrentFlags() & kAreaFlagVehicle) ? Part_TouchTestVehicle
-                                                                             : Part_TouchTest);
+        request.callbacks.perFrame = touch ? touch : CoinSpawn_touchTest();
         if (request.gravity == 0.0f)
-            request.move = CoinPart_Float;
+            request.callbacks.move = CoinPart_Float;
     }
-    FlyPart* part = Parts_Spawn(&request, -1);
+    FlyingPart* part = Parts_Spawn(&request, 0);
     if (part)
         part->yaw = uint16_t(Rand16());
     return part;
@@ -420,53 +429,55 @@ FlyPart* Pickups_SpawnHeartPart(GameObject* target, const QoVec* position, const
 // ---------------------------------------------------------------------------
 // The part callbacks
 
-void CoinPart_OnBounce(FlyPart* part) {
+void CoinPart_OnBounce(FlyingPart* part) {
     if (!part)
         return;
     if (!(CoinSpawn_Level.bounceHoldOff > 0.0f)) {
-        float s = QoVecMag(&part->request.velocity);
+        float s = QoVecMag(&part->velocity);
         if (s > 1.5f)
             s = 1.5f;
         if (s > 0.0f) {
             const int32_t id = (Rand16() & 0x8000) ? 236 : 235;
-            Sfx_PlayAtVolume(id, &part->request.position,
-                             std::cos(0.5f * kCoinSpawnPi * (1.5f - s) / 1.5f));
+            const QoVec at = CoinSpawn_partPos(part);
+            Sfx_PlayAtVolume(id, &at, std::cos(0.5f * kCoinSpawnPi * (1.5f - s) / 1.5f));
         }
     }
-    QoVecAdd(&part->request.velocity, &part->request.velocity, &CoinSpawn_Level.drift);
+    QoVecAdd(&part->velocity, &part->velocity, &CoinSpawn_Level.drift);
 }
 
-void CoinPart_Sparkle(FlyPart* part) {
+void CoinPart_Sparkle(FlyingPart* part) {
     if (!part || !part->touchState)
         return;
     int32_t row;
-    Pickups_TypeFromModel(part->request.specialIndex, &row, nullptr);
+    Pickups_TypeFromModel(part->instance, &row, nullptr);
+    const QoVec at = CoinSpawn_partPos(part);
     if (const PickupTypeRow* type = Pickups_Row(row))
-        Pickups_EmitSparkle(WorldInfo_Current, &part->request.position, type->sparkleEffect);
+        Pickups_EmitSparkle(WorldInfo_Current, &at, type->sparkleEffect);
 }
 
-void CoinPart_OnTouch(FlyPart* part) {
+void CoinPart_OnTouch(FlyingPart* part) {
     if (!part || !part->touchState)
         return;
     GameObject* c = CoinSpawn_anyPlayer();
     if (!c)
         return;
     int32_t row, variant;
-    Pickups_TypeFromModel(part->request.specialIndex, &row, &variant);
-    Coin_OnCollect(WorldInfo_Current, &part->request.position, row, variant, c);
+    Pickups_TypeFromModel(part->instance, &row, &variant);
+    const QoVec at = CoinSpawn_partPos(part);
+    Coin_OnCollect(WorldInfo_Current, &at, row, variant, c);
 }
 
-void CoinPart_Settle(FlyPart* part) {
+void CoinPart_Settle(FlyingPart* part) {
     if (!part)
         return;
-    part->partFlags &= uint8_t(~kFlyPartShortLife);
+    part->partFlags &= uint8_t(~kPartShortLife);
     WorldInfo* world = WorldInfo_Current;
     GizmoPickupManager* m = GizmoPickupManager_Of(world);
     GizmoPickup* p = PickupManager_CreateDynamic(m);
     if (!p)
         return;
     int32_t row, variant;
-    Pickups_TypeFromModel(part->request.specialIndex, &row, &variant);
+    Pickups_TypeFromModel(part->instance, &row, &variant);
     const PickupTypeRow* type = Pickups_Row(row);
     p->typeIndex = uint8_t(row);
     p->key = type ? uint8_t(type->key) : 0;
@@ -476,7 +487,7 @@ void CoinPart_Settle(FlyPart* part) {
     p->SetActive(1);
     p->SetVisible(1);
     p->state = uint16_t((p->state & ~kPickupCollected) | kPickupDrawn);
-    p->position = part->request.position;
+    p->position = CoinSpawn_partPos(part);
     p->spin = 0;
     p->zone = -1;
     p->groundHeight = kPickupNoGround;
@@ -485,7 +496,7 @@ void CoinPart_Settle(FlyPart* part) {
     p->state = uint16_t((p->state & ~kPickupCurioReplaced) | kPickupShow);
 }
 
-void CoinPart_Float(FlyPart* part, float dt) {
+void CoinPart_Float(FlyingPart* part, float dt) {
     if (!part)
         return;
     const float floatTime = part->drawScale > 0.0f ? part->drawScale : 4.0f;
@@ -494,37 +505,38 @@ void CoinPart_Float(FlyPart* part, float dt) {
     if (f > 0.0f) {
         float dy = 0.0f;
         if (GameObject* c = CoinSpawn_anyPlayer())
-            dy = c->centre.y - part->request.position.y;
-        part->request.velocity.y = LerpFrameScaled(part->request.velocity.y, 3.0f * dy, 3.0f);
-        part->request.position.x += f * part->request.velocity.x * dt;
-        part->request.position.y += f * part->request.velocity.y * dt;
-        part->request.position.z += f * part->request.velocity.z * dt;
+            dy = c->centre.y - CoinSpawn_partPos(part).y;
+        part->velocity.y = LerpFrameScaled(part->velocity.y, 3.0f * dy, 3.0f);
+        part->matrix.m[3][0] += f * part->velocity.x * dt;
+        part->matrix.m[3][1] += f * part->velocity.y * dt;
+        part->matrix.m[3][2] += f * part->velocity.z * dt;
     } else {
-        part->partFlags |= kFlyPartLongLife;
-        if (part->request.land)
-            part->request.land(part);
+        part->partFlags |= kPartLongLife;
+        if (part->callbacks.rest)
+            part->callbacks.rest(part);
     }
 }
 
-void CoinPart_Spin(FlyPart* part) {
+void CoinPart_Spin(FlyingPart* part) {
     if (!part)
         return;
+    const QoVec at = CoinSpawn_partPos(part);
     part->yaw = uint16_t(part->yaw + int32_t(16384.0f * GameFrameTime));
     QoMtxSetRotY(&part->matrix, part->yaw);
-    QoMtxSetTrans(&part->matrix, &part->request.position);
+    QoMtxSetTrans(&part->matrix, &at);
 }
 
-void CoinPart_Drift(FlyPart* part) {
+void CoinPart_Drift(FlyingPart* part) {
     if (part)
-        QoVecAdd(&part->request.velocity, &part->request.velocity, &CoinSpawn_Level.drift);
+        QoVecAdd(&part->velocity, &part->velocity, &CoinSpawn_Level.drift);
 }
 
-void HeartPart_FlyToTarget(FlyPart* part, float) {
+void HeartPart_FlyToTarget(FlyingPart* part, float) {
     if (!part)
         return;
     const float fraction = 1.0f - part->life / 1.0f;
-    const QoVec& from = part->request.position;
-    const QoVec& to = part->request.velocity;
+    const QoVec& from = part->start;
+    const QoVec& to = part->velocity;
     const QoVec at = {
         from.x + (to.x - from.x) * fraction,
         from.y + (to.y - from.y) * fraction + 3.0f * std::sin(fraction * kCoinSpawnPi),
@@ -534,13 +546,15 @@ void HeartPart_FlyToTarget(FlyPart* part, float) {
     part->drawScale = 5.0f * fraction;
 }
 
-int32_t HeartPart_DrawGrowing(FlyPart* part) {
+int32_t HeartPart_DrawGrowing(FlyingPart* part) {
     if (!part)
         return 0;
     QoMtx m = part->matrix;
     QoMtxScale3x3(&m, part->drawScale);
-    const QoHSpecial* model = static_cast<const QoHSpecial*>(part->request.special);
-    return model ? QoRndrDrawInstanceFaded(model, &m, 1.0f) : 0;
+    const QoHSpecial* model = part->model;
+    if (model)
+        QoRndrDrawInstanceFaded(model, &m, 1.0f);
+    return 0;  // drawn here: the pool's own draw is skipped
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-struct FlyPart;
+struct FlyingPart;
 struct GameObject;
 struct WorldInfo;
 
@@ -50,22 +50,24 @@ void Pickups_ThrowCoins(const int32_t* counts, const QoVec* direction, const QoV
                         float spread, float floorHeight, float scale);
 void Coins_FlyToCounter(uint64_t amount, const QoVec* position, int32_t player, float scale,
                         int32_t randomSplit);
-FlyPart* Pickups_SpawnCoinPart(int32_t row, const QoVec* position, const QoVec* velocity,
-                               float floorHeight, float scale);
-FlyPart* Pickups_SpawnHeartPart(GameObject* target, const QoVec* position, const QoVec* velocity,
-                                float scale, float floorHeight, int32_t flag,
-                                void (*touch)(FlyPart* part));
+FlyingPart* Pickups_SpawnCoinPart(int32_t row, const QoVec* position, const QoVec* velocity,
+                                  float floorHeight, float scale);
+FlyingPart* Pickups_SpawnHeartPart(GameObject* target, const QoVec* position, const QoVec* velocity,
+                                   float scale, float floorHeight, int32_t flag,
+                                   void (*touch)(FlyingPart* part));
 
 // The part callbacks.
-void CoinPart_OnBounce(FlyPart* part);
-void CoinPart_Sparkle(FlyPart* part);
-void CoinPart_OnTouch(FlyPart* part);
-void CoinPart_Settle(FlyPart* part);
-void CoinPart_Float(FlyPart* part, float dt);
-void CoinPart_Spin(FlyPart* part);
-void CoinPart_Drift(FlyPart* part);
-void HeartPart_FlyToTarget(FlyPart* part, float dt);
-int32_t HeartPart_DrawGrowing(FlyPart* part);
+void CoinPart_OnBounce(FlyingPart* part);
+void CoinPart_Sparkle(FlyingPart* part);
+void CoinPart_OnTouch(FlyingPart* part);
+void CoinPart_Settle(FlyingPart* part);
+void CoinPart_Float(FlyingPart* part, float dt);
+void CoinPart_Spin(FlyingPart* part);
+void CoinPart_Drift(FlyingPart* part);
+void HeartPart_FlyToTarget(FlyingPart* part, float dt);
+// Draws the heart faded at its growing scale; 0, so the pool does not draw
+// it again.
+int32_t HeartPart_DrawGrowing(FlyingPart* part);
 
 // The level's coin drift vector and bounce-sound hold-off.
 struct CoinSpawnLevel {

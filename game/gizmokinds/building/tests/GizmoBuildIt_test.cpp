@@ -11,8 +11,8 @@
 
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/SlabBursts.h"
-#include "dovidaz/GUI/FlyParts.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharTickSeams.h"

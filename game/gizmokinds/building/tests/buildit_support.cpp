@@ -5,8 +5,8 @@
 #include "davade/qocore/qolisttemplate.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/SlabBursts.h"
-#include "dovidaz/GUI/FlyParts.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharContextIds.h"
@@ -40,7 +40,7 @@ void BuildItSupport_resetGlobals() {
     GameHooksResetForTests();
     SlabBurstsResetForTests();
     CharEffectSeamsResetForTests();
-    FlyPartsResetForTests();
+    FlyingPartsResetForTests();
     CoinSpawnResetForTests();
     CharTickSeamsResetForTests();
     BuilderCameraSeamsResetForTests();

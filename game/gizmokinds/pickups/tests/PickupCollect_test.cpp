@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "dovidaz/GUI/FlyParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/Boosts.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/PickupCharSeams.h"
@@ -189,9 +189,10 @@ TEST_F(PickupCollectTest, TheHeartRollAndTheCoinLoss) {
 }
 
 TEST_F(PickupCollectTest, ASettledCoinPartBecomesAShortLivedPickup) {
-    FlyPart part = {};
-    part.request.specialIndex = 183;  // the gold coin's third model
-    part.request.position = {1.0f, 0.0f, 2.0f};
+    FlyingPart part = {};
+    part.instance = 183;  // the gold coin's third model
+    part.matrix.m[3][0] = 1.0f;
+    part.matrix.m[3][2] = 2.0f;
     CoinPart_Settle(&part);
     GizmoPickupManager* m = Manager();
     ASSERT_EQ(m->dynamicList.GetCount(), 1);
