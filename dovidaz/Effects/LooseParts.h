@@ -1,10 +1,10 @@
-// Loose parts: thrown objects, debris, coins and other collectables, and
-// projectiles that the part manager moves. They live in one pool of
+// Loose parts: thrown objects, coins and other collectables, and
+// projectiles. The older pool of the thrown pieces that have not yet moved
+// onto the flying-part pool (FlyingParts.h). They live in one pool of
 // kLoosePartSlots records; a part's slot number is its place in the pool.
 // New parts are copies of a template (usually Parts_Template, which the
 // spawning code fills first). Only the record, the pool, spawning and
-// killing exist so far; moving the parts comes with the part manager.
-// Main thread only.
+// killing exist here. Main thread only.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
