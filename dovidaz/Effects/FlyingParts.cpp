@@ -526,6 +526,7 @@ void Parts_Kill(FlyingPart* part, int32_t reason) {
         return;
     FlyingPart& p = *part;
     p.state &= ~kFlyingPartLive;
+    p.killReason = reason;
     ++Parts_Counts.kills;
     if (p.emitter != -1)
         Particles_StopEmitter(&p.emitter);
@@ -781,7 +782,7 @@ FlyingPart* Parts_FindHit(void* owner, const QoVec* points, int32_t count, float
     if (!points || count <= 0 || !boxMin || !boxMax)
         return nullptr;
     for (FlyingPart& p : FlyingParts_Pool) {
-        if (!FlyingParts_live(p) || p.owner == owner || !(p.flags & mask))
+        if (!FlyingParts_live(p) || p.owner == owner || !((p.flags | p.flagsA) & mask))
             continue;
         if (p.boxMax.x < boxMin->x || p.boxMin.x > boxMax->x || p.boxMax.y < boxMin->y ||
             p.boxMin.y > boxMax->y || p.boxMax.z < boxMin->z || p.boxMin.z > boxMax->z)
@@ -796,6 +797,8 @@ FlyingPart* Parts_FindHit(void* owner, const QoVec* points, int32_t count, float
     }
     return nullptr;
 }
+
+QoVec Parts_Position(const FlyingPart* part) { return FlyingParts_pos(*part); }
 
 FlyingPart* Parts_FindNearest(const QoVec* point, int32_t key, const void* owner) {
     FlyingPart* best = nullptr;

@@ -9,10 +9,12 @@
 
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qomath/qotypes.h"
+#include "dovidaz/Effects/PartKinds.h"
 
 #include <cstdint>
 
 struct FlyingPart;
+struct GameObject;  // the game's character record, opaque here
 class PholmWorld;
 struct RTL_TABLE;
 struct QoScene;
@@ -74,6 +76,8 @@ using FlyingPartHook = void (*)(FlyingPart* part);
 using FlyingPartMove = void (*)(FlyingPart* part, float dt);
 using FlyingPartKillHook = void (*)(FlyingPart* part, int32_t reason);
 using FlyingPartFilter = int32_t (*)(FlyingPart* part);
+// The game's own update of a thrown piece, with the height test switch.
+using FlyingPartGameUpdate = void (*)(FlyingPart* part, int32_t testHeight);
 
 // The eleven callbacks and words a part carries (and a spawner hands to
 // every part it makes).
@@ -180,6 +184,28 @@ struct FlyingPart {
     uint8_t hidden;
     uint8_t touchState;
     float impactSpeed;
+
+    // The game's fields of a thrown piece, debris or collectable (the
+    // thrower is the owner). Game code fills them on the spawned part.
+    float speed;
+    uint16_t kind;
+    uint32_t flagsA;  // kPart... kind bits of PartKinds.h
+    uint8_t flagsB;   // kPartNoPush, kPartStayAlive
+    uint8_t mode;     // kPartModeThrown for a thrown part
+    uint8_t team;
+    uint8_t flagsC;        // kPartSpecialHandler, kPartSecondHandler
+    GameObject* hitOwner;  // who its hits count for; null none
+    float damage;
+    uint32_t hitKind;
+    int32_t value[2];  // what a collector or a stack keeps
+    FlyingPartGameUpdate update;
+    FlyingPartHook creationHook;
+    int32_t killReason = -1;  // the reason of its last kill, -1 never
+    int32_t special = -1;     // the level special it draws, -1 none
+    float blend;              // its blend-in time (seconds)
+    uint16_t spinAngle;
+    int32_t spinRate;  // 16-bit angle units a second
+    uint32_t ownerKey;
 };
 
 // Bits of FlyingPart::partFlags.
@@ -188,6 +214,9 @@ enum : uint8_t {
     kPartLongLife = 0x2,   // blinks and lands with the longer life
     kPartHideable = 0x8,   // hidden while `hidden` is set
 };
+
+// The part's position (matrix row 3).
+QoVec Parts_Position(const FlyingPart* part);
 
 extern FlyingPart FlyingParts_Pool[kFlyingPartSlots];
 
@@ -213,6 +242,7 @@ int32_t Parts_SweepTest(const QoVec* from, const QoVec* move, float radius, uint
 void* Parts_GetHitEntity();
 void Parts_RandomiseSpin(FlyingPart* part);
 void Parts_RandomiseSpinSpeeds(FlyingPart* part);
+// The kind mask meets the behaviour flags or the game's kind bits (flagsA).
 FlyingPart* Parts_FindHit(void* owner, const QoVec* points, int32_t count, float radius,
                           const QoVec* boxMin, const QoVec* boxMax, uint32_t mask);
 FlyingPart* Parts_FindNearest(const QoVec* point, int32_t key, const void* owner);

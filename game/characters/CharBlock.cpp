@@ -1,7 +1,7 @@
 #include "game/characters/CharBlock.h"
 
 #include "davade/qomath/qovec.h"
-#include "dovidaz/Effects/LooseParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/CharAttackTarget.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
@@ -231,12 +231,13 @@ void* Block_FindObjectThreat(GameObject* ch) {
     if (!Block_watches(ch, 0xFFE0))
         return nullptr;
     const float reach = Block_guardReach(ch);
-    LoosePart* best = nullptr;
+    FlyingPart* best = nullptr;
     float bestDist = reach * reach;
-    for (LoosePart& part : LooseParts_Pool) {
-        if (!part.live || !(part.flagsA & kPartHurts) || part.thrower == ch)
+    for (FlyingPart& part : FlyingParts_Pool) {
+        if (!(part.state & kFlyingPartLive) || !(part.flagsA & kPartHurts) || part.owner == ch)
             continue;
-        const float d2 = QoVecDistSqrOnly(&part.position, &ch->centre);
+        const QoVec at = Parts_Position(&part);
+        const float d2 = QoVecDistSqrOnly(&at, &ch->centre);
         if (!(d2 < bestDist))
             continue;
         best = &part;

@@ -5,8 +5,7 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
-#include "dovidaz/Effects/LooseParts.h"
-#include "dovidaz/Effects/PartHitSeams.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/Boosts.h"
 #include "game/characters/CharBlock.h"
 #include "game/characters/CharContexts.h"
@@ -251,7 +250,7 @@ bool MlObjects(GameObject* ch, const QoVec* p, float radius, const QoVec& boxMin
 // The first flying part of another owner the blade meets.
 void MlFlyingParts(GameObject* ch, const QoVec* p, float radius, const QoVec& boxMin,
                    const QoVec& boxMax) {
-    LoosePart* part = Part_FindHit(ch, p, 3, radius, &boxMin, &boxMax, kMbPartKinds);
+    FlyingPart* part = Parts_FindHit(ch, p, 3, radius, &boxMin, &boxMax, kMbPartKinds);
     if (!part)
         return;
     // Hurting parts wait for the game's part-hit reaction; the others end

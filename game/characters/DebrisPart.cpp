@@ -5,7 +5,8 @@
 #include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/LooseParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
+#include "dovidaz/Effects/PartDefs.h"
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharTypeData.h"
@@ -21,7 +22,7 @@ constinit int32_t DebrisPart_TrailType = -1;
 
 namespace {
 
-DebrisPart g_debrisParts[kLoosePartSlots];
+DebrisPart g_debrisParts[kFlyingPartSlots];
 
 constexpr float kDebrisSpawnSize = 0.1f;
 constexpr uint32_t kDebrisFlagsPlayer = 0xC11B;
@@ -141,7 +142,7 @@ void DebrisPart_Step(DebrisPart* p, float dt) {
         DebrisTrail(p, dt);
 }
 
-LoosePart* DebrisPart_Spawn(GameObject* ch) {
+FlyingPart* DebrisPart_Spawn(GameObject* ch) {
     if (!ch)
         return nullptr;
     const bool ai = (ch->charFlags & kCharFlagPlayerControlled) == 0;
@@ -154,24 +155,31 @@ LoosePart* DebrisPart_Spawn(GameObject* ch) {
     const float speed =
         (ai ? kDebrisSpeedAI : kDebrisSpeedPlayer + kDebrisSpeedPlayerRandom * random) *
         kDebrisFlightSpeed;
-    LoosePart templ = Parts_Template;
-    templ.matrix = m;
-    QoMtxGetTrans(&m, &templ.position);
-    templ.radius = kDebrisSpawnSize;
-    templ.speed = speed;
-    templ.flagsA = ai ? kDebrisFlagsAI : kDebrisFlagsPlayer;
-    templ.team = ch->team;
-    templ.thrower = ch;
-    templ.hitOwner = ch;
-    QoVecScale(&templ.velocity, &dir, speed);
-    templ.update = DebrisPart_Update;
-    LoosePart* part = Parts_Spawn(&templ, -1);
+    QoVec at;
+    QoMtxGetTrans(&m, &at);
+    QoVec velocity;
+    QoVecScale(&velocity, &dir, speed);
+    // No model: it flies undrawn; its own move carries it, without contacts.
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.matrix = &m;
+    q.velocity = &velocity;
+    q.owner = ch;
+    q.radius = q.radius2 = kDebrisSpawnSize;
+    q.instance = kPartInstanceNull;
+    q.flags = kPartNoCollision | kPartLivesUndrawn;
+    q.callbacks.move = DebrisPart_Move;
+    FlyingPart* part = Parts_Spawn(&q, 0);
     DebrisPart* p = DebrisPart_Of(part);
     if (!p)
         return nullptr;
+    part->speed = speed;
+    part->flagsA = ai ? kDebrisFlagsAI : kDebrisFlagsPlayer;
+    part->team = ch->team;
+    part->hitOwner = ch;
+    part->update = DebrisPart_Update;
     *p = DebrisPart{};
-    p->position = templ.position;
-    p->velocity = templ.velocity;
+    p->position = at;
+    p->velocity = velocity;
     p->matrix = m;
     p->size = kDebrisSpawnSize;
     int yaw = 0, pitch = 0;
@@ -185,20 +193,27 @@ LoosePart* DebrisPart_Spawn(GameObject* ch) {
     return part;
 }
 
-DebrisPart* DebrisPart_Of(const LoosePart* part) {
-    const int32_t slot = Parts_SlotOf(part);
-    return slot >= 0 && slot < kLoosePartSlots ? &g_debrisParts[slot] : nullptr;
+DebrisPart* DebrisPart_Of(const FlyingPart* part) {
+    // Compared as addresses: a part outside the pool has no flight state.
+    const auto at = reinterpret_cast<uintptr_t>(part);
+    const auto first = reinterpret_cast<uintptr_t>(&FlyingParts_Pool[0]);
+    const auto end = reinterpret_cast<uintptr_t>(&FlyingParts_Pool[kFlyingPartSlots]);
+    if (at < first || at >= end || (at - first) % sizeof(FlyingPart) != 0)
+        return nullptr;
+    return &g_debrisParts[(at - first) / sizeof(FlyingPart)];
 }
 
-void DebrisPart_Update(LoosePart* part, int32_t) {
+void DebrisPart_Move(FlyingPart* part, float dt) {
     DebrisPart* p = DebrisPart_Of(part);
     if (!p)
         return;
-    DebrisPart_Step(p, GameFrameTime);
-    part->position = p->position;
+    DebrisPart_Step(p, dt);
     part->velocity = p->velocity;
     part->matrix = p->matrix;
+    QoMtxSetTrans(&part->matrix, &p->position);
 }
+
+void DebrisPart_Update(FlyingPart* part, int32_t) { DebrisPart_Move(part, GameFrameTime); }
 
 void DebrisPartResetForTests() {
     for (DebrisPart& p : g_debrisParts)

@@ -1,8 +1,9 @@
 // The debris part a character throws off on request: a small piece that
 // flies from its debris locator, homes in on the nearest character ahead of
 // it, and once it passes close by locks onto a point beyond that character
-// and flies on trailing particles. The loose-parts pool holds the part; its
-// flight state lives here beside it, one record per pool slot. Main thread
+// and flies on trailing particles. The flying-part pool holds the part and
+// moves it through DebrisPart_Move; its flight state lives here beside it,
+// one record per pool slot. Main thread
 // only.
 #pragma once
 
@@ -11,7 +12,7 @@
 #include <cstdint>
 
 struct GameObject;
-struct LoosePart;
+struct FlyingPart;
 
 // The flight state of one debris part.
 struct DebrisPart {
@@ -47,13 +48,14 @@ void DebrisPart_Step(DebrisPart* part, float dt);
 // Spawns the debris part of a character: matrix, direction, speed and
 // target as the character effects ask (see the .cpp). Returns the pool's
 // part, null when the pool is full.
-LoosePart* DebrisPart_Spawn(GameObject* character);
+FlyingPart* DebrisPart_Spawn(GameObject* character);
 
 // The flight state of a pool part, null for a part outside the pool.
-DebrisPart* DebrisPart_Of(const LoosePart* part);
+DebrisPart* DebrisPart_Of(const FlyingPart* part);
 
-// The parts system's update of a debris part: one step of the frame time,
-// copied to the pool's record.
-void DebrisPart_Update(LoosePart* part, int32_t testHeight);
-
+// The pool's move of a debris part (its move override): one step of dt
+// seconds, copied to the pool's record.
+void DebrisPart_Move(FlyingPart* part, float dt);
+// The game's update of a debris part: one step of the frame time.
+void DebrisPart_Update(FlyingPart* part, int32_t testHeight);
 void DebrisPartResetForTests();

@@ -22,8 +22,8 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/EmitterAnims.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/GlobalEffects.h"
-#include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/Effects/ParticleTypes.h"
@@ -617,7 +617,7 @@ void LoadPermData_Part1() {
     Lightning_CreateMaterial();
     {
         PermSection section("InitParts");
-        InitParts(kLoosePartSlots, cursor, end, 0);
+        InitParts(kFlyingPartSlots, cursor, end, 0);
         // The permanent part definitions name the general library's types.
         Parts_SetParticleLibrary(0);
         if (QoFileExists("stuff\\general.par"))

@@ -329,6 +329,86 @@ TEST_F(FlyingPartsTest, TickCallbacksAndDroppedSceneModels) {
     EXPECT_TRUE(kills.empty());
 }
 
+TEST_F(FlyingPartsTest, FindHitTakesTheFirstLivePartOfAnotherOwnerThatMeetsKindBoxAndReach) {
+    int32_t owners[2] = {};
+    const QoVec points[2] = {{0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}};
+    const struct {
+        const char* what;
+        QoVec at;
+        uint32_t flags, flagsA;
+        void* owner;
+        QoVec boxMin, boxMax;
+        bool found;
+    } cases[] = {
+        {"near the first point, kind in the game bits",
+         {0.25f, 0, 0},
+         0,
+         kPartHurts,
+         &owners[1],
+         {-1, -1, -1},
+         {3, 1, 1},
+         true},
+        {"near the last point, kind in the behaviour flags",
+         {2.2f, 0, 0},
+         kPartHidden,
+         0,
+         &owners[1],
+         {-1, -1, -1},
+         {3, 1, 1},
+         true},
+        {"between the points",
+         {1.0f, 0, 0},
+         0,
+         kPartHurts,
+         &owners[1],
+         {-1, -1, -1},
+         {3, 1, 1},
+         false},
+        {"the searcher's own",
+         {0.25f, 0, 0},
+         0,
+         kPartHurts,
+         &owners[0],
+         {-1, -1, -1},
+         {3, 1, 1},
+         false},
+        {"no kind of the mask",
+         {0.25f, 0, 0},
+         0,
+         kPartCollectable,
+         &owners[1],
+         {-1, -1, -1},
+         {3, 1, 1},
+         false},
+        {"outside the box",
+         {0.25f, 0, 0},
+         0,
+         kPartHurts,
+         &owners[1],
+         {1, -1, -1},
+         {3, 1, 1},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlyingPartsResetForTests();
+        PartSpawnDescriptor q = Parts_DefaultDescriptor;
+        q.position = &c.at;
+        q.flags = c.flags;
+        q.owner = c.owner;
+        FlyingPart* part = Parts_Spawn(&q, 0);
+        ASSERT_NE(part, nullptr);
+        part->flagsA = c.flagsA;
+        EXPECT_EQ(Parts_FindHit(&owners[0], points, 2, 0.2f, &c.boxMin, &c.boxMax,
+                                uint32_t(kPartHurts) | kPartHidden),
+                  c.found ? part : nullptr);
+        // A dead part is never found.
+        Parts_Kill(part, kPartKillTaken);
+        EXPECT_EQ(part->killReason, kPartKillTaken);
+        EXPECT_EQ(Parts_FindHit(&owners[0], points, 2, 0.2f, &c.boxMin, &c.boxMax, ~0u), nullptr);
+    }
+}
+
 TEST_F(FlyingPartsTest, AfterNineHundredSecondsEveryStoredTimeDropsByEightHundred) {
     const int32_t def = Def(10.0f, 0.5f, 1.0f);
     const QoVec at = {0.0f, 0.0f, 0.0f};

@@ -3,6 +3,8 @@
 // flip jump start and the combo turn.
 #include "game/characters/tests/charfight_fixture.h"
 
+#include "dovidaz/Effects/FlyingParts.h"
+#include "dovidaz/Effects/PartDefs.h"
 #include "game/characters/CharContexts.h"
 
 #include <gtest/gtest.h>
@@ -367,15 +369,18 @@ TEST_F(CharBlockTest, AFlyingPartThreatensWithinReachUnlessItIsASpecialPartOfAno
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        LoosePartsResetForTests();
-        LoosePart& part = LooseParts_Pool[5];
-        part.live = 1;
-        part.flagsA = kPartHurts;
-        part.position = c.position;
-        part.flagsC = c.flagsC;
-        part.hitKind = c.hitKind;
-        EXPECT_EQ(Block_FindObjectThreat(&b), c.found ? &part : nullptr);
+        FlyingPartsResetForTests();
+        PartSpawnDescriptor q = Parts_DefaultDescriptor;
+        q.position = &c.position;
+        q.instance = kPartInstanceNull;
+        FlyingPart* part = Parts_Spawn(&q, 0);
+        ASSERT_NE(part, nullptr);
+        part->flagsA = kPartHurts;
+        part->flagsC = c.flagsC;
+        part->hitKind = c.hitKind;
+        EXPECT_EQ(Block_FindObjectThreat(&b), c.found ? part : nullptr);
     }
+    FlyingPartsResetForTests();
 }
 
 TEST_F(CharBlockTest, AComboTurnTurnsHalfRoundOverItsDuration) {

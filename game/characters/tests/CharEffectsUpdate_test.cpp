@@ -8,7 +8,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/LooseParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/ParticleSystem.h"
 #include "game/characters/CharContextIds.h"
@@ -83,7 +83,7 @@ protected:
         g_particlesLastEmit = ParticleEmitRequest{};
         EmitterCallsResetForTests();
         ParticleSystemResetForTests();
-        LoosePartsResetForTests();
+        FlyingPartsResetForTests();
         DebrisPartResetForTests();
         QoLightningResetForTests();
     }
@@ -472,7 +472,7 @@ TEST_F(CharEffectsUpdateTest, DebrisRequestSpawnsAPartAimedAtTheCharacterAhead) 
         uint8_t locator;
     } cases[] = {{true, 0xC11B, 0, 255}, {false, 0xC31B, 0, 255}, {true, 0xC11B, 1, 9}};
     for (const auto& c : cases) {
-        LoosePartsResetForTests();
+        FlyingPartsResetForTests();
         data.debrisLocators[0] = c.locator;
         GameObject* ch = Make(0, 0.0f, 5.0f, c.player);
         GameObject* ahead = Make(1, 0.0f, 7.0f, false);
@@ -481,12 +481,14 @@ TEST_F(CharEffectsUpdateTest, DebrisRequestSpawnsAPartAimedAtTheCharacterAhead) 
         ch->effectFlags = kCharEffectDebris;
         Chars_UpdateEffects();
         Chars_UpdateEffects();
-        ASSERT_EQ(Parts_LiveCount(), 1) << c.player << ": one part a request";
+        ASSERT_EQ(Parts_CountLive(), 1) << c.player << ": one part a request";
         EXPECT_EQ(ch->effectFlags & kCharEffectDebris, 0u);
-        const LoosePart& part = LooseParts_Pool[0];
+        const FlyingPart& part = FlyingParts_Pool[0];
         EXPECT_EQ(part.flagsA, c.flags);
         EXPECT_EQ(part.team, 3);
-        EXPECT_EQ(part.thrower, ch);
+        EXPECT_EQ(part.owner, ch);
+        EXPECT_EQ(part.hitOwner, ch);
+        EXPECT_EQ(part.callbacks.move, DebrisPart_Move);
         EXPECT_GT(part.velocity.z, 0.0f) << "thrown ahead";
         EXPECT_EQ(part.update, DebrisPart_Update);
         const DebrisPart* debris = DebrisPart_Of(&part);

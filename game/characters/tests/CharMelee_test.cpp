@@ -2,8 +2,8 @@
 
 #include "davade/pc/qoframetime.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
-#include "dovidaz/Effects/LooseParts.h"
-#include "dovidaz/Effects/PartHitSeams.h"
+#include "dovidaz/Effects/FlyingParts.h"
+#include "dovidaz/Effects/PartDefs.h"
 #include "game/characters/Boomerang.h"
 #include "game/characters/CharDefLookups.h"
 #include "game/characters/CharMeleeImpact.h"
@@ -75,7 +75,7 @@ protected:
     void TearDown() override {
         CharMeleeResetForTests();
         CharMeleeBladeResetForTests();
-        PartHitSeamsResetForTests();
+        FlyingPartsResetForTests();
         CharMeleeImpactResetForTests();
         CharStrikeSeamsResetForTests();
         CharLeapFixture::TearDown();
@@ -612,30 +612,42 @@ TEST_F(CharBladeTest, TheArmedBladeLiesAlongTheFacing) {
 }
 
 TEST_F(CharBladeTest, AFlyingPartTheBladeMeetsEndsUnlessItHurtsOrStays) {
+    constexpr uint32_t kBreakable = 0x8000000;  // the blade's other kind bit
     const struct {
+        const char* what;
         uint32_t flagsA;
         uint8_t flagsB;
         uint8_t glow;
+        bool own;  // the blade's own character threw it
+        QoVec at;  // where the part flies
         int32_t kills;
     } cases[] = {
-        {0, 0, kGlowSwing, 1},          {0, 0, kGlowArmed, 1},
-        {kPartHurts, 0, kGlowSwing, 0}, {0, kPartStayAlive, kGlowSwing, 0},
-        {0, 0, kGlowFrame, 0},  // only a swinging or armed blade
+        {"breakable, swinging", kBreakable, 0, kGlowSwing, false, {0.0f, 1.0f, 1.0f}, 1},
+        {"breakable, armed (facing)", kBreakable, 0, kGlowArmed, false, {0.0f, 1.0f, 0.6f}, 1},
+        {"hurts", kPartHurts, 0, kGlowSwing, false, {0.0f, 1.0f, 1.0f}, 0},
+        {"stays", kBreakable, kPartStayAlive, kGlowSwing, false, {0.0f, 1.0f, 1.0f}, 0},
+        {"no kind the blade meets", kPartCollectable, 0, kGlowSwing, false, {0.0f, 1.0f, 1.0f}, 0},
+        {"its own", kBreakable, 0, kGlowSwing, true, {0.0f, 1.0f, 1.0f}, 0},
+        {"out of reach", kBreakable, 0, kGlowSwing, false, {0.0f, 1.0f, 6.0f}, 0},
+        {"only a swinging or armed blade", kBreakable, 0, kGlowFrame, false, {0.0f, 1.0f, 1.0f}, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        LoosePartsResetForTests();
         Place(victims[0], 20.0f);  // no victim in reach
-        LoosePart* part = Parts_Spawn(&Parts_Template, -1);
+        PartSpawnDescriptor q = Parts_DefaultDescriptor;
+        q.position = &c.at;
+        q.instance = kPartInstanceNull;
+        q.owner = c.own ? &ch : &victims[1];
+        FlyingPart* part = Parts_Spawn(&q, 0);
         ASSERT_NE(part, nullptr);
         part->flagsA = c.flagsA;
         part->flagsB = c.flagsB;
-        PartHit_SeamRecord.answer = part;
         Step(ch, c.glow);
-        EXPECT_EQ(Parts_KillRecord.kills, c.kills) << c.flagsA << " " << int(c.glow);
+        EXPECT_EQ(Parts_Counts.kills, c.kills);
+        EXPECT_EQ((part->state & kFlyingPartLive) == 0, c.kills == 1);
     }
-    LoosePartsResetForTests();
 }
 
 TEST_F(CharMeleeTest, APunchDropsAnObjectTargetWhoseKindKeepsPunchesOff) {

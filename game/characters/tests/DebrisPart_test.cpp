@@ -1,10 +1,11 @@
 // The debris part's flight: homing on its target, the lock within 1.0 on
 // the ground plane, the spin, the move with its rise, the small-part scale
-// and the locked part's trail; and the parts system's update of a pool part.
+// and the locked part's trail; and the pool's move of a debris part.
 #include "game/characters/DebrisPart.h"
 
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/LooseParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
+#include "dovidaz/Effects/PartDefs.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         DebrisPartResetForTests();
         EmitterCallsResetForTests();
-        LoosePartsResetForTests();
+        FlyingPartsResetForTests();
         savedDt = GameFrameTime;
         GameFrameTime = 0.5f;
         target.reset(new GameObject());
@@ -29,7 +30,7 @@ protected:
     void TearDown() override {
         DebrisPartResetForTests();
         EmitterCallsResetForTests();
-        LoosePartsResetForTests();
+        FlyingPartsResetForTests();
         GameFrameTime = savedDt;
     }
     // A part at the origin flying along +z (yaw 0, pitch 0).
@@ -126,19 +127,35 @@ TEST_F(DebrisPartTest, SmallPartsAreScaledDown) {
     }
 }
 
-TEST_F(DebrisPartTest, UpdateCallbackStepsByTheFrameTime) {
-    LoosePart templ = {};
-    templ.update = DebrisPart_Update;
-    LoosePart* part = Parts_Spawn(&templ, 5);
+TEST_F(DebrisPartTest, ThePoolMovesADebrisPartByItsOwnFlight) {
+    const QoVec origin = {0.0f, 0.0f, 0.0f};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &origin;
+    q.instance = kPartInstanceNull;
+    q.flags = kPartNoCollision | kPartLivesUndrawn;
+    q.callbacks.move = DebrisPart_Move;
+    FlyingPart* part = Parts_Spawn(&q, 0);
     ASSERT_NE(part, nullptr);
     DebrisPart* p = DebrisPart_Of(part);
     ASSERT_NE(p, nullptr);
     *p = Part();
-    part->update(part, 0);
-    EXPECT_FLOAT_EQ(part->position.z, 0.6f);
+    // The pool's frame: no gravity of its own, the flight's speed along +z.
+    Parts_Update(0.5f);
+    EXPECT_FLOAT_EQ(Parts_Position(part).z, 0.6f);
+    EXPECT_FLOAT_EQ(Parts_Position(part).y, 0.0f);
     EXPECT_FLOAT_EQ(part->velocity.z, 1.2f);
+    // An undrawn carrier outlives the draw pass.
+    Parts_Draw(0);
+    Parts_Draw(0);
+    EXPECT_TRUE(part->state & kFlyingPartLive);
+    // The game's update steps by the frame time.
+    DebrisPart_Update(part, 0);
+    EXPECT_FLOAT_EQ(Parts_Position(part).z, 1.2f);
     EXPECT_EQ(DebrisPart_Of(nullptr), nullptr);
+    const FlyingPart outside{};
+    EXPECT_EQ(DebrisPart_Of(&outside), nullptr);
     DebrisPart_Update(nullptr, 0);
+    DebrisPart_Move(nullptr, 0.5f);
 }
 
 }  // namespace
