@@ -22,6 +22,7 @@
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/maths/gamemarkers.h"
 #include "game/maths/gamemaths.h"
 #include "physics/collision/geom.h"
 
@@ -98,6 +99,26 @@ void Grapple_sway(const GizmoGrapple* g, float* sx, float* sz) {
     const float pz = std::fmod(GameTime, 1.217f) / 1.217f + float(g->serial) * 0.15f;
     *sx = std::sin(px * kGrappleTwoPi);
     *sz = std::sin(pz * kGrappleTwoPi);
+}
+
+// The held and rope-user tests of the searches: a held grapple nobody
+// holds, a rope two share, a short rope whose one user is nearer the hook,
+// or a short rope nobody is on that the character may not use alone.
+bool Grapple_refuses(const GizmoGrapple* g, const GameObject* c) {
+    if (g->held && !g->holder)
+        return true;
+    if (!g->IsRope())
+        return false;
+    GameObject* users[2] = {};
+    const int32_t n = GizmoGrapple_CountUsers(users, g, nullptr, nullptr);
+    if (n >= 2)
+        return true;
+    if (!g->IsShort())
+        return false;
+    if (n == 1 && Grapple_distSq(users[0]->topPoint, g->hookPoint) <
+                      Grapple_distSq(c->topPoint, g->hookPoint))
+        return true;
+    return n == 0 && !Grapple_shortAlone(c);
 }
 
 }  // namespace
@@ -540,6 +561,32 @@ GizmoGrapple* GizmoGrappleManager::FindForCharacter(const QoVec* point, GameObje
     return found;
 }
 
+GizmoGrapple* GizmoGrappleManager::FindOnScreen(const QoVec* screenPoint, GameObject* c,
+                                                float* distanceSq, uint32_t kindMask) {
+    float best = 1e9f;
+    GizmoGrapple* found = nullptr;
+    for (GizmoBase* b = screenPoint ? gizmos.Head() : nullptr; b; b = b->Next()) {
+        GizmoGrapple* g = Grapple_of(b);
+        if (!g->On() || (kindMask && !(g->grappleKind & kindMask)))
+            continue;
+        // Only hooks in front of the camera project.
+        QoVec screen = {};
+        if (!ProjectToPlayerView(c, &g->hookPoint, 0.0f, &screen, nullptr))
+            continue;
+        if (c && Grapple_refuses(g, c))
+            continue;
+        const QoVec at = {screen.x, screen.y, 1.0f};
+        const float d = Grapple_distSq(*screenPoint, at);
+        if (d < best) {
+            best = d;
+            found = g;
+        }
+    }
+    if (distanceSq)
+        *distanceSq = best;
+    return found;
+}
+
 // ---------------------------------------------------------------------------
 // The kind
 
@@ -681,6 +728,17 @@ GizmoGrapple* GizmoGrapple_FindForCharacter(const QoVec* point, GameObject* c, f
     GizmoGrappleManager* m = GizmoGrapple_GetManager(WorldInfo_Current);
     return m ? m->FindForCharacter(point, c, rangeSq, distanceSq, mode, preferAhead, kindMask)
              : nullptr;
+}
+
+GizmoGrapple* GizmoGrapple_FindOnScreen(const QoVec* screenPoint, GameObject* c, float* distanceSq,
+                                        uint32_t kindMask) {
+    GizmoGrappleManager* m = GizmoGrapple_GetManager(WorldInfo_Current);
+    if (!m) {
+        if (distanceSq)
+            *distanceSq = 1e9f;
+        return nullptr;
+    }
+    return m->FindOnScreen(screenPoint, c, distanceSq, kindMask);
 }
 
 GizmoGrapple* GizmoGrapple_FindNearestMidpoint(WorldInfo* world, const QoVec* point) {

@@ -137,6 +137,12 @@ public:
     GizmoGrapple* FindForCharacter(const QoVec* point, GameObject* character, float rangeSq,
                                    float* distanceSq, int32_t mode, int32_t preferAhead,
                                    uint32_t kindMask);
+    // The grapple whose hook projects nearest the screen point (x, y, 1)
+    // in front of the camera (the character's player view while the screen
+    // is split); with a character the held and rope-user tests apply.
+    // *distanceSq takes the squared screen distance (1e9 for none).
+    GizmoGrapple* FindOnScreen(const QoVec* screenPoint, GameObject* character, float* distanceSq,
+                               uint32_t kindMask);
 
     QoHSpecial floatModel = {};
     QoHSpecial propModel = {};
@@ -170,6 +176,8 @@ float GizmoGrapple_MaxRopeLength(const GizmoGrapple* grapple, const GameObject* 
 GizmoGrapple* GizmoGrapple_FindForCharacter(const QoVec* point, GameObject* character,
                                             float rangeSq, float* distanceSq, int32_t mode,
                                             int32_t preferAhead, uint32_t kindMask);
+GizmoGrapple* GizmoGrapple_FindOnScreen(const QoVec* screenPoint, GameObject* character,
+                                        float* distanceSq, uint32_t kindMask);
 // The grapple whose hang point and hook midpoint is nearest the point.
 GizmoGrapple* GizmoGrapple_FindNearestMidpoint(WorldInfo* world, const QoVec* point);
 // The one-shot reach request of the next search.
