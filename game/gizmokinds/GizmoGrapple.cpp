@@ -767,4 +767,5 @@ void GizmoGrappleResetForTests() {
     for (QoMaterial*& m : g_grappleMaterials)
         m = nullptr;
     g_grappleReachRequest = 0;
+    GrappleRope_Draws = 0;
 }

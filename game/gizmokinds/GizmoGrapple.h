@@ -209,4 +209,11 @@ int32_t GizmoGrapple_HangPoint(const GameObject* character, QoVec* out);
 void GizmoGrapple_GripPosition(const GameObject* character, QoVec* out);
 void GizmoGrapple_SwingPoint(const GameObject* character, QoVec* out);
 
+// Draws the character's rope from its hand to the hook (then its second
+// hand, a second character's hands and a plain hook's hanging rope), with
+// the grapple's rope style; nothing while it holds or grabs the hook, or
+// while the throw has more than 0.3 s to run. Counted in GrappleRope_Draws.
+void GizmoGrapple_DrawCharacterRope(GameObject* character, GameObject* second);
+extern int32_t GrappleRope_Draws;
+
 void GizmoGrappleResetForTests();
