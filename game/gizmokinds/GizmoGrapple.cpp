@@ -11,6 +11,7 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/WhipTether.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
@@ -47,6 +48,7 @@ constexpr uint32_t kGrappleFromBelow = 0x40000000;
 constexpr uint32_t kGrappleNoShortAlone = 0x4000000;
 constexpr uint32_t kGrappleShortAbility = 0x200;
 
+constexpr float kGrappleRopeMarkerScale = 0.333f;
 constinit QoMaterial* g_grappleMaterials[kGrappleRopeStyles] = {};
 constinit int32_t g_grappleReachRequest = 0;
 
@@ -122,6 +124,8 @@ bool Grapple_refuses(const GizmoGrapple* g, const GameObject* c) {
 }
 
 }  // namespace
+
+constinit int32_t GrappleHangingRope_Draws = 0;
 
 // ---------------------------------------------------------------------------
 // The grapple
@@ -405,6 +409,40 @@ void GizmoGrappleManager::PostUpdate(WorldInfo*, float dt) {
             const QoVec from = g->rope[i].position;
             VecLerpFrameScaled(&g->rope[i].position, &from, &t, kGrappleFollowRates[i]);
         }
+    }
+}
+
+void GizmoGrappleManager::Draw(WorldInfo* world, float) {
+    for (GizmoBase* b = gizmos.Head(); b; b = b->Next()) {
+        GizmoGrapple* g = Grapple_of(b);
+        // Short grapples show their rope only in the builder's edit mode,
+        // which this game does not enter.
+        if (!(g->flags & kGizmoVisible) || (g->flags & kGizmoCutsceneHidden) || g->IsShort())
+            continue;
+        if (g->IsRope() && GizmoGrapple_CountUsers(nullptr, g, nullptr, nullptr) == 0) {
+            QoVec points[1 + kGrappleRopePoints];
+            points[0] = g->hookPoint;
+            for (int32_t i = 0; i < kGrappleRopePoints; ++i)
+                points[i + 1] = g->rope[i].position;
+            const uint32_t light = (g->grappleFlags & kGrappleBrightness) >> 4;
+            Whip_DrawRibbon(points, 1 + kGrappleRopePoints,
+                            0xFF000000u | light << 16 | light << 8 | light, g->ropeStyle,
+                            g->ropeLength);
+            ++GrappleHangingRope_Draws;
+            if (g->flags & kGizmoActive) {
+                // A small marker on the ground below the rope's end.
+                const QoVec& end = g->ropeTargets[kGrappleRopePoints - 1];
+                QoVec disp = {0.0f, -kGrappleProbeDepth, 0.0f};
+                if (WorldRayCast(&end, &disp, 0.0f, nullptr, 0, 0xFFFF) != kWorldRayMiss) {
+                    const QoVec at = {end.x, end.y + disp.y + kGrappleGroundLift, end.z};
+                    DrawPulsingMarkers(world, &at, g->groundAngles[0], g->groundAngles[1], 1.0f,
+                                       kGrappleRopeMarkerScale, -1, -1);
+                }
+            }
+        }
+        if (g->On() && !g->IsRope() && (!g->held || (g->grappleFlags & kGrappleHeldMarker)))
+            DrawPulsingMarkers(world, &g->groundMarker, g->groundAngles[0], g->groundAngles[1],
+                               1.0f, 1.0f, -1, -1);
     }
 }
 
@@ -768,4 +806,5 @@ void GizmoGrappleResetForTests() {
         m = nullptr;
     g_grappleReachRequest = 0;
     GrappleRope_Draws = 0;
+    GrappleHangingRope_Draws = 0;
 }

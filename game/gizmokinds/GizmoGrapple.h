@@ -121,6 +121,10 @@ public:
     // Carried hooks follow their special; the attached timers run down and
     // the ropes sway or follow their climbers.
     void PostUpdate(WorldInfo* world, float dt) override;
+    // The ropes nobody hangs on (with a marker on the ground below), and the
+    // floor markers of plain hooks that are on. Hanging ropes are counted in
+    // GrappleHangingRope_Draws.
+    void Draw(WorldInfo* world, float dt) override;
     void* CreateProgress(WorldInfo* world) override;
     void StoreProgress(WorldInfo* world, void* progress) override;
     void RestoreProgress(WorldInfo* world, void* progress) override;
@@ -215,5 +219,6 @@ void GizmoGrapple_SwingPoint(const GameObject* character, QoVec* out);
 // while the throw has more than 0.3 s to run. Counted in GrappleRope_Draws.
 void GizmoGrapple_DrawCharacterRope(GameObject* character, GameObject* second);
 extern int32_t GrappleRope_Draws;
+extern int32_t GrappleHangingRope_Draws;
 
 void GizmoGrappleResetForTests();

@@ -1,6 +1,7 @@
 // The character's side of the grapple gizmos: latching on, the rope and the
 // hook, climbing, swinging, sharing a rope and letting go.
 #include "davade/pc/qoreport.h"
+#include "dovidaz/charsys/CharAnimSet.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
@@ -14,6 +15,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/CameraRecords.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/ExtrasSeams.h"
 #include "game/gizmokinds/GizmoGrapple.h"
@@ -63,6 +65,9 @@ constexpr float kGrapplesThrowReach = 0.3f;  // the rope shows this long before 
 constexpr int32_t kGrapplesRopeDrawPoints = 11;
 constexpr int32_t kGrapplesWhipStyle = 5;
 constexpr int32_t kGrapplesSnakeExtra = 55;
+constexpr uint32_t kGrapplesHangButton = 0x80;
+constexpr float kGrapplesHangHold = 0.25f;
+constexpr uint32_t kGrapplesSwingMirrored = 0x10000000;
 
 // A record of the player's latch and letting go for whoever checks the
 // running game from outside (with the camera records).
@@ -111,6 +116,26 @@ const GameCamera* Grapples_camera(const GameObject* c) {
 void Grapples_blend() { GameCam_BlendFromCurrent(&GameCam_Main, 0.5f, 0.0f, 1); }
 
 float Grapples_stickMag(const GameObject* c) { return c->input ? c->input->stickMag : 0.0f; }
+
+// The swing clip's frame follows the swing phase: 45 degrees ahead in the
+// direction of travel, half a turn on for a sideways facing across the
+// hook and for a mirrored swing, run backwards while swinging down.
+void Grapples_swingFrame(GameObject* c) {
+    const auto& x = c->ctx;
+    int32_t a = x.grappleSwingPhase + 0x8000;
+    if ((x.grappleFlags & kGrapplesSideFacing) && (x.grappleFlags & kGrapplesSideYaw))
+        a += 0x8000;
+    if (x.grappleFlags & kGrapplesSwingMirrored)
+        a += 0x8000;
+    const bool up = (x.grappleFlags & kGrapplesSwingUp) != 0;
+    float t = float((a + (up ? 0x2000 : -0x2000)) & 0xFFFF) / 65536.0f;
+    if (!up)
+        t = 1.0f - t;
+    const CharAnimEntry* entry = c->model ? CharModel_GetAnimEntry(c->model, x.ctxAnim) : nullptr;
+    const float span = entry ? entry->GetLength() : 0.0f;
+    if (span > 0.0f)
+        c->anim.frame = span * t + 1.0f;
+}
 
 void Grapples_leave(GameObject* c) {
     if (GizmoGrapple* g = Grapples_of(c))
@@ -228,6 +253,10 @@ void Grapples_rope(GameObject* c, GizmoGrapple* g, uint16_t h, float dt) {
             x.grappleFlags &= ~kGrapplesPullUp;
         }
     }
+    // The game's hang hooks, once the hang button has been held a while.
+    if (c->input && (c->input->held & kGrapplesHangButton) && c->holdTime >= kGrapplesHangHold &&
+        GrappleHook_1 && GrappleHook_2 && GrappleHook_1(c))
+        GrappleHook_2(c);
 
     // Input: the character's own stick, else a rope partner's.
     GameObject* upper = nullptr;
@@ -404,8 +433,10 @@ void Grapples_rope(GameObject* c, GizmoGrapple* g, uint16_t h, float dt) {
         }
     }
     if (g->IsRope() && g->swingFactor >= 0.25f && x.grappleSwing && x.grappleRopePos > 0.4f &&
-        leap::StickPushed(c) && sideways && !climbed && leap::Has(c, "grapple_swing"))
+        leap::StickPushed(c) && sideways && !climbed && leap::Has(c, "grapple_swing")) {
         Grapples_setAnim(c, "grapple_swing");
+        Grapples_swingFrame(c);
+    }
 
     // Climbing sounds.
     if (x.grappleRopePos < before)

@@ -5,6 +5,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/tests/charleap_fixture.h"
+#include "game/flow/GameHooks.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/maths/tests/drawrecorder.h"
 
@@ -162,4 +163,36 @@ TEST_F(GrappleStatesTest, TheCharactersRopeRunsFromItsGripToTheHookUntilItHoldsT
     ch.ctx.ctxStage = 1;
     GizmoGrapple_DrawCharacterRope(&ch, nullptr);
     EXPECT_EQ(rec.Count(DrawRecorder::kRibbon), 2);
+}
+
+namespace {
+int32_t GrappleStatesTest_hangTests = 0, GrappleStatesTest_hangStarts = 0,
+        GrappleStatesTest_hangAnswer = 0;
+}  // namespace
+
+TEST_F(GrappleStatesTest, HoldingTheHangButtonAsksTheGamesHangHooks) {
+    const auto savedTest = GrappleHook_1;
+    const auto savedStart = GrappleHook_2;
+    GrappleHook_1 = [](GameObject*) {
+        return ++GrappleStatesTest_hangTests, GrappleStatesTest_hangAnswer;
+    };
+    GrappleHook_2 = [](GameObject*) { return ++GrappleStatesTest_hangStarts, 0; };
+    GizmoGrapple_Start(&ch, g);
+    ASSERT_TRUE(InCtx(CharContextId_Grapple));
+    pad.held = 0x80;
+    const struct {
+        float held;  // seconds the button has been held
+        int32_t answer;
+        int32_t tests, starts;
+    } cases[] = {{0.2f, 1, 0, 0}, {0.25f, 0, 1, 0}, {0.5f, 1, 1, 1}};
+    for (const auto& c : cases) {
+        GrappleStatesTest_hangTests = GrappleStatesTest_hangStarts = 0;
+        GrappleStatesTest_hangAnswer = c.answer;
+        ch.holdTime = c.held;
+        GizmoGrapple_UpdateCharacter(&ch);
+        EXPECT_EQ(GrappleStatesTest_hangTests, c.tests) << c.held;
+        EXPECT_EQ(GrappleStatesTest_hangStarts, c.starts) << c.held;
+    }
+    GrappleHook_1 = savedTest;
+    GrappleHook_2 = savedStart;
 }
