@@ -38,6 +38,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharRingSeams.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmos/WareGizmo.h"
@@ -529,7 +530,7 @@ void Char_DrawExtras(GameObject* ch) {
         CharAdorn_in(ch, CharContextId_GrappleCatch)) {
         const uint8_t* grapple = static_cast<const uint8_t*>(ch->ctx.ctxObject);
         if (!grapple || !(grapple[kCharAdornGrappleStateByte] & 1)) {
-            Grapple_UpdateLine(ch, 0);
+            GizmoGrapple_DrawCharacterRope(ch, nullptr);
             const int32_t locator = data ? CharAdorn_locator(data->grappleGunLocator) : -1;
             if (ch->ctx.ctxAnim < 0 || ch->ctx.ctxAnim != s.grappleGunOutAnim)
                 CharAdorn_drawAt(ch, kCharAdornModelGrapple, locator, nullptr, nullptr, 1.0f, 1.0f);

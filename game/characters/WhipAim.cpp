@@ -23,6 +23,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
 #include "game/gizmokinds/CourseObstacles.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
@@ -235,10 +236,14 @@ int32_t WhipAim_FindTarget(WorldInfo* level, GameObject* ch, int32_t which) {
     GizItem* item = nullptr;
     if (which == kWhipAimAll) {
         // 2. Grapple points.
-        float score = 0.0f, reach = 0.0f;
-        QoVec hook = {};
-        void* grapple = Grapple_FindUnderCursor(level, cursor, ch, &score, &hook, &reach);
+        float score = 0.0f;
+        const QoVec screenPoint = {cursor[0], cursor[1], 1.0f};
+        GizmoGrappleManager* grapples = GizmoGrapple_GetManager(level);
+        GizmoGrapple* grapple =
+            grapples ? grapples->FindOnScreen(&screenPoint, ch, &score, 0) : nullptr;
         if (grapple && score < best) {
+            const QoVec hook = grapple->hookPoint;
+            float reach = grapple->ropeLength;
             if (Grapple_LevelSwitch(level) & kWhipGrappleSwitchBoost)
                 reach += kWhipGrappleBoost;
             if (std::fabs(hook.y - ch->centre.y) < reach) {

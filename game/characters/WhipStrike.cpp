@@ -21,6 +21,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CourseObstacles.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/gizmomanager.h"
@@ -433,14 +434,14 @@ void Whip_BeginStrike(GameObject* ch, GameObject* targetChar, void* targetObject
             return;
         }
         case kWhipModeGrappleSwing: {
-            if (!Grapple_IsUsable(object))
+            if (!Whip_GrappleUsable(object))
                 break;
             ch->ctx.ctxObject = object;
             ch->ctx.ctxTimer = 0.0f;
             ch->actionKind = ch->whipMode;
             ch->ctx.ctxBits &= ~kWhipBitImpactDone;
-            Grapple_Attach(ch, object);
-            if (const QoVec* hook = Grapple_HookPoint(object)) {
+            GizmoGrapple_Start(ch, GizmoGrapple_From(object));
+            if (const QoVec* hook = Whip_GrappleHook(object)) {
                 Sfx_Play(kWhipSfxHit, hook, Char_PlayerBit(ch));
                 Particles_FireEffect(Whip_EffectType, hook, 1.0f);
             }

@@ -352,10 +352,6 @@ int32_t Whip_RibbonStyle(const GameObject* ch) {
     return style == kWhipSnakeStyleFrom && Extras_IsOn(kWhipSnakeExtra) ? kWhipSnakeStyleTo : style;
 }
 
-namespace {
-
-// Draws a ribbon through the points, all in the colour (ARGB), with the
-// style row's widths and the texture length.
 void Whip_DrawRibbon(const QoVec* points, int32_t n, uint32_t colour, int32_t style,
                      float textureLength) {
     if (n < 2)
@@ -383,8 +379,6 @@ void Whip_DrawRibbon(const QoVec* points, int32_t n, uint32_t colour, int32_t st
     DrawRibbonFromSettings(&points[0], records, count, &settings, row.maxLength, 0.0f,
                            kTetherRibbonAlpha);
 }
-
-}  // namespace
 
 void Whip_DrawLash(GameObject* ch, const QoVec* target) {
     if (!ch || !target)

@@ -104,6 +104,11 @@ uint32_t Whip_LightColour(const GameObject* character, const QoVec* at);
 // The whipper's ribbon style row: the type's whip style byte, style 5 drawn
 // as 6 while the snake-whip extra is on.
 int32_t Whip_RibbonStyle(const GameObject* character);
+// Draws a ribbon through the points, all in the colour (ARGB), with the
+// style row's widths and material and the texture length. Nothing for fewer
+// than two points.
+void Whip_DrawRibbon(const QoVec* points, int32_t n, uint32_t colour, int32_t style,
+                     float textureLength);
 // The whip out toward a point: from the hand (and from the second whip
 // locator too when the model has it) in five equal pieces.
 void Whip_DrawLash(GameObject* character, const QoVec* target);

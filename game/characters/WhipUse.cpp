@@ -17,6 +17,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CourseObstacles.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GlowTargets.h"
@@ -186,11 +187,13 @@ void WhipUse_swingTargets(const WhipFrame& f, WhipChoice& c) {
     if (WhipUse_mayOffer(ch, kGlowWhipGrapple)) {
         ++WhipUse_Searches;
         Character_SetInteractTarget(
-            ch, Grapple_FindNearest(&ch->centre, kGrappleReach, kGrappleSearchMode),
+            ch,
+            GizmoGrapple_FindForCharacter(&ch->centre, ch, kGrappleReach, nullptr,
+                                          kGrappleSearchMode, 0, 0),
             kGlowWhipGrapple);
     }
     void* grapple = WhipUse_shown(ch, kGlowWhipGrapple);
-    if (f.pressed && grapple && Grapple_IsUsable(grapple)) {
+    if (f.pressed && grapple && Whip_GrappleUsable(grapple)) {
         c.mode = kWhipModeGrappleSwing;
         c.object = grapple;
         if (Whip_HasAnim(ch, kWhipAnimSwingStart))
@@ -404,7 +407,7 @@ void WhipUse_start(GameObject* ch, const WhipChoice& c, CarriedItem* held) {
             blend = true;
             break;
         case kWhipModeGrappleSwing:
-            face = Grapple_HookPoint(c.object);
+            face = Whip_GrappleHook(c.object);
             ch->ctx.ctxObject = c.object;
             ch->ctx.ctxBits |= kWhipBitDrives;
             blend = true;

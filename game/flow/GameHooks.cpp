@@ -93,8 +93,8 @@
     X(void*, LightHook_Source, int32_t) \
     X(void, ParticleHook_Jitter, void*) \
     X(void, KillHook_Detonation, GameObject*) \
-    X(void, GrappleHook_1, GameObject*) \
-    X(void, GrappleHook_2, GameObject*) \
+    X(int32_t, GrappleHook_1, GameObject*) \
+    X(int32_t, GrappleHook_2, GameObject*) \
     X(void, DeathHook, GameObject*) \
     X(void, CamHook_Settings) \
     X(float, AnimHook_Lerp, float, float, float) \
@@ -357,8 +357,14 @@ void GameHooks_particleJitter(void*) {}
 
 // Routines of the behaviour pieces and of the camera settings (noted until
 // they exist).
-void GameHooks_grapple1(GameObject*) { QoSeamCall("Behaviour_Grapple1"); }
-void GameHooks_grapple2(GameObject*) { QoSeamCall("Behaviour_Grapple2"); }
+int32_t GameHooks_grapple1(GameObject*) {
+    QoSeamCall("Behaviour_Grapple1");
+    return 0;
+}
+int32_t GameHooks_grapple2(GameObject*) {
+    QoSeamCall("Behaviour_Grapple2");
+    return 0;
+}
 void GameHooks_death(GameObject*) { QoSeamCall("Behaviour_Death"); }
 void GameHooks_camSettings() { QoSeamCall("CamSettings_Apply"); }
 

@@ -89,8 +89,10 @@ extern void* (*LightHook_Source)(int32_t effectKind);
 extern void (*ParticleHook_Jitter)(void* debris);
 // Kills, grapples, deaths, camera settings, contacts.
 extern void (*KillHook_Detonation)(GameObject* character);
-extern void (*GrappleHook_1)(GameObject* character);
-extern void (*GrappleHook_2)(GameObject* character);
+// A character hanging on a grapple with the hang button held: the test
+// hook, then (when it answers non-zero) the start hook.
+extern int32_t (*GrappleHook_1)(GameObject* character);
+extern int32_t (*GrappleHook_2)(GameObject* character);
 extern void (*DeathHook)(GameObject* character);
 extern void (*CamHook_Settings)();
 extern float (*AnimHook_Lerp)(float from, float to, float rate);

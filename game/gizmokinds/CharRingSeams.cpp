@@ -12,6 +12,4 @@ void PushRing_Draw(const QoVec* point, float radius, int32_t effect, float alpha
     ++r.rings;
 }
 
-void Grapple_UpdateLine(GameObject*, int32_t) { QoSeamCall("Grapple_UpdateLine"); }
-
 void CharRingSeamsResetForTests() { CharRing_Seams = CharRingSeamRecord{}; }

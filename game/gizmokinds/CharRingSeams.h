@@ -1,5 +1,5 @@
 // What a character's draw asks of the gizmo kinds before they are built: the
-// push ring drawn at a point and the grapple line of the grapple contexts.
+// push ring drawn at a point.
 // Each notes its call in the seam log; the rings are kept so that tests can read them.
 #pragma once
 
@@ -12,8 +12,6 @@ struct GameObject;
 // Draws ring effect `effect` at a point with a radius and an alpha.
 void PushRing_Draw(const QoVec* point, float radius, int32_t effect, float alpha,
                    GameObject* character);
-// The grapple line of a character in a grapple context.
-void Grapple_UpdateLine(GameObject* character, int32_t value);
 
 constexpr int32_t kCharRingSeamsKept = 8;
 struct CharRingCall {

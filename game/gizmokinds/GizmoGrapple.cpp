@@ -11,6 +11,7 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/WhipTether.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
@@ -22,6 +23,7 @@
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/maths/gamemarkers.h"
 #include "game/maths/gamemaths.h"
 #include "physics/collision/geom.h"
 
@@ -46,6 +48,7 @@ constexpr uint32_t kGrappleFromBelow = 0x40000000;
 constexpr uint32_t kGrappleNoShortAlone = 0x4000000;
 constexpr uint32_t kGrappleShortAbility = 0x200;
 
+constexpr float kGrappleRopeMarkerScale = 0.333f;
 constinit QoMaterial* g_grappleMaterials[kGrappleRopeStyles] = {};
 constinit int32_t g_grappleReachRequest = 0;
 
@@ -100,7 +103,29 @@ void Grapple_sway(const GizmoGrapple* g, float* sx, float* sz) {
     *sz = std::sin(pz * kGrappleTwoPi);
 }
 
+// The held and rope-user tests of the searches: a held grapple nobody
+// holds, a rope two share, a short rope whose one user is nearer the hook,
+// or a short rope nobody is on that the character may not use alone.
+bool Grapple_refuses(const GizmoGrapple* g, const GameObject* c) {
+    if (g->held && !g->holder)
+        return true;
+    if (!g->IsRope())
+        return false;
+    GameObject* users[2] = {};
+    const int32_t n = GizmoGrapple_CountUsers(users, g, nullptr, nullptr);
+    if (n >= 2)
+        return true;
+    if (!g->IsShort())
+        return false;
+    if (n == 1 && Grapple_distSq(users[0]->topPoint, g->hookPoint) <
+                      Grapple_distSq(c->topPoint, g->hookPoint))
+        return true;
+    return n == 0 && !Grapple_shortAlone(c);
+}
+
 }  // namespace
+
+constinit int32_t GrappleHangingRope_Draws = 0;
 
 // ---------------------------------------------------------------------------
 // The grapple
@@ -387,6 +412,40 @@ void GizmoGrappleManager::PostUpdate(WorldInfo*, float dt) {
     }
 }
 
+void GizmoGrappleManager::Draw(WorldInfo* world, float) {
+    for (GizmoBase* b = gizmos.Head(); b; b = b->Next()) {
+        GizmoGrapple* g = Grapple_of(b);
+        // Short grapples show their rope only in the builder's edit mode,
+        // which this game does not enter.
+        if (!(g->flags & kGizmoVisible) || (g->flags & kGizmoCutsceneHidden) || g->IsShort())
+            continue;
+        if (g->IsRope() && GizmoGrapple_CountUsers(nullptr, g, nullptr, nullptr) == 0) {
+            QoVec points[1 + kGrappleRopePoints];
+            points[0] = g->hookPoint;
+            for (int32_t i = 0; i < kGrappleRopePoints; ++i)
+                points[i + 1] = g->rope[i].position;
+            const uint32_t light = (g->grappleFlags & kGrappleBrightness) >> 4;
+            Whip_DrawRibbon(points, 1 + kGrappleRopePoints,
+                            0xFF000000u | light << 16 | light << 8 | light, g->ropeStyle,
+                            g->ropeLength);
+            ++GrappleHangingRope_Draws;
+            if (g->flags & kGizmoActive) {
+                // A small marker on the ground below the rope's end.
+                const QoVec& end = g->ropeTargets[kGrappleRopePoints - 1];
+                QoVec disp = {0.0f, -kGrappleProbeDepth, 0.0f};
+                if (WorldRayCast(&end, &disp, 0.0f, nullptr, 0, 0xFFFF) != kWorldRayMiss) {
+                    const QoVec at = {end.x, end.y + disp.y + kGrappleGroundLift, end.z};
+                    DrawPulsingMarkers(world, &at, g->groundAngles[0], g->groundAngles[1], 1.0f,
+                                       kGrappleRopeMarkerScale, -1, -1);
+                }
+            }
+        }
+        if (g->On() && !g->IsRope() && (!g->held || (g->grappleFlags & kGrappleHeldMarker)))
+            DrawPulsingMarkers(world, &g->groundMarker, g->groundAngles[0], g->groundAngles[1],
+                               1.0f, 1.0f, -1, -1);
+    }
+}
+
 void* GizmoGrappleManager::CreateProgress(WorldInfo*) {
     return gizmos.GetCount() > 0 ? GizmoProgress_CreateArrays(2, gizmos.GetCount()) : nullptr;
 }
@@ -540,6 +599,32 @@ GizmoGrapple* GizmoGrappleManager::FindForCharacter(const QoVec* point, GameObje
     return found;
 }
 
+GizmoGrapple* GizmoGrappleManager::FindOnScreen(const QoVec* screenPoint, GameObject* c,
+                                                float* distanceSq, uint32_t kindMask) {
+    float best = 1e9f;
+    GizmoGrapple* found = nullptr;
+    for (GizmoBase* b = screenPoint ? gizmos.Head() : nullptr; b; b = b->Next()) {
+        GizmoGrapple* g = Grapple_of(b);
+        if (!g->On() || (kindMask && !(g->grappleKind & kindMask)))
+            continue;
+        // Only hooks in front of the camera project.
+        QoVec screen = {};
+        if (!ProjectToPlayerView(c, &g->hookPoint, 0.0f, &screen, nullptr))
+            continue;
+        if (c && Grapple_refuses(g, c))
+            continue;
+        const QoVec at = {screen.x, screen.y, 1.0f};
+        const float d = Grapple_distSq(*screenPoint, at);
+        if (d < best) {
+            best = d;
+            found = g;
+        }
+    }
+    if (distanceSq)
+        *distanceSq = best;
+    return found;
+}
+
 // ---------------------------------------------------------------------------
 // The kind
 
@@ -683,6 +768,17 @@ GizmoGrapple* GizmoGrapple_FindForCharacter(const QoVec* point, GameObject* c, f
              : nullptr;
 }
 
+GizmoGrapple* GizmoGrapple_FindOnScreen(const QoVec* screenPoint, GameObject* c, float* distanceSq,
+                                        uint32_t kindMask) {
+    GizmoGrappleManager* m = GizmoGrapple_GetManager(WorldInfo_Current);
+    if (!m) {
+        if (distanceSq)
+            *distanceSq = 1e9f;
+        return nullptr;
+    }
+    return m->FindOnScreen(screenPoint, c, distanceSq, kindMask);
+}
+
 GizmoGrapple* GizmoGrapple_FindNearestMidpoint(WorldInfo* world, const QoVec* point) {
     GizmoGrappleManager* m = GizmoGrapple_GetManager(world);
     if (!m || !point)
@@ -709,4 +805,6 @@ void GizmoGrappleResetForTests() {
     for (QoMaterial*& m : g_grappleMaterials)
         m = nullptr;
     g_grappleReachRequest = 0;
+    GrappleRope_Draws = 0;
+    GrappleHangingRope_Draws = 0;
 }

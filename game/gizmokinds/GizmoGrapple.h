@@ -121,6 +121,10 @@ public:
     // Carried hooks follow their special; the attached timers run down and
     // the ropes sway or follow their climbers.
     void PostUpdate(WorldInfo* world, float dt) override;
+    // The ropes nobody hangs on (with a marker on the ground below), and the
+    // floor markers of plain hooks that are on. Hanging ropes are counted in
+    // GrappleHangingRope_Draws.
+    void Draw(WorldInfo* world, float dt) override;
     void* CreateProgress(WorldInfo* world) override;
     void StoreProgress(WorldInfo* world, void* progress) override;
     void RestoreProgress(WorldInfo* world, void* progress) override;
@@ -137,6 +141,12 @@ public:
     GizmoGrapple* FindForCharacter(const QoVec* point, GameObject* character, float rangeSq,
                                    float* distanceSq, int32_t mode, int32_t preferAhead,
                                    uint32_t kindMask);
+    // The grapple whose hook projects nearest the screen point (x, y, 1)
+    // in front of the camera (the character's player view while the screen
+    // is split); with a character the held and rope-user tests apply.
+    // *distanceSq takes the squared screen distance (1e9 for none).
+    GizmoGrapple* FindOnScreen(const QoVec* screenPoint, GameObject* character, float* distanceSq,
+                               uint32_t kindMask);
 
     QoHSpecial floatModel = {};
     QoHSpecial propModel = {};
@@ -170,6 +180,8 @@ float GizmoGrapple_MaxRopeLength(const GizmoGrapple* grapple, const GameObject* 
 GizmoGrapple* GizmoGrapple_FindForCharacter(const QoVec* point, GameObject* character,
                                             float rangeSq, float* distanceSq, int32_t mode,
                                             int32_t preferAhead, uint32_t kindMask);
+GizmoGrapple* GizmoGrapple_FindOnScreen(const QoVec* screenPoint, GameObject* character,
+                                        float* distanceSq, uint32_t kindMask);
 // The grapple whose hang point and hook midpoint is nearest the point.
 GizmoGrapple* GizmoGrapple_FindNearestMidpoint(WorldInfo* world, const QoVec* point);
 // The one-shot reach request of the next search.
@@ -200,5 +212,13 @@ int32_t GizmoGrapple_OnRope(const GameObject* character);
 int32_t GizmoGrapple_HangPoint(const GameObject* character, QoVec* out);
 void GizmoGrapple_GripPosition(const GameObject* character, QoVec* out);
 void GizmoGrapple_SwingPoint(const GameObject* character, QoVec* out);
+
+// Draws the character's rope from its hand to the hook (then its second
+// hand, a second character's hands and a plain hook's hanging rope), with
+// the grapple's rope style; nothing while it holds or grabs the hook, or
+// while the throw has more than 0.3 s to run. Counted in GrappleRope_Draws.
+void GizmoGrapple_DrawCharacterRope(GameObject* character, GameObject* second);
+extern int32_t GrappleRope_Draws;
+extern int32_t GrappleHangingRope_Draws;
 
 void GizmoGrappleResetForTests();

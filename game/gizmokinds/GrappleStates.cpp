@@ -1,6 +1,7 @@
 // The character's side of the grapple gizmos: latching on, the rope and the
 // hook, climbing, swinging, sharing a rope and letting go.
 #include "davade/pc/qoreport.h"
+#include "dovidaz/charsys/CharAnimSet.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
@@ -9,17 +10,21 @@
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/PickupCharSeams.h"
+#include "game/characters/WhipTether.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/CameraRecords.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
+#include "game/frontend/ExtrasSeams.h"
 #include "game/gizmokinds/GizmoGrapple.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -56,6 +61,13 @@ constexpr int32_t kGrapplesSfxDown = 97;
 constexpr int32_t kGrapplesSfxSwing = 98;
 constexpr int32_t kGrapplesSfxLetGo = 99;
 constexpr int32_t kGrapplesSfxSlide = 161;
+constexpr float kGrapplesThrowReach = 0.3f;  // the rope shows this long before the throw ends
+constexpr int32_t kGrapplesRopeDrawPoints = 11;
+constexpr int32_t kGrapplesWhipStyle = 5;
+constexpr int32_t kGrapplesSnakeExtra = 55;
+constexpr uint32_t kGrapplesHangButton = 0x80;
+constexpr float kGrapplesHangHold = 0.25f;
+constexpr uint32_t kGrapplesSwingMirrored = 0x10000000;
 
 // A record of the player's latch and letting go for whoever checks the
 // running game from outside (with the camera records).
@@ -104,6 +116,26 @@ const GameCamera* Grapples_camera(const GameObject* c) {
 void Grapples_blend() { GameCam_BlendFromCurrent(&GameCam_Main, 0.5f, 0.0f, 1); }
 
 float Grapples_stickMag(const GameObject* c) { return c->input ? c->input->stickMag : 0.0f; }
+
+// The swing clip's frame follows the swing phase: 45 degrees ahead in the
+// direction of travel, half a turn on for a sideways facing across the
+// hook and for a mirrored swing, run backwards while swinging down.
+void Grapples_swingFrame(GameObject* c) {
+    const auto& x = c->ctx;
+    int32_t a = x.grappleSwingPhase + 0x8000;
+    if ((x.grappleFlags & kGrapplesSideFacing) && (x.grappleFlags & kGrapplesSideYaw))
+        a += 0x8000;
+    if (x.grappleFlags & kGrapplesSwingMirrored)
+        a += 0x8000;
+    const bool up = (x.grappleFlags & kGrapplesSwingUp) != 0;
+    float t = float((a + (up ? 0x2000 : -0x2000)) & 0xFFFF) / 65536.0f;
+    if (!up)
+        t = 1.0f - t;
+    const CharAnimEntry* entry = c->model ? CharModel_GetAnimEntry(c->model, x.ctxAnim) : nullptr;
+    const float span = entry ? entry->GetLength() : 0.0f;
+    if (span > 0.0f)
+        c->anim.frame = span * t + 1.0f;
+}
 
 void Grapples_leave(GameObject* c) {
     if (GizmoGrapple* g = Grapples_of(c))
@@ -221,6 +253,10 @@ void Grapples_rope(GameObject* c, GizmoGrapple* g, uint16_t h, float dt) {
             x.grappleFlags &= ~kGrapplesPullUp;
         }
     }
+    // The game's hang hooks, once the hang button has been held a while.
+    if (c->input && (c->input->held & kGrapplesHangButton) && c->holdTime >= kGrapplesHangHold &&
+        GrappleHook_1 && GrappleHook_2 && GrappleHook_1(c))
+        GrappleHook_2(c);
 
     // Input: the character's own stick, else a rope partner's.
     GameObject* upper = nullptr;
@@ -397,8 +433,10 @@ void Grapples_rope(GameObject* c, GizmoGrapple* g, uint16_t h, float dt) {
         }
     }
     if (g->IsRope() && g->swingFactor >= 0.25f && x.grappleSwing && x.grappleRopePos > 0.4f &&
-        leap::StickPushed(c) && sideways && !climbed && leap::Has(c, "grapple_swing"))
+        leap::StickPushed(c) && sideways && !climbed && leap::Has(c, "grapple_swing")) {
         Grapples_setAnim(c, "grapple_swing");
+        Grapples_swingFrame(c);
+    }
 
     // Climbing sounds.
     if (x.grappleRopePos < before)
@@ -410,6 +448,8 @@ void Grapples_rope(GameObject* c, GizmoGrapple* g, uint16_t h, float dt) {
 }
 
 }  // namespace
+
+constinit int32_t GrappleRope_Draws = 0;
 
 void GizmoGrapple_SetSwingHeading(GameObject* c, float m) {
     GizmoGrapple* g = Grapples_of(c);
@@ -788,4 +828,61 @@ void GizmoGrapple_GripPosition(const GameObject* c, QoVec* out) {
                 c->ctx.ctxPoints[0].z};
     else
         *out = c->pos;
+}
+
+void GizmoGrapple_DrawCharacterRope(GameObject* c, GameObject* second) {
+    GizmoGrapple* g = c && Grapples_inAny(c) ? Grapples_of(c) : nullptr;
+    if (!g)
+        return;
+    const auto& x = c->ctx;
+    if (!g->IsRope() && (x.grappleFlags & kGrapplesJustLatched) && leap::Has(c, x.ctxAnim))
+        return;
+    if (Grapples_in(c, CharContextId_Grapple) &&
+        (x.ctxStage == kGrapplesModeHold || x.ctxStage == kGrapplesModeGrab))
+        return;
+    const int32_t gunout = leap::Anim("grapple_gunout");
+    const bool throwing = gunout >= 0 && x.ctxAnim == gunout;
+    if (throwing && x.grappleTimer > kGrapplesThrowReach)
+        return;
+    float hands[6];
+    const bool both = GizmoGrapple_GetHandPoints(hands, g, c) == 2;
+    const QoVec first = {hands[0], hands[1], hands[2]};
+    const QoVec hand = both ? QoVec{(hands[0] + hands[3]) * 0.5f, (hands[1] + hands[4]) * 0.5f,
+                                    (hands[2] + hands[5]) * 0.5f}
+                            : first;
+    const QoVec d = {g->hookPoint.x - hand.x, g->hookPoint.y - hand.y, g->hookPoint.z - hand.z};
+    QoVec points[kGrapplesRopeDrawPoints];
+    int32_t n = 0;
+    points[n++] = hand;
+    if (throwing) {
+        // The last moments of the throw: the rope reaches out to the hook.
+        const float t = std::clamp(1.0f - x.grappleTimer / kGrapplesThrowReach, 0.0f, 1.0f);
+        points[n++] = {hand.x + d.x * t, hand.y + d.y * t, hand.z + d.z * t};
+    } else {
+        for (int32_t i = 1; i <= 5; ++i) {
+            const float t = 0.2f * float(i);
+            points[n++] = {hand.x + d.x * t, hand.y + d.y * t, hand.z + d.z * t};
+        }
+        if (both)
+            points[n++] = {hands[3], hands[4], hands[5]};
+        float others[6];
+        if (second && n < kGrapplesRopeDrawPoints) {
+            const int32_t k = GizmoGrapple_GetHandPoints(others, g, second);
+            for (int32_t i = 0; i < k && n < kGrapplesRopeDrawPoints; ++i)
+                points[n++] = {others[3 * i], others[3 * i + 1], others[3 * i + 2]};
+        }
+        if (!g->IsRope())
+            for (int32_t i = 0; i < kGrappleRopePoints && n < kGrapplesRopeDrawPoints; ++i)
+                points[n++] = g->rope[i].position;
+    }
+    int32_t style = g->ropeStyle;
+    uint32_t colour = 0xFFFFFFFFu;
+    if (g->IsShort()) {
+        style = Whip_RibbonStyle(c);
+        colour = Whip_LightColour(c, &hand);
+    } else if (style == kGrapplesWhipStyle && Extras_IsOn(kGrapplesSnakeExtra)) {
+        style = kGrapplesWhipStyle + 1;
+    }
+    ++GrappleRope_Draws;
+    Whip_DrawRibbon(points, n, colour, style, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
 }

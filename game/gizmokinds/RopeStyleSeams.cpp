@@ -1,5 +1,7 @@
 #include "game/gizmokinds/RopeStyleSeams.h"
 
+#include "game/gizmokinds/GizmoGrapple.h"
+
 namespace {
 
 constinit const RibbonStyleRow kRibbonStyles[kRibbonStyleRows] = {
@@ -14,5 +16,7 @@ constinit const RibbonStyleRow kRibbonStyles[kRibbonStyleRows] = {
 void RibbonStyle_Get(int32_t row, RibbonStyleRow* out) {
     if (!out)
         return;
-    *out = kRibbonStyles[row >= 0 && row < kRibbonStyleRows ? row : kRibbonStyleWhip];
+    const int32_t r = row >= 0 && row < kRibbonStyleRows ? row : kRibbonStyleWhip;
+    *out = kRibbonStyles[r];
+    out->material = GizmoGrapple_RopeMaterial(r);
 }

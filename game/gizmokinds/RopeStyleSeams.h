@@ -1,6 +1,6 @@
-// The rope style table the grapple lines and the whip draw with, before the
-// grapple kind loads its rope materials: seven rows of widths and drawer
-// values; the materials stay null until then.
+// The rope style table the grapple lines and the whip draw with: seven rows
+// of widths and drawer values, each with the grapple kind's rope material of
+// its row (null until the kind loads them, or without that texture).
 #pragma once
 
 #include <cstdint>

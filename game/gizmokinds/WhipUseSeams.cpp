@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "game/gizmokinds/CourseObstacles.h"
 #include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/maths/gamemarkers.h"
 #include "physics/collision/geom.h"
 
@@ -21,27 +22,14 @@ bool WhipUseSeams_pullable(const GizmoObstacle* o) {
 
 constinit WhipGizmoSearchRecord WhipGizmoSearch_Record = {};
 
-void* Grapple_FindNearest(const QoVec*, float range, int32_t mode) {
-    QoSeamCall("Grapple_FindNearest");
-    WhipGizmoSearchRecord& r = WhipGizmoSearch_Record;
-    ++r.grappleSearches;
-    r.grappleRange = range;
-    r.grappleMode = mode;
-    return r.grappleAnswer;
+int32_t Whip_GrappleUsable(void* grapple) {
+    const GizmoGrapple* g = GizmoGrapple_From(grapple);
+    return g && g->On() ? 1 : 0;
 }
 
-int32_t Grapple_IsUsable(const void* grapple) {
-    return grapple ? WhipGizmoSearch_Record.grappleUsable : 0;
-}
-
-const QoVec* Grapple_HookPoint(const void* grapple) {
-    return grapple ? &WhipGizmoSearch_Record.hookPoint : nullptr;
-}
-
-void Grapple_Attach(GameObject* character, void*) {
-    QoSeamCall("Grapple_Attach");
-    ++WhipGizmoSearch_Record.attaches;
-    WhipGizmoSearch_Record.attached = character;
+const QoVec* Whip_GrappleHook(void* grapple) {
+    const GizmoGrapple* g = GizmoGrapple_From(grapple);
+    return g ? &g->hookPoint : nullptr;
 }
 
 int32_t Obstacles_LevelHasPullable(const WorldInfo* level) {
@@ -82,20 +70,6 @@ const QoVec* Obstacle_PullPoint(void* obstacle) {
     if (!o)
         return nullptr;
     return o->gizmo ? &o->gizmo->centre : &WhipGizmoSearch_Record.pullPoint;
-}
-
-void* Grapple_FindUnderCursor(WorldInfo*, const float*, GameObject*, float* score, QoVec* hook,
-                              float* reach) {
-    QoSeamCall("Grapple_FindUnderCursor");
-    CursorSearchRecord& r = WhipGizmoSearch_Record.cursor;
-    ++r.searches;
-    if (score)
-        *score = r.grappleScore;
-    if (hook)
-        *hook = r.hook;
-    if (reach)
-        *reach = r.reach;
-    return r.grapple;
 }
 
 uint32_t Grapple_LevelSwitch(const WorldInfo*) {

@@ -1,10 +1,9 @@
-// What the whip asks of the grapple-point and obstacle gizmos: the nearest
-// grapple point or pullable obstacle, those under the aiming cursor, whether
-// a grapple point can still be swung from, its hook point and the hand-over
-// of a character to the grapple. The pullable obstacles are the level's
-// whippable obstacle gizmos; the grapple points find nothing yet: they note
-// themselves in the seam log (davade/qocore/qoseams.h) and are recorded, and
-// tests may script their answers.
+// What the whip asks of the grapple-point and obstacle gizmos besides the
+// grapple kind's own searches and latch: whether a grapple gizmo can still be
+// swung from and its hook point, the nearest pullable obstacle and the one
+// under the aiming cursor, and the level's grapple switch bits (kept in the
+// record below until the level carries them). The pullable obstacles are the
+// level's whippable obstacle gizmos.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -16,15 +15,11 @@ struct CourseObstacle;
 struct PholmRayHit;
 struct WorldInfo;
 
-// The nearest usable grapple point within range of the point (mode 2: the
-// whip's search); null none. Recorded: "Grapple_FindNearest".
-void* Grapple_FindNearest(const QoVec* point, float range, int32_t mode);
-// Non-zero while the grapple point may still be swung from (0 for null).
-int32_t Grapple_IsUsable(const void* grapple);
-// The point a grapple's rope hangs from; null for none.
-const QoVec* Grapple_HookPoint(const void* grapple);
-// Hands the character to the grapple gizmo, which runs the swing.
-void Grapple_Attach(GameObject* character, void* grapple);
+// Non-zero while the grapple gizmo may still be swung from: shown and on (0
+// for null or anything else).
+int32_t Whip_GrappleUsable(void* grapple);
+// A grapple gizmo's hook point; null for none.
+const QoVec* Whip_GrappleHook(void* grapple);
 // Whether the level has whippable obstacle gizmos.
 int32_t Obstacles_LevelHasPullable(const WorldInfo* level);
 // The level's whippable obstacle nearest the point (by its centre) that may
@@ -37,10 +32,6 @@ CourseObstacle* Obstacle_FindNearestPullable(WorldInfo* level, const QoVec* poin
 // stand-in's the cursor search's pull point; null for none.
 const QoVec* Obstacle_PullPoint(void* obstacle);
 
-// The grapple point nearest the cursor (x, y in screen units): the grapple
-// (null none), its screen score, hook point and reach.
-void* Grapple_FindUnderCursor(WorldInfo* level, const float cursor[2], GameObject* character,
-                              float* score, QoVec* hook, float* reach);
 // The level's grapple switch bits (0x2: grapple reaches grow by 0.3).
 uint32_t Grapple_LevelSwitch(const WorldInfo* level);
 // The obstacle under the cursor (x, y in screen units): of the level's
@@ -61,23 +52,11 @@ bool Obstacle_OwnsHit(void* obstacle, const QoVec* start, const QoVec* end, cons
 
 // The answers of the searches under the cursor.
 struct CursorSearchRecord {
-    void* grapple = nullptr;
-    float grappleScore = 0.0f;
-    QoVec hook = {};
-    float reach = 0.0f;
     uint32_t grappleSwitch = 0;
     int32_t searches = 0;
 };
 
 struct WhipGizmoSearchRecord {
-    int32_t grappleSearches = 0;
-    float grappleRange = 0.0f;
-    int32_t grappleMode = 0;
-    void* grappleAnswer = nullptr;
-    int32_t grappleUsable = 1;
-    QoVec hookPoint = {};
-    int32_t attaches = 0;
-    GameObject* attached = nullptr;
     int32_t obstacleSearches = 0;
     QoVec pullPoint = {};
     CursorSearchRecord cursor;

@@ -95,10 +95,10 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The wardrobes' step is built and notes nothing.
         "Barrels_CharacterHook", "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook",
         // The blow-ups' sight and proximity steps are built and note nothing.
-        // The whip's pass 0: the grapple search (the only one the bare model allows).
-        // The security doors' and push blocks' steps are built and note
-        // nothing.
-        "Grapple_FindNearest", "SpellIts_CharacterHook",
+        // The whip's pass 0 (the grapple search, the only one the bare model
+        // allows), the security doors' and push blocks' steps are built and
+        // note nothing.
+        "SpellIts_CharacterHook",
         // The digging step, the hints' and puzzle panels' step, the pull
         // chains' step, the light beams' aiming and the rides are built and
         // note nothing.

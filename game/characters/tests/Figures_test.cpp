@@ -35,6 +35,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharRingSeams.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
@@ -637,7 +638,7 @@ TEST_F(FiguresTest, TheGrappleGunAndTheFrozenFlagMarkerAreLevelModels) {
     ch->ctx.ctxAnim = -1;
     Char_DrawExtras(ch);
     ASSERT_EQ(recorder.Count(DrawRecorder::kSpecial), 1);
-    EXPECT_EQ(QoSeamCalls("Grapple_UpdateLine"), 1);
+    EXPECT_EQ(GrappleRope_Draws, 0);  // no grapple gizmo: no rope
     // The grapple object's state bit 0 holds the gun back.
     uint8_t grapple[4] = {1, 0, 0, 0};
     ch->ctx.ctxObject = grapple;

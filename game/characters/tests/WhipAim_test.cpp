@@ -14,6 +14,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/WhipUseSeams.h"
+#include "game/gizmokinds/tests/grapple_world.h"
 #include "game/gizmokinds/tests/obstacle_world.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
@@ -239,25 +240,42 @@ TEST_F(WhipAimTest, TheSetsSplitAICharactersFromPlayers) {
 }
 
 TEST_F(WhipAimTest, AGrapplePointBeyondItsReachInHeightIsNeverOffered) {
-    int32_t grapple = 0;
+    // A plain hook under the cursor with a rope of 1.0; the whipper's centre
+    // moves below and above it.
+    WhipAimObstacles level(k.kit.world);
+    GrappleTestSet grapples(k.kit.world);
+    GizmoGrapple* g = grapples.Add({0.0f, 0.0f, 1.0f}, false);
+    ASSERT_NE(g, nullptr);
+    g->ropeLength = 1.0f;
+    SetCursor(0.0f, 0.0f);
     CursorSearchRecord& r = WhipGizmoSearch_Record.cursor;
-    r.grapple = &grapple;
-    r.grappleScore = 0.001f;
-    r.reach = 1.0f;
     struct Case {
-        float hookY;
+        float hookAbove;  // hook height over the whipper's centre
         uint32_t levelSwitch;
         int32_t kind;
-    } cases[] = {{1.4f, 0, 29}, {1.6f, 0, -1}, {1.6f, 0x2, 29}, {-0.6f, 0, -1}};
+    } cases[] = {{0.9f, 0, 29}, {1.1f, 0, -1}, {1.1f, 0x2, 29}, {-1.1f, 0, -1}};
     for (const Case& c : cases) {
-        r.hook = {0.0f, c.hookY, 1.0f};
+        whipper->centre.y = -c.hookAbove;
         r.grappleSwitch = c.levelSwitch;
-        EXPECT_EQ(WhipAim_FindTarget(&k.kit.world, whipper, kWhipAimAll), c.kind) << c.hookY;
+        EXPECT_EQ(WhipAim_FindTarget(&k.kit.world, whipper, kWhipAimAll), c.kind) << c.hookAbove;
+        EXPECT_EQ(whipper->interactFrameTarget, c.kind == 29 ? g : nullptr) << c.hookAbove;
         Character_EndInteractFrame(whipper);
     }
+    r.grappleSwitch = 0;
+    whipper->centre.y = -0.5f;
+    // A hook switched off, behind the view or off the cursor is not offered.
+    g->SetActive(0);
+    EXPECT_EQ(WhipAim_FindTarget(&k.kit.world, whipper, kWhipAimAll), -1);
+    Character_EndInteractFrame(whipper);
+    g->SetActive(1);
+    g->hookPoint.z = -1.0f;
+    EXPECT_EQ(WhipAim_FindTarget(&k.kit.world, whipper, kWhipAimAll), -1);
+    Character_EndInteractFrame(whipper);
+    g->hookPoint = {0.2f, 0.0f, 1.0f};
+    EXPECT_EQ(WhipAim_FindTarget(&k.kit.world, whipper, kWhipAimAll), -1);
+    Character_EndInteractFrame(whipper);
     // An obstacle nearer the cursor wins over the grapple.
-    WhipAimObstacles level(k.kit.world);
-    r.hook = {0.0f, 1.0f, 1.0f};
+    g->hookPoint = {0.0f, 0.1f, 1.0f};
     GizmoObstacle* o = level.Add({0.01f, 0.0f, 1.0f});
     EXPECT_EQ(WhipAim_FindTarget(&k.kit.world, whipper, kWhipAimAll), 30);
     EXPECT_EQ(whipper->interactFrameTarget, Obstacles_RecordOf(o));

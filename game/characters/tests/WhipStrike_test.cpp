@@ -22,6 +22,7 @@
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CourseObstacles.h"
 #include "game/gizmokinds/WhipUseSeams.h"
+#include "game/gizmokinds/tests/grapple_world.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/hud/HintSystem.h"
@@ -513,7 +514,11 @@ TEST_F(WhipStrikeTest, FailedTargetsTurnIntoAnAirCrack) {
     pulled->pullFlags = kObstaclePulled;
     BlowUp hidden;
     hidden.SetVisible(0);
-    WhipGizmoSearch_Record.grappleUsable = 0;
+    WorldInfo level{};
+    GrappleTestSet grapples(level);
+    GizmoGrapple* off = grapples.Add({0.0f, 3.0f, 0.0f});
+    ASSERT_NE(off, nullptr);
+    off->SetActive(0);
     const struct {
         const char* what;
         uint8_t mode;
@@ -521,7 +526,8 @@ TEST_F(WhipStrikeTest, FailedTargetsTurnIntoAnAirCrack) {
     } cases[] = {
         {"obstacle already pulled", kWhipModeObstaclePull, pulled},
         {"destructible not shown", kWhipModeDestructibleHit, &hidden},
-        {"grapple no longer usable", kWhipModeGrappleSwing, &hidden},
+        {"grapple no longer usable", kWhipModeGrappleSwing, off},
+        {"grapple swing at no grapple", kWhipModeGrappleSwing, &hidden},
         {"character crack without a character", kWhipModeCharacterCrack, nullptr},
     };
     for (const auto& c : cases) {
@@ -533,7 +539,21 @@ TEST_F(WhipStrikeTest, FailedTargetsTurnIntoAnAirCrack) {
         EXPECT_EQ(AnimName(w.ctx.ctxAnim), "whip_crack") << c.what;
     }
     EXPECT_EQ(pulled->forwardCalls, 0);
-    EXPECT_EQ(WhipGizmoSearch_Record.attaches, 0);
+    EXPECT_EQ(GizmoGrapple_CountUsers(nullptr, off, nullptr, nullptr), 0);
+}
+
+TEST_F(WhipStrikeTest, TheGrappleSwingLatchesOntoTheGrapple) {
+    GiveSlots({kWhipAnimCrack});
+    WorldInfo level{};
+    GrappleTestSet grapples(level);
+    GizmoGrapple* g = grapples.Add({0.0f, 3.0f, 0.0f});
+    ASSERT_NE(g, nullptr);
+    GameObject& w = Whipper();
+    Whip_Start(&w, kWhipModeGrappleSwing, WhipAnim(kWhipAnimStart));
+    Whip_BeginStrike(&w, nullptr, g);
+    EXPECT_EQ(w.ctx.contextId, CharContextId_Grapple);
+    EXPECT_EQ(w.ctx.ctxObject, g);
+    EXPECT_EQ(GizmoGrapple_CountUsers(nullptr, g, nullptr, nullptr), 1);
 }
 
 TEST_F(WhipStrikeTest, BigAirCrackTiesTheNearestCharacterInA50DegreeCone) {

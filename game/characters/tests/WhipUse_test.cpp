@@ -23,6 +23,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/WhipUseSeams.h"
+#include "game/gizmokinds/tests/grapple_world.h"
 #include "game/gizmokinds/tests/obstacle_world.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
@@ -164,6 +165,13 @@ protected:
         Character_EndInteractFrame(&W());
     }
     bool In(int32_t id) const { return Char_InContext(chars[0].ctx.contextId, id); }
+    // A plain hook 1.5 up, x aside of the whipper, with ground below it.
+    static GizmoGrapple* Hook(GrappleTestSet& grapples, float x) {
+        GizmoGrapple* g = grapples.Add({x, 1.5f, 0.0f}, false);
+        if (g)
+            g->groundMarker.y = -1.0f;
+        return g;
+    }
 
     GameObject chars[kChars] = {};
     CharTypeData data = {};
@@ -346,11 +354,11 @@ TEST_F(WhipUseTest, NoSearchRunsAfterTheFirstOfferOfTheFrame) {
     Give({kWhipStart, kWhipCrack, kWhipBash, kWhipCrackRun});
     Place(1, 0.0f, 0.3f);  // a character, an item, a grapple and an obstacle in reach
     GizItem item;
-    int32_t grapple = 0;
     WhipPullLevel level;
     ASSERT_NE(level.Add({0.0f, 0.5f, 1.0f}), nullptr);
+    GrappleTestSet grapples(level.world);
+    ASSERT_NE(Hook(grapples, 0.0f), nullptr);
     CarryItemSearch_Record.answer = &item;
-    WhipGizmoSearch_Record.grappleAnswer = &grapple;
     pad.stickMag = 1.0f;
     // Another ability offered first: no whip search at all.
     Character_SetInteractTarget(&W(), &chars[1], kGlowThrowObj);
@@ -373,8 +381,8 @@ TEST_F(WhipUseTest, NoSearchRunsAfterTheFirstOfferOfTheFrame) {
 
 TEST_F(WhipUseTest, AGrappleOrAnObstacleIsSwungFromOrPulledOnThePress) {
     Give({kWhipStart, kWhipCrack, kWhipPullStart});
-    int32_t grapple = 0;
     WhipPullLevel level;
+    GrappleTestSet grapples(level.world);
     GizmoObstacle* pullable = level.Add({0.0f, 0.0f, 3.9f});
     ASSERT_NE(pullable, nullptr);
     level.Add({0.0f, 0.0f, 1.0f}, 0);                        // not whippable
@@ -383,7 +391,6 @@ TEST_F(WhipUseTest, AGrappleOrAnObstacleIsSwungFromOrPulledOnThePress) {
     const CourseObstacle* obstacle = Obstacles_RecordOf(pullable);
     Frame(false);
     EXPECT_EQ(W().interactionKind, kGlowWhipObstacle);
-    EXPECT_FLOAT_EQ(WhipGizmoSearch_Record.grappleRange, 2.56f);
     Frame(true);
     ASSERT_TRUE(In(CharContextId_Whip));
     EXPECT_EQ(W().whipMode, kWhipModeObstaclePull);
@@ -397,15 +404,28 @@ TEST_F(WhipUseTest, AGrappleOrAnObstacleIsSwungFromOrPulledOnThePress) {
     Reset();
     Whipper();
     pullable->centre.z = 4.0f;  // not closer than 4
-    WhipGizmoSearch_Record.grappleAnswer = nullptr;
     Frame(false);
     EXPECT_NE(W().interactionKind, kGlowWhipObstacle);
-    WhipGizmoSearch_Record.grappleAnswer = &grapple;
+    // A hook 1.6 aside is beyond the whip's reach (2.56 squared); 1.5 aside
+    // it is offered and swung from on the press, unless it is switched off.
+    GizmoGrapple* hook = Hook(grapples, 1.6f);
+    ASSERT_NE(hook, nullptr);
+    Frame(false);
+    EXPECT_NE(W().interactionKind, kGlowWhipGrapple);
+    hook->hookPoint.x = 1.5f;
     Frame(false);
     EXPECT_EQ(W().interactionKind, kGlowWhipGrapple);
+    EXPECT_EQ(W().interaction, hook);
+    hook->SetActive(0);
+    Frame(true);
+    EXPECT_NE(W().whipMode, kWhipModeGrappleSwing);
+    Reset();
+    Whipper();
+    hook->SetActive(1);
+    Frame(false);
     Frame(true);
     EXPECT_EQ(W().whipMode, kWhipModeGrappleSwing);
-    EXPECT_EQ(W().ctx.ctxObject, &grapple);
+    EXPECT_EQ(W().ctx.ctxObject, hook);
 }
 
 // ---- A big character ----

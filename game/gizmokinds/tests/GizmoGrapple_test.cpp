@@ -14,6 +14,7 @@
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/maths/tests/drawrecorder.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -330,4 +331,29 @@ TEST_F(GrappleTest, TheSlideLimitKeepsTheClimberOffTheGroundAndOnTheRope) {
     EXPECT_NEAR(GizmoGrapple_MaxRopeLength(g, &c), 1.15f, 1e-4f);
     g->groundMarker.y = 2.8f;
     EXPECT_EQ(GizmoGrapple_MaxRopeLength(g, &c), 0.0f) << "never below 0";
+}
+
+TEST_F(GrappleTest, ARopeNobodyHangsOnIsDrawnFromTheHookThroughItsSixPoints) {
+    GizmoGrapple* rope = Add({0.0f, 4.0f, 0.0f});
+    GizmoGrapple* hook = Add({2.0f, 4.0f, 0.0f});
+    GizmoGrapple* hidden = Add({4.0f, 4.0f, 0.0f});
+    ASSERT_TRUE(rope && hook && hidden);
+    rope->grappleFlags |= kGrappleRope;
+    hidden->grappleFlags |= kGrappleRope;
+    for (GizmoGrapple* g : {rope, hook, hidden})
+        g->Init(&world);
+    hidden->SetVisible(0);
+    DrawRecorder rec;
+    manager->Draw(&world, 0.0f);
+    ASSERT_EQ(rec.Count(DrawRecorder::kRibbon), 1);
+    EXPECT_EQ(GrappleHangingRope_Draws, 1);
+    const DrawRecorder::Call& c = rec.calls[0];
+    ASSERT_EQ(c.points.size(), 7u);
+    EXPECT_FLOAT_EQ(c.points[0].y, 4.0f);
+    // Straight down, a sixth of the 2.0 rope apart.
+    EXPECT_NEAR(c.points[6].y, 2.0f, 1e-5f);
+    // A cut-scene hides it too.
+    rope->flags |= kGizmoCutsceneHidden;
+    manager->Draw(&world, 0.0f);
+    EXPECT_EQ(rec.Count(DrawRecorder::kRibbon), 1);
 }

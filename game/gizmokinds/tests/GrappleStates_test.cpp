@@ -5,7 +5,9 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/tests/charleap_fixture.h"
+#include "game/flow/GameHooks.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/maths/tests/drawrecorder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -128,4 +130,69 @@ TEST_F(GrappleStatesTest, TheSwingGrowsAtTheBottomOfEachSwingUpTo60) {
     for (int32_t frame = 0; frame < 900; ++frame)
         GizmoGrapple_UpdateCharacter(&ch);
     EXPECT_EQ(ch.ctx.grappleSwing, 0);
+}
+
+TEST_F(GrappleStatesTest, TheCharactersRopeRunsFromItsGripToTheHookUntilItHoldsTheHook) {
+    g->grappleFlags |= kGrappleRope;
+    ch.onGround = 0;
+    DrawRecorder rec;
+    GizmoGrapple_DrawCharacterRope(&ch, nullptr);  // not on a grapple
+    EXPECT_EQ(rec.Count(DrawRecorder::kRibbon), 0);
+    GizmoGrapple_Start(&ch, g);
+    GizmoGrapple_DrawCharacterRope(&ch, nullptr);
+    ASSERT_EQ(rec.Count(DrawRecorder::kRibbon), 1);
+    // The hand (between both hands when the model has both), then a fifth
+    // of the way at a time to the hook 3 m up, then the second hand.
+    float hands[6];
+    const bool both = GizmoGrapple_GetHandPoints(hands, g, &ch) == 2;
+    const float hand = both ? (hands[1] + hands[4]) * 0.5f : hands[1];
+    const DrawRecorder::Call& c = rec.calls.back();
+    ASSERT_EQ(c.points.size(), both ? 7u : 6u);
+    EXPECT_FLOAT_EQ(c.points[0].y, hand);
+    EXPECT_FLOAT_EQ(c.points[1].y, hand + (3.0f - hand) * 0.2f);
+    EXPECT_FLOAT_EQ(c.points[5].y, 3.0f);
+    EXPECT_FLOAT_EQ(c.points.back().y, both ? hands[4] : 3.0f);
+    EXPECT_EQ(GrappleRope_Draws, 1);
+    // A plain hook adds its six hanging rope points, eleven at most; once
+    // the hook is held nothing is drawn.
+    g->grappleFlags &= ~kGrappleRope;
+    ch.ctx.grappleFlags &= ~0x400000u;
+    GizmoGrapple_DrawCharacterRope(&ch, nullptr);
+    ASSERT_EQ(rec.Count(DrawRecorder::kRibbon), 2);
+    EXPECT_EQ(rec.calls.back().points.size(), 11u);
+    ch.ctx.ctxStage = 1;
+    GizmoGrapple_DrawCharacterRope(&ch, nullptr);
+    EXPECT_EQ(rec.Count(DrawRecorder::kRibbon), 2);
+}
+
+namespace {
+int32_t GrappleStatesTest_hangTests = 0, GrappleStatesTest_hangStarts = 0,
+        GrappleStatesTest_hangAnswer = 0;
+}  // namespace
+
+TEST_F(GrappleStatesTest, HoldingTheHangButtonAsksTheGamesHangHooks) {
+    const auto savedTest = GrappleHook_1;
+    const auto savedStart = GrappleHook_2;
+    GrappleHook_1 = [](GameObject*) {
+        return ++GrappleStatesTest_hangTests, GrappleStatesTest_hangAnswer;
+    };
+    GrappleHook_2 = [](GameObject*) { return ++GrappleStatesTest_hangStarts, 0; };
+    GizmoGrapple_Start(&ch, g);
+    ASSERT_TRUE(InCtx(CharContextId_Grapple));
+    pad.held = 0x80;
+    const struct {
+        float held;  // seconds the button has been held
+        int32_t answer;
+        int32_t tests, starts;
+    } cases[] = {{0.2f, 1, 0, 0}, {0.25f, 0, 1, 0}, {0.5f, 1, 1, 1}};
+    for (const auto& c : cases) {
+        GrappleStatesTest_hangTests = GrappleStatesTest_hangStarts = 0;
+        GrappleStatesTest_hangAnswer = c.answer;
+        ch.holdTime = c.held;
+        GizmoGrapple_UpdateCharacter(&ch);
+        EXPECT_EQ(GrappleStatesTest_hangTests, c.tests) << c.held;
+        EXPECT_EQ(GrappleStatesTest_hangStarts, c.starts) << c.held;
+    }
+    GrappleHook_1 = savedTest;
+    GrappleHook_2 = savedStart;
 }
