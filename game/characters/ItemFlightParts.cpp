@@ -6,6 +6,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/maths/gameprobe.h"
 
@@ -241,8 +242,25 @@ void ItemFlight_Update(FlyingPart* part) {
             item->life = 0.0f;
             if (ItemFlightParts_word1(item) & kItemFlyExpires)
                 ItemFlightParts_drop(part);
+            return;
         }
     }
+    if (part->state & kFlyingPartAtRest)
+        return;
+    // A receiver in reach catches it.
+    GameObject* c = r->receiver;
+    const uint32_t ready = kCharFlagInUse | kCharFlagActive;
+    if (!(r->itemFlags & kItemFlightHasReceiver) || !c || (c->charFlags & ready) != ready ||
+        c->health == 0)
+        return;
+    const float dx = part->matrix.m[3][0] - c->pos.x;
+    const float dz = part->matrix.m[3][2] - c->pos.z;
+    const float reach = c->radius + part->radius + 0.1f;
+    if (dx * dx + dz * dz >= reach * reach)
+        return;
+    if (!Char_PickUpItem(c, item, 1, 1, 0, part->life, 1))
+        return;
+    ItemFlight_Detach(part);
 }
 
 void ItemFlight_Landed(FlyingPart* part) {

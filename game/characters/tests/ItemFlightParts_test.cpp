@@ -8,6 +8,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/maths/gameprobe.h"
 
@@ -172,6 +173,31 @@ TEST_F(ItemFlightPartsTest, HitsBounceAndSpareTheReceiver) {
     EXPECT_EQ(ItemFlight_HitCharacter(p, victim.get()), 1);
     EXPECT_FALSE(p->state & kFlyingPartLive);
     EXPECT_EQ(ItemFlight_HitCharacter(p, victim.get()), 1);  // no item any more
+}
+
+TEST_F(ItemFlightPartsTest, TheReceiverCatchesItWithinReach) {
+    type.flags = 0;
+    item.flagsB = kGizItemAvailable;
+    Char_ResetCarry(victim.get());
+    victim->charFlags = kCharFlagInUse | kCharFlagActive;
+    victim->health = 4;
+    victim->radius = 0.5f;
+    victim->pos = {1.05f, 0.0f, 0.0f};  // reach 0.5 + 0.4 + 0.1
+    FlyingPart* p = Throw({});
+    ASSERT_NE(p, nullptr);
+    ItemFlightRecord* r = ItemFlight_Of(p);
+    r->receiver = victim.get();
+    ItemFlight_Update(p);  // no receiver flag: not caught
+    r->itemFlags |= kItemFlightHasReceiver;
+    ItemFlight_Update(p);  // out of reach
+    EXPECT_TRUE(p->state & kFlyingPartLive);
+    EXPECT_EQ(Char_FirstCarried(victim.get()), nullptr);
+    victim->pos.x = 0.95f;
+    ItemFlight_Update(p);
+    EXPECT_FALSE(p->state & kFlyingPartLive);
+    EXPECT_EQ(ItemFlight_PartOf(&item), nullptr);
+    ASSERT_NE(Char_FirstCarried(victim.get()), nullptr);
+    EXPECT_EQ(Char_FirstCarried(victim.get())->item, &item);
 }
 
 TEST_F(ItemFlightPartsTest, DetachEndsTheFlightQuietly) {
