@@ -1,0 +1,213 @@
+// An item flying as a pool part: the launch (flags, links, the full pool),
+// the homing arch, the spinner's arc, the per-frame step below the kill
+// height, hitting characters (damage, the receiver, bounce, breaking) and
+// the quiet end of a flight.
+#include "game/characters/ItemFlightParts.h"
+
+#include "davade/qomath/qomtx.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareTote.h"
+#include "game/gizmos/Wares.h"
+#include "game/maths/gameprobe.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class ItemFlightPartsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FlyingPartsResetForTests();
+        ItemFlightPartsResetForTests();
+        savedDt = GameFrameTime;
+        savedWorld = WorldInfo_Current;
+        WorldInfo_Current = nullptr;
+        GameFrameTime = 0.1f;
+        type = GizItemType{};
+        item.type = &type;
+        item.radius = 0.4f;
+        QoMtxSetIdentity(&start);
+        victim.reset(new GameObject());
+    }
+    void TearDown() override {
+        FlyingPartsResetForTests();
+        ItemFlightPartsResetForTests();
+        GameFrameTime = savedDt;
+        WorldInfo_Current = savedWorld;
+    }
+    FlyingPart* Throw(const QoVec& v, const ItemFlightTarget* target = nullptr, int32_t flags = 0) {
+        return ItemFlight_Launch(nullptr, nullptr, &item, &start, &v, flags, target, 0.0f);
+    }
+
+    GizItemType type;
+    GizItem item;
+    QoMtx start;
+    std::unique_ptr<GameObject> victim;
+    float savedDt = 0.0f;
+    WorldInfo* savedWorld = nullptr;
+};
+
+TEST_F(ItemFlightPartsTest, LaunchLinksTheItemAndPicksTheFlags) {
+    const struct {
+        uint64_t typeFlags;
+        int32_t throwFlags;
+        uint32_t partFlags;
+        float radius;
+    } cases[] = {
+        {0, 0, 0x290, 0.4f},
+        {0, kItemThrowHard, 0x292, 0.4f},
+        {kItemFlyBreaks, kItemThrowHard, 0x393, 0.4f},
+        {kItemFlySpinner, 0, 0x390, 0.4f},
+        {kItemFlySmallSpinner, 0, 0x390, 0.3f},
+    };
+    for (const auto& c : cases) {
+        FlyingPartsResetForTests();
+        type.flags = c.typeFlags;
+        FlyingPart* p = Throw({1.0f, 2.0f, 0.0f}, nullptr, c.throwFlags);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->flags, c.partFlags);
+        EXPECT_FLOAT_EQ(p->radius, c.radius);
+        EXPECT_FLOAT_EQ(p->gravity, -5.0f);
+        EXPECT_EQ(ItemFlight_Of(p)->item, &item);
+        EXPECT_EQ(ItemFlight_PartOf(&item), p);
+        EXPECT_EQ(p->callbacks.move,
+                  (c.typeFlags ? c.typeFlags & 0x3000 : 0) ? &ItemFlight_SpinStep : nullptr);
+        EXPECT_EQ((ItemFlight_Of(p)->hitFlags & 0x20000) != 0, c.throwFlags != 0);
+    }
+}
+
+TEST_F(ItemFlightPartsTest, NoFreePartLeavesTheItemWhereItWas) {
+    PartSpawnDescriptor d = Parts_DefaultDescriptor;
+    d.matrix = &start;
+    d.instance = -1;
+    d.flags = kPartProtected;
+    for (int32_t i = 0; i < kFlyingPartSlots; ++i)
+        ASSERT_NE(Parts_Spawn(&d, 0), nullptr);
+    item.current = {3.0f, 4.0f, 5.0f};
+    EXPECT_EQ(Throw({1.0f, 0.0f, 0.0f}), nullptr);
+    EXPECT_EQ(ItemFlight_PartOf(&item), nullptr);
+    EXPECT_FLOAT_EQ(item.current.x, 3.0f);
+    EXPECT_EQ(ItemFlight_Launch(nullptr, nullptr, nullptr, &start, nullptr, 0, nullptr, 0.0f),
+              nullptr);
+}
+
+TEST_F(ItemFlightPartsTest, HomingOverFivePointSixTakesTwoSecondsUnderAOneUnitArch) {
+    ItemFlightTarget target = {kItemFlightToGizmo, nullptr, nullptr, {5.6f, 0.0f, 0.0f}};
+    FlyingPart* p = Throw({}, &target);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->callbacks.move, &ItemFlight_HomeStep);
+    EXPECT_TRUE(ItemFlight_Of(p)->itemFlags & kItemFlightHomingHold);
+    p->age = 1.0f;
+    ItemFlight_HomeStep(p, 0.1f);
+    EXPECT_NEAR(p->matrix.m[3][0], 2.8f, 1e-4f);
+    EXPECT_NEAR(p->matrix.m[3][1], 1.0f, 1e-4f);
+    p->age = 1.9f;
+    ItemFlight_HomeStep(p, 0.1f);
+    EXPECT_NEAR(p->matrix.m[3][0], 5.32f, 1e-4f);
+    EXPECT_EQ(p->callbacks.move, &ItemFlight_HomeStep);
+    p->age = 2.0f;
+    ItemFlight_HomeStep(p, 0.1f);  // arrived: no motion of its own left
+    EXPECT_EQ(p->callbacks.move, nullptr);
+}
+
+TEST_F(ItemFlightPartsTest, SpinnerFollowsTheBallisticArcAndTurnsTwiceASecond) {
+    type.flags = kItemFlySpinner;
+    FlyingPart* p = Throw({0.0f, 0.0f, 2.0f});
+    ASSERT_NE(p, nullptr);
+    ItemFlight_SpinStep(p, 0.5f);
+    EXPECT_FLOAT_EQ(p->matrix.m[3][2], 1.0f);
+    EXPECT_FLOAT_EQ(p->velocity.y, -2.5f);
+    EXPECT_EQ(ItemFlight_Of(p)->spin, uint16_t(13107));  // 0.1 s of 131072 a second
+    p->state |= kFlyingPartAtRest;
+    ItemFlight_SpinStep(p, 0.5f);
+    EXPECT_FLOAT_EQ(p->matrix.m[3][2], 1.0f);
+}
+
+TEST_F(ItemFlightPartsTest, BelowTheKillHeightTheItemIsDroppedAtOnce) {
+    start.m[3][1] = GetKillHeight(nullptr) - 1.0f;
+    FlyingPart* p = Throw({});
+    ASSERT_NE(p, nullptr);
+    ItemFlight_Update(p);
+    EXPECT_FALSE(p->state & kFlyingPartLive);
+    EXPECT_EQ(ItemFlight_Of(p)->item, nullptr);
+    EXPECT_EQ(ItemFlight_PartOf(&item), nullptr);
+}
+
+TEST_F(ItemFlightPartsTest, PlayersTakeOneFromAnyDamagingItem) {
+    const struct {
+        uint8_t damage;
+        int8_t slot;
+        int32_t taken;
+    } cases[] = {{4, 0, 1}, {4, 1, 1}, {4, -1, 4}, {0, 0, 0}, {0, -1, 0}};
+    for (const auto& c : cases) {
+        type.damage = c.damage;
+        victim->playerIndex = c.slot;
+        EXPECT_EQ(ItemFlight_HitDamage(&item, victim.get()), c.taken);
+    }
+    EXPECT_EQ(ItemFlight_HitDamage(nullptr, victim.get()), 0);
+}
+
+TEST_F(ItemFlightPartsTest, HitsBounceAndSpareTheReceiver) {
+    FlyingPart* p = Throw({0.0f, -1.0f, 4.0f});
+    ASSERT_NE(p, nullptr);
+    ItemFlightRecord* r = ItemFlight_Of(p);
+    r->itemFlags |= kItemFlightHasReceiver;
+    r->receiver = victim.get();
+    EXPECT_EQ(ItemFlight_HitCharacter(p, victim.get()), 0);
+    EXPECT_FLOAT_EQ(p->velocity.z, 4.0f);  // the receiver: no bounce
+    r->receiver = nullptr;
+    EXPECT_EQ(ItemFlight_HitCharacter(p, victim.get()), 0);
+    EXPECT_LT(p->velocity.z, 0.0f);  // sent back at a quarter of its speed
+    EXPECT_LE(std::hypot(p->velocity.x, p->velocity.z), 1.0f + 1e-4f);
+    EXPECT_FLOAT_EQ(p->velocity.y, 1.0f);
+    EXPECT_TRUE(p->state & kFlyingPartLive);
+
+    type.flags = uint64_t(kItemFly2Harmless) << 32;
+    EXPECT_EQ(ItemFlight_HitCharacter(p, victim.get()), 1);
+    type.flags = kItemFlyBreaks;
+    EXPECT_EQ(ItemFlight_HitCharacter(p, victim.get()), 1);
+    EXPECT_FALSE(p->state & kFlyingPartLive);
+    EXPECT_EQ(ItemFlight_HitCharacter(p, victim.get()), 1);  // no item any more
+}
+
+TEST_F(ItemFlightPartsTest, TheReceiverCatchesItWithinReach) {
+    type.flags = 0;
+    item.flagsB = kGizItemAvailable;
+    Char_ResetCarry(victim.get());
+    victim->charFlags = kCharFlagInUse | kCharFlagActive;
+    victim->health = 4;
+    victim->radius = 0.5f;
+    victim->pos = {1.05f, 0.0f, 0.0f};  // reach 0.5 + 0.4 + 0.1
+    FlyingPart* p = Throw({});
+    ASSERT_NE(p, nullptr);
+    ItemFlightRecord* r = ItemFlight_Of(p);
+    r->receiver = victim.get();
+    ItemFlight_Update(p);  // no receiver flag: not caught
+    r->itemFlags |= kItemFlightHasReceiver;
+    ItemFlight_Update(p);  // out of reach
+    EXPECT_TRUE(p->state & kFlyingPartLive);
+    EXPECT_EQ(Char_FirstCarried(victim.get()), nullptr);
+    victim->pos.x = 0.95f;
+    ItemFlight_Update(p);
+    EXPECT_FALSE(p->state & kFlyingPartLive);
+    EXPECT_EQ(ItemFlight_PartOf(&item), nullptr);
+    ASSERT_NE(Char_FirstCarried(victim.get()), nullptr);
+    EXPECT_EQ(Char_FirstCarried(victim.get())->item, &item);
+}
+
+TEST_F(ItemFlightPartsTest, DetachEndsTheFlightQuietly) {
+    FlyingPart* p = Throw({1.0f, 0.0f, 0.0f});
+    ASSERT_NE(p, nullptr);
+    ItemFlight_Detach(p);
+    EXPECT_FALSE(p->state & kFlyingPartLive);
+    EXPECT_EQ(p->callbacks.perFrame, nullptr);
+    EXPECT_EQ(ItemFlight_PartOf(&item), nullptr);
+    ItemFlight_Detach(nullptr);
+}
+
+}  // namespace
