@@ -14,7 +14,7 @@
 //   actor Wren  x y z  x y z        an actor slot: its start and end
 //   node Bell  x y z                a node that stays at its place
 //   text play_sfx thud frame 30     a line of the text file
-//   parts 3                         streamed in 3 parts: the .cu2 is the
+//   stream 3                        streamed in 3 pieces: the .cu2 is the
 //                                   first, cut/<name>1.cu2 .. <name>2.cu2
 //                                   the others, each the same frames again
 #include "tools/content/Builders.h"
@@ -27,7 +27,7 @@ namespace {
 
 constexpr KeywordRule kCutsceneRules[] = {
     {"frames", 1, 1, true},      {"camera", 6, 6, true},       {"actor", 7, 7, false, true},
-    {"node", 4, 4, false, true}, {"text", 1, 64, false, true}, {"parts", 1, 1, true},
+    {"node", 4, 4, false, true}, {"text", 1, 64, false, true}, {"stream", 1, 1, true},
 };
 
 constexpr float kCutsceneMaxFrames = 100000.0f;
@@ -132,11 +132,11 @@ bool BuildCutscene(const Block& block, Files& files, Error* error) {
     }
     const std::string stem = "cut/" + block.name;
     float parts = 1.0f;
-    if (const Line* line = FindLine(block, "parts")) {
+    if (const Line* line = FindLine(block, "stream")) {
         if (!ReadNumbers(*line, 0, 1, &parts, error))
             return false;
         if (!(parts >= 2.0f) || parts > 99.0f || parts != float(int32_t(parts))) {
-            *error = {line->at, "\"parts\" takes a whole number from 2 to 99"};
+            *error = {line->at, "\"stream\" takes a whole number from 2 to 99"};
             return false;
         }
     }

@@ -340,7 +340,7 @@ TEST_F(CutscenePartsTest, PartsPlayOneAfterAnotherAndTheFirstPlaysAgainFromTheSt
         for (int32_t i = 0; i < 10; ++i)  // the countdown: no advance
             Frame();
         EXPECT_EQ(inst->time, 1.0f);
-        // Two buffers: part 1 loads while the file plays. One: only once
+        // Two buffers: the second part loads while the file plays. One: only once
         // the file's part holds at its end, the buffer being free of it.
         EXPECT_EQ((inst->flagsA & kCutsceneNextPartReady) != 0, true) << buffering;
         std::vector<std::pair<int32_t, float>> seen;  // part, frame at each change of part
@@ -394,7 +394,7 @@ TEST_F(CutscenePartsTest, AJumpToTheEndLoadsTheLastPartAndStopsThere) {
     int32_t frames = 0;
     for (; frames < 20 && inst->partIndex != 2; ++frames)
         Frame();
-    EXPECT_EQ(inst->partIndex, 2);  // part 1 dropped, the last one loaded
+    EXPECT_EQ(inst->partIndex, 2);  // the second part dropped, the last one loaded
     EXPECT_EQ(inst->time, 5.0f);    // at its last frame
     Frame();
     EXPECT_TRUE(CutsceneInst_IsFinished(inst));
@@ -417,7 +417,7 @@ TEST_F(CutscenePartsTest, AnInstanceDroppedWithItsListGetsNoPartLoaded) {
     };
     CutsceneInst* inst = Start();
     ASSERT_NE(inst, nullptr);
-    Frame();  // asks for part 1; the runner refuses, so it is asked again
+    Frame();  // asks for the second part; the runner refuses, so it is asked again
     Frame();
     EXPECT_EQ(posts, 2);
     CutsceneInst_ClearFirstList();  // the level's instances go

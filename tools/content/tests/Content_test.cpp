@@ -308,7 +308,7 @@ TEST(ContentBuild, ACutsceneInPartsWritesEachPartAndTheFirstNamesThem) {
     const std::string block = "begin cutscene Long\n frames 10\n node n 0 0 0\n";
     std::vector<content::Block> blocks;
     content::Error error;
-    ASSERT_TRUE(content::ParseText("d.txt", block + " parts 3\nend\n", &blocks, &error))
+    ASSERT_TRUE(content::ParseText("d.txt", block + " stream 3\nend\n", &blocks, &error))
         << error.Text();
     content::Files files;
     ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
@@ -322,12 +322,12 @@ TEST(ContentBuild, ACutsceneInPartsWritesEachPartAndTheFirstNamesThem) {
     EXPECT_TRUE(h.dataFlags & kCutsceneDataBuffers);
     EXPECT_EQ(h.partCount, 3);
     EXPECT_EQ(h.partSize, files.files.at("cut/Long1.cu2").size());
-    for (const char* bad : {" parts 1\n", " parts 100\n", " parts 2.5\n"}) {
+    for (const char* bad : {" stream 1\n", " stream 100\n", " stream 2.5\n"}) {
         blocks.clear();
         ASSERT_TRUE(content::ParseText("d.txt", block + bad + "end\n", &blocks, &error));
         content::Files none;
         EXPECT_FALSE(content::BuildAll(blocks, &none, &error)) << bad;
-        EXPECT_EQ(error.Text(), "d.txt:4: \"parts\" takes a whole number from 2 to 99") << bad;
+        EXPECT_EQ(error.Text(), "d.txt:4: \"stream\" takes a whole number from 2 to 99") << bad;
     }
 }
 
