@@ -1,9 +1,12 @@
 #include "game/gizmokinds/CondGizmoSeams.h"
 
+#include "game/gizmokinds/GizmoGrapple.h"
+
 constinit GizmoKindsCondAnswers GizmoKinds_CondAnswers = {};
 
 uint8_t GizGrapple_StateByte(const GIZMO* grapple) {
-    return grapple ? GizmoKinds_CondAnswers.grappleState : 0;
+    const GizmoGrapple* g = GizmoGrapple_From(const_cast<GIZMO*>(grapple));
+    return g ? g->held : 0;
 }
 
 uint32_t GizmoMagic_Flags(const GIZMO* magic) {

@@ -1,11 +1,10 @@
 // What the AI script conditions read of the gizmo kinds whose code is not
 // built yet (an obstacle's lock byte and the character that last worked it
 // are the obstacles' own, game/gizmokinds/GizObstacle.h; a turret's state
-// flags the turrets'; a dig spot's state byte the dig spots'):
-// a grapple's state byte (not 0 while the grapple moves),
-// the magic objects (their flags, user, use and finished tests, whether a
-// character uses one and the bodies of a magic platform), the locomote
-// pieces' users and a pickup's turned-on test.
+// flags the turrets'; a dig spot's state byte the dig spots'; a grapple's
+// state byte the grapples', below): the magic objects (their flags, user, use and finished tests,
+// whether a character uses one and the bodies of a magic platform), the locomote pieces' users and
+// a pickup's turned-on test.
 //
 // Until the kinds exist every answer is the idle one: 0, null, -1. The
 // answers come from GizmoKinds_CondAnswers, which tests fill; a null gizmo
@@ -18,8 +17,7 @@ struct GIZMO;
 struct GameObject;
 
 struct GizmoKindsCondAnswers {
-    uint8_t grappleState = 0;  // not 0: a moving grapple
-    uint32_t magicFlags = 0;   // bit 6 platform, bit 19 in use
+    uint32_t magicFlags = 0;  // bit 6 platform, bit 19 in use
     GameObject* magicUser = nullptr;
     GameObject* magicUsedBy = nullptr;  // the character that uses it
     int32_t magicCanUse = 0;
@@ -34,6 +32,8 @@ extern GizmoKindsCondAnswers GizmoKinds_CondAnswers;
 constexpr uint32_t kGizmoMagicPlatform = 0x40;
 constexpr uint32_t kGizmoMagicInUse = 0x80000;
 
+// A grapple's state byte: its held byte (not 0 while something carries it
+// about); 0 for anything that is no grapple.
 uint8_t GizGrapple_StateByte(const GIZMO* grapple);
 
 uint32_t GizmoMagic_Flags(const GIZMO* magic);

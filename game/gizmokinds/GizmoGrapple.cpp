@@ -7,6 +7,7 @@
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
@@ -23,6 +24,8 @@
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/levels/surfacetypes.h"
+#include "game/maths/gamedraw.h"
 #include "game/maths/gamemarkers.h"
 #include "game/maths/gamemaths.h"
 #include "physics/collision/geom.h"
@@ -413,11 +416,41 @@ void GizmoGrappleManager::PostUpdate(WorldInfo*, float dt) {
 }
 
 void GizmoGrappleManager::Draw(WorldInfo* world, float) {
+    const bool editing = Builder_EditMode == 1;
     for (GizmoBase* b = gizmos.Head(); b; b = b->Next()) {
         GizmoGrapple* g = Grapple_of(b);
-        // Short grapples show their rope only in the builder's edit mode,
-        // which this game does not enter.
-        if (!(g->flags & kGizmoVisible) || (g->flags & kGizmoCutsceneHidden) || g->IsShort())
+        if (!(g->flags & kGizmoVisible) || (g->flags & kGizmoCutsceneHidden))
+            continue;
+        if (editing && GameDraw.specialDraw) {
+            // The builder's float, and its propeller turning once a second.
+            QoMtx at;
+            Gizmo_MtxFromAngles(&at, 0, g->angleY, 0);
+            QoMtxSetTrans(&at, &g->position);
+            if (floatModel.entry)
+                GameDraw.specialDraw(&floatModel, &at, nullptr);
+            if (propModel.entry) {
+                const float turn = std::fmod(GameTime, 1.0f);
+                Gizmo_MtxFromAngles(&at, 0, uint16_t(g->angleY + int32_t(turn * 65536.0f)), 0);
+                QoMtxSetTrans(&at, &g->position);
+                GameDraw.specialDraw(&propModel, &at, nullptr);
+            }
+        }
+        if (g->grappleFlags & kGrappleDrawModel) {
+            const QoHSpecial* hook =
+                GizmoGrapple_HookModels[g->IsShort() ? 1 + ((g->grappleKind >> 1) & 1) : 0];
+            QoMtx at;
+            if (g->pendingMatrixSet) {
+                at = g->pendingMatrix;
+                g->pendingMatrixSet = 0;
+            } else {
+                Gizmo_MtxFromAngles(&at, g->angleX, g->angleY, g->angleZ);
+                QoMtxSetTrans(&at, &g->position);
+            }
+            if (hook && GameDraw.specialDraw)
+                GameDraw.specialDraw(hook, &at, nullptr);
+        }
+        // Short grapples show their rope only in the builder's edit mode.
+        if (g->IsShort() && !editing)
             continue;
         if (g->IsRope() && GizmoGrapple_CountUsers(nullptr, g, nullptr, nullptr) == 0) {
             QoVec points[1 + kGrappleRopePoints];
@@ -425,16 +458,23 @@ void GizmoGrappleManager::Draw(WorldInfo* world, float) {
             for (int32_t i = 0; i < kGrappleRopePoints; ++i)
                 points[i + 1] = g->rope[i].position;
             const uint32_t light = (g->grappleFlags & kGrappleBrightness) >> 4;
+            // A short grapple's rope is the whip's (row 5, 6 with the
+            // snake-whip extra).
             Whip_DrawRibbon(points, 1 + kGrappleRopePoints,
-                            0xFF000000u | light << 16 | light << 8 | light, g->ropeStyle,
-                            g->ropeLength);
+                            0xFF000000u | light << 16 | light << 8 | light,
+                            g->IsShort() ? Whip_RibbonStyle(nullptr) : g->ropeStyle, g->ropeLength);
             ++GrappleHangingRope_Draws;
             if (g->flags & kGizmoActive) {
-                // A small marker on the ground below the rope's end.
+                // A small marker on the ground below the rope's end, but
+                // not on a killing floor.
                 const QoVec& end = g->ropeTargets[kGrappleRopePoints - 1];
-                QoVec disp = {0.0f, -kGrappleProbeDepth, 0.0f};
-                if (WorldRayCast(&end, &disp, 0.0f, nullptr, 0, 0xFFFF) != kWorldRayMiss) {
-                    const QoVec at = {end.x, end.y + disp.y + kGrappleGroundLift, end.z};
+                const float ground =
+                    ProbeFloorCeiling(&end, 0.0f, kGrappleProbeDepth, 0.0f, 0xFF, 0);
+                const int32_t floor = GroundProbe_GetFloorSurface();
+                const bool kills = floor >= 0 && floor < kSurfaceTypeCount &&
+                                   (SurfaceTypeTable[floor].flags & kSurfaceFlagKill);
+                if (ground != kNoGroundHeight && !kills) {
+                    const QoVec at = {end.x, ground + kGrappleGroundLift, end.z};
                     DrawPulsingMarkers(world, &at, g->groundAngles[0], g->groundAngles[1], 1.0f,
                                        kGrappleRopeMarkerScale, -1, -1);
                 }

@@ -132,6 +132,19 @@ public:
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
     GizmoBase* CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
                           uint16_t angleX, uint16_t yaw, uint16_t angleZ, void* extra) override;
+    // The builder's preview at a point: the float and propeller models in
+    // the builder's edit mode, the hook model faded by the colour's top
+    // byte, and with the preview flag a rope grapple's rope hanging straight
+    // down. 0 for a null grapple.
+    int PlaceGizmo(GizmoBase* gizmo, const QoVec* position, int angleX, int yaw, int angleZ,
+                   float scale, int colour, int preview, float value) override;
+    // Each grapple with AI nodes below it on two opposite sides (along x,
+    // then along z, 0.4 to 1.6 from the hook) links them both ways with its
+    // link flag, owned by the grapple, in an edge group of its own.
+    void OnSceneLinked(void* aiManager) override;
+    // Links of the graph with a grapple flag and no owner are owned by the
+    // grapple nearest their middle.
+    void OnAiGraphLinked(void* aiManager) override;
 
     // The grapple nearest the point that the character (or, without one,
     // anybody) may latch onto: squared range 0 gives (radius + 0.25)^2;
@@ -186,6 +199,15 @@ GizmoGrapple* GizmoGrapple_FindOnScreen(const QoVec* screenPoint, GameObject* ch
 GizmoGrapple* GizmoGrapple_FindNearestMidpoint(WorldInfo* world, const QoVec* point);
 // The one-shot reach request of the next search.
 void GizmoGrapple_RequestReach(int32_t on);
+// The owner word of the AI links a grapple lays.
+uint32_t GizmoGrapple_OwnerWord(const GizmoGrapple* grapple);
+// The AI link flag of grapple links: "WhipSwing" for short grapples, else
+// "Grapple".
+uint32_t GizmoGrapple_LinkFlag(bool shortGrapple);
+// The level's hook models of grapples: normal grapples, then the two short
+// ones (chosen by the kind's bit 1). The level gives none yet, so hooks draw
+// no model.
+extern const QoHSpecial* GizmoGrapple_HookModels[3];
 
 // ---- The character's side -------------------------------------------------
 

@@ -1,9 +1,12 @@
 #include "game/gizmokinds/WayGizmoSeams.h"
 
+#include "game/gizmokinds/GizmoGrapple.h"
+
 constinit GizmoKindsWayAnswers GizmoKinds_WayAnswers = {};
 
 uint32_t GizGrapple_FlagWord(const GIZMO* grapple) {
-    return grapple ? GizmoKinds_WayAnswers.grappleFlags : 0;
+    const GizmoGrapple* g = GizmoGrapple_From(const_cast<GIZMO*>(grapple));
+    return g ? g->flags : 0;
 }
 
 uint32_t ZipUp_FlagWord(const void* object) {

@@ -1,8 +1,8 @@
 // What the path controllers read of gizmo kinds whose code is not built
-// yet (an obstacle's state is the obstacles' own, GizObstacle.h): a
-// grapple's flag word and the flag word of an object a controller's creator gives (a
-// zip-up). The answers come from GizmoKinds_WayAnswers, which tests fill; a
-// null gizmo always gets 0.
+// yet (an obstacle's state is the obstacles' own, GizObstacle.h; a grapple's
+// flag word the grapples', below): the flag word of an object a
+// controller's creator gives (a zip-up). The answer comes from
+// GizmoKinds_WayAnswers, which tests fill; a null object always gets 0.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +10,12 @@
 struct GIZMO;
 
 struct GizmoKindsWayAnswers {
-    uint32_t grappleFlags = 0;  // 0x1 and 0x2: open
-    uint32_t givenFlags = 0;    // 0x40 and 0x80: open
+    uint32_t givenFlags = 0;  // 0x40 and 0x80: open
 };
 extern GizmoKindsWayAnswers GizmoKinds_WayAnswers;
 
+// A grapple's flag word: its gizmo flags (0x1 shown, 0x2 on); 0 for
+// anything that is no grapple.
 uint32_t GizGrapple_FlagWord(const GIZMO* grapple);
 // A lift's state word is its phase (GizLift_StateWord,
 // game/gizmokinds/transport/GizmoLift.h).

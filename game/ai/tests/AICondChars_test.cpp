@@ -24,6 +24,8 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamepath.h"
@@ -64,6 +66,7 @@ struct AICondCharsTest : ::testing::Test {
         CharSightResetForTests();
         GameCameraResetForTests();
         CondGizmoSeamsResetForTests();
+        GizKind_Grapple = -1;
         AICondParseResetForTests();
         QoSeamsResetForTests();
         Players_ClearSlots();
@@ -124,6 +127,15 @@ struct AICondCharsTest : ::testing::Test {
     GameObject* p1 = nullptr;
     GameObject* p2 = nullptr;
     GameObject* thief = nullptr;
+    GizmoGrapple grapple;  // carried about (held) where a row says so
+    // The grapple the row's character holds, carried about.
+    GizmoGrapple* Carried() {
+        GizKind_Grapple = 2;
+        grapple.classFlag = 1;
+        grapple.kindIndex = 2;
+        grapple.held = 1;
+        return &grapple;
+    }
 };
 
 // The contact point a character's last step kept (x and z).
@@ -453,22 +465,26 @@ TEST_F(AICondCharsTest, OwnCharacterRows) {
         {"OnDynamicGrapple", "Thief",
          [](AICondCharsTest& t) {
              t.thief->ctx.contextId = int16_t(CharContextId_GrappleBoomerang);
-             t.thief->ctx.ctxObject = t.p1;
-             GizmoKinds_CondAnswers.grappleState = 1;
+             t.thief->ctx.ctxObject = t.Carried();
          },
          1},
+        {"OnDynamicGrapple", "Thief",
+         [](AICondCharsTest& t) {
+             t.thief->ctx.contextId = int16_t(CharContextId_GrappleBoomerang);
+             t.thief->ctx.ctxObject = t.Carried();
+             t.grapple.held = 0;
+         },
+         0},  // the grapple stands still
         {"OnDynamicGrapple", nullptr,
          [](AICondCharsTest& t) {
              t.thief->ctx.contextId = int16_t(CharContextId_GrappleBoomerang);
-             t.thief->ctx.ctxObject = t.p1;
-             GizmoKinds_CondAnswers.grappleState = 1;
+             t.thief->ctx.ctxObject = t.Carried();
          },
          0},  // own is not grappling
         {"OnDynamicGrapple", "Nobody",
          [](AICondCharsTest& t) {
              t.own->ctx.contextId = int16_t(CharContextId_Grapple);
-             t.own->ctx.ctxObject = t.p1;
-             GizmoKinds_CondAnswers.grappleState = 1;
+             t.own->ctx.ctxObject = t.Carried();
          },
          0},  // a name that is no character is not own
         {"AnimSpeedMul", nullptr, [](AICondCharsTest& t) { t.own->animSpeedMul = 0.5f; }, 0.5f},

@@ -26,6 +26,7 @@
 #include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/turrets/GizmoTurret.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -606,7 +607,12 @@ TEST_F(AICondGizmosTest, CharactersHoldingNamedGizmos) {
 // The grapple a character holds moving, and the gizmo of its own, read
 // through the record that acts for it.
 TEST_F(AICondGizmosTest, MovingGrapplesAndTheGizmoOfItsOwn) {
-    GizmoBase* hook = gizmos->Add(kGrapple, "Hook");
+    // A grapple of the grapple kind: its held byte is what moves it.
+    GizKind_Grapple = kGrapple;
+    GizmoGrapple grapple;
+    GizmoGrapple* hook = &grapple;
+    hook->classFlag = 1;
+    hook->kindIndex = uint8_t(kGrapple);
     GizmoBase* door = gizmos->Add(kObstacle, "Door");
     GizmoBase* lever = gizmos->Add(kSwitch, "Lever");
     CharContextId_Grapple = 68;
@@ -615,7 +621,7 @@ TEST_F(AICondGizmosTest, MovingGrapplesAndTheGizmoOfItsOwn) {
     GameObject* rider = chars[1];
     struct Case {
         const char* row;
-        uint8_t grappleState;
+        uint8_t held;   // the grapple's held byte
         int32_t state;  // own's state
         GizmoBase* myGizmo;
         bool ridden;  // own is carried by the take-over partner that acts for it
@@ -634,7 +640,7 @@ TEST_F(AICondGizmosTest, MovingGrapplesAndTheGizmoOfItsOwn) {
     };
     GizKind_Obstacle = kObstacle;
     for (const Case& c : cases) {
-        GizmoKinds_CondAnswers = {.grappleState = c.grappleState};
+        hook->held = c.held;
         own->ctx.contextId = int16_t(c.state);
         own->ctx.ctxObject = hook;
         own->myGizmo = c.myGizmo;
@@ -649,7 +655,13 @@ TEST_F(AICondGizmosTest, MovingGrapplesAndTheGizmoOfItsOwn) {
     EXPECT_EQ(Test("MyGizmoIsObstacle", nullptr, Creature(2)), 1.0f);
     EXPECT_EQ(Test("HasValidMyGizmo", nullptr, nullptr), 0.0f);
     own->rider = nullptr;
+    // Held as a grapple, a gizmo of another kind has no state byte.
+    own->ctx.contextId = 68;
+    own->ctx.ctxObject = door;
+    EXPECT_EQ(Test("OnDynamicGrapple", nullptr, Creature(2)), 0.0f);
     GizKind_Obstacle = -1;
+    own->ctx.ctxObject = nullptr;
+    GizKind_Grapple = -1;
     CharContextIdsResetForTests();
 }
 

@@ -23,6 +23,7 @@
 #include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/WayGizmoSeams.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/transport/GizmoLift.h"
@@ -41,6 +42,9 @@ GizmoDig AIPathControlTest_mound;
 // And the lift the lift controllers watch (its kind index set while a test
 // runs).
 GizmoLift AIPathControlTest_lift;
+// And the grapple the grapple controllers watch (its kind index set while a
+// test runs).
+GizmoGrapple AIPathControlTest_hook;
 
 // The door the obstacle controllers watch: an obstacle whose set's play
 // state the cases set.
@@ -69,6 +73,9 @@ protected:
         GizKind_Lift = 3;
         AIPathControlTest_lift.kindIndex = 3;
         AIPathControlTest_lift.classFlag = 1;
+        GizKind_Grapple = 4;
+        AIPathControlTest_hook.kindIndex = 4;
+        AIPathControlTest_hook.classFlag = 1;
         savedListPool = CMListBase::GetDefaultNodePool();
         CMListBase::SetDefaultNodePool(&nav.pool);
         savedNavPool = g_aiNavPool;
@@ -126,6 +133,7 @@ protected:
         Gizmo_LinkedKindIndex[1] = -1;
         Gizmo_LinkedKindIndex[0] = -1;
         GizKind_Lift = -1;
+        GizKind_Grapple = -1;
         AIPathControlTest_pile.state = kBuildItUnbuilt;
         AIPathControlSys_Destroy(Sys());
         world.aiPathControl = nullptr;
@@ -302,8 +310,9 @@ TEST_F(AIPathControlTest, EachTypeOpensByItsObjectsState) {
          [] { AIPathControlTest_door.set.progressState = kGameAnimAtEnd; }},
         {"given object", kPathCtlGiven, &token, [] { GizmoKinds_WayAnswers.givenFlags = 0x40; },
          [] { GizmoKinds_WayAnswers.givenFlags = 0xC0; }},
-        {"grapple", kPathCtlGrapple, &token, [] { GizmoKinds_WayAnswers.grappleFlags = 0x2; },
-         [] { GizmoKinds_WayAnswers.grappleFlags = 0x3; }},
+        {"grapple", kPathCtlGrapple, &AIPathControlTest_hook,
+         [] { AIPathControlTest_hook.flags = kGizmoActive; },
+         [] { AIPathControlTest_hook.flags = kGizmoVisible | kGizmoActive; }},
         {"dig", kPathCtlDig, &AIPathControlTest_mound,
          [] { AIPathControlTest_mound.stateFlags = 0x7F; },
          [] { AIPathControlTest_mound.stateFlags = kDigFinished; }},
