@@ -4,6 +4,7 @@
 
 #include "davade/qofile/qobinfile.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/GameObjects.h"
@@ -14,8 +15,12 @@
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/levels/surfacetypes.h"
+#include "game/maths/gamemarkers.h"
 #include "game/maths/tests/drawrecorder.h"
+#include "game/maths/tests/fakeworld.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -356,4 +361,130 @@ TEST_F(GrappleTest, ARopeNobodyHangsOnIsDrawnFromTheHookThroughItsSixPoints) {
     rope->flags |= kGizmoCutsceneHidden;
     manager->Draw(&world, 0.0f);
     EXPECT_EQ(rec.Count(DrawRecorder::kRibbon), 1);
+}
+
+// The marker models and a floor of each kind under two ropes: a plain floor
+// under the first, a killing one under the second.
+TEST_F(GrappleTest, TheMarkerUnderARopeIsLeftOffAKillingFloor) {
+    FakeWorld floors;
+    constexpr int32_t kPlain = 2, kKilling = 3;
+    floors.floors.push_back({-1.0f, 1.0f, -1.0f, 1.0f, 0.5f, kPlain});
+    floors.floors.push_back({3.0f, 5.0f, -1.0f, 1.0f, 0.5f, kKilling});
+    const uint32_t savedFlags = SurfaceTypeTable[kKilling].flags;
+    SurfaceTypeTable[kKilling].flags |= kSurfaceFlagKill;
+    QoSceneInstance marker = {};
+    const QoHSpecial savedModel = TargetMarkers[0].model;
+    TargetMarkers[0].model = {nullptr, nullptr, &marker};
+    GizmoGrapple* safe = Add({0.0f, 4.0f, 0.0f});
+    GizmoGrapple* deadly = Add({4.0f, 4.0f, 0.0f});
+    ASSERT_TRUE(safe && deadly);
+    for (GizmoGrapple* g : {safe, deadly}) {
+        g->grappleFlags |= kGrappleRope;
+        g->Init(&world);
+    }
+    DrawRecorder rec;
+    manager->Draw(&world, 0.0f);
+    SurfaceTypeTable[kKilling].flags = savedFlags;
+    TargetMarkers[0].model = savedModel;
+    EXPECT_EQ(rec.Count(DrawRecorder::kRibbon), 2) << "both ropes hang";
+    ASSERT_EQ(rec.Count(DrawRecorder::kFaded), 1);
+    for (const DrawRecorder::Call& c : rec.calls)
+        if (c.kind == DrawRecorder::kFaded) {
+            // A third of a marker 0.005 above the plain floor.
+            EXPECT_FLOAT_EQ(c.matrix.m[3][0], 0.0f);
+            EXPECT_FLOAT_EQ(c.matrix.m[3][1], 0.505f);
+            EXPECT_NEAR(std::hypot(c.matrix.m[0][0], c.matrix.m[0][2]), 0.333f, 1e-4f);
+        }
+}
+
+// The hook model from the level's slot of the grapple's kind, with the
+// pending matrix once; the builder's models and a short grapple's rope only
+// in the builder's edit mode.
+TEST_F(GrappleTest, TheHookModelAndTheBuildersModelsAreDrawnFromTheirSlots) {
+    QoSceneInstance instances[3] = {};
+    const QoHSpecial hooks[3] = {{nullptr, nullptr, &instances[0]},
+                                 {nullptr, nullptr, &instances[1]},
+                                 {nullptr, nullptr, &instances[2]}};
+    for (int32_t i = 0; i < 3; ++i)
+        GizmoGrapple_HookModels[i] = &hooks[i];
+    GizmoGrapple* hook = Add({1.0f, 3.0f, 2.0f});
+    GizmoGrapple* whip = Add({5.0f, 3.0f, 2.0f});
+    ASSERT_TRUE(hook && whip);
+    whip->grappleKind = kGrappleKindShort | 0x2;
+    whip->grappleFlags |= kGrappleRope;
+    for (GizmoGrapple* g : {hook, whip})
+        g->Init(&world);
+    hook->pendingMatrixSet = 1;
+    hook->pendingMatrix = QoMtx{};
+    hook->pendingMatrix.m[3][1] = 9.0f;
+    DrawRecorder rec;
+    const auto drawn = [&rec](const QoHSpecial* model) {
+        std::vector<float> heights;
+        for (const DrawRecorder::Call& c : rec.calls)
+            if (c.kind == DrawRecorder::kSpecial && c.special == model)
+                heights.push_back(c.matrix.m[3][1]);
+        return heights;
+    };
+    manager->Draw(&world, 0.0f);
+    EXPECT_EQ(drawn(&hooks[0]), std::vector<float>{9.0f}) << "the pending matrix";
+    EXPECT_EQ(drawn(&hooks[2]), std::vector<float>{3.0f}) << "short, the kind's bit 1";
+    EXPECT_EQ(rec.Count(DrawRecorder::kRibbon), 0) << "a short rope hides outside the builder";
+    rec.calls.clear();
+    manager->Draw(&world, 0.0f);
+    EXPECT_EQ(drawn(&hooks[0]), std::vector<float>{3.0f}) << "the pending matrix is used once";
+    // The draw-model bit off: no hook model.
+    hook->grappleFlags &= ~kGrappleDrawModel;
+    rec.calls.clear();
+    manager->Draw(&world, 0.0f);
+    EXPECT_TRUE(drawn(&hooks[0]).empty());
+
+    // In the builder's edit mode the float and the propeller show, and the
+    // short grapple's rope is drawn.
+    QoSceneSpecialEntry entries[2] = {};
+    manager->floatModel = {nullptr, &entries[0], &instances[0]};
+    manager->propModel = {nullptr, &entries[1], &instances[1]};
+    Builder_EditMode = 1;
+    rec.calls.clear();
+    manager->Draw(&world, 0.0f);
+    Builder_EditMode = 0;
+    EXPECT_EQ(drawn(&manager->floatModel).size(), 2u);
+    EXPECT_EQ(drawn(&manager->propModel).size(), 2u);
+    EXPECT_EQ(rec.Count(DrawRecorder::kRibbon), 1);
+    for (const QoHSpecial*& slot : GizmoGrapple_HookModels)
+        slot = nullptr;
+}
+
+// The builder's preview: a rope hanging straight down from the point and
+// the hook offset, the point itself for a short grapple.
+TEST_F(GrappleTest, ThePreviewHangsTheRopeFromThePointAndTheHookOffset) {
+    GizmoGrapple* rope = Add({0.0f, 0.0f, 0.0f});
+    ASSERT_NE(rope, nullptr);
+    rope->grappleFlags |= kGrappleRope;
+    rope->ropeLength = 3.0f;
+    DrawRecorder rec;
+    const QoVec at = {2.0f, 5.0f, 1.0f};
+    EXPECT_EQ(manager->PlaceGizmo(nullptr, &at, 0, 0, 0, 1.0f, -1, 1, 0.0f), 0);
+    EXPECT_EQ(manager->PlaceGizmo(rope, &at, 0, 0, 0, 1.0f, -1, 0, 0.0f), 1);
+    EXPECT_EQ(rec.Count(DrawRecorder::kRibbon), 0) << "no preview flag, no rope";
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        QoVec top;
+    } cases[] = {
+        {"hook offset", 0, {2.0f, 4.977f, 1.169f}},
+        {"short: the point", kGrappleKindShort, {2.0f, 5.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        rope->grappleKind = c.kind;
+        rec.calls.clear();
+        EXPECT_EQ(manager->PlaceGizmo(rope, &at, 0, 0, 0, 1.0f, -1, 1, 0.0f), 1);
+        ASSERT_EQ(rec.Count(DrawRecorder::kRibbon), 1) << c.what;
+        const DrawRecorder::Call& r = rec.calls.back();
+        ASSERT_EQ(r.points.size(), 7u);
+        EXPECT_NEAR(r.points[0].x, c.top.x, 1e-4f) << c.what;
+        EXPECT_NEAR(r.points[0].y, c.top.y, 1e-4f) << c.what;
+        EXPECT_NEAR(r.points[0].z, c.top.z, 1e-4f) << c.what;
+        EXPECT_NEAR(r.points[6].y, c.top.y - 3.0f, 1e-4f) << c.what;
+        EXPECT_NEAR(r.points[6].x, c.top.x, 1e-4f) << c.what;
+    }
 }
