@@ -29,15 +29,32 @@ constexpr float kGrappleLinksAbove = 0.5f;
 constexpr float kGrappleLinksWidth = 0.1f;
 constexpr QoVec kGrappleLinksHookOffset = {0.0f, -0.023f, 0.169f};
 constexpr QoVec kGrappleLinksPullSwitchOffset = {0.0f, 0.02f, -0.17f};
-constexpr float kGrappleLinksTwoPi = 6.28318530718f;
 
 GizmoGrapple* GrappleLinks_of(GizmoBase* g) { return static_cast<GizmoGrapple*>(g); }
+
+QoVec GrappleLinks_turn(const QoVec& v, uint16_t angleX, uint16_t yaw) {
+    QoMtx m;
+    Gizmo_MtxFromAngles(&m, angleX, yaw, 0);
+    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
+            v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+}
+
+// Where the grapple's hook hangs once it is placed: the graph is linked
+// before the level's gizmos are placed, so the hook is worked out from the
+// position as placing does it (with the hook offset unless short or held).
+QoVec GrappleLinks_hook(const GizmoGrapple* g) {
+    if (g->IsShort() || g->held)
+        return g->position;
+    const QoVec o = GrappleLinks_turn(kGrappleLinksHookOffset, g->angleX, g->angleY);
+    return {g->position.x + o.x, g->position.y + o.y, g->position.z + o.z};
+}
 
 // The first node below the hook's side: at 0.4, 0.8, 1.2 and 1.6 along the
 // direction, each on a segment from 0.5 above the hook down by the rope's
 // length + 1. *at takes the point on the node below the probe.
 ConvexNode* GrappleLinks_side(AIManager* ai, const GizmoGrapple* g, float dx, float dz, VuVec* at) {
-    const QoVec& hook = g->hookPoint;
+    const QoVec hook = GrappleLinks_hook(g);
     for (float step : kGrappleLinksSteps) {
         const float x = hook.x + dx * step, z = hook.z + dz * step;
         // FindNodeBelow starts 0.1 above the point and ends at the point
@@ -85,14 +102,6 @@ int32_t GrappleLinks_lay(AIManager* ai, GizmoGrapple* g, ConvexNode* a, const Vu
             group->AddEdge(link);
     }
     return made;
-}
-
-QoVec GrappleLinks_turn(const QoVec& v, uint16_t angleX, uint16_t yaw) {
-    QoMtx m;
-    Gizmo_MtxFromAngles(&m, angleX, yaw, 0);
-    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-            v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
 }
 
 }  // namespace

@@ -405,7 +405,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // its flow-box file gave it its sixteen boxes (the clock's look at the
     // crates, the lever's two, the coin order's two, the light panel's two
     // and the light beam receiver's two among them); its AI data its three AI
-    // areas; its "_ai_graph" layer file the five nodes of its AI graph, which
+    // areas; its "_ai_graph" layer file the seven nodes of its AI graph, which
     // the AI manager finalised on entering the level, and the sixteen areas
     // its ledges added to the graph; its gizmo file its
     // seven pickups.
@@ -417,7 +417,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 16, ai areas 3, ai graph nodes 21,"),
+        EXPECT_NE(started.find(", flow boxes 16, ai areas 3, ai graph nodes 23,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
@@ -449,8 +449,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
         // The yard's push block (under the kind's shown name).
         EXPECT_NE(counts.find(" Pushblocks 1"), std::string::npos) << counts;
-        // The grapple point over the pit.
-        EXPECT_NE(counts.find(" Grapple 1,"), std::string::npos) << counts;
+        // The grapple point over the pit and the plain hook in the south-west
+        // corner.
+        EXPECT_NE(counts.find(" Grapple 2,"), std::string::npos) << counts;
     }
     // The ladder gave the AI graph its two points, at its foot and over the
     // landing, and linked them.
@@ -463,6 +464,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     const size_t linksAt = log.find(ledgeLinks);
     ASSERT_NE(linksAt, std::string::npos) << log;
     EXPECT_GE(std::atoi(log.c_str() + linksAt + ledgeLinks.size()), 20) << log.substr(linksAt, 60);
+    // The plain hook in the south-west corner linked the two floors under it
+    // both ways; the rope over the pit has no graph below it.
+    EXPECT_EQ(CountLines(log, "grapple ai links: 2 grapples, 2 links"), 1) << log;
 
     // The boot read the game's sound table (the audio configuration first,
     // also without sound).

@@ -14,9 +14,10 @@
 
 namespace {
 
-// The yard's five nodes, in their lines' order, each flat on the ground:
+// The yard's seven nodes, in their lines' order, each flat on the ground:
 // the west and east ground round the south post, the passage, the west and
-// east ground round the north post; joined over whole common sides only.
+// east ground round the north post, and the two small floors 2 m apart in
+// the south-west corner; joined over whole common sides only.
 TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSides) {
     std::vector<content::Block> blocks;
     content::Error error;
@@ -34,20 +35,22 @@ TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSi
     ASSERT_EQ(manager.graphs.GetCount(), 1);
     ConvexGraph* graph = manager.graphs.Head();
     EXPECT_EQ(graph->GetSceneIndex(), content::LevelGraphScene::kSlot);
-    ASSERT_EQ(graph->NodeCount(), 5);
+    ASSERT_EQ(graph->NodeCount(), 7);
     struct Want {
         float x0, x1, z0, z1;
         std::vector<int32_t> joins;  // the save indices its edges lead to
     };
-    const Want want[5] = {
+    const Want want[7] = {
         {-5.5f, -4.0f, -6.0f, -1.0f, {1, 2}},  // south-west
         {-4.0f, -1.0f, -6.0f, -1.0f, {0}},     // south-east, round the south post
         {-5.5f, -4.0f, -1.0f, 1.0f, {0, 3}},   // the passage
         {-5.5f, -4.0f, 1.0f, 6.0f, {2, 4}},    // north-west
         {-4.0f, -1.0f, 1.0f, 6.0f, {3}},       // north-east, round the north post
+        {-15.0f, -13.0f, -19.0f, -17.0f, {}},  // the corner's floors: a gap between
+        {-11.0f, -9.0f, -19.0f, -17.0f, {}},
     };
     int32_t i = 0;
-    for (const ConvexNode* n = graph->FirstNode(); n && i < 5; n = n->Next(), ++i) {
+    for (const ConvexNode* n = graph->FirstNode(); n && i < 7; n = n->Next(), ++i) {
         SCOPED_TRACE(i);
         const Want& w = want[i];
         EXPECT_EQ(n->saveIndex, i);
