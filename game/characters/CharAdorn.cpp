@@ -38,6 +38,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharRingSeams.h"
+#include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/BuildIt.h"
@@ -528,8 +529,9 @@ void Char_DrawExtras(GameObject* ch) {
     if (CharAdorn_in(ch, CharContextId_Grapple) ||
         CharAdorn_in(ch, CharContextId_GrappleBoomerang) ||
         CharAdorn_in(ch, CharContextId_GrappleCatch)) {
-        const uint8_t* grapple = static_cast<const uint8_t*>(ch->ctx.ctxObject);
-        if (!grapple || !(grapple[kCharAdornGrappleStateByte] & 1)) {
+        // A grapple something carries about (its state byte's bit 0) holds
+        // the gun back.
+        if (!(GizGrapple_StateByte(static_cast<const GIZMO*>(ch->ctx.ctxObject)) & 1)) {
             GizmoGrapple_DrawCharacterRope(ch, nullptr);
             const int32_t locator = data ? CharAdorn_locator(data->grappleGunLocator) : -1;
             if (ch->ctx.ctxAnim < 0 || ch->ctx.ctxAnim != s.grappleGunOutAnim)

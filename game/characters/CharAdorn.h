@@ -25,8 +25,6 @@ constexpr int32_t kCharAdornTextMode = 135;
 constexpr uint32_t kCharAdornRiderApart = 0x2;
 // The special-move flag of moves whose victim shows its hand item.
 constexpr uint32_t kCharAdornMoveShowsHandItem = 0x40000;
-// The byte of a grapple object whose bit 0 hides the grapple gun.
-constexpr int32_t kCharAdornGrappleStateByte = 0;
 
 // The game values of the extras. Level specials are indexes into the
 // current world's special table (-1 none); types are type ids (-1 none).

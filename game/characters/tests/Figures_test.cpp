@@ -35,6 +35,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharRingSeams.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
@@ -639,11 +640,21 @@ TEST_F(FiguresTest, TheGrappleGunAndTheFrozenFlagMarkerAreLevelModels) {
     Char_DrawExtras(ch);
     ASSERT_EQ(recorder.Count(DrawRecorder::kSpecial), 1);
     EXPECT_EQ(GrappleRope_Draws, 0);  // no grapple gizmo: no rope
-    // The grapple object's state bit 0 holds the gun back.
-    uint8_t grapple[4] = {1, 0, 0, 0};
-    ch->ctx.ctxObject = grapple;
+    // A grapple something carries (its held byte, the state byte's bit 0)
+    // holds the gun back; a grapple nothing carries does not.
+    GizKind_Grapple = 6;
+    GizmoGrapple grapple;
+    grapple.classFlag = 1;
+    grapple.kindIndex = 6;
+    grapple.held = 1;
+    ch->ctx.ctxObject = &grapple;
     Char_DrawExtras(ch);
     EXPECT_EQ(recorder.Count(DrawRecorder::kSpecial), 1);
+    grapple.held = 0;
+    Char_DrawExtras(ch);
+    EXPECT_EQ(recorder.Count(DrawRecorder::kSpecial), 2);
+    ch->ctx.ctxObject = nullptr;
+    GizKind_Grapple = -1;
 
     ch->ctx.contextId = -1;
     ch->frozenFlag = 1;
