@@ -29,29 +29,11 @@
 #include "game/frontend/LinkBits.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/NamedSetups.h"
+#include "game/gizmos/tests/ai_graph_scene.h"
 #include "game/gizmos/tests/kinds_fixture.h"
 #include "game/maths/gamedraw.h"
 
 namespace {
-
-// The AI manager of scene slot 0, current, and the thing manager holding it.
-struct ShoveAiScene {
-    ShoveAiScene() {
-        manager.sceneIndex = 0;
-        things.SetAIManager(&manager);
-        savedOwner = g_levelEditor.scenes[0].owner;
-        g_levelEditor.scenes[0].owner = &things;
-        g_levelEditor.AddSceneRecord(&things);
-    }
-    ~ShoveAiScene() {
-        g_levelEditor.RemoveSceneRecord(&things);
-        g_levelEditor.scenes[0].owner = savedOwner;
-        things.SetAIManager(nullptr);
-    }
-    ThingManager things{"AI scene", 2};
-    AIManager manager;
-    ThingManager* savedOwner = nullptr;
-};
 
 // The special's carried node answers from a fixed point.
 struct ShoveAiOwner : ConvexNodeOwner {
@@ -66,34 +48,10 @@ ShoveAiOwner* g_shoveAiOwner = nullptr;
 class ShoveAiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedListPool = CMListBase::GetDefaultNodePool();
-        g_frameworkPool = &frame.pool;
-        Game_Pool = &frame.pool;
-        g_aiNavPool = &nav.pool;
-        CMListBase::SetDefaultNodePool(&nav.pool);
-        PolyPlaneResetForTests();
-        constexpr uintptr_t kTables = 0x40000;
-        tables.reset(new uint8_t[kTables]);
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(tables.get());
-        ASSERT_TRUE(g_edClassRegistry.Init(&cursor, cursor + kTables, kEdClassCapacity,
-                                           kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
-                                           kEdLayerCapacity));
-        g_edClassRegistry.RegisterBuiltInTypes();
-        ASSERT_TRUE(RegisterAIEditorClasses(&nav.pool));
-        g_levelEditor.currentSceneSlot = 0;
-        scene = std::make_unique<ShoveAiScene>();
-        graph = new ConvexGraph;
-        Ai().AddGraph(graph);
-        Game_RegisterAISettings();
-        VuVec corners[4] = {VuVecMake(-10.0f, 0.0f, -10.0f), VuVecMake(-10.0f, 0.0f, 10.0f),
-                            VuVecMake(10.0f, 0.0f, 10.0f), VuVecMake(10.0f, 0.0f, -10.0f)};
-        CMList<VuVec*> points;
-        for (VuVec& c : corners)
-            points.AddTail(&c);
-        ground = graph->CreateNode(points);
-        points.Clear();
+        ASSERT_NO_FATAL_FAILURE(scene.Open());
+        ground = scene.Rect(-10.0f, 10.0f, -10.0f, 10.0f);
         ASSERT_NE(ground, nullptr);
-        graph->RebuildGrid();
+        scene.graph->RebuildGrid();
 
         world.specialList = &specials;
         world.gizmos = set.get();
@@ -116,24 +74,12 @@ protected:
         delete manager;
         world.gizmos = nullptr;
         PushBlocks_KindIndex = -1;
-        scene.reset();
-        Game_Pool = nullptr;
         QoSeamsResetForTests();
         GizmoManagerResetForTests();
-        NavEdHelpersResetForTests();
-        NavEdPlacesResetForTests();
-        LinkKindsResetForTests();
-        OutlinesResetForTests();
-        LocatorsResetForTests();
-        EdClassRegistryResetForTests();
-        LevelEditorResetForTests();
-        ConvexGraphResetForTests();
-        PolyPlaneResetForTests();
-        FrameworkMemoryResetForTests();
-        CMListBase::SetDefaultNodePool(savedListPool);
+        scene.Close();
     }
 
-    AIManager& Ai() { return scene->manager; }
+    AIManager& Ai() { return scene.Ai(); }
     // The edges the block owns, and how many of them have the flags.
     int32_t Owned(uint32_t flags = 0) {
         ConvexEdgePtrList list;
@@ -146,12 +92,7 @@ protected:
     }
 
     ShoveAiOwner owner;
-    TestArenaPool nav{"push block ai navigation", 1 << 21};
-    TestArenaPool frame{"push block ai game", 1 << 20};
-    MemoryManager* savedListPool = nullptr;
-    std::unique_ptr<uint8_t[]> tables;
-    std::unique_ptr<ShoveAiScene> scene;
-    ConvexGraph* graph = nullptr;
+    AiGraphScene scene;
     ConvexNode* ground = nullptr;
     ZuboSpecialList specials;
     ZuboSpecial crate;

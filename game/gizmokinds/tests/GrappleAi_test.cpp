@@ -7,80 +7,22 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
-#include "dovidaz/Editor/LevelEditor.h"
-#include "dovidaz/Framework/ThingManager.h"
-#include "dovidaz/Maths/vuvec.h"
-#include "dovidaz/Memory/FrameworkMemory.h"
-#include "dovidaz/Memory/tests/arena_pool.h"
-#include "dovidaz/Serialise/EdClassRegistry.h"
-#include "dovidaz/ai/ConvexGraph.h"
-#include "dovidaz/ai/EdgeSets.h"
-#include "dovidaz/ai/LinkKinds.h"
-#include "dovidaz/ai/Locators.h"
-#include "dovidaz/ai/NavEdHelpers.h"
-#include "dovidaz/ai/NavEdPlaces.h"
-#include "dovidaz/ai/NavKeeper.h"
-#include "dovidaz/ai/Outlines.h"
-#include "dovidaz/ai/PolyPlane.h"
-#include "game/flow/gameflow.h"
-#include "game/frontend/LinkBits.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmos/tests/ai_graph_scene.h"
 
 namespace {
-
-// The AI manager of scene slot 0, current, and the thing manager holding it.
-struct GrappleAiScene {
-    GrappleAiScene() {
-        manager.sceneIndex = 0;
-        things.SetAIManager(&manager);
-        savedOwner = g_levelEditor.scenes[0].owner;
-        g_levelEditor.scenes[0].owner = &things;
-        g_levelEditor.AddSceneRecord(&things);
-    }
-    ~GrappleAiScene() {
-        while (Game_ConvexEdgePtrList* g = manager.edgeGroups.Head()) {
-            manager.edgeGroups.Remove(g);
-            delete g;
-        }
-        g_levelEditor.RemoveSceneRecord(&things);
-        g_levelEditor.scenes[0].owner = savedOwner;
-        things.SetAIManager(nullptr);
-    }
-    ThingManager things{"AI scene", 2};
-    AIManager manager;
-    ThingManager* savedOwner = nullptr;
-};
 
 class GrappleAiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedListPool = CMListBase::GetDefaultNodePool();
-        g_frameworkPool = &frame.pool;
-        Game_Pool = &frame.pool;
-        g_aiNavPool = &nav.pool;
-        CMListBase::SetDefaultNodePool(&nav.pool);
-        PolyPlaneResetForTests();
-        constexpr uintptr_t kTables = 0x40000;
-        tables.reset(new uint8_t[kTables]);
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(tables.get());
-        ASSERT_TRUE(g_edClassRegistry.Init(&cursor, cursor + kTables, kEdClassCapacity,
-                                           kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
-                                           kEdLayerCapacity));
-        g_edClassRegistry.RegisterBuiltInTypes();
-        ASSERT_TRUE(RegisterAIEditorClasses(&nav.pool));
-        g_levelEditor.currentSceneSlot = 0;
-        scene = std::make_unique<GrappleAiScene>();
-        graph = new ConvexGraph;
-        scene->manager.AddGraph(graph);
-        Game_RegisterAISettings();
+        ASSERT_NO_FATAL_FAILURE(scene.Open());
         // The west floor from x -3 to -0.5, the east one from 0.5 to 3, both
         // from z -2 to 2 at height 0.
-        west = Floor(-3.0f, -0.5f);
-        east = Floor(0.5f, 3.0f);
+        west = scene.Rect(-3.0f, -0.5f, -2.0f, 2.0f);
+        east = scene.Rect(0.5f, 3.0f, -2.0f, 2.0f);
         ASSERT_TRUE(west && east);
-        graph->RebuildGrid();
+        scene.graph->RebuildGrid();
         GizKind_Grapple = 5;
         manager = static_cast<GizmoGrappleManager*>(GizmoGrapple_CreateManager(nullptr));
         ASSERT_NE(manager, nullptr);
@@ -89,31 +31,10 @@ protected:
         delete manager;
         GizKind_Grapple = -1;
         GizmoGrappleResetForTests();
-        scene.reset();
-        Game_Pool = nullptr;
-        NavEdHelpersResetForTests();
-        NavEdPlacesResetForTests();
-        LinkKindsResetForTests();
-        OutlinesResetForTests();
-        LocatorsResetForTests();
-        EdClassRegistryResetForTests();
-        LevelEditorResetForTests();
-        ConvexGraphResetForTests();
-        PolyPlaneResetForTests();
-        FrameworkMemoryResetForTests();
-        CMListBase::SetDefaultNodePool(savedListPool);
+        scene.Close();
     }
 
-    ConvexNode* Floor(float x0, float x1) {
-        VuVec corners[4] = {VuVecMake(x0, 0.0f, -2.0f), VuVecMake(x0, 0.0f, 2.0f),
-                            VuVecMake(x1, 0.0f, 2.0f), VuVecMake(x1, 0.0f, -2.0f)};
-        CMList<VuVec*> points;
-        for (VuVec& c : corners)
-            points.AddTail(&c);
-        ConvexNode* n = graph->CreateNode(points);
-        points.Clear();
-        return n;
-    }
+    AIManager& Ai() { return scene.Ai(); }
     // A grapple hooked at the point with a rope of the length, shown and on.
     GizmoGrapple* Hook(const QoVec& at, float length, bool shortKind = false) {
         GizmoGrapple* g = GizmoGrapple_From(manager->AddGizmo(nullptr, &at, 0, 0));
@@ -124,7 +45,6 @@ protected:
         g->Init(nullptr);
         return g;
     }
-    AIManager& Ai() { return scene->manager; }
     // The edges the grapple owns: how many, and how many have the flag.
     int32_t Owned(const GizmoGrapple* g, uint32_t flag = 0) {
         ConvexEdgePtrList list;
@@ -136,12 +56,7 @@ protected:
         return n;
     }
 
-    TestArenaPool nav{"grapple ai navigation", 1 << 21};
-    TestArenaPool frame{"grapple ai game", 1 << 20};
-    MemoryManager* savedListPool = nullptr;
-    std::unique_ptr<uint8_t[]> tables;
-    std::unique_ptr<GrappleAiScene> scene;
-    ConvexGraph* graph = nullptr;
+    AiGraphScene scene;
     ConvexNode* west = nullptr;
     ConvexNode* east = nullptr;
     GizmoGrappleManager* manager = nullptr;

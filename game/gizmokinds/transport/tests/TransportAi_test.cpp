@@ -35,51 +35,15 @@
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/gizmos/tests/ai_graph_scene.h"
 #include "game/levels/leveldata.h"
 
 namespace {
 
-// The AI manager of scene slot 0 and the level's thing manager holding it.
-struct TransportAiScene {
-    TransportAiScene() {
-        manager.sceneIndex = 0;
-        things.SetAIManager(&manager);
-        savedOwner = g_levelEditor.scenes[0].owner;
-        g_levelEditor.scenes[0].owner = &things;
-        g_levelEditor.AddSceneRecord(&things);
-    }
-    ~TransportAiScene() {
-        g_levelEditor.RemoveSceneRecord(&things);
-        g_levelEditor.scenes[0].owner = savedOwner;
-        things.SetAIManager(nullptr);
-    }
-    ThingManager things{"AI scene", 2};
-    AIManager manager;
-    ThingManager* savedOwner = nullptr;
-};
-
 class TransportAiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedListPool = CMListBase::GetDefaultNodePool();
-        g_frameworkPool = &frame.pool;
-        Game_Pool = &frame.pool;
-        g_aiNavPool = &nav.pool;
-        CMListBase::SetDefaultNodePool(&nav.pool);
-        PolyPlaneResetForTests();
-        constexpr uintptr_t kTables = 0x40000;
-        tables.reset(new uint8_t[kTables]);
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(tables.get());
-        ASSERT_TRUE(g_edClassRegistry.Init(&cursor, cursor + kTables, kEdClassCapacity,
-                                           kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
-                                           kEdLayerCapacity));
-        g_edClassRegistry.RegisterBuiltInTypes();
-        ASSERT_TRUE(RegisterAIEditorClasses(&nav.pool));
-        g_levelEditor.currentSceneSlot = 0;
-        scene = std::make_unique<TransportAiScene>();
-        graph = new ConvexGraph;
-        Ai().AddGraph(graph);
-        Game_RegisterAISettings();
+        ASSERT_NO_FATAL_FAILURE(scene.Open());
         GizmoTypes_ResetForTests();
         GizDescribeResetForTests();
         static const GizmoTypeEntry kList[] = {{GizmoLift_Describe, nullptr},
@@ -104,50 +68,22 @@ protected:
     void TearDown() override {
         Gizmos_DestroySet(world.gizmos);
         world.gizmos = nullptr;
-        scene.reset();
-        Game_Pool = nullptr;
         GizmoTypes_ResetForTests();
         GizDescribeResetForTests();
         QoSeamsResetForTests();
         GizmoManagerResetForTests();
-        NavEdHelpersResetForTests();
-        NavEdPlacesResetForTests();
-        LinkKindsResetForTests();
-        OutlinesResetForTests();
-        LocatorsResetForTests();
-        EdClassRegistryResetForTests();
-        LevelEditorResetForTests();
-        ConvexGraphResetForTests();
-        PolyPlaneResetForTests();
-        FrameworkMemoryResetForTests();
-        CMListBase::SetDefaultNodePool(savedListPool);
+        scene.Close();
     }
 
-    AIManager& Ai() { return scene->manager; }
+    AIManager& Ai() { return scene.Ai(); }
     // A flat rectangle at height 0 from corner (x, z).
     ConvexNode* Rect(float x, float z, float width, float depth) {
-        VuVec corners[4] = {VuVecMake(x, 0.0f, z), VuVecMake(x, 0.0f, z + depth),
-                            VuVecMake(x + width, 0.0f, z + depth), VuVecMake(x + width, 0.0f, z)};
-        CMList<VuVec*> points;
-        for (VuVec& c : corners)
-            points.AddTail(&c);
-        ConvexNode* n = graph->CreateNode(points);
-        points.Clear();
+        ConvexNode* n = scene.Rect(x, x + width, z, z + depth);
         EXPECT_NE(n, nullptr);
         return n;
     }
     // A flat square of the side at height 0 from corner (x, z).
-    ConvexNode* Square(float x, float z, float side) {
-        VuVec corners[4] = {VuVecMake(x, 0.0f, z), VuVecMake(x, 0.0f, z + side),
-                            VuVecMake(x + side, 0.0f, z + side), VuVecMake(x + side, 0.0f, z)};
-        CMList<VuVec*> points;
-        for (VuVec& c : corners)
-            points.AddTail(&c);
-        ConvexNode* n = graph->CreateNode(points);
-        points.Clear();
-        EXPECT_NE(n, nullptr);
-        return n;
-    }
+    ConvexNode* Square(float x, float z, float side) { return Rect(x, z, side, side); }
     static int32_t EdgesInto(const ConvexNode* from, const ConvexNode* to, uint32_t flags) {
         int32_t n = 0;
         for (ConvexEdge* e = from->edges.Head(); e; e = e->Next())
@@ -155,12 +91,7 @@ protected:
         return n;
     }
 
-    TestArenaPool nav{"transport ai navigation", 1 << 21};
-    TestArenaPool frame{"transport ai game", 1 << 20};
-    MemoryManager* savedListPool = nullptr;
-    std::unique_ptr<uint8_t[]> tables;
-    std::unique_ptr<TransportAiScene> scene;
-    ConvexGraph* graph = nullptr;
+    AiGraphScene scene;
     std::vector<uint8_t> registryArena;
     std::vector<uint8_t> levelArena;
     WorldInfo world{};
