@@ -45,6 +45,7 @@
 #include "game/gizmos/GizmoUnlink.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/gizmos/tests/ai_graph_scene.h"
 #include "game/levels/PropGroups.h"
 #include "game/progress/SceneObjectStepSeams.h"
 
@@ -86,25 +87,6 @@ public:
     bool ProjectOnto(VuVec* point) override { return ConvexNode::ProjectOnto(point); }
 };
 
-// The AI manager of scene slot 0 and the level's thing manager holding it.
-struct NamedSetupsTestScene {
-    NamedSetupsTestScene() {
-        manager.sceneIndex = 0;
-        things.SetAIManager(&manager);
-        savedOwner = g_levelEditor.scenes[0].owner;
-        g_levelEditor.scenes[0].owner = &things;
-        g_levelEditor.AddSceneRecord(&things);
-    }
-    ~NamedSetupsTestScene() {
-        g_levelEditor.RemoveSceneRecord(&things);
-        g_levelEditor.scenes[0].owner = savedOwner;
-        things.SetAIManager(nullptr);
-    }
-    ThingManager things{"AI scene", 2};
-    AIManager manager;
-    ThingManager* savedOwner = nullptr;
-};
-
 }  // namespace
 
 // The framework and AI pools, the class registry with the AI classes, scene
@@ -114,26 +96,9 @@ struct NamedSetupsTestScene {
 class NamedSetupsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedListPool = CMListBase::GetDefaultNodePool();
-        g_frameworkPool = &frame.pool;
-        Game_Pool = &frame.pool;  // the path controllers
-        g_aiNavPool = &nav.pool;
-        CMListBase::SetDefaultNodePool(&nav.pool);
-        PolyPlaneResetForTests();
+        ASSERT_NO_FATAL_FAILURE(scene.Open());
         QoRandResetForTests();
-        constexpr uintptr_t kTables = 0x40000;
-        tables.reset(new uint8_t[kTables]);
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(tables.get());
-        ASSERT_TRUE(g_edClassRegistry.Init(&cursor, cursor + kTables, kEdClassCapacity,
-                                           kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
-                                           kEdLayerCapacity));
-        g_edClassRegistry.RegisterBuiltInTypes();
-        ASSERT_TRUE(RegisterAIEditorClasses(&nav.pool));
-        g_levelEditor.currentSceneSlot = 0;
-        scene = std::make_unique<NamedSetupsTestScene>();
-        graph = new ConvexGraph;
-        Ai().AddGraph(graph);
-        world.thingManager = &scene->things;
+        world.thingManager = &scene.slot->things;
         plain = new NamedSetupsTestKind(&world, 0);
         ledges = new NamedSetupsTestKind(&world, 1);
         complexes = new NamedSetupsTestComplexKind(&world, 2);
@@ -167,7 +132,6 @@ protected:
             delete m;
         for (GameAnimSet& s : setStore)
             s.head = nullptr;  // the members belong to the fixture
-        scene.reset();
         current = nullptr;
         AIPathControlSys_Destroy(static_cast<AIPathControlSys*>(world.aiPathControl));
         world.aiPathControl = nullptr;
@@ -178,21 +142,11 @@ protected:
         GizDescribeResetForTests();
         GizmoUnlinkResetForTests();
         GizmoManagerResetForTests();
-        NavEdHelpersResetForTests();
-        NavEdPlacesResetForTests();
-        LinkKindsResetForTests();
-        OutlinesResetForTests();
-        LocatorsResetForTests();
-        EdClassRegistryResetForTests();
-        LevelEditorResetForTests();
-        ConvexGraphResetForTests();
-        PolyPlaneResetForTests();
         QoRandResetForTests();
-        FrameworkMemoryResetForTests();
-        CMListBase::SetDefaultNodePool(savedListPool);
+        scene.Close();
     }
 
-    AIManager& Ai() { return scene->manager; }
+    AIManager& Ai() { return scene.Ai(); }
     // The world's path controllers, emptied.
     void FreshControllers() {
         AIPathControlSys_Destroy(static_cast<AIPathControlSys*>(world.aiPathControl));
@@ -227,20 +181,15 @@ protected:
             Ai().edgeGroups.Remove(group);
             delete group;
         }
-        Ai().RemoveGraph(graph);
-        graph = new ConvexGraph;
-        Ai().AddGraph(graph);
+        Ai().RemoveGraph(scene.graph);
+        scene.graph = new ConvexGraph;
+        Ai().AddGraph(scene.graph);
     }
 
     // A square of the side at height y from corner (x, z), its inside on the
     // positive side of its sides.
     ConvexNode* Square(float x, float z, float side, float y = 0.0f) {
-        VuVec corners[4] = {VuVecMake(x, y, z), VuVecMake(x, y, z + side),
-                            VuVecMake(x + side, y, z + side), VuVecMake(x + side, y, z)};
-        CMList<VuVec*> points;
-        for (VuVec& c : corners)
-            points.AddTail(&c);
-        ConvexNode* n = graph->CreateNode(points);
+        ConvexNode* n = scene.Rect(x, x + side, z, z + side, y);
         EXPECT_NE(n, nullptr);
         return n;
     }
@@ -327,7 +276,7 @@ protected:
     }
     int32_t RuntimeLinks() {
         int32_t n = 0;
-        for (ConvexNode* node = graph->FirstNode(); node; node = node->Next())
+        for (ConvexNode* node = scene.graph->FirstNode(); node; node = node->Next())
             for (ConvexEdge* e = node->edges.Head(); e; e = e->Next())
                 n += e->kind != kConvexEdgePlain ? 1 : 0;
         return n;
@@ -335,12 +284,7 @@ protected:
     static uint32_t Word(const void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
 
     static inline NamedSetupsTest* current = nullptr;
-    MemoryManager* savedListPool = nullptr;
-    TestArenaPool frame{"named set-ups framework", 1 << 20};
-    TestArenaPool nav{"named set-ups navigation", 1 << 21};
-    std::unique_ptr<uint8_t[]> tables;
-    std::unique_ptr<NamedSetupsTestScene> scene;
-    ConvexGraph* graph = nullptr;
+    AiGraphScene scene;
     WorldInfo world{};
     AISys aiSys;
     GizmoKindEntry kinds[3] = {};
@@ -531,7 +475,7 @@ TEST_F(NamedSetupsTest, LinkAroundCountsButSkipsACarriedNode) {
     ConvexNode* start = Square(-0.2f, -0.2f, 0.4f);
     NamedSetupsTestModel model;
     model.at = VuVecMake(0.4f, 0.0f, 0.0f);
-    auto* raft = new NamedSetupsTestRaft(graph, &model);
+    auto* raft = new NamedSetupsTestRaft(scene.graph, &model);
     const VuVec deck[4] = {VuVecMake(0.2f, 0, -0.2f), VuVecMake(0.2f, 0, 0.2f),
                            VuVecMake(0.6f, 0, 0.2f), VuVecMake(0.6f, 0, -0.2f)};
     ASSERT_TRUE(raft->SetVerticesFromArray(deck, 4));
@@ -676,7 +620,7 @@ TEST_F(NamedSetupsTest, GateBlocksThePlainEdgesAndLinksItsSides) {
         Link();
         EXPECT_EQ(NamedSetups_RowOf(gate), 5);  // registered whatever it linked
         int32_t blocked = 0, plainEdges = 0;
-        for (ConvexNode* n = graph->FirstNode(); n; n = n->Next())
+        for (ConvexNode* n = scene.graph->FirstNode(); n; n = n->Next())
             for (ConvexEdge* e = n->edges.Head(); e; e = e->Next())
                 if (e->kind == kConvexEdgePlain) {
                     plainEdges++;
@@ -938,7 +882,7 @@ TEST_F(NamedSetupsTest, PlatformResetMakesTheDynamicNodeAgain) {
     ASSERT_NE(made, nullptr);
     plain->OnSceneReset(&Ai());
     EXPECT_EQ(Ai().FindNodeByOwner(&model), made);  // the existing one is kept
-    EXPECT_EQ(graph->dynamicNodes.Count(), 1);
+    EXPECT_EQ(scene.graph->dynamicNodes.Count(), 1);
     plain->OnSceneReset(nullptr);
 }
 
@@ -953,7 +897,7 @@ TEST_F(NamedSetupsTest, EveryFinalisationLinksAnewFromACleanGraph) {
     NamedSetupsTestModel model;
     model.at = VuVecMake(-0.5f, 0.5f, -0.5f);
     models[Animate(p, "MovingPlatform2")] = &model;
-    Ai().FinaliseGraph(graph);
+    Ai().FinaliseGraph(scene.graph);
     // The reset made the platform's node before the link-up used it.
     ASSERT_NE(Ai().FindNodeByOwner(&model), nullptr);
     ASSERT_NE(Group("Saw"), nullptr);
@@ -963,7 +907,7 @@ TEST_F(NamedSetupsTest, EveryFinalisationLinksAnewFromACleanGraph) {
     const size_t sawLinks = Edges(Group("Saw")).size();
     EXPECT_EQ(sawLinks, 2u);
     EXPECT_GT(links, 2);
-    Ai().FinaliseGraph(graph);
+    Ai().FinaliseGraph(scene.graph);
     EXPECT_EQ(RuntimeLinks(), links);
     EXPECT_EQ(Edges(Group("Saw")).size(), sawLinks);
     int32_t groups = 0;
