@@ -3,6 +3,8 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Editor/EditorHelpers.h"
+#include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Effects/PartDefs.h"
@@ -12,6 +14,9 @@
 #include "dovidaz/Effects/RtlLights.h"
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Maths/vuvec.h"
+#include "dovidaz/Physics/PholmManager.h"
+#include "physics/collision/boxgeom.h"
+#include "physics/collision/compoundgeom.h"
 #include "physics/collision/geom.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmfactory.h"
@@ -116,6 +121,78 @@ void FlyingParts_effect(int32_t type, const QoVec& at, float scale) {
     if (type < 0)
         return;
     Particles_StartEffectScaled(nullptr, type, &at, nullptr, nullptr, 0, scale);
+}
+
+// The level-editor slot holding the scene, -1 none.
+int32_t FlyingParts_slotOf(const QoScene* scene) {
+    if (!scene)
+        return -1;
+    for (int32_t i = 0; i < kLevelEditorSceneSlots; ++i)
+        if (g_levelEditor.GetSceneRecord(i) == scene)
+            return i;
+    return -1;
+}
+
+// The placed rigid object of a physics manager that carries the body; null
+// when none does (its scene's unload deleted it with the body).
+RigidObject* FlyingParts_objectOf(const Entity* body) {
+    for (int32_t slot = -1; slot < kLevelEditorSceneSlots; ++slot) {
+        PholmManager* manager = PholmManager_ForSlot(slot);
+        if (!manager)
+            continue;
+        for (SceneObject* o = manager->rigidObjects.Head(); o;
+             o = o->CSListLink<SceneObject>::Next())
+            if (static_cast<RigidObject*>(o)->entity == body)
+                return static_cast<RigidObject*>(o);
+    }
+    return nullptr;
+}
+
+// A body for the model: a box of its bounds, moved off the body's origin by
+// an offset shape when the bounds' centre is not at the model's origin,
+// with the mass of a solid of that shape. Null for bounds of no volume.
+RigidBody* FlyingParts_newBody(const QoHSpecial& model) {
+    QoVec lo = {}, hi = {};
+    QoSpecialGetBounds(&model, &lo, &hi);
+    const PholmVec half = {(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f, 0.0f};
+    if (!(half.x > 0.0f && half.y > 0.0f && half.z > 0.0f) ||
+        !std::isfinite(half.x + half.y + half.z))
+        return nullptr;
+    const QoVec centre = {(hi.x + lo.x) * 0.5f, (hi.y + lo.y) * 0.5f, (hi.z + lo.z) * 0.5f};
+    Geom* shape = new BoxGeom(half);
+    if (!shape)
+        return nullptr;
+    constexpr float kEpsilon = 1.1920929e-7f;  // 2^-23
+    if (FlyingParts_len2(centre) > kEpsilon * kEpsilon) {
+        auto* offset = new TransformGeom(shape);
+        if (!offset) {
+            delete shape;
+            return nullptr;
+        }
+        QoMtx local;
+        QoMtxSetIdentity(&local);
+        local.m[3][0] = centre.x;
+        local.m[3][1] = centre.y;
+        local.m[3][2] = centre.z;
+        offset->SetLocalMatrix(local);
+        shape = offset;
+    }
+    auto* record = new PholmDynamics;
+    if (!record) {
+        delete shape;
+        return nullptr;
+    }
+    auto* body = new RigidBody(record, shape);
+    if (!body) {
+        delete record;
+        delete shape;
+        return nullptr;
+    }
+    if (!body->ComputeMassFromShape(-1.0f) || !body->dynamics) {
+        delete body;
+        return nullptr;
+    }
+    return body;
 }
 
 // Comes to rest: the rest callback runs; killed when it dies at rest or
@@ -568,11 +645,20 @@ void Parts_ReleaseBody(FlyingPart* part) {
         return;
     Entity* body = static_cast<Entity*>(part->body);
     part->body = nullptr;
-    if (body->world)
-        body->world->RemoveEntity(body);
-    delete body;
     if (g_flyingParts.bodies > 0)
         --g_flyingParts.bodies;
+    // A body whose scene's unload already deleted its object is forgotten,
+    // never touched.
+    RigidObject* object = FlyingParts_objectOf(body);
+    if (!object)
+        return;
+    if (body->world)
+        body->world->RemoveEntity(body);
+    if (body->world)
+        return;  // still in a world: left alone
+    // Announced as deleted (0x8003) and deleted through the rigid objects'
+    // class interface, which takes the body with it.
+    object->OnRemoved();
 }
 
 void Parts_ReleaseBodies() {
@@ -849,30 +935,20 @@ void Parts_SetBodyScene(int32_t index, QoScene* scene) {
         g_flyingParts.bodyScenes[index] = scene;
 }
 
-void Parts_MakeBody(FlyingPart* part, int32_t) {
+void Parts_MakeBody(FlyingPart* part, int32_t set) {
     FlyingPartsGlobals& g = g_flyingParts;
     if (!part || part->body || !part->model || !g.world || g.bodies >= kFlyingPartMaxBodies)
         return;
-    // A box about the model's bounding sphere (the part's radius when the
-    // model gives none), its mass from the shape's volume.
-    QoVec centre = {};
-    float radius = 0.0f;
-    QoSpecialGetBoundSphere(part->model, &centre, &radius);
-    if (!(radius > 0.0f))
-        radius = part->radius;
-    if (!(radius > 0.0f))
+    QoScene* scene = set >= 0 && set < kPartDefSets ? g.bodyScenes[set] : g.bodyScene;
+    const int32_t slot = FlyingParts_slotOf(scene);
+    if (slot < 0 || !PholmManager_ForSlot(slot))
         return;
-    RigidBody* body = PholmMakeBoxBody(1.0f, PholmVec{radius, radius, radius, 0.0f});
+    RigidBody* body = FlyingParts_newBody(*part->model);
     if (!body)
         return;
-    if (!body->ComputeMassFromShape(-1.0f) || !body->dynamics) {
-        delete body;
-        return;
-    }
     constexpr int32_t kPartBodyGroup = 14;
     body->SetLayer(uint8_t((body->layer & ~kPholmLayerGroupMask) | kPartBodyGroup));
-    if (part->collision & kPartBodyNoGroup14)
-        body->SetIgnoreGroups(uint16_t(body->ignoreGroups | (1u << kPartBodyGroup)));
+    body->SetIgnoreGroups(uint16_t(body->ignoreGroups & ~(1u << kPartBodyGroup)));
     body->SetMatrix(part->matrix);
     body->dynamics->linearVelocity = {part->velocity.x, part->velocity.y, part->velocity.z, 0.0f};
     // Spin (16-bit angle units a second) as radians a second on its axes.
@@ -887,8 +963,24 @@ void Parts_MakeBody(FlyingPart* part, int32_t) {
             spin[a] = float(part->spinSpeed[a]) * kToRadians;
     }
     body->dynamics->angularVelocity = {spin[0], spin[1], spin[2], 0.0f};
-    if (!g.world->AddEntity(body)) {
+    if (part->collision & kPartBodyNoGroup14)
+        body->SetIgnoreGroups(uint16_t(body->ignoreGroups | (1u << kPartBodyGroup)));
+    // A placed rigid object of the scene's slot, shown by the part's model.
+    RigidObjectRecord record = {};
+    record.key.magic = kRigidObjectKeyMagic;
+    record.key.zero = kRigidObjectRecordNative;
+    record.entity = body;
+    record.scene = scene;
+    record.special = part->model;
+    ObjectCreateArgs args{1, slot};
+    void* made = g_rigidObjectHelper.CreateObject(&record, 0, 0, nullptr, &args);
+    if (!made) {
         delete body;
+        return;
+    }
+    if (!g.world->AddEntity(body)) {
+        // The object owns the body now: deleting it deletes both.
+        g_rigidObjectHelper.DeleteObject(made, 0, nullptr, nullptr);
         return;
     }
     part->body = body;

@@ -227,6 +227,8 @@ FlyingPart* Parts_Spawn(const PartSpawnDescriptor* descriptor, int32_t set);
 void Parts_Kill(FlyingPart* part, int32_t reason);
 void Parts_KillAll();
 void Parts_ResetPool();
+// Takes the body out of its world and, when it is then in none, deletes its
+// rigid object (announced as deleted) and the body.
 void Parts_ReleaseBody(FlyingPart* part);
 void Parts_ReleaseBodies();
 // Drops the parts that draw a model of the scene (no kill processing).
@@ -255,9 +257,12 @@ void Parts_ResetClock();
 void Parts_SetLightTable(const RTL_TABLE* table);
 void Parts_SetBodyScene(int32_t index, QoScene* scene);
 // Gives a physical part with a model a rigid body in the collision world: a
-// box about the model's bounding sphere in group 14, moving with the part's
-// velocity and spin; the part then follows the body. Nothing without a model
-// or a world, or with 32 part bodies live.
+// box of the model's bounds (offset when their centre is not the model's
+// origin) in group 14, moving with the part's velocity and spin, carried by
+// a placed rigid object of the level-editor slot of the set's body scene and
+// shown by the part's model; the part then follows the body. Nothing without
+// a model, a world, such a slot with a physics manager or bounds of some
+// volume, or with 32 part bodies live.
 void Parts_MakeBody(FlyingPart* part, int32_t set);
 
 // The per-frame hit surfaces (Parts_Update empties the list).

@@ -6,14 +6,24 @@
 #include "dovidaz/Effects/FlyingParts.h"
 
 #include "davade/qo3d/qoscene.h"
+#include "dovidaz/Editor/EditorHelpers.h"
+#include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/PtlLibrary.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/ObjectEvents.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Physics/PholmManager.h"
+#include "physics/collision/boxgeom.h"
+#include "physics/collision/compoundgeom.h"
 #include "physics/dynamics/rigidbody.h"
 #include "physics/dynamics/tests/world_support.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -230,51 +240,217 @@ TEST_F(FlyingPartsTest, APebbleBouncesOnTheFloorAndSettles) {
     Parts_SetCollisionWorld(nullptr, 0, 0);
 }
 
-TEST_F(FlyingPartsTest, APhysicalPartGetsABoxBodyAndFollowsIt) {
-    PholmWorld* world = NewWorld();
-    ASSERT_TRUE(world->AddEntity(Floor(4.0f)));
-    const int32_t before = world->entityCount;
-    QoSceneInstance instance{};
-    instance.sphereRadius = 0.2f;
-    QoHSpecial model{};
-    model.instance = &instance;
-    const QoVec at = {0.0f, 2.0f, 0.0f}, v = {1.0f, 0.0f, 0.0f};
-    PartSpawnDescriptor q = Parts_DefaultDescriptor;
-    q.position = &at;
-    q.velocity = &v;
-    q.model = &model;
-    q.flags = kPartPhysical;
-    q.collision = kPartBodyNoGroup14;
-    // No collision world: no body, the part flies on its own.
-    FlyingPart* loose = Parts_Spawn(&q, 0);
-    ASSERT_NE(loose, nullptr);
-    EXPECT_EQ(loose->body, nullptr);
-    Parts_Kill(loose, 0);
+// Hears the deletions announced (0x8003).
+struct FlyingPartsTest_Deleted : IFrameworkEventListener {
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
+        if (eventId == 0x8003 && data)
+            objects.push_back(static_cast<ObjectDeletedEvent*>(data)->object);
+        return 1;
+    }
+    std::vector<void*> objects;
+};
 
+// The level: a scene in a level-editor slot whose thing manager's physics
+// manager has the world, registered as the body scene of set 1; placed
+// objects come from a framework pool.
+struct FlyingPartsBodyTest : FlyingPartsTest {
+    static constexpr int32_t kSlot = 5;
+    static constexpr uint32_t kPoolSize = 0x40000;
+    void SetUp() override {
+        FlyingPartsTest::SetUp();
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+        uintptr_t end = cursor + kPoolSize;
+        ASSERT_TRUE(pool.CarveRegion(&cursor, &end, kPoolSize - 16));
+        pool.Init();
+        g_frameworkPool = &pool;
+        CMListBase::SetDefaultNodePool(&pool);
+        world = NewWorld();
+        ASSERT_TRUE(world->AddEntity(Floor(4.0f)));
+        physics.world = world;
+        owner.pholmManager = &physics;
+        SceneSlot& slot = g_levelEditor.scenes[kSlot];
+        slot.kind = kSceneSlotScene;
+        slot.scene = &scene;
+        slot.owner = &owner;
+        Parts_SetCollisionWorld(world, 0, 0);
+        Parts_SetBodyScene(1, &scene);
+        framework.AddEventListener(&deleted);
+    }
+    void TearDown() override {
+        Parts_ReleaseBodies();
+        FlyingPartsResetForTests();
+        g_levelEditor.scenes[kSlot] = SceneSlot{};
+        owner.pholmManager = nullptr;
+        physics.world = nullptr;
+        framework.RemoveEventListener(&deleted);
+        FlyingPartsTest::TearDown();
+        CMListBase::SetDefaultNodePool(nullptr);
+        FrameworkMemoryResetForTests();
+    }
+    // A physical part of set 1 shown by the model, thrown along x.
+    FlyingPart* Throw(QoHSpecial* model, uint32_t collision = 0, int32_t set = 1) {
+        static const QoVec at = {0.0f, 2.0f, 0.0f}, v = {1.0f, 0.0f, 0.0f};
+        PartSpawnDescriptor q = Parts_DefaultDescriptor;
+        q.position = &at;
+        q.velocity = &v;
+        q.model = model;
+        q.flags = kPartPhysical;
+        q.collision = collision;
+        return Parts_Spawn(&q, set);
+    }
+    static QoHSpecial Model(QoSceneInstance* instance, const QoVec& lo, const QoVec& hi) {
+        instance->boundsMin = lo;
+        instance->boundsMax = hi;
+        QoHSpecial model{};
+        model.instance = instance;
+        return model;
+    }
+
+    std::unique_ptr<uint8_t[]> block{new uint8_t[kPoolSize]};  // outlives the pool
+    MemoryManager pool{"flying part bodies"};
+    PholmWorld* world = nullptr;
+    PholmManager physics{PholmManager::kGlobalMode};
+    ThingManager owner{"level", 3};
+    QoScene scene = {};
+    GameFramework framework;
+    FlyingPartsTest_Deleted deleted;
+};
+
+TEST_F(FlyingPartsBodyTest, APhysicalPartGetsABoxBodyOfItsModelsBoundsAndFollowsIt) {
+    const int32_t before = world->entityCount;
+    struct Case {
+        const char* what;
+        QoVec lo, hi;
+        uint32_t collision;
+        bool offset;
+    };
+    // A model about its origin gets a plain box; one whose bounds' centre
+    // lies off its origin gets the box moved there by an offset shape.
+    for (const Case& k : {Case{"centred", {-0.1f, -0.2f, -0.3f}, {0.1f, 0.2f, 0.3f}, 0, false},
+                          Case{"above its origin, no group 14",
+                               {-0.1f, 0.0f, -0.3f},
+                               {0.1f, 0.4f, 0.3f},
+                               kPartBodyNoGroup14,
+                               true}}) {
+        SCOPED_TRACE(k.what);
+        QoSceneInstance instance{};
+        QoHSpecial model = Model(&instance, k.lo, k.hi);
+        FlyingPart* part = Throw(&model, k.collision);
+        ASSERT_NE(part, nullptr);
+        ASSERT_NE(part->body, nullptr);
+        auto* body = static_cast<RigidBody*>(part->body);
+        EXPECT_EQ(body->world, world);
+        EXPECT_EQ(world->entityCount, before + 1);
+        EXPECT_EQ(body->GetGroup(), 14);
+        EXPECT_EQ((body->ignoreGroups & (1u << 14)) != 0, k.collision == kPartBodyNoGroup14);
+        ASSERT_NE(body->dynamics, nullptr);
+        EXPECT_GT(body->dynamics->mass, 0.0f);
+        EXPECT_FLOAT_EQ(body->dynamics->linearVelocity.x, 1.0f);
+        ASSERT_NE(body->geom, nullptr);
+        const Geom* box = body->geom;
+        if (k.offset) {
+            ASSERT_EQ(box->kind, kPholmGeomTransform);
+            const auto* moved = static_cast<const TransformGeom*>(box);
+            EXPECT_FLOAT_EQ(moved->localMatrix.m[3][1], 0.2f);
+            EXPECT_FLOAT_EQ(moved->localMatrix.m[3][0], 0.0f);
+            box = moved->child;
+            ASSERT_NE(box, nullptr);
+        }
+        ASSERT_EQ(box->kind, kPholmGeomBox);
+        const auto* halves = static_cast<const BoxGeom*>(box)->halfSizes;
+        EXPECT_FLOAT_EQ(halves[0], 0.1f);
+        EXPECT_FLOAT_EQ(halves[1], 0.2f);
+        EXPECT_FLOAT_EQ(halves[2], 0.3f);
+        // A placed rigid object of the level's slot carries the body and
+        // is shown by the part's model.
+        ASSERT_EQ(physics.rigidObjects.GetCount(), 1);
+        auto* object = static_cast<RigidObject*>(physics.rigidObjects.Head());
+        EXPECT_EQ(object->entity, body);
+        EXPECT_EQ(object->GetSceneIndex(), kSlot);
+        EXPECT_EQ(object->special.instance, &instance);
+        EXPECT_EQ(body->GetUserObject(), static_cast<Placeable*>(object));
+
+        for (int32_t frame = 0; frame < 15; ++frame) {
+            world->Step(1.0f / 30.0f);
+            Parts_Update(1.0f / 30.0f);
+        }
+        // The world moved the body and the part went with it.
+        EXPECT_GT(part->matrix.m[3][0], 0.3f);
+        EXPECT_FLOAT_EQ(part->matrix.m[3][0], body->matrix.m[3][0]);
+        EXPECT_FLOAT_EQ(part->matrix.m[3][1], body->matrix.m[3][1]);
+
+        // Released: out of the world, its object announced as deleted and
+        // gone with the body.
+        deleted.objects.clear();
+        Parts_ReleaseBodies();
+        EXPECT_EQ(part->body, nullptr);
+        EXPECT_EQ(world->entityCount, before);
+        EXPECT_EQ(physics.rigidObjects.GetCount(), 0);
+        ASSERT_EQ(deleted.objects.size(), 1u);
+        EXPECT_EQ(deleted.objects[0], static_cast<void*>(static_cast<PlaceableBase*>(object)));
+        EXPECT_EQ(g_levelEditor.deletingObject, 0);
+        EXPECT_EQ(instance.owner, nullptr) << "the model no longer names the object";
+        Parts_Kill(part, 0);
+    }
+}
+
+TEST_F(FlyingPartsBodyTest, APartGetsNoBodyWhereAStepFails) {
+    QoSceneInstance instance{};
+    QoHSpecial model = Model(&instance, {-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f});
+    QoSceneInstance flat{};
+    QoHSpecial plank = Model(&flat, {-0.5f, 0.0f, -0.1f}, {0.5f, 0.0f, 0.1f});
+    QoScene elsewhere = {};
+    Parts_SetBodyScene(2, &elsewhere);  // a scene no slot holds
+    struct Case {
+        const char* what;
+        QoHSpecial* model;
+        int32_t set;
+        bool world;
+    };
+    for (const Case& k :
+         {Case{"no collision world", &model, 1, false}, Case{"no model", nullptr, 1, true},
+          Case{"bounds of no volume", &plank, 1, true},
+          Case{"a body scene in no slot", &model, 2, true},
+          Case{"a set without a body scene", &model, 3, true}}) {
+        SCOPED_TRACE(k.what);
+        Parts_SetCollisionWorld(k.world ? world : nullptr, 0, 0);
+        FlyingPart* part = Throw(k.model, 0, k.set);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->body, nullptr);
+        EXPECT_EQ(physics.rigidObjects.GetCount(), 0);
+        // It flies on its own.
+        Parts_Update(0.1f);
+        EXPECT_GT(part->matrix.m[3][0], 0.05f);
+        Parts_Kill(part, 0);
+    }
+    // At most 32 part bodies live at a time.
     Parts_SetCollisionWorld(world, 0, 0);
-    FlyingPart* part = Parts_Spawn(&q, 0);
+    std::vector<FlyingPart*> parts;
+    for (int32_t i = 0; i <= kFlyingPartMaxBodies; ++i)
+        parts.push_back(Throw(&model));
+    for (int32_t i = 0; i < kFlyingPartMaxBodies; ++i)
+        EXPECT_NE(parts[size_t(i)]->body, nullptr) << i;
+    EXPECT_EQ(parts.back()->body, nullptr);
+    Parts_ReleaseBody(parts[0]);
+    EXPECT_NE(Throw(&model)->body, nullptr) << "a released body makes room";
+}
+
+TEST_F(FlyingPartsBodyTest, ABodyWhoseObjectWentWithItsSceneIsForgotten) {
+    QoSceneInstance instance{};
+    QoHSpecial model = Model(&instance, {-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f});
+    FlyingPart* part = Throw(&model);
     ASSERT_NE(part, nullptr);
     ASSERT_NE(part->body, nullptr);
-    auto* body = static_cast<RigidBody*>(part->body);
-    EXPECT_EQ(body->world, world);
-    EXPECT_EQ(world->entityCount, before + 1);
-    EXPECT_EQ(body->GetGroup(), 14);
-    EXPECT_TRUE(body->ignoreGroups & (1u << 14)) << "collision word 0x1 drops group 14";
-    ASSERT_NE(body->dynamics, nullptr);
-    EXPECT_FLOAT_EQ(body->dynamics->linearVelocity.x, 1.0f);
-    for (int32_t frame = 0; frame < 15; ++frame) {
-        world->Step(1.0f / 30.0f);
-        Parts_Update(1.0f / 30.0f);
-    }
-    // The world moved the body and the part went with it.
-    EXPECT_GT(part->matrix.m[3][0], 0.3f);
-    EXPECT_FLOAT_EQ(part->matrix.m[3][0], body->matrix.m[3][0]);
-    EXPECT_FLOAT_EQ(part->matrix.m[3][1], body->matrix.m[3][1]);
-
+    // The slot's unload deletes its objects (and their bodies) first.
+    physics.DeleteObject(physics.rigidObjects.Head(), 0, nullptr, nullptr);
+    ASSERT_EQ(physics.rigidObjects.GetCount(), 0);
+    deleted.objects.clear();
     Parts_ReleaseBodies();
     EXPECT_EQ(part->body, nullptr);
-    EXPECT_EQ(world->entityCount, before);
-    Parts_SetCollisionWorld(nullptr, 0, 0);
+    EXPECT_TRUE(deleted.objects.empty());
+    // The count went down with it: 32 new bodies can be had.
+    for (int32_t i = 0; i < kFlyingPartMaxBodies; ++i)
+        EXPECT_NE(Throw(&model)->body, nullptr) << i;
 }
 
 TEST_F(FlyingPartsTest, DrawingKillsAPartWithoutAModelUnlessItMayLiveUndrawn) {
