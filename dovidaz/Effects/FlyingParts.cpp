@@ -1,6 +1,7 @@
 #include "dovidaz/Effects/FlyingParts.h"
 
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/EditorHelpers.h"
@@ -544,7 +545,7 @@ FlyingPart* Parts_Spawn(const PartSpawnDescriptor* q, int32_t set) {
     p.bytes[0] = q->bytes[0];
     p.bytes[1] = q->bytes[1];
     if (q->lighting) {
-        std::memcpy(p.lighting, q->lighting, sizeof p.lighting);
+        p.lighting = *q->lighting;
         p.state |= kFlyingPartLit;
     } else if (q->tint[0] != 1.0f || q->tint[1] != 1.0f || q->tint[2] != 1.0f) {
         std::memcpy(p.tint, q->tint, sizeof p.tint);
@@ -728,6 +729,12 @@ void Parts_Update(float dt) {
 }
 
 void Parts_Draw(int32_t paused) {
+    // The lighting the run began with, saved when the first part brings its
+    // own: the default for parts without, and what is restored afterwards.
+    // A full lighting stack leaves every part in the run's lighting.
+    bool tried = false, saved = false;
+    QoLightingTrackedState base = {};
+    bool ownLights = false, ownAmbient = false;
     for (FlyingPart& p : FlyingParts_Pool) {
         if (!FlyingParts_live(p) || (p.flags & kPartHidden) || p.body)
             continue;
@@ -736,6 +743,32 @@ void Parts_Draw(int32_t paused) {
         const bool culled = (p.state & kFlyingPartDrawTried) && !(p.state & kFlyingPartDrawn);
         p.state |= kFlyingPartDrawTried;
         p.state &= ~kFlyingPartDrawn;
+        const bool lit = (p.state & kFlyingPartLit) != 0;
+        const bool tinted = !lit && (p.state & kFlyingPartTinted);
+        if (!tried && (lit || tinted)) {
+            tried = true;
+            saved = QoRndrPushLightingState() > 0;
+            base = QoLightingTracked;
+        }
+        if (saved) {
+            if (lit) {
+                const FlyingPartLighting& l = p.lighting;
+                QoRndrSetDirLightsTracked(l.directions[0], l.colours[0], l.directions[1],
+                                          l.colours[1], l.directions[2], l.colours[2]);
+                ownLights = true;
+            } else if (ownLights) {
+                QoRndrSetDirLightsTracked(base.directions[0], base.colours[0], base.directions[1],
+                                          base.colours[1], base.directions[2], base.colours[2]);
+                ownLights = false;
+            }
+            if (tinted) {
+                QoRndrSetAmbientTracked(p.tint);
+                ownAmbient = true;
+            } else if (ownAmbient) {
+                QoRndrSetAmbientTracked(base.ambient);
+                ownAmbient = false;
+            }
+        }
         // A part without a life limit counts its age.
         const float elapsed = p.totalLife > 0.0f ? p.totalLife - p.life : p.age;
         float scale = p.drawScale;
@@ -747,7 +780,15 @@ void Parts_Draw(int32_t paused) {
             QoMtx m = p.matrix;
             if (scale != 1.0f)
                 QoMtxScale3x3(&m, scale);
-            if (QoSpecialDraw(p.model, &m, 0))
+            float alpha = 1.0f;
+            if (p.alphaFadeIn > 0.0f && elapsed < p.alphaFadeIn)
+                alpha = elapsed / p.alphaFadeIn;
+            else if (p.totalLife > 0.0f && p.alphaFadeOut > 0.0f && p.life < p.alphaFadeOut)
+                alpha = p.life / p.alphaFadeOut;
+            const int32_t drawn = alpha < 1.0f
+                                      ? QoSpecialDrawFull(p.model, &m, &m, &alpha, 0, nullptr)
+                                      : QoSpecialDraw(p.model, &m, 0);
+            if (drawn)
                 p.state |= kFlyingPartDrawn;
         }
         if (paused)
@@ -757,6 +798,8 @@ void Parts_Draw(int32_t paused) {
                 Parts_Kill(&p, 0);
         }
     }
+    if (saved)
+        QoRndrRestoreLightingState();
 }
 
 void Parts_PredictContact(FlyingPart* part, float t) {

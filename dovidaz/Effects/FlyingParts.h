@@ -95,6 +95,12 @@ struct FlyingPartCallbacks {
     FlyingPartFilter drawFilter;  // false: not drawn
 };
 
+// The three directional lights a part may carry in place of the scene's.
+struct FlyingPartLighting {
+    float directions[3][3];
+    float colours[3][3];
+};
+
 struct PartSpawnDescriptor {
     const QoMtx* matrix;
     const QoVec* position;  // used without a matrix
@@ -121,7 +127,7 @@ struct PartSpawnDescriptor {
     float radiusTimer;
     int8_t byte0;
     uint8_t spare0[3];
-    const void* lighting;  // a lighting record to copy (QoLightState), null none
+    const FlyingPartLighting* lighting;  // lights to copy, null none
     uint32_t* overrides;
     int32_t overrideWords;
     float tint[3];
@@ -157,8 +163,8 @@ struct FlyingPart {
     uint8_t spinAxis[2];  // 1 X, 2 Y, 3 Z
     uint32_t state;
     QoHSpecial modelHandle;
-    QoHSpecial* model;     // null: no model
-    uint8_t lighting[64];  // the copied lighting record
+    QoHSpecial* model;            // null: no model
+    FlyingPartLighting lighting;  // with kFlyingPartLit
     float tint[3];
     FlyingPartCallbacks callbacks;
     int32_t emitter;  // own attached emitter, -1 none
@@ -235,6 +241,13 @@ void Parts_ReleaseBodies();
 void Parts_DropSceneModels(const QoScene* key);
 void Parts_FreeOverrideBuffers();
 void Parts_Update(float dt);
+// Draws the live parts that are not hidden, have no body and pass their draw
+// filter: lit by their own lights (kFlyingPartLit), with their tint as the
+// ambient colour (kFlyingPartTinted) or the lighting the run began with,
+// scaled by their grow-in and shrink-out, faded by their alpha fade-in and
+// fade-out. The lighting is restored afterwards. Unless paused, a part culled
+// last frame or without a model is killed (kPartLivesUndrawn keeps it above
+// its sink height).
 void Parts_Draw(int32_t paused);
 void Parts_PredictContact(FlyingPart* part, float t);
 // 0 no hit (or no world), 1 a hit beyond the start, 17 a hit at the start.

@@ -5,6 +5,7 @@
 // spawners' bursts, distance trigger and switch.
 #include "dovidaz/Effects/FlyingParts.h"
 
+#include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qoscene.h"
 #include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Editor/LevelEditor.h"
@@ -451,6 +452,77 @@ TEST_F(FlyingPartsBodyTest, ABodyWhoseObjectWentWithItsSceneIsForgotten) {
     // The count went down with it: 32 new bodies can be had.
     for (int32_t i = 0; i < kFlyingPartMaxBodies; ++i)
         EXPECT_NE(Throw(&model)->body, nullptr) << i;
+}
+
+// What the lighting was when each part's draw filter ran.
+struct FlyingPartsTest_Seen {
+    float ambient[3];
+    float direction0[3];
+    int32_t depth;
+};
+std::vector<FlyingPartsTest_Seen> g_flyingPartsSeen;
+
+TEST_F(FlyingPartsTest, APartsTintOrOwnLightsLightItsDrawAndTheRunsLightingComesBack) {
+    QoRndrLightingStackResetForTests();
+    const float grey[3] = {0.3f, 0.3f, 0.3f};
+    const float down[3] = {0.0f, -1.0f, 0.0f}, white[3] = {1.0f, 1.0f, 1.0f};
+    QoRndrSetAmbientTracked(grey);
+    QoRndrSetDirLightsTracked(down, white, down, white, down, white);
+    const QoVec at = {0.0f, 5.0f, 0.0f};
+    FlyingPartLighting lights = {};
+    lights.directions[0][0] = 1.0f;
+    lights.colours[0][2] = 1.0f;
+    struct Case {
+        const char* what;
+        bool tinted, lit;
+    };
+    // Each part's filter sees the lighting the part before it left.
+    const Case parts[] = {{"tinted", true, false},
+                          {"after the tinted one", false, false},
+                          {"lit, and tinted (its lights win)", true, true},
+                          {"after the lit one", false, false},
+                          {"after a plain one", false, false}};
+    for (const Case& k : parts) {
+        PartSpawnDescriptor q = Parts_DefaultDescriptor;
+        q.position = &at;
+        q.gravity = 0.0f;
+        if (k.tinted) {
+            q.tint[0] = 0.5f;
+            q.tint[1] = 0.25f;
+            q.tint[2] = 0.125f;
+        }
+        if (k.lit)
+            q.lighting = &lights;
+        q.callbacks.drawFilter = [](FlyingPart*) -> int32_t {
+            const QoLightingTrackedState& now = QoLightingTracked;
+            FlyingPartsTest_Seen seen{};
+            std::memcpy(seen.ambient, now.ambient, sizeof seen.ambient);
+            std::memcpy(seen.direction0, now.directions[0], sizeof seen.direction0);
+            seen.depth = QoRndrLightingStackDepth();
+            g_flyingPartsSeen.push_back(seen);
+            return 1;
+        };
+        ASSERT_NE(Parts_Spawn(&q, 0), nullptr) << k.what;
+    }
+    g_flyingPartsSeen.clear();
+    Parts_Draw(1);
+    ASSERT_EQ(g_flyingPartsSeen.size(), 5u);
+    const FlyingPartsTest_Seen* seen = g_flyingPartsSeen.data();
+    EXPECT_EQ(seen[0].depth, 0) << "nothing saved before a part needs it";
+    EXPECT_FLOAT_EQ(seen[0].ambient[0], 0.3f);
+    EXPECT_FLOAT_EQ(seen[1].ambient[0], 0.5f);
+    EXPECT_FLOAT_EQ(seen[1].ambient[2], 0.125f);
+    EXPECT_EQ(seen[1].depth, 1);
+    EXPECT_FLOAT_EQ(seen[2].ambient[0], 0.3f) << "the plain part had the run's ambient";
+    EXPECT_FLOAT_EQ(seen[3].direction0[0], 1.0f) << "the lit part had its own lights";
+    EXPECT_FLOAT_EQ(seen[3].ambient[0], 0.3f) << "and the run's ambient";
+    EXPECT_FLOAT_EQ(seen[4].direction0[0], 0.0f);
+    EXPECT_FLOAT_EQ(seen[4].direction0[1], -1.0f);
+    // After the run: the lighting it began with, nothing left saved.
+    EXPECT_EQ(QoRndrLightingStackDepth(), 0);
+    EXPECT_FLOAT_EQ(QoLightingTracked.ambient[0], 0.3f);
+    EXPECT_FLOAT_EQ(QoLightingTracked.directions[0][1], -1.0f);
+    QoRndrLightingStackResetForTests();
 }
 
 TEST_F(FlyingPartsTest, DrawingKillsAPartWithoutAModelUnlessItMayLiveUndrawn) {
