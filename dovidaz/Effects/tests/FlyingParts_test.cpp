@@ -7,6 +7,7 @@
 
 #include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qoscene.h"
+#include "davade/qosound/qosound.h"
 #include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/PartDefs.h"
@@ -18,13 +19,19 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Physics/PholmManager.h"
+#include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/Sound/SoundInternal.h"
+#include "dovidaz/Sound/SoundObject.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/collision/compoundgeom.h"
 #include "physics/dynamics/rigidbody.h"
 #include "physics/dynamics/tests/world_support.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -749,6 +756,79 @@ TEST_F(FlyingPartsTest, ASwitchSetToThreeFiresOneWindowAndIsResetToZero) {
     EXPECT_GE(Parts_Counts.made, 5);
     EXPECT_LE(Parts_Counts.made, 6);
     EXPECT_EQ(PartSpawnerRows[row].state, kPartSpawnerOff);
+}
+
+// The plays a spawner asks of the sound interface: the sample each play
+// made and where.
+struct FlyingPartsTest_Play {
+    std::string sample;
+    QoVec at;
+};
+std::vector<FlyingPartsTest_Play> g_flyingPartsPlays;
+
+TEST_F(FlyingPartsTest, ASpawnersSoundsPlayAtItsRowThroughTheSoundInterface) {
+    FrameworkArena arena{};
+    MemoryManager pool{"spawner sounds"};
+    ASSERT_TRUE(FrameworkArenaTake(&arena, 0x200000));
+    ASSERT_TRUE(FrameworkMemoryStartUp(&pool, &arena.cursor, &arena.end, 0x100000, 0, nullptr));
+    QoSoundSetOff(0);
+    // Plays are kept, no sound object is made.
+    SoundObjectSetFactory([](const SoundCreateRecord* record, int32_t, int32_t,
+                             const SoundSpawnArgs*) -> SoundObject* {
+        g_flyingPartsPlays.push_back(
+            {record->sample->name ? record->sample->name : "",
+             {record->position[0], record->position[1], record->position[2]}});
+        return nullptr;
+    });
+    auto sounds = std::make_unique<SoundInterface>();
+    ASSERT_TRUE(sounds->Init());
+    ASSERT_EQ(g_soundInterface, sounds.get());
+    int32_t ids[4] = {};
+    const char* names[4] = {"open", "close", "each", "hum"};
+    for (int32_t k = 0; k < 4; ++k) {
+        SoundSample sample{};
+        sample.name = SoundPoolStrDup(names[k]);
+        sample.flags = uint32_t(k + 1);  // its own file
+        ids[k] = sounds->AddSample(&sample) - 1;  // the count after it
+        ASSERT_EQ(sounds->FindSample(names[k]), ids[k]);
+    }
+
+    // Windows of half a second every 1.5 s at 10 parts a second; a sound
+    // for each of the four modes.
+    const int32_t def = Def(10.0f, 0.5f, 1.0f);
+    for (int32_t k = 0; k < 4; ++k) {
+        PartDefTable[def].soundIds[k] = ids[k];
+        PartDefTable[def].soundModes[k] = uint8_t(k + 1);
+    }
+    const float at[3] = {3.0f, 1.0f, -2.0f};
+    ASSERT_NE(Parts_CreateSpawner(def, at), -1);
+    g_flyingPartsPlays.clear();
+    const int32_t frames = 60;
+    for (int32_t f = 0; f < frames; ++f)
+        Parts_Update(1.0f / 30.0f);
+    std::map<std::string, int32_t> plays;
+    for (const FlyingPartsTest_Play& play : g_flyingPartsPlays) {
+        ++plays[play.sample];
+        EXPECT_FLOAT_EQ(play.at.x, 3.0f) << play.sample;
+        EXPECT_FLOAT_EQ(play.at.y, 1.0f) << play.sample;
+        EXPECT_FLOAT_EQ(play.at.z, -2.0f) << play.sample;
+    }
+    EXPECT_EQ(plays["hum"], frames) << "every frame";
+    EXPECT_EQ(plays["each"], Parts_Counts.made) << "one for each part";
+    EXPECT_GE(Parts_Counts.made, 5);
+    // Two seconds: a window opened and closed at least once.
+    EXPECT_GE(plays["open"], 1);
+    EXPECT_GE(plays["close"], 1);
+    EXPECT_LE(plays["open"], 2);
+    // The row's samples are marked wanted.
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_TRUE(sounds->IsSampleUsed(k + 1)) << names[k];
+
+    sounds.reset();
+    SoundObjectSetFactory(nullptr);
+    SoundInterfaceResetForTests();
+    FrameworkMemoryResetForTests();
+    std::free(reinterpret_cast<void*>(arena.base));
 }
 
 TEST_F(FlyingPartsTest, EmittingFromADefinitionWithoutASpawner) {
