@@ -39,14 +39,16 @@ constexpr uint16_t kRigidObjectKeyMagic = 0xABCD;
 
 // The creation record of a rigid object in memory: the key (magic and name;
 // a key read back from a saved level holds only these) and, when the key's
-// second word is kRigidObjectRecordNative, the entity, the position and the
-// scene. The pointers never reach a file.
+// second word is kRigidObjectRecordNative, the entity, the position, the
+// scene and the special that shows the entity (null: the special of the
+// entity's name in the scene, if any). The pointers never reach a file.
 constexpr uint16_t kRigidObjectRecordNative = 1;
 struct RigidObjectRecord {
     RigidObjectKey key;
     Entity* entity;
     const VuVec* position;
     QoScene* scene;
+    const QoHSpecial* special;
 };
 
 // Placed physics objects share the scene's physics manager (kind 1); each

@@ -8,6 +8,7 @@
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Effects/PtlLibrary.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Serialise/BinFileSlots.h"
@@ -24,7 +25,7 @@ constexpr AnmTableState EmitterAnims_initial() {
     for (AnimEmitterRecord& r : t.records) {
         r.instanceIndex = -1;
         r.triggerSwitch = -1;
-        r.physicsBody = -1;
+        r.physicsBody = nullptr;
         for (int32_t j = 0; j < kAnmEntries; ++j)
             r.entryTypes[j] = r.entryHandles[j] = r.eventIds[j] = -1;
     }
@@ -53,7 +54,7 @@ void EmitterAnims_clearRecord(AnimEmitterRecord& r) {
         r.entryHandles[j] = -1;
         r.eventIds[j] = -1;
     }
-    r.physicsBody = -1;
+    r.physicsBody = nullptr;
 }
 
 void EmitterAnims_clearEditor() {
@@ -336,8 +337,10 @@ void EmitterAnims_bind(AnimEmitterRecord& r, QoScene* scene, int32_t i) {
     QoSceneInstance* inst = EmitterAnims_instance(scene, i);
     r.instanceIndex = inst ? i : -1;
     r.instanceId = inst;
-    // No physics world keeps bodies by scene instance yet.
-    r.physicsBody = -1;
+    // The body the level's physics world keeps for the instance.
+    Entity* body =
+        inst ? Scene_FindBody(scene, World_GetPhysicsWorld(), inst->visibilityIndex) : nullptr;
+    r.physicsBody = body == EntityNone() ? nullptr : body;
 }
 
 // The world position of a point in the record's instance space.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class Entity;
 struct QoScene;
 struct QoSceneTrack;
 struct QoMtx;
@@ -58,7 +59,7 @@ struct AnimEmitterRecord {
     int32_t eventModes[kAnmEntries];
     float eventTimes[kAnmEntries];
     QoVec eventOffsets[kAnmEntries];
-    int32_t physicsBody;  // -1 none
+    Entity* physicsBody;  // the instance's body in the physics world, null none
     float valueA, valueB, valueC;
     uint8_t slot;
 };

@@ -1,8 +1,11 @@
 #include "dovidaz/Effects/FlyingParts.h"
 
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Editor/EditorHelpers.h"
+#include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Effects/PartDefs.h"
@@ -12,6 +15,9 @@
 #include "dovidaz/Effects/RtlLights.h"
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Maths/vuvec.h"
+#include "dovidaz/Physics/PholmManager.h"
+#include "physics/collision/boxgeom.h"
+#include "physics/collision/compoundgeom.h"
 #include "physics/collision/geom.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmfactory.h"
@@ -116,6 +122,78 @@ void FlyingParts_effect(int32_t type, const QoVec& at, float scale) {
     if (type < 0)
         return;
     Particles_StartEffectScaled(nullptr, type, &at, nullptr, nullptr, 0, scale);
+}
+
+// The level-editor slot holding the scene, -1 none.
+int32_t FlyingParts_slotOf(const QoScene* scene) {
+    if (!scene)
+        return -1;
+    for (int32_t i = 0; i < kLevelEditorSceneSlots; ++i)
+        if (g_levelEditor.GetSceneRecord(i) == scene)
+            return i;
+    return -1;
+}
+
+// The placed rigid object of a physics manager that carries the body; null
+// when none does (its scene's unload deleted it with the body).
+RigidObject* FlyingParts_objectOf(const Entity* body) {
+    for (int32_t slot = -1; slot < kLevelEditorSceneSlots; ++slot) {
+        PholmManager* manager = PholmManager_ForSlot(slot);
+        if (!manager)
+            continue;
+        for (SceneObject* o = manager->rigidObjects.Head(); o;
+             o = o->CSListLink<SceneObject>::Next())
+            if (static_cast<RigidObject*>(o)->entity == body)
+                return static_cast<RigidObject*>(o);
+    }
+    return nullptr;
+}
+
+// A body for the model: a box of its bounds, moved off the body's origin by
+// an offset shape when the bounds' centre is not at the model's origin,
+// with the mass of a solid of that shape. Null for bounds of no volume.
+RigidBody* FlyingParts_newBody(const QoHSpecial& model) {
+    QoVec lo = {}, hi = {};
+    QoSpecialGetBounds(&model, &lo, &hi);
+    const PholmVec half = {(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f, 0.0f};
+    if (!(half.x > 0.0f && half.y > 0.0f && half.z > 0.0f) ||
+        !std::isfinite(half.x + half.y + half.z))
+        return nullptr;
+    const QoVec centre = {(hi.x + lo.x) * 0.5f, (hi.y + lo.y) * 0.5f, (hi.z + lo.z) * 0.5f};
+    Geom* shape = new BoxGeom(half);
+    if (!shape)
+        return nullptr;
+    constexpr float kEpsilon = 1.1920929e-7f;  // 2^-23
+    if (FlyingParts_len2(centre) > kEpsilon * kEpsilon) {
+        auto* offset = new TransformGeom(shape);
+        if (!offset) {
+            delete shape;
+            return nullptr;
+        }
+        QoMtx local;
+        QoMtxSetIdentity(&local);
+        local.m[3][0] = centre.x;
+        local.m[3][1] = centre.y;
+        local.m[3][2] = centre.z;
+        offset->SetLocalMatrix(local);
+        shape = offset;
+    }
+    auto* record = new PholmDynamics;
+    if (!record) {
+        delete shape;
+        return nullptr;
+    }
+    auto* body = new RigidBody(record, shape);
+    if (!body) {
+        delete record;
+        delete shape;
+        return nullptr;
+    }
+    if (!body->ComputeMassFromShape(-1.0f) || !body->dynamics) {
+        delete body;
+        return nullptr;
+    }
+    return body;
 }
 
 // Comes to rest: the rest callback runs; killed when it dies at rest or
@@ -467,7 +545,7 @@ FlyingPart* Parts_Spawn(const PartSpawnDescriptor* q, int32_t set) {
     p.bytes[0] = q->bytes[0];
     p.bytes[1] = q->bytes[1];
     if (q->lighting) {
-        std::memcpy(p.lighting, q->lighting, sizeof p.lighting);
+        p.lighting = *q->lighting;
         p.state |= kFlyingPartLit;
     } else if (q->tint[0] != 1.0f || q->tint[1] != 1.0f || q->tint[2] != 1.0f) {
         std::memcpy(p.tint, q->tint, sizeof p.tint);
@@ -568,11 +646,20 @@ void Parts_ReleaseBody(FlyingPart* part) {
         return;
     Entity* body = static_cast<Entity*>(part->body);
     part->body = nullptr;
-    if (body->world)
-        body->world->RemoveEntity(body);
-    delete body;
     if (g_flyingParts.bodies > 0)
         --g_flyingParts.bodies;
+    // A body whose scene's unload already deleted its object is forgotten,
+    // never touched.
+    RigidObject* object = FlyingParts_objectOf(body);
+    if (!object)
+        return;
+    if (body->world)
+        body->world->RemoveEntity(body);
+    if (body->world)
+        return;  // still in a world: left alone
+    // Announced as deleted (0x8003) and deleted through the rigid objects'
+    // class interface, which takes the body with it.
+    object->OnRemoved();
 }
 
 void Parts_ReleaseBodies() {
@@ -642,6 +729,12 @@ void Parts_Update(float dt) {
 }
 
 void Parts_Draw(int32_t paused) {
+    // The lighting the run began with, saved when the first part brings its
+    // own: the default for parts without, and what is restored afterwards.
+    // A full lighting stack leaves every part in the run's lighting.
+    bool tried = false, saved = false;
+    QoLightingTrackedState base = {};
+    bool ownLights = false, ownAmbient = false;
     for (FlyingPart& p : FlyingParts_Pool) {
         if (!FlyingParts_live(p) || (p.flags & kPartHidden) || p.body)
             continue;
@@ -650,6 +743,32 @@ void Parts_Draw(int32_t paused) {
         const bool culled = (p.state & kFlyingPartDrawTried) && !(p.state & kFlyingPartDrawn);
         p.state |= kFlyingPartDrawTried;
         p.state &= ~kFlyingPartDrawn;
+        const bool lit = (p.state & kFlyingPartLit) != 0;
+        const bool tinted = !lit && (p.state & kFlyingPartTinted);
+        if (!tried && (lit || tinted)) {
+            tried = true;
+            saved = QoRndrPushLightingState() > 0;
+            base = QoLightingTracked;
+        }
+        if (saved) {
+            if (lit) {
+                const FlyingPartLighting& l = p.lighting;
+                QoRndrSetDirLightsTracked(l.directions[0], l.colours[0], l.directions[1],
+                                          l.colours[1], l.directions[2], l.colours[2]);
+                ownLights = true;
+            } else if (ownLights) {
+                QoRndrSetDirLightsTracked(base.directions[0], base.colours[0], base.directions[1],
+                                          base.colours[1], base.directions[2], base.colours[2]);
+                ownLights = false;
+            }
+            if (tinted) {
+                QoRndrSetAmbientTracked(p.tint);
+                ownAmbient = true;
+            } else if (ownAmbient) {
+                QoRndrSetAmbientTracked(base.ambient);
+                ownAmbient = false;
+            }
+        }
         // A part without a life limit counts its age.
         const float elapsed = p.totalLife > 0.0f ? p.totalLife - p.life : p.age;
         float scale = p.drawScale;
@@ -661,7 +780,15 @@ void Parts_Draw(int32_t paused) {
             QoMtx m = p.matrix;
             if (scale != 1.0f)
                 QoMtxScale3x3(&m, scale);
-            if (QoSpecialDraw(p.model, &m, 0))
+            float alpha = 1.0f;
+            if (p.alphaFadeIn > 0.0f && elapsed < p.alphaFadeIn)
+                alpha = elapsed / p.alphaFadeIn;
+            else if (p.totalLife > 0.0f && p.alphaFadeOut > 0.0f && p.life < p.alphaFadeOut)
+                alpha = p.life / p.alphaFadeOut;
+            const int32_t drawn = alpha < 1.0f
+                                      ? QoSpecialDrawFull(p.model, &m, &m, &alpha, 0, nullptr)
+                                      : QoSpecialDraw(p.model, &m, 0);
+            if (drawn)
                 p.state |= kFlyingPartDrawn;
         }
         if (paused)
@@ -671,6 +798,8 @@ void Parts_Draw(int32_t paused) {
                 Parts_Kill(&p, 0);
         }
     }
+    if (saved)
+        QoRndrRestoreLightingState();
 }
 
 void Parts_PredictContact(FlyingPart* part, float t) {
@@ -849,30 +978,20 @@ void Parts_SetBodyScene(int32_t index, QoScene* scene) {
         g_flyingParts.bodyScenes[index] = scene;
 }
 
-void Parts_MakeBody(FlyingPart* part, int32_t) {
+void Parts_MakeBody(FlyingPart* part, int32_t set) {
     FlyingPartsGlobals& g = g_flyingParts;
     if (!part || part->body || !part->model || !g.world || g.bodies >= kFlyingPartMaxBodies)
         return;
-    // A box about the model's bounding sphere (the part's radius when the
-    // model gives none), its mass from the shape's volume.
-    QoVec centre = {};
-    float radius = 0.0f;
-    QoSpecialGetBoundSphere(part->model, &centre, &radius);
-    if (!(radius > 0.0f))
-        radius = part->radius;
-    if (!(radius > 0.0f))
+    QoScene* scene = set >= 0 && set < kPartDefSets ? g.bodyScenes[set] : g.bodyScene;
+    const int32_t slot = FlyingParts_slotOf(scene);
+    if (slot < 0 || !PholmManager_ForSlot(slot))
         return;
-    RigidBody* body = PholmMakeBoxBody(1.0f, PholmVec{radius, radius, radius, 0.0f});
+    RigidBody* body = FlyingParts_newBody(*part->model);
     if (!body)
         return;
-    if (!body->ComputeMassFromShape(-1.0f) || !body->dynamics) {
-        delete body;
-        return;
-    }
     constexpr int32_t kPartBodyGroup = 14;
     body->SetLayer(uint8_t((body->layer & ~kPholmLayerGroupMask) | kPartBodyGroup));
-    if (part->collision & kPartBodyNoGroup14)
-        body->SetIgnoreGroups(uint16_t(body->ignoreGroups | (1u << kPartBodyGroup)));
+    body->SetIgnoreGroups(uint16_t(body->ignoreGroups & ~(1u << kPartBodyGroup)));
     body->SetMatrix(part->matrix);
     body->dynamics->linearVelocity = {part->velocity.x, part->velocity.y, part->velocity.z, 0.0f};
     // Spin (16-bit angle units a second) as radians a second on its axes.
@@ -887,8 +1006,24 @@ void Parts_MakeBody(FlyingPart* part, int32_t) {
             spin[a] = float(part->spinSpeed[a]) * kToRadians;
     }
     body->dynamics->angularVelocity = {spin[0], spin[1], spin[2], 0.0f};
-    if (!g.world->AddEntity(body)) {
+    if (part->collision & kPartBodyNoGroup14)
+        body->SetIgnoreGroups(uint16_t(body->ignoreGroups | (1u << kPartBodyGroup)));
+    // A placed rigid object of the scene's slot, shown by the part's model.
+    RigidObjectRecord record = {};
+    record.key.magic = kRigidObjectKeyMagic;
+    record.key.zero = kRigidObjectRecordNative;
+    record.entity = body;
+    record.scene = scene;
+    record.special = part->model;
+    ObjectCreateArgs args{1, slot};
+    void* made = g_rigidObjectHelper.CreateObject(&record, 0, 0, nullptr, &args);
+    if (!made) {
         delete body;
+        return;
+    }
+    if (!g.world->AddEntity(body)) {
+        // The object owns the body now: deleting it deletes both.
+        g_rigidObjectHelper.DeleteObject(made, 0, nullptr, nullptr);
         return;
     }
     part->body = body;

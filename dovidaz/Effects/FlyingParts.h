@@ -95,6 +95,12 @@ struct FlyingPartCallbacks {
     FlyingPartFilter drawFilter;  // false: not drawn
 };
 
+// The three directional lights a part may carry in place of the scene's.
+struct FlyingPartLighting {
+    float directions[3][3];
+    float colours[3][3];
+};
+
 struct PartSpawnDescriptor {
     const QoMtx* matrix;
     const QoVec* position;  // used without a matrix
@@ -121,7 +127,7 @@ struct PartSpawnDescriptor {
     float radiusTimer;
     int8_t byte0;
     uint8_t spare0[3];
-    const void* lighting;  // a lighting record to copy (QoLightState), null none
+    const FlyingPartLighting* lighting;  // lights to copy, null none
     uint32_t* overrides;
     int32_t overrideWords;
     float tint[3];
@@ -157,8 +163,8 @@ struct FlyingPart {
     uint8_t spinAxis[2];  // 1 X, 2 Y, 3 Z
     uint32_t state;
     QoHSpecial modelHandle;
-    QoHSpecial* model;     // null: no model
-    uint8_t lighting[64];  // the copied lighting record
+    QoHSpecial* model;            // null: no model
+    FlyingPartLighting lighting;  // with kFlyingPartLit
     float tint[3];
     FlyingPartCallbacks callbacks;
     int32_t emitter;  // own attached emitter, -1 none
@@ -227,12 +233,21 @@ FlyingPart* Parts_Spawn(const PartSpawnDescriptor* descriptor, int32_t set);
 void Parts_Kill(FlyingPart* part, int32_t reason);
 void Parts_KillAll();
 void Parts_ResetPool();
+// Takes the body out of its world and, when it is then in none, deletes its
+// rigid object (announced as deleted) and the body.
 void Parts_ReleaseBody(FlyingPart* part);
 void Parts_ReleaseBodies();
 // Drops the parts that draw a model of the scene (no kill processing).
 void Parts_DropSceneModels(const QoScene* key);
 void Parts_FreeOverrideBuffers();
 void Parts_Update(float dt);
+// Draws the live parts that are not hidden, have no body and pass their draw
+// filter: lit by their own lights (kFlyingPartLit), with their tint as the
+// ambient colour (kFlyingPartTinted) or the lighting the run began with,
+// scaled by their grow-in and shrink-out, faded by their alpha fade-in and
+// fade-out. The lighting is restored afterwards. Unless paused, a part culled
+// last frame or without a model is killed (kPartLivesUndrawn keeps it above
+// its sink height).
 void Parts_Draw(int32_t paused);
 void Parts_PredictContact(FlyingPart* part, float t);
 // 0 no hit (or no world), 1 a hit beyond the start, 17 a hit at the start.
@@ -255,9 +270,12 @@ void Parts_ResetClock();
 void Parts_SetLightTable(const RTL_TABLE* table);
 void Parts_SetBodyScene(int32_t index, QoScene* scene);
 // Gives a physical part with a model a rigid body in the collision world: a
-// box about the model's bounding sphere in group 14, moving with the part's
-// velocity and spin; the part then follows the body. Nothing without a model
-// or a world, or with 32 part bodies live.
+// box of the model's bounds (offset when their centre is not the model's
+// origin) in group 14, moving with the part's velocity and spin, carried by
+// a placed rigid object of the level-editor slot of the set's body scene and
+// shown by the part's model; the part then follows the body. Nothing without
+// a model, a world, such a slot with a physics manager or bounds of some
+// volume, or with 32 part bodies live.
 void Parts_MakeBody(FlyingPart* part, int32_t set);
 
 // The per-frame hit surfaces (Parts_Update empties the list).

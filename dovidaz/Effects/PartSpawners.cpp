@@ -294,9 +294,10 @@ enum : uint8_t {
     kPartSoundEveryFrame = 4,
 };
 
-// Plays the definition's sounds of the mode at the point.
+// Plays the definition's sounds of the mode at the point (the sound
+// interface reads a four-float point).
 void PartSpawners_sounds(const PartDef& d, uint8_t mode, const QoVec& at) {
-    const float where[3] = {at.x, at.y, at.z};
+    const float where[4] = {at.x, at.y, at.z, 1.0f};
     for (int32_t k = 0; k < 4; ++k)
         if (d.soundIds[k] != -1 && d.soundModes[k] == mode)
             SoundObj_PlayAt(d.soundIds[k], where);

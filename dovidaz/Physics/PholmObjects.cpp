@@ -37,15 +37,20 @@ void pholmObjectsName(char* out, const char* stored) {
     out[kPholmObjectsNameSize] = 0;
 }
 
+// The object shows the entity through the given special when it is live,
+// else through the scene's special of the entity's name.
 template <class Object>
 Object* pholmObjectsMake(Entity* entity, QoScene* scene, int32_t slot, uint32_t attributes,
-                         const char* className) {
+                         const char* className, const QoHSpecial* shownBy = nullptr) {
     auto* made = new Object();
     if (!made)
         return nullptr;
     QoHSpecial handle = {};
-    const bool shown = scene && entity && entity->GetName() &&
-                       QoSpecialFind(scene, &handle, entity->GetName()) != 0;
+    const bool given = scene && shownBy && QoSpecialExists(shownBy);
+    if (given)
+        handle = *shownBy;
+    const bool shown = given || (scene && entity && entity->GetName() &&
+                                 QoSpecialFind(scene, &handle, entity->GetName()) != 0);
     made->Attach(entity, shown ? &handle : nullptr, shown ? scene : nullptr);
     made->classNumber = pholmObjectsClassNumber(className);
     made->attributes = attributes;
@@ -142,6 +147,14 @@ RigidObject* pholmObjectsCreateRigid(PholmManager* manager, const RigidObjectRec
                                                "Rigid", manager->rigidObjects);
     if (key.zero != kRigidObjectRecordNative || !record->entity)
         return nullptr;
+    if (record->special && record->scene && QoSpecialExists(record->special)) {
+        // Shown by the given special, where the entity already is.
+        auto* made = pholmObjectsMake<RigidObject>(record->entity, record->scene, slot, attributes,
+                                                   "Rigid", record->special);
+        if (made)
+            manager->rigidObjects.InsertAfter(made, nullptr);
+        return made;
+    }
     RigidObject* made = pholmObjectsAdopt<RigidObject>(record->entity, slot, attributes, "Rigid",
                                                        manager->rigidObjects);
     if (!made)

@@ -13,7 +13,11 @@
 #include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Effects/PtlLibrary.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Serialise/BinFileSlots.h"
+#include "physics/dynamics/pholmfactory.h"
+#include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +148,37 @@ struct EmitterAnimsTest : FileLayerTest {
     static const AnimEmitterRecord& Record(int32_t i) { return g_anmTable.records[i]; }
 };
 
+TEST_F(EmitterAnimsTest, ARecordKeepsTheBodyThePhysicsWorldHasForItsInstance) {
+    PholmWorld* world = new PholmWorld(8);
+    RigidBody* wheelBody = PholmMakeSphereBody(1.0f, 0.5f);
+    RigidBody* stray = PholmMakeSphereBody(1.0f, 0.5f);  // in no world
+    ASSERT_TRUE(world->AddEntity(wheelBody));
+    QoSceneInstanceInfo info{};
+    info.instances = instances;
+    info.instanceCount = 2;
+    scene.instanceInfo = &info;
+    instances[0].owner = wheelBody;
+    instances[1].owner = stray;
+    World_SetPhysicsWorld(world);
+    AnmFileBytes b;
+    b.Int(6)
+        .Int(2)
+        .Head(6, "wheel", 0, 0)
+        .Values(6)
+        .Head(6, "door_of_the_big_shed", 0, 0)
+        .Values(6);
+    ASSERT_EQ(Anm_Load(Put(b).c_str(), &scene, 1), 0);
+    EXPECT_EQ(Record(0).physicsBody, wheelBody);
+    // An object word the world does not hold is no body.
+    EXPECT_EQ(Record(1).physicsBody, nullptr);
+    World_SetPhysicsWorld(nullptr);
+    scene.instanceInfo = nullptr;
+    world->RemoveEntity(wheelBody);
+    delete wheelBody;
+    delete stray;
+    delete world;
+}
+
 TEST_F(EmitterAnimsTest, EachVersionReadsItsFieldsWithTheDefaultsOfTheOthers) {
     struct Row {
         int32_t version;
@@ -180,7 +215,7 @@ TEST_F(EmitterAnimsTest, EachVersionReadsItsFieldsWithTheDefaultsOfTheOthers) {
         EXPECT_EQ(rec.entryTypes[0], -1);
         EXPECT_EQ(rec.entryHandles[0], -1);
         EXPECT_FLOAT_EQ(rec.lastAnimTime, 0.99f);
-        EXPECT_EQ(rec.physicsBody, -1);
+        EXPECT_EQ(rec.physicsBody, nullptr) << "no physics world";
         EXPECT_EQ(g_anmTable.count, 1);
         EXPECT_EQ(g_anmTable.slots[0].value, 9);
         EXPECT_EQ(g_anmTable.slots[0].inUse, 1);

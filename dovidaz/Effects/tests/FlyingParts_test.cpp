@@ -5,15 +5,33 @@
 // spawners' bursts, distance trigger and switch.
 #include "dovidaz/Effects/FlyingParts.h"
 
+#include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qoscene.h"
+#include "davade/qosound/qosound.h"
+#include "dovidaz/Editor/EditorHelpers.h"
+#include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/PtlLibrary.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/ObjectEvents.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Physics/PholmManager.h"
+#include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/Sound/SoundInternal.h"
+#include "dovidaz/Sound/SoundObject.h"
+#include "physics/collision/boxgeom.h"
+#include "physics/collision/compoundgeom.h"
 #include "physics/dynamics/rigidbody.h"
 #include "physics/dynamics/tests/world_support.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -230,51 +248,288 @@ TEST_F(FlyingPartsTest, APebbleBouncesOnTheFloorAndSettles) {
     Parts_SetCollisionWorld(nullptr, 0, 0);
 }
 
-TEST_F(FlyingPartsTest, APhysicalPartGetsABoxBodyAndFollowsIt) {
-    PholmWorld* world = NewWorld();
-    ASSERT_TRUE(world->AddEntity(Floor(4.0f)));
-    const int32_t before = world->entityCount;
-    QoSceneInstance instance{};
-    instance.sphereRadius = 0.2f;
-    QoHSpecial model{};
-    model.instance = &instance;
-    const QoVec at = {0.0f, 2.0f, 0.0f}, v = {1.0f, 0.0f, 0.0f};
-    PartSpawnDescriptor q = Parts_DefaultDescriptor;
-    q.position = &at;
-    q.velocity = &v;
-    q.model = &model;
-    q.flags = kPartPhysical;
-    q.collision = kPartBodyNoGroup14;
-    // No collision world: no body, the part flies on its own.
-    FlyingPart* loose = Parts_Spawn(&q, 0);
-    ASSERT_NE(loose, nullptr);
-    EXPECT_EQ(loose->body, nullptr);
-    Parts_Kill(loose, 0);
+// Hears the deletions announced (0x8003).
+struct FlyingPartsTest_Deleted : IFrameworkEventListener {
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
+        if (eventId == 0x8003 && data)
+            objects.push_back(static_cast<ObjectDeletedEvent*>(data)->object);
+        return 1;
+    }
+    std::vector<void*> objects;
+};
 
+// The level: a scene in a level-editor slot whose thing manager's physics
+// manager has the world, registered as the body scene of set 1; placed
+// objects come from a framework pool.
+struct FlyingPartsBodyTest : FlyingPartsTest {
+    static constexpr int32_t kSlot = 5;
+    static constexpr uint32_t kPoolSize = 0x40000;
+    void SetUp() override {
+        FlyingPartsTest::SetUp();
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+        uintptr_t end = cursor + kPoolSize;
+        ASSERT_TRUE(pool.CarveRegion(&cursor, &end, kPoolSize - 16));
+        pool.Init();
+        g_frameworkPool = &pool;
+        CMListBase::SetDefaultNodePool(&pool);
+        world = NewWorld();
+        ASSERT_TRUE(world->AddEntity(Floor(4.0f)));
+        physics.world = world;
+        owner.pholmManager = &physics;
+        SceneSlot& slot = g_levelEditor.scenes[kSlot];
+        slot.kind = kSceneSlotScene;
+        slot.scene = &scene;
+        slot.owner = &owner;
+        Parts_SetCollisionWorld(world, 0, 0);
+        Parts_SetBodyScene(1, &scene);
+        framework.AddEventListener(&deleted);
+    }
+    void TearDown() override {
+        Parts_ReleaseBodies();
+        FlyingPartsResetForTests();
+        g_levelEditor.scenes[kSlot] = SceneSlot{};
+        owner.pholmManager = nullptr;
+        physics.world = nullptr;
+        framework.RemoveEventListener(&deleted);
+        FlyingPartsTest::TearDown();
+        CMListBase::SetDefaultNodePool(nullptr);
+        FrameworkMemoryResetForTests();
+    }
+    // A physical part of set 1 shown by the model, thrown along x.
+    FlyingPart* Throw(QoHSpecial* model, uint32_t collision = 0, int32_t set = 1) {
+        static const QoVec at = {0.0f, 2.0f, 0.0f}, v = {1.0f, 0.0f, 0.0f};
+        PartSpawnDescriptor q = Parts_DefaultDescriptor;
+        q.position = &at;
+        q.velocity = &v;
+        q.model = model;
+        q.flags = kPartPhysical;
+        q.collision = collision;
+        return Parts_Spawn(&q, set);
+    }
+    static QoHSpecial Model(QoSceneInstance* instance, const QoVec& lo, const QoVec& hi) {
+        instance->boundsMin = lo;
+        instance->boundsMax = hi;
+        QoHSpecial model{};
+        model.instance = instance;
+        return model;
+    }
+
+    std::unique_ptr<uint8_t[]> block{new uint8_t[kPoolSize]};  // outlives the pool
+    MemoryManager pool{"flying part bodies"};
+    PholmWorld* world = nullptr;
+    PholmManager physics{PholmManager::kGlobalMode};
+    ThingManager owner{"level", 3};
+    QoScene scene = {};
+    GameFramework framework;
+    FlyingPartsTest_Deleted deleted;
+};
+
+TEST_F(FlyingPartsBodyTest, APhysicalPartGetsABoxBodyOfItsModelsBoundsAndFollowsIt) {
+    const int32_t before = world->entityCount;
+    struct Case {
+        const char* what;
+        QoVec lo, hi;
+        uint32_t collision;
+        bool offset;
+    };
+    // A model about its origin gets a plain box; one whose bounds' centre
+    // lies off its origin gets the box moved there by an offset shape.
+    for (const Case& k : {Case{"centred", {-0.1f, -0.2f, -0.3f}, {0.1f, 0.2f, 0.3f}, 0, false},
+                          Case{"above its origin, no group 14",
+                               {-0.1f, 0.0f, -0.3f},
+                               {0.1f, 0.4f, 0.3f},
+                               kPartBodyNoGroup14,
+                               true}}) {
+        SCOPED_TRACE(k.what);
+        QoSceneInstance instance{};
+        QoHSpecial model = Model(&instance, k.lo, k.hi);
+        FlyingPart* part = Throw(&model, k.collision);
+        ASSERT_NE(part, nullptr);
+        ASSERT_NE(part->body, nullptr);
+        auto* body = static_cast<RigidBody*>(part->body);
+        EXPECT_EQ(body->world, world);
+        EXPECT_EQ(world->entityCount, before + 1);
+        EXPECT_EQ(body->GetGroup(), 14);
+        EXPECT_EQ((body->ignoreGroups & (1u << 14)) != 0, k.collision == kPartBodyNoGroup14);
+        ASSERT_NE(body->dynamics, nullptr);
+        EXPECT_GT(body->dynamics->mass, 0.0f);
+        EXPECT_FLOAT_EQ(body->dynamics->linearVelocity.x, 1.0f);
+        ASSERT_NE(body->geom, nullptr);
+        const Geom* box = body->geom;
+        if (k.offset) {
+            ASSERT_EQ(box->kind, kPholmGeomTransform);
+            const auto* moved = static_cast<const TransformGeom*>(box);
+            EXPECT_FLOAT_EQ(moved->localMatrix.m[3][1], 0.2f);
+            EXPECT_FLOAT_EQ(moved->localMatrix.m[3][0], 0.0f);
+            box = moved->child;
+            ASSERT_NE(box, nullptr);
+        }
+        ASSERT_EQ(box->kind, kPholmGeomBox);
+        const auto* halves = static_cast<const BoxGeom*>(box)->halfSizes;
+        EXPECT_FLOAT_EQ(halves[0], 0.1f);
+        EXPECT_FLOAT_EQ(halves[1], 0.2f);
+        EXPECT_FLOAT_EQ(halves[2], 0.3f);
+        // A placed rigid object of the level's slot carries the body and
+        // is shown by the part's model.
+        ASSERT_EQ(physics.rigidObjects.GetCount(), 1);
+        auto* object = static_cast<RigidObject*>(physics.rigidObjects.Head());
+        EXPECT_EQ(object->entity, body);
+        EXPECT_EQ(object->GetSceneIndex(), kSlot);
+        EXPECT_EQ(object->special.instance, &instance);
+        EXPECT_EQ(body->GetUserObject(), static_cast<Placeable*>(object));
+
+        for (int32_t frame = 0; frame < 15; ++frame) {
+            world->Step(1.0f / 30.0f);
+            Parts_Update(1.0f / 30.0f);
+        }
+        // The world moved the body and the part went with it.
+        EXPECT_GT(part->matrix.m[3][0], 0.3f);
+        EXPECT_FLOAT_EQ(part->matrix.m[3][0], body->matrix.m[3][0]);
+        EXPECT_FLOAT_EQ(part->matrix.m[3][1], body->matrix.m[3][1]);
+
+        // Released: out of the world, its object announced as deleted and
+        // gone with the body.
+        deleted.objects.clear();
+        Parts_ReleaseBodies();
+        EXPECT_EQ(part->body, nullptr);
+        EXPECT_EQ(world->entityCount, before);
+        EXPECT_EQ(physics.rigidObjects.GetCount(), 0);
+        ASSERT_EQ(deleted.objects.size(), 1u);
+        EXPECT_EQ(deleted.objects[0], static_cast<void*>(static_cast<PlaceableBase*>(object)));
+        EXPECT_EQ(g_levelEditor.deletingObject, 0);
+        EXPECT_EQ(instance.owner, nullptr) << "the model no longer names the object";
+        Parts_Kill(part, 0);
+    }
+}
+
+TEST_F(FlyingPartsBodyTest, APartGetsNoBodyWhereAStepFails) {
+    QoSceneInstance instance{};
+    QoHSpecial model = Model(&instance, {-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f});
+    QoSceneInstance flat{};
+    QoHSpecial plank = Model(&flat, {-0.5f, 0.0f, -0.1f}, {0.5f, 0.0f, 0.1f});
+    QoScene elsewhere = {};
+    Parts_SetBodyScene(2, &elsewhere);  // a scene no slot holds
+    struct Case {
+        const char* what;
+        QoHSpecial* model;
+        int32_t set;
+        bool world;
+    };
+    for (const Case& k :
+         {Case{"no collision world", &model, 1, false}, Case{"no model", nullptr, 1, true},
+          Case{"bounds of no volume", &plank, 1, true},
+          Case{"a body scene in no slot", &model, 2, true},
+          Case{"a set without a body scene", &model, 3, true}}) {
+        SCOPED_TRACE(k.what);
+        Parts_SetCollisionWorld(k.world ? world : nullptr, 0, 0);
+        FlyingPart* part = Throw(k.model, 0, k.set);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->body, nullptr);
+        EXPECT_EQ(physics.rigidObjects.GetCount(), 0);
+        // It flies on its own.
+        Parts_Update(0.1f);
+        EXPECT_GT(part->matrix.m[3][0], 0.05f);
+        Parts_Kill(part, 0);
+    }
+    // At most 32 part bodies live at a time.
     Parts_SetCollisionWorld(world, 0, 0);
-    FlyingPart* part = Parts_Spawn(&q, 0);
+    std::vector<FlyingPart*> parts;
+    for (int32_t i = 0; i <= kFlyingPartMaxBodies; ++i)
+        parts.push_back(Throw(&model));
+    for (int32_t i = 0; i < kFlyingPartMaxBodies; ++i)
+        EXPECT_NE(parts[size_t(i)]->body, nullptr) << i;
+    EXPECT_EQ(parts.back()->body, nullptr);
+    Parts_ReleaseBody(parts[0]);
+    EXPECT_NE(Throw(&model)->body, nullptr) << "a released body makes room";
+}
+
+TEST_F(FlyingPartsBodyTest, ABodyWhoseObjectWentWithItsSceneIsForgotten) {
+    QoSceneInstance instance{};
+    QoHSpecial model = Model(&instance, {-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f});
+    FlyingPart* part = Throw(&model);
     ASSERT_NE(part, nullptr);
     ASSERT_NE(part->body, nullptr);
-    auto* body = static_cast<RigidBody*>(part->body);
-    EXPECT_EQ(body->world, world);
-    EXPECT_EQ(world->entityCount, before + 1);
-    EXPECT_EQ(body->GetGroup(), 14);
-    EXPECT_TRUE(body->ignoreGroups & (1u << 14)) << "collision word 0x1 drops group 14";
-    ASSERT_NE(body->dynamics, nullptr);
-    EXPECT_FLOAT_EQ(body->dynamics->linearVelocity.x, 1.0f);
-    for (int32_t frame = 0; frame < 15; ++frame) {
-        world->Step(1.0f / 30.0f);
-        Parts_Update(1.0f / 30.0f);
-    }
-    // The world moved the body and the part went with it.
-    EXPECT_GT(part->matrix.m[3][0], 0.3f);
-    EXPECT_FLOAT_EQ(part->matrix.m[3][0], body->matrix.m[3][0]);
-    EXPECT_FLOAT_EQ(part->matrix.m[3][1], body->matrix.m[3][1]);
-
+    // The slot's unload deletes its objects (and their bodies) first.
+    physics.DeleteObject(physics.rigidObjects.Head(), 0, nullptr, nullptr);
+    ASSERT_EQ(physics.rigidObjects.GetCount(), 0);
+    deleted.objects.clear();
     Parts_ReleaseBodies();
     EXPECT_EQ(part->body, nullptr);
-    EXPECT_EQ(world->entityCount, before);
-    Parts_SetCollisionWorld(nullptr, 0, 0);
+    EXPECT_TRUE(deleted.objects.empty());
+    // The count went down with it: 32 new bodies can be had.
+    for (int32_t i = 0; i < kFlyingPartMaxBodies; ++i)
+        EXPECT_NE(Throw(&model)->body, nullptr) << i;
+}
+
+// What the lighting was when each part's draw filter ran.
+struct FlyingPartsTest_Seen {
+    float ambient[3];
+    float direction0[3];
+    int32_t depth;
+};
+std::vector<FlyingPartsTest_Seen> g_flyingPartsSeen;
+
+TEST_F(FlyingPartsTest, APartsTintOrOwnLightsLightItsDrawAndTheRunsLightingComesBack) {
+    QoRndrLightingStackResetForTests();
+    const float grey[3] = {0.3f, 0.3f, 0.3f};
+    const float down[3] = {0.0f, -1.0f, 0.0f}, white[3] = {1.0f, 1.0f, 1.0f};
+    QoRndrSetAmbientTracked(grey);
+    QoRndrSetDirLightsTracked(down, white, down, white, down, white);
+    const QoVec at = {0.0f, 5.0f, 0.0f};
+    FlyingPartLighting lights = {};
+    lights.directions[0][0] = 1.0f;
+    lights.colours[0][2] = 1.0f;
+    struct Case {
+        const char* what;
+        bool tinted, lit;
+    };
+    // Each part's filter sees the lighting the part before it left.
+    const Case parts[] = {{"tinted", true, false},
+                          {"after the tinted one", false, false},
+                          {"lit, and tinted (its lights win)", true, true},
+                          {"after the lit one", false, false},
+                          {"after a plain one", false, false}};
+    for (const Case& k : parts) {
+        PartSpawnDescriptor q = Parts_DefaultDescriptor;
+        q.position = &at;
+        q.gravity = 0.0f;
+        if (k.tinted) {
+            q.tint[0] = 0.5f;
+            q.tint[1] = 0.25f;
+            q.tint[2] = 0.125f;
+        }
+        if (k.lit)
+            q.lighting = &lights;
+        q.callbacks.drawFilter = [](FlyingPart*) -> int32_t {
+            const QoLightingTrackedState& now = QoLightingTracked;
+            FlyingPartsTest_Seen seen{};
+            std::memcpy(seen.ambient, now.ambient, sizeof seen.ambient);
+            std::memcpy(seen.direction0, now.directions[0], sizeof seen.direction0);
+            seen.depth = QoRndrLightingStackDepth();
+            g_flyingPartsSeen.push_back(seen);
+            return 1;
+        };
+        ASSERT_NE(Parts_Spawn(&q, 0), nullptr) << k.what;
+    }
+    g_flyingPartsSeen.clear();
+    Parts_Draw(1);
+    ASSERT_EQ(g_flyingPartsSeen.size(), 5u);
+    const FlyingPartsTest_Seen* seen = g_flyingPartsSeen.data();
+    EXPECT_EQ(seen[0].depth, 0) << "nothing saved before a part needs it";
+    EXPECT_FLOAT_EQ(seen[0].ambient[0], 0.3f);
+    EXPECT_FLOAT_EQ(seen[1].ambient[0], 0.5f);
+    EXPECT_FLOAT_EQ(seen[1].ambient[2], 0.125f);
+    EXPECT_EQ(seen[1].depth, 1);
+    EXPECT_FLOAT_EQ(seen[2].ambient[0], 0.3f) << "the plain part had the run's ambient";
+    EXPECT_FLOAT_EQ(seen[3].direction0[0], 1.0f) << "the lit part had its own lights";
+    EXPECT_FLOAT_EQ(seen[3].ambient[0], 0.3f) << "and the run's ambient";
+    EXPECT_FLOAT_EQ(seen[4].direction0[0], 0.0f);
+    EXPECT_FLOAT_EQ(seen[4].direction0[1], -1.0f);
+    // After the run: the lighting it began with, nothing left saved.
+    EXPECT_EQ(QoRndrLightingStackDepth(), 0);
+    EXPECT_FLOAT_EQ(QoLightingTracked.ambient[0], 0.3f);
+    EXPECT_FLOAT_EQ(QoLightingTracked.directions[0][1], -1.0f);
+    QoRndrLightingStackResetForTests();
 }
 
 TEST_F(FlyingPartsTest, DrawingKillsAPartWithoutAModelUnlessItMayLiveUndrawn) {
@@ -501,6 +756,79 @@ TEST_F(FlyingPartsTest, ASwitchSetToThreeFiresOneWindowAndIsResetToZero) {
     EXPECT_GE(Parts_Counts.made, 5);
     EXPECT_LE(Parts_Counts.made, 6);
     EXPECT_EQ(PartSpawnerRows[row].state, kPartSpawnerOff);
+}
+
+// The plays a spawner asks of the sound interface: the sample each play
+// made and where.
+struct FlyingPartsTest_Play {
+    std::string sample;
+    QoVec at;
+};
+std::vector<FlyingPartsTest_Play> g_flyingPartsPlays;
+
+TEST_F(FlyingPartsTest, ASpawnersSoundsPlayAtItsRowThroughTheSoundInterface) {
+    FrameworkArena arena{};
+    MemoryManager pool{"spawner sounds"};
+    ASSERT_TRUE(FrameworkArenaTake(&arena, 0x200000));
+    ASSERT_TRUE(FrameworkMemoryStartUp(&pool, &arena.cursor, &arena.end, 0x100000, 0, nullptr));
+    QoSoundSetOff(0);
+    // Plays are kept, no sound object is made.
+    SoundObjectSetFactory([](const SoundCreateRecord* record, int32_t, int32_t,
+                             const SoundSpawnArgs*) -> SoundObject* {
+        g_flyingPartsPlays.push_back(
+            {record->sample->name ? record->sample->name : "",
+             {record->position[0], record->position[1], record->position[2]}});
+        return nullptr;
+    });
+    auto sounds = std::make_unique<SoundInterface>();
+    ASSERT_TRUE(sounds->Init());
+    ASSERT_EQ(g_soundInterface, sounds.get());
+    int32_t ids[4] = {};
+    const char* names[4] = {"open", "close", "each", "hum"};
+    for (int32_t k = 0; k < 4; ++k) {
+        SoundSample sample{};
+        sample.name = SoundPoolStrDup(names[k]);
+        sample.flags = uint32_t(k + 1);  // its own file
+        ids[k] = sounds->AddSample(&sample) - 1;  // the count after it
+        ASSERT_EQ(sounds->FindSample(names[k]), ids[k]);
+    }
+
+    // Windows of half a second every 1.5 s at 10 parts a second; a sound
+    // for each of the four modes.
+    const int32_t def = Def(10.0f, 0.5f, 1.0f);
+    for (int32_t k = 0; k < 4; ++k) {
+        PartDefTable[def].soundIds[k] = ids[k];
+        PartDefTable[def].soundModes[k] = uint8_t(k + 1);
+    }
+    const float at[3] = {3.0f, 1.0f, -2.0f};
+    ASSERT_NE(Parts_CreateSpawner(def, at), -1);
+    g_flyingPartsPlays.clear();
+    const int32_t frames = 60;
+    for (int32_t f = 0; f < frames; ++f)
+        Parts_Update(1.0f / 30.0f);
+    std::map<std::string, int32_t> plays;
+    for (const FlyingPartsTest_Play& play : g_flyingPartsPlays) {
+        ++plays[play.sample];
+        EXPECT_FLOAT_EQ(play.at.x, 3.0f) << play.sample;
+        EXPECT_FLOAT_EQ(play.at.y, 1.0f) << play.sample;
+        EXPECT_FLOAT_EQ(play.at.z, -2.0f) << play.sample;
+    }
+    EXPECT_EQ(plays["hum"], frames) << "every frame";
+    EXPECT_EQ(plays["each"], Parts_Counts.made) << "one for each part";
+    EXPECT_GE(Parts_Counts.made, 5);
+    // Two seconds: a window opened and closed at least once.
+    EXPECT_GE(plays["open"], 1);
+    EXPECT_GE(plays["close"], 1);
+    EXPECT_LE(plays["open"], 2);
+    // The row's samples are marked wanted.
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_TRUE(sounds->IsSampleUsed(k + 1)) << names[k];
+
+    sounds.reset();
+    SoundObjectSetFactory(nullptr);
+    SoundInterfaceResetForTests();
+    FrameworkMemoryResetForTests();
+    std::free(reinterpret_cast<void*>(arena.base));
 }
 
 TEST_F(FlyingPartsTest, EmittingFromADefinitionWithoutASpawner) {

@@ -18,6 +18,8 @@
 #include "davade/qofile/qogametext.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Effects/FlyingParts.h"
+#include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Framework/WorldQuery.h"
@@ -39,6 +41,7 @@
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelPhysics.h"
+#include "game/levels/LevelPtl.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
 #include "game/levels/ObjectSfx.h"
@@ -376,3 +379,78 @@ TEST_F(LevelPhysicsLoadTest, ALevelsSetIsRegisteredAndItsSoundsFollowTheirSpecia
 }
 
 }  // namespace
+
+// The level's part file registers the level scene for its parts' bodies: a
+// physical part of the level's set gets a body in the level's world, carried
+// by a placed object of the level scene's slot, falls with the world's step,
+// and the level's part release takes the body out again.
+TEST_F(LevelPhysicsLoadTest, APhysicalPartOfTheLevelsSetIsABodyOfItsWorldUntilTheRelease) {
+    WriteDescribed("yardletparts.txt", R"(
+begin parts levels/yardlet/Yardlet.par
+  def dust
+    instance null
+    rate 1
+end
+)");
+    ASSERT_FALSE(HasFatalFailure());
+    InitParts(kFlyingPartSlots, nullptr, nullptr, 0);
+    LoadAndLink();
+    ASSERT_NE(Manager(), nullptr);
+    ASSERT_NE(Physics(), nullptr);
+    LevelParts_MarkForStart(&world);
+    LevelParts_Start(&world);
+    ASSERT_NE(world.partSet, -1);
+    EXPECT_EQ(Parts_GetCollisionWorld(), Physics());
+
+    // The model: an instance of the level scene that no placed object shows.
+    QoSceneDrawBlock* draw = world.levelScene->draw;
+    ASSERT_NE(draw, nullptr);
+    QoSceneInstance* shown = nullptr;
+    for (int32_t i = 0; i < draw->instanceCount && !shown; ++i) {
+        QoSceneInstance& in = draw->instances[i];
+        if (!in.owner && in.boundsMax.x > in.boundsMin.x && in.boundsMax.y > in.boundsMin.y &&
+            in.boundsMax.z > in.boundsMin.z)
+            shown = &in;
+    }
+    ASSERT_NE(shown, nullptr);
+    QoHSpecial model{world.levelScene, nullptr, shown};
+    const int32_t entities = Physics()->entityCount;
+    const int32_t objects = Manager()->rigidObjects.GetCount();
+    const QoVec at = {0.0f, 3.0f, 0.0f};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.model = &model;
+    q.flags = kPartPhysical;
+    FlyingPart* part = Parts_Spawn(&q, world.partSet);
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(part->body, nullptr);
+    auto* body = static_cast<Entity*>(part->body);
+    EXPECT_EQ(body->world, Physics());
+    EXPECT_EQ(Physics()->entityCount, entities + 1);
+    RigidObject* object = ObjectOf(body);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetSceneIndex(), world.levelSceneSlot);
+    EXPECT_EQ(Manager()->rigidObjects.GetCount(), objects + 1);
+
+    // The level's manager steps its world as the framework updates it; the
+    // part follows its body down, and the model's instance with it.
+    ThingUpdateData frame{};
+    frame.channelMask = 0xFFFFFFFFu;
+    frame.managerId = -1;
+    frame.frameTime = 1.0f / 30.0f;
+    frame.two = 2;
+    for (int i = 0; i < 10; ++i) {
+        world.thingManager->Update(0, &frame);
+        Parts_Update(frame.frameTime);
+    }
+    EXPECT_LT(part->matrix.m[3][1], 2.9f);
+    EXPECT_FLOAT_EQ(part->matrix.m[3][1], body->GetMatrix().m[3][1]);
+    EXPECT_FLOAT_EQ(shown->matrix.m[3][1], body->GetMatrix().m[3][1]);
+
+    LevelParts_Release(&world);
+    EXPECT_EQ(part->body, nullptr);
+    EXPECT_EQ(Physics()->entityCount, entities);
+    EXPECT_EQ(Manager()->rigidObjects.GetCount(), objects);
+    EXPECT_EQ(shown->owner, nullptr);
+    InitParts(kFlyingPartSlots, nullptr, nullptr, 0);
+}
