@@ -4,7 +4,6 @@
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
@@ -560,7 +559,6 @@ void Parts_ResetPool() {
         p = FlyingPart{};
     g_flyingParts.cursor = 0;
     Parts_Counts = FlyingPartCounts{};
-    LooseParts_ResetPool();
 }
 
 void Parts_ReleaseBody(FlyingPart* part) {
