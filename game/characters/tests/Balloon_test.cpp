@@ -206,6 +206,21 @@ TEST_F(BalloonTest, AReleasedBalloonFliesOffAsAPartFromTheLocator) {
     }
 }
 
+TEST_F(BalloonTest, AFlownOffBalloonFloatsAwayOnThePool) {
+    Specials({kBalloonSpecialSecond});
+    Balloon_Start(&ch, 1);
+    ASSERT_EQ(Balloon_Release(&ch), 1);
+    FlyingPart* part = OnlyPart();
+    ASSERT_NE(part, nullptr);
+    for (int32_t frame = 0; frame < 30; ++frame)
+        Parts_Update(1.0f / 30.0f);
+    ASSERT_TRUE(part->state & kFlyingPartLive);
+    const QoVec at = Parts_Position(part);
+    EXPECT_NEAR(at.x, 1.0f + kBalloonPartSpeed, 1e-4f);  // a second along the locator's z
+    EXPECT_NEAR(at.y, 2.0f, 1e-6f);                      // neither falling nor rising
+    EXPECT_NEAR(at.z, 3.0f, 1e-6f);
+}
+
 TEST_F(BalloonTest, NothingFliesWithoutTheBalloonOrItsLocatorOrWhenNotBallooning) {
     // Not ballooning.
     Specials({kBalloonSpecialFirst});
