@@ -659,7 +659,16 @@ void Parts_Draw(int32_t paused) {
             QoMtx m = p.matrix;
             if (scale != 1.0f)
                 QoMtxScale3x3(&m, scale);
-            if (QoSpecialDraw(p.model, &m, 0))
+            // Faded in after the spawn and out before the end of its life.
+            float alpha = 1.0f;
+            if (p.alphaFadeIn > 0.0f && elapsed < p.alphaFadeIn)
+                alpha = elapsed / p.alphaFadeIn;
+            else if (p.totalLife > 0.0f && p.alphaFadeOut > 0.0f && p.life < p.alphaFadeOut)
+                alpha = p.life / p.alphaFadeOut;
+            if (!(alpha > 0.0f))
+                p.state &= ~kFlyingPartDrawTried;  // unseen, not off the screen: kept
+            else if (alpha < 1.0f ? QoRndrDrawInstanceFaded(p.model, &m, alpha)
+                                  : QoSpecialDraw(p.model, &m, 0))
                 p.state |= kFlyingPartDrawn;
         }
         if (paused)

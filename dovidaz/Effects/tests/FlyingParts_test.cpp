@@ -1,10 +1,11 @@
 // The flying-part pool and the spawner rows that feed it: what a spawn
 // refuses, how a slot is found or reclaimed, the flight under gravity, the
 // look-ahead cut at the apex, bouncing and settling on a floor of a physics
-// world, life, drawing without a model, the part clock's wrap, and the
-// spawners' bursts, distance trigger and switch.
+// world, life, drawing without a model, the alpha fades, the part clock's
+// wrap, and the spawners' bursts, distance trigger and switch.
 #include "dovidaz/Effects/FlyingParts.h"
 
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscene.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/PartSpawners.h"
@@ -299,6 +300,44 @@ TEST_F(FlyingPartsTest, DrawingKillsAPartWithoutAModelUnlessItMayLiveUndrawn) {
     EXPECT_TRUE(carrier->state & kFlyingPartSunk);
     Parts_Draw(0);
     EXPECT_FALSE(carrier->state & kFlyingPartLive);
+}
+
+TEST_F(FlyingPartsTest, AModelFadesInAfterItsSpawnAndOutBeforeItsEnd) {
+    QoSceneInstance instance{};
+    QoHSpecial model{};
+    model.instance = &instance;
+    const QoVec at = {0.0f, 5.0f, 0.0f};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.gravity = 0.0f;
+    q.model = &model;
+    q.life = 2.0f;
+    q.alphaFadeIn = q.alphaFadeOut = 0.5f;
+    FlyingPart* part = Parts_Spawn(&q, 0);
+    ASSERT_NE(part, nullptr);
+    QoFadedDraws = QoFadedDrawRecord{};
+    // Wholly faded at its spawn: not drawn, and not taken for off the screen.
+    Parts_Draw(0);
+    Parts_Draw(0);
+    EXPECT_TRUE(part->state & kFlyingPartLive);
+    EXPECT_EQ(QoFadedDraws.calls, 0);
+    const struct {
+        float step;  // run before the draw
+        int32_t calls;
+        float fade;
+    } frames[] = {
+        {0.25f, 1, 0.5f},  // half faded in
+        {0.75f, 1, 0.5f},  // at 1 s: drawn plainly
+        {0.75f, 2, 0.5f},  // 0.25 s left: half faded out
+        {0.125f, 3, 0.25f},
+    };
+    for (const auto& f : frames) {
+        Parts_Update(f.step);
+        Parts_Draw(1);
+        EXPECT_EQ(QoFadedDraws.calls, f.calls) << part->age;
+        EXPECT_NEAR(QoFadedDraws.fade, f.fade, 1e-5f) << part->age;
+        EXPECT_EQ(QoFadedDraws.handle.instance, &instance);
+    }
 }
 
 TEST_F(FlyingPartsTest, TickCallbacksAndDroppedSceneModels) {
