@@ -1,6 +1,7 @@
 #include "dovidaz/Effects/FlyingParts.h"
 
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
@@ -640,6 +641,14 @@ void Parts_Update(float dt) {
 }
 
 void Parts_Draw(int32_t paused) {
+    // A tinted part draws under its tint as the ambient colour, the others
+    // under the ambient the run found; the lighting state comes back after.
+    // (A full lighting stack saves nothing: restoring would then take back a
+    // state some caller saved.)
+    const bool saved = QoRndrPushLightingState() != 0;
+    float ambient[3];
+    std::memcpy(ambient, QoLightingTracked.ambient, sizeof ambient);
+    bool tinted = false;
     for (FlyingPart& p : FlyingParts_Pool) {
         if (!FlyingParts_live(p) || (p.flags & kPartHidden) || p.body)
             continue;
@@ -648,6 +657,13 @@ void Parts_Draw(int32_t paused) {
         const bool culled = (p.state & kFlyingPartDrawTried) && !(p.state & kFlyingPartDrawn);
         p.state |= kFlyingPartDrawTried;
         p.state &= ~kFlyingPartDrawn;
+        if (p.state & kFlyingPartTinted) {
+            QoRndrSetAmbientTracked(p.tint);
+            tinted = true;
+        } else if (tinted) {
+            QoRndrSetAmbientTracked(ambient);
+            tinted = false;
+        }
         // A part without a life limit counts its age.
         const float elapsed = p.totalLife > 0.0f ? p.totalLife - p.life : p.age;
         float scale = p.drawScale;
@@ -678,6 +694,10 @@ void Parts_Draw(int32_t paused) {
                 Parts_Kill(&p, 0);
         }
     }
+    if (saved)
+        QoRndrRestoreLightingState();
+    else if (tinted)
+        QoRndrSetAmbientTracked(ambient);
 }
 
 void Parts_PredictContact(FlyingPart* part, float t) {

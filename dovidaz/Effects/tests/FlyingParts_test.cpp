@@ -1,11 +1,12 @@
 // The flying-part pool and the spawner rows that feed it: what a spawn
 // refuses, how a slot is found or reclaimed, the flight under gravity, the
 // look-ahead cut at the apex, bouncing and settling on a floor of a physics
-// world, life, drawing without a model, the alpha fades, the part clock's
-// wrap, and the spawners' bursts, distance trigger and switch.
+// world, life, drawing without a model, the alpha fades and the tint, the
+// part clock's wrap, and the spawners' bursts, distance trigger and switch.
 #include "dovidaz/Effects/FlyingParts.h"
 
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qoscene.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/PartSpawners.h"
@@ -338,6 +339,39 @@ TEST_F(FlyingPartsTest, AModelFadesInAfterItsSpawnAndOutBeforeItsEnd) {
         EXPECT_NEAR(QoFadedDraws.fade, f.fade, 1e-5f) << part->age;
         EXPECT_EQ(QoFadedDraws.handle.instance, &instance);
     }
+}
+
+TEST_F(FlyingPartsTest, ATintedPartDrawsUnderItsTintAsTheAmbientColour) {
+    QoRndrLightingStackResetForTests();
+    const float room[3] = {0.2f, 0.3f, 0.4f};
+    QoRndrSetAmbientTracked(room);
+    static std::vector<std::vector<float>> seen;
+    seen.clear();
+    // The ambient the draw of the part before left (the filter runs before
+    // the part's own lighting).
+    const auto look = [](FlyingPart*) -> int32_t {
+        const float* a = QoLightingTracked.ambient;
+        seen.push_back({a[0], a[1], a[2]});
+        return 1;
+    };
+    const QoVec at = {0.0f, 5.0f, 0.0f};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.tint[0] = 1.0f;
+    q.tint[1] = 0.5f;
+    q.tint[2] = 0.25f;
+    ASSERT_NE(Parts_Spawn(&q, 0), nullptr);
+    q.tint[1] = q.tint[2] = 1.0f;  // untinted
+    q.callbacks.drawFilter = look;
+    ASSERT_NE(Parts_Spawn(&q, 0), nullptr);
+    ASSERT_NE(Parts_Spawn(&q, 0), nullptr);
+    Parts_Draw(1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::vector<float>{1.0f, 0.5f, 0.25f}));
+    EXPECT_EQ(seen[1], (std::vector<float>{0.2f, 0.3f, 0.4f}));  // back for the untinted
+    EXPECT_EQ(QoLightingTracked.ambient[1], 0.3f);               // and after the run
+    EXPECT_EQ(QoRndrLightingStackDepth(), 0);
+    QoRndrLightingStackResetForTests();
 }
 
 TEST_F(FlyingPartsTest, TickCallbacksAndDroppedSceneModels) {
