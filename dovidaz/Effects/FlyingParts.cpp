@@ -7,7 +7,6 @@
 #include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
@@ -638,7 +637,6 @@ void Parts_ResetPool() {
         p = FlyingPart{};
     g_flyingParts.cursor = 0;
     Parts_Counts = FlyingPartCounts{};
-    LooseParts_ResetPool();
 }
 
 void Parts_ReleaseBody(FlyingPart* part) {
@@ -785,10 +783,10 @@ void Parts_Draw(int32_t paused) {
                 alpha = elapsed / p.alphaFadeIn;
             else if (p.totalLife > 0.0f && p.alphaFadeOut > 0.0f && p.life < p.alphaFadeOut)
                 alpha = p.life / p.alphaFadeOut;
-            const int32_t drawn = alpha < 1.0f
-                                      ? QoSpecialDrawFull(p.model, &m, &m, &alpha, 0, nullptr)
-                                      : QoSpecialDraw(p.model, &m, 0);
-            if (drawn)
+            if (!(alpha > 0.0f))
+                p.state &= ~kFlyingPartDrawTried;  // unseen, not off the screen: kept
+            else if (alpha < 1.0f ? QoRndrDrawInstanceFaded(p.model, &m, alpha)
+                                  : QoSpecialDraw(p.model, &m, 0))
                 p.state |= kFlyingPartDrawn;
         }
         if (paused)

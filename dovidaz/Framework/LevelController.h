@@ -9,7 +9,7 @@
 #include <cstdint>
 
 struct GameObject;  // the game's character record, opaque here
-struct LoosePart;
+struct FlyingPart;
 
 class LevelControllerObject {
 public:
@@ -20,7 +20,7 @@ public:
                         QoMtx* renderMatrix) = 0;
     // Whether the level spares the character the hurting part's hit; none
     // is spared unless the level says so.
-    virtual bool RefusesHit(GameObject* /*character*/, LoosePart* /*part*/) { return false; }
+    virtual bool RefusesHit(GameObject* /*character*/, FlyingPart* /*part*/) { return false; }
 };
 
 // The current level's controller object; null while none is registered.

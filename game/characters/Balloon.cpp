@@ -3,7 +3,7 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoxform.h"
-#include "dovidaz/Effects/LooseParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharModels.h"
@@ -41,30 +41,40 @@ uint16_t Balloon_pulseAngle(float period) {
 void Balloon_flyOff(GameObject* ch, const QoHSpecial* special, int32_t locator) {
     if (!leap::HasLocator(ch, locator))
         return;
-    const QoMtx& at = ch->locators[locator];
-    LoosePart part = Parts_Template;
-    QoMtxGetTrans(&at, &part.position);
-    QoMtxSetTrans(&part.matrix, &part.position);
+    const QoMtx& locatorMtx = ch->locators[locator];
+    // It floats off along the locator's z, upright, drawn by the balloon's
+    // special, and hits the characters it meets on its way.
+    QoVec at;
+    QoMtxGetTrans(&locatorMtx, &at);
     const QoVec ahead = {0.0f, 0.0f, kBalloonPartSpeed};
-    QoVecMtxRotate(&part.velocity, &ahead, &at);
-    part.model = ch->actionBalloon;
+    QoVec velocity;
+    QoVecMtxRotate(&velocity, &ahead, &locatorMtx);
     float radius = 0.0f;
     QoSpecialGetBoundSphere(special, nullptr, &radius);
-    part.radius = radius;
-    part.blend = kBalloonPartBlend;
-    part.flagsA = kBalloonPartFlags;
-    part.thrower = ch;
-    part.time = GameFrameTime;
-    part.update = Parts_HitCharacters;
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.velocity = &velocity;
+    q.owner = ch;
+    q.radius = q.radius2 = radius;
+    q.gravity = 0.0f;
+    q.model = special;
+    q.callbacks.perFrame = Parts_RunGameUpdate;
+    FlyingPart* part = Parts_Spawn(&q, 0);
+    if (!part)
+        return;
+    part->special = ch->actionBalloon;
+    part->blend = kBalloonPartBlend;
+    part->flagsA = kBalloonPartFlags;
+    part->age = GameFrameTime;
+    part->update = Parts_HitCharacters;
     if (ch->actionBalloon == kBalloonSpecialFirst) {
-        part.spinAngle = Balloon_pulseAngle(kBalloonPulseFirst);
-        part.spinRate = kBalloonSpinFirst;
+        part->spinAngle = Balloon_pulseAngle(kBalloonPulseFirst);
+        part->spinRate = kBalloonSpinFirst;
     } else if (ch->actionBalloon == kBalloonSpecialThird) {
-        part.spinAngle = Balloon_pulseAngle(kBalloonPulseThird);
-        part.spinRate = kBalloonSpinThird;
+        part->spinAngle = Balloon_pulseAngle(kBalloonPulseThird);
+        part->spinRate = kBalloonSpinThird;
     }
-    part.ownerKey = ch->trailSlot;
-    Parts_Spawn(&part, -1);
+    part->ownerKey = ch->trailSlot;
 }
 
 }  // namespace

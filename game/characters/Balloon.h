@@ -1,8 +1,8 @@
 // The balloon: a character hangs from a balloon in "Ballooning", drawn by
 // one of the level's three balloon specials. The AI asks for a lift height
 // the movement lifts it toward; once it lets go (action kind 2) the
-// balloon shrinks away; a hit while ballooning sends the balloon flying off
-// as a loose part.
+// balloon shrinks away; a hit while ballooning sends the balloon off
+// as a flying part (drawn by its special, floating without gravity).
 //
 // Names of the record as this file uses them: the anim is ctx.ctxAnim, the
 // balloon's size ctx.ctxDuration (1 while held), the lift height
@@ -50,6 +50,6 @@ void Balloon_SetLift(GameObject* character, float height);
 // Per frame: a balloon let go shrinks at 2 a second; the state ends when it
 // is gone.
 void Balloon_Update(GameObject* character, float dt);
-// Ends "Ballooning"; the balloon flies off as a loose part when its special
+// Ends "Ballooning"; the balloon flies off as a flying part when its special
 // and the locator are there. 0 when the character was not ballooning.
 int32_t Balloon_Release(GameObject* character);

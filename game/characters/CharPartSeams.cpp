@@ -9,7 +9,7 @@ bool Char_InCatchState(const GameObject* character) {
     return character && character == CharPart_SeamRecord.catcher;
 }
 
-void Char_CatchPart(GameObject* character, LoosePart* part) {
+void Char_CatchPart(GameObject* character, FlyingPart* part) {
     QoSeamCall("Char_CatchPart");
     ++CharPart_SeamRecord.catches;
     CharPart_SeamRecord.catchCharacter = character;

@@ -1,4 +1,4 @@
-// What loose parts ask of the characters before the character actions and
+// What thrown parts ask of the characters before the character actions and
 // the body points exist: catching, the states a hit ends,
 // reactions, body points and a carrier's stack. Queries answer from
 // their records, which tests may script; actions note their calls in the
@@ -10,14 +10,14 @@
 #include <cstdint>
 
 struct GameObject;
-struct LoosePart;
+struct FlyingPart;
 
 // ---- Actions and reactions ------------------------------------------------------
 // True while the character is in its catch state: it is the record's
 // catcher.
 bool Char_InCatchState(const GameObject* character);
 // The character catches a thrown part. Recorded: "Char_CatchPart".
-void Char_CatchPart(GameObject* character, LoosePart* part);
+void Char_CatchPart(GameObject* character, FlyingPart* part);
 // Ends the character's launch, grab, ride and push states after a hit.
 // Recorded: "Char_EndHitStates".
 void Char_EndHitStates(GameObject* character);
@@ -31,7 +31,7 @@ struct CharPartSeamRecord {
     const GameObject* catcher;  // who Char_InCatchState answers true for
     int32_t catches;
     GameObject* catchCharacter;
-    LoosePart* caughtPart;
+    FlyingPart* caughtPart;
     int32_t statesEnded;
     GameObject* statesEndedFor;
     int32_t reactions;

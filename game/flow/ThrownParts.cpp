@@ -3,7 +3,8 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/LooseParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
+#include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "game/characters/Boosts.h"
 #include "game/characters/CharBlock.h"
@@ -54,6 +55,23 @@ void ThrownParts_rumble(const GameObject* c, float strength) {
         Rumble_Pad(Char_RumblePad(c), strength);
 }
 
+// The part's owner is the character that threw it.
+GameObject* ThrownParts_thrower(const FlyingPart* part) {
+    return static_cast<GameObject*>(part->owner);
+}
+
+bool ThrownParts_live(const FlyingPart* part) { return (part->state & kFlyingPartLive) != 0; }
+
+// The part's slot in the pool; -1 for a part outside it.
+int32_t ThrownParts_slot(const FlyingPart* part) {
+    const auto at = reinterpret_cast<uintptr_t>(part);
+    const auto first = reinterpret_cast<uintptr_t>(&FlyingParts_Pool[0]);
+    const auto end = reinterpret_cast<uintptr_t>(&FlyingParts_Pool[kFlyingPartSlots]);
+    if (at < first || at >= end || (at - first) % sizeof(FlyingPart) != 0)
+        return -1;
+    return static_cast<int32_t>((at - first) / sizeof(FlyingPart));
+}
+
 // Step 1: characters that parts never meet.
 bool ThrownParts_outOfPlay(const GameObject* c) {
     return !(c->charFlags & kCharFlagVisible) || c->vehicle ||
@@ -62,14 +80,15 @@ bool ThrownParts_outOfPlay(const GameObject* c) {
 }
 
 // Step 2: the thrower's and the players' grace.
-bool ThrownParts_inGrace(const LoosePart* part, const GameObject* c) {
+bool ThrownParts_inGrace(const FlyingPart* part, const GameObject* c) {
     const bool thrown = part->mode == kPartModeThrown || (part->flagsC & kPartSpecialHandler);
+    const bool byThrower = c == ThrownParts_thrower(part);
     if (thrown) {
-        if (c == part->thrower && part->time < kPartThrowerGrace)
+        if (byThrower && part->age < kPartThrowerGrace)
             return true;
-        return ThrownParts_isPlayer(c) && part->time < kPartPlayerGrace;
+        return ThrownParts_isPlayer(c) && part->age < kPartPlayerGrace;
     }
-    return c == part->thrower && !(part->flagsA & kPartHitsThrower);
+    return byThrower && !(part->flagsA & kPartHitsThrower);
 }
 
 bool ThrownParts_rangesMeet(float a0, float a1, float b0, float b1) { return a0 <= b1 && b0 <= a1; }
@@ -77,12 +96,12 @@ bool ThrownParts_rangesMeet(float a0, float a1, float b0, float b1) { return a0 
 // Step 3: team, activity and the boxes. The character's box spans its
 // radius about its feet in x and z, and its collision height up from its
 // feet; the part's box spans its radius about its centre.
-bool ThrownParts_passes(const LoosePart* part, const GameObject* c, int32_t testHeight) {
+bool ThrownParts_passes(const FlyingPart* part, const GameObject* c, int32_t testHeight) {
     if ((part->flagsA & kPartIgnoresOwnTeam) && c->team == part->team)
         return true;
     if ((part->flagsA & kPartHitsActiveOnly) && !c->active)
         return true;
-    const QoVec& p = part->position;
+    const QoVec p = Parts_Position(part);
     const QoVec& q = c->pos;
     const float r = part->radius;
     if (!ThrownParts_rangesMeet(p.x - r, p.x + r, q.x - c->radius, q.x + c->radius) ||
@@ -94,17 +113,17 @@ bool ThrownParts_passes(const LoosePart* part, const GameObject* c, int32_t test
 }
 
 // Step 5: a collectable. Returns true when the part was taken (and died).
-bool ThrownParts_collect(LoosePart* part, GameObject* c) {
+bool ThrownParts_collect(FlyingPart* part, GameObject* c) {
     if (!(part->flagsB & kPartStayAlive)) {
         if (part->kind == kPartKindCoin) {
-            if (part->time < kPartCoinDelay)
+            if (part->age < kPartCoinDelay)
                 return false;
             if (!GameHook_Inputs.driftSwitch && c->carryCount >= c->carryLimit)
                 return false;
         } else {
-            const int32_t slot = Parts_SlotOf(part);
+            const int32_t slot = ThrownParts_slot(part);
             const int32_t step = slot < 0 ? 0 : slot % kPartCollectDelaySteps;
-            if (part->time < kPartCollectDelay + kPartCollectDelayStep * float(step))
+            if (part->age < kPartCollectDelay + kPartCollectDelayStep * float(step))
                 return false;
         }
     }
@@ -116,8 +135,9 @@ bool ThrownParts_collect(LoosePart* part, GameObject* c) {
         LevelCounter_AddPart(c, part);
     } else if (part->mode == kPartModeThrown) {
         Pickups_FromThrownPart(part, c);
-    } else if (ThrownParts_isCarrier(c) && (part->flagsA & kPartCarriedByCarriers) &&
-               CharPartStack_Push(c->partStack, &part->position, part->value)) {
+    } else if (const QoVec at = Parts_Position(part);
+               ThrownParts_isCarrier(c) && (part->flagsA & kPartCarriedByCarriers) &&
+               CharPartStack_Push(c->partStack, &at, part->value)) {
         // stacked
     } else {
         return false;
@@ -128,14 +148,14 @@ bool ThrownParts_collect(LoosePart* part, GameObject* c) {
 
 // The part's ellipsoid (a sphere of its radius) touches the character's
 // (about its middle, of its radius and half its collision height).
-bool ThrownParts_touches(const LoosePart* part, const GameObject* c) {
+bool ThrownParts_touches(const FlyingPart* part, const GameObject* c) {
     const float half = c->collisionHeight * 0.5f;
     const QoVec centre = {c->pos.x, c->pos.y + half, c->pos.z};
-    return EllipsoidsOverlap(&part->position, part->radius, part->radius, &centre, c->radius,
-                             half) != 0;
+    const QoVec at = Parts_Position(part);
+    return EllipsoidsOverlap(&at, part->radius, part->radius, &centre, c->radius, half) != 0;
 }
 
-bool ThrownParts_turnForbidden(const LoosePart* part, const GameObject* c) {
+bool ThrownParts_turnForbidden(const FlyingPart* part, const GameObject* c) {
     if (part->flagsA & kPartNoTurnAny)
         return true;
     const uint32_t rule = ThrownParts_isPlayer(c) ? kPartNoTurnPlayers : kPartNoTurnOthers;
@@ -143,7 +163,7 @@ bool ThrownParts_turnForbidden(const LoosePart* part, const GameObject* c) {
 }
 
 // Steps 7 and 8: the push along the part's flight and the lean away from it.
-void ThrownParts_pushAndTurn(const LoosePart* part, GameObject* c) {
+void ThrownParts_pushAndTurn(const FlyingPart* part, GameObject* c) {
     const CharTypeData* data = CharType_Data(c->type);
     const float strength = data ? data->pushStrength : 0.0f;
     if (!(part->flagsB & kPartNoPush) && !c->vehicle && !(c->contactFlags & kCharContactAnchored)) {
@@ -154,7 +174,8 @@ void ThrownParts_pushAndTurn(const LoosePart* part, GameObject* c) {
         c->pushVelocity.z += dir.z * push;
     }
     if (!ThrownParts_turnForbidden(part, c)) {
-        const int yaw = QoATan2Ang(c->pos.x - part->position.x, c->pos.z - part->position.z);
+        const QoVec at = Parts_Position(part);
+        const int yaw = QoATan2Ang(c->pos.x - at.x, c->pos.z - at.z);
         c->lean[0] = QoSinAng(yaw) * strength;
         c->lean[1] = QoCosAng(yaw) * strength;
     }
@@ -163,7 +184,7 @@ void ThrownParts_pushAndTurn(const LoosePart* part, GameObject* c) {
 enum class ThrownPartsHit { kGoOn, kPartGone };
 
 // Step 6: a part that is not collectable, whatever it does to the character.
-ThrownPartsHit ThrownParts_strike(LoosePart* part, GameObject* c) {
+ThrownPartsHit ThrownParts_strike(FlyingPart* part, GameObject* c) {
     const CharTypeData* data = CharType_Data(c->type);
     if (!(part->flagsA & kPartHurts)) {
         Parts_Kill(part, kPartKillSpent);
@@ -185,7 +206,7 @@ ThrownPartsHit ThrownParts_strike(LoosePart* part, GameObject* c) {
     }
     GameCam_Judder(nullptr, kPartHitJudder, 0, nullptr);
     Char_EndHitStates(c);
-    GameObject* attacker = (part->flagsA & kPartAnonymous) ? nullptr : part->thrower;
+    GameObject* attacker = (part->flagsA & kPartAnonymous) ? nullptr : ThrownParts_thrower(part);
     // The doom value is the time spent in "Doomed" (the context timer, which
     // any other state uses for its own clock).
     if (c->ctx.contextId == kCharStateDoomed && c->ctx.ctxTimer >= 1.0f) {
@@ -202,12 +223,12 @@ ThrownPartsHit ThrownParts_strike(LoosePart* part, GameObject* c) {
 // Steps 6 to 8: a part that touches the character strikes it (step 6), then
 // pushes and turns it (steps 7 and 8) as it came, whether it hurt, was
 // refused, was blocked or was spent.
-ThrownPartsHit ThrownParts_hit(LoosePart* part, GameObject* c) {
+ThrownPartsHit ThrownParts_hit(FlyingPart* part, GameObject* c) {
     const CharTypeData* data = CharType_Data(c->type);
     if ((data && data->ignoresParts) || !ThrownParts_touches(part, c))
         return ThrownPartsHit::kGoOn;
     // A spent or deflected part's slot may be taken by the part sent back.
-    const LoosePart came = *part;
+    const FlyingPart came = *part;
     const ThrownPartsHit result = ThrownParts_strike(part, c);
     ThrownParts_pushAndTurn(&came, c);
     return result;
@@ -230,8 +251,8 @@ ThrownPartsHit ThrownParts_hit(LoosePart* part, GameObject* c) {
 //     or hits (judder, states ended, death, shield rumble or the hit);
 //  7. a hit pushes the character along the part's flight (less when heavy);
 //  8. and leans it away from the part, unless the part's rules forbid it.
-void Parts_HitCharacters(LoosePart* part, int32_t testHeight) {
-    if (!part || !part->live || !GameObjects)
+void Parts_HitCharacters(FlyingPart* part, int32_t testHeight) {
+    if (!part || !ThrownParts_live(part) || !GameObjects)
         return;
     for (int32_t i = 0; i < NumGameObjects; ++i) {
         GameObject* c = &GameObjects[i];
@@ -250,20 +271,20 @@ void Parts_HitCharacters(LoosePart* part, int32_t testHeight) {
         } else if (ThrownParts_hit(part, c) == ThrownPartsHit::kPartGone) {
             return;
         }
-        if (!part->live)  // a handler may have killed it
+        if (!ThrownParts_live(part))  // a handler may have killed it
             return;
     }
 }
 
-void Parts_Deflect(LoosePart* part, GameObject* character, float aimSpeed, float speed,
+void Parts_Deflect(FlyingPart* part, GameObject* character, float aimSpeed, float speed,
                    int32_t aimAtThrower, int32_t reaction) {
     if (!part || !character)
         return;
     // The new part may take the old one's slot: keep a copy.
-    const LoosePart old = *part;
+    const FlyingPart old = *part;
     Parts_Kill(part, kPartKillReplaced);
     GameObject* c = character;
-    GameObject* thrower = old.thrower;
+    GameObject* thrower = ThrownParts_thrower(&old);
     QoVec velocity;
     if (aimAtThrower && thrower && thrower->active && !ThrownParts_isPlayer(thrower)) {
         const QoVec still = {};
@@ -278,36 +299,55 @@ void Parts_Deflect(LoosePart* part, GameObject* character, float aimSpeed, float
         const float ahead = 2.0f * QoCosAng(pitch);
         velocity = {ahead * QoSinAng(yaw) * speed, up * speed, ahead * QoCosAng(yaw) * speed};
     }
-    LoosePart fresh = Parts_Template;
-    fresh.matrix = old.matrix;
-    fresh.position = old.position;
-    fresh.radius = old.radius;
-    fresh.speed = old.speed;
-    fresh.kind = old.kind;
-    fresh.flagsA = old.flagsA;
-    fresh.flagsB = old.flagsB;
-    fresh.flagsC = old.flagsC;
-    fresh.mode = old.mode;
-    fresh.damage = old.damage;
-    fresh.hitKind = old.hitKind;
-    fresh.value[0] = old.value[0];
-    fresh.value[1] = old.value[1];
-    fresh.gravity = old.gravity;
-    // It is the deflector's part now: its team is spared, not the old one.
-    fresh.team = c->team;
-    fresh.velocity = velocity;
-    fresh.time = GameFrameTime;
-    fresh.thrower = c;
-    fresh.update = Parts_HitCharacters;
-    fresh.hitOwner = c;
-    fresh.creationHook = old.creationHook;
-    LoosePart* spawned = Parts_Spawn(&fresh, -1);
+    // From the default descriptor: the old part's place, size, fall, look
+    // and behaviour; its own callbacks stay behind with it, the new one
+    // runs its game update each frame.
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.matrix = &old.matrix;
+    q.velocity = &velocity;
+    q.owner = c;
+    q.radius = old.radius;
+    q.radius2 = old.radius2;
+    q.gravity = old.gravity;
+    q.bounce = old.bounce;
+    q.model = old.model ? &old.modelHandle : nullptr;
+    q.instance = old.model || old.instance == kPartInstanceNull ? old.instance : -1;
+    q.flags = old.flags;
+    q.collision = old.collision;
+    q.drawScale = old.drawScale;
+    q.callbacks.perFrame = Parts_RunGameUpdate;
+    FlyingPart* spawned = Parts_Spawn(&q, 0);
+    if (spawned) {
+        FlyingPart& fresh = *spawned;
+        fresh.speed = old.speed;
+        fresh.kind = old.kind;
+        fresh.flagsA = old.flagsA;
+        fresh.flagsB = old.flagsB;
+        fresh.flagsC = old.flagsC;
+        fresh.mode = old.mode;
+        fresh.damage = old.damage;
+        fresh.hitKind = old.hitKind;
+        fresh.value[0] = old.value[0];
+        fresh.value[1] = old.value[1];
+        // It is the deflector's part now: its team is spared, not the old one.
+        fresh.team = c->team;
+        fresh.age = GameFrameTime;
+        fresh.update = Parts_HitCharacters;
+        fresh.hitOwner = c;
+        fresh.creationHook = old.creationHook;
+        fresh.special = old.special;
+    }
     if (spawned && Char_InCatchState(c))
         Char_CatchPart(c, spawned);
     ThrownParts_rumble(c, kPartDeflectRumble);
     GameCam_Judder(nullptr, kPartDeflectJudder, 0, nullptr);
     if (reaction >= 0)
         Char_PlayReaction(c, reaction);
+}
+
+void Parts_RunGameUpdate(FlyingPart* part) {
+    if (part && part->update)
+        part->update(part, 1);
 }
 
 void Char_SplashAt(GameObject* character, const QoVec* /*point*/, int32_t deepFlag, int32_t effect,

@@ -1,5 +1,6 @@
-// Loose parts meeting characters, and a character's splash, dust and blast.
-// Parts_HitCharacters is the update of flying parts: per character it
+// Thrown parts meeting characters, and a character's splash, dust and blast.
+// Parts_HitCharacters is the game update of thrown flying parts (run each
+// frame by their per-frame callback, Parts_RunGameUpdate): per character it
 // decides whether the part is taken, absorbed, deflected or hurts, and
 // pushes and leans the character it hit. Parts_Deflect bounces a part off a
 // blocking character. Main thread only.
@@ -10,7 +11,7 @@
 #include <cstdint>
 
 struct GameObject;
-struct LoosePart;
+struct FlyingPart;
 
 // ---- Timings and strengths ------------------------------------------------------
 // A thrown part passes its thrower for its first 0.5 s and every player
@@ -42,14 +43,14 @@ constexpr int32_t kDustBodyPoints = 50;
 constexpr float kDustFeetLift = 0.05f;
 
 // ---- Bits read here ---------------------------------------------------------------
-// GameObject::collisionBits: loose parts pass the character by. (The type
+// GameObject::collisionBits: thrown parts pass the character by. (The type
 // kind bits read here are CharTypes.h's.)
 constexpr uint8_t kCharCollisionPartsPass = 0x20;
 
 // ---- Settings the game fills ----------------------------------------------------
 // The two special hit handlers of parts with flag byte C bits 0x20 and 0x04
 // (null: such a part does nothing to the character).
-using PartHitHook = void (*)(LoosePart* part, GameObject* character);
+using PartHitHook = void (*)(FlyingPart* part, GameObject* character);
 extern PartHitHook PartHitHook_Special;
 extern PartHitHook PartHitHook_Second;
 // The default shallow and deep splash effects and the dust effect (-1
@@ -63,16 +64,20 @@ extern int32_t CharDust_Effect;
 // see the .cpp for the steps. The part may die (collected, spent or
 // deflected); the walk stops then. testHeight: the boxes must overlap in y
 // too. A null or dead part does nothing.
-void Parts_HitCharacters(LoosePart* part, int32_t testHeight);
+void Parts_HitCharacters(FlyingPart* part, int32_t testHeight);
 // Re-launches a part off the character: the old part dies (kPartKillReplaced)
-// and a new one from Parts_Template takes its place, thrown by the
-// character. With aimAtThrower and an active non-player thrower it flies
-// the aimed throw at aimSpeed to the thrower; otherwise (0, 0, 2) x speed
-// turned by a random pitch and yaw about the character's facing. A
-// character in its catch state catches the new part; the character's pad
-// rumbles, the main camera judders and a reaction (-1 none) plays.
-void Parts_Deflect(LoosePart* part, GameObject* character, float aimSpeed, float speed,
+// and a new one from the default descriptor takes its place (the old one's
+// matrix, size, gravity, bounce, model and behaviour, and its game fields),
+// thrown by the character, with Parts_HitCharacters as its game update. With aimAtThrower and an
+// active non-player thrower it flies the aimed throw at aimSpeed to the thrower; otherwise (0, 0,
+// 2) x speed turned by a random pitch and yaw about the character's facing. A character in its
+// catch state catches the new part; the character's pad rumbles, the main camera judders and a
+// reaction (-1 none) plays.
+void Parts_Deflect(FlyingPart* part, GameObject* character, float aimSpeed, float speed,
                    int32_t aimAtThrower, int32_t reaction);
+// The per-frame callback of a part with a game update: runs the update
+// (Parts_HitCharacters for a thrown part) with the height test on.
+void Parts_RunGameUpdate(FlyingPart* part);
 // The character's water splash: shallow or deep by the water over its feet
 // (rumble, sound at the character when withSound, one id lower when
 // deepFlag is 0, and the effect (-1: the default of its depth) at the water

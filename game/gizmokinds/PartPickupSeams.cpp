@@ -4,7 +4,7 @@
 
 constinit PartPickupRecord Pickups_PartRecord = {};
 
-void Pickups_FromThrownPart(LoosePart* part, GameObject* character) {
+void Pickups_FromThrownPart(FlyingPart* part, GameObject* character) {
     QoSeamCall("Pickups_FromThrownPart");
     ++Pickups_PartRecord.calls;
     Pickups_PartRecord.part = part;

@@ -5,14 +5,14 @@
 constinit int32_t LevelCounter_PartKind = -1;
 constinit PartCollectRecord Parts_CollectRecord = {};
 
-void Coins_CollectPart(GameObject* character, LoosePart* part) {
+void Coins_CollectPart(GameObject* character, FlyingPart* part) {
     QoSeamCall("Coins_CollectPart");
     ++Parts_CollectRecord.coins;
     Parts_CollectRecord.character = character;
     Parts_CollectRecord.part = part;
 }
 
-void LevelCounter_AddPart(GameObject* character, LoosePart* part) {
+void LevelCounter_AddPart(GameObject* character, FlyingPart* part) {
     QoSeamCall("LevelCounter_AddPart");
     ++Parts_CollectRecord.counted;
     Parts_CollectRecord.character = character;

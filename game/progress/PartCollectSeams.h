@@ -1,4 +1,4 @@
-// What loose parts ask of the gameplay objects before they exist: coins
+// What thrown parts ask of the gameplay objects before they exist: coins
 // taken from parts and the level's collectable counter.
 // Each call notes itself in the seam log and is recorded.
 #pragma once
@@ -6,23 +6,23 @@
 #include <cstdint>
 
 struct GameObject;
-struct LoosePart;
+struct FlyingPart;
 
 // The part kind of a coin.
 constexpr uint16_t kPartKindCoin = 193;
 
 // The character collects a coin part. Recorded: "Coins_CollectPart".
-void Coins_CollectPart(GameObject* character, LoosePart* part);
+void Coins_CollectPart(GameObject* character, FlyingPart* part);
 // The part kind the level counts (-1: none, the start value), and the count
 // of one such part into the level's counter. Recorded: "LevelCounter_AddPart".
 extern int32_t LevelCounter_PartKind;
-void LevelCounter_AddPart(GameObject* character, LoosePart* part);
+void LevelCounter_AddPart(GameObject* character, FlyingPart* part);
 
 struct PartCollectRecord {
     int32_t coins;
     int32_t counted;
     GameObject* character;  // the last collector
-    LoosePart* part;        // the last part taken
+    FlyingPart* part;       // the last part taken
 };
 extern PartCollectRecord Parts_CollectRecord;
 

@@ -1,10 +1,11 @@
 // The flying-part pool and the spawner rows that feed it: what a spawn
 // refuses, how a slot is found or reclaimed, the flight under gravity, the
 // look-ahead cut at the apex, bouncing and settling on a floor of a physics
-// world, life, drawing without a model, the part clock's wrap, and the
-// spawners' bursts, distance trigger and switch.
+// world, life, drawing without a model, the alpha fades and the tint, the
+// part clock's wrap, and the spawners' bursts, distance trigger and switch.
 #include "dovidaz/Effects/FlyingParts.h"
 
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qosound/qosound.h"
@@ -556,6 +557,77 @@ TEST_F(FlyingPartsTest, DrawingKillsAPartWithoutAModelUnlessItMayLiveUndrawn) {
     EXPECT_FALSE(carrier->state & kFlyingPartLive);
 }
 
+TEST_F(FlyingPartsTest, AModelFadesInAfterItsSpawnAndOutBeforeItsEnd) {
+    QoSceneInstance instance{};
+    QoHSpecial model{};
+    model.instance = &instance;
+    const QoVec at = {0.0f, 5.0f, 0.0f};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.gravity = 0.0f;
+    q.model = &model;
+    q.life = 2.0f;
+    q.alphaFadeIn = q.alphaFadeOut = 0.5f;
+    FlyingPart* part = Parts_Spawn(&q, 0);
+    ASSERT_NE(part, nullptr);
+    QoFadedDraws = QoFadedDrawRecord{};
+    // Wholly faded at its spawn: not drawn, and not taken for off the screen.
+    Parts_Draw(0);
+    Parts_Draw(0);
+    EXPECT_TRUE(part->state & kFlyingPartLive);
+    EXPECT_EQ(QoFadedDraws.calls, 0);
+    const struct {
+        float step;  // run before the draw
+        int32_t calls;
+        float fade;
+    } frames[] = {
+        {0.25f, 1, 0.5f},  // half faded in
+        {0.75f, 1, 0.5f},  // at 1 s: drawn plainly
+        {0.75f, 2, 0.5f},  // 0.25 s left: half faded out
+        {0.125f, 3, 0.25f},
+    };
+    for (const auto& f : frames) {
+        Parts_Update(f.step);
+        Parts_Draw(1);
+        EXPECT_EQ(QoFadedDraws.calls, f.calls) << part->age;
+        EXPECT_NEAR(QoFadedDraws.fade, f.fade, 1e-5f) << part->age;
+        EXPECT_EQ(QoFadedDraws.handle.instance, &instance);
+    }
+}
+
+TEST_F(FlyingPartsTest, ATintedPartDrawsUnderItsTintAsTheAmbientColour) {
+    QoRndrLightingStackResetForTests();
+    const float room[3] = {0.2f, 0.3f, 0.4f};
+    QoRndrSetAmbientTracked(room);
+    static std::vector<std::vector<float>> seen;
+    seen.clear();
+    // The ambient the draw of the part before left (the filter runs before
+    // the part's own lighting).
+    const auto look = [](FlyingPart*) -> int32_t {
+        const float* a = QoLightingTracked.ambient;
+        seen.push_back({a[0], a[1], a[2]});
+        return 1;
+    };
+    const QoVec at = {0.0f, 5.0f, 0.0f};
+    PartSpawnDescriptor q = Parts_DefaultDescriptor;
+    q.position = &at;
+    q.tint[0] = 1.0f;
+    q.tint[1] = 0.5f;
+    q.tint[2] = 0.25f;
+    ASSERT_NE(Parts_Spawn(&q, 0), nullptr);
+    q.tint[1] = q.tint[2] = 1.0f;  // untinted
+    q.callbacks.drawFilter = look;
+    ASSERT_NE(Parts_Spawn(&q, 0), nullptr);
+    ASSERT_NE(Parts_Spawn(&q, 0), nullptr);
+    Parts_Draw(1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::vector<float>{1.0f, 0.5f, 0.25f}));
+    EXPECT_EQ(seen[1], (std::vector<float>{0.2f, 0.3f, 0.4f}));  // back for the untinted
+    EXPECT_EQ(QoLightingTracked.ambient[1], 0.3f);               // and after the run
+    EXPECT_EQ(QoRndrLightingStackDepth(), 0);
+    QoRndrLightingStackResetForTests();
+}
+
 TEST_F(FlyingPartsTest, TickCallbacksAndDroppedSceneModels) {
     const QoVec at = {0.0f, 0.0f, 0.0f};
     PartSpawnDescriptor q = Parts_DefaultDescriptor;
@@ -788,7 +860,7 @@ TEST_F(FlyingPartsTest, ASpawnersSoundsPlayAtItsRowThroughTheSoundInterface) {
     for (int32_t k = 0; k < 4; ++k) {
         SoundSample sample{};
         sample.name = SoundPoolStrDup(names[k]);
-        sample.flags = uint32_t(k + 1);  // its own file
+        sample.flags = uint32_t(k + 1);           // its own file
         ids[k] = sounds->AddSample(&sample) - 1;  // the count after it
         ASSERT_EQ(sounds->FindSample(names[k]), ids[k]);
     }

@@ -2,7 +2,8 @@
 // special), the lift, letting go, and the balloon flying off as a part.
 #include "game/characters/Balloon.h"
 
-#include "dovidaz/Effects/LooseParts.h"
+#include "davade/qo3d/qoscene.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/tests/abilitymoves_fixture.h"
 #include "game/flow/ThrownParts.h"
@@ -31,6 +32,10 @@ protected:
         for (uint8_t& l : data.locatorTable)
             l = 255;
         data.locatorTable[kBackpackName] = kLocatorOnModel;
+        for (QoSceneInstance& i : instances)
+            i.sphereRadius = 0.3f;
+        for (int32_t i : {kBalloonSpecialFirst, kBalloonSpecialSecond, kBalloonSpecialThird})
+            specials[i].handle.instance = &instances[i - kBalloonSpecialFirst];  // live specials
         world.specials = specials;
         world.specialCount = kSpecials;
         WorldInfo_Current = &world;
@@ -49,7 +54,7 @@ protected:
     }
     void TearDown() override {
         GameplayLookupsResetForTests();
-        LoosePartsResetForTests();
+        FlyingPartsResetForTests();
         GameTime = 0.0f;
         AbilityMovesFixture::TearDown();
     }
@@ -60,16 +65,17 @@ protected:
         for (int32_t i : present)
             specials[i].present = 1;
     }
-    const LoosePart* OnlyPart() const {
-        const LoosePart* found = nullptr;
-        for (const LoosePart& p : LooseParts_Pool)
-            if (p.live)
+    static FlyingPart* OnlyPart() {
+        FlyingPart* found = nullptr;
+        for (FlyingPart& p : FlyingParts_Pool)
+            if (p.state & kFlyingPartLive)
                 found = found ? nullptr : &p;
         return found;
     }
 
     WorldInfo world{};
     WorldSpecial specials[kSpecials] = {};
+    QoSceneInstance instances[3] = {};
 };
 
 TEST_F(BalloonTest, StartingHangsHeldWhateverKindIsGiven) {
@@ -168,50 +174,71 @@ TEST_F(BalloonTest, AReleasedBalloonFliesOffAsAPartFromTheLocator) {
         {kBalloonSpecialThird, 7.5f, 0x8000, kBalloonSpinThird},
     };
     for (const auto& c : cases) {
-        LoosePartsResetForTests();
+        FlyingPartsResetForTests();
         Specials({c.special});
         GameTime = c.clock;
         Balloon_Start(&ch, 1);
         EXPECT_EQ(Balloon_Release(&ch), 1) << c.special;
         EXPECT_EQ(ch.ctx.contextId, kCharContextNone) << c.special;
-        const LoosePart* part = OnlyPart();
+        const FlyingPart* part = OnlyPart();
         ASSERT_NE(part, nullptr) << c.special;
-        EXPECT_EQ(part->model, c.special);
-        EXPECT_EQ(part->position.x, 1.0f);
-        EXPECT_EQ(part->position.y, 2.0f);
-        EXPECT_EQ(part->position.z, 3.0f);
+        EXPECT_EQ(part->special, c.special);
+        ASSERT_NE(part->model, nullptr);  // the pool draws the balloon's special
+        EXPECT_EQ(part->modelHandle.instance, specials[c.special].handle.instance);
+        const QoVec at = Parts_Position(part);
+        EXPECT_EQ(at.x, 1.0f);
+        EXPECT_EQ(at.y, 2.0f);
+        EXPECT_EQ(at.z, 3.0f);
         EXPECT_EQ(part->matrix.m[0][0], 1.0f);  // the locator's turn is not taken
         EXPECT_NEAR(part->velocity.x, kBalloonPartSpeed, 1e-6f);
         EXPECT_NEAR(part->velocity.z, 0.0f, 1e-6f);
+        EXPECT_EQ(part->gravity, 0.0f);  // it floats
+        EXPECT_EQ(part->radius, 0.3f);   // the special's bounding sphere
         EXPECT_EQ(part->flagsA, kBalloonPartFlags);
         EXPECT_EQ(part->blend, kBalloonPartBlend);
-        EXPECT_EQ(part->thrower, &ch);
+        EXPECT_EQ(part->owner, &ch);
         EXPECT_EQ(part->update, Parts_HitCharacters);
-        EXPECT_EQ(part->time, GameFrameTime);
+        EXPECT_EQ(part->callbacks.perFrame, Parts_RunGameUpdate);
+        EXPECT_EQ(part->age, GameFrameTime);
         EXPECT_EQ(part->ownerKey, 0x1234u);
         EXPECT_NEAR(part->spinAngle, c.spin, 8) << c.special;
         EXPECT_EQ(part->spinRate, c.rate) << c.special;
     }
 }
 
+TEST_F(BalloonTest, AFlownOffBalloonFloatsAwayOnThePool) {
+    Specials({kBalloonSpecialSecond});
+    Balloon_Start(&ch, 1);
+    ASSERT_EQ(Balloon_Release(&ch), 1);
+    FlyingPart* part = OnlyPart();
+    ASSERT_NE(part, nullptr);
+    for (int32_t frame = 0; frame < 30; ++frame)
+        Parts_Update(1.0f / 30.0f);
+    ASSERT_TRUE(part->state & kFlyingPartLive);
+    const QoVec at = Parts_Position(part);
+    EXPECT_NEAR(at.x, 1.0f + kBalloonPartSpeed, 1e-4f);  // a second along the locator's z
+    EXPECT_NEAR(at.y, 2.0f, 1e-6f);                      // neither falling nor rising
+    EXPECT_NEAR(at.z, 3.0f, 1e-6f);
+}
+
 TEST_F(BalloonTest, NothingFliesWithoutTheBalloonOrItsLocatorOrWhenNotBallooning) {
     // Not ballooning.
     Specials({kBalloonSpecialFirst});
     EXPECT_EQ(Balloon_Release(&ch), 0);
-    EXPECT_EQ(Parts_LiveCount(), 0);
+    EXPECT_EQ(Parts_CountLive(), 0);
     // No balloon special in the level: the state still ends.
     Specials({});
     Balloon_Start(&ch, 1);
     EXPECT_EQ(Balloon_Release(&ch), 1);
     EXPECT_FALSE(In(CharContextId_Ballooning));
-    EXPECT_EQ(Parts_LiveCount(), 0);
+    EXPECT_EQ(Parts_CountLive(), 0);
     // A locator the model lacks, or none.
     Specials({kBalloonSpecialFirst});
     for (uint8_t mapped : {uint8_t(kLocatorOffModel), uint8_t(255)}) {
         data.locatorTable[kBackpackName] = mapped;
         Balloon_Start(&ch, 1);
         EXPECT_EQ(Balloon_Release(&ch), 1);
-        EXPECT_EQ(Parts_LiveCount(), 0) << int(mapped);
+        EXPECT_EQ(Parts_CountLive(), 0) << int(mapped);
     }
 }
 

@@ -4,7 +4,7 @@
 // every switch and record the searches read reset on both ends.
 #pragma once
 
-#include "dovidaz/Effects/LooseParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/CharAttackTarget.h"
 #include "game/characters/CharBlock.h"
 #include "game/characters/CharTypeAssign.h"
@@ -49,7 +49,7 @@ protected:
         CharTypeAssignResetForTests();
         SpecialMovesResetForTests();
         DartsResetForTests();
-        LoosePartsResetForTests();
+        FlyingPartsResetForTests();
         fighters.reset();
         CharLeapFixture::TearDown();
     }

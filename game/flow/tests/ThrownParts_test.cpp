@@ -1,12 +1,12 @@
-// Loose parts meeting characters (graces, collectables and their delays,
-// hits, blocks and deflections, pushes and leans) and a character's splash,
-// dust and blast, over recording seams.
+// Thrown parts on the flying-part pool meeting characters (graces,
+// collectables and their delays, hits, blocks and deflections, pushes and
+// leans) and a character's splash, dust and blast, over recording seams.
 #include "game/flow/ThrownParts.h"
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/LooseParts.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharBlock.h"
@@ -51,7 +51,7 @@ class ThrownPartsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QoSeamsResetForTests();
-        LoosePartsResetForTests();
+        FlyingPartsResetForTests();
         EmitterCallsResetForTests();
         CharPartSeamsResetForTests();
         CharStateSeamsResetForTests();
@@ -101,19 +101,32 @@ protected:
         CheatsResetForTests();
     }
 
-    // A live part in the slot (-1: the first free one) at the character's
-    // middle.
-    LoosePart* Spawn(const GameObject& at, uint32_t flagsA, int32_t slot = -1) {
-        LoosePart t{};
-        t.position = {at.pos.x, at.pos.y + 1.0f, at.pos.z};
-        t.radius = 0.25f;
-        t.flagsA = flagsA;
-        t.velocity = {0.0f, 0.0f, -10.0f};
-        t.damage = 3.0f;
-        t.hitKind = 0x40;
-        t.update = Parts_HitCharacters;
-        return Parts_Spawn(&t, slot);
+    // A live part on the pool in the slot (-1: the one the pool picks) at
+    // the character's middle, flying toward -z with Parts_HitCharacters as
+    // its game update. (A part's position is its matrix's row 3.)
+    FlyingPart* Spawn(const GameObject& at, uint32_t flagsA, int32_t slot = -1) {
+        const QoVec where = {at.pos.x, at.pos.y + 1.0f, at.pos.z};
+        const QoVec velocity = {0.0f, 0.0f, -10.0f};
+        PartSpawnDescriptor q = Parts_DefaultDescriptor;
+        q.position = &where;
+        q.velocity = &velocity;
+        q.radius = q.radius2 = 0.25f;
+        q.callbacks.perFrame = Parts_RunGameUpdate;
+        FlyingPart* part = Parts_Spawn(&q, 0);
+        // The pool's cursor walks on: spawn and drop until it reaches the slot.
+        for (int32_t tries = 0; part && slot >= 0 && part != &FlyingParts_Pool[slot]; ++tries) {
+            Parts_Kill(part, kFlyingPartKillQuiet);
+            part = tries < kFlyingPartSlots ? Parts_Spawn(&q, 0) : nullptr;
+        }
+        if (!part)
+            return nullptr;
+        part->flagsA = flagsA;
+        part->damage = 3.0f;
+        part->hitKind = 0x40;
+        part->update = Parts_HitCharacters;
+        return part;
     }
+    static bool Live(const FlyingPart* part) { return (part->state & kFlyingPartLive) != 0; }
     CharTypeData& Data(int32_t i) { return data[i]; }
     // Whether a part's hit took hit points from the character.
     static bool Hurt(const GameObject& c) { return c.health < kPartTestHealth; }
@@ -127,19 +140,19 @@ protected:
 
 TEST_F(ThrownPartsTest, ACoinThrownByACharacterIsNotTakenBackInItsFirstHalfSecond) {
     GameObject& thrower = chars[0];
-    LoosePart* coin = Spawn(thrower, kPartCollectable);
+    FlyingPart* coin = Spawn(thrower, kPartCollectable);
     coin->kind = kPartKindCoin;
     coin->mode = kPartModeThrown;
-    coin->thrower = &thrower;
+    coin->owner = &thrower;
     for (float t : {0.0f, 0.25f, 0.49f}) {
-        coin->time = t;
+        coin->age = t;
         Parts_HitCharacters(coin, 1);
-        EXPECT_TRUE(coin->live) << t;
+        EXPECT_TRUE(Live(coin)) << t;
     }
     EXPECT_EQ(Parts_CollectRecord.coins, 0);
-    coin->time = 0.5f;
+    coin->age = 0.5f;
     Parts_HitCharacters(coin, 1);
-    EXPECT_FALSE(coin->live);
+    EXPECT_FALSE(Live(coin));
     EXPECT_EQ(coin->killReason, kPartKillTaken);
     EXPECT_EQ(Parts_CollectRecord.coins, 1);
     EXPECT_EQ(Parts_CollectRecord.character, &thrower);
@@ -168,7 +181,7 @@ TEST_F(ThrownPartsTest, GraceOfThrowersAndPlayers) {
         {"not thrown, player at once", 0, 0, false, true, 0, 0.0f, true},
     };
     int32_t handled = 0;
-    PartHitHook_Special = [](LoosePart*, GameObject*) { QoSeamCall("TestSpecialHandler"); };
+    PartHitHook_Special = [](FlyingPart*, GameObject*) { QoSeamCall("TestSpecialHandler"); };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         CharActionSeamsResetForTests();
@@ -180,11 +193,11 @@ TEST_F(ThrownPartsTest, GraceOfThrowersAndPlayers) {
         c.flickerTime = 0.0f;
         // Anonymous, so that a part meeting its own thrower is not a self-hit
         // (which the hit refuses): the graces alone decide.
-        LoosePart* part = Spawn(c, kPartHurts | kPartAnonymous | k.extraFlags);
+        FlyingPart* part = Spawn(c, kPartHurts | kPartAnonymous | k.extraFlags);
         part->mode = k.mode;
         part->flagsC = k.flagsC;
-        part->time = k.time;
-        part->thrower = k.byThrower ? &c : &chars[1];
+        part->age = k.time;
+        part->owner = k.byThrower ? &c : &chars[1];
         Parts_HitCharacters(part, 1);
         const int32_t met = int32_t(Hurt(c)) + QoSeamCalls("TestSpecialHandler");
         EXPECT_EQ(met, k.hit ? 1 : 0);
@@ -197,54 +210,54 @@ TEST_F(ThrownPartsTest, GraceOfThrowersAndPlayers) {
 TEST_F(ThrownPartsTest, CharactersOutOfPlayOrOutOfReachAreNotMet) {
     struct Case {
         const char* name;
-        void (*set)(GameObject& c, LoosePart& part);
+        void (*set)(GameObject& c, FlyingPart& part);
         int32_t testHeight;
         bool hit;
     };
     static GameObject vehicle{};
     const Case cases[] = {
-        {"plain", [](GameObject&, LoosePart&) {}, 1, true},
-        {"invisible", [](GameObject& c, LoosePart&) { c.charFlags = 0; }, 1, false},
-        {"in a vehicle", [](GameObject& c, LoosePart&) { c.vehicle = &vehicle; }, 1, false},
+        {"plain", [](GameObject&, FlyingPart&) {}, 1, true},
+        {"invisible", [](GameObject& c, FlyingPart&) { c.charFlags = 0; }, 1, false},
+        {"in a vehicle", [](GameObject& c, FlyingPart&) { c.vehicle = &vehicle; }, 1, false},
         {"state row passes parts",
-         [](GameObject& c, LoosePart&) {
+         [](GameObject& c, FlyingPart&) {
              c.ctx.contextId = 12;
              CharContext_Row(12)->ctxFlags = kCharStateRowPartsPass;
          },
          1, false},
         {"collision byte passes parts",
-         [](GameObject& c, LoosePart&) { c.collisionBits = kCharCollisionPartsPass; }, 1, false},
+         [](GameObject& c, FlyingPart&) { c.collisionBits = kCharCollisionPartsPass; }, 1, false},
         {"own team spared",
-         [](GameObject& c, LoosePart& p) {
+         [](GameObject& c, FlyingPart& p) {
              c.team = p.team = 3;
              p.flagsA |= kPartIgnoresOwnTeam;
          },
          1, false},
         {"other team hit",
-         [](GameObject& c, LoosePart& p) {
+         [](GameObject& c, FlyingPart& p) {
              c.team = 2;
              p.team = 3;
              p.flagsA |= kPartIgnoresOwnTeam;
          },
          1, true},
         {"inactive passed by an active-only part",
-         [](GameObject& c, LoosePart& p) {
+         [](GameObject& c, FlyingPart& p) {
              c.active = 0;
              p.flagsA |= kPartHitsActiveOnly | kPartHurtsInactive;
          },
          1, false},
-        {"beside it in x", [](GameObject&, LoosePart& p) { p.position.x += 0.8f; }, 1, false},
-        {"above it, height tested", [](GameObject&, LoosePart& p) { p.position.y = 2.5f; }, 1,
+        {"beside it in x", [](GameObject&, FlyingPart& p) { p.matrix.m[3][0] += 0.8f; }, 1, false},
+        {"above it, height tested", [](GameObject&, FlyingPart& p) { p.matrix.m[3][1] = 2.5f; }, 1,
          false},
-        {"above it, no height test", [](GameObject&, LoosePart& p) { p.position.y = 2.5f; }, 0,
+        {"above it, no height test", [](GameObject&, FlyingPart& p) { p.matrix.m[3][1] = 2.5f; }, 0,
          false},  // the boxes meet, the ellipsoids do not
         {"type ignores parts",
-         [](GameObject& c, LoosePart&) { CharType_Data(c.type)->ignoresParts = 1; }, 1, false},
+         [](GameObject& c, FlyingPart&) { CharType_Data(c.type)->ignoresParts = 1; }, 1, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         SetUp();
-        LoosePart* part = Spawn(chars[0], kPartHurts);
+        FlyingPart* part = Spawn(chars[0], kPartHurts);
         k.set(chars[0], *part);
         Parts_HitCharacters(part, k.testHeight);
         EXPECT_EQ(Hurt(chars[0]), k.hit);
@@ -252,7 +265,7 @@ TEST_F(ThrownPartsTest, CharactersOutOfPlayOrOutOfReachAreNotMet) {
 }
 
 TEST_F(ThrownPartsTest, ADeadOrMissingPartOrNoCharactersDoNothing) {
-    LoosePart* part = Spawn(chars[0], kPartHurts);
+    FlyingPart* part = Spawn(chars[0], kPartHurts);
     Parts_Kill(part, kPartKillSpent);
     Parts_HitCharacters(part, 1);
     Parts_HitCharacters(nullptr, 1);
@@ -264,30 +277,30 @@ TEST_F(ThrownPartsTest, ADeadOrMissingPartOrNoCharactersDoNothing) {
 TEST_F(ThrownPartsTest, SpecialHandlersTakeThePartOver) {
     static int32_t special = 0, second = 0;
     special = second = 0;
-    PartHitHook_Special = [](LoosePart*, GameObject*) { ++special; };
-    PartHitHook_Second = [](LoosePart* p, GameObject*) {
+    PartHitHook_Special = [](FlyingPart*, GameObject*) { ++special; };
+    PartHitHook_Second = [](FlyingPart* p, GameObject*) {
         ++second;
         Parts_Kill(p, kPartKillSpent);
     };
-    LoosePart* a = Spawn(chars[0], kPartHurts);
+    FlyingPart* a = Spawn(chars[0], kPartHurts);
     a->flagsC = kPartSpecialHandler | kPartSecondHandler;
-    a->time = 1.0f;
+    a->age = 1.0f;
     Parts_HitCharacters(a, 1);
-    LoosePart* b = Spawn(chars[0], kPartHurts);
+    FlyingPart* b = Spawn(chars[0], kPartHurts);
     b->flagsC = kPartSecondHandler;
     Parts_HitCharacters(b, 1);
     EXPECT_EQ(special, 1);
     EXPECT_EQ(second, 1);
-    EXPECT_FALSE(b->live);
+    EXPECT_FALSE(Live(b));
     EXPECT_FALSE(Hurt(chars[0]));
     // Without handlers such parts do nothing, not even as collectables.
     ThrownPartsResetForTests();
-    LoosePart* c = Spawn(chars[0], kPartHurts | kPartCollectable);
+    FlyingPart* c = Spawn(chars[0], kPartHurts | kPartCollectable);
     c->flagsC = kPartSecondHandler;
     c->flagsB = kPartStayAlive;
     c->kind = kPartKindCoin;
     Parts_HitCharacters(c, 1);
-    EXPECT_TRUE(c->live);
+    EXPECT_TRUE(Live(c));
     EXPECT_FALSE(Hurt(chars[0]));
     EXPECT_EQ(Parts_CollectRecord.coins, 0);
 }
@@ -304,38 +317,38 @@ TEST_F(ThrownPartsTest, CollectablesDroppedTogetherAreTakenInStaggeredOrder) {
                           {10, 1.25f}, {11, 0.75f}, {23, 0.80f}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.slot);
-        LoosePart* part = Spawn(chars[0], kPartCollectable, k.slot);
+        FlyingPart* part = Spawn(chars[0], kPartCollectable, k.slot);
         ASSERT_NE(part, nullptr);
         part->kind = 7;
-        part->time = k.delay - 0.01f;
+        part->age = k.delay - 0.01f;
         Parts_HitCharacters(part, 1);
-        EXPECT_TRUE(part->live);
-        part->time = k.delay + 0.01f;
+        EXPECT_TRUE(Live(part));
+        part->age = k.delay + 0.01f;
         Parts_HitCharacters(part, 1);
-        EXPECT_FALSE(part->live);
+        EXPECT_FALSE(Live(part));
         EXPECT_EQ(part->killReason, kPartKillTaken);
     }
     EXPECT_EQ(Parts_CollectRecord.counted, 6);
     // Stay-alive collectables are taken at once.
-    LoosePart* now = Spawn(chars[0], kPartCollectable, 3);
+    FlyingPart* now = Spawn(chars[0], kPartCollectable, 3);
     now->kind = 7;
     now->flagsB = kPartStayAlive;
     Parts_HitCharacters(now, 1);
-    EXPECT_FALSE(now->live);
+    EXPECT_FALSE(Live(now));
 }
 
 TEST_F(ThrownPartsTest, CoinsRespectTheCarryLimitOutsideDriftMode) {
     GameObject& c = chars[0];
     c.carryCount = 3;
     c.carryLimit = 3;
-    LoosePart* coin = Spawn(c, kPartCollectable);
+    FlyingPart* coin = Spawn(c, kPartCollectable);
     coin->kind = kPartKindCoin;
-    coin->time = 1.0f;
+    coin->age = 1.0f;
     Parts_HitCharacters(coin, 1);
-    EXPECT_TRUE(coin->live);
+    EXPECT_TRUE(Live(coin));
     GameHook_Inputs.driftSwitch = 1;
     Parts_HitCharacters(coin, 1);
-    EXPECT_FALSE(coin->live);
+    EXPECT_FALSE(Live(coin));
     EXPECT_EQ(Parts_CollectRecord.coins, 1);
 }
 
@@ -371,14 +384,14 @@ TEST_F(ThrownPartsTest, WhatTakesACollectable) {
         GameObject& c = chars[0];
         types[0].kindFlags = k.kindFlags;
         c.partStack = k.stackCapacity >= 0 ? &stack : nullptr;
-        LoosePart* part = Spawn(c, kPartCollectable | k.partFlags);
+        FlyingPart* part = Spawn(c, kPartCollectable | k.partFlags);
         part->kind = k.partKind;
         part->mode = k.mode;
         part->value[0] = 40;
         part->value[1] = 41;
-        part->time = 2.0f;
+        part->age = 2.0f;
         Parts_HitCharacters(part, 1);
-        EXPECT_EQ(!part->live, k.taken);
+        EXPECT_EQ(!Live(part), k.taken);
         if (k.taken) {
             EXPECT_EQ(part->killReason, kPartKillTaken);
         }
@@ -399,9 +412,9 @@ TEST_F(ThrownPartsTest, CarriersMeetCollectablesWithoutTheHeightTest) {
     CharPartStack stack{};
     stack.capacity = 4;
     chars[0].partStack = &stack;
-    LoosePart* part = Spawn(chars[0], kPartCollectable | kPartCarriedByCarriers);
-    part->position.y = 3.0f;  // above the carrier's box
-    part->time = 2.0f;
+    FlyingPart* part = Spawn(chars[0], kPartCollectable | kPartCarriedByCarriers);
+    part->matrix.m[3][1] = 3.0f;  // above the carrier's box
+    part->age = 2.0f;
     Parts_HitCharacters(part, 1);
     EXPECT_EQ(stack.count, 1);
 }
@@ -409,9 +422,9 @@ TEST_F(ThrownPartsTest, CarriersMeetCollectablesWithoutTheHeightTest) {
 // ---- Hits ----------------------------------------------------------------------------
 
 TEST_F(ThrownPartsTest, APartThatDoesNotHurtIsSpent) {
-    LoosePart* part = Spawn(chars[0], 0);
+    FlyingPart* part = Spawn(chars[0], 0);
     Parts_HitCharacters(part, 1);
-    EXPECT_FALSE(part->live);
+    EXPECT_FALSE(Live(part));
     EXPECT_EQ(part->killReason, kPartKillSpent);
     EXPECT_FALSE(Hurt(chars[0]));
 }
@@ -443,10 +456,10 @@ TEST_F(ThrownPartsTest, DamagePathByDoomShieldAndAnonymity) {
         c.ctx.contextId = int16_t(k.state);
         c.ctx.ctxTimer = k.timer;
         c.shielded = k.shielded;
-        LoosePart* part = Spawn(c, kPartHurts | k.flags);
-        part->thrower = &thrower;
+        FlyingPart* part = Spawn(c, kPartHurts | k.flags);
+        part->owner = &thrower;
         Parts_HitCharacters(part, 1);
-        EXPECT_TRUE(part->live);
+        EXPECT_TRUE(Live(part));
         EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, kPartHitJudder);
         EXPECT_EQ(GameCam_Main.judderPhase, 0);
         EXPECT_EQ(CharPart_SeamRecord.statesEnded, 1);
@@ -483,8 +496,8 @@ TEST_F(ThrownPartsTest, ACharacterDoomedForASecondOfFramesDiesAtAHit) {
         c.ctx.ctxTimer = 0.0f;
         for (int32_t f = 0; f < k.frames; ++f)
             Char_ReadInput(&c);
-        LoosePart* part = Spawn(c, kPartHurts);
-        part->thrower = &chars[1];
+        FlyingPart* part = Spawn(c, kPartHurts);
+        part->owner = &chars[1];
         Parts_HitCharacters(part, 1);
         EXPECT_EQ(c.deadKind, k.dies ? 1 : 0);
         EXPECT_EQ(c.health, k.dies ? 0 : kPartTestHealth - 3);
@@ -503,19 +516,19 @@ TEST_F(ThrownPartsTest, InactiveCharactersAreHurtOnlyByPartsThatSaySo) {
 TEST_F(ThrownPartsTest, TheLevelControllerMayRefuseAHit) {
     struct Controller : LevelControllerObject {
         void Camera(int32_t*, int32_t*, int32_t*, QoVec*, QoMtx*) override {}
-        bool RefusesHit(GameObject* character, LoosePart* part) override {
+        bool RefusesHit(GameObject* character, FlyingPart* part) override {
             asked = character;
             askedPart = part;
             return true;
         }
         GameObject* asked = nullptr;
-        LoosePart* askedPart = nullptr;
+        FlyingPart* askedPart = nullptr;
     } controller;
     Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
     EXPECT_EQ(chars[0].health, kPartTestHealth - 3);  // no controller object: not refused
     chars[0].flickerTime = 0.0f;                      // no flicker turns the next hit away
     Level_ControllerObject = &controller;
-    LoosePart* refused = Spawn(chars[0], kPartHurts);
+    FlyingPart* refused = Spawn(chars[0], kPartHurts);
     Parts_HitCharacters(refused, 1);
     EXPECT_EQ(chars[0].health, kPartTestHealth - 3);
     EXPECT_EQ(controller.asked, &chars[0]);
@@ -547,10 +560,10 @@ TEST_F(ThrownPartsTest, HitsPushByMassAndLeanAwayFromThePart) {
         c.mass = k.mass;
         c.contactFlags = k.contactFlags;
         c.pushVelocity = {1.0f, 5.0f, 1.0f};
-        LoosePart* part = Spawn(c, kPartHurts);
+        FlyingPart* part = Spawn(c, kPartHurts);
         part->flagsB = k.flagsB;
         part->velocity = {3.0f, 0.0f, 4.0f};  // (0.6, 0, 0.8) normalised
-        part->position.x -= 0.3f;             // the part comes from -x
+        part->matrix.m[3][0] -= 0.3f;         // the part comes from -x
         Parts_HitCharacters(part, 1);
         EXPECT_FLOAT_EQ(c.pushVelocity.x, 1.0f + 0.6f * k.push);
         EXPECT_FLOAT_EQ(c.pushVelocity.y, 5.0f);
@@ -580,7 +593,7 @@ TEST_F(ThrownPartsTest, EveryTouchPushesNotOnlyAHit) {
     };
     struct Refuser : LevelControllerObject {
         void Camera(int32_t*, int32_t*, int32_t*, QoVec*, QoMtx*) override {}
-        bool RefusesHit(GameObject*, LoosePart*) override { return true; }
+        bool RefusesHit(GameObject*, FlyingPart*) override { return true; }
     } refuser;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -594,7 +607,7 @@ TEST_F(ThrownPartsTest, EveryTouchPushesNotOnlyAHit) {
         const bool refused = std::strncmp(k.name, "refused", 7) == 0;
         Level_ControllerObject = refused ? &refuser : nullptr;
         const uint8_t healthBefore = c.health;
-        LoosePart* part = Spawn(c, k.flagsA);
+        FlyingPart* part = Spawn(c, k.flagsA);
         part->velocity = {3.0f, 0.0f, 4.0f};
         Parts_HitCharacters(part, 1);
         Level_ControllerObject = nullptr;
@@ -628,8 +641,8 @@ TEST_F(ThrownPartsTest, TurningRulesKeepTheLean) {
         Data(0).pushStrength = 1.0f;
         c.charFlags |= k.player ? kCharFlagPlayerControlled : 0u;
         c.lean[0] = c.lean[1] = 9.0f;
-        LoosePart* part = Spawn(c, kPartHurts | k.flags);
-        part->time = 1.0f;  // past the players' grace
+        FlyingPart* part = Spawn(c, kPartHurts | k.flags);
+        part->age = 1.0f;  // past the players' grace
         Parts_HitCharacters(part, 1);
         EXPECT_EQ(c.lean[0] != 9.0f, k.turned);
     }
@@ -646,34 +659,36 @@ TEST_F(ThrownPartsTest, ABlockingCharacterSendsThePartBackTowardANonPlayerThrowe
     Data(0).blockReaction = 17;
     blocker.controlFlags2 = kCharControl2AlwaysBlocks;
     GameFrameTime = 1.0f / 30.0f;
-    LoosePart* part = Spawn(blocker, kPartHurts | kPartIgnoresOwnTeam);
-    part->thrower = &thrower;
+    FlyingPart* part = Spawn(blocker, kPartHurts | kPartIgnoresOwnTeam);
+    part->owner = &thrower;
     part->mode = kPartModeThrown;
     part->kind = 31;
     part->speed = 6.0f;
     part->gravity = -9.8f;
-    part->time = 1.0f;
+    part->age = 1.0f;
     part->team = 2;
     part->velocity = {0.0f, 0.0f, -10.0f};
-    const QoVec where = part->position;
+    const QoVec where = Parts_Position(part);
     Parts_HitCharacters(part, 1);
 
     EXPECT_FALSE(Hurt(blocker));
-    EXPECT_EQ(Parts_KillRecord.byReason[kPartKillReplaced], 1);
-    ASSERT_EQ(Parts_LiveCount(), 1);
-    const LoosePart* back = nullptr;
-    for (const LoosePart& p : LooseParts_Pool)
-        back = p.live ? &p : back;
+    EXPECT_EQ(part->killReason, kPartKillReplaced);
+    EXPECT_EQ(Parts_Counts.kills, 1);
+    ASSERT_EQ(Parts_CountLive(), 1);
+    const FlyingPart* back = nullptr;
+    for (const FlyingPart& p : FlyingParts_Pool)
+        back = Live(&p) ? &p : back;
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->thrower, &blocker);
+    EXPECT_EQ(back->owner, &blocker);
     EXPECT_EQ(back->hitOwner, &blocker);
     EXPECT_EQ(back->update, &Parts_HitCharacters);
     EXPECT_EQ(back->kind, 31);
     EXPECT_EQ(back->flagsA, kPartHurts | kPartIgnoresOwnTeam);
     EXPECT_EQ(back->team, 4);
     EXPECT_FLOAT_EQ(back->speed, 6.0f);
-    EXPECT_FLOAT_EQ(back->time, GameFrameTime);
-    EXPECT_FLOAT_EQ(back->position.z, where.z);
+    EXPECT_FLOAT_EQ(back->age, GameFrameTime);
+    EXPECT_FLOAT_EQ(Parts_Position(back).z, where.z);
+    EXPECT_EQ(back->callbacks.perFrame, Parts_RunGameUpdate);
     QoVec aimed;
     const QoVec still = {};
     CalcThrowVelocity(&aimed, &blocker.pos, &thrower.pos, &still, 10.0f, -9.8f);
@@ -687,12 +702,49 @@ TEST_F(ThrownPartsTest, ABlockingCharacterSendsThePartBackTowardANonPlayerThrowe
     EXPECT_EQ(CharPart_SeamRecord.catches, 0);
 
     // The returning part spares the blocker in its grace and meets the thrower.
-    LoosePart* next = const_cast<LoosePart*>(back);
-    next->position = {thrower.pos.x, 1.0f, thrower.pos.z};
-    next->time = 0.1f;
+    FlyingPart* next = const_cast<FlyingPart*>(back);
+    const QoVec there = {thrower.pos.x, 1.0f, thrower.pos.z};
+    QoMtxSetTrans(&next->matrix, &there);
+    next->age = 0.1f;
     Parts_HitCharacters(next, 1);
     EXPECT_TRUE(Hurt(thrower));
     EXPECT_EQ(thrower.lastAttacker, &blocker);
+}
+
+// The pool runs the hit test each frame: a part flies on it into a
+// character and hurts it; sent back by a block it flies home to its thrower.
+TEST_F(ThrownPartsTest, ThePoolFliesAThrownPartIntoACharacterAndASentBackOneHome) {
+    GameFrameTime = 1.0f / 30.0f;
+    GameObject& target = chars[0];
+    FlyingPart* part = Spawn(target, kPartHurts);
+    part->matrix.m[3][2] += 3.0f;  // 3 m away along +z, coming at 10 m/s
+    int32_t frames = 0;
+    while (!Hurt(target) && frames < 30) {
+        Parts_Update(GameFrameTime);
+        ++frames;
+    }
+    EXPECT_TRUE(Hurt(target));
+    EXPECT_GE(frames, 7);  // not before it got there
+    EXPECT_LE(frames, 10);
+
+    SetUp();
+    GameObject& blocker = chars[0];
+    GameObject& thrower = chars[1];
+    thrower.pos = {0.0f, 0.0f, 12.0f};
+    blocker.controlFlags2 = kCharControl2AlwaysBlocks;
+    FlyingPart* thrown = Spawn(blocker, kPartHurts);
+    thrown->owner = &thrower;
+    thrown->gravity = -9.8f;
+    thrown->age = 1.0f;
+    frames = 0;
+    while (!Hurt(thrower) && frames < 90) {
+        Parts_Update(GameFrameTime);
+        ++frames;
+    }
+    EXPECT_TRUE(Hurt(thrower));
+    EXPECT_FALSE(Hurt(blocker));
+    EXPECT_EQ(thrower.lastAttacker, &blocker);
+    EXPECT_EQ(thrown->killReason, kPartKillReplaced);
 }
 
 TEST_F(ThrownPartsTest, ABlockPlaysNoReactionUnlessItsTypeNamesOne) {
@@ -700,7 +752,7 @@ TEST_F(ThrownPartsTest, ABlockPlaysNoReactionUnlessItsTypeNamesOne) {
     Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);  // a zeroed block: reaction 0 unnamed
     types[0].gameData = nullptr;                          // no block at all
     Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
-    EXPECT_EQ(Parts_KillRecord.byReason[kPartKillReplaced], 2);
+    EXPECT_EQ(Parts_Counts.kills, 2);
     EXPECT_EQ(CharPart_SeamRecord.reactions, 0);
 }
 
@@ -729,12 +781,12 @@ TEST_F(ThrownPartsTest, DeflectionsNotAimedSpreadAboutTheDeflectorsFacing) {
             thrower.active = k.activeThrower;
             thrower.charFlags |= k.playerThrower ? kCharFlagPlayerControlled : 0u;
             CharPart_SeamRecord.catcher = &c;
-            LoosePart* part = Spawn(c, kPartHurts);
-            part->thrower = &thrower;
+            FlyingPart* part = Spawn(c, kPartHurts);
+            part->owner = &thrower;
             Parts_Deflect(part, &c, 10.0f, 3.0f, k.aim, -1);
-            EXPECT_FALSE(part->live && part->thrower == &thrower);
+            EXPECT_FALSE(Live(part) && part->owner == &thrower);
             ASSERT_EQ(CharPart_SeamRecord.catches, 1);
-            const LoosePart* back = CharPart_SeamRecord.caughtPart;
+            const FlyingPart* back = CharPart_SeamRecord.caughtPart;
             const QoVec& v = back->velocity;
             EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 6.0f, 1e-3f);
             EXPECT_GE(v.y, 0.0f);
@@ -749,17 +801,20 @@ TEST_F(ThrownPartsTest, DeflectionsNotAimedSpreadAboutTheDeflectorsFacing) {
 }
 
 TEST_F(ThrownPartsTest, ADeflectionInAFullPoolReusesTheOldPartsSlot) {
-    LoosePart filler{};
-    for (int32_t i = 0; i < kLoosePartSlots; ++i)
-        ASSERT_NE(Parts_Spawn(&filler, i), nullptr);
-    LoosePart* part = &LooseParts_Pool[5];
-    part->position = {0.0f, 1.0f, 0.0f};
+    // Every slot holds a part the pool may not reclaim.
+    const QoVec at = {0.0f, 1.0f, 0.0f};
+    PartSpawnDescriptor filler = Parts_DefaultDescriptor;
+    filler.position = &at;
+    filler.flags = kPartProtected;
+    for (int32_t i = 0; i < kFlyingPartSlots; ++i)
+        ASSERT_EQ(Parts_Spawn(&filler, 0), &FlyingParts_Pool[i]);
+    FlyingPart* part = &FlyingParts_Pool[5];
     CharPart_SeamRecord.catcher = &chars[0];
     Parts_Deflect(part, &chars[0], 5.0f, 1.0f, 1, 3);
     // The old part's slot is free again, so the new part takes it.
-    EXPECT_EQ(Parts_KillRecord.byReason[kPartKillReplaced], 1);
-    EXPECT_TRUE(part->live);
-    EXPECT_EQ(part->thrower, &chars[0]);
+    EXPECT_EQ(Parts_Counts.kills, 1);
+    EXPECT_TRUE(Live(part));
+    EXPECT_EQ(part->owner, &chars[0]);
     EXPECT_EQ(CharPart_SeamRecord.caughtPart, part);
     EXPECT_EQ(CharPart_SeamRecord.reaction, 3);
 }
