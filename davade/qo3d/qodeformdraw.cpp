@@ -8,6 +8,7 @@
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qovtxbuffer.h"
+#include "davade/qomath/qomtx.h"
 
 #include <cstdio>
 #include <cstring>
@@ -193,6 +194,22 @@ QoRenderMesh* QoRndrSkinnedCopy(const QoSceneMesh* part, const QoRenderMesh* mes
         QoDebugPrint(line);
     }
     return copy;
+}
+
+void QoRndrPaletteAfterSkinning(QoMtx* matrices, uint32_t first, uint32_t extra) {
+    static const QoMtx kNone = {};
+    for (uint32_t k = 0; k < extra && k < first; ++k) {
+        QoMtx inverse = kNone;
+        QoMtxInv(&inverse, &matrices[k]);
+        if (std::memcmp(&inverse, &kNone, sizeof inverse) == 0) {
+            QoMtxSetIdentity(&matrices[first + k]);
+            continue;
+        }
+        const QoMtx previous = matrices[first + k];
+        QoMtxMulFull(&matrices[first + k], &inverse, &previous);
+    }
+    for (uint32_t k = 0; k < first; ++k)
+        QoMtxSetIdentity(&matrices[k]);
 }
 
 void QoRndrSkinOnProcessorResetForTests() {

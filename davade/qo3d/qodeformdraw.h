@@ -64,4 +64,11 @@ extern QoRndrSkinOnProcessorRecord QoRndrSkinOnProcessor;
 QoRenderMesh* QoRndrSkinnedCopy(const QoSceneMesh* part, const QoRenderMesh* mesh,
                                 const QoMtx* palette, int32_t paletteCount);
 
+// The palette a copy is drawn with, in place: `first` identities, and each
+// of the `extra` matrices after them (the previous frame's of entries 0 to
+// extra - 1) taken back from the current one, inverse(current) x previous,
+// so that a vertex of one joint, now in world space, moves as it did. A
+// current matrix without an inverse gives the identity (no movement).
+void QoRndrPaletteAfterSkinning(QoMtx* matrices, uint32_t first, uint32_t extra);
+
 void QoRndrSkinOnProcessorResetForTests();

@@ -322,27 +322,6 @@ void QoSubmitRigid(const QoSceneMesh* part, const QoMtx* world, const QoMtx* pre
 
 namespace {
 
-// The palette of a mesh the processor skinned (its vertices are in world
-// space): identities, and each matrix of the second set (the previous
-// frame's) taken back from the current one first, inverse(current) x
-// previous, so that a vertex of one joint moves as before. A current matrix
-// without an inverse leaves its vertices where they are drawn.
-void SceneDrawPaletteAfterSkinning(QoMtx* matrices, uint32_t first, uint32_t extra) {
-    static const QoMtx kNone = {};
-    for (uint32_t k = 0; k < extra; ++k) {
-        QoMtx inverse = kNone;
-        QoMtxInv(&inverse, &matrices[k]);
-        if (std::memcmp(&inverse, &kNone, sizeof inverse) == 0) {
-            QoMtxSetIdentity(&matrices[first + k]);
-            continue;
-        }
-        const QoMtx previous = matrices[first + k];
-        QoMtxMulFull(&matrices[first + k], &inverse, &previous);
-    }
-    for (uint32_t k = 0; k < first; ++k)
-        QoMtxSetIdentity(&matrices[k]);
-}
-
 // The skinned draw of a part into the list: the palette (a skin record at
 // 128-byte alignment, then one matrix of `joints` per entry of the part's
 // bone list and, with a second set, one of that set per entry again, each
@@ -387,7 +366,7 @@ QoWorldPrevRecord* SceneDrawPushSkinned(QoDrawList* list, const QoSceneMesh* par
     if (first > 0 && mesh == part->renderMesh)
         if (QoRenderMesh* copy = QoRndrSkinnedCopy(part, mesh, matrices, int32_t(first))) {
             mesh = copy;
-            SceneDrawPaletteAfterSkinning(matrices, first, extra);
+            QoRndrPaletteAfterSkinning(matrices, first, extra);
         }
     palette->countWord = (extra << 16) | (first + extra);
     palette->matrices = matrices ? &matrices[0].m[0][0] : nullptr;
