@@ -12,15 +12,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 constinit QoRndrSkinOnProcessorRecord QoRndrSkinOnProcessor = {1, 0, 0, 0};
 
 namespace {
 
-// The jobs' source and output of the mesh being deformed (main thread; kept
-// between frames so that they are not made again each time).
+// The jobs' source and output of the mesh being deformed, kept between
+// frames so that they are not made again each time. The deformation run
+// and its scratch serve one mesh at a time: a second thread waits.
 struct DeformDrawScratch {
+    std::mutex lock;
     std::vector<QoDeformSourceVertex> source;
     std::vector<QoDeformOutVertex> out;
 };
@@ -150,6 +153,7 @@ QoRenderMesh* QoRndrSkinnedCopy(const QoSceneMesh* part, const QoRenderMesh* mes
 
     const int32_t n = int32_t(part->vertexCount);
     DeformDrawScratch& s = DeformDrawScratchOf();
+    std::lock_guard<std::mutex> hold(s.lock);
     s.source.resize(size_t(n));
     s.out.resize(size_t(n));
     QoDeformReadVertices(layout, part->vertices, n, s.source.data());
@@ -215,6 +219,7 @@ void QoRndrPaletteAfterSkinning(QoMtx* matrices, uint32_t first, uint32_t extra)
 void QoRndrSkinOnProcessorResetForTests() {
     QoRndrSkinOnProcessor = {1, 0, 0, 0};
     DeformDrawScratch& s = DeformDrawScratchOf();
+    std::lock_guard<std::mutex> hold(s.lock);
     s.source.clear();
     s.out.clear();
 }
