@@ -58,9 +58,10 @@ extern QoRndrSkinOnProcessorRecord QoRndrSkinOnProcessor;
 // with `palette` (paletteCount matrices, entry k for blend index k, joint
 // times world; an index beyond them reads as the identity). Null, nothing
 // drawn from it, when the switch is off or the part cannot be deformed here:
-// no scene vertices, a layout the jobs cannot read, a device mesh that is
-// not one stream of the scene's vertices, morph targets or blend shapes, or
-// no room in the frame. The caller then draws the part with the palette.
+// no scene vertices or more than 65535, a layout the jobs cannot read, a
+// device mesh that is not one stream of the scene's vertices, morph targets
+// or blend shapes, or no room in the frame. The caller then draws the part
+// with the palette.
 QoRenderMesh* QoRndrSkinnedCopy(const QoSceneMesh* part, const QoRenderMesh* mesh,
                                 const QoMtx* palette, int32_t paletteCount);
 

@@ -328,7 +328,9 @@ namespace {
 // times its world matrix when one is given), then the draw record (140,
 // alpha 1), the palette (180) and the mesh (179). A bone list ends at 0xFF,
 // at its stored length, at 256 entries or at a joint its set does not have;
-// a palette the render buffer cannot hold draws nothing. Returns the draw
+// a palette the render buffer cannot hold draws nothing. A mesh the
+// deformation jobs can skin is drawn from its skinned copy with identities
+// (and the previous set taken back from the current one). Returns the draw
 // record pushed, or null.
 QoWorldPrevRecord* SceneDrawPushSkinned(QoDrawList* list, const QoSceneMesh* part,
                                         QoRenderMesh* mesh, const QoMtx* world,
