@@ -23,6 +23,7 @@
 #include "davade/qo3d/qorndrtotex.h"
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qoscenetargets.h"
+#include "davade/qo3d/qosortbatch.h"
 #include "davade/qo3d/qostencilshadowpass.h"
 #include "davade/qo3d/qotexload.h"
 #include "davade/qo3d/qotimebar.h"
@@ -223,6 +224,17 @@ void RenderThreadDrawSlot(int32_t index, int32_t slot, QoDrawList* list, int32_t
         QoPopRenderPhase();
 }
 
+// The listed item batches are sorted once a frame, by the distance to the
+// frame's main camera, before any view draws them; the view record the
+// last view set is left as it was.
+void RenderThreadSortBatches(const QoRenderFrameRecord& frame) {
+    const QoVec4 kept = QoRndrView.cameraPosition;
+    QoRndrView.cameraPosition = {frame.cameraPosition[0], frame.cameraPosition[1],
+                                 frame.cameraPosition[2], 1.0f};
+    QoRndrSortFrameBatches();
+    QoRndrView.cameraPosition = kept;
+}
+
 void RenderThreadView(int32_t index, QoRenderFrameRecord& frame) {
     QoEngineView& view = QoEngineViews[index];
     QoDrawList** slots = QoEngineViewRenderSlots(index);
@@ -409,6 +421,7 @@ void QoRenderFrame() {
     QoPostPassBegin(kQoTargetBackBuffer);
     QoRndrSceneState = 2;
     QoRenderFrameRecord& frame = QoRenderFrameBegin();
+    RenderThreadSortBatches(frame);
     // The render-to-texture targets first: the views' quads show them.
     QoRndrTargetsReplay();
     for (int32_t view = 0; view < kQoEngineViews; ++view)

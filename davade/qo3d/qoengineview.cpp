@@ -2,6 +2,7 @@
 
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qoframetime.h"
+#include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qodrawlist.h"
@@ -124,6 +125,8 @@ void EngineViewTakeFrame(QoRenderFrameRecord& r) {
         r.clearColour[v] = QoEngineViews[v].clearColour;
         r.postEffectSettings[v] = QoEngineViews[v].postEffectSettings;
     }
+    for (int32_t k = 0; k < 3; ++k)
+        r.cameraPosition[k] = QoCameraMain.mtx.m[3][k];
 }
 
 }  // namespace

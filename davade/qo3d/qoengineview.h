@@ -157,6 +157,9 @@ struct QoRenderFrameRecord {
     // with (the view exposure set-up scales the copy for the scene).
     uint32_t clearColour[kQoEngineViews];
     QoPostEffectSettings postEffectSettings[kQoEngineViews];
+    // The main camera's place (QoCameraMain): the render frame sorts its
+    // item batches by the distance to it.
+    float cameraPosition[3];
 };
 // One record per render-buffer half.
 extern QoRenderFrameRecord QoRenderFrames[2];

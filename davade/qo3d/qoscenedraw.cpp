@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qocharmodel.h"
+#include "davade/qo3d/qodeformdraw.h"
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qoengineview.h"
@@ -327,7 +328,9 @@ namespace {
 // times its world matrix when one is given), then the draw record (140,
 // alpha 1), the palette (180) and the mesh (179). A bone list ends at 0xFF,
 // at its stored length, at 256 entries or at a joint its set does not have;
-// a palette the render buffer cannot hold draws nothing. Returns the draw
+// a palette the render buffer cannot hold draws nothing. A mesh the
+// deformation jobs can skin is drawn from its skinned copy with identities
+// (and the previous set taken back from the current one). Returns the draw
 // record pushed, or null.
 QoWorldPrevRecord* SceneDrawPushSkinned(QoDrawList* list, const QoSceneMesh* part,
                                         QoRenderMesh* mesh, const QoMtx* world,
@@ -362,6 +365,11 @@ QoWorldPrevRecord* SceneDrawPushSkinned(QoDrawList* list, const QoSceneMesh* par
         take(&matrices[k], joints.matrices[part->bones[k]], jointsWorld);
     for (uint32_t k = 0; k < extra; ++k)
         take(&matrices[first + k], second->matrices[part->bones[k]], secondWorld);
+    if (first > 0 && mesh == part->renderMesh)
+        if (QoRenderMesh* copy = QoRndrSkinnedCopy(part, mesh, matrices, int32_t(first))) {
+            mesh = copy;
+            QoRndrPaletteAfterSkinning(matrices, first, extra);
+        }
     palette->countWord = (extra << 16) | (first + extra);
     palette->matrices = matrices ? &matrices[0].m[0][0] : nullptr;
     draw->current.m[3][3] = 1.0f;

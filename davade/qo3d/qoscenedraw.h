@@ -123,7 +123,10 @@ void QoRndrSubmitPart(const QoSceneMesh* part, const QoMtx* world, QoMaterial* m
 // count word (second << 16) | total), then the draw record (140, alpha 1),
 // the palette (180) and the mesh (179). A bone list ends at 0xFF, at its
 // stored length, at 256 entries or at a joint its set does not have; a
-// palette the render buffer cannot hold draws nothing.
+// palette the render buffer cannot hold draws nothing. A mesh the
+// deformation jobs can skin is drawn from this frame's skinned copy with
+// the palette that copy needs (QoRndrSkinnedCopy, qodeformdraw.h); so are
+// the skinned commands of QoRndrSubmitModelMesh.
 void QoRndrSubmitSkinnedPart(const QoSceneMesh* part, const QoMtx* world, QoMaterial* material,
                              QoDrawList* list, const QoLightingRecord* lighting,
                              const QoRndrJointSet* joints, const float* weights, float fade,

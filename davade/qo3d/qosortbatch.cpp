@@ -1,25 +1,41 @@
 #include "davade/qo3d/qosortbatch.h"
 
-#include "davade/pc/qoframetime.h"
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qovtxbuffer.h"
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
 constexpr float kSortBatchRangeMax = 500.0f;
 constexpr QoRndrSortSwitchRecord kSortBatchDefaults = {0, 1, 1, 1, 1.0f, {0.0f, 0.0f}};
 
+struct SortBatchListed {
+    QoRndrSortBatchRecord* batch;
+    int32_t a, b;
+};
+struct SortBatchList {
+    std::mutex lock;
+    SortBatchListed slots[kQoRndrSortBatchSlots];
+    int32_t count;
+};
+SortBatchList& SortBatchListOf() {
+    static SortBatchList list;
+    return list;
+}
+
 }  // namespace
 
 constinit QoRndrSortSwitchRecord QoRndrSortSwitches = kSortBatchDefaults;
+constinit QoRndrSortFrameRecord QoRndrSortFrame = {};
 
 int32_t QoRndrSortBatch(QoRndrSortBatchRecord* batch, int32_t a, int32_t b) {
     const QoRndrSortSwitchRecord& s = QoRndrSortSwitches;
     if (s.off || !batch)
         return 1;
-    const uint32_t frame = QoFrameCount + 1;
+    const uint32_t frame = QoRenderFrameNumber() + 1;
     if (batch->sortedFrame == frame)
         return 1;
     const int32_t n = batch->count;
@@ -65,4 +81,53 @@ int32_t QoRndrSortBatch(QoRndrSortBatchRecord* batch, int32_t a, int32_t b) {
     return 1;
 }
 
-void QoRndrSortBatchResetForTests() { QoRndrSortSwitches = kSortBatchDefaults; }
+bool QoRndrSortBatchList(QoRndrSortBatchRecord* batch, int32_t a, int32_t b) {
+    if (!batch)
+        return false;
+    SortBatchList& l = SortBatchListOf();
+    std::lock_guard<std::mutex> hold(l.lock);
+    for (int32_t i = 0; i < l.count; ++i)
+        if (l.slots[i].batch == batch) {
+            l.slots[i].a = a;
+            l.slots[i].b = b;
+            return true;
+        }
+    if (l.count >= kQoRndrSortBatchSlots)
+        return false;
+    l.slots[l.count++] = {batch, a, b};
+    return true;
+}
+
+void QoRndrSortBatchUnlist(const QoRndrSortBatchRecord* batch) {
+    SortBatchList& l = SortBatchListOf();
+    std::lock_guard<std::mutex> hold(l.lock);
+    for (int32_t i = 0; i < l.count; ++i)
+        if (l.slots[i].batch == batch) {
+            for (int32_t j = i + 1; j < l.count; ++j)
+                l.slots[j - 1] = l.slots[j];
+            --l.count;
+            return;
+        }
+}
+
+void QoRndrSortFrameBatches() {
+    SortBatchList& l = SortBatchListOf();
+    std::lock_guard<std::mutex> hold(l.lock);
+    ++QoRndrSortFrame.frames;
+    for (int32_t i = 0; i < l.count; ++i) {
+        const SortBatchListed& e = l.slots[i];
+        const uint32_t before = e.batch->sortedFrame;
+        if (!QoRndrSortBatch(e.batch, e.a, e.b))
+            ++QoRndrSortFrame.failed;
+        else if (e.batch->sortedFrame != before)
+            ++QoRndrSortFrame.sorted;
+    }
+}
+
+void QoRndrSortBatchResetForTests() {
+    QoRndrSortSwitches = kSortBatchDefaults;
+    QoRndrSortFrame = {};
+    SortBatchList& l = SortBatchListOf();
+    std::lock_guard<std::mutex> hold(l.lock);
+    l.count = 0;
+}

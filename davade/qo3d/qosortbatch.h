@@ -34,7 +34,8 @@ struct QoRndrSortBatchRecord {
     QoRndrSortPrepareFn prepare;  // null: nothing to prepare
     // The last record's flag: which of the two range slots the batch fills.
     uint8_t rangeSlot;
-    // The frame of the last sort (QoFrameCount + 1; 0: never sorted).
+    // The frame of the last sort (the frame being drawn, QoRenderFrameNumber,
+    // + 1; 0: never sorted).
     uint32_t sortedFrame;
 };
 
@@ -61,5 +62,27 @@ extern QoRndrSortSwitchRecord QoRndrSortSwitches;
 // locked; the frame is then not
 // recorded.
 int32_t QoRndrSortBatch(QoRndrSortBatchRecord* batch, int32_t a, int32_t b);
+
+// The batches the render frame sorts, once a frame after the frame's jobs
+// are done and before its views draw: each with the two parameters its
+// material binding is given. A batch stays listed until it is taken off
+// (before its owner frees it); the list and its sorts share one lock, so a
+// batch is never taken off while it is being sorted. Any thread.
+constexpr int32_t kQoRndrSortBatchSlots = 16;
+// False when the list is full or the batch is null; a listed batch takes
+// the new parameters.
+bool QoRndrSortBatchList(QoRndrSortBatchRecord* batch, int32_t a, int32_t b);
+void QoRndrSortBatchUnlist(const QoRndrSortBatchRecord* batch);
+// What the render frame's sorts did: frames run, batches sorted (not those
+// already sorted for the frame or left by the off switch) and sorts that
+// returned 0.
+struct QoRndrSortFrameRecord {
+    uint32_t frames;
+    uint32_t sorted;
+    uint32_t failed;
+};
+extern QoRndrSortFrameRecord QoRndrSortFrame;
+// The render frame's step: QoRndrSortBatch on each listed batch.
+void QoRndrSortFrameBatches();
 
 void QoRndrSortBatchResetForTests();

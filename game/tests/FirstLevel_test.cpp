@@ -1102,6 +1102,9 @@ TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
         return;
     CheckTheRainFalls(yard);
     const Image shrunk = CheckTheYardIsDrawn(yard);
+    // The yard's characters are skinned on the processor by the deformation
+    // jobs (the first such mesh is logged once), and still look as kept.
+    EXPECT_EQ(CountLines(yard.log, "skinned on the processor: "), 1) << yard.log;
     const char* update = std::getenv("QO_UPDATE_KEPT_IMAGES");
     if (update && std::strcmp(update, "1") == 0) {
         const std::string kept = std::string(QO_TEST_FIXTURES) + "/firstlevel_yard.png";

@@ -8,6 +8,7 @@
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qoshutdown.h"
 #include "davade/pc/qowindow.h"
+#include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qoengineview.h"
@@ -17,7 +18,9 @@
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorndrlight.h"
 #include "davade/qo3d/qorndrservices.h"
+#include "davade/qo3d/qosortbatch.h"
 #include "davade/qo3d/qovolumelight.h"
+#include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomsghook.h"
 #include "davade/qocore/qothread.h"
@@ -121,6 +124,61 @@ TEST_F(RenderTest, EachFrameStartsWithNoShadingContext) {
     EXPECT_EQ(QoRndrShadingContext.index, -1);
     EXPECT_EQ(QoRndrShadingContext.cached, nullptr);
     QoRndrServicesResetForTests();
+}
+
+// The listed item batches are sorted once for each frame handed over, by
+// the distance to the main camera of that frame, nearest first into their
+// buffers; a frame drawn again is not sorted again, and a batch taken off
+// the list is left alone.
+TEST_F(RenderTest, EachHandedFrameSortsTheListedBatchesByItsCamera) {
+    QoRndrSortBatchResetForTests();
+    QoVtxBuffer buffer{};
+    ASSERT_TRUE(QoVtxBufferInit(&buffer, 3, 1, kQoVtxBufferSystem));
+    const uint8_t letters[3] = {'a', 'b', 'c'};
+    QoRndrSortItem items[3] = {{{0, 0, 0}, nullptr, &letters[0]},
+                               {{0, 0, 10}, nullptr, &letters[1]},
+                               {{0, 0, 4}, nullptr, &letters[2]}};
+    QoDepthSortElement keys[3];
+    QoDepthSortEntry order[3];
+    QoRndrSortBatchRecord batch{items, 3, 1, &buffer, keys, order, nullptr, nullptr, 0, 0};
+    ASSERT_TRUE(QoRndrSortBatchList(&batch, 0, 0));
+    const auto written = [&] { return std::string(buffer.memory, buffer.memory + 3); };
+    const QoMtx kept = QoCameraMain.mtx;
+    struct Frame {
+        float cameraZ;
+        bool handOver;
+        const char* written;
+        uint32_t sorts;
+    };
+    const Frame frames[] = {
+        {-1.0f, true, "acb", 1},   // nearest the camera at z -1: a (0), c (4), b (10)
+        {11.0f, false, "acb", 1},  // the same frame drawn again
+        {11.0f, true, "bca", 2},   // the next frame's camera beyond b
+    };
+    for (const Frame& f : frames) {
+        QoCameraMain.mtx.m[3][2] = f.cameraZ;
+        if (f.handOver) {
+            ++QoFrameCount;
+            QoRenderBufferFlip();
+        }
+        QoRenderFrame();
+        EXPECT_EQ(written(), f.written) << "camera at z " << f.cameraZ;
+        EXPECT_EQ(QoRndrSortFrame.sorted, f.sorts);
+    }
+    EXPECT_EQ(QoRndrSortFrame.frames, 3u);
+    EXPECT_EQ(QoRndrSortFrame.failed, 0u);
+
+    QoRndrSortBatchUnlist(&batch);
+    QoCameraMain.mtx.m[3][2] = -1.0f;
+    ++QoFrameCount;
+    QoRenderBufferFlip();
+    QoRenderFrame();
+    EXPECT_EQ(written(), "bca") << "no longer listed";
+    EXPECT_EQ(QoRndrSortFrame.sorted, 2u);
+
+    QoCameraMain.mtx = kept;
+    QoVtxBufferFree(&buffer);
+    QoRndrSortBatchResetForTests();
 }
 
 // The render side takes the textures the loaders handed over, so loads

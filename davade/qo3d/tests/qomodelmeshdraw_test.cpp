@@ -10,6 +10,7 @@
 #include "davade/pc/qorenderthread.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qocharmodel.h"
+#include "davade/qo3d/qodeformdraw.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qorndrdecl.h"
@@ -21,6 +22,7 @@
 #include "davade/qo3d/qoscenemtl.h"
 #include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qoskinnedmodel.h"
+#include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qocore/qoscratch.h"
 #include "davade/qofile/qomemfile.h"
 #include "davade/qomath/qomtx.h"
@@ -151,6 +153,7 @@ class ModelMeshDrawTest : public mtl_test::SceneFrameTest {
 protected:
     void TearDown() override {
         g_modelMeshDraw = ModelMeshDraw{};
+        QoRndrSkinOnProcessorResetForTests();
         QoCharModelResetForTests();
         QoSkinnedModelResetForTests();
         QoScratchReset();
@@ -210,27 +213,36 @@ TEST_F(ModelMeshDrawTest, ASkinnedModelDrawsPosedWithTheMaterialItsTablesChoose)
         {"a flagged material, a plain table", 0, nullptr, kQoMtlFlaggedVariant, nullptr, withBlue,
          0xFF0000u},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        red->mappingFlags = c.flaggedVariant;
-        g_modelMeshDraw = {scene, c.remapCount, c.remap, 4, c.flagged, c.plain, 0};
-        if (!c.flagged && !c.plain)
-            g_modelMeshDraw.tableCount = 0;
-        EXPECT_EQ(QoRndrDrawViews(), 0);
-        EXPECT_NE(g_modelMeshDraw.result, 0) << "submitted";
-        QoRenderBufferFlip();
-        QoRenderFrame();
-        const std::vector<uint32_t> px = screen_replay::Pixels(32, 32);
-        // Joint 0's square at x -3 (column 4), joint 1's moved from the
-        // middle to x 3 (column 28), 4 ahead; row 16 is y 0.
-        for (int x : {4, 28}) {
-            const uint32_t got = px[16 * 32 + x] & 0xFFFFFFu;
-            for (int shift : {0, 8, 16})
-                EXPECT_NEAR(int(got >> shift & 0xFF), int(c.colour >> shift & 0xFF), 4)
-                    << x << std::hex << " " << got;
+    // Skinned by the deformation jobs (the copy drawn with identities) and
+    // by the device's palette, the model draws alike.
+    for (const uint8_t onProcessor : {1, 0})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(onProcessor ? "skinned on the processor" : "skinned by the palette");
+            QoRndrSkinOnProcessor.enabled = onProcessor;
+            const uint32_t deformed = QoRndrSkinOnProcessor.meshes;
+            red->mappingFlags = c.flaggedVariant;
+            g_modelMeshDraw = {scene, c.remapCount, c.remap, 4, c.flagged, c.plain, 0};
+            if (!c.flagged && !c.plain)
+                g_modelMeshDraw.tableCount = 0;
+            EXPECT_EQ(QoRndrDrawViews(), 0);
+            EXPECT_NE(g_modelMeshDraw.result, 0) << "submitted";
+            EXPECT_EQ(QoRndrSkinOnProcessor.meshes - deformed, onProcessor ? 1u : 0u);
+            QoRenderBufferFlip();
+            // The hand-over's copy of the frame's shared vertices to the device.
+            QoRndrSharedBuffersFlush();
+            QoRenderFrame();
+            const std::vector<uint32_t> px = screen_replay::Pixels(32, 32);
+            // Joint 0's square at x -3 (column 4), joint 1's moved from the
+            // middle to x 3 (column 28), 4 ahead; row 16 is y 0.
+            for (int x : {4, 28}) {
+                const uint32_t got = px[16 * 32 + x] & 0xFFFFFFu;
+                for (int shift : {0, 8, 16})
+                    EXPECT_NEAR(int(got >> shift & 0xFF), int(c.colour >> shift & 0xFF), 4)
+                        << x << std::hex << " " << got;
+            }
+            EXPECT_EQ(px[16 * 32 + 16] & 0xFFFFFFu, 0u) << "nothing left where joint 1 was bound";
         }
-        EXPECT_EQ(px[16 * 32 + 16] & 0xFFFFFFu, 0u) << "nothing left where joint 1 was bound";
-    }
     QoSceneFree(scene);
 }
 

@@ -155,4 +155,38 @@ TEST_F(SortBatchTest, AFailedStepFailsTheSortAndItIsTriedAgain) {
     EXPECT_EQ(QoRndrSortBatch(&batch_, 0, 0), 1);
 }
 
+// The render frame's list: each batch once (listed again, it takes the new
+// parameters, which its bind is given), at most the list's slots, a failed
+// sort counted apart, and a batch taken off no longer sorted.
+TEST_F(SortBatchTest, TheRenderFrameSortsEachListedBatchWithItsParameters) {
+    Items({3, 1, 2}, {0, 1, 0});
+    ASSERT_TRUE(QoRndrSortBatchList(&batch_, 1, 2));
+    ASSERT_TRUE(QoRndrSortBatchList(&batch_, 5, 6));
+    EXPECT_FALSE(QoRndrSortBatchList(nullptr, 0, 0));
+    QoRndrSortFrameBatches();
+    EXPECT_EQ(Written(), "bca");
+    EXPECT_EQ(g_sortBatchArgs[0], 5);
+    EXPECT_EQ(g_sortBatchArgs[1], 6);
+    EXPECT_EQ(QoRndrSortFrame.sorted, 1u) << "listed once";
+
+    std::vector<QoRndrSortBatchRecord> others(kQoRndrSortBatchSlots);
+    for (int32_t i = 0; i + 1 < kQoRndrSortBatchSlots; ++i)
+        EXPECT_TRUE(QoRndrSortBatchList(&others[size_t(i)], 0, 0)) << i;
+    EXPECT_FALSE(QoRndrSortBatchList(&others.back(), 0, 0)) << "the list is full";
+    for (int32_t i = 0; i + 1 < kQoRndrSortBatchSlots; ++i)
+        QoRndrSortBatchUnlist(&others[size_t(i)]);
+
+    ++QoFrameCount;
+    g_sortBatchFailBind = g_sortBatchBinds;
+    QoRndrSortFrameBatches();
+    EXPECT_EQ(QoRndrSortFrame.failed, 1u);
+    g_sortBatchFailBind = -1;
+    QoRndrSortBatchUnlist(&batch_);
+    items_[0].position[2] = 0;
+    QoRndrSortFrameBatches();
+    EXPECT_EQ(Written(), "bca") << "no longer listed";
+    EXPECT_EQ(QoRndrSortFrame.sorted, 1u);
+    EXPECT_EQ(QoRndrSortFrame.frames, 3u);
+}
+
 }  // namespace

@@ -25,6 +25,7 @@
 #include "davade/qo3d/qosceneload.h"
 #include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qosprite.h"
+#include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qo3d/tests/sceneframe_fixture.h"
 #include "davade/qo3d/tests/screen_replay.h"
 #include "davade/qocore/qoscratch.h"
@@ -189,6 +190,9 @@ protected:
         Chars_BuildMatrices();
         Chars_PoseAll();
         EXPECT_EQ(QoRndrDrawViews(), 0);
+        // The hand-over's copy of the frame's shared vertices (the skinned
+        // copies among them) to the device, then the flip.
+        QoRndrSharedBuffersFlush();
         QoRenderBufferFlip();
         QoRenderFrame();
         return screen_replay::Pixels(kPlayerDrawWidth, kPlayerDrawHeight);
