@@ -37,7 +37,7 @@ constexpr float ItemFlightParts_restTime = 1.0f;    // any other landed item's r
 constexpr float ItemFlightParts_atHandHold = 0.5f;
 constexpr float ItemFlightParts_repelShare = 0.6f;
 constexpr float ItemFlightParts_repelStrength = 5.0f;
-constexpr uint32_t ItemFlightParts_repelFilter = kRepelOnGround | kRepelPlayers | kRepelVertical;
+constexpr uint32_t ItemFlightParts_repelFilter = kRepelVertical | kRepelPlayers;
 constexpr uint32_t ItemFlightParts_whipUser = 0x200;  // "has_whip", the type's second word
 constexpr uint32_t ItemFlightParts_whipPutAway = 0x4000000;
 

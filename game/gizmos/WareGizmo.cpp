@@ -202,7 +202,8 @@ void GizItem::SetVisible(int on) {
     flags = uint16_t(on ? (flags | kGizmoVisible) : (flags & ~kGizmoVisible));
     if (!object)
         return;
-    WareGizmoShowObject(object, on && !flight ? 1 : 0);
+    // A flying item is shown too: its flight's draw moves it along.
+    WareGizmoShowObject(object, on ? 1 : 0);
     if (WareGizmoSuperLike(type))
         object->CallBodyHook(on ? 1 : 0);
 }

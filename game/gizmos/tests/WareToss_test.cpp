@@ -432,12 +432,13 @@ TEST_F(WareTossTest, ADestructibleTargetComesBeforeACharacterAndAPlugAfter) {
         void* blowUp;
         GameObject* other;
         void* plug;
-        float vx, vz;  // the sign of the throw direction
+        float vx, vz;        // the sign of the throw direction
+        int32_t flightKind;  // what the flight homes in on
     } cases[] = {
-        {&blowUp, &C(1), &plug, -1, 0},
-        {nullptr, &C(1), &plug, 1, 0},
-        {nullptr, nullptr, &plug, 0, -1},
-        {nullptr, nullptr, nullptr, 0, 1},
+        {&blowUp, &C(1), &plug, -1, 0, kItemFlightNoTarget},
+        {nullptr, &C(1), &plug, 1, 0, kItemFlightNoTarget},  // not locked on: a free arc
+        {nullptr, nullptr, &plug, 0, -1, kItemFlightToGizmo},
+        {nullptr, nullptr, nullptr, 0, 1, kItemFlightNoTarget},
     };
     for (const auto& c : cases) {
         ch.itemTargetBlowUp = c.blowUp;
@@ -448,6 +449,12 @@ TEST_F(WareTossTest, ADestructibleTargetComesBeforeACharacterAndAPlugAfter) {
         const QoVec v = held->flight->velocity;
         EXPECT_EQ(v.x > 0.5f ? 1 : v.x < -0.5f ? -1 : 0, c.vx);
         EXPECT_EQ(v.z > 0.5f ? 1 : v.z < -0.5f ? -1 : 0, c.vz);
+        // The flight keeps what it was thrown at: the blow-up it lands on,
+        // the plug it is given to.
+        const ItemFlightTarget& t = ItemFlight_Of(held->flight)->target;
+        EXPECT_EQ(t.kind, c.flightKind);
+        EXPECT_EQ(t.blowUp, c.blowUp ? &blowUp : nullptr);
+        EXPECT_EQ(t.plug, !c.blowUp && !c.other && c.plug ? &plug : nullptr);
     }
 }
 
