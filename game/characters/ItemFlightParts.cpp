@@ -7,6 +7,7 @@
 #include "game/characters/CharHits.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
@@ -19,6 +20,7 @@
 #include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/GameSfx.h"
 #include "game/levels/PartSeat.h"
+#include "game/maths/gamegeom.h"
 #include "game/maths/gameprobe.h"
 
 #include <cmath>
@@ -142,6 +144,30 @@ int32_t ItemFlightParts_keepLanded(GizItem* item, FlyingPart* part) {
     return 1;
 }
 
+// The flight's test against the level's characters, once a frame while it
+// flies: a character whose body (an ellipsoid about its middle) the item's
+// sphere touches is hit (ItemFlight_HitCharacter). The thrower, a character
+// out of play and the one it last met are passed by.
+void ItemFlightParts_touchCharacters(FlyingPart* p) {
+    ItemFlightRecord* r = ItemFlight_Of(p);
+    if (!r || !r->item || !GameObjects || (p->state & kFlyingPartAtRest))
+        return;
+    const QoVec at = ItemFlightParts_pos(p);
+    constexpr uint32_t kInPlay = kCharFlagInUse | kCharFlagActive | kCharFlagVisible;
+    for (int32_t i = 0; i < NumGameObjects; ++i) {
+        GameObject* c = &GameObjects[i];
+        if (c == r->thrower || c == r->lastHit || (c->charFlags & kInPlay) != kInPlay)
+            continue;
+        const float half = c->collisionHeight * 0.5f;
+        const QoVec middle = {c->pos.x, c->pos.y + half, c->pos.z};
+        if (!EllipsoidsOverlap(&at, p->radius, p->radius, &middle, c->radius, half))
+            continue;
+        r->lastHit = c;
+        if (ItemFlight_HitCharacter(p, c) || !(p->state & kFlyingPartLive) || !r->item)
+            return;
+    }
+}
+
 }  // namespace
 
 constinit ItemFlightKeepHook ItemFlight_RemovalHook = ItemFlightParts_keepLanded;
@@ -208,6 +234,7 @@ FlyingPart* ItemFlight_Launch(GameObject* thrower, const QoHSpecial* model, GizI
     d.callbacks.rest = ItemFlight_Landed;
     d.callbacks.kill = ItemFlight_Removed;
     d.callbacks.drawFilter = ItemFlight_Draw;
+    d.callbacks.alive = ItemFlightParts_touchCharacters;
     FlyingPart* p = Parts_Spawn(&d, 0);
     if (!p)
         return nullptr;  // the item stays where it was

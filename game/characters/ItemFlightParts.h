@@ -78,6 +78,7 @@ struct ItemFlightRecord {
     GizItem* item;  // null: the slot carries no item
     GameObject* thrower;
     GameObject* receiver;
+    GameObject* lastHit;  // the character it last met, not met again at once
     ItemFlightTarget target;
     QoVec targetPoint;
     uint32_t itemFlags;

@@ -6,6 +6,7 @@
 
 #include "davade/qomath/qomtx.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizmoPlugSeams.h"
@@ -376,6 +377,42 @@ TEST_F(ItemFlightPartsTest, AttachingToAHandReseatsTheFlightAndTheCharacterTakes
     // A second attach keeps the one carry record.
     ASSERT_TRUE(ItemFlight_AttachToHand(victim.get(), &item));
     EXPECT_EQ(Char_FirstCarried(victim.get())->next, nullptr);
+}
+
+// Once a frame while it flies the item meets the level's characters it
+// touches, its thrower and the one it has just met aside.
+TEST_F(ItemFlightPartsTest, InFlightItHitsTheCharactersItTouchesButNotItsThrower) {
+    std::unique_ptr<GameObject[]> chars(new GameObject[2]());
+    for (int32_t i = 0; i < 2; ++i) {
+        chars[i].charFlags = kCharFlagInUse | kCharFlagActive | kCharFlagVisible;
+        chars[i].radius = 0.5f;
+        chars[i].collisionHeight = 2.0f;
+        chars[i].pos = {0.0f, -1.0f, 0.0f};  // its middle at the item
+    }
+    GameObjects = chars.get();
+    NumGameObjects = 1;
+    const QoVec v = {0.0f, 0.0f, 4.0f};
+    FlyingPart* p = ItemFlight_Launch(&chars[0], nullptr, &item, &start, &v, 0, nullptr, 0.0f);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->callbacks.alive, nullptr);
+    p->callbacks.alive(p);  // the thrower alone: nothing
+    EXPECT_FLOAT_EQ(p->velocity.z, 4.0f);
+    NumGameObjects = 2;
+    chars[1].charFlags &= ~kCharFlagVisible;  // out of play
+    p->callbacks.alive(p);
+    EXPECT_FLOAT_EQ(p->velocity.z, 4.0f);
+    chars[1].charFlags |= kCharFlagVisible;
+    p->callbacks.alive(p);
+    EXPECT_LT(p->velocity.z, 0.0f);  // bounced back off her
+    const float back = p->velocity.z;
+    p->callbacks.alive(p);  // still touching: not met again at once
+    EXPECT_FLOAT_EQ(p->velocity.z, back);
+    chars[1].pos.x = 3.0f;  // out of reach
+    ItemFlight_Of(p)->lastHit = nullptr;
+    p->callbacks.alive(p);
+    EXPECT_FLOAT_EQ(p->velocity.z, back);
+    ItemFlight_Detach(p);
+    GameObjectsResetForTests();
 }
 
 TEST(PartSeat, APartIsSeatedOnlyAtAFinitePlace) {
