@@ -262,6 +262,7 @@ FlyingPart* ItemFlight_Launch(GameObject* thrower, const QoHSpecial* model, GizI
             r.holdTimer = 0.0f;
         }
     }
+    r.hitFlags = Char_HitTypeBits(thrower);
     if (w2 & kItemFly2LaunchHit)
         r.hitFlags |= 0x10000;
     if (throwFlags & kItemThrowHard)

@@ -5,6 +5,7 @@
 #include "game/characters/ItemFlightParts.h"
 
 #include "davade/qomath/qomtx.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
@@ -397,6 +398,10 @@ TEST_F(ItemFlightPartsTest, InFlightItHitsTheCharactersItTouchesButNotItsThrower
     ASSERT_NE(p->callbacks.alive, nullptr);
     p->callbacks.alive(p);  // the thrower alone: nothing
     EXPECT_FLOAT_EQ(p->velocity.z, 4.0f);
+    // Its hits are of the thrower's kind (an AI-less goody here).
+    EXPECT_EQ(ItemFlight_Of(p)->hitFlags, Char_HitTypeBits(&chars[0]));
+    EXPECT_NE(Char_HitTypeBits(&chars[0]), 0u);
+    EXPECT_EQ(Char_HitTypeBits(nullptr), 0u);
     NumGameObjects = 2;
     chars[1].charFlags &= ~kCharFlagVisible;  // out of play
     p->callbacks.alive(p);
