@@ -458,6 +458,28 @@ TEST_F(WareTossTest, ADestructibleTargetComesBeforeACharacterAndAPlugAfter) {
     }
 }
 
+// A throw kept on its character homes in on her middle; when the type
+// collects at its target she is its receiver, who catches it.
+TEST_F(WareTossTest, AThrowAtACharacterHomesInAndACollectingTypeMakesHerTheReceiver) {
+    GameObject& ch = C(0);
+    PlaceAt(1, 3.0f, 90.0f);
+    for (const bool collects : {false, true}) {
+        if (collects)
+            types[kTossRock].flags |= kGizItemFlagTargetAutoCollects;
+        ch.itemTargetChar = &C(1);
+        ch.aimFlags |= kCharAimLock;
+        CarriedItem* r = Hold(ch, kTossRock);
+        Char_ThrowItem(&ch, r, 0, nullptr);
+        ASSERT_NE(held->flight, nullptr);
+        const ItemFlightRecord* f = ItemFlight_Of(held->flight);
+        EXPECT_EQ(f->target.kind, kItemFlightToCharacter);
+        EXPECT_EQ(f->target.character, &C(1));
+        EXPECT_EQ(held->flight->callbacks.move, &ItemFlight_HomeStep);
+        EXPECT_EQ(f->receiver, collects ? &C(1) : nullptr);
+        EXPECT_EQ((f->itemFlags & kItemFlightHasReceiver) != 0, collects);
+    }
+}
+
 // ---- Putting down and dropping ------------------------------------------------------------
 
 TEST_F(WareTossTest, PuttingDownGoesAheadWithTheCharactersVelocityAndTheModeOfTheType) {
