@@ -940,6 +940,10 @@ bool Char_DieInAirChance(uint32_t hitFlags, const GameObject* victim, const Game
     return chance >= int32_t(100.0f * HitsRandom());
 }
 
+uint32_t Char_HitTypeBits(const GameObject* character) {
+    return character ? Attack_DefaultHitFlags(character) : 0u;
+}
+
 void CharHitsResetForTests() {
     CharHit_Pending = CharHitOptions{};
     CharHits_LevelHitsOff = 0;

@@ -89,5 +89,9 @@ void Char_ShieldHit(GameObject* attacker, GameObject* victim, int32_t damage,
 // (raised in the "auto" mode of the die_air setting) against a fresh roll.
 bool Char_DieInAirChance(uint32_t hitFlags, const GameObject* victim, const GameObject* attacker);
 
+// The hit-type bits of the character's attacks: its attacker kinds
+// (Attack_DefaultHitFlags); 0 for null.
+uint32_t Char_HitTypeBits(const GameObject* character);
+
 // The pending options and the hit switch back to their start.
 void CharHitsResetForTests();

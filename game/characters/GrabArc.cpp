@@ -5,7 +5,7 @@
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
-#include "game/characters/GripSeams.h"
+#include "game/characters/ItemFlightParts.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/GizUsables.h"
 
@@ -126,8 +126,9 @@ UsableItem* Char_FindNearestItem(GameObject* ch, float radius, float reach, floa
 int32_t Char_PullItem(GameObject* ch, UsableItem* item) {
     if (!ch || !item || !item->object || !item->type)
         return 0;
+    // Already flying: it is seated at the hand.
     if (item->flightFlags & kUsableInFlight)
-        return ItemFlight_Continue(ch, item);
+        return ItemFlight_AttachToHand(ch, item->item) ? 1 : 0;
 
     QoVec target = ch->centre;
     const CharTypeData* data = CharType_Data(ch->type);
@@ -150,7 +151,11 @@ int32_t Char_PullItem(GameObject* ch, UsableItem* item) {
     const bool attach = !Char_HoldsUsableKind(ch, slot);
     if (attach)
         Char_AttachUsable(ch, item);
-    item->flight = ItemFlight_Start(ch, &item->object->matrix, &velocity, item);
+    // The carryable item flies the lob as a flying part (no flight without
+    // one, or without a free part).
+    item->flight = item->item ? ItemFlight_Launch(ch, nullptr, item->item, &item->object->matrix,
+                                                  &velocity, 0, nullptr, item->type->flightValue)
+                              : nullptr;
     if (!item->flight) {
         // No flight: the item stays where it lies, shown and free to be reached again.
         item->flightFlags = oldFlightFlags;

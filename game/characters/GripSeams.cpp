@@ -37,22 +37,6 @@ void CharAction_TakeResult(GameObject*, void* result) {
     Grip_Record.handedOff = result;
 }
 
-void* ItemFlight_Start(GameObject*, const QoMtx* matrix, const QoVec* velocity, void* item) {
-    QoSeamCall("ItemFlight_Start");
-    GripRecord& r = Grip_Record;
-    ++r.flightStarts;
-    r.flightMatrix = matrix ? *matrix : QoMtx{};
-    r.flightVelocity = velocity ? *velocity : QoVec{};
-    r.flightItem = item;
-    return r.flightAnswer;
-}
-
-int32_t ItemFlight_Continue(GameObject*, void*) {
-    QoSeamCall("ItemFlight_Continue");
-    ++Grip_Record.flightContinues;
-    return Grip_Record.continueAnswer;
-}
-
 void GripSeamsResetForTests() {
     Grip_Record = {};
     ItemUse_DefaultRate = 1.0f;

@@ -1,9 +1,8 @@
 // What the item use and the item pull ask of the character actions and the
 // interactions before they exist: whether a character may use its item now,
 // the held-item action and the held-item update, the marker of a use's
-// outcome, the hand-off of an action's result to the character's action
-// code, and an item's flight towards a character (started or continued).
-// Each call notes itself in the seam log and is recorded; answers come from
+// outcome and the hand-off of an action's result to the character's action
+// code. Each call notes itself in the seam log and is recorded; answers come from
 // the record, which tests may script.
 #pragma once
 
@@ -28,14 +27,6 @@ void Char_MarkItemUse(GameObject* character, int32_t worked);
 // "CharAction_TakeResult".
 void CharAction_TakeResult(GameObject* character, void* result);
 
-// The flight of an item towards a character: started from a matrix with a
-// velocity (the flight record, null when none started), or continued (its
-// result). Recorded: "ItemFlight_Start" / "ItemFlight_Continue"; the answers
-// are the record's flightAnswer (null at start) and continueAnswer (1).
-void* ItemFlight_Start(GameObject* character, const QoMtx* matrix, const QoVec* velocity,
-                       void* item);
-int32_t ItemFlight_Continue(GameObject* character, void* item);
-
 // The rate of the held-item update when a character may not use its item.
 extern float ItemUse_DefaultRate;
 // Set while a character uses its item (Char_UseHeldItem).
@@ -53,13 +44,6 @@ struct GripRecord {
     int32_t lastMark = -1;
     int32_t handOffs = 0;
     void* handedOff = nullptr;
-    void* flightAnswer = nullptr;
-    int32_t continueAnswer = 1;
-    int32_t flightStarts = 0;
-    QoVec flightVelocity = {};
-    QoMtx flightMatrix = {};
-    void* flightItem = nullptr;
-    int32_t flightContinues = 0;
 };
 extern GripRecord Grip_Record;
 

@@ -2,12 +2,25 @@
 
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharHits.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/BlowUp.h"
+#include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/WareFlight.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
+#include "game/hud/PartLife.h"
+#include "game/interactions/CharInteractHelpers.h"
+#include "game/interactions/GameSfx.h"
+#include "game/levels/PartSeat.h"
+#include "game/maths/gamegeom.h"
 #include "game/maths/gameprobe.h"
 
 #include <cmath>
@@ -21,6 +34,14 @@ constexpr float ItemFlightParts_farAway = 2000000.0f;
 constexpr float ItemFlightParts_smallSpinnerSize = 0.75f;
 constexpr float ItemFlightParts_landingCap = 0.6f;
 constexpr float ItemFlightParts_spinnerLandingScale = 0.2f;
+constexpr float ItemFlightParts_landedTime = 6.0f;  // a caught-on-landing item's rest
+constexpr float ItemFlightParts_restTime = 1.0f;    // any other landed item's rest
+constexpr float ItemFlightParts_atHandHold = 0.5f;
+constexpr float ItemFlightParts_repelShare = 0.6f;
+constexpr float ItemFlightParts_repelStrength = 5.0f;
+constexpr uint32_t ItemFlightParts_repelFilter = kRepelVertical | kRepelPlayers;
+constexpr uint32_t ItemFlightParts_whipUser = 0x200;  // "has_whip", the type's second word
+constexpr uint32_t ItemFlightParts_whipPutAway = 0x4000000;
 
 uint32_t ItemFlightParts_word1(const GizItem* item) {
     return item && item->type ? uint32_t(item->type->flags) : 0u;
@@ -44,6 +65,14 @@ int32_t ItemFlightParts_angle(float radians) {
     return int32_t(std::lround(radians * ItemFlightParts_toAngle)) & 0xFFFF;
 }
 
+// The item type's sound of the slot at the part, when the type names one.
+void ItemFlightParts_sound(const FlyingPart* p, const GizItem* item, int32_t slot) {
+    if (!item || !item->type || item->type->sounds[slot] < 0)
+        return;
+    const QoVec at = ItemFlightParts_pos(p);
+    Sfx_PlayRaw(item->type->sounds[slot], &at, 0);
+}
+
 // The matrix that faces along the direction, pitched by it, turned by the
 // spin about y (which advances at two turns a second); keeps the position.
 void ItemFlightParts_face(FlyingPart* p, ItemFlightRecord* r, QoVec v) {
@@ -65,21 +94,93 @@ void ItemFlightParts_face(FlyingPart* p, ItemFlightRecord* r, QoVec v) {
     p->matrix = m;
 }
 
-// Ends the flight and gives the item back to the item system.
-void ItemFlightParts_drop(FlyingPart* p) {
+// Ends the flight and gives the item back to the item system: kept by the
+// removal hook, else dropped.
+void ItemFlightParts_giveBack(FlyingPart* p, bool consult) {
     ItemFlightRecord* r = ItemFlight_Of(p);
     GizItem* item = r ? r->item : nullptr;
+    if (item && consult && ItemFlight_RemovalHook && ItemFlight_RemovalHook(item, p)) {
+        if (ItemFlight_Of(p)->item)
+            ItemFlight_Detach(p);
+        return;
+    }
     ItemFlight_Detach(p);
     if (item)
         item->Drop();
 }
 
+void ItemFlightParts_drop(FlyingPart* p) { ItemFlightParts_giveBack(p, false); }
+
+// The item goes to the plug the flight aims at; true when the plug took it
+// (the flight then ends).
+bool ItemFlightParts_giveToPlug(FlyingPart* p, ItemFlightRecord* r) {
+    GizmoPlug* plug = r->target.plug;
+    GizItem* item = r->item;
+    if (!plug || !item || plug->item || plug->refuse)
+        return false;
+    ItemFlight_Detach(p);
+    if (GizmoPlug_PlugIn(plug, 0, item->KindId(), item, nullptr))
+        return true;
+    // Refused: it lies where the flight ended.
+    item->flagsB |= kGizItemAvailable;
+    item->SetVisible(1);
+    return true;
+}
+
+// Whether the character's carried items hold the item already.
+bool ItemFlightParts_carries(const GameObject* ch, const GizItem* item) {
+    for (const CarriedItem* c = ch->carriedHead; c; c = c->next)
+        if (c->item == item)
+            return true;
+    return false;
+}
+
+// A landed item rests where it lies.
+int32_t ItemFlightParts_keepLanded(GizItem* item, FlyingPart* part) {
+    const ItemFlightRecord* r = ItemFlight_Of(part);
+    if (!item || !r || !(r->itemFlags & kItemFlightLanded) || item->flight != part)
+        return 0;
+    GizItem_OnRest(item);
+    return 1;
+}
+
+// The flight's test against the level's characters, once a frame while it
+// flies: a character whose body (an ellipsoid about its middle) the item's
+// sphere touches is hit (ItemFlight_HitCharacter). The thrower, a character
+// out of play and the one it last met are passed by.
+void ItemFlightParts_touchCharacters(FlyingPart* p) {
+    ItemFlightRecord* r = ItemFlight_Of(p);
+    if (!r || !r->item || !GameObjects || (p->state & kFlyingPartAtRest))
+        return;
+    const QoVec at = ItemFlightParts_pos(p);
+    constexpr uint32_t kInPlay = kCharFlagInUse | kCharFlagActive | kCharFlagVisible;
+    for (int32_t i = 0; i < NumGameObjects; ++i) {
+        GameObject* c = &GameObjects[i];
+        if (c == r->thrower || c == r->lastHit || (c->charFlags & kInPlay) != kInPlay)
+            continue;
+        const float half = c->collisionHeight * 0.5f;
+        const QoVec middle = {c->pos.x, c->pos.y + half, c->pos.z};
+        if (!EllipsoidsOverlap(&at, p->radius, p->radius, &middle, c->radius, half))
+            continue;
+        r->lastHit = c;
+        if (ItemFlight_HitCharacter(p, c) || !(p->state & kFlyingPartLive) || !r->item)
+            return;
+    }
+}
+
 }  // namespace
 
+constinit ItemFlightKeepHook ItemFlight_RemovalHook = ItemFlightParts_keepLanded;
+
 ItemFlightRecord* ItemFlight_Of(const FlyingPart* part) {
-    if (part < FlyingParts_Pool || part >= FlyingParts_Pool + kFlyingPartSlots)
+    if (!part || part < FlyingParts_Pool || part >= FlyingParts_Pool + kFlyingPartSlots)
         return nullptr;
     return &ItemFlightParts_records[part - FlyingParts_Pool];
+}
+
+float ItemFlight_LifeLeft(const FlyingPart* part) {
+    const ItemFlightRecord* r = ItemFlight_Of(part);
+    return r ? r->life : 0.0f;
 }
 
 FlyingPart* ItemFlight_PartOf(const GizItem* item) {
@@ -117,7 +218,10 @@ FlyingPart* ItemFlight_Launch(GameObject* thrower, const QoHSpecial* model, GizI
         d.flags |= kPartStopAtContact;
     d.gravity = kItemFlightGravityPull;
     d.byte0 = 48;
-    d.life = life;
+    // The flight counts the item's life itself (held at 0, see
+    // ItemFlight_Update): the pool's own countdown is left for the rest
+    // after landing.
+    d.life = 0.0f;
     const int32_t kind = target ? target->kind : kItemFlightNoTarget;
     const bool homing = kind == kItemFlightToCharacter || kind == kItemFlightToGizmo ||
                         kind == kItemFlightToGizmoUse;
@@ -129,16 +233,21 @@ FlyingPart* ItemFlight_Launch(GameObject* thrower, const QoHSpecial* model, GizI
     d.callbacks.perFrame = ItemFlight_Update;
     d.callbacks.rest = ItemFlight_Landed;
     d.callbacks.kill = ItemFlight_Removed;
+    d.callbacks.drawFilter = ItemFlight_Draw;
+    d.callbacks.alive = ItemFlightParts_touchCharacters;
     FlyingPart* p = Parts_Spawn(&d, 0);
     if (!p)
         return nullptr;  // the item stays where it was
     ItemFlightRecord& r = *ItemFlight_Of(p);
     r = ItemFlightRecord{};
     r.item = item;
+    item->flight = p;
     r.thrower = thrower;
     r.homing = homing ? 1 : 0;
     r.spinning = spinner ? 1 : 0;
     r.farAway = ItemFlightParts_farAway;
+    r.life = life;
+    r.throwFlags = throwFlags;
     if (target) {
         r.target = *target;
         if (kind == kItemFlightToCharacter && target->character) {
@@ -153,6 +262,7 @@ FlyingPart* ItemFlight_Launch(GameObject* thrower, const QoHSpecial* model, GizI
             r.holdTimer = 0.0f;
         }
     }
+    r.hitFlags = Char_HitTypeBits(thrower);
     if (w2 & kItemFly2LaunchHit)
         r.hitFlags |= 0x10000;
     if (throwFlags & kItemThrowHard)
@@ -165,6 +275,8 @@ void ItemFlight_Detach(FlyingPart* part) {
     ItemFlightRecord* r = ItemFlight_Of(part);
     if (!r)
         return;
+    if (r->item && r->item->flight == part)
+        r->item->flight = nullptr;
     part->callbacks = FlyingPartCallbacks{};
     *r = ItemFlightRecord{};
     Parts_Kill(part, kFlyingPartKillQuiet);
@@ -211,9 +323,15 @@ void ItemFlight_HomeStep(FlyingPart* part, float) {
     }
     // Arrived.
     GizItem* item = r->item;
-    if (r->target.kind == kItemFlightToGizmo && item && ItemFlightParts_breaks(item)) {
-        ItemFlightParts_drop(part);
+    if (r->target.kind == kItemFlightToGizmoUse && ItemFlightParts_giveToPlug(part, r))
         return;
+    if (r->target.kind == kItemFlightToGizmo && item) {
+        if (ItemFlightParts_giveToPlug(part, r))
+            return;
+        if (ItemFlightParts_breaks(item)) {
+            ItemFlightParts_giveBack(part, true);
+            return;
+        }
     }
     r->homing = 0;
     part->callbacks.move = r->spinning ? ItemFlight_SpinStep : nullptr;
@@ -236,31 +354,47 @@ void ItemFlight_Update(FlyingPart* part) {
             r->itemFlags &= ~kItemFlightHomingHold;
         }
     }
-    if (item->life > 0.0f) {
-        item->life -= GameFrameTime;
-        if (item->life <= 0.0f) {
-            item->life = 0.0f;
+    if (r->life > 0.0f) {
+        r->life -= GameFrameTime;
+        if (r->life <= 0.0f) {
+            r->life = 0.0f;
             if (ItemFlightParts_word1(item) & kItemFlyExpires)
-                ItemFlightParts_drop(part);
+                ItemFlightParts_giveBack(part, true);
             return;
         }
     }
-    if (part->state & kFlyingPartAtRest)
+    // An owned item's type counts as thrown by its holder.
+    GameObject* holder = item->holder;
+    if (holder && (item->flagsB & kGizItemOwned) && item->type && item->type->typeIndex < 64)
+        holder->thrownThisFrame |= uint64_t(1) << item->type->typeIndex;
+    if (part->state & kFlyingPartAtRest) {
+        if (ItemFlightParts_word1(item) & kItemFlyRepels)
+            Chars_RepelFromPoint(&item->current, item->radius * ItemFlightParts_repelShare, nullptr,
+                                 nullptr, nullptr, nullptr, 0, ItemFlightParts_repelStrength,
+                                 ItemFlightParts_repelFilter);
         return;
+    }
     // A receiver in reach catches it.
     GameObject* c = r->receiver;
     const uint32_t ready = kCharFlagInUse | kCharFlagActive;
     if (!(r->itemFlags & kItemFlightHasReceiver) || !c || (c->charFlags & ready) != ready ||
         c->health == 0)
         return;
+    const CharTypeData* data = CharType_Data(c->type);
+    const bool whip = data && (data->flagWords[1] & ItemFlightParts_whipUser) &&
+                      !(c->moveFlags4 & ItemFlightParts_whipPutAway);
+    if (whip && (ItemFlightParts_word1(item) & kGizItemFlagWhip))
+        return;
     const float dx = part->matrix.m[3][0] - c->pos.x;
     const float dz = part->matrix.m[3][2] - c->pos.z;
     const float reach = c->radius + part->radius + 0.1f;
     if (dx * dx + dz * dz >= reach * reach)
         return;
-    if (!Char_PickUpItem(c, item, 1, 1, 0, part->life, 1))
+    if (!Char_PickUpItem(c, item, 1, 1, 0, r->life, 1))
         return;
     ItemFlight_Detach(part);
+    if (CharContextId_Throw_Targeting != -1 && c->ctx.contextId == CharContextId_Throw_Targeting)
+        Char_EnterContext(c, kCharContextNone, -1);
 }
 
 void ItemFlight_Landed(FlyingPart* part) {
@@ -268,31 +402,56 @@ void ItemFlight_Landed(FlyingPart* part) {
     if (!r || !r->item)
         return;
     r->itemFlags = (r->itemFlags & ~kItemFlightAtHand) | kItemFlightLanded;
-    if (r->target.kind != kItemFlightNoTarget) {
+    if ((part->flags & kPartDieAtRest) || (part->state & kFlyingPartBodyContact) ||
+        r->target.blowUp) {
         ItemFlight_Arrive(part);
         return;
     }
     part->callbacks.rest = nullptr;
+    if (r->itemFlags & kItemFlightHasReceiver) {
+        part->life = ItemFlightParts_landedTime;
+        GizItem_OnRest(r->item);
+        return;
+    }
+    // It lies still for a moment; then the removal hook decides (a landed
+    // item rests where it lies).
+    part->life = ItemFlightParts_restTime;
 }
 
 void ItemFlight_Arrive(FlyingPart* part) {
     ItemFlightRecord* r = ItemFlight_Of(part);
     if (!r || !r->item)
         return;
+    GizItem* item = r->item;
+    if (r->target.kind == kItemFlightToGizmoUse && ItemFlightParts_giveToPlug(part, r))
+        return;
     part->callbacks.move = nullptr;
     r->homing = 0;
-    if (ItemFlightParts_word1(r->item) & kItemFlyCapsLanding)
+    if (ItemFlightParts_word1(item) & kItemFlyCapsLanding)
         part->velocity.y = std::fmin(part->velocity.y, ItemFlightParts_landingCap);
     if (r->spinning) {
         part->velocity.x *= ItemFlightParts_spinnerLandingScale;
         part->velocity.y *= ItemFlightParts_spinnerLandingScale;
         part->velocity.z *= ItemFlightParts_spinnerLandingScale;
     }
+    ItemFlightParts_sound(part, item, kGizItemSfxPutdown);
+    // A blow-up it was thrown at takes the hit, while it still stands.
+    if (BlowUp* blowUp = BlowUp_From(r->target.blowUp)) {
+        r->target.blowUp = nullptr;
+        if (blowUp->IsStanding())
+            blowUp->Hit(WorldInfo_Current);
+    }
+    if (r->target.kind == kItemFlightToGizmo && ItemFlightParts_giveToPlug(part, r))
+        return;
+    if (ItemFlight_Of(part)->item && part->callbacks.rest == ItemFlight_Landed) {
+        part->callbacks.rest = nullptr;
+        part->life = ItemFlightParts_restTime;
+    }
 }
 
 int32_t ItemFlight_Draw(FlyingPart* part) {
     ItemFlightRecord* r = ItemFlight_Of(part);
-    if (!r || !r->item)
+    if (!r || !r->item || !r->item->object || !Parts_BlinkVisible(part))
         return 0;
     QoMtx m = part->matrix;
     QoVec up;
@@ -309,9 +468,28 @@ void ItemFlight_Removed(FlyingPart* part, int32_t) {
     ItemFlightRecord* r = ItemFlight_Of(part);
     if (!r || !r->item)
         return;
-    GizItem* item = r->item;
-    *r = ItemFlightRecord{};
-    item->Drop();
+    ItemFlightParts_giveBack(part, true);
+}
+
+bool ItemFlight_AttachToHand(GameObject* character, GizItem* item) {
+    FlyingPart* part = item ? item->flight : nullptr;
+    ItemFlightRecord* r = ItemFlight_Of(part);
+    if (!character || !r || r->item != item || !(part->state & kFlyingPartLive))
+        return false;
+    const CharTypeData* data = CharType_Data(character->type);
+    const int32_t locator = data ? data->singleLocators[kCharLocThrow] : -1;
+    const bool hand = locator >= 0 && locator < kGameObjectLocators && character->model &&
+                      CharModel_HasLocator(character->model, locator);
+    r->itemFlags &= ~kItemFlightAtHand;
+    if (!Part_SeatOnSource(part, hand ? &character->locators[locator] : nullptr, &character->pos))
+        return false;
+    part->state &= ~kFlyingPartAtRest;
+    r->itemFlags &= ~kItemFlightLanded;
+    if (!ItemFlightParts_carries(character, item))
+        Char_PickUpItem(character, item, 1, 1, 0, r->life, 1);
+    r->holdTimer = ItemFlightParts_atHandHold;
+    r->itemFlags |= kItemFlightAtHand;
+    return true;
 }
 
 int32_t ItemFlight_HitDamage(const GizItem* item, const GameObject* character) {
@@ -339,11 +517,14 @@ int32_t ItemFlight_HitCharacter(FlyingPart* part, GameObject* character) {
             Char_TakeHit(r->thrower, character, float(damage), hitFlags, 0, 1);
     }
     if (ItemFlightParts_breaks(item)) {
-        ItemFlightParts_drop(part);
+        ItemFlightParts_giveBack(part, true);
         return 1;
     }
-    if (!r->spinning)
+    ItemFlightParts_sound(part, item, kGizItemSfxBash);
+    if (!r->spinning) {
+        part->flags |= kPartRandomSpin;
         Parts_RandomiseSpin(part);
+    }
     // Back the way it came, give or take 45 degrees.
     const int16_t turn = int16_t(0xA000 - QoRand16() / 4);
     const float a = float(turn) / ItemFlightParts_toAngle;
@@ -359,4 +540,5 @@ int32_t ItemFlight_HitCharacter(FlyingPart* part, GameObject* character) {
 void ItemFlightPartsResetForTests() {
     for (ItemFlightRecord& r : ItemFlightParts_records)
         r = ItemFlightRecord{};
+    ItemFlight_RemovalHook = ItemFlightParts_keepLanded;
 }

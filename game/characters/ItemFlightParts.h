@@ -14,6 +14,7 @@
 struct GameObject;
 class GizItem;
 class GizmoBase;
+struct GizmoPlug;
 struct QoHSpecial;
 
 // Target kinds.
@@ -61,24 +62,31 @@ constexpr float kItemFlightHomingSpeed = 2.8f;   // units a second along a homin
 constexpr int32_t kItemFlightSpinRate = 131072;  // 16-bit angle units a second
 
 // What a throw aims at: a character (its middle) or a gizmo and the point
-// the item homes in on (its target point, or its use point for kind 3).
+// the item homes in on (its target point, or its use point for kind 3). A
+// plug is the gizmo the item is given to at a kind 2 arrival; a blow-up
+// (with any kind) takes the item when the flight lands.
 struct ItemFlightTarget {
     int32_t kind;
     GameObject* character;
     GizmoBase* gizmo;
     QoVec point;
+    GizmoPlug* plug = nullptr;
+    GizmoBase* blowUp = nullptr;
 };
 
 struct ItemFlightRecord {
     GizItem* item;  // null: the slot carries no item
     GameObject* thrower;
     GameObject* receiver;
+    GameObject* lastHit;  // the character it last met, not met again at once
     ItemFlightTarget target;
     QoVec targetPoint;
     uint32_t itemFlags;
     uint32_t hitFlags;
     float holdTimer;
     float farAway;  // 2000000 at launch
+    float life;     // the item's life while it flies: counts down, held at 0
+    int32_t throwFlags;
     uint16_t spin;
     uint8_t homing;  // the motion is the homing arch
     uint8_t spinning;
@@ -86,6 +94,8 @@ struct ItemFlightRecord {
 
 // The record of a pool part; null for a part outside the pool.
 ItemFlightRecord* ItemFlight_Of(const FlyingPart* part);
+// The item's life while it flies; 0 for a part outside the pool.
+float ItemFlight_LifeLeft(const FlyingPart* part);
 // The live part carrying the item; null when it is not flying.
 FlyingPart* ItemFlight_PartOf(const GizItem* item);
 
@@ -107,11 +117,22 @@ void ItemFlight_Landed(FlyingPart* part);
 void ItemFlight_Arrive(FlyingPart* part);
 int32_t ItemFlight_Draw(FlyingPart* part);
 void ItemFlight_Removed(FlyingPart* part, int32_t reason);
+// Re-seats a flying item at the character's hand (the hand locator of the
+// item type, else the character's place): false without a character, a
+// flight or a place the part can be set at.
+bool ItemFlight_AttachToHand(GameObject* character, GizItem* item);
 // The item meets a character on its way: 1 when the flight is over for it
 // (harmless, consumed or no item), 0 when it bounced on.
 int32_t ItemFlight_HitCharacter(FlyingPart* part, GameObject* character);
 // What a hit of the item costs the character: the type's damage, or 1 for a
 // character in a player slot.
 int32_t ItemFlight_HitDamage(const GizItem* item, const GameObject* character);
+
+// What becomes of an item whose flight ends without it being caught,
+// given to a gizmo or dropped: the hook answers 1 when it keeps the item.
+// The default keeps an item that has landed: it rests where it lies
+// (GizItem_OnRest). Others are dropped (GizItem::Drop).
+using ItemFlightKeepHook = int32_t (*)(GizItem* item, FlyingPart* part);
+extern ItemFlightKeepHook ItemFlight_RemovalHook;
 
 void ItemFlightPartsResetForTests();

@@ -57,7 +57,6 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/KindSet.h"
-#include "game/gizmos/WareFlight.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
@@ -266,7 +265,6 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         if (!Cheats_IsActiveByName("CHEAT_ADAPTIVE_DIFFICULTY"))
             g_gameFlow.adaptiveTotal = 0;
         GameRandom_Step();
-        CarryItems_Step();
         LevelFx_Sections2(world);
         Detonators_Update();
         Level_RunUpdateHook(world);

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+class GizItem;
+struct FlyingPart;
 struct GameObject;
 
 // UsableType::flags bits read by the reach search.
@@ -77,7 +79,8 @@ struct UsableItem {
     float radius;
     const UsableType* type;  // never null in a level's list
     UsableObject* object;    // null: no gizmo object
-    void* flight;            // the current flight, null none
+    GizItem* item;           // the carryable item it is the record of; null none
+    FlyingPart* flight;      // the item's flight while it is pulled, null none
     float flightValues[2];
 };
 

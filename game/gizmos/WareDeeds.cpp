@@ -10,7 +10,7 @@
 #include "game/characters/CharSupport.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/DeedSeams.h"
-#include "game/characters/ItemFlight.h"
+#include "game/characters/ItemFlightParts.h"
 #include "game/characters/PairMoveChoice.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/gameobject.h"
@@ -131,16 +131,14 @@ void WareDeeds_pickUp(GameObject* c, bool atPoint) {
     // A whip grab that is on lets go first.
     if ((c->stateFlags2 & kWareDeedsWhipGrab) == kWareDeedsWhipGrab)
         c->stateFlags2 &= ~kWareDeedsWhipGrab;
-    const float value =
-        item->flight ? item->flight->value : (item->type ? item->type->lifetime : 0.0f);
+    const float value = item->flight ? ItemFlight_LifeLeft(item->flight)
+                                     : (item->type ? item->type->lifetime : 0.0f);
     // A failed pick-up keeps the flight and the mark: it is tried again on
     // the next frame, and leaving the state clears the mark.
     if (!Char_PickUpItem(c, item, 1, 1, 0, value, 1))
         return;
-    if (item->flight) {
-        FlyingPiece_Free(item->flight);
-        item->flight = nullptr;
-    }
+    if (item->flight)
+        ItemFlight_Detach(item->flight);
     item->flagsA &= uint16_t(~kGizItemPickingUp);
     c->itemTarget = nullptr;
     item->flagsB |= kGizItemTaken;

@@ -12,7 +12,7 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/GameObjects.h"
-#include "game/characters/ItemFlight.h"
+#include "game/characters/ItemFlightParts.h"
 #include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
@@ -67,10 +67,8 @@ void WareGizmoShowObject(ZuboSpecial* object, int32_t on) {
 // Frees the flight; deletes a level object the program made (a run-time
 // copy), forgets any other.
 void WareGizmoRelease(GizItem* item) {
-    if (item->flight) {
-        FlyingPiece_Free(item->flight);
-        item->flight = nullptr;
-    }
+    if (item->flight)
+        ItemFlight_Detach(item->flight);
     if (ZuboSpecial* object = item->object) {
         item->object = nullptr;
         item->levelObject = nullptr;
@@ -204,7 +202,8 @@ void GizItem::SetVisible(int on) {
     flags = uint16_t(on ? (flags | kGizmoVisible) : (flags & ~kGizmoVisible));
     if (!object)
         return;
-    WareGizmoShowObject(object, on && !flight ? 1 : 0);
+    // A flying item is shown too: its flight's draw moves it along.
+    WareGizmoShowObject(object, on ? 1 : 0);
     if (WareGizmoSuperLike(type))
         object->CallBodyHook(on ? 1 : 0);
 }
@@ -345,8 +344,6 @@ void GizItem::SetMatrix(const QoMtx* matrix) {
         return;
     this->matrix = *matrix;
     QoMtxGetTrans(matrix, &current);
-    if (flight)
-        FlyingPiece_SetMatrix(flight, matrix);
     if (object)
         object->SetWorldMatrix(matrix);
 }
@@ -840,10 +837,11 @@ GizItem* GizItems_FindNearest(GizItemManager* manager, const QoVec* point, int32
                 (item->flagsB & (kGizItemCarried | kGizItemHeldBack)) ||
                 (item->flagsA & (kGizItemUsedUp | kGizItemDropClear)))
                 continue;
-            if (const FlyingPiece* f = item->flight) {
-                if (f->value > 0.0f && f->value < 1.0f)
+            if (const FlyingPart* f = item->flight) {
+                const float life = ItemFlight_LifeLeft(f);
+                if (life > 0.0f && life < 1.0f)
                     continue;
-                if (!(f->stateFlags & kFlyingPieceLanded) && !(f->counter >= 2.0f))
+                if (!(f->state & kFlyingPartAtRest) && !(f->age >= 2.0f))
                     continue;
             }
             from = item->current;

@@ -17,7 +17,7 @@
 class Entity;
 class ZuboSpecial;
 struct GizmoPlug;
-struct FlyingPiece;
+struct FlyingPart;
 struct GameObject;
 struct GizItemType;
 struct ZuboSet;
@@ -124,7 +124,7 @@ public:
     float baseHeight = 0.0f;    // lowest y of the bounds plus the radius
     GizItemType* type = nullptr;
     ZuboSpecial* object = nullptr;  // the level object; owned with kGizItemOwnObject
-    FlyingPiece* flight = nullptr;
+    FlyingPart* flight = nullptr;   // its part of the flying-parts pool while it flies
     GameObject* holder = nullptr;
     GameObject* thrower = nullptr;
     GizmoPlug* plug = nullptr;  // the plug gizmo it sits in

@@ -1,5 +1,6 @@
 #include "game/gizmos/WareToss.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
@@ -15,7 +16,7 @@
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
-#include "game/characters/ItemFlight.h"
+#include "game/characters/ItemFlightParts.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -56,7 +57,7 @@ constexpr float WareToss_kCursorLimit = 0.85f;
 // direction, and the gravity of the flight it aims for.
 constexpr float WareToss_kThrowSpeed = 4.0f;
 constexpr float WareToss_kThrowLift = 2.0f;
-constexpr float WareToss_kFlightGravity = kItemFlightGravity;
+constexpr float WareToss_kFlightGravity = -kItemFlightGravityPull;
 
 float WareToss_sin(uint16_t a) { return std::sin(float(a) * WareToss_kRadiansPerUnit); }
 float WareToss_cos(uint16_t a) { return std::cos(float(a) * WareToss_kRadiansPerUnit); }
@@ -190,9 +191,39 @@ void WareToss_fly(GizItem* item, GameObject* holder, int32_t launchMode, const Q
         m.m[3][2] = item->current.z;
     }
     m.m[3][1] += item->centreHeight;
+    if (item->flight)
+        ItemFlight_Detach(item->flight);
+    // What the flight aims at: a character it homes in on (who catches it
+    // when the type collects at its target), a plug it is given to or a
+    // blow-up it lands on.
+    ItemFlightTarget target = {};
+    if (aim && aim->target) {
+        if (aim->kind == kItemAimCharacter) {
+            target.kind = kItemFlightToCharacter;
+            target.character = static_cast<GameObject*>(aim->target);
+        } else if (aim->kind == kItemAimPlug) {
+            target.kind = kItemFlightToGizmo;
+            target.plug = static_cast<GizmoPlug*>(aim->target);
+            target.point = target.plug->position;
+        } else if (aim->kind == kItemAimDestructible) {
+            target.blowUp = static_cast<BlowUp*>(aim->target);
+        }
+    }
+    const QoVec still = {};
+    if (!ItemFlight_Launch(holder, nullptr, item, &m, velocity ? velocity : &still, launchMode,
+                           &target, value)) {
+        // No free part: the item stays where it was, free to be taken.
+        QoWarning("No flying part is free for item %s", item->name);
+        item->flagsB |= kGizItemAvailable;
+        item->SetVisible(1);
+        return;
+    }
+    if (target.character && (WareToss_typeFlags(item) & kGizItemFlagTargetAutoCollects)) {
+        ItemFlightRecord* r = ItemFlight_Of(item->flight);
+        r->receiver = target.character;
+        r->itemFlags |= kItemFlightHasReceiver;
+    }
     item->SetMatrix(&m);
-    FlyingPiece_Free(item->flight);
-    item->flight = FlyingPiece_Create(holder, &m, velocity, item, launchMode, aim, value);
     item->SetVisible(1);
 }
 
@@ -711,10 +742,10 @@ int32_t GizItem_IsPickable(GizItem* item, float value, int32_t raise) {
     if (item->IsCarried() || item->IsUsedUp() || !(item->flagsB & kGizItemAvailable) ||
         item->respawnTimer > 0.0f)
         return 0;
-    if (item->flight && value > item->flight->value) {
+    if (item->flight && value > ItemFlight_LifeLeft(item->flight)) {
         if (!raise)
             return 0;
-        item->flight->value = value;
+        ItemFlight_Of(item->flight)->life = value;
     }
     return 1;
 }
@@ -754,16 +785,16 @@ int32_t GizItem_ShouldHurryRespawn(GizItem* item) {
         GizItem* other = GizItem_From(g);
         if (!other || other->type != item->type || other->placement.IsPlaced() ||
             (other->flags & kGizmoVisible) || !other->IsMarked() || !other->flight ||
-            other->flight->value <= 0.0f)
+            ItemFlight_LifeLeft(other->flight) <= 0.0f)
             continue;
         ++waiting;
-        if (!smallest || other->flight->value < smallest->flight->value)
+        if (!smallest || ItemFlight_LifeLeft(other->flight) < ItemFlight_LifeLeft(smallest->flight))
             smallest = other;
     }
     if (players - having >= waiting)
         return 0;
-    if (smallest->flight->value > 1.0f)
-        smallest->flight->value = 1.0f;
+    if (ItemFlight_LifeLeft(smallest->flight) > 1.0f)
+        ItemFlight_Of(smallest->flight)->life = 1.0f;
     return 1;
 }
 

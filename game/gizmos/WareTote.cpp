@@ -7,7 +7,7 @@
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameAnimData.h"
-#include "game/characters/ItemFlight.h"
+#include "game/characters/ItemFlightParts.h"
 #include "game/characters/PairMoveChoice.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
@@ -489,9 +489,9 @@ int32_t Char_StowItem(CarriedItem* r, GameObject* ch, int32_t fast, int32_t drop
 }
 
 int32_t GizItem::Drop() {
-    if (flight) {
-        FlyingPiece_Free(flight);
+    if (FlyingPart* part = flight) {
         flight = nullptr;
+        ItemFlight_Detach(part);
     }
     const uint64_t typeFlags = TypeFlags();
     const bool superLike = (typeFlags & kGizItemFlagSuperCarryLike) != 0;

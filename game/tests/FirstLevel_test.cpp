@@ -603,14 +603,15 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
 }
 
 // Wren picks up the crate the yard's gizmo file places in front of her,
-// carries it and throws it (fixtures/firstlevel_crate.txt): the grab, then
-// the use button. While carried, the crate is drawn at her hand; it flies and
-// comes to rest on the floor at least 2 m from where it stood, once, after
-// the throw.
+// carries it a few steps east and throws it (fixtures/firstlevel_crate.txt):
+// the grab, then the use button. While carried, the crate is drawn at her
+// hand; it flies as a flying part, bounces and comes to rest on the floor at
+// least 2 m from where it stood, once, after the throw.
 TEST(FirstLevelIsolated, WrenPicksUpAndThrowsTheCrate) {
     YardRun yard;
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/firstlevel_crate.txt"}};
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/firstlevel_crate.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = "item rests: yard_crate at";
     setup.levelFrames = 200;
     PlayTheYard(&yard, setup);

@@ -1,9 +1,13 @@
 #include "game/characters/GrabArc.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GripSeams.h"
+#include "game/characters/ItemFlightParts.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/gizmos/GizUsables.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareTote.h"
+#include "game/gizmos/Wares.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +69,8 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(CharAnimFixture::SetUp());
+        FlyingPartsResetForTests();
+        ItemFlightPartsResetForTests();
         ch.charFlags = kCharFlagInUse | kCharFlagActive;
         ch.model = &model;
         ch.type = &types[0];
@@ -90,6 +96,8 @@ protected:
         Usables_Level = {items, 3};
     }
     void TearDown() override {
+        FlyingPartsResetForTests();
+        ItemFlightPartsResetForTests();
         GizUsablesResetForTests();
         GrabArcResetForTests();
         GripSeamsResetForTests();
@@ -260,47 +268,61 @@ TEST_F(GrabArcTest, APulledItemFliesToTheLocatorOfItsKind) {
     item.point = {0, 0, 3};
     item.flightFlags = kUsableFlightLanded;
     type.usableKind = 1;
-    int32_t flight = 0;
-    Grip_Record.flightAnswer = &flight;
+    GizItemType carriedType = {};
+    GizItem carried;
+    carried.type = &carriedType;
+    carried.radius = 0.2f;
+    carried.flagsB = kGizItemAvailable;
+    item.item = &carried;
     object.visible = 1;
     object.matrix.m[3][0] = 9.0f;
 
-    // Locator 2 is the model's: the item flies to it.
+    // Locator 2 is the model's: the item flies to it, as a flying part.
     data.locatorTable[1] = 2;
     ch.locators[2].m[3][0] = 0.0f;
     ch.locators[2].m[3][1] = 1.5f;
     ch.locators[2].m[3][2] = 0.0f;
     EXPECT_EQ(Char_PullItem(&ch, &item), 1);
-    EXPECT_NEAR(Grip_Record.flightVelocity.x, 0.0f, 1e-5f);
-    EXPECT_NEAR(Grip_Record.flightVelocity.y, 5.0f + 1.5f / 2.0f, 1e-5f);
-    EXPECT_NEAR(Grip_Record.flightVelocity.z, -1.5f, 1e-5f);
-    EXPECT_EQ(Grip_Record.flightMatrix.m[3][0], 9.0f);
-    EXPECT_EQ(Grip_Record.flightItem, &item);
+    FlyingPart* part = ItemFlight_PartOf(&carried);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(item.flight, part);
+    EXPECT_NEAR(part->velocity.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(part->velocity.y, 5.0f + 1.5f / 2.0f, 1e-5f);
+    EXPECT_NEAR(part->velocity.z, -1.5f, 1e-5f);
+    EXPECT_EQ(part->matrix.m[3][0], 9.0f);
+    EXPECT_FLOAT_EQ(part->gravity, -kLobGravity);  // the pull the lob assumes
+    EXPECT_FLOAT_EQ(ItemFlight_LifeLeft(part), 0.7f);
     EXPECT_EQ(item.flightFlags, uint32_t(kUsableInFlight));
     EXPECT_EQ(item.flightValues[0], 0.5f);
     EXPECT_EQ(item.flightValues[1], 0.7f);
-    EXPECT_EQ(item.flight, &flight);
     EXPECT_EQ(object.visible, 0);
     EXPECT_EQ(Usable_Record.attaches, 1);
     EXPECT_EQ(Usable_Record.usedType, &type);
 
-    // Already flying: the flight goes on.
-    Grip_Record.continueAnswer = 0;
-    EXPECT_EQ(Char_PullItem(&ch, &item), 0);
-    EXPECT_EQ(Grip_Record.flightContinues, 1);
-    EXPECT_EQ(Grip_Record.flightStarts, 1);
+    // Already flying: the flight is seated at her hand (her place, without
+    // a throw locator) and she takes the item.
+    Char_ResetCarry(&ch);
+    data.singleLocators[kCharLocThrow] = -1;
+    ch.pos = {0.5f, 0.0f, 0.25f};
+    EXPECT_EQ(Char_PullItem(&ch, &item), 1);
+    EXPECT_FLOAT_EQ(part->matrix.m[3][0], 0.5f);
+    EXPECT_TRUE(ItemFlight_Of(part)->itemFlags & kItemFlightAtHand);
+    ASSERT_NE(Char_FirstCarried(&ch), nullptr);
+    EXPECT_EQ(Char_FirstCarried(&ch)->item, &carried);
+    Char_ResetCarry(&ch);
+    ItemFlight_Detach(part);
 
     // A locator the model lacks: to the centre; a character that holds the
-    // kind is not attached again; no flight started: 0, and the item lies
-    // shown and not flying, so the next pull starts a flight afresh.
+    // kind is not attached again; no carryable item behind it, so no flight:
+    // 0, and the item lies shown and not flying, so the next pull starts a
+    // flight afresh.
     item.flightFlags = kUsableFlightLanded;
     item.flight = nullptr;
+    item.item = nullptr;
     object.visible = 1;
     data.locatorTable[1] = 5;
     Usable_Record.holdsKindAnswer = 1;
-    Grip_Record.flightAnswer = nullptr;
     EXPECT_EQ(Char_PullItem(&ch, &item), 0);
-    EXPECT_NEAR(Grip_Record.flightVelocity.y, 5.0f + 1.0f / 2.0f, 1e-5f);
     EXPECT_EQ(Usable_Record.attaches, 1);
     EXPECT_EQ(Usable_Record.typeUses, 1);
     EXPECT_EQ(item.flightFlags, uint32_t(kUsableFlightLanded));
@@ -309,13 +331,18 @@ TEST_F(GrabArcTest, APulledItemFliesToTheLocatorOfItsKind) {
     // Attached for the flight that did not start: put down again.
     Usable_Record.holdsKindAnswer = 0;
     EXPECT_EQ(Char_PullItem(&ch, &item), 0);
-    EXPECT_EQ(Grip_Record.flightStarts, 3);
-    EXPECT_EQ(Grip_Record.flightContinues, 1);
     EXPECT_EQ(Usable_Record.attaches, 2);
     EXPECT_EQ(Usable_Record.releases, 1);
     EXPECT_EQ(Usable_Record.released, &item);
     EXPECT_EQ(item.flightFlags, uint32_t(kUsableFlightLanded));
     EXPECT_EQ(object.visible, 1);
+    EXPECT_EQ(item.flight, nullptr);
+    // With the item back, the pull flies it again, to her centre.
+    item.item = &carried;
+    EXPECT_EQ(Char_PullItem(&ch, &item), 1);
+    ASSERT_NE(item.flight, nullptr);
+    EXPECT_NEAR(item.flight->velocity.y, 5.0f + 1.0f / 2.0f, 1e-5f);
+    ItemFlight_Detach(item.flight);
 }
 
 TEST_F(GrabArcTest, NothingIsPulledWithoutAnArc) {
@@ -323,12 +350,12 @@ TEST_F(GrabArcTest, NothingIsPulledWithoutAnArc) {
     item.point = {0, 5, 0};  // straight above the centre
     EXPECT_EQ(Char_PullItem(&ch, &item), 0);
     EXPECT_EQ(item.flightFlags, 0u);
-    EXPECT_EQ(Grip_Record.flightStarts, 0);
+    EXPECT_EQ(item.flight, nullptr);
     item.object = nullptr;
     item.point = {0, 0, 3};
     EXPECT_EQ(Char_PullItem(&ch, &item), 0);
     EXPECT_EQ(Char_PullItem(&ch, nullptr), 0);
-    EXPECT_EQ(Grip_Record.flightStarts, 0);
+    EXPECT_EQ(Parts_CountLive(), 0);
 }
 
 }  // namespace grabarc_test

@@ -5,11 +5,18 @@
 #include "game/characters/ItemFlightParts.h"
 
 #include "davade/qomath/qomtx.h"
+#include "game/characters/CharHits.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
+#include "game/interactions/CharInteractHelpers.h"
+#include "game/interactions/GameSfx.h"
+#include "game/levels/PartSeat.h"
 #include "game/maths/gameprobe.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +31,9 @@ protected:
     void SetUp() override {
         FlyingPartsResetForTests();
         ItemFlightPartsResetForTests();
+        GameSfxResetForTests();
+        CharInteractHelpersResetForTests();
+        GizmoPlugSeamsResetForTests();
         savedDt = GameFrameTime;
         savedWorld = WorldInfo_Current;
         WorldInfo_Current = nullptr;
@@ -37,6 +47,9 @@ protected:
     void TearDown() override {
         FlyingPartsResetForTests();
         ItemFlightPartsResetForTests();
+        GameSfxResetForTests();
+        CharInteractHelpersResetForTests();
+        GizmoPlugSeamsResetForTests();
         GameFrameTime = savedDt;
         WorldInfo_Current = savedWorld;
     }
@@ -208,6 +221,229 @@ TEST_F(ItemFlightPartsTest, DetachEndsTheFlightQuietly) {
     EXPECT_EQ(p->callbacks.perFrame, nullptr);
     EXPECT_EQ(ItemFlight_PartOf(&item), nullptr);
     ItemFlight_Detach(nullptr);
+}
+
+TEST_F(ItemFlightPartsTest, TheFlightCountsTheItemsLifeAndOnlyExpiringTypesEndWithIt) {
+    for (const uint64_t flags : {uint64_t(0), uint64_t(kItemFlyExpires)}) {
+        FlyingPartsResetForTests();
+        type.flags = flags;
+        FlyingPart* p =
+            ItemFlight_Launch(nullptr, nullptr, &item, &start, nullptr, 0, nullptr, 0.25f);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(item.flight, p);
+        EXPECT_FLOAT_EQ(p->life, 0.0f);  // the pool never ends it for its life
+        ItemFlight_Update(p);
+        EXPECT_FLOAT_EQ(ItemFlight_LifeLeft(p), 0.15f);
+        ItemFlight_Update(p);
+        ItemFlight_Update(p);
+        EXPECT_FLOAT_EQ(ItemFlight_LifeLeft(p), 0.0f);  // held at 0
+        EXPECT_EQ((p->state & kFlyingPartLive) != 0, flags == 0) << flags;
+        EXPECT_EQ(item.flight != nullptr, flags == 0) << flags;
+        if (item.flight)
+            ItemFlight_Detach(item.flight);
+        EXPECT_EQ(item.flight, nullptr);
+    }
+}
+
+// Landing: a thrown item lies still a second, then rests where it lies; one
+// with a receiver rests at once; one whose part goes before it landed is
+// dropped.
+TEST_F(ItemFlightPartsTest, ALandedItemRestsWhereItLiesAndAnUnlandedOneIsDropped) {
+    start.m[3][1] = 0.4f;
+    item.flagsA = 0;
+    FlyingPart* p = Throw({});
+    ASSERT_NE(p, nullptr);
+    item.flagsB = 0;
+    ItemFlight_Landed(p);
+    EXPECT_TRUE(ItemFlight_Of(p)->itemFlags & kItemFlightLanded);
+    EXPECT_EQ(p->callbacks.rest, nullptr);
+    EXPECT_FLOAT_EQ(p->life, 1.0f);
+    EXPECT_EQ(item.flight, p);  // still lying on its part
+    p->state |= kFlyingPartAtRest;
+    Parts_Update(1.1f);  // the rest is over: the part goes
+    EXPECT_FALSE(p->state & kFlyingPartLive);
+    EXPECT_EQ(item.flight, nullptr);
+    EXPECT_TRUE(item.flagsB & kGizItemAvailable);
+    EXPECT_FALSE(item.flagsA & kGizItemRespawning);
+    EXPECT_NEAR(item.position.y, 0.4f, 1e-5f);
+
+    item.flagsB = 0;
+    FlyingPart* caught = Throw({});
+    ASSERT_NE(caught, nullptr);
+    ItemFlight_Of(caught)->itemFlags |= kItemFlightHasReceiver;
+    ItemFlight_Landed(caught);
+    EXPECT_FALSE(caught->state & kFlyingPartLive);
+    EXPECT_EQ(item.flight, nullptr);
+    EXPECT_TRUE(item.flagsB & kGizItemAvailable);
+
+    item.flagsA = 0;
+    FlyingPart* lost = Throw({1.0f, 0.0f, 0.0f});
+    ASSERT_NE(lost, nullptr);
+    Parts_Kill(lost, 0);  // taken for another part in flight
+    EXPECT_EQ(item.flight, nullptr);
+    EXPECT_TRUE(item.flagsA & kGizItemRespawning);  // dropped: back to its respawn
+}
+
+TEST_F(ItemFlightPartsTest, AnItemAtRestThatRepelsPushesCharactersFromItsPlace) {
+    for (const uint64_t flags : {uint64_t(0), uint64_t(kItemFlyRepels)}) {
+        FlyingPartsResetForTests();
+        CharInteractHelpersResetForTests();
+        type.flags = flags;
+        FlyingPart* p = Throw({});
+        ASSERT_NE(p, nullptr);
+        ItemFlight_Update(p);  // in flight: nobody is pushed
+        EXPECT_EQ(Chars_RepelRecord.calls, 0);
+        p->state |= kFlyingPartAtRest;
+        ItemFlight_Update(p);
+        EXPECT_EQ(Chars_RepelRecord.calls, flags ? 1 : 0);
+        if (flags) {
+            EXPECT_FLOAT_EQ(Chars_RepelRecord.radius, 0.4f * 0.6f);
+            EXPECT_FLOAT_EQ(Chars_RepelRecord.strength, 5.0f);
+            EXPECT_EQ(Chars_RepelRecord.filter, 5u);
+        }
+        ItemFlight_Detach(p);
+    }
+}
+
+TEST_F(ItemFlightPartsTest, AnOwnedItemInFlightMarksItsTypeThrownByItsHolder) {
+    type.typeIndex = 5;
+    item.holder = victim.get();
+    FlyingPart* p = Throw({1.0f, 0.0f, 0.0f});
+    ASSERT_NE(p, nullptr);
+    ItemFlight_Update(p);
+    EXPECT_EQ(victim->thrownThisFrame, 0u);  // not owned
+    item.flagsB |= kGizItemOwned;
+    ItemFlight_Update(p);
+    EXPECT_EQ(victim->thrownThisFrame, uint64_t(1) << 5);
+    item.holder = nullptr;
+}
+
+TEST_F(ItemFlightPartsTest, HitsAndLandingsPlayTheTypesBashAndPutDownSounds) {
+    type.sounds[kGizItemSfxBash] = 31;
+    type.sounds[kGizItemSfxPutdown] = 32;
+    FlyingPart* p = Throw({0.0f, -1.0f, 4.0f});
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(ItemFlight_HitCharacter(p, victim.get()), 0);
+    EXPECT_EQ(Sfx_RawRecord.calls, 1);
+    EXPECT_EQ(Sfx_RawRecord.sound, 31);
+    EXPECT_TRUE(p->flags & kPartRandomSpin);  // tumbling
+    ItemFlight_Arrive(p);
+    EXPECT_EQ(Sfx_RawRecord.calls, 2);
+    EXPECT_EQ(Sfx_RawRecord.sound, 32);
+    EXPECT_FLOAT_EQ(Sfx_RawRecord.position.x, p->matrix.m[3][0]);
+    type.sounds[kGizItemSfxPutdown] = -1;  // a type naming no sound is quiet
+    ItemFlight_Arrive(p);
+    EXPECT_EQ(Sfx_RawRecord.calls, 2);
+}
+
+TEST_F(ItemFlightPartsTest, AHomingThrowAtAPlugIsPluggedInOnArrival) {
+    GizmoPlug plug = {};
+    plug.position = {2.8f, 0.0f, 0.0f};
+    plug.kinds = 0xFFFFFFFFu;
+    QoMtxSetIdentity(&plug.matrix);
+    plug.matrix.m[3][0] = 2.8f;
+    ItemFlightTarget target = {kItemFlightToGizmo, nullptr, nullptr, plug.position, &plug};
+    FlyingPart* p = Throw({}, &target);
+    ASSERT_NE(p, nullptr);
+    p->age = 1.0f;  // 2.8 units at 2.8 a second: arrived
+    ItemFlight_HomeStep(p, 0.1f);
+    EXPECT_EQ(plug.item, &item);
+    EXPECT_EQ(item.plug, &plug);
+    EXPECT_FALSE(p->state & kFlyingPartLive);
+    EXPECT_EQ(item.flight, nullptr);
+    plug.item = nullptr;
+    item.plug = nullptr;
+}
+
+TEST_F(ItemFlightPartsTest, AttachingToAHandReseatsTheFlightAndTheCharacterTakesTheItem) {
+    EXPECT_FALSE(ItemFlight_AttachToHand(victim.get(), &item));  // not flying
+    FlyingPart* p = Throw({1.0f, 0.0f, 0.0f});
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(ItemFlight_AttachToHand(nullptr, &item));
+    item.flagsB = kGizItemAvailable;
+    Char_ResetCarry(victim.get());
+    victim->charFlags = kCharFlagInUse | kCharFlagActive;
+    victim->pos = {3.0f, 1.0f, -2.0f};  // no model: her place
+    p->state |= kFlyingPartAtRest;
+    ItemFlight_Of(p)->itemFlags |= kItemFlightLanded;
+    ASSERT_TRUE(ItemFlight_AttachToHand(victim.get(), &item));
+    EXPECT_FLOAT_EQ(p->matrix.m[3][0], 3.0f);
+    EXPECT_FLOAT_EQ(p->start.z, -2.0f);
+    EXPECT_FALSE(p->state & kFlyingPartAtRest);
+    const ItemFlightRecord* r = ItemFlight_Of(p);
+    EXPECT_EQ(r->itemFlags & (kItemFlightLanded | kItemFlightAtHand), kItemFlightAtHand);
+    EXPECT_FLOAT_EQ(r->holdTimer, 0.5f);
+    ASSERT_NE(Char_FirstCarried(victim.get()), nullptr);
+    EXPECT_EQ(Char_FirstCarried(victim.get())->item, &item);
+    // A second attach keeps the one carry record.
+    ASSERT_TRUE(ItemFlight_AttachToHand(victim.get(), &item));
+    EXPECT_EQ(Char_FirstCarried(victim.get())->next, nullptr);
+}
+
+// Once a frame while it flies the item meets the level's characters it
+// touches, its thrower and the one it has just met aside.
+TEST_F(ItemFlightPartsTest, InFlightItHitsTheCharactersItTouchesButNotItsThrower) {
+    std::unique_ptr<GameObject[]> chars(new GameObject[2]());
+    for (int32_t i = 0; i < 2; ++i) {
+        chars[i].charFlags = kCharFlagInUse | kCharFlagActive | kCharFlagVisible;
+        chars[i].radius = 0.5f;
+        chars[i].collisionHeight = 2.0f;
+        chars[i].pos = {0.0f, -1.0f, 0.0f};  // its middle at the item
+    }
+    GameObjects = chars.get();
+    NumGameObjects = 1;
+    const QoVec v = {0.0f, 0.0f, 4.0f};
+    FlyingPart* p = ItemFlight_Launch(&chars[0], nullptr, &item, &start, &v, 0, nullptr, 0.0f);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->callbacks.alive, nullptr);
+    p->callbacks.alive(p);  // the thrower alone: nothing
+    EXPECT_FLOAT_EQ(p->velocity.z, 4.0f);
+    // Its hits are of the thrower's kind (an AI-less goody here).
+    EXPECT_EQ(ItemFlight_Of(p)->hitFlags, Char_HitTypeBits(&chars[0]));
+    EXPECT_NE(Char_HitTypeBits(&chars[0]), 0u);
+    EXPECT_EQ(Char_HitTypeBits(nullptr), 0u);
+    NumGameObjects = 2;
+    chars[1].charFlags &= ~kCharFlagVisible;  // out of play
+    p->callbacks.alive(p);
+    EXPECT_FLOAT_EQ(p->velocity.z, 4.0f);
+    chars[1].charFlags |= kCharFlagVisible;
+    p->callbacks.alive(p);
+    EXPECT_LT(p->velocity.z, 0.0f);  // bounced back off her
+    const float back = p->velocity.z;
+    p->callbacks.alive(p);  // still touching: not met again at once
+    EXPECT_FLOAT_EQ(p->velocity.z, back);
+    chars[1].pos.x = 3.0f;  // out of reach
+    ItemFlight_Of(p)->lastHit = nullptr;
+    p->callbacks.alive(p);
+    EXPECT_FLOAT_EQ(p->velocity.z, back);
+    ItemFlight_Detach(p);
+    GameObjectsResetForTests();
+}
+
+TEST(PartSeat, APartIsSeatedOnlyAtAFinitePlace) {
+    FlyingPart part = {};
+    QoMtxSetIdentity(&part.matrix);
+    part.state = kFlyingPartContact;
+    QoMtx source;
+    QoMtxSetRotY(&source, 0x4000);
+    source.m[3][0] = 1.0f;
+    source.m[3][1] = 2.0f;
+    source.m[3][2] = 3.0f;
+    const QoVec at = {-1.0f, 0.5f, 4.0f};
+    const QoVec bad = {0.0f, std::nanf(""), 0.0f};
+    EXPECT_FALSE(Part_SeatOnSource(nullptr, &source, &at));
+    EXPECT_FALSE(Part_SeatOnSource(&part, nullptr, nullptr));
+    EXPECT_FALSE(Part_SeatOnSource(&part, nullptr, &bad));
+    EXPECT_FLOAT_EQ(part.matrix.m[3][1], 0.0f);           // untouched
+    ASSERT_TRUE(Part_SeatOnSource(&part, nullptr, &at));  // the place alone: its own axes
+    EXPECT_FLOAT_EQ(part.matrix.m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(part.start.x, -1.0f);
+    EXPECT_FALSE(part.state & kFlyingPartContact);
+    ASSERT_TRUE(Part_SeatOnSource(&part, &source, &at));  // the matrix wins
+    EXPECT_NEAR(part.matrix.m[0][0], source.m[0][0], 1e-6f);
+    EXPECT_FLOAT_EQ(part.matrix.m[3][2], 3.0f);
+    EXPECT_FLOAT_EQ(part.previous.m[3][2], 3.0f);
+    EXPECT_FLOAT_EQ(part.start.y, 2.0f);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
-#include "game/characters/ItemFlight.h"
+#include "game/characters/ItemFlightParts.h"
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/PairMoves.h"
 #include "game/characters/PlayerSlots.h"
@@ -646,7 +646,7 @@ TEST_F(SpecialMoveChoiceTest, DisarmKnocksAwayItemsThatMayGo) {
         {{0, 0, 0x20, 0x100000, 0}, 1},
     };
     for (const Case& c : cases) {
-        FlyingPiece_Free(item.flight);
+        ItemFlight_Detach(item.flight);
         item.flight = nullptr;
         record = CarriedItem{};
         record.item = &item;
@@ -662,7 +662,7 @@ TEST_F(SpecialMoveChoiceTest, DisarmKnocksAwayItemsThatMayGo) {
     ASSERT_NE(item.flight, nullptr);
     EXPECT_NEAR(item.flight->velocity.x, 3.0f, 1e-4f);
     EXPECT_NEAR(item.flight->velocity.z, 0.0f, 1e-4f);
-    EXPECT_EQ(item.flight->launchMode, 1);
+    EXPECT_EQ(ItemFlight_Of(item.flight)->throwFlags, 1);
     V().carryCurrent = nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharLookAt.h"
 #include "game/characters/CharPlacement.h"
+#include "game/characters/Climb.h"
 #include "game/characters/ClimbSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"

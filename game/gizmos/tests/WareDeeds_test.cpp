@@ -15,7 +15,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/DeedSeams.h"
-#include "game/characters/ItemFlight.h"
+#include "game/characters/ItemFlightParts.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
@@ -36,6 +36,14 @@
 #include <memory>
 
 namespace {
+
+// A flight of the item from the origin, at rest, with the throw flags and
+// the life.
+FlyingPart* WareDeedsTestFly(GizItem* item, int32_t flags, float life) {
+    QoMtx start;
+    QoMtxSetIdentity(&start);
+    return ItemFlight_Launch(nullptr, nullptr, item, &start, nullptr, flags, nullptr, life);
+}
 
 constexpr uint8_t kDeedTestHealth = 10;
 
@@ -216,7 +224,7 @@ TEST_F(WareDeedsTest, AnItemTakenAwayMeanwhileEndsThePickUpWithoutEffect) {
 TEST_F(WareDeedsTest, ARefusedPickUpKeepsTheFlightForTheNextTry) {
     sword.lifetime = 12.0f;
     ch->playerIndex = 0;  // a player's item gets the value as its life
-    item->flight = FlyingPiece_Create(nullptr, nullptr, nullptr, item, 0, nullptr, 7.0f);
+    item->flight = WareDeedsTestFly(item, 0, 7.0f);
     ASSERT_NE(item->flight, nullptr);
     ASSERT_EQ(Char_StartPickUp(ch.get(), item), 1);
     ch->itemUseWord = -1;  // the carrying refuses the item at the action point
@@ -225,7 +233,7 @@ TEST_F(WareDeedsTest, ARefusedPickUpKeepsTheFlightForTheNextTry) {
     EXPECT_FALSE(InItemState());
     EXPECT_EQ(ch->carriedHead, nullptr);
     ASSERT_NE(item->flight, nullptr);
-    EXPECT_FLOAT_EQ(item->flight->value, 7.0f);
+    EXPECT_FLOAT_EQ(ItemFlight_LifeLeft(item->flight), 7.0f);
     EXPECT_FALSE(item->flagsA & kGizItemPickingUp);  // the state is over
     // The next try takes it with the flight's value and frees the flight.
     ch->itemUseWord = 0;
@@ -235,7 +243,7 @@ TEST_F(WareDeedsTest, ARefusedPickUpKeepsTheFlightForTheNextTry) {
     ASSERT_NE(ch->carriedHead, nullptr);
     EXPECT_EQ(item->flight, nullptr);
     EXPECT_FLOAT_EQ(item->life, 7.0f);
-    FlyingPiece_Free(item->flight);  // only when the check above failed
+    ItemFlight_Detach(item->flight);  // only when the check above failed
     item->flight = nullptr;
 }
 

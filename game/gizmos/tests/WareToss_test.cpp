@@ -15,7 +15,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
-#include "game/characters/ItemFlight.h"
+#include "game/characters/ItemFlightParts.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -47,6 +47,14 @@
 #include <vector>
 
 namespace {
+
+// A flight of the item from the origin, at rest, with the throw flags and
+// the life.
+FlyingPart* WareTossTestFly(GizItem* item, int32_t flags, float life) {
+    QoMtx start;
+    QoMtxSetIdentity(&start);
+    return ItemFlight_Launch(nullptr, nullptr, item, &start, nullptr, flags, nullptr, life);
+}
 
 constexpr int32_t kWareTossChars = 6;
 constexpr float kWareTossDeg = 65536.0f / 360.0f;
@@ -168,10 +176,10 @@ TEST_F(WareTossTest, AThrowWithoutTargetGoesAlongTheHeadingWithItsSoundAndOneFra
     Char_ThrowItem(&ch, r, 0, nullptr);
 
     ASSERT_NE(item->flight, nullptr);
-    EXPECT_EQ(item->flight->launchMode, kItemLaunchStrong);
+    EXPECT_EQ(ItemFlight_Of(item->flight)->throwFlags, kItemLaunchStrong);
     EXPECT_NEAR(item->flight->velocity.x, 0.0f, 1e-5f);
     EXPECT_GT(item->flight->velocity.z, 0.0f);  // heading 0 faces +z
-    EXPECT_FLOAT_EQ(item->flight->value, 9.0f);
+    EXPECT_FLOAT_EQ(ItemFlight_LifeLeft(item->flight), 9.0f);
     // Started at the character, lifted by the item's centre height.
     EXPECT_FLOAT_EQ(item->flight->matrix.m[3][1], 2.25f);
     EXPECT_FLOAT_EQ(item->current.x, 1.0f);
@@ -219,7 +227,7 @@ TEST_F(WareTossTest, TheLaunchModeMayBePickedUpForPickupTypesAndAimedThrowsButNo
             Char_LaunchItem(&ch, r, c.mode, &start, &v, nullptr, c.aimed ? &C(1) : nullptr, 2.0f);
         ASSERT_NE(flown, nullptr);
         ASSERT_NE(flown->flight, nullptr);
-        EXPECT_EQ(flown->flight->launchMode, c.launch)
+        EXPECT_EQ(ItemFlight_Of(flown->flight)->throwFlags, c.launch)
             << c.type << " player " << c.player << " owned " << c.owned << " mode " << c.mode;
         EXPECT_EQ((flown->flagsB & kGizItemAvailable) != 0, (c.launch & 1) != 0);
         EXPECT_EQ(flown->thrower, c.aimed ? &C(1) : nullptr);
@@ -424,12 +432,13 @@ TEST_F(WareTossTest, ADestructibleTargetComesBeforeACharacterAndAPlugAfter) {
         void* blowUp;
         GameObject* other;
         void* plug;
-        float vx, vz;  // the sign of the throw direction
+        float vx, vz;        // the sign of the throw direction
+        int32_t flightKind;  // what the flight homes in on
     } cases[] = {
-        {&blowUp, &C(1), &plug, -1, 0},
-        {nullptr, &C(1), &plug, 1, 0},
-        {nullptr, nullptr, &plug, 0, -1},
-        {nullptr, nullptr, nullptr, 0, 1},
+        {&blowUp, &C(1), &plug, -1, 0, kItemFlightNoTarget},
+        {nullptr, &C(1), &plug, 1, 0, kItemFlightNoTarget},  // not locked on: a free arc
+        {nullptr, nullptr, &plug, 0, -1, kItemFlightToGizmo},
+        {nullptr, nullptr, nullptr, 0, 1, kItemFlightNoTarget},
     };
     for (const auto& c : cases) {
         ch.itemTargetBlowUp = c.blowUp;
@@ -440,6 +449,34 @@ TEST_F(WareTossTest, ADestructibleTargetComesBeforeACharacterAndAPlugAfter) {
         const QoVec v = held->flight->velocity;
         EXPECT_EQ(v.x > 0.5f ? 1 : v.x < -0.5f ? -1 : 0, c.vx);
         EXPECT_EQ(v.z > 0.5f ? 1 : v.z < -0.5f ? -1 : 0, c.vz);
+        // The flight keeps what it was thrown at: the blow-up it lands on,
+        // the plug it is given to.
+        const ItemFlightTarget& t = ItemFlight_Of(held->flight)->target;
+        EXPECT_EQ(t.kind, c.flightKind);
+        EXPECT_EQ(t.blowUp, c.blowUp ? &blowUp : nullptr);
+        EXPECT_EQ(t.plug, !c.blowUp && !c.other && c.plug ? &plug : nullptr);
+    }
+}
+
+// A throw kept on its character homes in on her middle; when the type
+// collects at its target she is its receiver, who catches it.
+TEST_F(WareTossTest, AThrowAtACharacterHomesInAndACollectingTypeMakesHerTheReceiver) {
+    GameObject& ch = C(0);
+    PlaceAt(1, 3.0f, 90.0f);
+    for (const bool collects : {false, true}) {
+        if (collects)
+            types[kTossRock].flags |= kGizItemFlagTargetAutoCollects;
+        ch.itemTargetChar = &C(1);
+        ch.aimFlags |= kCharAimLock;
+        CarriedItem* r = Hold(ch, kTossRock);
+        Char_ThrowItem(&ch, r, 0, nullptr);
+        ASSERT_NE(held->flight, nullptr);
+        const ItemFlightRecord* f = ItemFlight_Of(held->flight);
+        EXPECT_EQ(f->target.kind, kItemFlightToCharacter);
+        EXPECT_EQ(f->target.character, &C(1));
+        EXPECT_EQ(held->flight->callbacks.move, &ItemFlight_HomeStep);
+        EXPECT_EQ(f->receiver, collects ? &C(1) : nullptr);
+        EXPECT_EQ((f->itemFlags & kItemFlightHasReceiver) != 0, collects);
     }
 }
 
@@ -464,7 +501,7 @@ TEST_F(WareTossTest, PuttingDownGoesAheadWithTheCharactersVelocityAndTheModeOfTh
         GizItem* item = Char_PutDownItem(&ch, r, c.mode, nullptr);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(ch.ctx.contextId, kCharContextNone) << "putting down ends the item state";
-        EXPECT_EQ(item->flight->launchMode, c.launch);
+        EXPECT_EQ(ItemFlight_Of(item->flight)->throwFlags, c.launch);
         EXPECT_NEAR(item->flight->velocity.x, 1.5f, 1e-5f);
         EXPECT_NEAR(item->flight->velocity.y, 0.5f, 1e-5f);
         EXPECT_NEAR(item->flight->velocity.z, 0.25f, 1e-4f);
@@ -495,7 +532,7 @@ TEST_F(WareTossTest, DroppingNearTwiceTakesTwoAnglesOfTheSeedSequence) {
             EXPECT_NEAR(seen[k].x, c.speed * std::sin(a) + 0.5f, 1e-4f);
             EXPECT_NEAR(seen[k].y, c.speed, 1e-5f);
             EXPECT_NEAR(seen[k].z, c.speed * std::cos(a), 1e-4f);
-            EXPECT_EQ(item->flight->launchMode, 1);
+            EXPECT_EQ(ItemFlight_Of(item->flight)->throwFlags, 1);
         }
         EXPECT_NE(seen[0].x, seen[1].x);
     }
@@ -535,7 +572,7 @@ TEST_F(WareTossTest, DroppingEndsSwordFightingWithoutASwordUnlessForReasonThree)
 TEST_F(WareTossTest, AFreeLaunchNeedsAVelocityAndAnItemThatNeitherFliesNorIsUsedUp) {
     const QoVec v = {0, 1, 0};
     GizItem* flying = NewItem(kTossRock);
-    flying->flight = FlyingPiece_Create(nullptr, nullptr, nullptr, flying, 0, nullptr, 0.0f);
+    flying->flight = WareTossTestFly(flying, 0, 0.0f);
     GizItem* used = NewItem(kTossRock);
     used->flagsA |= kGizItemUsedUp;
     GizItem* plain = NewItem(kTossRock);
@@ -546,14 +583,14 @@ TEST_F(WareTossTest, AFreeLaunchNeedsAVelocityAndAnItemThatNeitherFliesNorIsUsed
 
     const QoMtx start = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {4, 0, 0, 1}}};
     ASSERT_EQ(GizItem_Launch(plain, 1, nullptr, &start, &v, &C(2), 6.0f), 1);
-    EXPECT_EQ(plain->flight->launchMode, 3);
+    EXPECT_EQ(ItemFlight_Of(plain->flight)->throwFlags, 3);
     EXPECT_EQ(plain->holder, &C(2));
     EXPECT_EQ(plain->thrower, &C(2));
     EXPECT_FLOAT_EQ(plain->life, 6.0f);
     EXPECT_FLOAT_EQ(plain->current.x, 4.0f);
     GizItem* weak = NewItem(kTossRock);
     ASSERT_EQ(GizItem_Launch(weak, 0, nullptr, &start, &v, nullptr, 1.0f), 1);
-    EXPECT_EQ(weak->flight->launchMode, 1);
+    EXPECT_EQ(ItemFlight_Of(weak->flight)->throwFlags, 1);
     EXPECT_FALSE(weak->flagsB & kGizItemLaunchHigh);
 }
 
@@ -591,13 +628,13 @@ TEST_F(WareTossTest, AFlyingItemIsPickableAboveItsValueOnlyWhenRaised) {
     GizItem* item = NewItem(kTossRock);
     item->flagsA = 0;
     item->flagsB = kGizItemAvailable;
-    item->flight = FlyingPiece_Create(nullptr, nullptr, nullptr, item, 1, nullptr, 5.0f);
+    item->flight = WareTossTestFly(item, 1, 5.0f);
     EXPECT_EQ(GizItem_IsPickable(item, 5.0f, 0), 1);
     EXPECT_EQ(GizItem_IsPickable(item, 3.0f, 0), 1);
     EXPECT_EQ(GizItem_IsPickable(item, 7.0f, 0), 0);
-    EXPECT_EQ(item->flight->value, 5.0f);
+    EXPECT_EQ(ItemFlight_LifeLeft(item->flight), 5.0f);
     EXPECT_EQ(GizItem_IsPickable(item, 7.0f, 1), 1);
-    EXPECT_EQ(item->flight->value, 7.0f);
+    EXPECT_EQ(ItemFlight_LifeLeft(item->flight), 7.0f);
 }
 
 TEST_F(WareTossTest, RespawnHurriesWhenMoreItemsWaitThanPlayersLackTheType) {
@@ -611,7 +648,7 @@ TEST_F(WareTossTest, RespawnHurriesWhenMoreItemsWaitThanPlayersLackTheType) {
         GizItem* w = NewItem(kTossRock);
         w->flags = kGizmoActive;
         w->SetMarked(true);
-        w->flight = FlyingPiece_Create(nullptr, nullptr, nullptr, w, 0, nullptr, value);
+        w->flight = WareTossTestFly(w, 0, value);
         return w;
     };
     GizItem* item = NewItem(kTossRock);
@@ -620,14 +657,14 @@ TEST_F(WareTossTest, RespawnHurriesWhenMoreItemsWaitThanPlayersLackTheType) {
     GizItem* shown = waiting(0.5f);
     shown->flags |= kGizmoVisible;                   // not hidden: does not count
     EXPECT_EQ(GizItem_ShouldHurryRespawn(item), 0);  // 2 waiting, 2 players lack it
-    EXPECT_EQ(b->flight->value, 2.5f);
+    EXPECT_EQ(ItemFlight_LifeLeft(b->flight), 2.5f);
 
     CarriedItem rec = {};
     rec.item = NewItem(kTossRock);
     C(1).carriedHead = &rec;  // one player has it: 2 > 1
     EXPECT_EQ(GizItem_ShouldHurryRespawn(item), 1);
-    EXPECT_EQ(b->flight->value, 1.0f);  // the smallest comes down to 1
-    EXPECT_EQ(a->flight->value, 4.0f);
+    EXPECT_EQ(ItemFlight_LifeLeft(b->flight), 1.0f);  // the smallest comes down to 1
+    EXPECT_EQ(ItemFlight_LifeLeft(a->flight), 4.0f);
 
     types[kTossRock].flags |= kGizItemFlagExplode;
     EXPECT_EQ(GizItem_ShouldHurryRespawn(item), 0);
@@ -918,7 +955,7 @@ TEST_F(WareTossWallTest, AThrowThroughAWallGoesBackFromTheCharacter) {
         HandAt(c.hand);
         CarriedItem* r = Hold(ch, kTossRock);
         Char_ThrowItem(&ch, r, 0, nullptr);
-        const FlyingPiece* f = held->flight;
+        const FlyingPart* f = held->flight;
         ASSERT_NE(f, nullptr);
         EXPECT_FLOAT_EQ(f->matrix.m[0][0], 1.0f);   // axes normalised
         EXPECT_FLOAT_EQ(f->matrix.m[3][1], 1.75f);  // the hand's height + centre height
@@ -1174,39 +1211,52 @@ TEST_F(WareTossAimTest, AnOwnedThrowLeavesAPlaceholderAndNoSecondOfTheTypeIsEqui
     EXPECT_EQ(best->item, rock);
 }
 
-// The level frame's carryable-item step flies a thrown item along its arc
-// (the throw's 4 units a second ahead and 2 up, falling 6 units a second
-// faster each second) to the floor, where it comes to rest with its base on
-// the floor and may be picked up again.
-TEST_F(WareTossTest, AThrownItemFliesAndComesToRestOnTheFloor) {
-    FakeWorld floor;
-    floor.floors.push_back({-50, 50, -50, 50, 0.0f, 0});
-    GameObject& ch = C(0);  // at the origin facing +z, without a hand locator
+// A thrown item flies as a part of the flying-parts pool, which the frame
+// steps: along its arc (the throw's 4 units a second ahead and 2 up, the
+// pull 5 units a second down), bouncing on the floor until it lies still;
+// then it rests with its base on the floor and may be picked up again.
+TEST_F(WareTossWallTest, AThrownItemFliesAndComesToRestOnTheFloor) {
+    FakeWorld ground;
+    ground.floors.push_back({-50, 50, -50, 50, 0.0f, 0});
+    RigidBody* floor = new RigidBody(nullptr, new BoxGeom({50.0f, 0.5f, 50.0f, 0.0f}));
+    floor->SetMatrix(Pose(0.0f, -0.5f, 0.0f));
+    ASSERT_TRUE(world_->AddEntity(floor));
+    Parts_SetCollisionWorld(world_.get(), 0, 0);
+    GameObject& ch = C(0);
+    ch.heading = 0x8000;  // facing -z, away from the wall
+    ch.model = nullptr;   // no hand locator: from her place
     CarriedItem* r = Hold(ch, kTossRock);
+    held->radius = 0.25f;
     Char_ThrowItem(&ch, r, 0, nullptr);
     GizItem* item = held;
     ASSERT_NE(item->flight, nullptr);
+    EXPECT_EQ(ItemFlight_PartOf(item), item->flight);
     GameFrameTime = 1.0f / 30.0f;
     int32_t frames = 0;
-    while (item->flight && frames < 120) {
-        CarryItems_Step();
+    float highest = 0.0f;
+    while (item->flight && frames < 300) {
+        Parts_Update(GameFrameTime);
+        highest = std::fmax(highest, item->current.y);
         ++frames;
     }
+    Parts_SetCollisionWorld(nullptr, 0, 0);
     ASSERT_EQ(item->flight, nullptr) << "still flying";
-    // From its centre height (0.25) back to it: 2/3 s, 2.67 units ahead.
-    EXPECT_NEAR(float(frames), 20.0f, 1.5f);
-    EXPECT_NEAR(item->current.y, 0.0f, 1e-4f);
-    EXPECT_NEAR(item->current.z, 4.0f * 2.0f / 3.0f, 0.15f);
-    EXPECT_NEAR(item->current.x, 0.0f, 1e-4f);
+    // Up 0.4 above its start (2 squared / (2 x 5)) at the top of its arc;
+    // the first bounce comes 4 units ahead at the earliest.
+    EXPECT_NEAR(highest, 0.25f + 0.4f, 0.05f);
+    EXPECT_GT(frames, 20);
+    EXPECT_LT(item->current.z, -4.0f);
+    EXPECT_NEAR(item->current.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(item->position.y, 0.0f, 1e-4f);
     EXPECT_EQ(item->position.z, item->current.z);
     EXPECT_TRUE(item->flagsB & kGizItemAvailable);
     EXPECT_TRUE(item->flags & kGizmoVisible);
-    // Resting, it stays; without a world the step does nothing.
+    // Resting, it stays.
     const float restZ = item->current.z;
-    CarryItems_Step();
+    Parts_Update(GameFrameTime);
     EXPECT_EQ(item->current.z, restZ);
-    WorldInfo_Current = nullptr;
-    CarryItems_Step();
+    world_->RemoveEntity(floor);
+    delete floor;
 }
 
 }  // namespace

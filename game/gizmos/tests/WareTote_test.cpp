@@ -7,7 +7,7 @@
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
-#include "game/characters/ItemFlight.h"
+#include "game/characters/ItemFlightParts.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
@@ -227,7 +227,7 @@ TEST_F(WareToteTest, ASecondItemForTheSameHandPutsTheFirstDownUnlessOwned) {
         EXPECT_EQ(first->IsCarried(), c.carried == 2);
         EXPECT_EQ(Char_GetHeldItem(ch()), second);
         if (first->flight) {
-            FlyingPiece_Free(first->flight);
+            ItemFlight_Detach(first->flight);
             first->flight = nullptr;
         }
     }
@@ -528,7 +528,7 @@ TEST_F(WareToteTest, AnExplodingItemKillsAPlayerAfterTheCoinLoss) {
     EXPECT_FALSE(held->IsCarried());
     EXPECT_EQ(ch()->deadKind, 0);
     if (held->flight) {
-        FlyingPiece_Free(held->flight);
+        ItemFlight_Detach(held->flight);
         held->flight = nullptr;
     }
 
