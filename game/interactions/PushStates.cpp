@@ -5,6 +5,7 @@
 #include "game/ai/GameHints.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAirborne.h"
+#include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
 #include "game/characters/CharHelpers.h"
@@ -24,6 +25,7 @@
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/interactions/WallStates.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
@@ -60,6 +62,8 @@ constexpr uint32_t kPushStatesMayPull = 0x2;
 constexpr int32_t kPushStatesGuideType = 3;  // "pushobstacle_krolin"
 constexpr float kPushStatesGuideReach = 0.2f;
 constexpr float kPushStatesGuidePull = 10.0f;
+constexpr float kPushStatesShake = 0.75f;
+constexpr float kPushStatesFailRumble = 0.3f;
 
 int32_t PushStates_ctx(const char* name) {
     const int32_t id = CharContext_FindByName(name);
@@ -108,10 +112,29 @@ void PushStates_enterObstacle(GameObject* c, GizmoObstacle* o, int32_t surface, 
     Char_RaiseAlert(c, &c->pos, 0);
 }
 
+// The obstacle fights back: the camera shakes, and now and then the pad
+// jolts for two frames.
+void PushStates_shake(GameObject* c, QoPad* rumble, float dt) {
+    GameCam_Shake(c->gameCamera, kPushStatesShake, 1.0f, 1.0f, 0);
+    if (RandomEventCount(5.0f, dt) > 0)
+        Rumble_PadForTicks(rumble, 2);
+}
+
+// The time into the anim of its hit key frame (a frame number, turned into
+// seconds at the anim's rate); 0 without one.
+float PushStates_hitTime(const GameObject* c, int32_t anim) {
+    if (!leap::Has(c, anim))
+        return 0.0f;
+    const float frame = CharAnim_GetKeyFrame(c->model, anim, 0);
+    const float rate = CharAnim_GetRate(c->model, anim);
+    return frame > 0.0f && rate > 0.0f ? frame / rate : 0.0f;
+}
+
 // One frame of "PushObstacle": push, pull or idle against the obstacle, or
 // the failing shove at one the character may not move.
 void PushStates_obstacleFrame(GameObject* c, bool player, float dt) {
     auto* o = static_cast<GizmoObstacle*>(c->ctx.ctxObject);
+    const float before = c->ctx.ctxTimer;
     c->ctx.ctxTimer += dt;
     if (player && (leap::Pressed(c) & kPadInputJump)) {
         Char_ForceJump(c, 0, 0);
@@ -147,9 +170,8 @@ void PushStates_obstacleFrame(GameObject* c, bool player, float dt) {
             speed = 1;
         }
         QoPad* rumble = Char_RumblePad(c);
-        if (speed == 0 && leap::StickPushed(c) && c->ctx.ctxTimer < 1.0f &&
-            RandomEventCount(5.0f, dt) > 0)
-            Rumble_PadForTicks(rumble, 2);
+        if (speed == 0 && leap::StickPushed(c) && c->ctx.ctxTimer < 1.0f)
+            PushStates_shake(c, rumble, dt);
         static const int32_t help = PushStates_ctx("PushObstHelp");
         // The anim stays "superpush_idle" unless a push or a pull was chosen.
         const bool idle = speed == 0;
@@ -175,15 +197,23 @@ void PushStates_obstacleFrame(GameObject* c, bool player, float dt) {
                 } else if (RandomEventCount(3.0f, dt) > 0) {
                     Rumble_PadForTicks(rumble, 1);
                 }
-            } else if (RandomEventCount(5.0f, dt) > 0) {
-                Rumble_PadForTicks(rumble, 2);
+            } else {
+                PushStates_shake(c, rumble, dt);
             }
         }
         return;
     }
-    // Refused: the failing shove, then the hint once it has played.
+    // Refused: the failing shove, with a jolt at its hit frame, then the
+    // hint once it has played.
     c->ctx.ctxAnim = int16_t(leap::Anim("superpush_fail"));
     c->ctx.ctxCountdown -= dt;
+    const float hit = PushStates_hitTime(c, c->ctx.ctxAnim);
+    if (hit > before && hit <= c->ctx.ctxTimer) {
+        GameCam_Shake(c->gameCamera, kPushStatesShake, 1.0f, 1.0f, 0);
+        QoPad* rumble = Char_RumblePad(c);
+        Rumble_Pad(rumble, kPushStatesFailRumble * float(Rand16()) / 65536.0f);
+        Rumble_PadForTicks(rumble, 1);
+    }
     if (c->ctx.ctxTimer > leap::AnimLength(c, c->ctx.ctxAnim)) {
         Hint_Show(HintId_PushObstacle);
         PushStates_blend();
