@@ -34,6 +34,7 @@
 #include "game/characters/VehicleExtras.h"
 #include "game/flow/GameFlags.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
+#include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/interactions/CharActionInteractSeams.h"

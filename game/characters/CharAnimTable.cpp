@@ -152,6 +152,10 @@ constexpr NamedRow kNamedRows[] = {
     {770, "BB_DX_Stage2_Fall_Right", 0},
     {771, "BB_DX_Stage2_Fall_Idle", 0},
     {772, "BB_DRAXEL_Float_Idle", 0},
+    // The wall shuffle's anims: ids of their own past the others.
+    {773, "wallshuffle_idle", 0},
+    {774, "wallshuffle_left", 0},
+    {775, "wallshuffle_right", 0},
 };
 
 // One row per id, in id order.

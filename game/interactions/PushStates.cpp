@@ -3,12 +3,15 @@
 #include "davade/pc/qoframetime.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/ai/GameHints.h"
+#include "game/builder/BuildArea.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAirborne.h"
+#include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharReset.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
@@ -21,9 +24,11 @@
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/LevelSplineSeams.h"
+#include "game/interactions/GameClocks.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/interactions/WallStates.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
@@ -60,6 +65,8 @@ constexpr uint32_t kPushStatesMayPull = 0x2;
 constexpr int32_t kPushStatesGuideType = 3;  // "pushobstacle_krolin"
 constexpr float kPushStatesGuideReach = 0.2f;
 constexpr float kPushStatesGuidePull = 10.0f;
+constexpr float kPushStatesShake = 0.75f;
+constexpr float kPushStatesFailRumble = 0.3f;
 
 int32_t PushStates_ctx(const char* name) {
     const int32_t id = CharContext_FindByName(name);
@@ -108,10 +115,29 @@ void PushStates_enterObstacle(GameObject* c, GizmoObstacle* o, int32_t surface, 
     Char_RaiseAlert(c, &c->pos, 0);
 }
 
+// The obstacle fights back: the camera shakes, and now and then the pad
+// jolts for two frames.
+void PushStates_shake(GameObject* c, QoPad* rumble, float dt) {
+    GameCam_Shake(c->gameCamera, kPushStatesShake, 1.0f, 1.0f, 0);
+    if (RandomEventCount(5.0f, dt) > 0)
+        Rumble_PadForTicks(rumble, 2);
+}
+
+// The time into the anim of its hit key frame (a frame number, turned into
+// seconds at the anim's rate); 0 without one.
+float PushStates_hitTime(const GameObject* c, int32_t anim) {
+    if (!leap::Has(c, anim))
+        return 0.0f;
+    const float frame = CharAnim_GetKeyFrame(c->model, anim, 0);
+    const float rate = CharAnim_GetRate(c->model, anim);
+    return frame > 0.0f && rate > 0.0f ? frame / rate : 0.0f;
+}
+
 // One frame of "PushObstacle": push, pull or idle against the obstacle, or
 // the failing shove at one the character may not move.
 void PushStates_obstacleFrame(GameObject* c, bool player, float dt) {
     auto* o = static_cast<GizmoObstacle*>(c->ctx.ctxObject);
+    const float before = c->ctx.ctxTimer;
     c->ctx.ctxTimer += dt;
     if (player && (leap::Pressed(c) & kPadInputJump)) {
         Char_ForceJump(c, 0, 0);
@@ -147,9 +173,8 @@ void PushStates_obstacleFrame(GameObject* c, bool player, float dt) {
             speed = 1;
         }
         QoPad* rumble = Char_RumblePad(c);
-        if (speed == 0 && leap::StickPushed(c) && c->ctx.ctxTimer < 1.0f &&
-            RandomEventCount(5.0f, dt) > 0)
-            Rumble_PadForTicks(rumble, 2);
+        if (speed == 0 && leap::StickPushed(c) && c->ctx.ctxTimer < 1.0f)
+            PushStates_shake(c, rumble, dt);
         static const int32_t help = PushStates_ctx("PushObstHelp");
         // The anim stays "superpush_idle" unless a push or a pull was chosen.
         const bool idle = speed == 0;
@@ -175,20 +200,181 @@ void PushStates_obstacleFrame(GameObject* c, bool player, float dt) {
                 } else if (RandomEventCount(3.0f, dt) > 0) {
                     Rumble_PadForTicks(rumble, 1);
                 }
-            } else if (RandomEventCount(5.0f, dt) > 0) {
-                Rumble_PadForTicks(rumble, 2);
+            } else {
+                PushStates_shake(c, rumble, dt);
             }
         }
         return;
     }
-    // Refused: the failing shove, then the hint once it has played.
+    // Refused: the failing shove, with a jolt at its hit frame, then the
+    // hint once it has played.
     c->ctx.ctxAnim = int16_t(leap::Anim("superpush_fail"));
     c->ctx.ctxCountdown -= dt;
+    const float hit = PushStates_hitTime(c, c->ctx.ctxAnim);
+    if (hit > before && hit <= c->ctx.ctxTimer) {
+        GameCam_Shake(c->gameCamera, kPushStatesShake, 1.0f, 1.0f, 0);
+        QoPad* rumble = Char_RumblePad(c);
+        Rumble_Pad(rumble, kPushStatesFailRumble * float(Rand16()) / 65536.0f);
+        Rumble_PadForTicks(rumble, 1);
+    }
     if (c->ctx.ctxTimer > leap::AnimLength(c, c->ctx.ctxAnim)) {
         Hint_Show(HintId_PushObstacle);
         PushStates_blend();
         leap::Leave(c);
     }
+}
+
+// ---- Pushing the build area's walls --------------------------------------------
+
+// The build area's walls a character may push, in the order they are tried:
+// the back wall pushed towards +z, the left towards -x, the right towards +x.
+constexpr struct {
+    int32_t wall;
+    uint16_t yaw;
+} kPushStatesBuilderSides[] = {
+    {kBuildAreaWallBack, 0x0000}, {kBuildAreaWallLeft, 0xC000}, {kBuildAreaWallRight, 0x4000}};
+constexpr int32_t kPushStatesBuilderYawSlack = 182;  // 1 degree
+constexpr float kPushStatesBuilderStep = 2.4384f;    // 32 pegs
+constexpr float kPushStatesBuilderSpeed = 0.8f;
+constexpr float kPushStatesBuilderShort = 0.001f;
+constexpr float kPushStatesBuilderIdle = 0.6f;
+constexpr uint32_t kPushStatesCancel = kPadInputFourth;
+constexpr int32_t kPushStatesCancelSfx = 70;
+
+// The leaning player takes the build-area wall it leans on, when the builder
+// lets it: one player at a time, never while the builder is busy.
+void PushStates_enterBuilderWall(GameObject* c, uint16_t wall) {
+    BuildArea* area = Builder_Area;
+    if ((area && area->busy) || BuilderWall_AnyPlayerPushing()) {
+        c->pushPressure = 0.0f;
+        return;
+    }
+    if (!area || !Builder_IsEditing(c))
+        return;
+    for (const auto& side : kPushStatesBuilderSides) {
+        BuildAreaWall* w = &area->walls[side.wall];
+        const int32_t off = AngleDiff16(side.yaw, wall);
+        if (!w->model.present || off > kPushStatesBuilderYawSlack ||
+            off < -kPushStatesBuilderYawSlack)
+            continue;
+        leap::Enter(c, CharContextId_BuilderPushWall);
+        c->ctx.ctxObject = w;
+        c->ctx.ctxAnim = int16_t(leap::Anim("superpush_push"));
+        c->pushYaw = side.yaw;
+        c->ctx.ctxByte3 = uint8_t(side.wall);
+        const float a = float(side.yaw) * (6.28318530718f / 65536.0f);
+        c->ctx.ctxPoints[0] = {std::sin(a), 0.0f, std::cos(a)};
+        if (!(c->charFlags & kPushStatesKeepsFacing)) {
+            c->heading = side.yaw;
+            c->targetHeading = side.yaw;
+        }
+        return;
+    }
+}
+
+void PushStates_leaveBuilderWall(GameObject* c) {
+    leap::Leave(c);
+    c->pushPressure = 0.0f;
+}
+
+// Where the pushed wall may go along its axis: the terrain's world square
+// (or 4 steps either side of the origin without a terrain), a step from the
+// opposite wall, 0.001 short of either limit.
+void PushStates_builderWallRange(const BuildArea* area, int32_t wall, float* lo, float* hi) {
+    const BuildAreaTerrain* t = area->terrain;
+    const bool z = wall == kBuildAreaWallBack;
+    float minV = -4.0f * kPushStatesBuilderStep, maxV = 4.0f * kPushStatesBuilderStep;
+    if (t && t->size > 0 && t->tileWidth > 0.0f) {
+        const float extent = float(t->size) * t->tileWidth;
+        minV = z ? t->originZ - extent : t->originX;
+        maxV = z ? t->originZ : t->originX + extent;
+    }
+    if (wall == kBuildAreaWallLeft && area->walls[kBuildAreaWallRight].model.present)
+        maxV = std::fmin(maxV, BuildAreaModel_Position(&area->walls[kBuildAreaWallRight].model).x -
+                                   kPushStatesBuilderStep);
+    else if (wall == kBuildAreaWallRight && area->walls[kBuildAreaWallLeft].model.present)
+        minV = std::fmax(minV, BuildAreaModel_Position(&area->walls[kBuildAreaWallLeft].model).x +
+                                   kPushStatesBuilderStep);
+    else if (z)
+        minV += kPushStatesBuilderStep;  // the front of the area stands opposite
+    *lo = minV + kPushStatesBuilderShort;
+    *hi = maxV - kPushStatesBuilderShort;
+}
+
+void PushStates_builderPrompt(const GameObject* c) {
+    const QoVec at = {c->pos.x, c->pos.y + c->height, c->pos.z};
+    GameMessageRequest m = GameMessageDefaultRequest;
+    m.text = "[[circle]]";
+    m.position = &at;
+    m.scale = m.endScale = 1.25f;
+    m.xOffset = -0.085f;
+    const float alpha = 128.0f * (0.8f + 0.2f * GameClock_Values.pulse[0]);
+    m.alpha = uint8_t(std::fmin(255.0f, std::fmax(0.0f, alpha)));
+    m.lifetime = GameFrameTime > 0.0f ? GameFrameTime : 1.0f / 30.0f;
+    m.player = uint8_t(c->playerIndex < 0 ? 0 : c->playerIndex);
+    GameMessages_Add(&m);
+}
+
+// One frame of "BuilderPushWall": the cancel button lets go, the wall out of
+// reach or a stick left idle for 0.6 s ends it; the stick into the wall
+// pushes it out, away from it pulls it back.
+void PushStates_builderWallFrame(GameObject* c, float dt) {
+    auto* w = static_cast<BuildAreaWall*>(c->ctx.ctxObject);
+    BuildArea* area = Builder_Area;
+    if (leap::Pressed(c) & kPushStatesCancel) {
+        PushStates_leaveBuilderWall(c);
+        Sfx_Play(kPushStatesCancelSfx, nullptr, 0);
+        Char_ReleaseFromGizmos(c, 0);
+        return;
+    }
+    const int32_t side = c->ctx.ctxByte3;
+    if (!area || !w || side >= kBuildAreaWalls || w != &area->walls[side]) {
+        PushStates_leaveBuilderWall(c);
+        return;
+    }
+    const QoVec dir = c->ctx.ctxPoints[0];
+    const QoVec from = BuildAreaModel_Position(&w->model);
+    const float reach = (from.x - c->pos.x) * dir.x + (from.z - c->pos.z) * dir.z;
+    if (reach < 0.9f * c->radius || reach > 1.1f * c->radius) {
+        PushStates_leaveBuilderWall(c);
+        return;
+    }
+    c->ctx.ctxTimer += dt;
+    c->ctx.ctxAnim = int16_t(leap::Anim("superpush_idle"));
+    if (!leap::StickPushed(c)) {
+        c->ctx.ctxTimer2 += dt;
+        if (c->ctx.ctxTimer2 >= kPushStatesBuilderIdle)
+            PushStates_leaveBuilderWall(c);
+        return;
+    }
+    const int32_t diff = AngleDiff16(ControlAngleToWorldYaw(c, c->input), c->pushYaw);
+    const int32_t d = diff < 0 ? -diff : diff;
+    float move = 0.0f;
+    if (d < kPushStatesPushAngle) {
+        move = kPushStatesBuilderSpeed * dt;
+        c->ctx.ctxAnim = int16_t(leap::Anim("superpush_push"));
+    } else if (d > kPushStatesWallAngle) {
+        move = -kPushStatesBuilderSpeed * dt;
+        c->ctx.ctxAnim = int16_t(leap::Anim("superpush_pull"));
+    }
+    QoVec to = {from.x + dir.x * move, from.y, from.z + dir.z * move};
+    float lo = 0.0f, hi = 0.0f;
+    PushStates_builderWallRange(area, side, &lo, &hi);
+    float& v = side == kBuildAreaWallBack ? to.z : to.x;
+    bool stopped = false;
+    if (v < lo || v > hi) {
+        v = std::fmin(hi, std::fmax(lo, v));
+        stopped = true;
+    }
+    if (move < 0.0f && !Builder_WallPullFree(area, side, &to) &&
+        !(leap::Held(c) & kPadInputAction)) {
+        to = from;
+        stopped = true;
+        PushStates_builderPrompt(c);
+    }
+    if (to.x != from.x || to.z != from.z)
+        BuilderWall_Move(area, &from, &to, side, stopped ? 1 : 0);
+    c->ctx.ctxTimer2 = 0.0f;
 }
 
 }  // namespace
@@ -274,7 +460,9 @@ bool PushStates_WallContact(GameObject* c, uint16_t* wallYaw, int32_t* surface, 
     if (!(std::fabs(n.y) < kPushStatesLevelNormal))
         return false;
     int32_t wanted;
-    if (obstacle || wallJump)
+    if (PushStates_in(c, CharContextId_BuilderPushWall) && leap::StickPushed(c))
+        wanted = c->pushYaw;
+    else if (obstacle || wallJump)
         wanted = c->heading;
     else
         wanted = ControlAngleToWorldYaw(c, c->input);
@@ -373,10 +561,8 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
             if (PushStates_obstacleSurface(surface) && CharContextId_BuilderPushWall >= 0 &&
                 Builder_LevelAllowsBuilder(nullptr)) {
                 // A builder level's obstacle surfaces are the build area's
-                // walls: one player at a time; the walls come with the
-                // build area, and none stands here to be pushed.
-                if (BuilderWall_AnyPlayerPushing())
-                    c->pushPressure = 0.0f;
+                // walls.
+                PushStates_enterBuilderWall(c, wall);
             } else if (PushStates_obstacleSurface(surface)) {
                 GizmoObstacle* o =
                     CharContextId_PushObstacle >= 0 ? GizmoObstacles_FindPushable(c, 1) : nullptr;
@@ -392,6 +578,8 @@ void PushStates_Update(GameObject* c, int32_t needsPushAnim) {
         }
     }
 
+    if (PushStates_in(c, CharContextId_BuilderPushWall))
+        PushStates_builderWallFrame(c, dt);
     if (PushStates_in(c, CharContextId_PushObstacle))
         PushStates_obstacleFrame(c, player, dt);
     // The wall jump: waiting on the wall, or the check that sticks to it.

@@ -95,3 +95,20 @@ int32_t PushStates_HelpControl(GameObject* character, uint16_t stickYaw, PadInpu
 // Whether a player-controlled character of the player list is in
 // "BuilderPushWall" (one player pushes a build-area wall at a time).
 bool BuilderWall_AnyPlayerPushing();
+
+// The build area's boundary walls (game/builder/BuildArea.h): moves wall
+// 0, 1 (the side walls) or 2 (the back wall) from the old to the new
+// position with its 18 segments. With `cellsChanged` the builder
+// re-evaluates the grid line the wall reached and the terrain under the
+// cells it crossed is filled (the area grew) or cleared (it shrank). The
+// terrain's extent and the bounds record follow the wall, the area's centre
+// is the middle of the bounds, the segments are fitted and the builder's
+// refresh flag is set. Nothing for a null area or another wall index.
+struct BuildArea;
+void BuilderWall_Move(BuildArea* area, const QoVec* oldPosition, const QoVec* newPosition,
+                      int32_t wall, int32_t cellsChanged);
+// Shows the segments that lie inside the three walls, in steps of 16
+// pegs: segment i of the side walls while i is below the back wall's depth
+// cell / 16, of the back wall and the front row while it lies between the
+// side walls' cells. Nothing unless all three walls are there.
+void BuilderWall_UpdateSegments(BuildArea* area);

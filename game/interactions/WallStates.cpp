@@ -1,11 +1,13 @@
 #include "game/interactions/WallStates.h"
 
+#include "davade/pc/qoreport.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/CameraRecords.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
@@ -13,6 +15,7 @@
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -54,6 +57,17 @@ uint32_t WallStates_surfaceFlags(int32_t surface) {
 
 int32_t WallStates_abs(int32_t v) { return v < 0 ? -v : v; }
 
+// For whoever checks the running game from outside (with the camera
+// records): a player's wall shuffle started or ended, where it stood.
+void WallStates_record(const GameObject* c, const char* what) {
+    if (!leap::IsPlayer(c) || !GameCam_RecordsOn())
+        return;
+    char line[96];
+    std::snprintf(line, sizeof line, "wall shuffle %s: player %d at %.3f %.3f %.3f\n", what,
+                  int32_t(c->playerIndex), double(c->pos.x), double(c->pos.y), double(c->pos.z));
+    QoDebugPrint(line);
+}
+
 void WallStates_turnAround(GameObject* c) {
     if (!WallStates_keepsFacing(c))
         c->heading = uint16_t(c->heading + 0x8000);
@@ -73,6 +87,8 @@ void WallShuffle_Leave(GameObject* c) {
         if (!WallStates_keepsFacing(c))
             c->heading = turned;
     }
+    if (leap::In(c, CharContextId_WallShuffle))
+        WallStates_record(c, "end");
     leap::Leave(c);
 }
 
@@ -167,6 +183,7 @@ bool WallShuffle_TryEnter(GameObject* c, bool pushing, int32_t wallAngle, int32_
     c->ctx.ctxAnim = int16_t(leap::Anim("wallshuffle_idle"));
     if (!WallStates_keepsFacingOnLeave(c))
         c->actionTurnAngle = int16_t(AngleDiff16(c->heading, c->prevHeading));
+    WallStates_record(c, "start");
     return true;
 }
 

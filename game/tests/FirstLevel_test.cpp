@@ -1844,3 +1844,41 @@ TEST(FirstLevelIsolated, WrenLatchesOntoTheYardsRopeSwingsAndLetsGo) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+// Wren leans on the yard's south wall until she turns her back to it,
+// sidles east along it and lets go.
+TEST(FirstLevelIsolated, WrenSidlesAlongTheSouthWall) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardshuffle_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "wall shuffle end: player 0";
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const std::string startLine = "wall shuffle start: player 0 at ";
+    const std::string endLine = "wall shuffle end: player 0 at ";
+    const size_t start = log.find(startLine);
+    ASSERT_NE(start, std::string::npos) << log;
+    const size_t end = log.find(endLine, start);
+    ASSERT_NE(end, std::string::npos) << log.substr(start, 4000);
+    EXPECT_EQ(log.find(endLine), end) << "no end before the start";
+    EXPECT_EQ(CountLines(log.substr(0, end), "wall shuffle start"), 1) << "one shuffle";
+    float sx = 0.0f, sy = 0.0f, sz = 0.0f, ex = 0.0f, ey = 0.0f, ez = 0.0f;
+    ASSERT_EQ(std::sscanf(log.c_str() + start + startLine.size(), "%f %f %f", &sx, &sy, &sz), 3);
+    ASSERT_EQ(std::sscanf(log.c_str() + end + endLine.size(), "%f %f %f", &ex, &ey, &ez), 3);
+    // Against the wall (its face at z -20) both times, half a metre and
+    // more east at the end, sidling with her left anim.
+    EXPECT_LT(sz, -19.3f);
+    EXPECT_NEAR(ez, sz, 0.05f);
+    EXPECT_LT(sx, 0.5f);
+    EXPECT_GT(ex, 1.4f);
+    const std::string between = log.substr(start, end - start);
+    EXPECT_NE(between.find("anim wallshuffle_left"), std::string::npos) << between;
+    EXPECT_NE(between.find("anim wallshuffle_idle"), std::string::npos) << between;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}

@@ -65,16 +65,33 @@ std::string CharEnding(int32_t fileType) {
 }  // namespace
 
 const std::vector<std::string>& CharacterMotionNames() {
-    static const std::vector<std::string> names = {
-        "idle",  "walk",  "run",       "jump",       "fall",       "land",
-        "idle2", "build", "spade_dig", "ledge_idle", "ledge_left", "ledge_right"};
+    static const std::vector<std::string> names = {"idle",
+                                                   "walk",
+                                                   "run",
+                                                   "jump",
+                                                   "fall",
+                                                   "land",
+                                                   "idle2",
+                                                   "build",
+                                                   "spade_dig",
+                                                   "ledge_idle",
+                                                   "ledge_left",
+                                                   "ledge_right",
+                                                   "wallshuffle_idle",
+                                                   "wallshuffle_left",
+                                                   "wallshuffle_right"};
     return names;
 }
 
 bool CharacterMotionLoops(const std::string& motion) {
     return motion == "idle" || motion == "walk" || motion == "run" || motion == "fall" ||
            motion == "build" || motion == "spade_dig" || motion == "ledge_idle" ||
-           motion == "ledge_left" || motion == "ledge_right";
+           motion == "ledge_left" || motion == "ledge_right" || motion == "wallshuffle_idle" ||
+           motion == "wallshuffle_left" || motion == "wallshuffle_right";
+}
+
+float CharacterMotionSpeed(const std::string& motion) {
+    return motion == "wallshuffle_left" || motion == "wallshuffle_right" ? 0.5f : 0.0f;
 }
 
 bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
@@ -158,7 +175,8 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                                 "\"" + a.name +
                                     "\" is not a motion the tool makes (idle, walk, run, jump, "
                                     "fall, land, idle2, build, spade_dig, ledge_idle, ledge_left, "
-                                    "ledge_right)",
+                                    "ledge_right, wallshuffle_idle, wallshuffle_left, "
+                                    "wallshuffle_right)",
                                 error);
             for (const CharacterAnim& b : d->anims)
                 if (b.name == a.name)
@@ -609,6 +627,21 @@ CharMotion CharMotionOf(const std::string& name) {
                 r.turn[2] += CharSide(j) * side * 0.2f * std::sin(2.0f * kCharPi * p);
             else if (CharIs(j, "thigh"))
                 r.turn[0] = 0.1f * CharWave(p);
+            return r;
+        };
+    }
+    if (name == "wallshuffle_idle" || name == "wallshuffle_left" || name == "wallshuffle_right") {
+        // Her back to a wall, the arms spread flat against it; a sidle
+        // steps the legs apart and together toward its side.
+        const float side = name == "wallshuffle_left"    ? -1.0f
+                           : name == "wallshuffle_right" ? 1.0f
+                                                         : 0.0f;
+        return [side](const std::string& j, float p) {
+            CharPose r = CharArmsUp(j, 0.9f, 0.3f);
+            if (CharIs(j, "thigh") && side != 0.0f)
+                r.turn[2] = CharSide(j) * side * 0.25f * std::max(0.0f, CharWave(p));
+            else if (CharIs(j, "head"))
+                r.turn[1] = 0.5f * side;
             return r;
         };
     }

@@ -85,6 +85,10 @@ const std::vector<std::string>& CharacterMotionNames();
 // Whether the motion cycles (idle, walk, run, fall) or plays once (jump,
 // land).
 bool CharacterMotionLoops(const std::string& motion);
+// The forward speed (metres a second) the game moves a character at while
+// it plays the motion: the wall shuffle's sidles 0.5, the others 0 (their
+// speed is the game's).
+float CharacterMotionSpeed(const std::string& motion);
 
 // The files of a character, below the data folder (forward slashes).
 std::string CharacterModelPath(const CharacterDesc& d);  // chars/<folder>/<Name><model ending>

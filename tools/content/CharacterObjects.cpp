@@ -164,6 +164,7 @@ bool MakeCharacterAnimSet(CharacterObjectSession& session, const CharacterDesc& 
         facts->flags = a.idle ? kGameAnimIdle : 0u;
         facts->minCycles = uint8_t(a.minCycles);
         facts->maxCycles = uint8_t(a.maxCycles);
+        facts->zSpeed = CharacterMotionSpeed(a.name);
     }
     out->animSet = session.Write();
     CharAnimSetHelper::Instance()->DeleteObject(set, 0, nullptr, nullptr);

@@ -86,7 +86,8 @@ TEST(CharAnimTable, NamedRowsAliasesAndEmptyRowsThatNeverMatch) {
                  {"staff_right", 726},
                  {"attack3", 254},
                  {"Cloak_Off", 609},
-                 {"BB_DRAXEL_Float_Idle", 772}};
+                 {"BB_DRAXEL_Float_Idle", 772},
+                 {"wallshuffle_right", 775}};
     for (const auto& n : named) {
         EXPECT_STREQ(CharAnimTable_Names()[n.id], n.name);
         EXPECT_EQ(CharAnimTable_Find(n.name), n.id) << n.name;

@@ -193,3 +193,36 @@ TEST_F(PushObstacleTest, OnlyAStrongPlayerOutsideThePushesGetsThePrompt) {
     ch.playerIndex = 2;
     EXPECT_EQ(PushStates_UpdateHelp(&ch, &pad), 0) << "slots 0 and 1 only";
 }
+
+// An obstacle on the move fights back: each frame of the push shakes the
+// camera (0.75 for a second, not restarted). Leaning on one the character
+// may only push, at right angles to the push, shakes it in the first second
+// of the state only.
+TEST_F(PushObstacleTest, PushingAnObstacleShakesTheCamera) {
+    ObstacleTestSet set(world);
+    GizmoObstacle* o = Obstacle(set, 0);
+    Lean(4);
+    ASSERT_EQ(ch.ctx.contextId, CharContextId_PushObstacle);
+    GameCam_Main.shakeTarget = GameCam_Main.shakeTime = GameCam_Main.shakeStrength = 0.0f;
+    PushStates_Update(&ch, 0);
+    ASSERT_EQ(o->speed, 1.0f);
+    EXPECT_FLOAT_EQ(GameCam_Main.shakeTarget, 0.75f);
+    EXPECT_FLOAT_EQ(GameCam_Main.shakeTime, 1.0f);
+    EXPECT_EQ(GameCam_Main.shakeStrength, 0.0f) << "no restart";
+    const struct {
+        const char* what;
+        float stateTime;
+        bool shakes;
+    } cases[] = {{"early in the push", 0.5f, true}, {"after a second", 1.5f, false}};
+    pad.stickAngle = 0x4000;  // along the wall: neither a push nor a pull
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameCam_Main.shakeTarget = GameCam_Main.shakeTime = 0.0f;
+        leap::Enter(&ch, CharContextId_PushObstacle);  // (the idle ends it without a model)
+        ch.ctx.ctxObject = o;
+        ch.ctx.ctxByte3 = 30;
+        ch.ctx.ctxTimer = c.stateTime;
+        PushStates_Update(&ch, 0);
+        EXPECT_EQ(GameCam_Main.shakeTarget, c.shakes ? 0.75f : 0.0f);
+    }
+}

@@ -15,11 +15,12 @@ using namespace charleap_test;
 
 namespace {
 
+// The wall shuffle's anims have ids of the game's table; the wait a free one.
 enum : int16_t {
-    kShuffleIdle = 780,
+    kShuffleIdle = 773,
     kShuffleLeft,
     kShuffleRight,
-    kWallJumpWait,
+    kWallJumpWait = 783,
 };
 
 constexpr uint32_t kWallJumper = 0x8000000;

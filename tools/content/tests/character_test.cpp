@@ -523,11 +523,11 @@ void CharacterLoadTest::LoadAndCheck() {
     ASSERT_NE(set, nullptr);
     EXPECT_STREQ(set->name, "Wren_default");
     const content::CharacterDesc d = CharTestDesc();
-    ASSERT_EQ(d.anims.size(), 12u);
-    ASSERT_EQ(set->entries.GetCount(), 12);
+    ASSERT_EQ(d.anims.size(), 15u);
+    ASSERT_EQ(set->entries.GetCount(), 15);
 
     def->AddHold(true);
-    for (int32_t action = 0; action < 12; ++action) {
+    for (int32_t action = 0; action < 15; ++action) {
         SCOPED_TRACE(action);
         // The set's entry of the animation (action ids follow the game's
         // names, not the description's order).
@@ -546,6 +546,9 @@ void CharacterLoadTest::LoadAndCheck() {
         ASSERT_NE(facts, nullptr);
         EXPECT_EQ((facts->flags & kGameAnimIdle) != 0, a.name == "idle2");
         EXPECT_EQ(facts->minCycles, 0);
+        // The wall shuffle's sidles move her at 0.5 m/s.
+        const bool sidle = a.name == "wallshuffle_left" || a.name == "wallshuffle_right";
+        EXPECT_EQ(facts->zSpeed, sidle ? 0.5f : 0.0f);
     }
     ASSERT_TRUE(def->model.IsLoaded());
     const auto* model = static_cast<const CharacterResource*>(def->model.entry->resource);
