@@ -668,7 +668,7 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     bool wholes[4];
     uint32_t n = 0;
     const uint32_t side = t.side;
-    const PixelsTests k = t.tests;
+    const PixelsTests& k = t.tests;
     const bool tests = st.depthTest || st.stencil;
     const bool early = tests && st.earlyTests[side];
     const bool commitEarly = early && st.commitEarly[side];
@@ -784,7 +784,7 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
 void pixelsTestsAlone(PixelStage& st, const PixelsSetup& t, int32_t qx, int32_t qy, uint32_t mask) {
     const uint32_t side = t.side;
     if (st.depthTest || st.stencil) {
-        const PixelsTests k = t.tests;
+        const PixelsTests& k = t.tests;
         const bool whole = qx >= st.left && qx + 1 < st.right && qy >= st.top && qy + 1 < st.bottom;
         PixelsV4i depth = {};
         if (st.depthTest) {
