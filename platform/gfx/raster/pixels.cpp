@@ -126,6 +126,9 @@ struct PixelsSetup {
         float* input;
         float a0, d1, d2;
         bool clamp;
+        // The same (non-zero, not NaN) value at every vertex without
+        // perspective: a0 + l1 * 0 + l2 * 0 is a0 at every pixel.
+        bool constant;
     };
     Lerp lerps[kMaxVaryings * 4];
     uint32_t lerpCount;
@@ -171,8 +174,10 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
             if (!st.varyings[k].input[c])
                 continue;
             const float a = v0.varyings[4 * k + c];
-            t.lerps[t.lerpCount++] = {st.varyings[k].input[c], a, v1.varyings[4 * k + c] - a,
-                                      v2.varyings[4 * k + c] - a, st.varyings[k].clamp};
+            const float d1 = v1.varyings[4 * k + c] - a, d2 = v2.varyings[4 * k + c] - a;
+            const bool constant = t.flat && d1 == 0.0f && d2 == 0.0f && a != 0.0f && a == a;
+            t.lerps[t.lerpCount++] = {st.varyings[k].input[c], a,       d1, d2,
+                                      st.varyings[k].clamp,    constant};
         }
 }
 
@@ -680,9 +685,10 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         const PixelsV4 w1 = t.l1x * dx + t.l1y * dy;
         const PixelsV4 w2 = t.l2x * dx + t.l2y * dy;
         uint32_t mask = b.mask[q];
-        // A quad wholly within the pixels drawn is read and written whole.
-        const bool whole = b.x[q] >= st.left && b.x[q] + 1 < st.right && b.y[q] >= st.top &&
-                           b.y[q] + 1 < st.bottom;
+        // A quad wholly within the pixels drawn is read and written whole
+        // (one whose four pixels are all drawn is).
+        const bool whole = mask == 0xF || (b.x[q] >= st.left && b.x[q] + 1 < st.right &&
+                                           b.y[q] >= st.top && b.y[q] + 1 < st.bottom);
         if (st.depthTest)
             depth[n] = pixelsDepth24(t.z0 + w1 * t.dz1 + w2 * t.dz2);
         if (commitEarly)
@@ -736,7 +742,11 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         const PixelsSetup::Lerp& e = t.lerps[i];
         float* const input = e.input;
         const float a0 = e.a0, d1 = e.d1, d2 = e.d2;
-        if (e.clamp)
+        if (e.constant) {
+            const PixelsV4 v = e.clamp ? pixelsSaturate(pixelsSplat(a0)) : pixelsSplat(a0);
+            for (uint32_t q = 0; q < n; ++q)
+                pixelsStore(input + 4 * q, v);
+        } else if (e.clamp)
             for (uint32_t q = 0; q < n; ++q)
                 pixelsStore(input + 4 * q, pixelsSaturate(a0 + p1[q] * d1 + p2[q] * d2));
         else
@@ -785,7 +795,8 @@ void pixelsTestsAlone(PixelStage& st, const PixelsSetup& t, int32_t qx, int32_t 
     const uint32_t side = t.side;
     if (st.depthTest || st.stencil) {
         const PixelsTests& k = t.tests;
-        const bool whole = qx >= st.left && qx + 1 < st.right && qy >= st.top && qy + 1 < st.bottom;
+        const bool whole = mask == 0xF || (qx >= st.left && qx + 1 < st.right && qy >= st.top &&
+                                           qy + 1 < st.bottom);
         PixelsV4i depth = {};
         if (st.depthTest) {
             const float x = float(qx), y = float(qy);
