@@ -1021,13 +1021,15 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
                 }
                 if (outside)
                     continue;
+                // A block within x0 .. x1 and y0 .. y1 needs no bounds.
+                const bool inner = bx >= x0 && bx + 7 <= x1 && by >= y0 && by + 7 <= y1;
                 const int32_t fromX = std::max(bx, qx0);
                 for (int32_t qy = std::max(by, qy0); qy < by + 8 && qy <= y1; qy += 2) {
                     int64_t e[3];
                     for (int k = 0; k < cuts; ++k)
                         e[k] = base[k] + cutStepY[k] * (qy - by) + cutStepX[k] * (fromX - bx);
                     for (int32_t qx = fromX; qx < bx + 8 && qx <= x1; qx += 2) {
-                        uint32_t mask = bounds(qx, qy);
+                        uint32_t mask = inner ? 0xF : bounds(qx, qy);
                         for (int k = 0; k < cuts; ++k) {
                             const int64_t e0 = e[k], e1 = e0 + cutStepX[k], e2 = e0 + cutStepY[k],
                                           e3 = e1 + cutStepY[k];
