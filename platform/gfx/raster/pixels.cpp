@@ -983,8 +983,19 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
                 continue;
             }
             PixelsV4i e0 = rowEdge[0], e1 = rowEdge[1], e2 = rowEdge[2];
+            // The row's part of the bounds, then the columns'.
+            uint32_t rowBounds = 0xF;
+            if (qy < y0)
+                rowBounds &= 0xC;
+            if (qy + 1 > y1)
+                rowBounds &= 0x3;
             for (int32_t qx = qx0; qx <= x1; qx += 2) {
-                const uint32_t mask = pixelsBits((e0 | e1 | e2) >= 0) & bounds(qx, qy);
+                uint32_t inBounds = rowBounds;
+                if (qx < x0)
+                    inBounds &= 0xA;
+                if (qx + 1 > x1)
+                    inBounds &= 0x5;
+                const uint32_t mask = pixelsBits((e0 | e1 | e2) >= 0) & inBounds;
                 if (mask)
                     pixelsAdd(st, t, batch, qx, qy, mask);
                 e0 += quadX[0];
