@@ -67,11 +67,57 @@ inline PixelsV4 pixelsSaturate(PixelsV4 v) {
 #endif
 }
 
+// The depth and stencil state of one side of a primitive, taken out of the
+// stage once a primitive, so that the loops over its quads hold it in
+// registers (the stage could change under every write of the targets, as
+// far as the compiler knows).
+struct PixelsTests {
+    uint8_t* depthBits;
+    size_t depthPitch;
+    bool depthTested;  // a depth function other than ALWAYS
+    bool depthWrite;
+    bool stencil;
+    uint32_t depthFunc;
+    uint32_t func, fail, zfail, pass;          // the side's stencil test and operations
+    bool failWrites, zfailWrites, passWrites;  // the operations that change the stencil
+    int32_t ref;                               // the reference through the read mask
+    uint32_t readMask, writeMask, stencilRef;
+};
+
+inline bool pixelsStencilChanges(const PixelStage& st, uint32_t op) {
+    return st.stencilWriteMask != 0 && op >= kStencilOpZero && op <= kStencilOpDecr;
+}
+
+void pixelsTestsFor(const PixelStage& st, uint32_t side, PixelsTests* k) {
+    const StencilSide& s = st.stencilSides[side];
+    k->depthBits = st.depthBits;
+    k->depthPitch = st.depthPitch;
+    k->depthTested = st.depthTest && st.depthFunc != kCmpAlways;
+    k->depthWrite = st.depthWrite;
+    k->stencil = st.stencil;
+    k->depthFunc = st.depthFunc;
+    k->func = s.func;
+    k->fail = s.fail;
+    k->zfail = s.zfail;
+    k->pass = s.pass;
+    k->failWrites = st.stencil && pixelsStencilChanges(st, s.fail);
+    k->zfailWrites = st.stencil && pixelsStencilChanges(st, s.zfail);
+    k->passWrites = st.stencil && pixelsStencilChanges(st, s.pass);
+    k->ref = int32_t(st.stencilRef & st.stencilMask);
+    k->readMask = st.stencilMask;
+    k->writeMask = st.stencilWriteMask;
+    k->stencilRef = st.stencilRef;
+}
+
 // A primitive's interpolation over the screen (see the top of the file).
 struct PixelsSetup {
     float x0, y0;  // the first vertex, where l1 and l2 are 0
     float l1x, l1y, l2x, l2y;
     float rhw0, rhw1, rhw2, drhw1, drhw2;
+    // 1 / w is 1 at every vertex: q is 1 everywhere and the weights are l1
+    // and l2 themselves (the divide would answer them unchanged; with the
+    // reference paths forced it is made all the same).
+    bool flat;
     float z0, dz1, dz2;
     float face;  // VFACE: 1 front (clockwise), -1 back
     // The program inputs read, one per varying component: where it goes, its
@@ -80,9 +126,18 @@ struct PixelsSetup {
         float* input;
         float a0, d1, d2;
         bool clamp;
+        // The same (non-zero, not NaN) value at every vertex without
+        // perspective: a0 + l1 * 0 + l2 * 0 is a0 at every pixel.
+        bool constant;
     };
     Lerp lerps[kMaxVaryings * 4];
     uint32_t lerpCount;
+    uint32_t side;  // 0 for clockwise triangles, 1 for counter-clockwise ones
+    // Nothing the program does counts: the quads go through the tests one
+    // by one as they come, without the batch (but with the reference paths
+    // forced).
+    bool testsAlone;
+    PixelsTests tests;
 };
 
 // Triangles no wider or taller than this many pixels have edge functions
@@ -105,6 +160,11 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
     t.rhw2 = v2.rhw;
     t.drhw1 = v1.rhw - v0.rhw;
     t.drhw2 = v2.rhw - v0.rhw;
+    const bool reference = pixelsReferenceOnly();
+    t.flat = v0.rhw == 1.0f && v1.rhw == 1.0f && v2.rhw == 1.0f && !reference;
+    t.side = t.face < 0.0f ? 1 : 0;
+    pixelsTestsFor(st, t.side, &t.tests);
+    t.testsAlone = st.skipProgram && !reference;
     t.z0 = v0.z;
     t.dz1 = v1.z - v0.z;
     t.dz2 = v2.z - v0.z;
@@ -114,8 +174,10 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
             if (!st.varyings[k].input[c])
                 continue;
             const float a = v0.varyings[4 * k + c];
-            t.lerps[t.lerpCount++] = {st.varyings[k].input[c], a, v1.varyings[4 * k + c] - a,
-                                      v2.varyings[4 * k + c] - a, st.varyings[k].clamp};
+            const float d1 = v1.varyings[4 * k + c] - a, d2 = v2.varyings[4 * k + c] - a;
+            const bool constant = t.flat && d1 == 0.0f && d2 == 0.0f && a != 0.0f && a == a;
+            t.lerps[t.lerpCount++] = {st.varyings[k].input[c], a,       d1, d2,
+                                      st.varyings[k].clamp,    constant};
         }
 }
 
@@ -206,7 +268,7 @@ inline PixelsV4u pixelsLanes(uint32_t mask) {
 }
 
 // A stencil operation on values 0..255, through the write mask.
-__attribute__((always_inline)) inline PixelsV4u pixelsStencilOp(const PixelStage& st, uint32_t op,
+__attribute__((always_inline)) inline PixelsV4u pixelsStencilOp(const PixelsTests& k, uint32_t op,
                                                                 PixelsV4u s) {
     PixelsV4u r;
     switch (op) {
@@ -214,7 +276,7 @@ __attribute__((always_inline)) inline PixelsV4u pixelsStencilOp(const PixelStage
             r = s & 0;
             break;
         case kStencilOpReplace:
-            r = (s & 0) + st.stencilRef;
+            r = (s & 0) + k.stencilRef;
             break;
         case kStencilOpIncrSat:
             r = s + (PixelsV4u(s < 255u) & 1);
@@ -234,49 +296,48 @@ __attribute__((always_inline)) inline PixelsV4u pixelsStencilOp(const PixelStage
         default:  // KEEP, and values that are no operation
             return s;
     }
-    return (s & ~st.stencilWriteMask) | (r & st.stencilWriteMask);
+    return (s & ~k.writeMask) | (r & k.writeMask);
 }
 
-inline bool pixelsStencilChanges(const PixelStage& st, uint32_t op) {
-    return st.stencilWriteMask != 0 && op >= kStencilOpZero && op <= kStencilOpDecr;
+// The stencil test of a quad's stencil values: the bits of the pixels that
+// pass.
+__attribute__((always_inline)) inline uint32_t pixelsStencilTest(const PixelsTests& k,
+                                                                 PixelsV4u stencil) {
+    const PixelsV4i ref = {k.ref, k.ref, k.ref, k.ref};
+    return pixelsCompare(k.func, ref, PixelsV4i(stencil & k.readMask));
 }
 
-// The stencil and depth tests of a quad's pixels in `mask` (side 0 for
-// clockwise triangles, 1 for counter-clockwise ones): the stencil's fail and
-// depth-fail operations for the pixels that fail; answers those that pass.
-__attribute__((always_inline)) inline uint32_t pixelsTest(const PixelStage& st, uint32_t side,
-                                                          int32_t x, int32_t y, bool whole,
-                                                          PixelsV4i depth, uint32_t mask) {
-    const bool depthTested = st.depthTest && st.depthFunc != kCmpAlways;
-    if (!st.stencil && !depthTested)
+// The stencil and depth tests of a quad's pixels in `mask`: the stencil's
+// fail and depth-fail operations for the pixels that fail; answers those
+// that pass.
+__attribute__((always_inline)) inline uint32_t pixelsTest(const PixelsTests& k, int32_t x,
+                                                          int32_t y, bool whole, PixelsV4i depth,
+                                                          uint32_t mask) {
+    if (!k.stencil && !k.depthTested)
         return mask;
-    uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
-    const PixelsV4u words = pixelsLoadQuad(row, st.depthPitch, mask, whole);
-    if (!st.stencil)
-        return mask & pixelsCompare(st.depthFunc, depth, PixelsV4i(words >> 8));
-    const StencilSide& s = st.stencilSides[side];
+    uint8_t* row = k.depthBits + size_t(y) * k.depthPitch + size_t(x) * 4;
+    const PixelsV4u words = pixelsLoadQuad(row, k.depthPitch, mask, whole);
+    if (!k.stencil)
+        return mask & pixelsCompare(k.depthFunc, depth, PixelsV4i(words >> 8));
     const PixelsV4u stencil = words & 0xFF;
-    const PixelsV4i ref = {0, 0, 0, 0};
-    const uint32_t stencilPass =
-        mask & pixelsCompare(s.func, ref + int32_t(st.stencilRef & st.stencilMask),
-                             PixelsV4i(stencil & st.stencilMask));
+    const uint32_t stencilPass = mask & pixelsStencilTest(k, stencil);
     const uint32_t pass =
-        depthTested ? stencilPass & pixelsCompare(st.depthFunc, depth, PixelsV4i(words >> 8))
-                    : stencilPass;
+        k.depthTested ? stencilPass & pixelsCompare(k.depthFunc, depth, PixelsV4i(words >> 8))
+                      : stencilPass;
     const uint32_t failed = mask & ~stencilPass, depthFailed = stencilPass & ~pass;
-    const bool failWrites = failed && pixelsStencilChanges(st, s.fail);
-    const bool depthFailWrites = depthFailed && pixelsStencilChanges(st, s.zfail);
+    const bool failWrites = failed && k.failWrites;
+    const bool depthFailWrites = depthFailed && k.zfailWrites;
     if (failWrites || depthFailWrites) {
         PixelsV4u next = stencil;
         if (failWrites) {
             const PixelsV4u lanes = pixelsLanes(failed);
-            next = (next & ~lanes) | (pixelsStencilOp(st, s.fail, stencil) & lanes);
+            next = (next & ~lanes) | (pixelsStencilOp(k, k.fail, stencil) & lanes);
         }
         if (depthFailWrites) {
             const PixelsV4u lanes = pixelsLanes(depthFailed);
-            next = (next & ~lanes) | (pixelsStencilOp(st, s.zfail, stencil) & lanes);
+            next = (next & ~lanes) | (pixelsStencilOp(k, k.zfail, stencil) & lanes);
         }
-        pixelsStoreQuad(row, st.depthPitch, failed | depthFailed, whole, (words & ~0xFFu) | next,
+        pixelsStoreQuad(row, k.depthPitch, failed | depthFailed, whole, (words & ~0xFFu) | next,
                         words);
     }
     return pass;
@@ -284,69 +345,61 @@ __attribute__((always_inline)) inline uint32_t pixelsTest(const PixelStage& st, 
 
 // For the pixels of `mask`, which passed: the stencil's pass operation and
 // the depth write.
-__attribute__((always_inline)) inline void pixelsCommit(const PixelStage& st, uint32_t side,
-                                                        int32_t x, int32_t y, bool whole,
-                                                        PixelsV4i depth, uint32_t mask) {
-    const uint32_t passOp = st.stencilSides[side].pass;
-    const bool stencilWrites = st.stencil && pixelsStencilChanges(st, passOp);
-    if (!mask || (!st.depthWrite && !stencilWrites))
+__attribute__((always_inline)) inline void pixelsCommit(const PixelsTests& k, int32_t x, int32_t y,
+                                                        bool whole, PixelsV4i depth,
+                                                        uint32_t mask) {
+    if (!mask || (!k.depthWrite && !k.passWrites))
         return;
-    uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
-    const PixelsV4u old = pixelsLoadQuad(row, st.depthPitch, mask, whole);
+    uint8_t* row = k.depthBits + size_t(y) * k.depthPitch + size_t(x) * 4;
+    const PixelsV4u old = pixelsLoadQuad(row, k.depthPitch, mask, whole);
     PixelsV4u next = old;
-    if (st.depthWrite)
+    if (k.depthWrite)
         next = (PixelsV4u(depth) << 8) | (next & 0xFF);
-    if (stencilWrites)
-        next = (next & ~0xFFu) | pixelsStencilOp(st, passOp, old & 0xFF);
-    pixelsStoreQuad(row, st.depthPitch, mask, whole, next, old);
+    if (k.passWrites)
+        next = (next & ~0xFFu) | pixelsStencilOp(k, k.pass, old & 0xFF);
+    pixelsStoreQuad(row, k.depthPitch, mask, whole, next, old);
 }
 
 // pixelsTest and then pixelsCommit for the pixels that pass, in one read
 // and at most one write of the quad's words: for draws where nothing after
 // the tests can drop a pixel.
-__attribute__((always_inline)) inline uint32_t pixelsTestCommit(const PixelStage& st, uint32_t side,
-                                                                int32_t x, int32_t y, bool whole,
+__attribute__((always_inline)) inline uint32_t pixelsTestCommit(const PixelsTests& k, int32_t x,
+                                                                int32_t y, bool whole,
                                                                 PixelsV4i depth, uint32_t mask) {
-    const bool depthTested = st.depthTest && st.depthFunc != kCmpAlways;
-    if (!st.stencil && !depthTested && !st.depthWrite)
+    if (!k.stencil && !k.depthTested && !k.depthWrite)
         return mask;
-    const StencilSide& s = st.stencilSides[side];
-    uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
-    const PixelsV4u words = pixelsLoadQuad(row, st.depthPitch, mask, whole);
+    uint8_t* row = k.depthBits + size_t(y) * k.depthPitch + size_t(x) * 4;
+    const PixelsV4u words = pixelsLoadQuad(row, k.depthPitch, mask, whole);
     const PixelsV4u stencil = words & 0xFF;
     uint32_t stencilPass = mask;
-    if (st.stencil) {
-        const PixelsV4i ref = {0, 0, 0, 0};
-        stencilPass &= pixelsCompare(s.func, ref + int32_t(st.stencilRef & st.stencilMask),
-                                     PixelsV4i(stencil & st.stencilMask));
-    }
+    if (k.stencil)
+        stencilPass &= pixelsStencilTest(k, stencil);
     const uint32_t pass =
-        depthTested ? stencilPass & pixelsCompare(st.depthFunc, depth, PixelsV4i(words >> 8))
-                    : stencilPass;
+        k.depthTested ? stencilPass & pixelsCompare(k.depthFunc, depth, PixelsV4i(words >> 8))
+                      : stencilPass;
     const uint32_t failed = mask & ~stencilPass, depthFailed = stencilPass & ~pass;
     const PixelsV4u upper = words & ~0xFFu;
     PixelsV4u next = words;
     uint32_t written = 0;
-    if (failed && st.stencil && pixelsStencilChanges(st, s.fail)) {
+    if (failed && k.failWrites) {
         const PixelsV4u lanes = pixelsLanes(failed);
-        next = (next & ~lanes) | ((upper | pixelsStencilOp(st, s.fail, stencil)) & lanes);
+        next = (next & ~lanes) | ((upper | pixelsStencilOp(k, k.fail, stencil)) & lanes);
         written |= failed;
     }
-    if (depthFailed && st.stencil && pixelsStencilChanges(st, s.zfail)) {
+    if (depthFailed && k.zfailWrites) {
         const PixelsV4u lanes = pixelsLanes(depthFailed);
-        next = (next & ~lanes) | ((upper | pixelsStencilOp(st, s.zfail, stencil)) & lanes);
+        next = (next & ~lanes) | ((upper | pixelsStencilOp(k, k.zfail, stencil)) & lanes);
         written |= depthFailed;
     }
-    const bool passWrites = st.stencil && pixelsStencilChanges(st, s.pass);
-    if (pass && (st.depthWrite || passWrites)) {
+    if (pass && (k.depthWrite || k.passWrites)) {
         const PixelsV4u lanes = pixelsLanes(pass);
-        const PixelsV4u high = st.depthWrite ? PixelsV4u(depth) << 8 : upper;
-        const PixelsV4u low = passWrites ? pixelsStencilOp(st, s.pass, stencil) : stencil;
+        const PixelsV4u high = k.depthWrite ? PixelsV4u(depth) << 8 : upper;
+        const PixelsV4u low = k.passWrites ? pixelsStencilOp(k, k.pass, stencil) : stencil;
         next = (next & ~lanes) | ((high | low) & lanes);
         written |= pass;
     }
     if (written)
-        pixelsStoreQuad(row, st.depthPitch, written, whole, next, words);
+        pixelsStoreQuad(row, k.depthPitch, written, whole, next, words);
     return pass;
 }
 
@@ -619,7 +672,8 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     PixelsV4i depth[4] = {};
     bool wholes[4];
     uint32_t n = 0;
-    const uint32_t side = t.face < 0.0f ? 1 : 0;
+    const uint32_t side = t.side;
+    const PixelsTests& k = t.tests;
     const bool tests = st.depthTest || st.stencil;
     const bool early = tests && st.earlyTests[side];
     const bool commitEarly = early && st.commitEarly[side];
@@ -631,15 +685,16 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         const PixelsV4 w1 = t.l1x * dx + t.l1y * dy;
         const PixelsV4 w2 = t.l2x * dx + t.l2y * dy;
         uint32_t mask = b.mask[q];
-        // A quad wholly within the pixels drawn is read and written whole.
-        const bool whole = b.x[q] >= st.left && b.x[q] + 1 < st.right && b.y[q] >= st.top &&
-                           b.y[q] + 1 < st.bottom;
+        // A quad wholly within the pixels drawn is read and written whole
+        // (one whose four pixels are all drawn is).
+        const bool whole = mask == 0xF || (b.x[q] >= st.left && b.x[q] + 1 < st.right &&
+                                           b.y[q] >= st.top && b.y[q] + 1 < st.bottom);
         if (st.depthTest)
             depth[n] = pixelsDepth24(t.z0 + w1 * t.dz1 + w2 * t.dz2);
         if (commitEarly)
-            mask = pixelsTestCommit(st, side, b.x[q], b.y[q], whole, depth[n], mask);
+            mask = pixelsTestCommit(k, b.x[q], b.y[q], whole, depth[n], mask);
         else if (early)
-            mask = pixelsTest(st, side, b.x[q], b.y[q], whole, depth[n], mask);
+            mask = pixelsTest(k, b.x[q], b.y[q], whole, depth[n], mask);
         if (!mask)
             continue;
         b.x[n] = b.x[q];
@@ -658,9 +713,9 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     if (st.skipProgram) {
         for (uint32_t q = 0; q < n; ++q) {
             if (tests && !early)
-                b.mask[q] = pixelsTest(st, side, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
+                b.mask[q] = pixelsTest(k, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
             if (tests && !commitEarly)
-                pixelsCommit(st, side, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
+                pixelsCommit(k, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
             st.samples += pixelsCount(b.mask[q]);
         }
         return;
@@ -670,17 +725,28 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     // every input the program reads, one component at a time over the
     // quads.
     PixelsV4 p1[4], p2[4];
-    for (uint32_t q = 0; q < n; ++q) {
-        const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
-        const PixelsV4 w = 1.0f / rhw;
-        p1[q] = l1[q] * t.rhw1 * w;
-        p2[q] = l2[q] * t.rhw2 * w;
+    if (t.flat) {
+        for (uint32_t q = 0; q < n; ++q) {
+            p1[q] = l1[q];
+            p2[q] = l2[q];
+        }
+    } else {
+        for (uint32_t q = 0; q < n; ++q) {
+            const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
+            const PixelsV4 w = 1.0f / rhw;
+            p1[q] = l1[q] * t.rhw1 * w;
+            p2[q] = l2[q] * t.rhw2 * w;
+        }
     }
     for (uint32_t i = 0; i < t.lerpCount; ++i) {
         const PixelsSetup::Lerp& e = t.lerps[i];
         float* const input = e.input;
         const float a0 = e.a0, d1 = e.d1, d2 = e.d2;
-        if (e.clamp)
+        if (e.constant) {
+            const PixelsV4 v = e.clamp ? pixelsSaturate(pixelsSplat(a0)) : pixelsSplat(a0);
+            for (uint32_t q = 0; q < n; ++q)
+                pixelsStore(input + 4 * q, v);
+        } else if (e.clamp)
             for (uint32_t q = 0; q < n; ++q)
                 pixelsStore(input + 4 * q, pixelsSaturate(a0 + p1[q] * d1 + p2[q] * d2));
         else
@@ -709,9 +775,9 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
             if (!early) {
                 if (st.depthOutput)
                     depth[q] = pixelsDepth24(pixelsLoad(st.depthOutput + 4 * q));
-                mask = pixelsTest(st, side, b.x[q], b.y[q], wholes[q], depth[q], mask);
+                mask = pixelsTest(k, b.x[q], b.y[q], wholes[q], depth[q], mask);
             }
-            pixelsCommit(st, side, b.x[q], b.y[q], wholes[q], depth[q], mask);
+            pixelsCommit(k, b.x[q], b.y[q], wholes[q], depth[q], mask);
         }
         b.mask[q] = mask;
         st.samples += pixelsCount(mask);
@@ -721,8 +787,41 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         pixelsOutput(st, b, wholes, n);
 }
 
+// The tests and their writes alone for one quad, where nothing the program
+// does counts (st.skipProgram): what pixelsShade does for the quad, without
+// the batch. Quads of a primitive cover pixels of their own, so taking them
+// one by one as they come changes nothing.
+void pixelsTestsAlone(PixelStage& st, const PixelsSetup& t, int32_t qx, int32_t qy, uint32_t mask) {
+    const uint32_t side = t.side;
+    if (st.depthTest || st.stencil) {
+        const PixelsTests& k = t.tests;
+        const bool whole = mask == 0xF || (qx >= st.left && qx + 1 < st.right && qy >= st.top &&
+                                           qy + 1 < st.bottom);
+        PixelsV4i depth = {};
+        if (st.depthTest) {
+            const float x = float(qx), y = float(qy);
+            const PixelsV4 dx = PixelsV4{x, x + 1.0f, x, x + 1.0f} - t.x0;
+            const PixelsV4 dy = PixelsV4{y, y, y + 1.0f, y + 1.0f} - t.y0;
+            const PixelsV4 w1 = t.l1x * dx + t.l1y * dy;
+            const PixelsV4 w2 = t.l2x * dx + t.l2y * dy;
+            depth = pixelsDepth24(t.z0 + w1 * t.dz1 + w2 * t.dz2);
+        }
+        if (st.earlyTests[side] && st.commitEarly[side]) {
+            mask = pixelsTestCommit(k, qx, qy, whole, depth, mask);
+        } else {
+            mask = pixelsTest(k, qx, qy, whole, depth, mask);
+            pixelsCommit(k, qx, qy, whole, depth, mask);
+        }
+    }
+    st.samples += pixelsCount(mask);
+}
+
 inline void pixelsAdd(PixelStage& st, const PixelsSetup& t, PixelsBatch& b, int32_t x, int32_t y,
                       uint32_t mask) {
+    if (t.testsAlone) {
+        pixelsTestsAlone(st, t, x, y, mask);
+        return;
+    }
     b.x[b.count] = x;
     b.y[b.count] = y;
     b.mask[b.count] = mask;
@@ -884,8 +983,19 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
                 continue;
             }
             PixelsV4i e0 = rowEdge[0], e1 = rowEdge[1], e2 = rowEdge[2];
+            // The row's part of the bounds, then the columns'.
+            uint32_t rowBounds = 0xF;
+            if (qy < y0)
+                rowBounds &= 0xC;
+            if (qy + 1 > y1)
+                rowBounds &= 0x3;
             for (int32_t qx = qx0; qx <= x1; qx += 2) {
-                const uint32_t mask = pixelsBits((e0 | e1 | e2) >= 0) & bounds(qx, qy);
+                uint32_t inBounds = rowBounds;
+                if (qx < x0)
+                    inBounds &= 0xA;
+                if (qx + 1 > x1)
+                    inBounds &= 0x5;
+                const uint32_t mask = pixelsBits((e0 | e1 | e2) >= 0) & inBounds;
                 if (mask)
                     pixelsAdd(st, t, batch, qx, qy, mask);
                 e0 += quadX[0];
@@ -922,13 +1032,15 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
                 }
                 if (outside)
                     continue;
+                // A block within x0 .. x1 and y0 .. y1 needs no bounds.
+                const bool inner = bx >= x0 && bx + 7 <= x1 && by >= y0 && by + 7 <= y1;
                 const int32_t fromX = std::max(bx, qx0);
                 for (int32_t qy = std::max(by, qy0); qy < by + 8 && qy <= y1; qy += 2) {
                     int64_t e[3];
                     for (int k = 0; k < cuts; ++k)
                         e[k] = base[k] + cutStepY[k] * (qy - by) + cutStepX[k] * (fromX - bx);
                     for (int32_t qx = fromX; qx < bx + 8 && qx <= x1; qx += 2) {
-                        uint32_t mask = bounds(qx, qy);
+                        uint32_t mask = inner ? 0xF : bounds(qx, qy);
                         for (int k = 0; k < cuts; ++k) {
                             const int64_t e0 = e[k], e1 = e0 + cutStepX[k], e2 = e0 + cutStepY[k],
                                           e3 = e1 + cutStepY[k];

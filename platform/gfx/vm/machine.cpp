@@ -131,10 +131,10 @@ uint32_t Machine::run(uint32_t lanes) {
     bool direct = true;
 
     // Component c of source s (relative operands gathered lane by lane).
-    auto src = [&](uint32_t s, uint32_t c) -> const float* {
+    // Read for every component of every operation: taken in place, with the
+    // gathering of relative operands a call of its own.
+    auto gather = [&](uint32_t s, uint32_t c) __attribute__((noinline))->const float* {
         const DecodedOperand& o = ip->src[s];
-        if (!o.rel)
-            return R + o.off[c];
         auto* t = reinterpret_cast<MachineWord*>(srcTmp[s][c]);
         const auto* a = reinterpret_cast<const MachineWord*>(R + o.addr);
         const auto* base = reinterpret_cast<const MachineWord*>(R + o.off[c]);
@@ -144,7 +144,15 @@ uint32_t Machine::run(uint32_t lanes) {
         }
         return srcTmp[s][c];
     };
-    auto dst = [&](uint32_t c) -> float* { return direct ? R + ip->dst.off[c] : dstTmp[c]; };
+    auto src = [&](uint32_t s, uint32_t c) __attribute__((always_inline))->const float* {
+        const DecodedOperand& o = ip->src[s];
+        if (__builtin_expect(!o.rel, 1))
+            return R + o.off[c];
+        return gather(s, c);
+    };
+    auto dst = [&](uint32_t c) __attribute__((always_inline))->float* {
+        return direct ? R + ip->dst.off[c] : dstTmp[c];
+    };
     // Writes what was made apart.
     auto commit = [&]() {
         if (direct)
@@ -229,7 +237,7 @@ uint32_t Machine::run(uint32_t lanes) {
                     d[l] = fn(a[l], b[l]);
             }
     };
-    auto dot = [&](uint32_t n) {
+    auto dot = [&](uint32_t n) __attribute__((always_inline)) {
         alignas(16) float sum[kLanes];
         const float* a[4] = {R, R, R, R};
         const float* b[4] = {R, R, R, R};

@@ -52,6 +52,13 @@ TEST_F(RasterPathsTest, FastPathsDrawWhatTheReferenceDraws) {
         b = uint8_t(random());
     for (uint8_t& b : startDepth)
         b = uint8_t(random());
+    // And some in one colour at every corner (0, negative and above 1
+    // among the channels), which need no interpolation.
+    const float kFlatColours[][4] = {
+        {0.25f, 0.0f, -0.1f, 0.5f}, {1.1f, 0.75f, 0.0f, 0.3f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    for (const auto& c : kFlatColours)
+        for (int i = 0; i < 3 * 4; ++i)
+            triangles.push_back({at(random), at(random), unit(random), 1, c[0], c[1], c[2], c[3]});
     useClipLayout();
     const char* const kPlain = kRasterTexCoordPixel;
     const char* const kDiscards =
