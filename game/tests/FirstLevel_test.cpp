@@ -410,10 +410,11 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // its ledges added to the graph; its gizmo file its
     // seven pickups.
     // Its push block's crate carries one body more, and its handcart one
-    // more (a third character model).
+    // more (a third character model); its party is Wren and Wren_Rain (a
+    // fourth model).
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 10, character models 3, party 1,"),
+        EXPECT_NE(started.find(", physics on, bodies 10, character models 4, party 2,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
@@ -1305,7 +1306,7 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
         // The yard's line is the same the second time: nothing of it went.
         const auto lineAt = [&log](size_t at) { return log.substr(at, log.find('\n', at) - at); };
         EXPECT_EQ(lineAt(again), lineAt(first));
-        EXPECT_NE(lineAt(again).find(", physics on, bodies 10, character models 3, party 1,"),
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 10, character models 4, party 2,"),
                   std::string::npos)
             << lineAt(again);
         // The yard is of no area: each visit starts with a fresh record.
@@ -1483,7 +1484,8 @@ TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
         // A new profile: no slot was there to load.
         EXPECT_EQ(log.find("save slot 0 loaded"), std::string::npos) << log;
         shedLine = lineAt(log, shed);
-        EXPECT_NE(shedLine.find(", party 1,"), std::string::npos) << shedLine;
+        // The yard's party (Wren and Wren_Rain) goes on into the shed.
+        EXPECT_NE(shedLine.find(", party 2,"), std::string::npos) << shedLine;
         qo_test::RemoveRun(walk.run);
     }
     const std::string slot = settings + "/SavedGames/Slot00.sav";
@@ -1619,9 +1621,10 @@ TEST(FirstLevelIsolated, TheStageStartsWithItsTwoCutscenesLoaded) {
 }
 
 // Wren presses the tag button once (fixtures/yardtag_keys.txt): the first
-// player's control goes to another character of the yard (the tag mode of a
-// level no script has set: the nearest character of a new kind), once, and
-// the camera follows that character from the next frame.
+// player's control goes to the other character of the yard's party,
+// Wren_Rain (the tag mode of a level no script has set: the next party
+// character), once; Wren_Rain takes the player's slot and the camera follows
+// her from the next frame.
 TEST(FirstLevelIsolated, TheTagButtonHandsThePlayerToAnotherCharacter) {
     YardRunSetup setup;
     setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardtag_keys.txt"}};
@@ -1642,8 +1645,9 @@ TEST(FirstLevelIsolated, TheTagButtonHandsThePlayerToAnotherCharacter) {
     EXPECT_EQ(CountLines(log, "tag: player"), 1) << log;
     int type = -1;
     ASSERT_EQ(std::sscanf(log.c_str() + at + tag.size(), "%d", &type), 1);
-    EXPECT_NE(type, 0) << "another kind than Wren's";
-    // The camera's player point: Wren's start before, the new character after.
+    EXPECT_EQ(type, 1) << "Wren_Rain (chars.txt's second type)";
+    // The camera's player point: Wren's start before, Wren_Rain's after (the
+    // party's second place, 0.8 m east of the first).
     const std::string player = " player ";
     auto playerPoint = [&](size_t from, bool before) {
         const std::string record = "camera record:";
@@ -1657,8 +1661,9 @@ TEST(FirstLevelIsolated, TheTagButtonHandsThePlayerToAnotherCharacter) {
         return std::array<float, 3>{x, y, z};
     };
     const std::array<float, 3> was = playerPoint(at, true), now = playerPoint(at, false);
-    EXPECT_GT(std::hypot(now[0] - was[0], now[2] - was[2]), 1.0f)
+    EXPECT_NEAR(now[0] - was[0], 0.8f, 0.05f)
         << was[0] << " " << was[2] << " -> " << now[0] << " " << now[2];
+    EXPECT_NEAR(now[2], was[2], 0.05f);
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
