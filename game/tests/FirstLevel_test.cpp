@@ -410,11 +410,11 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // its ledges added to the graph; its gizmo file its
     // seven pickups.
     // Its push block's crate carries one body more, and its handcart one
-    // more (a third character model); its party is Wren and Wren_Rain (a
-    // fourth model).
+    // more (a third character model), its pool's water one more; its party
+    // is Wren and Wren_Rain (a fourth model).
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 10, character models 4, party 2,"),
+        EXPECT_NE(started.find(", physics on, bodies 11, character models 4, party 2,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
@@ -1306,7 +1306,7 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
         // The yard's line is the same the second time: nothing of it went.
         const auto lineAt = [&log](size_t at) { return log.substr(at, log.find('\n', at) - at); };
         EXPECT_EQ(lineAt(again), lineAt(first));
-        EXPECT_NE(lineAt(again).find(", physics on, bodies 10, character models 4, party 2,"),
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 11, character models 4, party 2,"),
                   std::string::npos)
             << lineAt(again);
         // The yard is of no area: each visit starts with a fresh record.
@@ -1739,6 +1739,85 @@ TEST(FirstLevelIsolated, WrenTakesOverTheHandcartAndJumpsOffItAgain) {
     EXPECT_GT(before, 0);
     EXPECT_GT(riding, 10) << "a second on the cart";
     EXPECT_GT(highestAfter, cy + 1.0f) << log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// Wren walks into the yard's pool (fixtures/yardpool_keys.txt): down its
+// ramp into the water, where she floats (held up at the surface, 0.2 m
+// below the rim, not standing on the floor 1.4 m down) and swims on; back up
+// the ramp she leaves the water and walks out onto the rim.
+TEST(FirstLevelIsolated, WrenWalksIntoThePoolSwimsAndWalksOutAgain) {
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardpool_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    // She leaves the water some 145 frames into the level and is out on the
+    // rim some 20 frames later.
+    setup.awaitedLine = "water: type 0 leaves the water at ";
+    setup.levelFrames = 220;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    const std::string floats = "water: type 0 floats at ";
+    const std::string leaves = "water: type 0 leaves the water at ";
+    const size_t in = log.find(floats);
+    const size_t out = log.find(leaves);
+    ASSERT_NE(in, std::string::npos) << log;
+    ASSERT_NE(out, std::string::npos) << log;
+    EXPECT_LT(in, out);
+    EXPECT_EQ(CountLines(log, "water: "), 2) << log;
+    // Where the yard's data puts the pool (x -9.5 to -6.5, z -13.5 to
+    // -10.5) and its surface.
+    struct At {
+        float x, y, z, surface;
+    };
+    auto at = [&log](size_t from, const std::string& what) {
+        At a{0.0f, 0.0f, 0.0f, 0.0f};
+        EXPECT_EQ(std::sscanf(log.c_str() + from + what.size(), "%f %f %f, surface %f", &a.x, &a.y,
+                              &a.z, &a.surface),
+                  4);
+        return a;
+    };
+    for (const At& a : {at(in, floats), at(out, leaves)}) {
+        EXPECT_NEAR(a.surface, -0.2f, 0.01f);
+        EXPECT_GT(a.x, -9.5f);
+        EXPECT_LT(a.x, -6.5f);
+        EXPECT_GT(a.z, -13.5f);
+        EXPECT_LT(a.z, -10.5f);
+    }
+    // The camera's player point (her middle, 0.5 above her soles) of each
+    // frame while she floats, and after.
+    float lowest = 1.0f, lastFloating = 0.0f, lastAfter = -2.0f, firstX = 0.0f, firstZ = 0.0f,
+          swum = 0.0f;
+    int floating = 0;
+    bool outside = false;
+    for (size_t r = log.find("camera record:"); r != std::string::npos;
+         r = log.find("camera record:", r + 1)) {
+        const size_t p = log.find(" player ", r);
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        if (p == std::string::npos ||
+            std::sscanf(log.c_str() + p, " player %f %f %f", &x, &y, &z) != 3)
+            continue;
+        if (r > in && r < out) {
+            if (floating++ == 0)
+                firstX = x, firstZ = z;
+            swum = std::max(swum, std::hypot(x - firstX, z - firstZ));
+            lowest = std::min(lowest, y);
+            lastFloating = y;
+        } else if (r > out) {
+            lastAfter = y;
+            outside = outside || x < -9.5f || z > -10.5f;
+        }
+    }
+    EXPECT_GT(floating, 20) << "more than half a second in the water";
+    EXPECT_GT(lowest, -1.4f + 0.5f + 0.1f) << "held up by the water, not on the pool's floor";
+    EXPECT_NEAR(lastFloating, -0.3f, 0.1f) << "at the surface";
+    EXPECT_GT(swum, 1.0f) << "she swam";
+    EXPECT_NEAR(lastAfter, 0.5f, 0.05f) << "out on the floor";
+    EXPECT_TRUE(outside) << log;
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }

@@ -83,8 +83,11 @@ constexpr int32_t kLevelSpecialMaxPathPoints = 6;
 constexpr float kLevelSpecialBodyMass = 100.0f;
 
 // The layer row of a pool's water ("water", the second row of the layer
-// table): the category of its terrain quads.
+// table): the category of its water body's box. The ground probe finds the
+// box's top as the water over the ground below; characters pass through
+// water bodies, and loose bodies float in them.
 constexpr uint16_t kLevelWaterLayer = 1;
+constexpr uint8_t kLevelWaterEntity = 4;
 
 constexpr KeywordRule kLevelRules[] = {
     {"folder", 1, 1, false},               // the folder below levels/
@@ -228,24 +231,6 @@ struct LevelGeometry {
         else
             terrain.AddQuad(at[0], at[2], at[1], at[1]);
     }
-    // A water surface: drawn, and a terrain quad of the liquid layer row (the
-    // probes find it as the water over the ground below; casts and the
-    // ground probe pass through it).
-    void Water(const std::string& texture, V3 p, V3 a, V3 b) {
-        Rect(texture, p, a, b, nullptr, false);
-        if (full)
-            return;
-        if (terrain.materials.empty())
-            terrain.AddMaterial(0, 0, 0);
-        if (waterMaterial < 0)
-            waterMaterial = terrain.AddMaterial(0, 0, kLevelWaterLayer);
-        const V3 c[4] = {p, p + a, p + a + b, p + b};
-        int at[4];
-        for (int i = 0; i < 4; ++i)
-            at[i] = terrain.AddVertex(c[i].x, c[i].y, c[i].z);
-        terrain.AddQuad(at[0], at[3], at[2], at[1], uint8_t(waterMaterial));
-    }
-    int waterMaterial = -1;
     void Rect(const std::string& texture, V3 p, V3 a, V3 b, LevelMesh* into = nullptr,
               bool solid = true) {
         const V3 c[4] = {p, p + a, p + a + b, p + b};
@@ -798,9 +783,9 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
                 geometry.Rect(p.texture, {p.x1, -d, p.z0}, {0, 0, dz}, {0, d, 0});   // faces -x
                 geometry.Rect(p.texture, {p.x0, -d, p.z0}, {dx, 0, 0}, {0, d, 0});   // faces +z
                 geometry.Rect(p.texture, {p.x0, -d, p.z1}, {0, d, 0}, {dx, 0, 0});   // faces -z
-                if (p.water > 0.0f)
-                    geometry.Water(p.waterTexture, {p.x0, p.water - d, p.z0}, {0, 0, dz},
-                                   {dx, 0, 0});
+                if (p.water > 0.0f)  // the surface, drawn; its body follows below
+                    geometry.Rect(p.waterTexture, {p.x0, p.water - d, p.z0}, {0, 0, dz}, {dx, 0, 0},
+                                  nullptr, false);
             }
         } else if (k == "box") {
             float v[6];
@@ -1079,6 +1064,33 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         box.owner = int16_t(entity);
         box.matrix = -1;
         box.data = -1;
+        box.kind = kPholmShapeRecordBox;
+        phys.shapes.push_back(box);
+    }
+    int32_t pools = 0;
+    for (const Pit& p : pits) {
+        if (p.water <= 0.0f)
+            continue;
+        // A water body: the box of the pool's water, its top the surface.
+        QoMtx at = identity;
+        at.m[3][0] = (p.x0 + p.x1) / 2, at.m[3][1] = p.water / 2 - p.drop;
+        at.m[3][2] = (p.z0 + p.z1) / 2;
+        phys.names.push_back(file + "_pool" + std::to_string(++pools));
+        phys.matrices.push_back(at);
+        PholmEntityRecord e = {};
+        e.mass = -1.0f;
+        e.name = int16_t(phys.names.size() - 1);
+        e.matrix = int16_t(phys.matrices.size() - 1);
+        e.kind = kLevelWaterEntity;
+        e.inertiaMode = 2;
+        const int entity = phys.AddEntity(e);
+        PholmShapeRecord box = {};
+        box.a = (p.x1 - p.x0) / 2, box.b = p.water / 2, box.c = (p.z1 - p.z0) / 2;
+        box.extra = -1.0f;
+        box.owner = int16_t(entity);
+        box.matrix = -1;
+        box.data = -1;
+        box.category = kLevelWaterLayer;
         box.kind = kPholmShapeRecordBox;
         phys.shapes.push_back(box);
     }
