@@ -8,6 +8,7 @@
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharFrameReset.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharStartSeams.h"
@@ -516,9 +517,14 @@ void Player_UpdateTagButton(GameObject* c) {
         return;
     if (leap::In(c, CharContextId_RideObject) || leap::In(c, CharContextId_GetIn))
         return;
+    // The press: a type with an alter ego, or a character changed for a
+    // while, tags on a tap of the button (a long hold asks for the change);
+    // any other on the press itself.
+    const bool tapTags = Char_TransformStage(c) != kTransformNone || Tag_HasAlterEgo(c);
+    const bool press = tapTags ? (c->areaFlags & kCharAreaTagTap) != 0
+                               : (c->input->pressed & kPadInputFourth) != 0;
     // The alter ego and a transformation have the button first.
-    if (Players_SlotOf(c) >= 0 &&
-        Tag_ServeChangeRequests(c, c->input && (c->input->pressed & kPadInputFourth)))
+    if (Players_SlotOf(c) >= 0 && Tag_ServeChangeRequests(c, press))
         return;
     // A shown take-over prompt has the button this frame.
     if (c->takeOverPrompt) {
@@ -530,7 +536,7 @@ void Player_UpdateTagButton(GameObject* c) {
         Tagging_takePending(c);
         return;
     }
-    if (!(c->input->pressed & kPadInputFourth))
+    if (!press)
         return;
     if (slot < 0 || !leap::IsPlayer(c) || !Tagging_alive(c) || c->tagCooldown > 0.0f ||
         (Tagging_row1(c) & 0x800u))

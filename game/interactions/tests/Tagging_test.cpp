@@ -5,6 +5,8 @@
 
 #include "davade/qomath/qoangle.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharFrameReset.h"
+#include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
@@ -265,6 +267,32 @@ TEST_F(TaggingTest, SwapDisabledOnlyArmsTheHoldOff) {
     EXPECT_FLOAT_EQ(chars[0].tagCooldown, 2.0f);
     EXPECT_EQ(PlayerCharacters[0], &chars[0]);
     EXPECT_EQ(Chars_SwapControl(&chars[0], &chars[1], 0, 0), 0);
+}
+
+// A type with an alter ego keeps the long hold of the button for its change:
+// it tags on a tap (the button let go after a short hold), not on the press.
+TEST_F(TaggingTest, ATypeWithAnAlterEgoTagsOnATapOfTheButton) {
+    Tag_SetMode(kTagModeCycle, 0.0f, 0);
+    CharTypeData data = {};
+    data.alterEgo = 2;
+    data.detonatorType = 0xFF;
+    CharTypeInfo type = {};
+    type.gameData = &data;
+    chars[0].type = &type;
+    Press(&chars[0]);
+    EXPECT_EQ(Steered(0), &chars[0]) << "the press alone";
+    chars[0].areaFlags |= kCharAreaTagTap;
+    Player_UpdateTagButton(&chars[0]);
+    EXPECT_EQ(Steered(0), &chars[1]) << "the tap";
+    chars[0].areaFlags = 0;
+    chars[0].type = nullptr;
+    // A type without one tags on the press, and not on a tap.
+    chars[1].tagCooldown = 0.0f;
+    chars[1].areaFlags |= kCharAreaTagTap;
+    Player_UpdateTagButton(&chars[1]);
+    EXPECT_EQ(Steered(0), &chars[1]) << "a tap alone";
+    Press(&chars[1]);
+    EXPECT_EQ(Steered(0), &chars[2]) << "the press";
 }
 
 TEST_F(TaggingTest, TwoPlayersExchangeOnlyWhenBothTagWithinHalfASecond) {
