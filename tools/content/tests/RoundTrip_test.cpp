@@ -157,9 +157,9 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // receiver and emitter head; the lift's three parts, the platform's top
     // and four column pieces and the access hatch's frame and flap; the
     // pit's pebble and the rope bridge's plank and post; the push block's
-    // crate.
-    ASSERT_EQ(scene->draw->instanceCount, 71);
-    ASSERT_EQ(scene->draw->meshCount, 71);
+    // crate. The pool's water surface is of a texture of its own.
+    ASSERT_EQ(scene->draw->instanceCount, 72);
+    ASSERT_EQ(scene->draw->meshCount, 72);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
