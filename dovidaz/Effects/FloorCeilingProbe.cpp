@@ -5,6 +5,7 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "physics/collision/geom.h"
 #include "physics/collision/geomlist.h"
+#include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmworld.h"
 
 constinit FloorCeilingProbeHit FloorCeilingProbe_Result[4] = {};
@@ -14,8 +15,9 @@ namespace {
 constexpr int32_t kFloorCeilingProbeTimeBarSection = 9;
 // The ray runs from this far above the point to as far below it.
 constexpr float kFloorCeilingProbeReach = 1000.0f;
-// Entity kinds never probed: characters (2) and water (4).
-constexpr uint8_t kFloorCeilingProbeSkippedKinds = 2 | 4;
+// Entity kinds never probed: characters (2). Water (4) is probed only by the
+// masked pass, as the layer its shape's category names.
+constexpr uint8_t kFloorCeilingProbeSkippedKinds = kPholmEntityCharacter;
 
 constexpr FloorCeilingProbeHit kFloorCeilingProbeNone = {kNoGroundHeight, {0.0f, 1.0f, 0.0f}, -1};
 
@@ -30,6 +32,15 @@ FloorCeilingProbeHit FloorCeilingProbe_record(const PholmRayHit& hit, float heig
     return {height, n, code};
 }
 
+// Whether the pass counts the hit: an ordinary surface, or one whose
+// category shares a bit with the mask; a water body's shape only in the
+// masked pass (kindCode), and only with a category.
+bool FloorCeilingProbe_counts(const PholmRayHit& h, uint16_t mask, bool kindCode) {
+    if (h.body && h.body->kind == kPholmEntityWater && (!kindCode || h.category == 0))
+        return false;
+    return h.category == 0 || (h.category & mask);
+}
+
 // One pass over the hits: the floor (slot `floor`) and, when no floor is
 // found, the ceiling (slot floor + 1). mask 0 counts ordinary surfaces only.
 void FloorCeilingProbe_pass(const PholmHitList& hits, float y, float ceilingLimit, float floorLimit,
@@ -38,7 +49,7 @@ void FloorCeilingProbe_pass(const PholmHitList& hits, float y, float ceilingLimi
     float ceilingHeight = 0.0f;
     for (int32_t i = 0; i < hits.count; ++i) {
         const PholmRayHit& h = hits.entries[i];
-        if (!(h.normal.y < 0.0f) || (h.category != 0 && !(h.category & mask)))
+        if (!(h.normal.y < 0.0f) || !FloorCeilingProbe_counts(h, mask, kindCode))
             continue;
         const float at = h.point.y;
         if (at > y && at < ceilingLimit && (!ceiling || at < ceilingHeight)) {
@@ -51,7 +62,7 @@ void FloorCeilingProbe_pass(const PholmHitList& hits, float y, float ceilingLimi
     float groundHeight = 0.0f;
     for (int32_t i = 0; i < hits.count; ++i) {
         const PholmRayHit& h = hits.entries[i];
-        if (!(h.normal.y > 0.0f) || (h.category != 0 && !(h.category & mask)))
+        if (!(h.normal.y > 0.0f) || !FloorCeilingProbe_counts(h, mask, kindCode))
             continue;
         const float at = h.point.y;
         if (at < below && (!ground || at > groundHeight)) {

@@ -1,8 +1,18 @@
 #include "game/characters/CharMotionSeams.h"
 
+#include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
 
-CharMotionSeamState CharMotionSeams_State = {-1, false, false, 0, 0, 0, 0, 0};
+CharMotionSeamState CharMotionSeams_State = {false, false, 0, 0, 0, 0, 0};
+
+namespace {
+
+constexpr uint32_t kCharSwimSuit = 0x10;         // the held-item link's record
+constexpr uint32_t kCharSwimSwimmer = 1u << 30;  // flag word 2: "swimmer"
+constexpr uint32_t kCharSwimDiver = 1u << 4;     // flag word 1: "diver"
+
+}  // namespace
 
 void CharMotion_SetCollisionMode(GameObject*) { ++CharMotionSeams_State.collisionModeCalls; }
 
@@ -17,12 +27,15 @@ bool CharMotion_BurnCheck(GameObject*, int32_t) {
 }
 
 bool Char_CanSwim(const GameObject* ch) {
-    return !ch || CharMotionSeams_State.nonSwimmerType < 0 ||
-           ch->typeIndex != CharMotionSeams_State.nonSwimmerType;
+    if (!ch)
+        return false;
+    const CharTypeData& d = leap::D(ch);
+    return (leap::SuitFlags(ch) & kCharSwimSuit) || (d.flagWords[1] & kCharSwimSwimmer) ||
+           (d.flagWords[0] & kCharSwimDiver);
 }
 
 void CharMotion_MudWading(GameObject*) { ++CharMotionSeams_State.mudWadingCalls; }
 
 void CharMotion_MudStepSound(GameObject*) { ++CharMotionSeams_State.mudStepSoundCalls; }
 
-void CharMotionSeamsResetForTests() { CharMotionSeams_State = {-1, false, false, 0, 0, 0, 0, 0}; }
+void CharMotionSeamsResetForTests() { CharMotionSeams_State = {false, false, 0, 0, 0, 0, 0}; }

@@ -15,8 +15,8 @@ void CharMotion_SetCollisionMode(GameObject* ch);
 bool CharMotion_FloorKillCheck(GameObject* ch, int32_t surface);
 // Whether the surface (row 0-31) burns the character. Default: no burn.
 bool CharMotion_BurnCheck(GameObject* ch, int32_t surface);
-// Whether the character's type can swim. Default: every type can swim
-// unless it is flagged in CharMotionSeams_NonSwimmer.
+// Whether the character can swim: its suit record (custom) has flag 0x10, or
+// its type is a "swimmer" or a "diver".
 bool Char_CanSwim(const GameObject* ch);
 // Runs while the character wades through a "mudkill" layer. Default: nothing.
 void CharMotion_MudWading(GameObject* ch);
@@ -24,11 +24,9 @@ void CharMotion_MudWading(GameObject* ch);
 // is counted).
 void CharMotion_MudStepSound(GameObject* ch);
 
-// Answers of the seams for tests: a type id (typeIndex) that cannot swim
-// (-1 none), whether the floor-kill and burn checks answer yes, and calls
-// counted.
+// Answers of the seams for tests: whether the floor-kill and burn checks
+// answer yes, and calls counted.
 struct CharMotionSeamState {
-    int32_t nonSwimmerType;
     bool floorKill;
     bool burn;
     int32_t floorKillCalls;

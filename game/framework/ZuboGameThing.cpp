@@ -687,7 +687,11 @@ void ZuboGameThing::PlayStart() {
         for (int32_t t = 0; world->charModels && t < PermCharTypeCount; ++t)
             if (CharModels_Get(world->charModels, PermCharTypes[t].typeId))
                 ++models;
-        // Party: the player-table characters that players steer.
+        // Party: the characters of the player table (those players steer
+        // and those the AI keeps with them).
+        int32_t party = 0;
+        for (const GameObject* c : PlayerCharacters)
+            party += c ? 1 : 0;
         // Flow boxes: those the level's flow-box file gave its graph.
         const int32_t flowBoxes = world->gizFlow ? world->gizFlow->boxes.Count() : 0;
         // AI areas: those the level's AI data gave its AI system.
@@ -720,7 +724,7 @@ void ZuboGameThing::PlayStart() {
             "progress %s, dynamic lights %d, cutscenes %d\n",
             world->levelPath, world->levelScene ? "loaded" : "none",
             world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
-            physics ? "on" : "off", int(bodies), int(models), int(Players_CountControlled()),
+            physics ? "on" : "off", int(bodies), int(models), int(party),
             world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
             int(aiAreas), int(aiNodes), static_cast<long long>(SaveGame_Coins()), int(pickupCount),
             progressState, int(QoDynamicLightSceneCount()),

@@ -5,8 +5,10 @@
 #include "davade/qomath/qorand.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharFrameReset.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharStartSeams.h"
@@ -26,7 +28,9 @@
 #include <cmath>
 #include <cstdio>
 
-constinit TagSettings Tag_Settings = {};
+// Until a level or its scripts set them, the tag button goes through the
+// party in array order.
+constinit TagSettings Tag_Settings = {kTagModeCycle, 0.0f, 0, nullptr, 0, 0};
 constinit TagSwapRequest Tag_Request = {};
 constinit PlayerEffectRecord PlayerEffects[2] = {};
 int32_t (*Tag_PlayerControlHook)(GameObject*) = nullptr;
@@ -513,9 +517,14 @@ void Player_UpdateTagButton(GameObject* c) {
         return;
     if (leap::In(c, CharContextId_RideObject) || leap::In(c, CharContextId_GetIn))
         return;
+    // The press: a type with an alter ego, or a character changed for a
+    // while, tags on a tap of the button (a long hold asks for the change);
+    // any other on the press itself.
+    const bool tapTags = Char_TransformStage(c) != kTransformNone || Tag_HasAlterEgo(c);
+    const bool press = tapTags ? (c->areaFlags & kCharAreaTagTap) != 0
+                               : (c->input->pressed & kPadInputFourth) != 0;
     // The alter ego and a transformation have the button first.
-    if (Players_SlotOf(c) >= 0 &&
-        Tag_ServeChangeRequests(c, c->input && (c->input->pressed & kPadInputFourth)))
+    if (Players_SlotOf(c) >= 0 && Tag_ServeChangeRequests(c, press))
         return;
     // A shown take-over prompt has the button this frame.
     if (c->takeOverPrompt) {
@@ -527,7 +536,7 @@ void Player_UpdateTagButton(GameObject* c) {
         Tagging_takePending(c);
         return;
     }
-    if (!(c->input->pressed & kPadInputFourth))
+    if (!press)
         return;
     if (slot < 0 || !leap::IsPlayer(c) || !Tagging_alive(c) || c->tagCooldown > 0.0f ||
         (Tagging_row1(c) & 0x800u))
@@ -612,6 +621,7 @@ void Tagging_Step(int32_t) {
 namespace {
 
 constexpr int32_t kTaggingHintTag1st = 6;
+constexpr int32_t kTaggingHintTag2nd = 7;
 constexpr int32_t kTaggingHintGetIn = 32;
 constexpr int32_t kTaggingHintGetOut = 33;
 constexpr int32_t kTaggingHintRideBeasts = 34;
@@ -631,6 +641,14 @@ bool Tagging_crane(const GameObject* c) { return (leap::D(c).flagWords[1] & kTag
 bool Tagging_partyHas(bool crane) {
     for (const GameObject* p : PlayerCharacters)
         if (Tagging_steered(p) && (crane ? Tagging_crane(p) : p->rider != nullptr))
+            return true;
+    return false;
+}
+
+// A current player character without a take-over partner.
+bool Tagging_currentUnmounted() {
+    for (const GameObject* c : CurrentPlayerChar)
+        if (c && !c->rider)
             return true;
     return false;
 }
@@ -657,15 +675,28 @@ int32_t Hints_TagCondition(HintRecord* hint) {
     if (!hint)
         return 0;
     switch (hint->id) {
-        case kTaggingHintTag1st: {
-            if (Tagging_partyHas(false))
+        case kTaggingHintTag1st:
+            // Under a tag-hint mode the hint only waits, ready.
+            if (Tag_Settings.hintMode != 0) {
+                hint->state = kHintReady;
+                return 0;
+            }
+            if (Builder_LevelAllowsBuilder(nullptr) || Tagging_partyHas(false))
                 return 0;
             if (Tagging_steered(PlayerCharacters[0]) && Tagging_steered(PlayerCharacters[1]))
                 return 0;
-            for (const GameObject* c : CurrentPlayerChar)
-                if (c && !c->rider)
-                    return 1;
-            return 0;
+            return Tagging_currentUnmounted() ? 1 : 0;
+        case kTaggingHintTag2nd: {
+            if (Tag_Settings.hintMode == 2) {
+                hint->state = kHintReady;
+                return 0;
+            }
+            // Once the first tag hint is done, under mode 1.
+            const HintRecord* first = Hints_FindById(kTaggingHintTag1st);
+            const bool firstDone = first && (first->state != kHintReady || first->shownCount > 0);
+            if (Tag_Settings.hintMode != 1 || !firstDone || Builder_LevelAllowsBuilder(nullptr))
+                return 0;
+            return Tagging_currentUnmounted() ? 1 : 0;
         }
         case kTaggingHintGetOut:
             return Tagging_partyHas(false) ? 1 : 0;

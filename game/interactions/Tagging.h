@@ -33,6 +33,7 @@ struct TagSettings {
     int32_t flags;
     GameObject* lastTagger;  // cleared by Tag_SetMode
     int32_t swapDisabled;    // non-zero: every exchange of control is refused
+    int32_t hintMode;        // the tag hints' mode: 0 none; 1 the second after the first; 2 wait
 };
 extern TagSettings Tag_Settings;
 
@@ -91,9 +92,11 @@ void Player_UpdateTagButton(GameObject* character);
 void Tagging_Step(int32_t value);
 
 // The condition of the tag and vehicle hints, by the record's id: TAG_1ST
-// while a current player character has no take-over partner (none while a
-// player rides or both party slots are steered), TAG_2ND never (no tag-hint
-// mode is set), GETOUTOFVEHICLES while a steered party character rides,
+// while a current player character has no take-over partner (none in a
+// builder level, while a player rides or while both party slots are
+// steered); TAG_2ND under hint mode 1 on the same terms once TAG_1ST is done.
+// Under a hint mode (TAG_1ST) or mode 2 (TAG_2ND) the hint is only kept
+// ready. GETOUTOFVEHICLES while a steered party character rides,
 // OPERATECRANES while one has "grabber_control", and GETINVEHICLES,
 // RIDEBEASTS and GETINCRANES while a take-over prompt is drawn over a
 // mount that is neither beast nor crane, a beast, or a crane.

@@ -341,6 +341,8 @@ void Char_UpdateAlterEgo(GameObject* c) {
     c->stateTimer -= leap::FrameTime();
 }
 
+bool Tag_HasAlterEgo(const GameObject* c) { return c && Transform_alterEgoType(c) >= 0; }
+
 bool Tag_ServeChangeRequests(GameObject* c, bool pressed) {
     if (!c)
         return false;

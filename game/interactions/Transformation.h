@@ -53,6 +53,8 @@ extern TransformSettings Transform_Settings;
 extern bool (*AlterEgo_PlaceHook)(GameObject* character, float* point, uint16_t* heading);
 
 uint8_t Char_TransformStage(const GameObject* character);
+// Whether the character's type names an alter ego ("alter_ego").
+bool Tag_HasAlterEgo(const GameObject* character);
 uint8_t Char_AlterEgoStage(const GameObject* character);
 
 // Starts a timed transformation into the target type (skipIntro: the type

@@ -1,5 +1,6 @@
 #include "game/interactions/Water.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "game/builder/BuilderSeams.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 constinit WaterSettings Water_Settings = {1.9f, 1, -1, -1, -1};
 void (*Float_AttackHook)(GameObject*, GameObject*, float, float) = nullptr;
@@ -105,7 +107,21 @@ void Water_setJumpOutSpeed(GameObject* c) {
     c->waterBits |= kCharWaterJumpedOut;
 }
 
-void Water_leaveFloat(GameObject* c) { Char_EnterContext(c, kCharContextNone, -1); }
+// The game's log of a character coming into the water or leaving it.
+void Water_log(const GameObject* c, const char* what) {
+    char line[128];
+    std::snprintf(line, sizeof line, "water: type %d %s at %.2f %.2f %.2f, surface %.2f\n",
+                  int(c->typeIndex), what, double(c->pos.x), double(c->pos.y), double(c->pos.z),
+                  double(c->waterHeight));
+    QoDebugPrint(line);
+}
+
+void Water_leaveFloat(GameObject* c) {
+    const bool floated = Water_in(c, CharContextId_Float);
+    Char_EnterContext(c, kCharContextNone, -1);
+    if (floated)
+        Water_log(c, "leaves the water");
+}
 
 // The anim by name when the model has it; -1 otherwise.
 int32_t Water_anim(const GameObject* c, const char* name) {
@@ -164,6 +180,7 @@ void Water_outOfFloat(GameObject* c, float water, float base, float span, bool l
         }
         Char_ReleaseFromGizmos(c, 0);
         Char_EnterContext(c, CharContextId_Float, -1);
+        Water_log(c, "floats");
         c->floatAnimHold = c->floatDiveTime = c->floatDiveDepth = 0.0f;
         Float_ChooseAnim(c);
         // (Any magic state would end here: the magic code has none yet.)

@@ -410,10 +410,11 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // its ledges added to the graph; its gizmo file its
     // seven pickups.
     // Its push block's crate carries one body more, and its handcart one
-    // more (a third character model).
+    // more (a third character model), its pool's water one more; its party
+    // is Wren and Wren_Rain (a fourth model).
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 10, character models 3, party 1,"),
+        EXPECT_NE(started.find(", physics on, bodies 11, character models 4, party 2,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
@@ -1313,7 +1314,7 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
         // The yard's line is the same the second time: nothing of it went.
         const auto lineAt = [&log](size_t at) { return log.substr(at, log.find('\n', at) - at); };
         EXPECT_EQ(lineAt(again), lineAt(first));
-        EXPECT_NE(lineAt(again).find(", physics on, bodies 10, character models 3, party 1,"),
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 11, character models 4, party 2,"),
                   std::string::npos)
             << lineAt(again);
         // The yard is of no area: each visit starts with a fresh record.
@@ -1491,7 +1492,8 @@ TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
         // A new profile: no slot was there to load.
         EXPECT_EQ(log.find("save slot 0 loaded"), std::string::npos) << log;
         shedLine = lineAt(log, shed);
-        EXPECT_NE(shedLine.find(", party 1,"), std::string::npos) << shedLine;
+        // The yard's party (Wren and Wren_Rain) goes on into the shed.
+        EXPECT_NE(shedLine.find(", party 2,"), std::string::npos) << shedLine;
         qo_test::RemoveRun(walk.run);
     }
     const std::string slot = settings + "/SavedGames/Slot00.sav";
@@ -1627,9 +1629,10 @@ TEST(FirstLevelIsolated, TheStageStartsWithItsTwoCutscenesLoaded) {
 }
 
 // Wren presses the tag button once (fixtures/yardtag_keys.txt): the first
-// player's control goes to another character of the yard (the tag mode of a
-// level no script has set: the nearest character of a new kind), once, and
-// the camera follows that character from the next frame.
+// player's control goes to the other character of the yard's party,
+// Wren_Rain (the tag mode of a level no script has set: the next party
+// character), once; Wren_Rain takes the player's slot and the camera follows
+// her from the next frame.
 TEST(FirstLevelIsolated, TheTagButtonHandsThePlayerToAnotherCharacter) {
     YardRunSetup setup;
     setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardtag_keys.txt"}};
@@ -1650,8 +1653,9 @@ TEST(FirstLevelIsolated, TheTagButtonHandsThePlayerToAnotherCharacter) {
     EXPECT_EQ(CountLines(log, "tag: player"), 1) << log;
     int type = -1;
     ASSERT_EQ(std::sscanf(log.c_str() + at + tag.size(), "%d", &type), 1);
-    EXPECT_NE(type, 0) << "another kind than Wren's";
-    // The camera's player point: Wren's start before, the new character after.
+    EXPECT_EQ(type, 1) << "Wren_Rain (chars.txt's second type)";
+    // The camera's player point: Wren's start before, Wren_Rain's after (the
+    // party's second place, 0.8 m east of the first).
     const std::string player = " player ";
     auto playerPoint = [&](size_t from, bool before) {
         const std::string record = "camera record:";
@@ -1665,8 +1669,9 @@ TEST(FirstLevelIsolated, TheTagButtonHandsThePlayerToAnotherCharacter) {
         return std::array<float, 3>{x, y, z};
     };
     const std::array<float, 3> was = playerPoint(at, true), now = playerPoint(at, false);
-    EXPECT_GT(std::hypot(now[0] - was[0], now[2] - was[2]), 1.0f)
+    EXPECT_NEAR(now[0] - was[0], 0.8f, 0.05f)
         << was[0] << " " << was[2] << " -> " << now[0] << " " << now[2];
+    EXPECT_NEAR(now[2], was[2], 0.05f);
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
@@ -1742,6 +1747,85 @@ TEST(FirstLevelIsolated, WrenTakesOverTheHandcartAndJumpsOffItAgain) {
     EXPECT_GT(before, 0);
     EXPECT_GT(riding, 10) << "a second on the cart";
     EXPECT_GT(highestAfter, cy + 1.0f) << log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// Wren walks into the yard's pool (fixtures/yardpool_keys.txt): down its
+// ramp into the water, where she floats (held up at the surface, 0.2 m
+// below the rim, not standing on the floor 1.4 m down) and swims on; back up
+// the ramp she leaves the water and walks out onto the rim.
+TEST(FirstLevelIsolated, WrenWalksIntoThePoolSwimsAndWalksOutAgain) {
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardpool_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    // She leaves the water some 145 frames into the level and is out on the
+    // rim some 20 frames later.
+    setup.awaitedLine = "water: type 0 leaves the water at ";
+    setup.levelFrames = 220;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    const std::string floats = "water: type 0 floats at ";
+    const std::string leaves = "water: type 0 leaves the water at ";
+    const size_t in = log.find(floats);
+    const size_t out = log.find(leaves);
+    ASSERT_NE(in, std::string::npos) << log;
+    ASSERT_NE(out, std::string::npos) << log;
+    EXPECT_LT(in, out);
+    EXPECT_EQ(CountLines(log, "water: "), 2) << log;
+    // Where the yard's data puts the pool (x -9.5 to -6.5, z -13.5 to
+    // -10.5) and its surface.
+    struct At {
+        float x, y, z, surface;
+    };
+    auto at = [&log](size_t from, const std::string& what) {
+        At a{0.0f, 0.0f, 0.0f, 0.0f};
+        EXPECT_EQ(std::sscanf(log.c_str() + from + what.size(), "%f %f %f, surface %f", &a.x, &a.y,
+                              &a.z, &a.surface),
+                  4);
+        return a;
+    };
+    for (const At& a : {at(in, floats), at(out, leaves)}) {
+        EXPECT_NEAR(a.surface, -0.2f, 0.01f);
+        EXPECT_GT(a.x, -9.5f);
+        EXPECT_LT(a.x, -6.5f);
+        EXPECT_GT(a.z, -13.5f);
+        EXPECT_LT(a.z, -10.5f);
+    }
+    // The camera's player point (her middle, 0.5 above her soles) of each
+    // frame while she floats, and after.
+    float lowest = 1.0f, lastFloating = 0.0f, lastAfter = -2.0f, firstX = 0.0f, firstZ = 0.0f,
+          swum = 0.0f;
+    int floating = 0;
+    bool outside = false;
+    for (size_t r = log.find("camera record:"); r != std::string::npos;
+         r = log.find("camera record:", r + 1)) {
+        const size_t p = log.find(" player ", r);
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        if (p == std::string::npos ||
+            std::sscanf(log.c_str() + p, " player %f %f %f", &x, &y, &z) != 3)
+            continue;
+        if (r > in && r < out) {
+            if (floating++ == 0)
+                firstX = x, firstZ = z;
+            swum = std::max(swum, std::hypot(x - firstX, z - firstZ));
+            lowest = std::min(lowest, y);
+            lastFloating = y;
+        } else if (r > out) {
+            lastAfter = y;
+            outside = outside || x < -9.5f || z > -10.5f;
+        }
+    }
+    EXPECT_GT(floating, 20) << "more than half a second in the water";
+    EXPECT_GT(lowest, -1.4f + 0.5f + 0.1f) << "held up by the water, not on the pool's floor";
+    EXPECT_NEAR(lastFloating, -0.3f, 0.1f) << "at the surface";
+    EXPECT_GT(swum, 1.0f) << "she swam";
+    EXPECT_NEAR(lastAfter, 0.5f, 0.05f) << "out on the floor";
+    EXPECT_TRUE(outside) << log;
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }

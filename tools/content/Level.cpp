@@ -1,5 +1,5 @@
-// "level" blocks: a level made of axis-aligned pieces (a floor with pits cut
-// into it, boxes, ramps, flights of steps), loose boxes, a sun, lamps and a
+// "level" blocks: a level made of axis-aligned pieces (a floor with pits and
+// pools cut into it, boxes, ramps, flights of steps), loose boxes, a sun, lamps and a
 // sky colour. A level "yard" with file "Yard" writes:
 //   levels/yard/Yard.gsc      the scene: one mesh per texture for the fixed
 //                             geometry, one per loose box (with a special of
@@ -82,10 +82,17 @@ constexpr int32_t kLevelSpecialMaxPathPoints = 6;
 // only weighs in against what it pushes).
 constexpr float kLevelSpecialBodyMass = 100.0f;
 
+// The layer row of a pool's water ("water", the second row of the layer
+// table): the category of its water body's box. The ground probe finds the
+// box's top as the water over the ground below; characters pass through
+// water bodies, and loose bodies float in them.
+constexpr uint16_t kLevelWaterLayer = 1;
+constexpr uint8_t kLevelWaterEntity = 4;
+
 constexpr KeywordRule kLevelRules[] = {
     {"folder", 1, 1, false},               // the folder below levels/
     {"file", 1, 1, false},                 // the file stem of every level file
-    {"player", 1, 1, false},               // the player character's type name
+    {"player", 1, 4, false},               // the party's type names, the first player's first
     {"sky", 6, 6, true},                   // top red green blue, bottom red green blue (0-255)
     {"vehiclesetup", 1, 1, false, true},   // a vehicle set-up the level caches at its load
     {"option", 1, 1, false, true},         // a plain word of the level's after-load options
@@ -94,6 +101,7 @@ constexpr KeywordRule kLevelRules[] = {
     {"ramp", 8, 8, false, true},           // x y z length width height direction texture
     {"steps", 9, 9, false, true},          // x y z length width rise count direction texture
     {"pit", 6, 6, false, true},            // x z width depth-along-z drop texture
+    {"pool", 8, 8, false, true},           // a pit with water: ... drop water texture water-texture
     {"loose", 7, 7, false, true},          // name x y z side mass texture
     {"sun", 6, 11, false, true},           // direction x y z, red green blue, options
     {"lamp", 7, 12, false, true},          // x y z, red green blue, range, options
@@ -618,22 +626,40 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
                         "a level's folder and file are plain names of at most 31 "
                         "characters");
 
-    // First pass: the pits, which cut the floor.
+    // First pass: the pits and pools, which cut the floor.
     struct Pit {
         float x0, z0, x1, z1, drop;
         std::string texture;
         const Line* line;
+        float water = 0.0f;  // a pool's water depth above its floor (0: a pit)
+        std::string waterTexture;
     };
     std::vector<Pit> pits;
     for (const Line& l : block.lines) {
-        if (l.keyword != "pit")
+        const bool pool = l.keyword == "pool";
+        if (l.keyword != "pit" && !pool)
             continue;
-        float v[5];
-        if (!numbers(l, 0, 5, v) || !inRange(l, v, 2) || !positive(l, v + 2, 3) ||
-            !texture(l, l.words[5]))
+        float v[6];
+        const size_t count = pool ? 6 : 5;
+        if (!numbers(l, 0, count, v) || !inRange(l, v, 2) || !positive(l, v + 2, count - 2) ||
+            !texture(l, l.words[count]) || (pool && !texture(l, l.words[count + 1])))
             return false;
-        pits.push_back({v[0] - v[2] / 2, v[1] - v[3] / 2, v[0] + v[2] / 2, v[1] + v[3] / 2, v[4],
-                        l.words[5], &l});
+        if (pool && v[5] > v[4])
+            return fail(l.at, "a pool's water stands no higher than its rim");
+        Pit p = {v[0] - v[2] / 2,
+                 v[1] - v[3] / 2,
+                 v[0] + v[2] / 2,
+                 v[1] + v[3] / 2,
+                 v[4],
+                 l.words[count],
+                 &l,
+                 0.0f,
+                 std::string()};
+        if (pool) {
+            p.water = v[5];
+            p.waterTexture = l.words[count + 1];
+        }
+        pits.push_back(p);
     }
 
     LevelGeometry geometry;
@@ -666,14 +692,22 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     };
     for (const Line& l : block.lines) {
         const std::string& k = l.keyword;
+        // A character type's name: a plain name of at most 31 characters.
+        auto plainType = [](const std::string& type) {
+            return type.size() <= 31 && type.find_first_of("/\\.") == std::string::npos;
+        };
+        const char* notPlain = "a character type's name is a plain name of at most 31 characters";
         if (k == "player") {
-            player = l.words[0];
+            // The party: the first player's character, then the others.
+            for (const std::string& type : l.words) {
+                if (!plainType(type))
+                    return fail(l.at, notPlain);
+                player += "character " + type + " player\n";
+            }
         } else if (k == "character") {
             const std::string& type = l.words[0];
-            if (type.size() > 31 || type.find_first_of("/\\.") != std::string::npos)
-                return fail(l.at,
-                            "a character type's name is a plain name of at most 31 "
-                            "characters");
+            if (!plainType(type))
+                return fail(l.at, notPlain);
             characters += "character " + type + " resident\n";
         } else if (k == "terrain") {
             if (l.words[0] != "surface" && l.words[0] != "layer")
@@ -749,6 +783,9 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
                 geometry.Rect(p.texture, {p.x1, -d, p.z0}, {0, 0, dz}, {0, d, 0});   // faces -x
                 geometry.Rect(p.texture, {p.x0, -d, p.z0}, {dx, 0, 0}, {0, d, 0});   // faces +z
                 geometry.Rect(p.texture, {p.x0, -d, p.z1}, {0, d, 0}, {dx, 0, 0});   // faces -z
+                if (p.water > 0.0f)  // the surface, drawn; its body follows below
+                    geometry.Rect(p.waterTexture, {p.x0, p.water - d, p.z0}, {0, 0, dz}, {dx, 0, 0},
+                                  nullptr, false);
             }
         } else if (k == "box") {
             float v[6];
@@ -1030,6 +1067,33 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         box.kind = kPholmShapeRecordBox;
         phys.shapes.push_back(box);
     }
+    int32_t pools = 0;
+    for (const Pit& p : pits) {
+        if (p.water <= 0.0f)
+            continue;
+        // A water body: the box of the pool's water, its top the surface.
+        QoMtx at = identity;
+        at.m[3][0] = (p.x0 + p.x1) / 2, at.m[3][1] = p.water / 2 - p.drop;
+        at.m[3][2] = (p.z0 + p.z1) / 2;
+        phys.names.push_back(file + "_pool" + std::to_string(++pools));
+        phys.matrices.push_back(at);
+        PholmEntityRecord e = {};
+        e.mass = -1.0f;
+        e.name = int16_t(phys.names.size() - 1);
+        e.matrix = int16_t(phys.matrices.size() - 1);
+        e.kind = kLevelWaterEntity;
+        e.inertiaMode = 2;
+        const int entity = phys.AddEntity(e);
+        PholmShapeRecord box = {};
+        box.a = (p.x1 - p.x0) / 2, box.b = p.water / 2, box.c = (p.z1 - p.z0) / 2;
+        box.extra = -1.0f;
+        box.owner = int16_t(entity);
+        box.matrix = -1;
+        box.data = -1;
+        box.category = kLevelWaterLayer;
+        box.kind = kPholmShapeRecordBox;
+        phys.shapes.push_back(box);
+    }
     for (const Beam& b : beams) {
         LevelMesh mesh;
         const float h = kLevelPulseBeamSide / 2;
@@ -1151,7 +1215,7 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     const std::string from =
         slash == std::string::npos ? block.at.file : block.at.file.substr(slash + 1);
     std::string text = "; " + file + ": made by the content tool from " + from + ". Do not edit.\n";
-    text += "character " + player + " player\n" + characters;
+    text += player + characters;
     if (!sky.empty() || !vehicleSetups.empty() || !afterLoadOptions.empty()) {
         // The sky's lines, the options, then the set-ups to cache, in one
         // section.

@@ -186,6 +186,38 @@ TEST_F(FloorCeilingProbeTest, TheGatherLeavesOutCharactersWaterTheIgnoredGroupAn
     }
 }
 
+// A water body is never a floor; the masked pass finds its top as the
+// layer its category names (one without a category is no layer).
+TEST_F(FloorCeilingProbeTest, WaterIsFoundByTheMaskedPassAsItsLayer) {
+    const struct {
+        const char* what;
+        uint16_t category;
+        float y;  // the probe's height: above the water, or in it
+        float masked;
+        int32_t code;
+    } cases[] = {
+        {"above the water of layer 1", 1, 1.5f, 1.0f, 1},
+        {"in the water of layer 1", 1, 0.8f, 1.0f, 1},
+        {"water without a layer", 0, 1.5f, 0.0f, 0},
+    };
+    for (const auto& c : cases) {
+        PholmWorld* world = Level({{0.0f, true}});
+        Entity* water = Own(new CountingEntity(kPholmEntityWater));
+        auto* box = new BoxGeom({0.5f, 0.5f, 0.5f, 0.0f});
+        box->category = c.category;
+        water->SetGeom(box);
+        water->SetMatrix(Pose(0.5f, 0.5f, 0.5f));  // its top at 1
+        water->SetLayer(uint8_t(kPholmLayerStatic));
+        ASSERT_TRUE(world->AddEntity(water)) << c.what;
+        const QoVec at = {0.5f, c.y, 0.5f};
+        EXPECT_NEAR(FloorCeilingProbe_Run(&at, 2, 2, 0xFF, 3), 0.0f, kFloorCeilingProbeTestNear)
+            << c.what;
+        EXPECT_NEAR(FloorCeilingProbe_Result[2].height, c.masked, kFloorCeilingProbeTestNear)
+            << c.what;
+        EXPECT_EQ(FloorCeilingProbe_Result[2].code, c.code) << c.what;
+    }
+}
+
 TEST_F(FloorCeilingProbeTest, AsTheWorldQuerysBackend) {
     // The query layer's probe, its slots and its last-hit record; a flagged
     // probe gathers the static geometry alone.

@@ -67,6 +67,8 @@ TEST_F(CharAnimSelectTest, TheDefaultHandlerPicksByStateFallWaterAndStick) {
          kSScubaUp},
         {"at an edge", [](GameObject& c, PadInput&) { c.teeterTime = 0.5f; }, kSTeeter},
     };
+    // A "swimmer": slowed in water, she falls in her scuba anims.
+    data.flagWords[1] = 1u << 30;
     for (const auto& c : cases) {
         ch.onGround = 1;
         ch.fallTime = ch.slowTime = ch.teeterTime = ch.spinHoldTime = 0.0f;

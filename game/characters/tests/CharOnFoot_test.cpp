@@ -622,6 +622,8 @@ TEST_F(CharOnFootTest, TurningCircleMovesAlongTheFacing) {
 
 TEST_F(CharOnFootTest, TheVerticalChannelHoversFloatsOrKeepsItsSpeed) {
     constexpr uint32_t kLiftHover = kCharTypeLiftHover;
+    constexpr uint32_t kOnFootSwimmer = 1u << 30;  // flag word 2: "swimmer"
+    constexpr uint32_t kOnFootDiver = 1u << 4;     // flag word 1: "diver"
     struct Case {
         const char* what;
         std::function<void(CharOnFootTest&)> set;
@@ -655,25 +657,34 @@ TEST_F(CharOnFootTest, TheVerticalChannelHoversFloatsOrKeepsItsSpeed) {
              GameRules.builderLiftHoverLift = 0;
          },
          0.0f, false},
-        {"floating swimmer", [](CharOnFootTest& t) { t.Enter(CharContextId_Float); }, 0.0f, false},
+        {"floating swimmer",
+         [](CharOnFootTest& t) {
+             t.Enter(CharContextId_Float);
+             t.data.flagWords[1] = kOnFootSwimmer;
+         },
+         0.0f, false},
         {"floating swimmer rising with the special button",
          [](CharOnFootTest& t) {
              t.Enter(CharContextId_Float);
+             t.data.flagWords[1] = kOnFootSwimmer;
              t.pad.held = kPadInputCarry;
          },
          0.6f, true},
-        {"floating non-swimmer held under the surface",
+        {"floating diver",
          [](CharOnFootTest& t) {
              t.Enter(CharContextId_Float);
-             CharMotionSeams_State.nonSwimmerType = 0;
+             t.data.flagWords[0] = kOnFootDiver;
          },
-         2.25f, true},  // (2 - (0 + 2 x 0.625)) x 3
+         0.0f, false},
+        {"floating non-swimmer held under the surface",
+         [](CharOnFootTest& t) { t.Enter(CharContextId_Float); }, 2.25f,
+         true},  // (2 - (0 + 2 x 0.625)) x 3
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         CharMotionSeamsResetForTests();
         GameConfigResetForTests();
-        data.flagWords[0] = 0;
+        data.flagWords[0] = data.flagWords[1] = 0;
         data.hoverHeight = 0.0f;
         pad.held = 0;
         ch.ctx.contextId = -1;

@@ -383,13 +383,19 @@ TEST_F(SightSweepTest, CountBySetAndSwimming) {
     EXPECT_EQ(CharSight.setCounts[1], 0);
 
     GameObject* c = Enemy(5, 0, 0);
+    CharTypeData swimmer = {};
+    swimmer.flagWords[1] = 1u << 30;  // "swimmer"
+    CharTypeInfo type = {};
+    type.gameData = &swimmer;
+    const CharTypeInfo* own = c->type;
     EXPECT_FALSE(Char_IsSwimming(nullptr));
-    EXPECT_FALSE(Char_IsSwimming(c));
     c->slowTime = 0.5f;
-    EXPECT_TRUE(Char_IsSwimming(c));
-    CharMotionSeams_State.nonSwimmerType = c->typeIndex;
     EXPECT_FALSE(Char_IsSwimming(c)) << "slowed in water but unable to swim";
-    CharMotionSeams_State.nonSwimmerType = -1;
+    c->type = &type;
+    EXPECT_TRUE(Char_IsSwimming(c));
+    c->slowTime = 0.0f;
+    EXPECT_FALSE(Char_IsSwimming(c));
+    c->type = own;
 }
 
 }  // namespace

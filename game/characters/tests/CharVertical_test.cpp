@@ -57,6 +57,7 @@ protected:
 constexpr uint32_t kVertF4SideView = 1u << 10;
 constexpr uint32_t kVertF5HoverAlways = 1u << 1;
 constexpr uint32_t kVertF1Diver = 1u << 4;
+constexpr uint32_t kVertF2Swimmer = 1u << 30;
 
 TEST_F(CharVerticalTest, GravityBySectionTypeAndSwimming) {
     const struct {
@@ -180,11 +181,13 @@ TEST_F(CharVerticalTest, FloatingAndSlowingWaterFallSlowly) {
         ch->ctx.contextId = int16_t(c.floatState ? CharContextId_Float : kCharContextNone);
         pad.held = c.jumpHeld ? kCharJumpButton : 0u;
         kit.data.flagWords[0] = c.diver ? kVertF1Diver : 0u;
+        kit.data.flagWords[1] = c.diver ? 0u : kVertF2Swimmer;  // both can swim
         ch->slowTime = c.slow;
         ch->vel.y = c.vy;
         Step();
         EXPECT_NEAR(ch->vel.y, c.expected, 1e-5f) << c.name;
     }
+    kit.data.flagWords[0] = kit.data.flagWords[1] = 0u;
 }
 
 TEST_F(CharVerticalTest, TheHoverFollowsTheGroundOnScreenAndOff) {

@@ -5,6 +5,8 @@
 
 #include "davade/qomath/qoangle.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharFrameReset.h"
+#include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -266,6 +269,32 @@ TEST_F(TaggingTest, SwapDisabledOnlyArmsTheHoldOff) {
     EXPECT_EQ(Chars_SwapControl(&chars[0], &chars[1], 0, 0), 0);
 }
 
+// A type with an alter ego keeps the long hold of the button for its change:
+// it tags on a tap (the button let go after a short hold), not on the press.
+TEST_F(TaggingTest, ATypeWithAnAlterEgoTagsOnATapOfTheButton) {
+    Tag_SetMode(kTagModeCycle, 0.0f, 0);
+    CharTypeData data = {};
+    data.alterEgo = 2;
+    data.detonatorType = 0xFF;
+    CharTypeInfo type = {};
+    type.gameData = &data;
+    chars[0].type = &type;
+    Press(&chars[0]);
+    EXPECT_EQ(Steered(0), &chars[0]) << "the press alone";
+    chars[0].areaFlags |= kCharAreaTagTap;
+    Player_UpdateTagButton(&chars[0]);
+    EXPECT_EQ(Steered(0), &chars[1]) << "the tap";
+    chars[0].areaFlags = 0;
+    chars[0].type = nullptr;
+    // A type without one tags on the press, and not on a tap.
+    chars[1].tagCooldown = 0.0f;
+    chars[1].areaFlags |= kCharAreaTagTap;
+    Player_UpdateTagButton(&chars[1]);
+    EXPECT_EQ(Steered(0), &chars[1]) << "a tap alone";
+    Press(&chars[1]);
+    EXPECT_EQ(Steered(0), &chars[2]) << "the press";
+}
+
 TEST_F(TaggingTest, TwoPlayersExchangeOnlyWhenBothTagWithinHalfASecond) {
     Tag_SetMode(kTagModeInFront, 0.0f, kTagFlagNearestBehind);
     for (int32_t i = 2; i < kTaggingTestChars; ++i)
@@ -425,6 +454,55 @@ TEST_F(TaggingTest, TagAndVehicleHintConditions) {
     CurrentPlayerChar[0] = nullptr;
     for (int32_t i = 0; i < kTaggingTestChars; ++i)
         chars[i].type = nullptr;
+}
+
+// The tag-hint modes: mode 1 lets the second tag hint follow once the first
+// is done; under a mode the first (and under mode 2 the second, which starts
+// finished) is only kept ready.
+TEST_F(TaggingTest, TagHintModesKeepTheHintsReadyOrLetTheSecondFollowTheFirst) {
+    const GameHintDef table[] = {
+        {1, "A", nullptr, 1},
+        {2, "B", nullptr, 1},
+        {3, "C", nullptr, 1},
+        {4, "D", nullptr, 1},
+        {5, "E", nullptr, 1},
+        {6, "TAG_1ST", Hints_TagCondition, 1},
+        {7, "TAG_2ND", Hints_TagCondition, 0},
+    };
+    alignas(16) static uint8_t area[4096];
+    struct Row {
+        const char* what;
+        int32_t mode;
+        int32_t hint;
+        bool firstShown;
+        int32_t want;
+        uint8_t stateAfter;
+    };
+    const Row rows[] = {
+        {"no mode: the first", 0, 6, false, 1, kHintReady},
+        {"no mode: never the second", 0, 7, true, 0, kHintFinished},
+        {"mode 1: the first waits", 1, 6, false, 0, kHintReady},
+        {"mode 1: the second before the first", 1, 7, false, 0, kHintFinished},
+        {"mode 1: the second after the first", 1, 7, true, 1, kHintFinished},
+        {"mode 2: the first waits", 2, 6, false, 0, kHintReady},
+        {"mode 2: the second made ready", 2, 7, true, 0, kHintReady},
+    };
+    CurrentPlayerChar[0] = &chars[0];
+    for (const Row& r : rows) {
+        uintptr_t cursor = uintptr_t(area);
+        Hints_Init(&cursor, uintptr_t(area) + sizeof area, int32_t(std::size(table)), table);
+        HintRecord* first = Hints_FindById(6);
+        HintRecord* hint = Hints_FindById(r.hint);
+        ASSERT_TRUE(first && hint) << r.what;
+        ASSERT_EQ(Hints_FindById(7)->state, kHintFinished);
+        if (r.firstShown)
+            first->shownCount = 1;
+        Tag_Settings.hintMode = r.mode;
+        EXPECT_EQ(Hints_TagCondition(hint), r.want) << r.what;
+        EXPECT_EQ(hint->state, r.stateAfter) << r.what;
+    }
+    CurrentPlayerChar[0] = nullptr;
+    HintSystemResetForTests();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game/interactions/Transformation.h"
 
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharFrameReset.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/TypeSwap.h"
 #include "game/characters/padinput.h"
@@ -59,11 +60,17 @@ protected:
         PlayerCharacters[slot] = g;
     }
     // One frame of the tag button and the player effects.
+    // One frame; with `pressed` the tag button is tapped (pressed, and let
+    // go after a short hold: the frame reset's tap bit, which a changed
+    // character's button reads).
     void Frame(bool pressed) {
         pad.pressed = pressed ? uint32_t(kPadInputFourth) : 0u;
+        if (pressed)
+            c->areaFlags |= kCharAreaTagTap;
         Player_UpdateTagButton(c);
         PlayerEffects_Update(-1, -1, 1.0f);
         pad.pressed = 0;
+        c->areaFlags &= ~kCharAreaTagTap;
     }
     SpawnKit kit{6};
     GameObject* c = nullptr;

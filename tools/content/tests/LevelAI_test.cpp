@@ -108,12 +108,13 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_EQ(cart->locator, AISys_GetLocatorPos(&sys, "cartstand"));
     EXPECT_FLOAT_EQ(cart->position.z, -11.0f);
 
-    // The level lists Bramble beside its player, and the yard's AI scripts
+    // The level lists Bramble beside its party, and the yard's AI scripts
     // (Bramble's and the handcart's) and their list are written where the
     // level's AI load reads them.
     const std::vector<uint8_t>& text = files.files["levels/yard/Yard.txt"];
     EXPECT_NE(std::string(text.begin(), text.end())
-                  .find("character Wren player\ncharacter Bramble resident\n"),
+                  .find("character Wren player\ncharacter Wren_Rain player\n"
+                        "character Bramble resident\n"),
               std::string::npos);
     content::Files scripts = LevelAITest_build({"yardai.txt"});
     EXPECT_EQ(scripts.files.count("levels/yard/ai/yard.scp"), 1u);

@@ -44,6 +44,7 @@
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamedraw.h"
 #include "game/maths/tests/drawrecorder.h"
+#include "physics/collision/geom.h"
 #include "physics/data/pholmdata.h"
 #include "physics/data/pholmsceneinstance.h"
 #include "physics/dynamics/entity.h"
@@ -156,9 +157,9 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // receiver and emitter head; the lift's three parts, the platform's top
     // and four column pieces and the access hatch's frame and flap; the
     // pit's pebble and the rope bridge's plank and post; the push block's
-    // crate.
-    ASSERT_EQ(scene->draw->instanceCount, 71);
-    ASSERT_EQ(scene->draw->meshCount, 71);
+    // crate. The pool's water surface is of a texture of its own.
+    ASSERT_EQ(scene->draw->instanceCount, 72);
+    ASSERT_EQ(scene->draw->meshCount, 72);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
@@ -331,10 +332,11 @@ TEST_F(ContentRoundTrip, ThePhysicsDataLoadsAndTheCratesLandOnTheFloor) {
     PholmDataHeader* h =
         PholmData_LoadBesideScene("levels\\yard\\Yard.gsc", &cursor, arena.data() + arena.size());
     ASSERT_NE(h, nullptr);
-    // The push block's crate carries a body after the lift's platform.
-    ASSERT_EQ(h->entities.count, 6);
+    // The pool's water is a body after the loose boxes; the push block's
+    // crate carries a body after the lift's platform.
+    ASSERT_EQ(h->entities.count, 7);
     EXPECT_EQ(h->terrains.count, 1);
-    EXPECT_EQ(h->shapes.count, 6);
+    EXPECT_EQ(h->shapes.count, 7);
     PholmSceneInstance instance(h);
     EXPECT_EQ(instance.FindEntityByName("Yard_ground"), 0);
     EXPECT_EQ(instance.FindEntityByName("crate1"), 1);
@@ -342,11 +344,21 @@ TEST_F(ContentRoundTrip, ThePhysicsDataLoadsAndTheCratesLandOnTheFloor) {
     ASSERT_EQ(crate, 2);
     // The lift's platform special carries a kinematic body (its line ends in
     // "body"), after the loose boxes.
+    const int pool = instance.FindEntityByName("Yard_pool1");
+    ASSERT_EQ(pool, 4);
     const int lift = instance.FindEntityByName("lift");
-    ASSERT_EQ(lift, 4);
-    EXPECT_EQ(instance.FindEntityByName("yard_block"), 5);
+    ASSERT_EQ(lift, 5);
+    EXPECT_EQ(instance.FindEntityByName("yard_block"), 6);
     instance.MakeAll();
-    ASSERT_EQ(instance.entityCount, 6);
+    ASSERT_EQ(instance.entityCount, 7);
+    // The pool's water (yard.txt: 3 x 3 m at -8 -12, 1.2 m of it in a pit
+    // 1.4 m deep): a water body, its box's top the surface, of the "water"
+    // layer row.
+    Entity* water = instance.entities[pool];
+    ASSERT_EQ(water->GetKind(), kPholmEntityWater);
+    EXPECT_NEAR(water->GetMatrix().m[3][1], -0.8f, 1e-4f);
+    ASSERT_NE(water->GetGeom(), nullptr);
+    EXPECT_EQ(water->GetGeom()->category, 1);
     auto* platform = static_cast<RigidBody*>(instance.entities[lift]);
     ASSERT_EQ(platform->GetKind(), kPholmEntityRigidBody);
     EXPECT_TRUE(platform->IsKinematic());
