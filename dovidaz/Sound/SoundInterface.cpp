@@ -387,9 +387,12 @@ void SoundInterface::PlaySample(int32_t index, const float* position, SoundHandl
     const float dv = copy.volumeVariation * (2.0f * r - 1.0f);
     SoundCreateRecord create{};
     create.sample = &copy;
-    if (position)
-        std::memcpy(create.position, position, sizeof create.position);
-    else
+    // Callers hand a point of three floats (a vector's x) or four; only the
+    // three are read and the point is a place (w 1), as the listener's is.
+    if (position) {
+        std::memcpy(create.position, position, 3 * sizeof(float));
+        create.position[3] = 1.0f;
+    } else
         SoundListenerPoint(create.position);
     create.userData = userData;
     create.randomPitch = 1.0f + dp;

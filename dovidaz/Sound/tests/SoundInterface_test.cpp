@@ -254,6 +254,19 @@ TEST(SoundOverlay, StreamLines) {
     EXPECT_STREQ(line, "Stream ");
 }
 
+TEST_F(SoundInterfaceTest, APointOfThreeFloatsIsReadNoFurther) {
+    // A vector's x is handed as a point: only its three floats are read (on
+    // the heap, so reading a fourth would be caught), and the point is a place.
+    Read("Sample name a fname a.wav pitch 11025\n");
+    float* const three = new float[3]{4, 5, 6};
+    SoundHandle h;
+    si->PlaySample(0, three, &h, 1.0f, 1.0f, -1, 0);
+    delete[] three;
+    ASSERT_TRUE(h.IsValid());
+    EXPECT_EQ(g_siTestLastCreate.position[2], 6.0f);
+    EXPECT_EQ(g_siTestLastCreate.position[3], 1.0f);
+}
+
 TEST_F(SoundInterfaceTest, PlaysFillHandlesUntilTheyRunOut) {
     Read("Sample name a fname a.wav pitch 11025 pitch_rnd 0.5\nSample name nofile\n");
     const float at[4] = {1, 2, 3, 1};
