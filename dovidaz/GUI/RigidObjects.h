@@ -12,11 +12,11 @@
 int32_t RigidObject_CreateOfKind(const QoMtx* placement, int32_t kind);
 
 // The bodies made so far and the last one's kind.
-struct RigidObjectRecord {
+struct RigidObjectTally {
     int32_t made = 0;
     int32_t lastKind = -1;
     QoVec lastPosition = {};
 };
-extern RigidObjectRecord RigidObject_Record;
+extern RigidObjectTally RigidObject_Record;
 
 void RigidObjectsResetForTests();
