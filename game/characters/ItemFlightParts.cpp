@@ -1,5 +1,6 @@
 #include "game/characters/ItemFlightParts.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "game/characters/CharContextIds.h"
@@ -9,6 +10,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/GizmoPlugSeams.h"
@@ -24,6 +26,7 @@
 #include "game/maths/gameprobe.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -268,6 +271,17 @@ FlyingPart* ItemFlight_Launch(GameObject* thrower, const QoHSpecial* model, GizI
     if (throwFlags & kItemThrowHard)
         r.hitFlags |= 0x20000;
     item->current = ItemFlightParts_pos(p);
+    // The throw's record for whoever checks the running game from outside
+    // (with the camera records).
+    if (GameCam_RecordsOn()) {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "item thrown: %s from %.3f %.3f %.3f speed %.3f %.3f %.3f\n", item->name,
+                      double(item->current.x), double(item->current.y), double(item->current.z),
+                      double(velocity ? velocity->x : 0.0f), double(velocity ? velocity->y : 0.0f),
+                      double(velocity ? velocity->z : 0.0f));
+        QoDebugPrint(line);
+    }
     return p;
 }
 
@@ -373,6 +387,13 @@ void ItemFlight_Update(FlyingPart* part) {
                                  nullptr, nullptr, nullptr, 0, ItemFlightParts_repelStrength,
                                  ItemFlightParts_repelFilter);
         return;
+    }
+    // Each frame of the flight on the record (see the throw's above).
+    if (GameCam_RecordsOn()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "item flies: %s at %.3f %.3f %.3f\n", item->name,
+                      double(item->current.x), double(item->current.y), double(item->current.z));
+        QoDebugPrint(line);
     }
     // A receiver in reach catches it.
     GameObject* c = r->receiver;

@@ -669,6 +669,91 @@ TEST(FirstLevelIsolated, WrenPicksUpAndThrowsTheCrate) {
         qo_test::RemoveRun(yard.run);
 }
 
+// Wren picks up the pot the yard's gizmo file places behind the start camera
+// (fixtures/yardpot_keys.txt), turns south and throws it: it leaves her
+// hand once, after the use press, rises well above the height it left at,
+// falls back to the floor further on (an arc, not a drop or a slide), and
+// comes to rest on the floor at least 3 m from where it stood, once.
+TEST(FirstLevelIsolated, WrenPicksUpThePotAndThrowsItInAnArc) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardpot_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "item rests: yard_pot at";
+    setup.levelFrames = 300;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const std::string padRecord = "pad record: player 0 held ";
+    const size_t grab = log.find(padRecord + "0x20 stick 0x0");
+    const size_t use = log.find(padRecord + "0x80 stick 0x0");
+    ASSERT_NE(grab, std::string::npos) << log;
+    ASSERT_NE(use, std::string::npos) << log;
+    EXPECT_LT(grab, use);
+    // Carried between the grab and the throw, drawn at her hand.
+    const size_t drawn = log.find("held item drawn: yard_pot at");
+    ASSERT_NE(drawn, std::string::npos) << log;
+    EXPECT_GT(drawn, grab);
+    // One throw, after the use press; the crate stays where it is.
+    const std::string thrown = "item thrown: yard_pot from";
+    const size_t launch = log.find(thrown);
+    ASSERT_NE(launch, std::string::npos) << log;
+    EXPECT_GT(launch, use);
+    EXPECT_EQ(CountLines(log, "item thrown: "), 1) << log;
+    EXPECT_EQ(log.find("held item drawn: yard_pot at", launch), std::string::npos)
+        << "drawn in her hand after the throw";
+    float lx = 0.0f, ly = 0.0f, lz = 0.0f;
+    ASSERT_EQ(std::sscanf(log.c_str() + launch + thrown.size(), " %f %f %f", &lx, &ly, &lz), 3);
+    const std::string rests = "item rests: yard_pot at";
+    const size_t at = log.find(rests);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_GT(at, launch);
+    EXPECT_EQ(CountLines(log, rests), 1) << log;
+    // The flight's first arc: from the launch up to its top and down to the
+    // floor (the first point no higher than the pot's resting middle, 0.3).
+    struct FlightPoint {
+        float x, y, z;
+    };
+    std::vector<FlightPoint> flight;
+    const std::string flies = "item flies: yard_pot at";
+    for (size_t f = log.find(flies, launch); f != std::string::npos && f < at;
+         f = log.find(flies, f + 1)) {
+        FlightPoint pt{};
+        ASSERT_EQ(std::sscanf(log.c_str() + f + flies.size(), " %f %f %f", &pt.x, &pt.y, &pt.z), 3);
+        flight.push_back(pt);
+    }
+    ASSERT_GT(flight.size(), 10u) << log;
+    size_t top = 0, down = flight.size();
+    for (size_t i = 0; i < flight.size() && down == flight.size(); ++i) {
+        if (flight[i].y > flight[top].y)
+            top = i;
+        if (i > top && flight[i].y <= 0.3f + kFloorTolerance)
+            down = i;
+    }
+    ASSERT_LT(down, flight.size()) << "it never came down";
+    EXPECT_GT(top, 2u) << "it rose for a while";
+    EXPECT_GT(flight[top].y, ly + 0.3f) << "the top of its arc";
+    EXPECT_GT(down, top + 2) << "and fell for a while";
+    // Ever further from her over the arc.
+    float far = 0.0f;
+    for (size_t i = 0; i <= down; ++i) {
+        const float d = std::hypot(flight[i].x - lx, flight[i].z - lz);
+        EXPECT_GT(d, far) << i;
+        far = d;
+    }
+    EXPECT_GE(far, 2.0f);
+    // At rest on the floor, 3 m or more from its place (-2.45, -10.15:
+    // tools/content/data/yarditems.txt).
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + rests.size(), " %f %f %f", &x, &y, &z), 3);
+    EXPECT_NEAR(y, 0.0f, kFloorTolerance);
+    EXPECT_GE(std::hypot(x + 2.45f, z + 10.15f), 3.0f) << x << " " << z;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
 // Wren builds the pile of slabs in the pit (fixtures/yardbuild_keys.txt):
 // she runs north into the pit's north-east corner, where the pile lies, and
 // holds the action button there. The three slabs fly to their places in a

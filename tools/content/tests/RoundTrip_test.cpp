@@ -157,9 +157,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // receiver and emitter head; the lift's three parts, the platform's top
     // and four column pieces and the access hatch's frame and flap; the
     // pit's pebble and the rope bridge's plank and post; the push block's
-    // crate. The pool's water surface is of a texture of its own.
-    ASSERT_EQ(scene->draw->instanceCount, 72);
-    ASSERT_EQ(scene->draw->meshCount, 72);
+    // crate; the carryable pot's model. The pool's water surface is of a
+    // texture of its own.
+    ASSERT_EQ(scene->draw->instanceCount, 73);
+    ASSERT_EQ(scene->draw->meshCount, 73);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
@@ -198,8 +199,8 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     EXPECT_EQ(lights->data[1].position.x, 10.0f);
     // Each loose box's special names its instance: the physics moves it; the
     // beam's names the pulse's. The pebble, the plank, the post and the push
-    // block's crate are four more.
-    EXPECT_EQ(scene->specialCount, 68);
+    // block's crate are four more; the carryable pot's model one more.
+    EXPECT_EQ(scene->specialCount, 69);
     for (const char* crate :
          {"crate1",     "crate2",      "crate3",    "zapbeam",        "bolt1",      "cloud3",
           "rail_track", "race_prox_1", "fadepost",  "yard_exit",      "itemcrate",  "yard_barrel",
