@@ -101,15 +101,6 @@ void FlyingParts_box(FlyingPart& p) {
     p.boxMax = {at.x + p.radius, at.y + p.radius, at.z + p.radius};
 }
 
-VuVec FlyingParts_vu(const QoVec& v) {
-    VuVec out;
-    out.x = v.x;
-    out.y = v.y;
-    out.z = v.z;
-    out.w = 1.0f;
-    return out;
-}
-
 // The scaled variant of a particle type when the scale is not 1.
 int32_t FlyingParts_type(int32_t type, float scale) {
     if (type < 0 || scale == 1.0f)
@@ -434,7 +425,7 @@ void FlyingParts_effects(FlyingPart& p, float dt) {
         }
     }
     if (dt != 0.0f && (p.flags & kPartTrails) && !hidden && !stopped) {
-        const VuVec vu = FlyingParts_vu(at);
+        const VuVec vu = VuVec(at);
         const int32_t types[2] = {p.trailTypeA, p.trailTypeB};
         const float rates[2] = {p.trailRateA, p.trailRateB};
         for (int32_t k = 0; k < 2; ++k) {
@@ -630,9 +621,7 @@ void Parts_KillAll() {
 
 void Parts_ResetPool() {
     if (g_flyingParts.bodies > 0)
-        for (FlyingPart& p : FlyingParts_Pool)
-            if (p.body)
-                Parts_ReleaseBody(&p);
+        Parts_ReleaseBodies();
     for (FlyingPart& p : FlyingParts_Pool)
         p = FlyingPart{};
     g_flyingParts.cursor = 0;
@@ -926,6 +915,16 @@ FlyingPart* Parts_FindHit(void* owner, const QoVec* points, int32_t count, float
 }
 
 QoVec Parts_Position(const FlyingPart* part) { return FlyingParts_pos(*part); }
+
+int32_t Parts_SlotOf(const FlyingPart* part) {
+    // Compared as addresses: a pointer outside the pool is no slot.
+    const auto at = reinterpret_cast<uintptr_t>(part);
+    const auto first = reinterpret_cast<uintptr_t>(&FlyingParts_Pool[0]);
+    const auto end = reinterpret_cast<uintptr_t>(&FlyingParts_Pool[kFlyingPartSlots]);
+    if (at < first || at >= end || (at - first) % sizeof(FlyingPart) != 0)
+        return -1;
+    return static_cast<int32_t>((at - first) / sizeof(FlyingPart));
+}
 
 FlyingPart* Parts_FindNearest(const QoVec* point, int32_t key, const void* owner) {
     FlyingPart* best = nullptr;

@@ -223,6 +223,8 @@ enum : uint8_t {
 
 // The part's position (matrix row 3).
 QoVec Parts_Position(const FlyingPart* part);
+// The part's slot in the pool; -1 for anything that is not a slot of it.
+int32_t Parts_SlotOf(const FlyingPart* part);
 
 extern FlyingPart FlyingParts_Pool[kFlyingPartSlots];
 

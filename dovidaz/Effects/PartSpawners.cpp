@@ -4,6 +4,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qoxform.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/PtlLibrary.h"
@@ -294,22 +295,20 @@ enum : uint8_t {
     kPartSoundEveryFrame = 4,
 };
 
-// Plays the definition's sounds of the mode at the point (the sound
-// interface reads a four-float point).
+// Plays the definition's sounds of the mode at the point.
 void PartSpawners_sounds(const PartDef& d, uint8_t mode, const QoVec& at) {
-    const float where[4] = {at.x, at.y, at.z, 1.0f};
     for (int32_t k = 0; k < 4; ++k)
         if (d.soundIds[k] != -1 && d.soundModes[k] == mode)
-            SoundObj_PlayAt(d.soundIds[k], where);
+            SoundObj_PlayAt(d.soundIds[k], &at.x);
 }
 
 float PartSpawners_spread(float spread) { return (Parts_RandomUnit() * 2.0f - 1.0f) * spread; }
 
 // v turned by the rows of the orientation (row vectors).
 QoVec PartSpawners_turn(const QoMtx& m, const QoVec& v) {
-    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-            v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+    QoVec turned;
+    QoVecMtxRotate(&turned, &v, &m);
+    return turned;
 }
 
 // The instance of a definition a new part takes: the mode's choice among its

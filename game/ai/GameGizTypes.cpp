@@ -45,7 +45,7 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizmoLightBeam_Describe, nullptr},
     {GizPainting_Describe, nullptr},
     {GizmoCutscene_Describe, nullptr},
-    {GizGrapple_Describe, nullptr},
+    {GizmoGrapple_Describe, nullptr},
     {GizmoLedge_Describe, nullptr},
     {GizSecurityDoor_Describe, nullptr},
     {GizmoMiniCut_Describe, nullptr},

@@ -194,13 +194,9 @@ FlyingPart* DebrisPart_Spawn(GameObject* ch) {
 }
 
 DebrisPart* DebrisPart_Of(const FlyingPart* part) {
-    // Compared as addresses: a part outside the pool has no flight state.
-    const auto at = reinterpret_cast<uintptr_t>(part);
-    const auto first = reinterpret_cast<uintptr_t>(&FlyingParts_Pool[0]);
-    const auto end = reinterpret_cast<uintptr_t>(&FlyingParts_Pool[kFlyingPartSlots]);
-    if (at < first || at >= end || (at - first) % sizeof(FlyingPart) != 0)
-        return nullptr;
-    return &g_debrisParts[(at - first) / sizeof(FlyingPart)];
+    // A part outside the pool has no flight state.
+    const int32_t slot = Parts_SlotOf(part);
+    return slot < 0 ? nullptr : &g_debrisParts[slot];
 }
 
 void DebrisPart_Move(FlyingPart* part, float dt) {

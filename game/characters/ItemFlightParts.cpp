@@ -131,13 +131,6 @@ bool ItemFlightParts_giveToPlug(FlyingPart* p, ItemFlightRecord* r) {
 }
 
 // Whether the character's carried items hold the item already.
-bool ItemFlightParts_carries(const GameObject* ch, const GizItem* item) {
-    for (const CarriedItem* c = ch->carriedHead; c; c = c->next)
-        if (c->item == item)
-            return true;
-    return false;
-}
-
 // A landed item rests where it lies.
 int32_t ItemFlightParts_keepLanded(GizItem* item, FlyingPart* part) {
     const ItemFlightRecord* r = ItemFlight_Of(part);
@@ -176,9 +169,8 @@ void ItemFlightParts_touchCharacters(FlyingPart* p) {
 constinit ItemFlightKeepHook ItemFlight_RemovalHook = ItemFlightParts_keepLanded;
 
 ItemFlightRecord* ItemFlight_Of(const FlyingPart* part) {
-    if (!part || part < FlyingParts_Pool || part >= FlyingParts_Pool + kFlyingPartSlots)
-        return nullptr;
-    return &ItemFlightParts_records[part - FlyingParts_Pool];
+    const int32_t slot = Parts_SlotOf(part);
+    return slot < 0 ? nullptr : &ItemFlightParts_records[slot];
 }
 
 float ItemFlight_LifeLeft(const FlyingPart* part) {
@@ -506,7 +498,7 @@ bool ItemFlight_AttachToHand(GameObject* character, GizItem* item) {
         return false;
     part->state &= ~kFlyingPartAtRest;
     r->itemFlags &= ~kItemFlightLanded;
-    if (!ItemFlightParts_carries(character, item))
+    if (!Char_IsCarrying(character, item))
         Char_PickUpItem(character, item, 1, 1, 0, r->life, 1);
     r->holdTimer = ItemFlightParts_atHandHold;
     r->itemFlags |= kItemFlightAtHand;

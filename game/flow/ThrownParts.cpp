@@ -63,15 +63,6 @@ GameObject* ThrownParts_thrower(const FlyingPart* part) {
 bool ThrownParts_live(const FlyingPart* part) { return (part->state & kFlyingPartLive) != 0; }
 
 // The part's slot in the pool; -1 for a part outside it.
-int32_t ThrownParts_slot(const FlyingPart* part) {
-    const auto at = reinterpret_cast<uintptr_t>(part);
-    const auto first = reinterpret_cast<uintptr_t>(&FlyingParts_Pool[0]);
-    const auto end = reinterpret_cast<uintptr_t>(&FlyingParts_Pool[kFlyingPartSlots]);
-    if (at < first || at >= end || (at - first) % sizeof(FlyingPart) != 0)
-        return -1;
-    return static_cast<int32_t>((at - first) / sizeof(FlyingPart));
-}
-
 // Step 1: characters that parts never meet.
 bool ThrownParts_outOfPlay(const GameObject* c) {
     return !(c->charFlags & kCharFlagVisible) || c->vehicle ||
@@ -121,7 +112,7 @@ bool ThrownParts_collect(FlyingPart* part, GameObject* c) {
             if (!GameHook_Inputs.driftSwitch && c->carryCount >= c->carryLimit)
                 return false;
         } else {
-            const int32_t slot = ThrownParts_slot(part);
+            const int32_t slot = Parts_SlotOf(part);
             const int32_t step = slot < 0 ? 0 : slot % kPartCollectDelaySteps;
             if (part->age < kPartCollectDelay + kPartCollectDelayStep * float(step))
                 return false;

@@ -96,7 +96,6 @@ GIZDESCRIBE_KIND(GizLocomote_Describe, GizKind_Locomote, "GizLocomote", "", 0)
 #undef GIZDESCRIBE_LINKED
 
 // Kinds whose managers come with their own code.
-void GizGrapple_Describe(int32_t kind, GizmoTypeDesc* desc) { GizmoGrapple_Describe(kind, desc); }
 void GizMessage_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizKind_Message, "Message", "msg_", 0,
                     GizmoAIMessage_CreateManager);

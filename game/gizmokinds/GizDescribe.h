@@ -62,7 +62,7 @@ void GizmoLadder_DescribeGrowing(int32_t kind, GizmoTypeDesc* desc);
 void GizmoLightBeam_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPainting_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizmoCutscene_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizGrapple_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizmoGrapple_Describe(int32_t kind, GizmoTypeDesc* desc);  // game/gizmokinds/GizmoGrapple
 void GizmoLedge_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizmoMiniCut_Describe(int32_t kind, GizmoTypeDesc* desc);

@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr QoVec kGrappleHookOffset = {0.0f, -0.023f, 0.169f};
 constexpr float kGrappleHangDrop = 0.1f;
 constexpr float kGrappleGroundLift = 0.005f;
 constexpr float kGrappleProbeDepth = 100.0f;
@@ -89,12 +88,8 @@ bool Grapple_shortAlone(const GameObject* c) {
 }
 
 QoVec Grapple_turn(const QoVec& v, uint16_t angleX, uint16_t yaw) {
-    const float ax = float(angleX) * (kGrappleTwoPi / 65536.0f);
-    const float ay = float(yaw) * (kGrappleTwoPi / 65536.0f);
-    // About X, then about Y.
-    const QoVec x = {v.x, v.y * std::cos(ax) - v.z * std::sin(ax),
-                     v.y * std::sin(ax) + v.z * std::cos(ax)};
-    return {x.x * std::cos(ay) + x.z * std::sin(ay), x.y, -x.x * std::sin(ay) + x.z * std::cos(ay)};
+    return GizmoGrapple_TurnOffset(v, float(angleX) * (kGrappleTwoPi / 65536.0f),
+                                   float(yaw) * (kGrappleTwoPi / 65536.0f));
 }
 
 // The sway of a rope nobody holds: two sines, 1.5 s and 1.217 s, phased by
@@ -127,6 +122,13 @@ bool Grapple_refuses(const GizmoGrapple* g, const GameObject* c) {
 }
 
 }  // namespace
+
+QoVec GizmoGrapple_TurnOffset(const QoVec& v, float ax, float ay) {
+    // About X, then about Y.
+    const QoVec x = {v.x, v.y * std::cos(ax) - v.z * std::sin(ax),
+                     v.y * std::sin(ax) + v.z * std::cos(ax)};
+    return {x.x * std::cos(ay) + x.z * std::sin(ay), x.y, -x.x * std::sin(ay) + x.z * std::cos(ay)};
+}
 
 constinit int32_t GrappleHangingRope_Draws = 0;
 
@@ -199,7 +201,7 @@ void GizmoGrapple::SetRopeTargets() {
 void GizmoGrapple::Init(WorldInfo* world) {
     const bool running = world && world == WorldInfo_Current && world->levelScene;
     if (running && !held && !IsShort())
-        SetPoint(&position, 0, &kGrappleHookOffset);
+        SetPoint(&position, 0, &kGizmoGrappleHookOffset);
     else
         SetPoint(&position, 0, nullptr);
     if (IsShort() && ropeLength > kGrappleShortLength)

@@ -165,6 +165,11 @@ public:
     QoHSpecial propModel = {};
 };
 
+// Where a hook hangs from its grapple's position, before the grapple's turn.
+constexpr QoVec kGizmoGrappleHookOffset = {0.0f, -0.023f, 0.169f};
+// The vector turned about x by ax, then about y by ay (radians).
+QoVec GizmoGrapple_TurnOffset(const QoVec& v, float ax, float ay);
+
 void GizmoGrapple_Describe(int32_t kind, GizmoTypeDesc* desc);
 GizmoManager* GizmoGrapple_CreateManager(WorldInfo* world);
 // Both arrays all set.

@@ -4,6 +4,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qoxform.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/EdgeSets.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr float kGrappleLinksSteps[4] = {0.4f, 0.8f, 1.2f, 1.6f};
 constexpr float kGrappleLinksAbove = 0.5f;
 constexpr float kGrappleLinksWidth = 0.1f;
-constexpr QoVec kGrappleLinksHookOffset = {0.0f, -0.023f, 0.169f};
 constexpr QoVec kGrappleLinksPullSwitchOffset = {0.0f, 0.02f, -0.17f};
 
 GizmoGrapple* GrappleLinks_of(GizmoBase* g) { return static_cast<GizmoGrapple*>(g); }
@@ -35,9 +35,9 @@ GizmoGrapple* GrappleLinks_of(GizmoBase* g) { return static_cast<GizmoGrapple*>(
 QoVec GrappleLinks_turn(const QoVec& v, uint16_t angleX, uint16_t yaw) {
     QoMtx m;
     Gizmo_MtxFromAngles(&m, angleX, yaw, 0);
-    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-            v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+    QoVec turned;
+    QoVecMtxRotate(&turned, &v, &m);
+    return turned;
 }
 
 // Where the grapple's hook hangs once it is placed: the graph is linked
@@ -46,7 +46,7 @@ QoVec GrappleLinks_turn(const QoVec& v, uint16_t angleX, uint16_t yaw) {
 QoVec GrappleLinks_hook(const GizmoGrapple* g) {
     if (g->IsShort() || g->held)
         return g->position;
-    const QoVec o = GrappleLinks_turn(kGrappleLinksHookOffset, g->angleX, g->angleY);
+    const QoVec o = GrappleLinks_turn(kGizmoGrappleHookOffset, g->angleX, g->angleY);
     return {g->position.x + o.x, g->position.y + o.y, g->position.z + o.z};
 }
 
@@ -72,11 +72,6 @@ ConvexNode* GrappleLinks_side(AIManager* ai, const GizmoGrapple* g, float dx, fl
     return nullptr;
 }
 
-float GrappleLinks_distance(const VuVec& a, const VuVec& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // Both ways between the two sides, into one group; the links made.
 int32_t GrappleLinks_lay(AIManager* ai, GizmoGrapple* g, ConvexNode* a, const VuVec& pa,
                          ConvexNode* b, const VuVec& pb) {
@@ -87,7 +82,7 @@ int32_t GrappleLinks_lay(AIManager* ai, GizmoGrapple* g, ConvexNode* a, const Vu
         group->SetName(g->name);
     const uint32_t flag = GizmoGrapple_LinkFlag(g->IsShort());
     const uint32_t owner = GizmoGrapple_OwnerWord(g);
-    const float cost = GrappleLinks_distance(pa, pb);
+    const float cost = VuVecDistance(pa, pb);
     int32_t made = 0;
     for (int32_t way = 0; way < 2; ++way) {
         ConvexLink* link =
@@ -205,7 +200,7 @@ int GizmoGrappleManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* position, int
             const QoVec o = GrappleLinks_turn(kGrappleLinksPullSwitchOffset, 0, uint16_t(yaw));
             top = {top.x + o.x, top.y + o.y, top.z + o.z};
         }
-        const QoVec o = GrappleLinks_turn(kGrappleLinksHookOffset, uint16_t(angleX), uint16_t(yaw));
+        const QoVec o = GrappleLinks_turn(kGizmoGrappleHookOffset, uint16_t(angleX), uint16_t(yaw));
         top = {top.x + o.x, top.y + o.y, top.z + o.z};
     }
     QoVec points[1 + kGrappleRopePoints];

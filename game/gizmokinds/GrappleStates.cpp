@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr QoVec kGrapplesHoldOffset = {0.0f, -0.023f, 0.169f};
 constexpr float kGrapplesTwoPi = 6.28318530718f;
 constexpr int32_t kGrapplesSwingTurn = 0x5555;
 constexpr uint8_t kGrapplesMaxSwing = 60;
@@ -150,12 +149,6 @@ bool Grapples_throwing(const GameObject* c) {
 
 void Grapples_setAnim(GameObject* c, const char* name) {
     c->ctx.ctxAnim = int16_t(leap::Anim(name));
-}
-
-QoVec Grapples_turnXY(const QoVec& v, float ax, float ay) {
-    const QoVec x = {v.x, v.y * std::cos(ax) - v.z * std::sin(ax),
-                     v.y * std::sin(ax) + v.z * std::cos(ax)};
-    return {x.x * std::cos(ay) + x.z * std::sin(ay), x.y, -x.x * std::sin(ay) + x.z * std::cos(ay)};
 }
 
 // The swing starts toward the side pushed.
@@ -629,11 +622,11 @@ void GizmoGrapple_UpdateCharacter(GameObject* c) {
             x.grappleFlags &= ~kGrapplesGrunted;
     }
     const uint16_t h = Grapples_headingTo(Grapples_camera(c)->eye, g->position);
-    QoVec hold =
-        Grapples_turnXY(kGrapplesHoldOffset, float(g->angleX) * (kGrapplesTwoPi / 65536.0f), 0.0f);
+    QoVec hold = GizmoGrapple_TurnOffset(kGizmoGrappleHookOffset,
+                                         float(g->angleX) * (kGrapplesTwoPi / 65536.0f), 0.0f);
     hold.z += c->radius;
     const QoVec turned =
-        Grapples_turnXY(hold, 0.0f, float(g->angleY) * (kGrapplesTwoPi / 65536.0f));
+        GizmoGrapple_TurnOffset(hold, 0.0f, float(g->angleY) * (kGrapplesTwoPi / 65536.0f));
     x.ctxPoints[0] = {g->position.x + turned.x, g->position.y + turned.y, g->position.z + turned.z};
 
     if (x.ctxStage == kGrapplesModeHold) {
@@ -733,8 +726,9 @@ void GizmoGrapple_SwingPoint(const GameObject* c, QoVec* out) {
     }
     const float swing = std::sin(float(x.grappleSwingPhase) * (kGrapplesTwoPi / 65536.0f)) *
                         float(x.grappleSwing) * (kGrapplesTwoPi / 360.0f) * g->swingFactor;
-    const QoVec v = Grapples_turnXY({0.0f, -x.grappleRopePos, 0.0f}, swing,
-                                    float(x.grappleSwingHeading) * (kGrapplesTwoPi / 65536.0f));
+    const QoVec v =
+        GizmoGrapple_TurnOffset({0.0f, -x.grappleRopePos, 0.0f}, swing,
+                                float(x.grappleSwingHeading) * (kGrapplesTwoPi / 65536.0f));
     *out = {g->hangPoint.x + v.x, g->hangPoint.y + v.y, g->hangPoint.z + v.z};
 }
 

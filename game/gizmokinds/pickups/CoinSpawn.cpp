@@ -67,10 +67,6 @@ GameObject* CoinSpawn_anyPlayer() {
 }
 
 // A part's position: its matrix's row 3.
-QoVec CoinSpawn_partPos(const FlyingPart* part) {
-    return {part->matrix.m[3][0], part->matrix.m[3][1], part->matrix.m[3][2]};
-}
-
 // The live parts that show the heart model.
 int32_t CoinSpawn_heartPartsShowing() {
     const PickupTypeRow* heart = Pickups_Row(Pickups_RoleRow(kPickupRoleHeart));
@@ -438,7 +434,7 @@ void CoinPart_OnBounce(FlyingPart* part) {
             s = 1.5f;
         if (s > 0.0f) {
             const int32_t id = (Rand16() & 0x8000) ? 236 : 235;
-            const QoVec at = CoinSpawn_partPos(part);
+            const QoVec at = Parts_Position(part);
             Sfx_PlayAtVolume(id, &at, std::cos(0.5f * kCoinSpawnPi * (1.5f - s) / 1.5f));
         }
     }
@@ -450,7 +446,7 @@ void CoinPart_Sparkle(FlyingPart* part) {
         return;
     int32_t row;
     Pickups_TypeFromModel(part->instance, &row, nullptr);
-    const QoVec at = CoinSpawn_partPos(part);
+    const QoVec at = Parts_Position(part);
     if (const PickupTypeRow* type = Pickups_Row(row))
         Pickups_EmitSparkle(WorldInfo_Current, &at, type->sparkleEffect);
 }
@@ -463,7 +459,7 @@ void CoinPart_OnTouch(FlyingPart* part) {
         return;
     int32_t row, variant;
     Pickups_TypeFromModel(part->instance, &row, &variant);
-    const QoVec at = CoinSpawn_partPos(part);
+    const QoVec at = Parts_Position(part);
     Coin_OnCollect(WorldInfo_Current, &at, row, variant, c);
 }
 
@@ -487,7 +483,7 @@ void CoinPart_Settle(FlyingPart* part) {
     p->SetActive(1);
     p->SetVisible(1);
     p->state = uint16_t((p->state & ~kPickupCollected) | kPickupDrawn);
-    p->position = CoinSpawn_partPos(part);
+    p->position = Parts_Position(part);
     p->spin = 0;
     p->zone = -1;
     p->groundHeight = kPickupNoGround;
@@ -505,7 +501,7 @@ void CoinPart_Float(FlyingPart* part, float dt) {
     if (f > 0.0f) {
         float dy = 0.0f;
         if (GameObject* c = CoinSpawn_anyPlayer())
-            dy = c->centre.y - CoinSpawn_partPos(part).y;
+            dy = c->centre.y - Parts_Position(part).y;
         part->velocity.y = LerpFrameScaled(part->velocity.y, 3.0f * dy, 3.0f);
         part->matrix.m[3][0] += f * part->velocity.x * dt;
         part->matrix.m[3][1] += f * part->velocity.y * dt;
@@ -520,7 +516,7 @@ void CoinPart_Float(FlyingPart* part, float dt) {
 void CoinPart_Spin(FlyingPart* part) {
     if (!part)
         return;
-    const QoVec at = CoinSpawn_partPos(part);
+    const QoVec at = Parts_Position(part);
     part->yaw = uint16_t(part->yaw + int32_t(16384.0f * GameFrameTime));
     QoMtxSetRotY(&part->matrix, part->yaw);
     QoMtxSetTrans(&part->matrix, &at);
