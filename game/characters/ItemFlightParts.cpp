@@ -13,7 +13,7 @@
 #include "game/flow/CameraRecords.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
-#include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GizmoPlug.h"
 #include "game/gizmos/WareFlight.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
@@ -119,10 +119,10 @@ void ItemFlightParts_drop(FlyingPart* p) { ItemFlightParts_giveBack(p, false); }
 bool ItemFlightParts_giveToPlug(FlyingPart* p, ItemFlightRecord* r) {
     GizmoPlug* plug = r->target.plug;
     GizItem* item = r->item;
-    if (!plug || !item || plug->item || plug->refuse)
+    if (!plug || !item || plug->pluggedMask || !plug->IsShownAndActive())
         return false;
     ItemFlight_Detach(p);
-    if (GizmoPlug_PlugIn(plug, 0, item->KindId(), item, nullptr))
+    if (GizmoPlug::PlugIn(plug, GizItem_GetPlugIds(item), item, nullptr))
         return true;
     // Refused: it lies where the flight ended.
     item->flagsB |= kGizItemAvailable;

@@ -21,9 +21,11 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizItemSeams.h"
+#include "game/gizmos/GizmoPlug.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/CharInteractHelpers.h"
@@ -260,14 +262,20 @@ GameObject* SuperCarry_findBashTarget(GameObject* c) {
     return front ? front : any;
 }
 
-// The nearest plug to the point (see FindNearestPlug) when the point lies
-// within its radius; null otherwise.
+// The nearest shown and active plug to the point (with an item, one that
+// accepts one of its identity bits; only empty ones with freeOnly) when the
+// point lies within its radius on the ground plane (a plug is reached from
+// above); null otherwise.
 GizmoPlug* SuperCarry_plugInReach(WorldInfo* level, const QoVec* point, int32_t freeOnly,
-                                  int32_t itemKind) {
-    float distSq = 0.0f;
-    GizmoPlug* plug = GizmoPlugManager::FindNearestPlug(GizmoPlugs_GetManager(level), point,
-                                                        &distSq, freeOnly, itemKind);
-    return plug && distSq < plug->radius * plug->radius ? plug : nullptr;
+                                  const GizItem* item) {
+    GizmoPlugManager* plugs = GizmoPlugs_GetManager(level ? level : GetWorldInfo());
+    const uint16_t ids = GizItem_GetPlugIds(item);
+    GizmoPlug* plug = plugs ? plugs->FindNearestPlug(point, nullptr, 1, item != nullptr, ids,
+                                                     freeOnly, 0, nullptr)
+                            : nullptr;
+    return plug && QoVecXZDistSqr(&plug->position, point, nullptr) < plug->radius * plug->radius
+               ? plug
+               : nullptr;
 }
 
 // The search of SuperCarry_FindItem; with anyAbility the type's ability is
@@ -562,16 +570,17 @@ void SuperCarry_lookForStart(WorldInfo* level, GameObject* c) {
 
     if (!SuperCarry_Settings.takeFromPlugs || !SuperCarry_isPlayer(c) || !c->groundContact)
         return;
-    GizmoPlug* plug = SuperCarry_plugInReach(level, &c->pos, 0, -1);
-    if (!plug || !plug->item || !(plug->item->TypeFlags() & kGizItemFlagSuperCarry))
+    GizmoPlug* plug = SuperCarry_plugInReach(level, &c->pos, 0, nullptr);
+    if (!plug || !plug->heldItem || !(plug->heldItem->TypeFlags() & kGizItemFlagSuperCarry))
         return;
-    GizItem* plugged = plug->item;
-    if (!GizItem_MayTake(c, plugged))
+    GizItem* plugged = plug->heldItem;
+    if (!GizItem_MayTake(c, plugged) || !GizmoPlug::Unplug(plug))
         return;
-    plug->Unplug();
     GizItemPersistence_Record(plugged, 0);
-    if (!SuperCarry_PickUp(c, plugged, &plug->matrix, 0))
-        GizmoPlug_PlugIn(plug, 0, plugged->KindId(), plugged, nullptr);  // refused: back in
+    QoMtx seat;
+    GizmoPlug::GetPlugMatrix(plug, &seat);
+    if (!SuperCarry_PickUp(c, plugged, &seat, 0))
+        GizmoPlug::PlugIn(plug, GizItem_GetPlugIds(plugged), plugged, nullptr);  // refused: back in
     else
         plugged->SetVisible(1);  // hidden while it sat in the plug
 }
@@ -690,7 +699,7 @@ void SuperCarry_phaseCarry(WorldInfo* level, GameObject* c, SuperCarryBlock* b, 
     b->timer += dt;
     b->plugInReach = 0;
     if (c->groundContact && b->item) {
-        if (GizmoPlug* plug = SuperCarry_plugInReach(level, &c->pos, 1, b->item->KindId())) {
+        if (GizmoPlug* plug = SuperCarry_plugInReach(level, &c->pos, 1, b->item)) {
             // Shown at once (not offered: nothing ends the offer frame yet,
             // so an offer would stay latched).
             c->interaction = plug;
@@ -1112,7 +1121,7 @@ int32_t SuperCarry_PlaceInPlug(GizItem* item, const QoVec* point, const QoVec* t
     if (!item || !point)
         return 0;
     SuperCarry_freeItem(item);
-    GizmoPlug* plug = SuperCarry_plugInReach(GetWorldInfo(), point, 1, item->KindId());
+    GizmoPlug* plug = SuperCarry_plugInReach(GetWorldInfo(), point, 1, item);
     if (!plug)
         return 0;
     const QoVec start = trailStart ? SuperCarry_add(*trailStart, QoVec{0.0f, 0.1f, 0.0f}) : *point;
@@ -1128,7 +1137,7 @@ int32_t SuperCarry_PlaceInPlug(GizItem* item, const QoVec* point, const QoVec* t
         Particles_FireAt(PlugTrail_Effects.effects[i], &at);
         Particles_FireAt(PlugTrail_Effects.effects[i], &start);
     }
-    if (GizmoPlug_PlugIn(plug, 0, item->KindId(), item, nullptr)) {
+    if (GizmoPlug::PlugIn(plug, GizItem_GetPlugIds(item), item, nullptr)) {
         GizItemPersistence_Record(item, 1);
         Hint_Show(SuperCarry_Settings.plugHint);
         Sfx_Play(kSuperCarrySfxPlug, &plug->position, 0);

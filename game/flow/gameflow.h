@@ -287,6 +287,7 @@ struct WorldInfo {
     // ---- Level sound sources (game/interactions/GameSfx.h) ----
     LevelSfxSources sfxSources = {};
     // ---- Decals, spell-it and push blocks ----
+    GizmoManager* plugManager = nullptr;  // the plug kind's manager (game/gizmos/GizmoPlug.h)
     // ---- Gizmo core ----
     WorldInfo* parentWorld = nullptr;  // a sub-world's parent world; null none
     uint8_t worldFlagByte = 0;         // bit 2 (0x4): a sub-world of parentWorld

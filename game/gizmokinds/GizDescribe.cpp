@@ -8,6 +8,7 @@
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/GizmoPlug.h"
 #include "game/gizmos/GizmoUnlink.h"
 #include "game/gizmos/MsgGizmo.h"
 #include "game/gizmos/WareGizmo.h"
@@ -78,7 +79,8 @@ void GizDescribeFill(int32_t kind, GizmoTypeDesc* desc, int32_t* index, const ch
                         GizStandIn_CreateLinkedManager<n>);                             \
     }
 
-GIZDESCRIBE_KIND(GizPlug_Describe, GizKind_Plug, "Plug", "", 0x69C2)
+// The plugs' code is in game/gizmos/GizmoPlug.
+void GizPlug_Describe(int32_t kind, GizmoTypeDesc* desc) { GizmoPlug_Describe(kind, desc); }
 void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizFlow_ComplexKindIndex, "ComplexGizmo", "", 0xBC0,
                     ComplexGizmo_CreateManager);

@@ -12,11 +12,15 @@
 // and re-arming walks take one unit of the pass's work per box they visit.
 #include "game/gizmos/FlowBoxes.h"
 
+#include "davade/pc/qoreport.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizKeep.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -267,6 +271,11 @@ int32_t GizFlow_ActionFire(GIZFLOW* graph, FLOWBOX* box, uint8_t) {
     if (!graph || !box || !FlowRun_allInputsTrue(graph, box))
         return 0;
     GizFlow_RunActions(graph, box);
+    if (GameCam_RecordsOn()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "flow box fires: %s\n", box->name ? box->name : "");
+        QoDebugPrint(line);
+    }
     return 1;
 }
 

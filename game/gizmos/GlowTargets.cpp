@@ -3,7 +3,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
-#include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GizmoPlug.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/gizmomanager.h"
 
@@ -129,7 +129,7 @@ GizmoPlug* Char_GetTargetPlug(GameObject* character) {
     if (GlowTargets_shownType(character) == kGlowTargetPlug) {
         // A shut plug (one that refuses items) is no target.
         auto* plug = static_cast<GizmoPlug*>(character->interaction);
-        if (!plug->refuse)
+        if (plug->IsShownAndActive())
             return plug;
     }
     Character_ClearInteractTarget(character);

@@ -375,6 +375,13 @@ void ZuboSpecial::SetWorldMatrix(const QoMtx* matrix) {
     MoveToFrontOnce();
 }
 
+void ZuboSpecial::SetSceneMatrix(const QoMtx* matrix) {
+    if (!matrix || !sceneObject)
+        return;
+    Push(matrix, 0.0f, 0);
+    QoSpecialUpdateBounds(&sceneObject->special);
+}
+
 void ZuboSpecial::SetPosition(const QoVec& point) {
     QoMtx m = worldMatrix;
     m.m[3][0] = point.x;

@@ -122,6 +122,9 @@ public:
     // the special is animated and not moved by an awake body.
     const QoMtx* GetWorldMatrix() const;
     void SetWorldMatrix(const QoMtx* matrix);
+    // Writes the matrix straight into the scene object (the cached world
+    // matrix and any animation record are left alone) and refreshes it.
+    void SetSceneMatrix(const QoMtx* matrix);
     void SetPosition(const QoVec& point);
     // The translation of the cached world matrix.
     QoVec GetPosition() const {

@@ -16,7 +16,7 @@
 #include "game/flow/WareGates.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
-#include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GizmoPlug.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareDeeds.h"
 #include "game/gizmos/WareGizmo.h"
@@ -218,18 +218,18 @@ WareButtonsInput WareButtonsRead(GameObject* ch, int32_t useInput, int32_t grabI
 
 // ---- Phase 0 --------------------------------------------------------------------
 // The nearest plug to the point, on the ground plane, that lies within its
-// own radius and is not shut: with ids, one whose plug ids share a bit with
-// them; without, an occupied one. Null for none. The plug manager's own search knows item kinds,
-// not plug ids, so the table is walked here.
+// own radius and is shown and active: with ids, one that accepts one of
+// them; without, one that keeps an item. Null for none. The plug manager's
+// own search measures in space, so the plugs are walked here.
 GizmoPlug* WareButtonsNearestPlug(const QoVec* point, uint16_t ids) {
     GizmoPlugManager* manager = GizmoPlugs_GetManager(WorldInfo_Current);
-    if (!manager || !manager->plugs)
+    if (!manager)
         return nullptr;
     GizmoPlug* best = nullptr;
     float bestDist = 0.0f;
-    for (int32_t i = 0; i < manager->count; ++i) {
-        GizmoPlug* plug = &manager->plugs[i];
-        if (plug->refuse || (ids ? !(plug->plugIds & ids) : !plug->item))
+    for (GizmoBase* g = manager->gizmos.Head(); g; g = g->Next()) {
+        auto* plug = static_cast<GizmoPlug*>(g);
+        if (!plug->IsShownAndActive() || (ids ? !(plug->acceptMask & ids) : !plug->heldItem))
             continue;
         const float dx = plug->position.x - point->x;
         const float dz = plug->position.z - point->z;
@@ -252,7 +252,7 @@ void WareButtonsPlugPrompts(GameObject* ch) {
     }
     if (Char_IsNotBusy(ch, kGlowUnclipItem)) {
         GizmoPlug* plug = WareButtonsNearestPlug(&ch->pos, 0);
-        if (plug && !(plug->item->TypeFlags() & kGizItemFlagSuperCarryLike))
+        if (plug && !(plug->heldItem->TypeFlags() & kGizItemFlagSuperCarryLike))
             ItemButtons_Calls.setInteractTarget(ch, plug, kGlowUnclipItem);
     }
 }
@@ -282,7 +282,7 @@ bool WareButtonsGrabAtPlug(GameObject* ch) {
             return false;
         CarriedItem* chosen = nullptr;
         for (CarriedItem* r = ch->carriedHead; r; r = r->next) {
-            if (!r->item || !(ItemButtons_Calls.plugIdsOf(r->item) & plug->plugIds))
+            if (!r->item || !(ItemButtons_Calls.plugIdsOf(r->item) & plug->acceptMask))
                 continue;
             if (!chosen || r->state == kCarryHeld)
                 chosen = r;

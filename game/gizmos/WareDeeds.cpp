@@ -18,7 +18,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/variant1/Mixer.h"
-#include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GizmoPlug.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareButtons.h"
 #include "game/gizmos/WareGizmo.h"
@@ -259,13 +259,13 @@ void WareDeeds_plugIn(GameObject* c, bool atPoint) {
         return;
     r->flags |= kCarryBusy;
     auto* plug = static_cast<GizmoPlug*>(c->itemSecondTarget);
-    if (!atPoint || !plug || plug->item || !r->item)
+    if (!atPoint || !plug || plug->pluggedMask || !r->item)
         return;
     // The plug-in: the plug takes the item, the record is given up and the
     // item stays shown in the plug.
     GizItem* item = r->item;
     c->itemTarget = nullptr;
-    if (!GizmoPlug_PlugIn(plug, 0, item->KindId(), item, nullptr))
+    if (!GizmoPlug::PlugIn(plug, GizItem_GetPlugIds(item), item, nullptr))
         return;
     WareDeeds_playTypeSound(c, item, kGizItemSfxPlug);
     Char_GiveUpRecord(c, r);
@@ -274,15 +274,15 @@ void WareDeeds_plugIn(GameObject* c, bool atPoint) {
 
 void WareDeeds_unplug(GameObject* c, bool atPoint) {
     auto* plug = static_cast<GizmoPlug*>(c->itemSecondTarget);
-    if (!atPoint || !plug || !plug->item)
+    if (!atPoint || !plug || !plug->heldItem)
         return;
     c->itemSecondTarget = nullptr;
     // The item leaves its plug only once it is in the hand: a refused
     // pick-up leaves it plugged in.
-    GizItem* item = plug->item;
+    GizItem* item = plug->heldItem;
     if (!Char_PickUpItem(c, item, 1, 1, 0, item->type ? item->type->lifetime : 0.0f, 1))
         return;
-    plug->Unplug();
+    GizmoPlug::Unplug(plug);
     GizItem_Persistence.RecordTaken(item, 1);
 }
 

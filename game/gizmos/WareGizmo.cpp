@@ -22,7 +22,7 @@
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
-#include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GizmoPlug.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/ItemHookSlots.h"
 #include "game/gizmos/LevelProp.h"
@@ -597,8 +597,11 @@ void GizItemManager::OnGizmoDeleted(GizmoBase* gizmo) {
     auto* item = static_cast<GizItem*>(gizmo);
     // Nothing may keep the item once it goes: its plug and its carriers let
     // go of it first.
-    if (item->plug)
-        item->plug->Unplug();
+    if (GizmoPlug* plug = item->plug) {
+        if (plug->heldItem == item)
+            plug->heldItem = nullptr;
+        item->plug = nullptr;
+    }
     SuperCarry_ReleaseItem(item);
     WareGizmoRelease(item);
 }
@@ -903,6 +906,19 @@ uint8_t Gizmo_PulsingPromptAlpha(float alphaScale) {
     const float t = std::fmod(GameTime, 0.5f);
     const float a = (80.0f + 48.0f * QoSinAng(int(2.0f * t * 65536.0f))) * alphaScale;
     return uint8_t(a <= 0.0f ? 0.0f : (a >= 255.0f ? 255.0f : a));
+}
+
+void Gizmo_DrawGlow(const QoVec* point, float strength) {
+    if (!point)
+        return;
+    GameMessageRequest request = GameMessageDefaultRequest;
+    request.position = point;
+    request.scale = request.endScale = kGizmoGlowSize;
+    request.modelIndex = kGizmoGlowModel;
+    request.flags = kGameMessageWorld | kGameMessageOneFrame;
+    request.lifetime = 0.0f;
+    request.alpha = Gizmo_PulsingPromptAlpha(strength);
+    GameMessages_Add(&request);
 }
 
 void Gizmo_ShowPulsingPrompt(const char* text, float alphaScale) {

@@ -220,6 +220,12 @@ extern float GizItems_Pulse[4];
 void Gizmo_ShowPulsingPrompt(const char* text, float alphaScale);
 // The prompt's alpha byte at the game clock (80 + 48 sin) x scale.
 uint8_t Gizmo_PulsingPromptAlpha(float alphaScale);
+// A gizmo's glow this frame: a one-frame game message of the glow model
+// (level model 135), size 3.5, at the point with the pulsing alpha x
+// strength.
+void Gizmo_DrawGlow(const QoVec* point, float strength);
+constexpr int16_t kGizmoGlowModel = 135;
+constexpr float kGizmoGlowSize = 3.5f;
 // The break of an item: its linked blow-up destroyed in passing there
 // (BlowUps_BlowUpAt), else its type's shatter effects and parts, else the
 // default burst.

@@ -23,7 +23,7 @@
 #include "game/flow/AimRuleSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
-#include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GizmoPlug.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareButtons.h"
@@ -518,9 +518,10 @@ int32_t Char_FindAimTarget(WorldInfo* world, GameObject* character, uint32_t mas
         GizmoPlug* nearest = nullptr;
         float nearestDist = 0.0f;
         int32_t nearestDiff = 0;
-        for (int32_t i = 0; plugs && i < plugs->count; ++i) {
-            GizmoPlug* p = &plugs->plugs[i];
-            if (p->item || p->refuse || !(p->plugIds & ids))
+        for (GizmoBase* g = plugs ? plugs->gizmos.Head() : nullptr; g; g = g->Next()) {
+            auto* p = static_cast<GizmoPlug*>(g);
+            if (p->pluggedMask || !p->IsShownAndActive() || p->Has(kPlugNotThrowTarget) ||
+                !(p->acceptMask & ids))
                 continue;
             float d;
             int32_t diff;

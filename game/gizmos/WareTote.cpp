@@ -12,7 +12,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
-#include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GizmoPlug.h"
 #include "game/gizmos/ItemHookSlots.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareDeeds.h"
@@ -517,12 +517,15 @@ int32_t GizItem::Drop() {
                 return 1;
             if (plug) {
                 GizmoPlug* into = plug;
-                if (into->item && into->item != this)
-                    GizItem_Persistence.RecordTaken(into->item, 1);
-                if (into->item == this)
-                    into->item = nullptr;
+                // Another item in its home plug is thrown out of it.
+                if (GizItem* other = into->heldItem; other && other != this) {
+                    GizItem_Persistence.RecordTaken(other, 1);
+                    GizmoPlug::Eject(into);
+                }
+                if (into->heldItem == this)
+                    into->heldItem = nullptr;
                 plug = nullptr;
-                GizmoPlug_PlugIn(into, 0, KindId(), this, nullptr);
+                GizmoPlug::PlugIn(into, GizItem_GetPlugIds(this), this, nullptr);
                 GizItem_Persistence.RecordTaken(this, 0);
             } else {
                 QoMtx m;

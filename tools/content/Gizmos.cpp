@@ -25,6 +25,12 @@
 // triggers; 0 any distance) and any of its editor flag names as a line of
 // its own ("Player Proximity", "No Decal", ...).
 //
+// The fields of "Plug" (a socket for carried items): "accept <1-5>" (an
+// identity number it takes; repeatable), "radius <metres>" (an item is put
+// in from within it; 0.5 by default) and the options as words of their own:
+// "show_item", "line_of_sight", "skip_aim_test", "not_throw_target",
+// "keeps_item", "break_effects".
+//
 // The fields of "GizHint": "hint <name>" (the hint table's record, 1 to 31
 // characters) and "radius <metres>" (above 0); its trigger volume stands at
 // the gizmo's place.
@@ -155,6 +161,7 @@
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/GizmoPlug.h"
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/LedgePieces.h"
 #include "game/gizmos/LevelProp.h"
@@ -643,6 +650,42 @@ bool GizmosHintField(GizmoHint* h, const Line& line, Error* error) {
         return true;
     }
     return GizmosFail(line.at, "unknown GizHint field \"" + line.keyword + "\"", error);
+}
+
+// A field line of a Plug.
+bool GizmosPlugField(GizmoPlug* plug, const Line& line, Error* error) {
+    if (line.keyword == "accept") {
+        double n = 0;
+        if (line.words.size() != 1 || !ParseNumber(line.words[0], &n) || n < 1 || n > 5 ||
+            n != std::floor(n))
+            return GizmosFail(line.at, "\"accept\" takes an identity number from 1 to 5", error);
+        plug->acceptMask = uint16_t(plug->acceptMask | (1u << (int32_t(n) - 1)));
+        return true;
+    }
+    if (line.keyword == "radius") {
+        float r = 0.0f;
+        if (!ReadNumbers(line, 0, 1, &r, error))
+            return false;
+        if (!(r > 0.0f))
+            return GizmosFail(line.at, "\"radius\" takes a length above 0", error);
+        plug->radius = r;
+        return true;
+    }
+    const struct {
+        const char* word;
+        uint8_t option;
+    } options[] = {
+        {"show_item", kPlugShowItem},           {"line_of_sight", kPlugNeedsLineOfSight},
+        {"skip_aim_test", kPlugSkipAimRayTest}, {"not_throw_target", kPlugNotThrowTarget},
+        {"keeps_item", kPlugKeepsItem},         {"break_effects", kPlugBreakEffects}};
+    for (const auto& o : options)
+        if (line.keyword == o.word) {
+            if (!line.words.empty())
+                return GizmosFail(line.at, "\"" + line.keyword + "\" takes no words", error);
+            plug->options = uint8_t(plug->options | o.option);
+            return true;
+        }
+    return GizmosFail(line.at, "unknown Plug field \"" + line.keyword + "\"", error);
 }
 
 // A field line of a GizPuzzle.
@@ -1195,6 +1238,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoPlug* plug = GizmoPlug_From(last)) {
+                if (!GizmosPlugField(plug, line, error))
+                    return false;
+                continue;
+            }
             if (auto* painting = dynamic_cast<GizmoPainting*>(last)) {
                 if (!GizmosPaintingField(painting, line, error))
                     return false;
@@ -1241,7 +1289,7 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             kind == Gizmo_LinkedKindIndex[0] || kind == GizKind_Ledge || kind == GizKind_Ladder ||
             kind == GizKind_LightBeam || kind == GizKind_Lift || kind == GizKind_Platform ||
             kind == GizKind_Teleport || (blockKind >= 0 && kind == blockKind) ||
-            kind == GizKind_Grapple;
+            kind == GizKind_Grapple || kind == GizKind_Plug;
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);
@@ -1259,6 +1307,8 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
         }
         if (GizmoLedge* ledge = GizmoLedge_From(last))
             ledge->Init(nullptr);
+        if (GizmoPlug* plug = GizmoPlug_From(last))
+            plug->radius = 0.5f;
         if (GizmoPuzzle* puzzle = GizmoPuzzle_From(last)) {
             puzzle->puzzleFlags = uint16_t((puzzle->puzzleFlags & ~kPuzzleTypeMask) | 1);
             puzzle->standPoint = puzzle->boardPoint = at;

@@ -198,6 +198,9 @@ TEST_F(GameGizTypesTest, SpecialProgressBlockStartsWithEightMinusOnes) {
     EXPECT_EQ(tight, reinterpret_cast<uintptr_t>(words) + 64);
 }
 
+// The kind index of the stand-in below (every kind of the game has its code).
+constinit int32_t GameGizStandInKind = 21;
+
 TEST_F(GameGizTypesTest, StandInManagersReadAndWriteNothing) {
     region = std::malloc(1 << 16);
     uintptr_t poolCursor = reinterpret_cast<uintptr_t>(region);
@@ -206,20 +209,16 @@ TEST_F(GameGizTypesTest, StandInManagersReadAndWriteNothing) {
     pool.Init();
     g_frameworkPool = &pool;
 
-    GameVariant = kGameVariantTavi2;
-    RegisterGizmoTypes_GAME(&cursor, &end);
-    ASSERT_NE(GizmoTypes_Registry, nullptr);
-    const GizmoTypeRecord* plug = GizmoTypes_Get(GizKind_Plug);
-    ASSERT_NE(plug, nullptr);
-    GizmoManager* manager = plug->callbacks.createManager(nullptr);
+    GizmoManager* (*const create)(WorldInfo*) = GizStandIn_CreateManager<&GameGizStandInKind>;
+    GizmoManager* manager = create(nullptr);
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(manager->kindIndex, GizKind_Plug) << "each stand-in knows its kind";
+    EXPECT_EQ(manager->kindIndex, GameGizStandInKind) << "each stand-in knows its kind";
     EXPECT_EQ(manager->LoadSection(nullptr, 11), 0);
     EXPECT_EQ(manager->SaveSection(nullptr, 11), 0);
     delete manager;
 
     g_frameworkPool = nullptr;  // an empty pool: no manager
-    EXPECT_EQ(plug->callbacks.createManager(nullptr), nullptr);
+    EXPECT_EQ(create(nullptr), nullptr);
 }
 
 // Variants 1 and 3 have lists of their own; any other variant registers

@@ -14,6 +14,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
+#include "game/gizmos/tests/plug_level.h"
 #include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/GameSfx.h"
 #include "game/levels/PartSeat.h"
@@ -337,21 +338,20 @@ TEST_F(ItemFlightPartsTest, HitsAndLandingsPlayTheTypesBashAndPutDownSounds) {
 }
 
 TEST_F(ItemFlightPartsTest, AHomingThrowAtAPlugIsPluggedInOnArrival) {
-    GizmoPlug plug = {};
-    plug.position = {2.8f, 0.0f, 0.0f};
-    plug.kinds = 0xFFFFFFFFu;
-    QoMtxSetIdentity(&plug.matrix);
-    plug.matrix.m[3][0] = 2.8f;
+    GizmoPlug plug;
+    PlugTestLevel::Set(&plug, {2.8f, 0.0f, 0.0f}, 0xFFFF);
+    item.plugId = 0x1;
     ItemFlightTarget target = {kItemFlightToGizmo, nullptr, nullptr, plug.position, &plug};
     FlyingPart* p = Throw({}, &target);
     ASSERT_NE(p, nullptr);
     p->age = 1.0f;  // 2.8 units at 2.8 a second: arrived
     ItemFlight_HomeStep(p, 0.1f);
-    EXPECT_EQ(plug.item, &item);
+    EXPECT_EQ(plug.heldItem, &item);
     EXPECT_EQ(item.plug, &plug);
+    EXPECT_FLOAT_EQ(item.matrix.m[3][0], 2.8f);  // seated at the plug
     EXPECT_FALSE(p->state & kFlyingPartLive);
     EXPECT_EQ(item.flight, nullptr);
-    plug.item = nullptr;
+    plug.heldItem = nullptr;
     item.plug = nullptr;
 }
 

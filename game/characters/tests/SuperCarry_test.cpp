@@ -30,6 +30,7 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
+#include "game/gizmos/tests/plug_level.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/GameSfx.h"
@@ -140,6 +141,7 @@ struct SuperCarryScene {
         t = GizItemType{};
         t.flags = kGizItemFlagSuperCarry;
         t.typeIndex = 2;
+        t.plugIds = 0x4;
         special.sceneObject = nullptr;
         special.flags = kZuboSpecialEnabled;
         item.type = &t;
@@ -524,14 +526,9 @@ TEST_F(SuperCarryTest, PuttingDownNeedsGroundJustBelowTheFeetAndNoBlockingGizmo)
 }
 
 TEST_F(SuperCarryTest, AnItemGoesIntoAPlugOnlyWithinThePlugsRadius) {
-    GizmoPlug plugs[1] = {};
-    plugs[0].position = {0.0f, 0.0f, 2.0f};
-    plugs[0].radius = 1.0f;
-    plugs[0].kinds = 1u << 2;
-    QoMtxSetIdentity(&plugs[0].matrix);
-    plugs[0].matrix.m[3][2] = 2.0f;
-    GizmoPlugs_Level.plugs = plugs;
-    GizmoPlugs_Level.count = 1;
+    GizmoPlug plugs[1];
+    PlugTestLevel level;
+    PlugTestLevel::Set(level.Link(&plugs[0]), {0.0f, 0.0f, 2.0f}, 0x4);
     PlugTrail_Effects = {{7, 8, 9}, 3};
     SuperCarry_Settings.plugHint = 12;
 
@@ -543,7 +540,8 @@ TEST_F(SuperCarryTest, AnItemGoesIntoAPlugOnlyWithinThePlugsRadius) {
     EXPECT_EQ(Particles_FireRecord.calls, 0);
 
     EXPECT_EQ(SuperCarry_PlaceInPlug(&items[0], &near, &near), 1);
-    EXPECT_EQ(plugs[0].item, &items[0]);
+    EXPECT_EQ(plugs[0].heldItem, &items[0]);
+    EXPECT_EQ(plugs[0].pluggedMask, 0x4);
     EXPECT_TRUE(items[0].IsPlugged());
     EXPECT_FLOAT_EQ(items[0].current.z, 2.0f);
     EXPECT_EQ(Sfx_PlayRecord.sound, kSuperCarrySfxPlug);
@@ -563,16 +561,16 @@ TEST_F(SuperCarryTest, AnItemGoesIntoAPlugOnlyWithinThePlugsRadius) {
     GizItem second;
     Crate(second, {});
     EXPECT_EQ(SuperCarry_PlaceInPlug(&second, &near, &near), 0);
-    plugs[0].Unplug();
+    GizmoPlug::Unplug(&plugs[0]);
     PlugTrail_Effects = {{5}, 1};
     EXPECT_EQ(SuperCarry_PlaceInPlug(&second, &near, &near), 1);
     EXPECT_FALSE(std::isnan(Particles_FireRecord.points[6].z));
     EXPECT_FLOAT_EQ(Particles_FireRecord.points[6].z, 1.5f);
     // An item of a kind the plug refuses stays out.
-    plugs[0].Unplug();
+    GizmoPlug::Unplug(&plugs[0]);
     GizItem odd;
     Crate(odd, {});
-    odd.type->typeIndex = 3;
+    odd.type->plugIds = 0x8;
     EXPECT_EQ(SuperCarry_PlaceInPlug(&odd, &near, &near), 0);
 }
 
@@ -691,15 +689,10 @@ TEST_F(SuperCarryTest, TheUpdateStartsOnAnItemInReachOrNotesAMissingAbility) {
 
 TEST_F(SuperCarryTest, APlayerAtAPlugTakesItsItemOut) {
     Stock(0);
-    GizmoPlug plug = {};
-    plug.position = {0.0f, 0.0f, 0.5f};
-    plug.radius = 1.0f;
-    plug.kinds = 1u << 2;
-    QoMtxSetRotY(&plug.matrix, 0x8000);
-    plug.matrix.m[3][2] = 0.5f;
-    GizmoPlugs_Level = {};
-    GizmoPlugs_Level.plugs = &plug;
-    GizmoPlugs_Level.count = 1;
+    GizmoPlug plug;
+    PlugTestLevel level;
+    PlugTestLevel::Set(level.Link(&plug), {0.0f, 0.0f, 0.5f}, 0x4);
+    plug.angleY = 0x8000;
     // Put in (and hidden), then taken out again: shown.
     const QoVec at = {0.0f, 0.0f, 0.5f};
     ASSERT_EQ(SuperCarry_PlaceInPlug(&items[0], &at, &at), 1);
@@ -707,7 +700,8 @@ TEST_F(SuperCarryTest, APlayerAtAPlugTakesItsItemOut) {
     SuperCarry_Update(nullptr, &hero());
     EXPECT_TRUE(items[0].flags & kGizmoVisible);
     EXPECT_EQ(hero().ctx.contextId, kCharStateSuperCarry);
-    EXPECT_EQ(plug.item, nullptr);
+    EXPECT_EQ(plug.heldItem, nullptr);
+    EXPECT_EQ(plug.pluggedMask, 0);
     EXPECT_FALSE(items[0].IsPlugged());
     EXPECT_EQ(GizItem_Record.lastPlugged, 0);
     EXPECT_EQ(carryBlock().item, &items[0]);
@@ -776,15 +770,15 @@ TEST_F(SuperCarryTest, AnItemThatGoesAwayLeavesBothCarriersAndItsPlug) {
     PlayerCharacters[1] = &other;
     Carry();
     ASSERT_EQ(SuperCarry_PickUp(&other, &items[0], nullptr, 1), 1);
-    GizmoPlug plug = {};
-    plug.item = &items[0];
+    GizmoPlug plug;
+    plug.heldItem = &items[0];
     items[0].plug = &plug;
 
     manager.OnGizmoDeleted(&items[0]);
     EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
     EXPECT_EQ(other.ctx.contextId, kCharStateNone);
     EXPECT_FALSE(items[0].IsCarried());
-    EXPECT_EQ(plug.item, nullptr);
+    EXPECT_EQ(plug.heldItem, nullptr);
     EXPECT_EQ(items[0].plug, nullptr);
 }
 
@@ -1107,13 +1101,9 @@ TEST_F(SuperCarryAnimTest, JumpLandingAndWalkingUseTheirAnims) {
 }
 
 TEST_F(SuperCarryAnimTest, APlugInReachBecomesTheTargetAndTakesTheItemAtOnce) {
-    GizmoPlug plug = {};
-    plug.position = {0.0f, 0.0f, 1.0f};
-    plug.radius = 1.5f;
-    plug.kinds = 1u << 2;
-    QoMtxSetIdentity(&plug.matrix);
-    GizmoPlugs_Level.plugs = &plug;
-    GizmoPlugs_Level.count = 1;
+    GizmoPlug plug;
+    PlugTestLevel level;
+    PlugTestLevel::Set(level.Link(&plug), {0.0f, 0.0f, 1.0f}, 0x4, 1.5f);
     Carry();
     SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(hero().interaction, &plug);
@@ -1122,11 +1112,12 @@ TEST_F(SuperCarryAnimTest, APlugInReachBecomesTheTargetAndTakesTheItemAtOnce) {
     // The put-down anim is passed over: the plug takes the item now.
     Press(kSuperCarryPadCarry);
     EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
-    EXPECT_EQ(plug.item, &items[0]);
+    EXPECT_EQ(plug.heldItem, &items[0]);
     EXPECT_EQ(Sfx_PlayRecord.sound, kSuperCarrySfxPlug);
     // Out of its reach the plug stops being the target.
     Crate(items[0], {0.0f, 0.0f, 0.9f});
-    plug.item = nullptr;
+    plug.heldItem = nullptr;
+    plug.pluggedMask = 0;
     Carry();
     hero().interaction = &plug;
     hero().interactionKind = kGlowPlugSuperCarryItem;

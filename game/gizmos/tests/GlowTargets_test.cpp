@@ -5,7 +5,7 @@
 
 #include "game/characters/gameobject.h"
 #include "game/gizmokinds/BlowUp.h"
-#include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GizmoPlug.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/tests/giz_test_double.h"
@@ -147,16 +147,18 @@ TEST_F(GlowTargetsTest, TheItemQueryKeepsOnlyAFreeItemOfAnItemKind) {
 }
 
 TEST_F(GlowTargetsTest, ThePlugAndDestructibleQueriesDropInvalidTargets) {
-    GizmoPlug plug = {};
+    GizmoPlug plug;
     for (int32_t kind : {kGlowPlugItem, kGlowUnclipItem, kGlowThrowPlug}) {
         Show(&plug, kind);
         EXPECT_EQ(Char_GetTargetPlug(ch.get()), &plug) << kind;
     }
-    plug.refuse = 1;  // shut
-    Show(&plug, kGlowPlugItem);
-    EXPECT_EQ(Char_GetTargetPlug(ch.get()), nullptr);
-    EXPECT_EQ(ch->interaction, nullptr);
-    plug.refuse = 0;
+    for (uint16_t off : {kGizmoActive, kGizmoVisible}) {  // switched off or hidden
+        plug.flags = uint16_t((kGizmoVisible | kGizmoActive) & ~off);
+        Show(&plug, kGlowPlugItem);
+        EXPECT_EQ(Char_GetTargetPlug(ch.get()), nullptr) << off;
+        EXPECT_EQ(ch->interaction, nullptr);
+    }
+    plug.flags = kGizmoVisible | kGizmoActive;
     Show(&plug, kGlowPickupItem);
     EXPECT_EQ(Char_GetTargetPlug(ch.get()), nullptr);
     EXPECT_EQ(ch->interaction, nullptr);

@@ -27,6 +27,7 @@
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/blowup_world.h"
+#include "game/gizmos/tests/plug_level.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/leveldata.h"
@@ -426,15 +427,10 @@ TEST_F(WareButtonsTest, AnUncarriedItemIsPromptedAndTheGrabStartsItsPickUp) {
 // ---- Plugs ---------------------------------------------------------------------------
 
 TEST_F(WareButtonsTest, GrabAtAPromptedPlugStartsThePlugInWithItsAnimation) {
-    GizmoPlug plugs[2] = {};
-    plugs[0].position = {5.0f, 0.0f, 0.0f};  // out of its radius
-    plugs[0].radius = 1.0f;
-    plugs[0].plugIds = 0x2;
-    plugs[1].position = {0.5f, 0.0f, 0.0f};
-    plugs[1].radius = 1.0f;
-    plugs[1].plugIds = 0x2;
-    GizmoPlugs_Level.plugs = plugs;
-    GizmoPlugs_Level.count = 2;
+    GizmoPlug plugs[2];
+    PlugTestLevel level;
+    PlugTestLevel::Set(level.Link(&plugs[0]), {5.0f, 0.0f, 0.0f}, 0x2);  // out of its radius
+    PlugTestLevel::Set(level.Link(&plugs[1]), {0.5f, 0.0f, 0.0f}, 0x2);
     types[0].plugIds = 0x1;
     types[1].plugIds = 0x2;
     types[2].plugIds = 0x2;
@@ -464,12 +460,10 @@ TEST_F(WareButtonsTest, GrabAtAPromptedPlugStartsThePlugInWithItsAnimation) {
 TEST_F(WareButtonsTest, AnOccupiedPlugIsPromptedAndEmptiedOnlyWithFreeHands) {
     GizItem plugged;
     plugged.type = &types[3];
-    GizmoPlug plug = {};
-    plug.position = {0.0f, 0.0f, 0.5f};
-    plug.radius = 1.0f;
-    plug.item = &plugged;
-    GizmoPlugs_Level.plugs = &plug;
-    GizmoPlugs_Level.count = 1;
+    GizmoPlug plug;
+    PlugTestLevel level;
+    PlugTestLevel::Set(level.Link(&plug), {0.0f, 0.0f, 0.5f}, 0);
+    plug.heldItem = &plugged;
 
     types[3].flags = kGizItemFlagHeavy;  // carried by other means: no prompt
     Frame(0, 0);
@@ -512,12 +506,9 @@ TEST_F(WareButtonsTest, AShownPlugOrSwitchPromptIsActedOnWithTheRealTargets) {
 
     // A plug for the carried item: the prompt, then the grab plugs it in.
     log = {};
-    GizmoPlug plug = {};
-    plug.position = {0.5f, 0.0f, 0.0f};
-    plug.radius = 1.0f;
-    plug.plugIds = 0x2;
-    GizmoPlugs_Level.plugs = &plug;
-    GizmoPlugs_Level.count = 1;
+    GizmoPlug plug;
+    PlugTestLevel level;
+    PlugTestLevel::Set(level.Link(&plug), {0.5f, 0.0f, 0.0f}, 0x2);
     types[0].plugIds = 0x2;
     ch->carriedPlugIds = 0x2;
     Carry({kCarryHeld});
@@ -529,28 +520,25 @@ TEST_F(WareButtonsTest, AShownPlugOrSwitchPromptIsActedOnWithTheRealTargets) {
     EXPECT_EQ(ch->itemSecondTarget, &plug);
 }
 
-// A shut plug is never prompted, with or without plug ids, even nearer than
-// an open one.
+// A shut plug (switched off or hidden) is never prompted, with or without
+// plug ids, even nearer than an open one.
 TEST_F(WareButtonsTest, AShutPlugIsNotPrompted) {
     GizItem plugged[2];
     plugged[0].type = plugged[1].type = &types[3];
-    GizmoPlug plugs[2] = {};
-    plugs[0].position = {0.2f, 0.0f, 0.0f};
-    plugs[0].refuse = 1;
-    plugs[1].position = {0.6f, 0.0f, 0.0f};
-    for (GizmoPlug& p : plugs) {
-        p.radius = 1.0f;
-        p.plugIds = 0x2;
-    }
-    GizmoPlugs_Level.plugs = plugs;
-    GizmoPlugs_Level.count = 2;
-    for (uint16_t ids : {uint16_t{0x2}, uint16_t{0}}) {
-        plugs[0].item = ids ? nullptr : &plugged[0];
-        plugs[1].item = ids ? nullptr : &plugged[1];
-        ch->carriedPlugIds = ids;
-        ch->interaction = nullptr;
-        Frame(0, 0);
-        EXPECT_EQ(ch->interaction, &plugs[1]) << ids;
+    GizmoPlug plugs[2];
+    PlugTestLevel level;
+    PlugTestLevel::Set(level.Link(&plugs[0]), {0.2f, 0.0f, 0.0f}, 0x2);
+    PlugTestLevel::Set(level.Link(&plugs[1]), {0.6f, 0.0f, 0.0f}, 0x2);
+    for (uint16_t off : {kGizmoActive, kGizmoVisible}) {
+        plugs[0].flags = uint16_t((kGizmoVisible | kGizmoActive) & ~off);
+        for (uint16_t ids : {uint16_t{0x2}, uint16_t{0}}) {
+            plugs[0].heldItem = ids ? nullptr : &plugged[0];
+            plugs[1].heldItem = ids ? nullptr : &plugged[1];
+            ch->carriedPlugIds = ids;
+            ch->interaction = nullptr;
+            Frame(0, 0);
+            EXPECT_EQ(ch->interaction, &plugs[1]) << ids << " " << off;
+        }
     }
 }
 
@@ -838,7 +826,7 @@ TEST_F(WareButtonsTest, AThrowStartsAtTheShownTargetButNeverTwiceAFrameForOneTyp
 
 TEST_F(WareButtonsTest, ThrowTargetsByKindAndMasks) {
     BlowUp wall;
-    GizmoPlug plug = {};
+    GizmoPlug plug;
     log.equipAnswer = &records[0];
     Carry({kCarryHeld});
     struct Case {

@@ -30,6 +30,7 @@
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/giz_test_double.h"
+#include "game/gizmos/tests/plug_level.h"
 #include "game/hud/HintSystem.h"
 
 #include <cmath>
@@ -573,7 +574,7 @@ TEST_F(WareDeedsRecordTest, ASmashPutsAnOwnedItemAwayAndGivesAFoundOneUp) {
 
 TEST_F(WareDeedsRecordTest, AThrowShowsItsTargetEveryFrame) {
     BlowUp d;
-    GizmoPlug plug = {};
+    GizmoPlug plug;
     const struct {
         BlowUp* blowUp;
         GameObject* character;
@@ -624,23 +625,27 @@ TEST_F(WareDeedsRecordTest, APutAwayWithoutKeyFramesSeeksItsScale) {
 }
 
 TEST_F(WareDeedsRecordTest, PlugInAndOutActOnlyOnPlugsThatStillFit) {
-    GizmoPlug plug = {};
-    plug.kinds = 0xFFFFFFFFu;
+    GizmoPlug plug;
+    PlugTestLevel::Set(&plug, {}, 0xFFFF);
+    sword.plugIds = 0x1;
     Char_EnterItemState(ch.get(), kItemDeedPlugIn, record, 0, kItemAnimPlug);
     ch->itemSecondTarget = &plug;
     GizItem* other = MakeItem(&sword);
-    plug.item = other;  // filled meanwhile
+    plug.heldItem = other;  // filled meanwhile
+    plug.pluggedMask = 0x1;
     RunOut();
-    EXPECT_EQ(plug.item, other);
-    plug.item = nullptr;
+    EXPECT_EQ(plug.heldItem, other);
+    plug.heldItem = nullptr;
+    plug.pluggedMask = 0;
     Char_EnterItemState(ch.get(), kItemDeedPlugIn, record, 0, kItemAnimPlug);
     ch->itemSecondTarget = &plug;
     RunOut();
-    EXPECT_EQ(plug.item, item);
+    EXPECT_EQ(plug.heldItem, item);
+    EXPECT_EQ(plug.pluggedMask, 0x1);
     EXPECT_FALSE(item->flagsB & kGizItemCarried);
 
     // Out of the plug: an empty plug does nothing.
-    GizmoPlug empty = {};
+    GizmoPlug empty;
     Char_EnterItemState(ch.get(), kItemDeedUnplug, nullptr, 0, kItemAnimPlug);
     ch->itemSecondTarget = &empty;
     RunOut();
@@ -648,20 +653,22 @@ TEST_F(WareDeedsRecordTest, PlugInAndOutActOnlyOnPlugsThatStillFit) {
     Char_EnterItemState(ch.get(), kItemDeedUnplug, nullptr, 0, kItemAnimPlug);
     ch->itemSecondTarget = &plug;
     RunOut();
-    EXPECT_EQ(plug.item, nullptr);
+    EXPECT_EQ(plug.heldItem, nullptr);
+    EXPECT_EQ(plug.pluggedMask, 0);
     ASSERT_NE(ch->carriedHead, nullptr);
     EXPECT_EQ(ch->carriedHead->item, item);
     EXPECT_EQ(ch->carryCurrent, ch->carriedHead);
 
     // A refused pick-up leaves the item in its plug.
     GizItem* plugged = MakeItem(&sword);
-    plug.item = plugged;
+    plug.heldItem = plugged;
+    plug.pluggedMask = 0x1;
     plugged->plug = &plug;
     ch->itemUseWord = -1;
     Char_EnterItemState(ch.get(), kItemDeedUnplug, nullptr, 0, kItemAnimPlug);
     ch->itemSecondTarget = &plug;
     RunOut();
-    EXPECT_EQ(plug.item, plugged);
+    EXPECT_EQ(plug.heldItem, plugged);
     EXPECT_EQ(plugged->plug, &plug);
     EXPECT_FALSE(plugged->flagsB & kGizItemCarried);
 }
@@ -758,7 +765,7 @@ TEST_F(WareDeedsRecordTest, ATakeOutOrPutDownOverAMixerLetsTheMixerGo) {
 
 TEST_F(WareDeedsRecordTest, LeavingForgetsTheThrowTargets) {
     BlowUp d;
-    GizmoPlug plug = {};
+    GizmoPlug plug;
     Char_EnterItemState(ch.get(), kItemDeedThrow, record, 0, -1);
     ch->itemTargetChar = victim.get();
     ch->itemTargetBlowUp = &d;
@@ -825,7 +832,7 @@ TEST_F(WareDeedsTest, FacingTurnsTowardTheTargetOfTheKind) {
 
     BlowUp d;
     d.position = {0.0f, 0.0f, -1.0f};
-    GizmoPlug plug = {};
+    GizmoPlug plug;
     plug.position = {-1.0f, 0.0f, 0.0f};
     auto other = std::make_unique<GameObject>();
     other->pos = {1.0f, 0.0f, 0.0f};

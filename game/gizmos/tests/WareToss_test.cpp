@@ -33,6 +33,7 @@
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/blowup_world.h"
 #include "game/gizmos/tests/giz_test_double.h"
+#include "game/gizmos/tests/plug_level.h"
 #include "game/gizmos/tests/ware_spawn_fixture.h"
 #include "game/gizmos/tests/warekit_support.h"
 #include "game/hud/ScreenPointSeams.h"
@@ -425,7 +426,7 @@ TEST_F(WareTossTest, ADestructibleTargetComesBeforeACharacterAndAPlugAfter) {
     GameObject& ch = C(0);
     BlowUp blowUp;
     blowUp.position = {-2.0f, 0.0f, 0.0f};  // to the left
-    GizmoPlug plug = {};
+    GizmoPlug plug;
     plug.position = {0.0f, 0.0f, -2.0f};  // behind
     PlaceAt(1, 3.0f, 90.0f);              // to the right
     const struct {
@@ -763,11 +764,9 @@ TEST_F(WareTossTest, CharactersOfTheSameSideOrExcludedAreNoTargetsButABananaIgno
 }
 
 TEST_F(WareTossTest, APlugAheadIsTakenFirstAndACharacterReplacesItOnlyCloserAndStraighter) {
-    GizmoPlug plug = {};
-    plug.position = AtAngle(1.0f, 25.0f);
-    plug.plugIds = 0x4;
-    GizmoPlugs_Level.plugs = &plug;
-    GizmoPlugs_Level.count = 1;
+    GizmoPlug plug;
+    PlugTestLevel level;
+    PlugTestLevel::Set(level.Link(&plug), AtAngle(1.0f, 25.0f), 0x4);
     Hold(C(0), kTossRock);
     const struct {
         float d, a;
@@ -788,9 +787,14 @@ TEST_F(WareTossTest, APlugAheadIsTakenFirstAndACharacterReplacesItOnlyCloserAndS
         EXPECT_EQ(C(0).aimTarget,
                   c.kind == kItemAimPlug ? static_cast<void*>(&plug) : static_cast<void*>(&C(1)));
     }
-    plug.item = NewItem(kTossRock);  // a full plug is no target
     C(1).charFlags = 0;
     C(0).throwablePlugIds = 0x4;
+    plug.options |= kPlugNotThrowTarget;  // nor is one marked so
+    EXPECT_EQ(Aim(), 0);
+    plug.options = kPlugKeepsItem;
+    ASSERT_EQ(Aim(), 1);
+    plug.heldItem = NewItem(kTossRock);  // a full plug is no target
+    plug.pluggedMask = 0x4;
     EXPECT_EQ(Aim(), 0);
 }
 

@@ -10,7 +10,7 @@
 #include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/GizQuarry.h"
-#include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GizmoPlug.h"
 #include "game/progress/Darts.h"
 #include "game/progress/GameplayLookups.h"
 #include "game/progress/ProgressSeams.h"
@@ -37,7 +37,7 @@ struct BoltAssistTest : ::testing::Test {
         BoltAssistResetForTests();
         GameplayLookupsResetForTests();
         GizQuarryResetForTests();
-        GizmoPlugSeamsResetForTests();
+        GizmoPlugResetForTests();
         CharContextId_Jump = -1;
         CharContextId_Dodge = -1;
         CharGameMode = 0;
@@ -194,8 +194,8 @@ TEST_F(BoltAssistTest, TheBossTargetingModeLastsTwoFramesUnlessSetAgain) {
     // them.
     EXPECT_EQ(AimSearch_SetSkipCharacters(1), 1);
     EXPECT_EQ(AimSearch_GetSkipCharacters(), 1);
-    PlugHints_Suppress(1);
-    EXPECT_EQ(PlugHints_IsSuppressed(), 1);
+    GizmoPlugs_SetGlowSuppressed(1);
+    EXPECT_EQ(GizmoPlugs_IsGlowSuppressed(), 1);
 }
 
 }  // namespace

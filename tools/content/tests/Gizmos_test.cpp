@@ -259,6 +259,44 @@ TEST(GizmosTest, APushBlockIsWrittenAsItsVersion10Record) {
     }
 }
 
+TEST(GizmosTest, APlugIsWrittenWithItsIdentitiesRadiusAndOptions) {
+    content::Files files;
+    content::Error error;
+    ASSERT_TRUE(
+        GizmosBuild("begin gizmos levels/y/Y.giz\n"
+                    "  Plug socket 1 0 2 90\n"
+                    "  accept 1\n"
+                    "  accept 3\n"
+                    "  radius 0.75\n"
+                    "  keeps_item\n"
+                    "  show_item\n"
+                    "  Plug plain 0 0 0 0\n"
+                    "end\n",
+                    &files, &error))
+        << error.Text();
+    const std::vector<uint8_t>& b = files.files.at("levels/y/Y.giz");
+    EXPECT_TRUE(GizmosHas(b, "Plug", 4));
+    const int32_t version = 13;
+    EXPECT_TRUE(GizmosHas(b, &version, sizeof version));
+    // The record: the three angles, the identities (1 and 3), the option
+    // byte (show 0x01, keep 0x08) and the radius; a plain plug's radius is
+    // 0.5.
+    struct {
+        uint16_t angles[3] = {0, 0x4000, 0};
+        uint16_t accept = 0x5;
+        uint8_t options = 0x09;
+    } record;
+    const float radii[2] = {0.75f, 0.5f};
+    std::vector<uint8_t> socket(reinterpret_cast<const uint8_t*>(&record),
+                                reinterpret_cast<const uint8_t*>(&record) + 9);
+    const auto* r = reinterpret_cast<const uint8_t*>(&radii[0]);
+    socket.insert(socket.end(), r, r + 4);
+    EXPECT_TRUE(GizmosHas(b, socket.data(), socket.size()));
+    const uint8_t plain[13] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3F};
+    EXPECT_TRUE(GizmosHas(b, plain, sizeof plain));
+    EXPECT_TRUE(GizmosHasText(b, "socket"));
+}
+
 TEST(GizmosTest, BadLinesAreRefusedAtTheirLineAndNothingIsWritten) {
     const std::string cases[] = {
         "begin gizmos a.giz\n  type crate\nend\n",                       // no gizmo yet
@@ -295,6 +333,11 @@ TEST(GizmosTest, BadLinesAreRefusedAtTheirLineAndNothingIsWritten) {
         "begin gizmos a.giz\n  Platform p 0 0 0 0\n  height 17\nend\n",  // above 16
         "begin gizmos a.giz\n  Teleport t 0 0 0 0\n  to\nend\n",
         "begin gizmos a.giz\n  Teleport t 0 0 0 0\n  walkthrough 1\nend\n",
+        "begin gizmos a.giz\n  Plug p 0 0 0 0\n  accept 6\nend\n",  // identities 1 to 5
+        "begin gizmos a.giz\n  Plug p 0 0 0 0\n  accept 0\nend\n",
+        "begin gizmos a.giz\n  Plug p 0 0 0 0\n  radius 0\nend\n",
+        "begin gizmos a.giz\n  Plug p 0 0 0 0\n  keeps_item 1\nend\n",
+        "begin gizmos a.giz\n  Plug p 0 0 0 0\n  colour red\nend\n",
     };
     for (const std::string& text : cases) {
         content::Files files;

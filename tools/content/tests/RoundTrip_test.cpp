@@ -157,10 +157,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // receiver and emitter head; the lift's three parts, the platform's top
     // and four column pieces and the access hatch's frame and flap; the
     // pit's pebble and the rope bridge's plank and post; the push block's
-    // crate; the carryable pot's model. The pool's water surface is of a
-    // texture of its own.
-    ASSERT_EQ(scene->draw->instanceCount, 73);
-    ASSERT_EQ(scene->draw->meshCount, 73);
+    // crate; the carryable pot's model; the fourth gate, which the pot's
+    // socket raises. The pool's water surface is of a texture of its own.
+    ASSERT_EQ(scene->draw->instanceCount, 74);
+    ASSERT_EQ(scene->draw->meshCount, 74);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
@@ -199,13 +199,15 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     EXPECT_EQ(lights->data[1].position.x, 10.0f);
     // Each loose box's special names its instance: the physics moves it; the
     // beam's names the pulse's. The pebble, the plank, the post and the push
-    // block's crate are four more; the carryable pot's model one more.
-    EXPECT_EQ(scene->specialCount, 69);
+    // block's crate are four more; the carryable pot's model one more, and
+    // the fourth gate one more.
+    EXPECT_EQ(scene->specialCount, 70);
     for (const char* crate :
-         {"crate1",     "crate2",      "crate3",    "zapbeam",        "bolt1",      "cloud3",
-          "rail_track", "race_prox_1", "fadepost",  "yard_exit",      "itemcrate",  "yard_barrel",
-          "yard_urn",   "yard_slab2",  "yard_gate", "yard_lever_arm", "yard_gate3", "Ac_4",
-          "Ac_Glow",    "ledge_5",     "ladder8",   "lift",           "platform8",  "Flap_01"}) {
+         {"crate1",         "crate2",      "crate3",      "zapbeam",    "bolt1",
+          "cloud3",         "rail_track",  "race_prox_1", "fadepost",   "yard_exit",
+          "itemcrate",      "yard_barrel", "yard_urn",    "yard_slab2", "yard_gate",
+          "yard_lever_arm", "yard_gate3",  "Ac_4",        "Ac_Glow",    "ledge_5",
+          "ladder8",        "lift",        "platform8",   "Flap_01",    "yard_gate4"}) {
         QoHSpecial handle;
         ASSERT_EQ(QoSpecialFind(scene, &handle, crate), 1) << crate;
         ASSERT_NE(handle.instance, nullptr) << crate;
