@@ -2,12 +2,14 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qovec.h"
+#include "dovidaz/Effects/CharEffectSeams.h"
 
 constinit PlugTrailList PlugTrail_Effects = {};
 constinit ParticlesFireRecord Particles_FireRecord = {};
 
 void Particles_FireAt(int32_t effect, const QoVec* point) {
     QoSeamCall("Particles_FireAt");
+    Particles_FireEffect(effect, point, 1.0f);
     const int32_t i = Particles_FireRecord.calls++;
     if (i < kParticlesFireHistory) {
         Particles_FireRecord.effects[i] = effect;

@@ -16,8 +16,8 @@ struct PlugTrailList {
 };
 extern PlugTrailList PlugTrail_Effects;
 
-// Fires a particle effect at a point. Recorded: "Particles_FireAt", the
-// calls and the first points.
+// Fires a particle effect at a point (Particles_FireEffect). Recorded:
+// "Particles_FireAt", the calls and the first points.
 void Particles_FireAt(int32_t effect, const QoVec* point);
 constexpr int32_t kParticlesFireHistory = 16;
 struct ParticlesFireRecord {

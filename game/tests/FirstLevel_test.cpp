@@ -402,9 +402,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // yard names one player) and its Bramble are bodies of the level's
     // physics world; its player character's model and Bramble's are loaded;
     // one player steers; its terrain section gave it its own surface rows;
-    // its flow-box file gave it its sixteen boxes (the clock's look at the
-    // crates, the lever's two, the coin order's two, the light panel's two
-    // and the light beam receiver's two among them); its AI data its three AI
+    // its flow-box file gave it its eighteen boxes (the clock's look at the
+    // crates, the lever's two, the coin order's two, the light panel's two,
+    // the light beam receiver's two and the pot socket's two among them); its AI data its three AI
     // areas; its "_ai_graph" layer file the seven nodes of its AI graph, which
     // the AI manager finalised on entering the level, and the sixteen areas
     // its ledges added to the graph; its gizmo file its
@@ -418,7 +418,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 16, ai areas 3, ai graph nodes 23,"),
+        EXPECT_NE(started.find(", flow boxes 18, ai areas 3, ai graph nodes 23,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
@@ -426,8 +426,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_NE(started.find(", dynamic lights 2"), std::string::npos) << started;
     }
     // After it the level start counts the level's gizmos by kind: the gizmo
-    // file's two blow-ups (the barrel and the urn) among them, its five
-    // obstacles (four gates and the exit's plate), the lever and the winch,
+    // file's two blow-ups (the barrel and the urn) among them, its six
+    // obstacles (five gates and the exit's plate), the lever and the winch,
     // the light panel and the level text's coin-order hack, the dig spot and
     // the hatchway.
     if (at != std::string::npos) {
@@ -436,7 +436,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         const std::string counts = log.substr(gizmos, log.find('\n', gizmos) - gizmos);
         EXPECT_NE(counts.find(" Blowup 2"), std::string::npos) << counts;
         for (const char* kind :
-             {" GizObstacle 5", " GizSwitch 1", " Winch (Techno) 1", " GizPuzzle 1", " GizHack 1"})
+             {" GizObstacle 6", " GizSwitch 1", " Winch (Techno) 1", " GizPuzzle 1", " GizHack 1"})
             EXPECT_NE(counts.find(kind), std::string::npos) << kind << " in " << counts;
         EXPECT_NE(counts.find(" Door 1"), std::string::npos) << counts;  // the door to the shed
         // The buried chest and the hatchway in the north-west corner.
@@ -453,6 +453,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         // The grapple point over the pit and the plain hook in the south-west
         // corner.
         EXPECT_NE(counts.find(" Grapple 2,"), std::string::npos) << counts;
+        // The pot's socket.
+        EXPECT_NE(counts.find(" Plug 1,"), std::string::npos) << counts;
     }
     // The ladder gave the AI graph its two points, at its foot and over the
     // landing, and linked them.
@@ -2048,6 +2050,42 @@ TEST(FirstLevelIsolated, WrenSidlesAlongTheSouthWall) {
     const std::string between = log.substr(start, end - start);
     EXPECT_NE(between.find("anim wallshuffle_left"), std::string::npos) << between;
     EXPECT_NE(between.find("anim wallshuffle_idle"), std::string::npos) << between;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// Wren carries the pot to its socket (fixtures/yardsocket_keys.txt): she
+// picks it up as in the throw above, walks east with it to the socket on
+// the floor behind the start camera and puts it in with the grab. The
+// socket takes it once, by its identity 1, and its "Plugged" output fires
+// the flow box that raises the fourth gate; the pot is no longer drawn in
+// her hand, and nothing throws it.
+TEST(FirstLevelIsolated, WrenPutsThePotIntoItsSocketAndTheFourthGateRises) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardsocket_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "flow box fires: yard_socket_plugged";
+    setup.levelFrames = 300;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const size_t drawn = log.find("held item drawn: yard_pot at");
+    ASSERT_NE(drawn, std::string::npos) << "she never carried the pot";
+    const std::string plugged = "plug: yard_socket takes yard_pot, plugged 0x1";
+    const size_t in = log.find(plugged);
+    ASSERT_NE(in, std::string::npos) << log;
+    EXPECT_GT(in, drawn);
+    EXPECT_EQ(CountLines(log, "plug: "), 1) << log;
+    const size_t fired = log.find("flow box fires: yard_socket_plugged");
+    ASSERT_NE(fired, std::string::npos) << log;
+    EXPECT_GT(fired, in);
+    EXPECT_EQ(CountLines(log, "flow box fires: yard_socket_plugged"), 1) << log;
+    EXPECT_EQ(log.find("held item drawn: yard_pot at", in), std::string::npos)
+        << "drawn in her hand after it went in";
+    EXPECT_EQ(log.find("item thrown: yard_pot"), std::string::npos) << log;
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
