@@ -224,10 +224,10 @@ int GizmoPlug::LoadData(WorldInfo* world, int version) {
     radius = kPlugDefaultRadius;
     options = uint8_t(options & ~(kPlugSkipAimRayTest | kPlugNotThrowTarget));
     if (version <= 7) {
-        if (version <= 6) {
-            GizmoPlug_readOldName(name);
-            BinFileReadVec(&position);
-        }
+        // The name and place are in the record (version 7 reads the common
+        // part after it all the same).
+        GizmoPlug_readOldName(name);
+        BinFileReadVec(&position);
         angleX = BinFileReadUShort();
         angleY = BinFileReadUShort();
         if (version <= 2) {

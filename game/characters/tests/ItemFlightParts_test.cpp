@@ -355,6 +355,24 @@ TEST_F(ItemFlightPartsTest, AHomingThrowAtAPlugIsPluggedInOnArrival) {
     item.plug = nullptr;
 }
 
+// Ejected from its plug, the kept item flies out of the seat at 0.6 up and
+// 0.6 aside, at an angle of the game's random generator.
+TEST_F(ItemFlightPartsTest, AnEjectedItemFliesOutOfItsPlugUpAndAside) {
+    GizmoPlug plug;
+    PlugTestLevel::Set(&plug, {2.0f, 1.0f, 0.0f}, 0x1);
+    item.plugId = 0x1;
+    ASSERT_EQ(GizmoPlug::PlugIn(&plug, 0x1, &item, nullptr), 1);
+    ASSERT_EQ(GizmoPlug::Eject(&plug), &item);
+    EXPECT_EQ(plug.heldItem, nullptr);
+    EXPECT_EQ(plug.pluggedMask, 0);
+    FlyingPart* p = ItemFlight_PartOf(&item);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->matrix.m[3][0], 2.0f);  // from the seat
+    EXPECT_FLOAT_EQ(p->matrix.m[3][1], 1.0f);
+    EXPECT_FLOAT_EQ(p->velocity.y, 0.6f);
+    EXPECT_NEAR(std::hypot(p->velocity.x, p->velocity.z), 0.6f, 1e-5f);
+}
+
 TEST_F(ItemFlightPartsTest, AttachingToAHandReseatsTheFlightAndTheCharacterTakesTheItem) {
     EXPECT_FALSE(ItemFlight_AttachToHand(victim.get(), &item));  // not flying
     FlyingPart* p = Throw({1.0f, 0.0f, 0.0f});

@@ -428,6 +428,14 @@ TEST_F(GizmoPlugTest, EveryOldVersionOfTheSectionReadsItsFields) {
              GizWrite_Float(1.5f);
          },
          0, true, 0x9, 0x300, kPlugSkipAimRayTest | kPlugNotThrowTarget, 1.5f},
+        {7,
+         [] {
+             GizmoPlugTest_oldName();
+             GizWrite_UShort(0x100), GizWrite_UShort(0x200), GizWrite_UShort(0x9);
+             GizWrite_UShort(0x1), GizWrite_UShort(0x300), GizWrite_UChar(1);
+             GizWrite_Float(1.5f);
+         },
+         1, true, 0x9, 0x300, kPlugShowItem | kPlugSkipAimRayTest, 1.5f},
         {8,
          [] {
              GizWrite_UShort(0x100), GizWrite_UShort(0x200), GizWrite_UShort(0x9);
