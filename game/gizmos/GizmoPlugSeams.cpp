@@ -37,7 +37,7 @@ GizmoPlug* GizmoPlugManager::FindNearestPlug(GizmoPlugManager* manager, const Qo
     float bestSq = 0.0f;
     for (int32_t i = 0; i < manager->count; ++i) {
         GizmoPlug& plug = manager->plugs[i];
-        if ((freeOnly && plug.item) || !GizmoPlug_accepts(plug, itemKind))
+        if ((freeOnly && (plug.item || plug.pluggedMask)) || !GizmoPlug_accepts(plug, itemKind))
             continue;
         const float d = QoVecXZDistSqr(&plug.position, point, nullptr);
         if (!best || d < bestSq) {
@@ -55,7 +55,19 @@ GizItem* GizmoPlug::Unplug() {
     if (taken)
         taken->plug = nullptr;
     item = nullptr;
+    pluggedMask = 0;
     return taken;
+}
+
+int32_t GizmoPlug::PlugIn(GizmoPlug* plug, uint16_t mask, GizItem* item, int32_t itemType) {
+    if (!plug || plug->item || plug->pluggedMask || plug->refuse)
+        return 0;
+    if (item)
+        return GizmoPlug_PlugIn(plug, 0, itemType, item, nullptr);
+    if (!(plug->plugIds & mask))
+        return 0;
+    plug->pluggedMask = uint16_t(plug->plugIds & mask);
+    return 1;
 }
 
 int32_t GizmoPlug_PlugIn(GizmoPlug* plug, int32_t, int32_t itemKind, GizItem* item, void*) {

@@ -14,16 +14,21 @@ struct WorldInfo;
 
 struct GizmoPlug {
     QoVec position;
-    float radius;      // an item is put in from within it
-    QoMtx matrix;      // the placement of a plugged item
-    GizItem* item;     // the plugged item, null none
-    uint32_t kinds;    // bit k: accepts items of kind k (kinds 0 to 31)
-    uint8_t refuse;    // set: the plug-in is refused (a plug that is shut)
-    uint16_t plugIds;  // bit n-1 for plug id n: the carried items it is aimed at with
+    float radius;          // an item is put in from within it
+    QoMtx matrix;          // the placement of a plugged item
+    GizItem* item;         // the plugged item, null none
+    uint32_t kinds;        // bit k: accepts items of kind k (kinds 0 to 31)
+    uint8_t refuse;        // set: the plug-in is refused (a plug that is shut)
+    uint16_t plugIds;      // bit n-1 for plug id n: the carried items it is aimed at with
+    uint16_t pluggedMask;  // identity bits plugged without an item (0 none)
 
     // Removes the plugged item (its plug forgotten) and returns it;
-    // null when the plug holds none.
+    // null when the plug holds none. Clears pluggedMask.
     GizItem* Unplug();
+    // Puts an item, or only identity bits (no item), into the plug: 1 when
+    // the plug is free, not refusing, and (without an item) its plugIds
+    // share a bit with the mask, which pluggedMask then takes; else 0.
+    static int32_t PlugIn(GizmoPlug* plug, uint16_t mask, GizItem* item, int32_t itemType);
 };
 
 class GizmoPlugManager {
