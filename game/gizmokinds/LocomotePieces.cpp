@@ -314,7 +314,9 @@ int32_t ZuboPeg_FindPoints(GameAnimObj* object, ZuboPegPoint** list, int32_t max
             const bool downward = hit.normal.y <= -kPiecesUpFace;
             if (!anyHit && !(kind == 0 ? upward : downward))
                 continue;
-            const QoVec world = {hit.point.x, hit.point.y + height, hit.point.z};
+            // Both kinds lie the height's size above the face they are on,
+            // so that a socket on a peg puts the faces together.
+            const QoVec world = {hit.point.x, hit.point.y + std::fabs(height), hit.point.z};
             QoVec local;
             QoVecMtxTransform(&local, &world, &inv);
             auto* peg = new ZuboPegPoint;
@@ -543,7 +545,7 @@ void GizmoLocomote::piecesStep(GameAnimObj* m, PholmWorld* world, float dt) {
             const QoVec src = Pieces_toWorld({p->clickSource.x, p->clickSource.y, p->clickSource.z},
                                              Pieces_matrix(m));
             const QoVec dst = {p->clickTarget.x, p->clickTarget.y, p->clickTarget.z};
-            if (Pieces_dist(src, dst) <= kPiecesClickReach + kPiecesClickTolerance) {
+            if (Pieces_dist(src, dst) <= kPiecesClickReach) {
                 // Snapped: the partner's heading turned by the piece's yaw,
                 // the socket on the peg.
                 const QoMtx partner = Pieces_matrix(p->clickPartner);

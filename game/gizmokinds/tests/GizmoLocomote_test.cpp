@@ -452,7 +452,7 @@ TEST_F(GizmoLocomoteTest, PegsAndSocketsLieOnTheGridOfEachBody) {
         EXPECT_EQ(P(piece1)->pegs[i]->kind, 0);
     }
     for (int32_t i = 0; i < kLocomotePegsMax && P(piece1)->sockets[i]; ++i, ++sockets) {
-        EXPECT_NEAR(P(piece1)->sockets[i]->position.y, -0.05f - 0.015f, 1e-4f);
+        EXPECT_NEAR(P(piece1)->sockets[i]->position.y, -0.05f + 0.015f, 1e-4f);
         EXPECT_EQ(P(piece1)->sockets[i]->kind, 1);
     }
     EXPECT_EQ(pegs, 9) << "3 x 3 from 0.04 inside, 0.0762 apart";
@@ -500,7 +500,7 @@ TEST_F(GizmoLocomoteTest, AClickSnapsTheSocketOnThePegAndAMissFallsBackToIdle) {
     const QoVec peg = {-0.26f, 0.05f + 0.015f, -0.26f};
     QoMtx m;
     QoMtxSetIdentity(&m);
-    const QoVec at = {peg.x + 0.06f + 0.01f, peg.y + 0.065f + 0.05f, peg.z + 0.06f};
+    const QoVec at = {peg.x + 0.06f + 0.01f, peg.y + 0.035f + 0.05f, peg.z + 0.06f};
     QoMtxSetTrans(&m, &at);
     Of(piece1)->body->SetMatrix(m);
     Of(piece1)->body->SyncDynamics();
@@ -524,10 +524,11 @@ TEST_F(GizmoLocomoteTest, AClickSnapsTheSocketOnThePegAndAMissFallsBackToIdle) {
     ASSERT_EQ(p->state, kPieceClicked);
     EXPECT_EQ(l->releaseRequest, 1);
     EXPECT_EQ(l->JoinCount(piece1), 1);
-    const QoVec socket = {Of(piece1)->At().x - 0.06f, Of(piece1)->At().y - 0.065f,
+    const QoVec socket = {Of(piece1)->At().x - 0.06f, Of(piece1)->At().y - 0.035f,
                           Of(piece1)->At().z - 0.06f};
     EXPECT_NEAR(socket.x, -0.26f, 1e-4f);
     EXPECT_NEAR(socket.y, 0.065f, 1e-4f);
+    EXPECT_NEAR(Of(piece1)->At().y, 0.1f, 1e-4f) << "flush on the plate";
     EXPECT_NEAR(socket.z, -0.26f, 1e-4f);
 
     // piece2 starts a click it never reaches: after 0.5 s it is Idle again.
