@@ -202,6 +202,7 @@ private:
     void piecesStep(GameAnimObj* m, PholmWorld* world, float dt);
     int32_t tryClick(GameAnimObj* m, LocomotePiece* p, bool fromBelow);
     void endAllPieces(PholmWorld* world);
+    void findFreePlace(GameAnimObj* m, QoMtx* place, GameAnimObj** onto);
 };
 
 class GizmoLocomoteManager : public GizmoManager {

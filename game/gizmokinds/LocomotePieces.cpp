@@ -159,7 +159,94 @@ ZuboPegPoint* const* Pieces_pegsOf(const GizmoLocomote* l, const GameAnimObj* m,
     return m && m->extra ? static_cast<LocomotePlate*>(m->extra)->pegs : nullptr;
 }
 
+// Half the larger horizontal size of the piece's body (0.1 without one).
+float Pieces_radius(const GameAnimObj* m) {
+    const Entity* b = Pieces_body(m);
+    const Geom* g = b ? b->GetGeom() : nullptr;
+    if (!g)
+        return 0.1f;
+    PholmVec lo, hi;
+    g->GetBounds(&lo, &hi);
+    return std::fmax(hi.x - lo.x, hi.z - lo.z) * 0.5f;
+}
+
+// The player characters inside the piece's circle are moved out of it.
+void Pieces_pushCharactersOut(const GameAnimObj* m) {
+    const QoVec at = Pieces_pos(m);
+    const float r = Pieces_radius(m) * 1.41421356f;
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        GameObject* ch = Player_GetCharacter(slot);
+        if (!ch)
+            continue;
+        const float reach = r + ch->radius;
+        const float dx = ch->pos.x - at.x, dz = ch->pos.z - at.z;
+        const float d = std::sqrt(dx * dx + dz * dz);
+        if (d >= reach)
+            continue;
+        const float ux = d > 0.0f ? dx / d : 1.0f, uz = d > 0.0f ? dz / d : 0.0f;
+        ch->pos.x = at.x + ux * reach;
+        ch->pos.z = at.z + uz * reach;
+    }
+}
+
 }  // namespace
+
+// A respawning piece's free place: its marked place when no other piece
+// stands on it, else the first base-plate peg (plates in order, pegs in
+// order) where its first socket fits without another piece there; the
+// plate it then clicks onto goes to onto. Nothing free: the marked place.
+void GizmoLocomote::findFreePlace(GameAnimObj* m, QoMtx* place, GameAnimObj** onto) {
+    LocomotePiece* p = Pieces_of(m);
+    *place = p->startMatrix;
+    *onto = nullptr;
+    const float r = Pieces_radius(m);
+    const auto free = [&](const QoVec& at) {
+        for (GameAnimObj* o = pieces ? pieces->head : nullptr; o; o = o->next) {
+            if (o == m || !Pieces_of(o))
+                continue;
+            const int32_t s = Pieces_of(o)->state;
+            if (s == kPieceRespawn || s == kPieceRespawnWait || s == kPieceOutOfBounds)
+                continue;
+            const QoVec q = Pieces_pos(o);
+            const float dx = q.x - at.x, dz = q.z - at.z;
+            const float reach = r + Pieces_radius(o);
+            if (dx * dx + dz * dz < reach * reach * 0.81f && std::fabs(q.y - at.y) < 2.0f * r)
+                return false;
+        }
+        return true;
+    };
+    const QoVec start = {place->m[3][0], place->m[3][1], place->m[3][2]};
+    if (free(start) || !p->sockets[0])
+        return;
+    for (GameAnimSet* set : {basePlates, extraBasePlates})
+        for (GameAnimObj* plateObj = set ? set->head : nullptr; plateObj;
+             plateObj = plateObj->next) {
+            const auto* plateData = static_cast<const LocomotePlate*>(plateObj->extra);
+            if (!plateData)
+                continue;
+            const QoMtx plateMatrix = Pieces_matrix(plateObj);
+            QoMtx turn;
+            QoMtxSetRotY(&turn, p->target.yaw);
+            QoMtx rot;
+            QoMtxMul3x3(&rot, &turn, &plateMatrix);
+            rot.m[0][3] = rot.m[1][3] = rot.m[2][3] = 0.0f;
+            rot.m[3][3] = 1.0f;
+            QoVec socket;
+            QoVecMtxRotate(&socket, &p->sockets[0]->position, &rot);
+            for (int32_t k = 0; k < kLocomotePlatePegsMax && plateData->pegs[k]; ++k) {
+                const QoVec peg = Pieces_toWorld(plateData->pegs[k]->position, plateMatrix);
+                const QoVec at = {peg.x - socket.x, peg.y - socket.y, peg.z - socket.z};
+                if (!free(at))
+                    continue;
+                *place = rot;
+                place->m[3][0] = at.x;
+                place->m[3][1] = at.y;
+                place->m[3][2] = at.z;
+                *onto = plateObj;
+                return;
+            }
+        }
+}
 
 // ---------------------------------------------------------------------------
 // Joins
@@ -503,16 +590,18 @@ void GizmoLocomote::piecesStep(GameAnimObj* m, PholmWorld* world, float dt) {
             SetPieceState(m, kPieceOutOfBounds, world);
     }
 
-    // 3. A plugged piece in play leaves its plug when steered out of reach.
-    if ((options & kLocomotePluggedInPlay) && p->state == kPiecePlugged && steered) {
+    // 3. A plugged piece in play stays plugged while a plug is within reach
+    // (its own counts: it stays free for it); out of reach it leaves its
+    // plug, steered or not.
+    if ((options & kLocomotePluggedInPlay) && p->state == kPiecePlugged) {
         float d2 = 1e9f;
         const QoVec at = Pieces_pos(m);
         GizmoPlug* plug =
             GizmoPlugManager::FindNearestPlug(GizmoPlugs_GetManager(nullptr), &at, &d2, 0, -1);
         if (!plug || d2 > plug->radius * plug->radius) {
-            if (plug && plug->pluggedMask)
+            if (plug && plug->pluggedMask && !plug->item)
                 plug->Unplug();
-            SetPieceState(m, kPieceLevitate, world);
+            SetPieceState(m, steered ? kPieceLevitate : kPieceIdle, world);
         }
     }
 
@@ -638,13 +727,23 @@ void GizmoLocomote::piecesStep(GameAnimObj* m, PholmWorld* world, float dt) {
             Pieces_show(m, false);
             Pieces_dynamic(m, false);
             Pieces_place(m, p->startMatrix);
+            Pieces_pushCharactersOut(m);
             if (p->stateTime >= kPiecesRespawnWait) {
                 Pieces_show(m, true);
-                Pieces_place(m, p->startMatrix);
+                QoMtx place = p->startMatrix;
+                GameAnimObj* onto = nullptr;
+                if (options & kLocomoteFindFreePlace)
+                    findFreePlace(m, &place, &onto);
+                Pieces_place(m, place);
                 SetPieceState(m, kPieceIdle, world);
                 if (PholmDynamics* d = Pieces_dynamics(m)) {
                     d->linearVelocity = {0.0f, 0.0f, 0.0f, 0.0f};
                     d->angularVelocity = {0.0f, 0.0f, 0.0f, 0.0f};
+                }
+                if (onto && Join(m, onto, &place, world)) {
+                    p->joinPartner = onto;
+                    p->state = kPieceClicked;
+                    RefreshJoins(m);
                 }
             }
             break;

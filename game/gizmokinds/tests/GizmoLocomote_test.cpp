@@ -607,6 +607,63 @@ TEST_F(GizmoLocomoteTest, HitsKnockPiecesLooseAndPlugsTakeThem) {
     GizmoPlugs_Level = GizmoPlugManager{};
 }
 
+TEST_F(GizmoLocomoteTest, ARespawnOntoATakenMarkLooksForAFreePegOfThePlate) {
+    GizmoLocomote* l = Puzzle();
+    l->options = kLocomoteFindFreePlace;
+    l->BuildPegs();
+    // piece1 stands on piece2's mark; piece2 respawns.
+    QoMtx m = Of(piece1)->body->matrix;
+    m.m[3][0] = 0.5f;
+    Of(piece1)->body->SetMatrix(m);
+    // The player stands where piece2 comes back: pushed out of its circle.
+    wren.pos = {0.52f, 0.0f, 0.0f};
+    wren.radius = 0.2f;
+    PlayerCharacters[0] = &wren;
+    l->SetPieceState(piece2, kPieceRespawnWait, nullptr);
+    Step(l, 1);
+    EXPECT_GT(std::hypot(wren.pos.x - 0.5f, wren.pos.z), 0.2f + 0.1f * 1.41f);
+    Step(l, 30);
+    EXPECT_EQ(P(piece2)->state, kPieceClicked);
+    EXPECT_EQ(P(piece2)->joinPartner, plate);
+    EXPECT_NEAR(Of(piece2)->At().x, -0.26f + 0.06f, 1e-4f) << "the plate's first peg";
+    EXPECT_NEAR(Of(piece2)->At().y, 0.1f, 1e-4f);
+    // A free mark is taken as it is.
+    m.m[3][0] = -0.5f;
+    Of(piece1)->body->SetMatrix(m);
+    l->Unjoin(piece2, nullptr);
+    l->SetPieceState(piece2, kPieceRespawnWait, nullptr);
+    Step(l, 31);
+    EXPECT_EQ(P(piece2)->state, kPieceIdle);
+    EXPECT_NEAR(Of(piece2)->At().x, 0.5f, 1e-5f);
+    PlayerCharacters[0] = nullptr;
+}
+
+TEST_F(GizmoLocomoteTest, APluggedPieceInPlayLeavesWhenNoPlugIsInReach) {
+    GizmoLocomote* l = Puzzle();
+    l->options = kLocomotePluggedInPlay;
+    GizmoPlug plug{};
+    plug.position = Of(piece2)->At();
+    plug.radius = 0.3f;
+    QoMtxSetIdentity(&plug.matrix);
+    QoMtxSetTrans(&plug.matrix, &plug.position);
+    plug.plugIds = 0x1;
+    GizmoPlugs_Level.plugs = &plug;
+    GizmoPlugs_Level.count = 1;
+    P(piece2)->plugMask = 0x1;
+    Step(l, 1);
+    ASSERT_EQ(P(piece2)->state, kPiecePlugged);
+    Step(l, 5);
+    EXPECT_EQ(P(piece2)->state, kPiecePlugged) << "its own plug in reach";
+    EXPECT_FALSE(Of(piece2)->body->IsKinematic()) << "in play";
+    QoMtx m = Of(piece2)->body->matrix;
+    m.m[3][0] += 1.0f;
+    Of(piece2)->body->SetMatrix(m);
+    Step(l, 1);
+    EXPECT_EQ(P(piece2)->state, kPieceIdle);
+    EXPECT_EQ(plug.pluggedMask, 0) << "the plug is free again";
+    GizmoPlugs_Level = GizmoPlugManager{};
+}
+
 TEST(GizmoLocomoteAbsent, ALevelWithoutTheKindFindsNoManagerAndDoesNothing) {
     WorldInfo world{};
     GameObject ch{};
