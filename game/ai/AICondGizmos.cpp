@@ -20,6 +20,7 @@
 #include "game/cutscenes/CondCutsceneSeams.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizObstacle.h"

@@ -7,6 +7,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmokinds/flow/GizmoGroups.h"
@@ -99,7 +100,7 @@ GameGizVariant3List GameGizMakeVariant3() {
         if (n < kGameGizTypesVariant3Count - 1 &&
             GameGizInVariant3(GameGizTypes_Variant2[i].describe))
             list.entries[n++] = GameGizTypes_Variant2[i];
-    list.entries[n++] = {GizLocomote_Describe, nullptr};
+    list.entries[n++] = {GizmoLocomote_Describe, nullptr};
     list.entries[n] = {nullptr, nullptr};
     return list;
 }

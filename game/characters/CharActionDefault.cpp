@@ -46,6 +46,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/BlockShove.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
@@ -242,7 +243,7 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
     PullChain_UpdateCharacter(WorldInfo_Current, ch);
     Char_UpdateLightBeam(WorldInfo_Current, ch);
     Rides_UpdateCharacter(WorldInfo_Current, ch);
-    Locomote_CharacterHook(ch);
+    GizmoLocomote_UpdateCharacter(ch);
     const uint32_t hang = Char_HangObjectFlags(ch);
     if ((hang & kCharDefHangDetonator) ||
         ((hang & kCharDefHangFuse) && Party_HasMember(kPartyMemberFuse)))

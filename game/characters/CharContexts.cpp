@@ -17,6 +17,7 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/GizmoGrapple.h"
+#include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/BuildIt.h"
@@ -175,7 +176,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"LightBeam", LightBeamState_Control, 0x131u, 0x0u},                         // 129
     {"GizSwitch", GizSwitch_StateControl, 0x131u, 0x0u},                         // 130
     {"GizItem", Char_ApproachItemTarget, 0x33u, 0x800u},                         // 131
-    {"StackEm", nullptr, 0x10u, 0x800u},                                         // 132
+    {"StackEm", GizmoLocomote_StateControl, 0x10u, 0x800u},                      // 132
     {"Builder_Flow_Target", nullptr, 0xb00000b3u, 0x3404u},                      // 133
     {"Builder_Action_Target", nullptr, 0xb00010b3u, 0x3404u},                    // 134
     {"SpellCast", nullptr, 0x13u, 0x0u},                                         // 135

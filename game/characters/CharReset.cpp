@@ -28,6 +28,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ActionStateSeams.h"
+#include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmokinds/Hatchway.h"
@@ -396,7 +397,7 @@ void Char_ReleaseFromGizmos(GameObject* ch, int32_t reason) {
         return;
     Char_EndBuildIt(ch, 0);
     SpellIt_ReleaseCharacter(ch);
-    Locomote_ReleaseCharacter(ch);
+    GizmoLocomote_EndAction(ch, 0);
     PushStates_End(ch);
     if (CharHook_Release)
         CharHook_Release(ch, reason);

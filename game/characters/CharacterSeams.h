@@ -53,7 +53,6 @@ void Chars_ControlRoutine();
 void InputHelpers_Reset();
 void FightGroups_Keep();
 void FightGroups_Reset();
-void Locomote_ResetBodies(WorldInfo* world);
 void Char_CutsceneControl(GameObject* character);
 void PushStates_Update();
 void WallShuffle_Update();

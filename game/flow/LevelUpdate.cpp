@@ -51,6 +51,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
@@ -288,7 +289,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         PowerUp_UpdateShared();
         Party_UpdateDropInOut();
         GameMessages_Update();
-        Locomote_Step();
+        GizmoLocomote_LevelStep(world);
         TrackedPairs_Update();
         if (Game_VehicleManager)
             VehicleManager_Update(Game_VehicleManager);

@@ -66,6 +66,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/PartySourceSeams.h"
+#include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -625,7 +626,7 @@ void ZuboGameThing::PlayStart() {
     // its things) is updated and drawn from now on, and everything that
     // keeps per-level state hears of it.
     Levels_EnterWorld(world);
-    Locomote_ResetBodies(world);
+    GizmoLocomote_ResetBodies(world);
     Level_StartPlay();
     QoMusicSetVolume(QoMusicPlayerGlobal, 1.0f, 0.0f);
     {

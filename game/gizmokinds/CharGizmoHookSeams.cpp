@@ -12,7 +12,6 @@
 #define CHARGIZMOHOOK(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
 CHARGIZMOHOOK(SpellIts_CharacterHook)
-CHARGIZMOHOOK(Locomote_CharacterHook)
 CHARGIZMOHOOK(FlowBoxes_CharacterHook)
 #undef CHARGIZMOHOOK
 

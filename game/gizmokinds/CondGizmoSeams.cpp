@@ -34,8 +34,4 @@ int32_t GizmoMagic_PlatformCarries(const GIZMO* magic, int32_t body, float heigh
     return magic && body >= 0 && body == a.platformBody && a.platformBase <= height ? 1 : 0;
 }
 
-int32_t GizLocomote_IsUsedBy(const GIZMO* piece, const GameObject* character) {
-    return piece && character && GizmoKinds_CondAnswers.locomoteUser == character ? 1 : 0;
-}
-
 void CondGizmoSeamsResetForTests() { GizmoKinds_CondAnswers = {}; }

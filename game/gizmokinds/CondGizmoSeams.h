@@ -3,8 +3,9 @@
 // are the obstacles' own, game/gizmokinds/GizObstacle.h; a turret's state
 // flags the turrets'; a dig spot's state byte the dig spots'; a grapple's
 // state byte the grapples', below): the magic objects (their flags, user, use and finished tests,
-// whether a character uses one and the bodies of a magic platform), the locomote pieces' users and
-// a pickup's turned-on test.
+// whether a character uses one and the bodies of a magic platform) and a pickup's turned-on
+// test. (Whether a character uses a locomote is the locomote kind's own,
+// game/gizmokinds/GizmoLocomote.h.)
 //
 // Until the kinds exist every answer is the idle one: 0, null, -1. The
 // answers come from GizmoKinds_CondAnswers, which tests fill; a null gizmo
@@ -22,9 +23,9 @@ struct GizmoKindsCondAnswers {
     GameObject* magicUsedBy = nullptr;  // the character that uses it
     int32_t magicCanUse = 0;
     int32_t magicFinished = 0;
-    int32_t platformBody = -1;  // the physics body the platform carries, -1 none
-    float platformBase = 0.0f;  // that body's base height
-    GameObject* locomoteUser = nullptr;
+    int32_t platformBody = -1;           // the physics body the platform carries, -1 none
+    float platformBase = 0.0f;           // that body's base height
+    GameObject* locomoteUser = nullptr;  // read by nothing: the locomote kind answers
 };
 extern GizmoKindsCondAnswers GizmoKinds_CondAnswers;
 
@@ -45,7 +46,5 @@ int32_t GizmoMagic_IsFinished(const GIZMO* magic);
 // 1 when the platform's body list holds the body and the body's base lies
 // at or below height.
 int32_t GizmoMagic_PlatformCarries(const GIZMO* magic, int32_t body, float height);
-
-int32_t GizLocomote_IsUsedBy(const GIZMO* piece, const GameObject* character);
 
 void CondGizmoSeamsResetForTests();

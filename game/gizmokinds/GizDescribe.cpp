@@ -92,7 +92,6 @@ void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizKind_Item, "GizItem", "", 0x69C0, GizItem_CreateManager);
     desc->callbacks.progressDefaults = GizmoProgress_SetAllDefaults;
 }
-GIZDESCRIBE_KIND(GizLocomote_Describe, GizKind_Locomote, "GizLocomote", "", 0)
 
 #undef GIZDESCRIBE_KIND
 #undef GIZDESCRIBE_LINKED

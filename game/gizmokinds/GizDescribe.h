@@ -85,7 +85,6 @@ void GizHint_Describe(int32_t kind, GizmoTypeDesc* desc);
 void HatMachine_Describe(int32_t kind, GizmoTypeDesc* desc);
 // The pull chains (game/gizmokinds/chains/PullChain.h), in variant 1's list.
 void GizmoPullChain_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizLocomote_Describe(int32_t kind, GizmoTypeDesc* desc);
 
 // Every index variable back to -1.
 void GizDescribeResetForTests();

@@ -7,7 +7,6 @@
 #define GIZMORELEASESEAMS_STEP(name) \
     void name(GameObject*) { QoSeamCall(#name); }
 GIZMORELEASESEAMS_STEP(SpellIt_ReleaseCharacter)
-GIZMORELEASESEAMS_STEP(Locomote_ReleaseCharacter)
 #undef GIZMORELEASESEAMS_STEP
 
 // The light-beam aiming ends here; the build-it launch's release is still

@@ -13,7 +13,6 @@ struct GameObject;
 // ends (Char_CancelLightBeam); the build-it launch's part is only noted.
 void Char_CancelShootTargetting(GameObject* ch);
 void SpellIt_ReleaseCharacter(GameObject* ch);
-void Locomote_ReleaseCharacter(GameObject* ch);
 // The hatches' release is Teleport_ReleaseCharacter
 // (game/gizmokinds/transport/GizmoTeleport.h).
 

@@ -1,6 +1,6 @@
 // What the game's top level asks of the gizmo kinds before they exist: the
 // advance of a world's complex-gizmo flow clock, the door network's arrows
-// and route, the door-web pointer record, the locomote step and the special
+// and route, the door-web pointer record and the special
 // pickups (the ladders' step and reset: game/gizmokinds/climbing/Ladders.h). The bodies note their
 // calls in the seam log; a null world is accepted.
 #pragma once
@@ -15,7 +15,6 @@ void DoorNet_ResetArrows();
 void DoorNet_ResetRoute();
 void DoorNet_ClearRoute();
 void DoorWebPointer_Reset();
-void Locomote_Step();
 void SpecialPickups_Update(WorldInfo* world);
 
 // ---- The permanent data load's steps (arena words given; nothing carved) ----

@@ -28,12 +28,19 @@
 // character it drives, 1 to 31 characters; a gizmo target is driven as
 // one: "target_use 3"), "target_use <0-255>", "wind_rate <n>" and
 // "wind_back" (winding back is allowed).
+//
+// "GizLocomote" (a slab-building puzzle, written only where the game variant
+// has the kind) takes "plate <special>" and "piece <special> [<hex plug
+// bits>]" (repeatable: its base plates and its pieces, in order), "options
+// <hex>", "range <metres>", "box <half width> <height> <half depth>" (the
+// steering box) and "plane <0-1>" (0 steers in XZ, 1 in XY).
 #include "tools/content/GizmoSets.h"
 
 #include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
+#include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/levels/PropGroups.h"
 
@@ -238,6 +245,73 @@ bool GizmosTechnoField(GizmoTechno* t, const Line& line, Error* error) {
         return true;
     }
     return GizmoSetsFail(line.at, "unknown Techno field \"" + line.keyword + "\"", error);
+}
+
+bool GizmosLocomoteField(GizmoLocomote* l, const Line& line, GizmoSetSpecials* specials,
+                         Error* error) {
+    if (line.keyword == "plate" || line.keyword == "piece") {
+        const bool piece = line.keyword == "piece";
+        if (line.words.empty() || line.words.size() > (piece ? 2u : 1u) || line.words[0].empty() ||
+            line.words[0].size() >= size_t(kZuboSpecialNameSize))
+            return GizmoSetsFail(line.at,
+                                 "\"" + line.keyword +
+                                     "\" takes a special's name of 1 to 31 characters" +
+                                     (piece ? " and its plug bits" : ""),
+                                 error);
+        uint32_t bits = 0;
+        if (line.words.size() == 2) {
+            char* end = nullptr;
+            const unsigned long v = std::strtoul(line.words[1].c_str(), &end, 16);
+            if (!end || *end || v > 0xFFFF)
+                return GizmoSetsFail(line.at, "plug bits are a hex word", error);
+            bits = uint32_t(v);
+        }
+        auto special = std::make_unique<ZuboSpecial>();
+        std::snprintf(special->name, sizeof special->name, "%s", line.words[0].c_str());
+        GameAnimSet* set = piece ? l->pieces : l->basePlates;
+        GameAnimObj* member =
+            set ? GameAnimSet_AddObject(set, special.get(), nullptr, 1.0f, 1.0f, 1, 0) : nullptr;
+        if (!member)
+            return GizmoSetsFail(line.at, "no room for the object", error);
+        if (piece && member->extra)
+            static_cast<LocomotePiece*>(member->extra)->plugMask = uint16_t(bits);
+        specials->push_back(std::move(special));
+        return true;
+    }
+    if (line.keyword == "options") {
+        char* end = nullptr;
+        const unsigned long v =
+            line.words.size() == 1 ? std::strtoul(line.words[0].c_str(), &end, 16) : 0;
+        if (!end || *end || v > 0xFFFF)
+            return GizmoSetsFail(line.at, "\"options\" takes a hex word", error);
+        l->options = uint16_t(v);
+        return true;
+    }
+    if (line.keyword == "range") {
+        float v = 0.0f;
+        if (line.words.size() != 1 || !ReadNumbers(line, 0, 1, &v, error) || !(v > 0.0f))
+            return GizmoSetsFail(line.at, "\"range\" takes a number above 0", error);
+        l->useRange = v;
+        return true;
+    }
+    if (line.keyword == "box") {
+        float v[3] = {};
+        if (line.words.size() != 3 || !ReadNumbers(line, 0, 3, v, error) || !(v[0] > 0.0f) ||
+            !(v[1] > 0.0f) || !(v[2] > 0.0f))
+            return GizmoSetsFail(line.at, "\"box\" takes three sizes above 0", error);
+        l->extentX = v[0];
+        l->extentY = v[1];
+        l->extentZ = v[2];
+        return true;
+    }
+    if (line.keyword == "plane") {
+        double n = 0.0;
+        if (!GizmoSetsWhole(line, 0, 1, &n, error))
+            return false;
+        l->plane = uint8_t(n);
+        return true;
+    }
+    return GizmoSetsFail(line.at, "unknown GizLocomote field \"" + line.keyword + "\"", error);
 }
 
 }  // namespace content

@@ -11,6 +11,7 @@ class GizSwitch;
 class GizmoTechno;
 class GizmoObstacle;
 class GizmoDig;
+class GizmoLocomote;
 class ZuboSpecial;
 
 namespace content {
@@ -24,5 +25,7 @@ bool GizmosObstacleField(GizmoObstacle* o, const Line& line, GizmoSetSpecials* s
 bool GizmosSwitchField(GizSwitch* s, const Line& line, GizmoSetSpecials* specials, Error* error);
 bool GizmosTechnoField(GizmoTechno* t, const Line& line, Error* error);
 bool GizmosDigField(GizmoDig* d, const Line& line, GizmoSetSpecials* specials, Error* error);
+bool GizmosLocomoteField(GizmoLocomote* l, const Line& line, GizmoSetSpecials* specials,
+                         Error* error);
 
 }  // namespace content

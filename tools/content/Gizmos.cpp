@@ -144,6 +144,7 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/GizmoGrapple.h"
+#include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
@@ -1171,6 +1172,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoLocomote* locomote = GizmoLocomote_From(last)) {
+                if (!GizmosLocomoteField(locomote, line, &session.setSpecials, error))
+                    return false;
+                continue;
+            }
             if (GizmoTechno* t = GizmoTechno_From(last)) {
                 if (!GizmosTechnoField(t, line, error))
                     return false;
@@ -1289,7 +1295,8 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             kind == Gizmo_LinkedKindIndex[0] || kind == GizKind_Ledge || kind == GizKind_Ladder ||
             kind == GizKind_LightBeam || kind == GizKind_Lift || kind == GizKind_Platform ||
             kind == GizKind_Teleport || (blockKind >= 0 && kind == blockKind) ||
-            kind == GizKind_Grapple || kind == GizKind_Plug;
+            kind == GizKind_Grapple || kind == GizKind_Plug ||
+            (GizKind_Locomote >= 0 && kind == GizKind_Locomote);
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);

@@ -102,7 +102,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The digging step, the hints' and puzzle panels' step, the pull
         // chains' step, the light beams' aiming and the rides are built and
         // note nothing.
-        "Locomote_CharacterHook",
+        // The locomote pieces' step is built and notes nothing.
         // The feed hook (the scream's frame) notes nothing.
         // The hatches' step is built and notes nothing.
         "Detonator_PickUp",

@@ -23,6 +23,7 @@
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/gizmokinds/DigSpots.h"
+#include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/beams/LightBeam.h"
@@ -569,6 +570,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"Grapple", GizmoGrapple_StateControl},
         {"GrappleBoomerang", GizmoGrapple_StateControl},
         {"GrappleCatch", GizmoGrapple_StateControl},
+        {"StackEm", GizmoLocomote_StateControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -573,7 +573,7 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
     Char_ReleaseFromGizmos(&ch, 7);
     const std::vector<std::string> expected = {
         "SpellIt_ReleaseCharacter",
-        "Locomote_ReleaseCharacter",
+        // The locomote release is built and notes nothing.
         "ReleaseHook",
         "Whip_ReleaseCharacter",
         // The push states', the pull chain's and the hatches' releases are

@@ -65,7 +65,7 @@ const Calls kLevelUpdateRunning = {
     // i (the carryable items' step notes nothing)
     "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep", "Bolts_Update",
     "PushStates_Update", "GizmoKind_PostUpdate", "BuilderEditor_PostUpdate", "Hud_Panels",
-    "AbilityEffects_Update", "Party_RosterStep", "Locomote_Step", "TrackedPairs_Update",
+    "AbilityEffects_Update", "Party_RosterStep", "TrackedPairs_Update",
     // j-o
     "FrontEnd_RefreshScreens", "HazardRegions_Update", "LevelFx_SectionStep",
     "CurioCounters_Update", "InteractiveDisplay_AdjustCamera", "GameCam_InScriptedMove",
