@@ -1,5 +1,6 @@
 #include "game/interactions/LinkTrav.h"
 
+#include "davade/pc/qoreport.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
@@ -16,6 +17,7 @@
 #include "game/characters/CharReset.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/padinput.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
@@ -27,6 +29,7 @@
 #include "game/interactions/PlaceCounterSeams.h"
 
 #include <cmath>
+#include <cstdio>
 
 LinkTravFlags LinkFlag = {};
 LinkTravStepIds LinkTravStep = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -276,6 +279,12 @@ void AILinks_Configure(int32_t routeKind) {
             *rows[i].variable = rows[i].bit;
     }
     LinkTravConfig& c = LinkTrav_Config;
+    if (GameCam_RecordsOn()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "ai link rules: variant %d, route kind %d, %d flags\n",
+                      int(variant), int(LinkTrav_Config.routeKind), int(count));
+        QoDebugPrint(line);
+    }
     if (variant == 1) {
         c.steps = route ? kLinkTravSteps1Route : kLinkTravSteps1Graph;
         c.handlers = route ? kLinkTravHandlers1Route : kLinkTravHandlers1Graph;
