@@ -555,8 +555,6 @@ uint32_t LinkTrav_AbilityMask(const GameObject* ch) {
             m |= 0x40;
         if (LinkTravHasAnim(ch, "ledge_idle"))
             m |= 0x80;
-        if (In(ch, CharContextId_Teleport) || LinkTravHasAnim(ch, "hatch_in"))
-            m |= 0x100;
     } else if (GameVariant == 1) {
         m |= LinkTravSide(ch, 0x400, 0x200);
         if (LinkTravHasAnim(ch, "jump"))

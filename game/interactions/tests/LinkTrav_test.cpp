@@ -11,6 +11,8 @@
 #include "dovidaz/ai/NavRoutes.h"
 #include "game/ai/AIGameTables.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -18,6 +20,8 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/LinkBits.h"
+#include "game/gizmokinds/GizmoGrapple.h"
+#include "game/interactions/LinkTravSeams.h"
 #include "game/interactions/PlaceCounterSeams.h"
 
 #include <set>
@@ -640,6 +644,129 @@ TEST_F(LinkTravTest, HatchExitEndsWithTheMaskBackAndTheTimerSet) {
     EXPECT_FALSE(LinkTrav_Active(ch));
     EXPECT_EQ(ch->ai.capabilityFlags, 0x20000100u);
     EXPECT_EQ(ch->linkStepTimer, 1.0f);
+}
+
+// The ability masks of the variants' rules (characters without a model: no
+// animation-given bits).
+TEST_F(LinkTravTest, AbilityMasksFollowTheVariantsRule) {
+    const struct {
+        const char* what;
+        int32_t variant;
+        uint32_t modeFlags, kind, abilities, flagWord2;
+        uint32_t want;
+    } cases[] = {
+        {"goodie", 2, 0, 0, 0, 0, 0x20001008},
+        {"baddie", 2, kModeFlagBaddie, 0, 0, 0, 0x20002008},
+        {"neutral", 2, kModeFlagNeutral, 0, 0, 0, 0x20000008},
+        {"cannot big jump", 2, 0, 1u << 21, 0, 0, 0x20001000},
+        {"high jump", 2, 0, 0, 1u << 22, 0, 0x2000100C},
+        {"grapple and whip", 2, 0, 0, 0, (1u << 7) | (1u << 9), 0x20001038},
+        {"variant 1 goodie", 1, 0, 0, 0, 0, 0x20000204},
+        {"variant 1 baddie, no big jump", 1, kModeFlagBaddie, 1u << 21, 0, 0, 0x20000400},
+        {"variant 3 goodie", 3, 0, 0, 0, 0, 0x220010C0},
+        {"variant 3 baddie with grapple", 3, kModeFlagBaddie, 0, 0, 1u << 7, 0x22001148},
+        {"no variant", 6, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        GameVariant = c.variant;
+        CharTypeInfo type{};
+        CharTypeData data{};
+        type.gameData = &data;
+        type.kindFlags = c.kind;
+        data.abilities = c.abilities;
+        data.flagWords[1] = c.flagWord2;
+        GameObject* ch = Make(0);
+        ch->type = &type;
+        ch->modeFlags = c.modeFlags;
+        LinkTrav_SetAbilityMask(ch);
+        EXPECT_EQ(ch->ai.capabilityFlags, c.want) << c.what;
+        ch->type = nullptr;
+    }
+}
+
+// A grapple another character hangs on is never started: the character
+// holds and looks at the one using it; free, it is started from the
+// take-off point.
+TEST_F(LinkTravTest, AGrappleInUseIsNeverStarted) {
+    Configure(2, 1);
+    LinkTravRoute r(0x10);
+    GizmoGrapple grapple;
+    AIPathCnxHelperEntry entry = {&r.link, {&grapple, nullptr}, 255, 1, 0};
+    GameObject* ch = Ch();
+    GameObject* user = &chars[1];
+    for (bool used : {true, false}) {
+        ch->pos = {0.5f, 0.0f, 0.0f};  // at the take-off point
+        ch->ai.capabilityFlags = 0x20000010;
+        ch->ai.linkActive = nullptr;
+        ch->ai.faceTarget = nullptr;
+        ch->aiActionKind = 0;
+        r.Walk(ch);
+        ch->linkEntry = &entry;
+        user->ctx.contextId = used ? CharContextId_Grapple : -1;
+        user->ctx.ctxObject = &grapple;
+        EXPECT_EQ(LinkTrav_OnGrappleLinkRoute(&ch->ai, ch, 1), 1);
+        EXPECT_EQ(ch->ai.faceTarget, used ? user : nullptr) << used;
+        EXPECT_EQ(LinkTrav_Active(ch), !used) << used;
+        EXPECT_EQ(ch->aiActionKind, used ? 0 : 1) << used;
+        if (used)
+            EXPECT_EQ(ch->ai.steerTarget.x, ch->pos.x);
+        else
+            EXPECT_EQ(ch->linkStep, LinkTravStep.grappleApproach);
+    }
+    user->ctx.contextId = -1;
+}
+
+// The hatch link waits for the step timer, then asks for the hatch with the
+// action button held.
+TEST_F(LinkTravTest, TheHatchLinkWaitsForTheTimerThenAsksForTheHatch) {
+    Configure(2, 1);
+    LinkTravRoute r(0x100);
+    GameObject* ch = Ch();
+    r.Walk(ch);
+    ch->ai.capabilityFlags = 0x20000100;
+    for (float timer : {0.5f, 0.0f}) {
+        ch->linkStepTimer = timer;
+        ch->aiActionKind = 0;
+        pads[0] = {};
+        EXPECT_EQ(LinkTrav_OnHatchLinkRoute(&ch->ai, ch, 1), 1);
+        EXPECT_EQ(ch->aiActionKind, timer > 0.0f ? 0 : 3) << timer;
+        EXPECT_EQ((pads[0].held & kPadInputAction) != 0, !(timer > 0.0f)) << timer;
+    }
+    // A node with a hatch link is never warped to.
+    WorldInfo world{};
+    AISys sys{};
+    world.aiSys = &sys;
+    WorldInfo* saved = WorldInfo_Current;
+    WorldInfo_Current = &world;
+    GameCam_CullHook = LinkTravUnseen;
+    ch->offScreenTime = 5.0f;
+    AIPathConnection* links[1] = {&r.link};
+    for (bool hatch : {true, false}) {
+        r.link.kindB = hatch ? 0x100 : 0x1;
+        r.nodes[1].connections = links;
+        r.nodes[1].connectionCount = 1;
+        ch->pos = {50.0f, 0.0f, 50.0f};
+        EXPECT_EQ(LinkTrav_WarpToRouteNodeIfUnseen(ch, &r.nodes[1], nullptr), !hatch) << hatch;
+    }
+    WorldInfo_Current = saved;
+}
+
+// The debug view draws a line and an arrow head for every flagged link, a
+// second head for double jumps, two strokes more for grapples and hatches.
+TEST_F(LinkTravTest, LinksAreDrawnByTheirFlags) {
+    Configure(2, 0);
+    static int32_t lines;
+    LinkTrav_DrawLine = [](const QoVec*, const QoVec*, uint32_t) { ++lines; };
+    const QoVec a = {0, 0, 0}, b = {2, 0, 0};
+    const struct {
+        uint32_t flags;
+        int32_t lines;
+    } cases[] = {{0, 0}, {0x1, 3}, {0x2, 5}, {0x10, 5}, {0x100, 5}, {0x112, 7}};
+    for (const auto& c : cases) {
+        lines = 0;
+        LinkTrav_DrawLink(&a, 1.0f, &b, c.flags, 0xFFFFFFFFu);
+        EXPECT_EQ(lines, c.lines) << c.flags;
+    }
 }
 
 }  // namespace
