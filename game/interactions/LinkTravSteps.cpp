@@ -4,6 +4,7 @@
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/NavRoutes.h"
+#include "dovidaz/ai/RouteLookups.h"
 #include "dovidaz/ai/RouteMove.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
@@ -78,7 +79,7 @@ float StepRopeHeight(const GameObject* ch) {
     return p.y;
 }
 
-int32_t StepApproach(GameObject* ch, bool route) {
+int32_t StepApproach(AISys* sys, GameObject* ch, bool route) {
     CharAIRecord* cr = Cr(ch);
     const uint32_t flags = LinkTrav_CurrentLinkFlags(ch);
     const uint32_t u = flags & cr->capabilityFlags;
@@ -104,9 +105,16 @@ int32_t StepApproach(GameObject* ch, bool route) {
             ended = true;
         } else if (route) {
             AIPathNode* node = StepNode(ch);
+            // A node that rides an object and can be blocked by it counts as
+            // reached only while the character stands on an object.
+            bool reachable = true;
+            if (node && NodeMoves(node) && node->obstacle && cr->path.path) {
+                AIRoute_UpdateNodeObstacle(sys, cr->path.path, node);
+                reachable = ch->onPlatform != 0;
+            }
             const bool last = node && cr->path.path && cr->path.node >= 0 &&
                               AIPath_Node(cr->path.path, cr->path.node) == node;
-            if (!ledgeLink && last && (OnGround(ch) || Falling(ch)))
+            if (!ledgeLink && last && reachable && (OnGround(ch) || Falling(ch)))
                 ended = true;
             else if (!inJump && node && (node->bottom > ch->pos.y || (flags & kLinkTravBlockBit)))
                 ended = true;
@@ -456,7 +464,7 @@ int32_t StepGrappleSwingV3(GameObject* ch, bool route) {
         (void)sys;                                                                 \
         return ch ? (call) : 0;                                                    \
     }
-LINK_TRAV_STEP_FORMS(LinkTrav_StepApproach, StepApproach(ch, route))
+LINK_TRAV_STEP_FORMS(LinkTrav_StepApproach, StepApproach(sys, ch, route))
 LINK_TRAV_STEP_FORMS(LinkTrav_StepJumpPress, StepJumpPress(ch, route))
 LINK_TRAV_STEP_FORMS(LinkTrav_StepHatchExit, StepHatchExit(sys, creature, ch, route))
 LINK_TRAV_STEP_FORMS(LinkTrav_StepBigJumpLand, StepBigJumpLand(ch, route))

@@ -769,4 +769,34 @@ TEST_F(LinkTravTest, LinksAreDrawnByTheirFlags) {
     }
 }
 
+// The route Approach step ends once the character stands on the node it
+// headed for; a node riding an object that can block it counts only while
+// the character stands on an object.
+TEST_F(LinkTravTest, RouteApproachEndsAtItsNode) {
+    const struct {
+        const char* what;
+        bool atNode, riding, onPlatform;
+        int32_t want;
+    } cases[] = {
+        {"on its way", false, false, false, 1},
+        {"at the node", true, false, false, 0},
+        {"at a riding node, off any object", true, true, false, 1},
+        {"at a riding node, on an object", true, true, true, 0},
+    };
+    Configure(2, 1);
+    for (const auto& c : cases) {
+        LinkTravRoute r(0x1);
+        r.nodes[1].flags = c.riding ? kAIPathNodeMoved : 0;
+        r.nodes[1].obstacle = c.riding ? 1 : 0;
+        GameObject* ch = Make(0);
+        r.Walk(ch);
+        ch->pos = {4.0f, 0.0f, 0.0f};
+        ch->onPlatform = c.onPlatform ? 1 : 0;
+        ch->ai.path.node = c.atNode ? 1 : 0;
+        LinkTrav_BeginOnRouteNode(ch, &r.nodes[1], nullptr, LinkTravStep.approach);
+        EXPECT_EQ(LinkTrav_StepApproachRoute(nullptr, &ch->ai, ch), c.want) << c.what;
+        EXPECT_EQ(LinkTrav_Active(ch), c.want == 1) << c.what;
+    }
+}
+
 }  // namespace
