@@ -200,7 +200,17 @@ constexpr LinkTravLibrary kLinkTravRealLibrary = {
 // ---------------------------------------------------------------------------
 // Hook adapters: the library's hook types
 
+bool LinkTravAtLink(GameObject* ch) {
+    AIRoute* route = ch->ai.route;
+    return route && route->current && AIBlob_IsLink(AIBlob_Edge(route->current->item));
+}
+
+// The library asks at every steering step: the game answers only for a
+// creature whose route has reached a link (or that is crossing one).
 bool LinkTravReachedGraphHook(AICreature* creature, GameObject* character, void* argument) {
+    GameObject* ch = linktrav::Owner(creature, character);
+    if (!ch || (!ch->ai.linkActive && !LinkTravAtLink(ch)))
+        return false;
     return LinkTrav_OnLinkReachedGraph(creature, character, argument ? 1 : 0) != 0;
 }
 bool LinkTravReachedRouteHook(AICreature* creature, GameObject* character, void*) {

@@ -799,4 +799,30 @@ TEST_F(LinkTravTest, RouteApproachEndsAtItsNode) {
     }
 }
 
+// The library asks its link-reached hook at every steering step; on graph
+// paths the game answers only at a link: open floor is left to the library
+// (no hold, no warp however unseen the character is).
+TEST_F(LinkTravTest, TheGraphHookLeavesOpenFloorToTheLibrary) {
+    GameVariant = 2;
+    AILinks_Configure(0);
+    ASSERT_NE(AIHost_TakeOverMovement, nullptr);
+    GameCam_CullHook = LinkTravUnseen;
+    for (bool atLink : {false, true}) {
+        GameObject* ch = Make(0);
+        ch->offScreenTime = 5.0f;
+        ch->ai.moveFlags |= kAIMoveTakeOver;
+        ch->ai.capabilityFlags = 0x20000000;
+        LinkTravGraph g(0x4);
+        ConvexEdge floor(nullptr);
+        if (!atLink)
+            g.blob.item = &floor;
+        g.Walk(ch);
+        ch->ai.steerTarget.Set(9.0f, 9.0f, 9.0f, 1.0f);
+        EXPECT_FALSE(AIHost_TakeOverMovement(&ch->ai, ch, ch));
+        EXPECT_EQ(ch->ai.steerTarget.x, atLink ? ch->pos.x : 9.0f) << atLink;
+        EXPECT_EQ(ch->pos.x, 50.0f) << atLink;
+        ch->ai.route = nullptr;
+    }
+}
+
 }  // namespace
