@@ -15,6 +15,7 @@
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"
+#include "game/characters/CharTick.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/padinput.h"
 #include "game/flow/CameraRecords.h"
@@ -535,7 +536,9 @@ bool LinkTravHasAnim(const GameObject* ch, const char* name) { return leap::Has(
 bool LinkTravFlagWord(const GameObject* ch, int32_t word, uint32_t bit) {
     return leap::TypeFlag(ch, word, bit);
 }
-constexpr uint32_t kLinkTravHasGrapple = 1u << 7;  // flag word 2: "has_grapple"
+constexpr uint32_t kLinkTravHasGrapple = 1u << 7;     // flag word 2: "has_grapple"
+constexpr uint32_t kLinkTravCanOpenDoors = 1u << 10;  // kind word: "can_open_doors"
+constexpr uint32_t kLinkTravCanTakeOver = 1u << 6;    // ability word: "can_take_over"
 
 uint32_t LinkTravSide(const GameObject* ch, uint32_t baddies, uint32_t goodies) {
     if (ch->modeFlags & kModeFlagBaddie)
@@ -575,6 +578,8 @@ uint32_t LinkTrav_AbilityMask(const GameObject* ch) {
             m |= 0x8;
         if (LinkTravHasAnim(ch, "ledge_idle") || LinkTravHasAnim(ch, "teeter_hang"))
             m |= 0x80;
+        if (leap::Kind(ch, kLinkTravCanOpenDoors))
+            m |= 0x100;
     } else if (GameVariant == 3) {
         m |= 0x22000040u;
         if (LinkTravHasAnim(ch, "wallshuffle_idle") && LinkTravHasAnim(ch, "wallshuffle_left") &&
@@ -584,10 +589,26 @@ uint32_t LinkTrav_AbilityMask(const GameObject* ch) {
             m |= 0x100000;
         if (LinkTravHasAnim(ch, "jump"))
             m |= 0x1;
+        if (leap::Ability(ch, leap::kAbilityHighJump))
+            m |= 0x20;
+        if (leap::Ability(ch, leap::kAbilityCombatRoll))
+            m |= 0x2;
+        if (LinkTravFlagWord(ch, 1, leap::kF1GlideAnytime))
+            m |= 0x4;
+        if (ch->vehicle)
+            m |= ch->vehicle->ai.capabilityFlags;
         m |= LinkTravSide(ch, 0x100, 0x80);
         m |= 0x1000;
         if (LinkTravFlagWord(ch, 2, kLinkTravHasGrapple))
             m |= 0x8;
+        if (leap::Kind(ch, leap::kKindVehicle))
+            m |= 0x10000;
+        if (leap::Ability(ch, kLinkTravCanTakeOver))
+            m |= 0x8000;
+        if (Char_IsPartyCharacter(ch))
+            m |= 0x20000;
+        if (leap::Ability(ch, leap::kAbilityHazardProtection))
+            m |= 0x800000;
         if (LinkTravHasAnim(ch, "ledge_idle"))
             m |= 0x1000000;
     } else {

@@ -663,6 +663,8 @@ TEST_F(LinkTravTest, AbilityMasksFollowTheVariantsRule) {
         {"grapple and whip", 2, 0, 0, 0, (1u << 7) | (1u << 9), 0x20001038},
         {"variant 1 goodie", 1, 0, 0, 0, 0, 0x20000204},
         {"variant 1 baddie, no big jump", 1, kModeFlagBaddie, 1u << 21, 0, 0, 0x20000400},
+        {"variant 1 door opener", 1, 0, 1u << 10, 0, 0, 0x20000304},
+        {"variant 3 combat roll, vehicle", 3, 0, 1u << 13, 1u << 30, 0, 0x220110C2},
         {"variant 3 goodie", 3, 0, 0, 0, 0, 0x220010C0},
         {"variant 3 baddie with grapple", 3, kModeFlagBaddie, 0, 0, 1u << 7, 0x22001148},
         {"no variant", 6, 0, 0, 0, 0, 0},
