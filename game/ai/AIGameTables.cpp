@@ -18,7 +18,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/VariantLinks.h"
 #include "game/hud/VariantLinks3.h"
-#include "game/interactions/RouteLinkSeams.h"
+#include "game/interactions/LinkTrav.h"
 
 void (*AIGame_LevelStartRouteHook)(AISys* sys) = nullptr;
 
@@ -381,7 +381,6 @@ void AIGame_Register() {
     AIHost_SetLinkedThing(AIGame_GetCharBody);
     AIMover_SetThingPartsHook(AIGame_MoverBodyParts);
     AIMover_SetEntityOwnerHook(AIGame_MoverEntityOwner);
-    AIHost_SetMayTakeOver(AIGame_CharTypeFlag);
     AIHost_SetProbeScale(AIGame_GetCharTopSpeed);
     AIHost_SetOnSpecialGround(AIGame_IsCharFloating);
     AIHost_SetMovesFreely(AIGame_IsCharBreakable);
@@ -430,15 +429,7 @@ void AIGame_Register() {
 }
 
 void AIGame_SetLinkRules(int32_t flag) {
-    AIGame_LevelStartRouteHook = nullptr;
-    AILinkKind_Clear();
-    AIRoute_RegisterLinkFlags();
-    if (flag == 0)
-        AIHost_SetLinkTests(RouteLink_PlainTake, RouteLink_PlainEnter);
-    else
-        AIHost_SetLinkTests(RouteLink_AltTake, RouteLink_AltEnter);
-    AIHost_SetLinkCondition(RouteLink_Condition);
-    AIGame_LevelStartRouteHook = RouteLink_LevelStart;
+    AILinks_Configure(flag);
     if (GameVariant == kGameVariantFenn || GameVariant == kGameVariantTavi2)
         Variant12_LinkKeywordSetUp(flag);
     else if (GameVariant == kGameVariantArcade)

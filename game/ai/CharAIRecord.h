@@ -83,6 +83,12 @@ struct CharAIRecord : AICreature {
     void* climbLink;
     float lift;           // the balloon lift the AI asks for
     uint8_t steerOption;  // the steering option word
+    // ---- Link traversal (game/interactions/LinkTrav.h) ----
+    QoVec linkTarget;  // the point the current traversal step steers to
+    // Graph paths: (void*)1 while a traversal runs; routes: the route node
+    // the traversal heads for. Null: no traversal.
+    void* linkActive;
+    uint8_t linkPhase;  // the link handler's phase while no traversal runs
 };
 
 // CharAIRecord::activation values.

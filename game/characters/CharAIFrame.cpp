@@ -34,6 +34,7 @@
 #include "game/hud/LinkedObjectSeams.h"
 #include "game/interactions/FreePlaySwitch.h"
 #include "game/interactions/InteractionSeams.h"
+#include "game/interactions/LinkTrav.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/ZoneVisibilitySeams.h"
 #include "game/levels/leveldata.h"
@@ -129,11 +130,12 @@ void AIFrameCountDown(uint8_t* b) {
     if (*b)
         --*b;
 }
-// The flag of the registered link kind of that name; 0 when none is.
+// The flag of the registered link kind of that display or short name; 0
+// when none is.
 uint32_t AIFrameLinkKind(const char* name) {
     for (int32_t i = 0; i < AILinkKind_Count(); ++i) {
         const AILinkKind* k = AILinkKind_Get(i);
-        if (k && QoStrICmp(k->displayName, name) == 0)
+        if (k && (QoStrICmp(k->displayName, name) == 0 || QoStrICmp(k->keyword, name) == 0))
             return k->flag;
     }
     return 0;
@@ -318,7 +320,7 @@ void AIFrameSwitchForLink(GameObject* c, AISys* ai) {
         AIFrameForgetSwitch(c);
         return;
     }
-    const uint32_t kinds = Char_PathLinkKinds(c);
+    const uint32_t kinds = LinkTrav_CurrentLinkFlags(c);
     const bool asks = (c->ai.aiFlags & kAISightWantsGoal) &&
                       ((c->ai.aiFlags & kAIFlagLinkAsks) || c->ai.linkRequirement);
     const uint32_t dontToggle = AIFrameLinkKind("DontToggle");
@@ -380,7 +382,7 @@ void AIFrameCreatureRequests(GameObject* c, bool aiRuns) {
     if (CharSight_In(c, CharContextId_Float) && Char_CanSwim(c))
         AIFramePress(c, kAIPadSpecial);
     if (aiRuns) {
-        const uint32_t kinds = Char_PathLinkKinds(c) & c->ai.capabilityFlags;
+        const uint32_t kinds = LinkTrav_CurrentLinkFlags(c) & c->ai.capabilityFlags;
         const uint32_t wall = AIFrameLinkKind("WallShuffle");
         const uint32_t ledge = AIFrameLinkKind("LedgeMove");
         const uint32_t magnet = AIFrameLinkKind("Link with Magnet");

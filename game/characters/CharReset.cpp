@@ -27,6 +27,7 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/interactions/LinkTrav.h"
 #include "game/frontend/ActionStateSeams.h"
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/GizSwitch.h"
@@ -233,6 +234,8 @@ void Char_ResetFromType(GameObject* ch) {
     // 15.
     Char_ResetAI(ch);
     CharBehaviour_TypeReset(ch);
+    // The AI links the type may use.
+    LinkTrav_SetAbilityMask(ch);
 }
 
 void Char_ResetAI(GameObject* ch) {

@@ -1414,6 +1414,22 @@ struct alignas(16) GameObject {
     GameObject* floatAttackTarget;
     float floatBlockedTime;
     float floatAnimHold;
+    // AI link traversal (game/interactions/LinkTrav.h): the step id and its
+    // counter, the step timer (1.0 after an end, falling by the frame time),
+    // the aux point, the link item (graph paths), the aux-valid word or the
+    // second route node, a jump asked for while falling, the remembered
+    // distance of a route jump onto a moving node, the last warp point and
+    // the cached link action entry.
+    uint8_t linkStep;
+    uint8_t linkStepCounter;
+    float linkStepTimer;
+    QoVec linkAux;
+    void* linkItem;
+    void* linkSecond;
+    uint8_t linkJumpPending;
+    float linkJumpDistance;
+    QoVec linkWarpPoint;
+    void* linkEntry;
 };
 
 // GameObject::scheduleFlags.

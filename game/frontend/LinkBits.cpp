@@ -1,39 +1,24 @@
 #include "game/frontend/LinkBits.h"
 
 #include "dovidaz/ai/LinkKinds.h"
+#include "game/interactions/LinkTrav.h"
 
 #include <cstring>
 
 namespace {
 
-struct LinkBitsName {
-    const char* name;
-    uint32_t flag;
-};
-
-constexpr LinkBitsName kLinkBitsNames[] = {
-    {"Jump", kGameLinkJump},
-    {"DoubleJump", kGameLinkDoubleJump},
-    {"HighJump", kGameLinkHighJump},
-    {"BigJump", kGameLinkBigJump},
-    {"Grapple", kGameLinkGrapple},
-    {"WhipSwing", kGameLinkWhipSwing},
-    {"Climb", kGameLinkClimb},
-    {"LedgeMove", kGameLinkLedgeMove},
-    {"UseHatch", kGameLinkUseHatch},
-    {"NoDestCheck", kGameLinkNoDestCheck},
-    {"JumpNow", kGameLinkJumpNow},
-    {"DontJumpNow", kGameLinkDontJumpNow},
-    {"ForGoodies", kGameLinkForGoodies},
-    {"ForBaddies", kGameLinkForBaddies},
-};
+// This game's rows of the link traversal's flag table (game variant 2).
+const LinkTravFlagRow* LinkBitsRows(int32_t* count) { return LinkTrav_FlagTable(2, count); }
 
 }  // namespace
 
 void Game_RegisterAISettings() {
-    for (const LinkBitsName& bit : kLinkBitsNames)
-        if (!AILinkKind_FindFlag(bit.flag))
-            AILinkKind_Register(bit.name, bit.name, bit.flag, nullptr, 0);
+    int32_t count = 0;
+    const LinkTravFlagRow* rows = LinkBitsRows(&count);
+    for (int32_t i = 0; i < count; ++i)
+        if (!AILinkKind_FindFlag(rows[i].bit))
+            AILinkKind_Register(rows[i].displayName, rows[i].shortName, rows[i].bit, nullptr,
+                                rows[i].value);
     AIGraph_SetBaseLinkFlags(0);
     AIGraph_SetJumpLinkFlags(kGameLinkJump);
     AIGraph_SetDoubleJumpLinkFlags(kGameLinkDoubleJump, kGameLinkDoubleJumpHeight);
@@ -50,12 +35,14 @@ uint32_t AiLinkFlag_Register(const char* keyword, const char* displayName) {
         if (const AILinkKind* kind = AILinkKind_Get(i))
             if (std::strcmp(kind->keyword, keyword) == 0)
                 return kind->flag;
-    for (const LinkBitsName& bit : kLinkBitsNames)
-        if (std::strcmp(bit.name, keyword) == 0) {
-            if (!AILinkKind_FindFlag(bit.flag))
-                AILinkKind_Register(displayName ? displayName : keyword, keyword, bit.flag, nullptr,
-                                    0);
-            return bit.flag;
+    int32_t count = 0;
+    const LinkTravFlagRow* rows = LinkBitsRows(&count);
+    for (int32_t i = 0; i < count; ++i)
+        if (std::strcmp(rows[i].shortName, keyword) == 0) {
+            if (!AILinkKind_FindFlag(rows[i].bit))
+                AILinkKind_Register(displayName ? displayName : rows[i].displayName, keyword,
+                                    rows[i].bit, nullptr, rows[i].value);
+            return rows[i].bit;
         }
     return 0;
 }

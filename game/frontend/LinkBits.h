@@ -27,8 +27,9 @@ enum : uint32_t {
 constexpr float kGameLinkHighJumpHeight = 0.05f + 1.14f + 0.05f;
 constexpr float kGameLinkDoubleJumpHeight = 1.2f;
 
-// Registers the fourteen bit names ("Jump" ... "ForBaddies", each its own
-// keyword; a bit already registered is left as it is) and sets the graph
+// Registers the fourteen bits of the link traversal's flag table of this
+// game ("Jump" ... "For Baddies" with their short names; a bit already
+// registered is left as it is, so each bit is registered once) and sets the graph
 // settings: base 0, jump 0x1, double jump 0x2, high jump 0x4, big jump 0x8,
 // exclusive masks 0x1000 and 0x2000.
 void Game_RegisterAISettings();

@@ -7,8 +7,6 @@ constinit CharGrid* CharGrid_Level = nullptr;
 
 void CharGrid_Build(CharGrid*) { QoSeamCall("CharGrid_Build"); }
 
-uint32_t Char_PathLinkKinds(const GameObject*) { return InteractionSeams_Record.pathLinkKinds; }
-
 void Players_ResetInput() {
     QoSeamCall("Players_ResetInput");
     ++InteractionSeams_Record.inputResets;

@@ -19,10 +19,6 @@ extern CharGrid* CharGrid_Level;
 // Rebuilds the grid of character occupancy. Recorded.
 void CharGrid_Build(CharGrid* grid);
 
-// The navigation link kinds of the character's current AI path link:
-// InteractionSeams_Record.pathLinkKinds (0 at start).
-uint32_t Char_PathLinkKinds(const GameObject* character);
-
 // Resets the players' input (after a tag). No effect yet; recorded.
 void Players_ResetInput();
 
@@ -47,7 +43,6 @@ struct InteractionSeamsRecord {
     int32_t runOvers = 0;
     GameObject* runOverVehicle = nullptr;
     GameObject* runOverVictim = nullptr;
-    uint32_t pathLinkKinds = 0;  // what Char_PathLinkKinds answers
 };
 extern InteractionSeamsRecord InteractionSeams_Record;
 

@@ -470,6 +470,11 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // The plain hook in the south-west corner linked the two floors under it
     // both ways; the rope over the pit has no graph below it.
     EXPECT_EQ(CountLines(log, "grapple ai links: 2 grapples, 2 links"), 1) << log;
+    // The boot installed the AI link traversal of this game (its fourteen
+    // link flags) on graph paths, the yard's start again on routes (its
+    // level flag word has bit 14).
+    EXPECT_EQ(CountLines(log, "ai link rules: variant 2, route kind 0, 14 flags"), 1) << log;
+    EXPECT_EQ(CountLines(log, "ai link rules: variant 2, route kind 1, 14 flags"), 1) << log;
 
     // The boot read the game's sound table (the audio configuration first,
     // also without sound).

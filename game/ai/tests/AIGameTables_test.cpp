@@ -13,7 +13,7 @@
 #include "game/aiactions/AIActionTable.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/LinkBits.h"
-#include "game/interactions/RouteLinkSeams.h"
+#include "game/interactions/LinkTrav.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +171,7 @@ TEST_F(AIGameTablesTest, RegistrationFillsTheHookSlots) {
     EXPECT_EQ(AIHost_LinkedThing, &AIGame_GetCharBody);
     EXPECT_EQ(AIHost_LinkedThing2, &AIGame_BodyOwner);
     EXPECT_EQ(AIHost_LinkedThing3, &AIGame_BodyPartner);
-    EXPECT_EQ(AIHost_MayTakeOver, &AIGame_CharTypeFlag);
+    EXPECT_NE(AIHost_MayTakeOver, nullptr);  // the link traversal's may-warp test
     EXPECT_EQ(AIHost_ProbeScale, &AIGame_GetCharTopSpeed);
     EXPECT_EQ(AIHost_OnSpecialGround, &AIGame_IsCharFloating);
     EXPECT_EQ(AIHost_MovesFreely, &AIGame_IsCharBreakable);
@@ -220,21 +220,18 @@ TEST_F(AIGameTablesTest, RegistrationSetsTheDefaultsAndCallsNoHook) {
 }
 
 // The link rules of a level change: the three standing kinds first, then
-// the variant's own; the link tests by the flag.
+// the variant's own; the link traversal's hooks by the flag.
 TEST_F(AIGameTablesTest, LinkRulesByFlagAndVariant) {
     struct Case {
         int32_t variant;
         int32_t flag;
-        bool gameBits;  // this game's link names follow the standing kinds
-        AIHostLinkTestFn take;
-        AIHostLinkTestFn enter;
+        bool bit4;     // a variant table registers 0x4
+        bool bit2000;  // and 0x2000
+        int32_t routeKind;
         int32_t variant3SetUps;
     } cases[] = {
-        {2, 0, true, RouteLink_PlainTake, RouteLink_PlainEnter, 0},
-        {2, 1, true, RouteLink_AltTake, RouteLink_AltEnter, 0},
-        {1, 0, false, RouteLink_PlainTake, RouteLink_PlainEnter, 0},
-        {3, 5, false, RouteLink_AltTake, RouteLink_AltEnter, 1},
-        {7, 0, false, RouteLink_PlainTake, RouteLink_PlainEnter, 0},
+        {2, 0, true, true, 0, 0}, {2, 1, true, true, 1, 0},   {1, 0, true, false, 0, 0},
+        {3, 5, true, true, 1, 1}, {7, 0, false, false, 0, 0},
     };
     for (const Case& c : cases) {
         Reset();
@@ -246,14 +243,17 @@ TEST_F(AIGameTablesTest, LinkRulesByFlagAndVariant) {
         EXPECT_STREQ(AILinkKind_Get(1)->displayName, "Temporary Block");
         EXPECT_STREQ(AILinkKind_Get(2)->displayName, "Link Obstacle");
         EXPECT_EQ(AILinkKind_Get(2)->value, 1);
-        EXPECT_EQ(AILinkKind_FindFlag(0x4) != nullptr, c.gameBits) << c.variant;
-        EXPECT_EQ(AILinkKind_FindFlag(kGameLinkForBaddies) != nullptr, c.gameBits) << c.variant;
-        EXPECT_EQ(AIHost_LinkTakeTest, c.take) << c.variant << " " << c.flag;
-        EXPECT_EQ(AIHost_LinkEnterTest, c.enter) << c.variant << " " << c.flag;
-        EXPECT_EQ(AIHost_LinkCondition, &RouteLink_Condition);
-        EXPECT_EQ(AIGame_LevelStartRouteHook, &RouteLink_LevelStart);
+        EXPECT_EQ(AILinkKind_FindFlag(0x4) != nullptr, c.bit4) << c.variant;
+        EXPECT_EQ(AILinkKind_FindFlag(0x2000) != nullptr, c.bit2000) << c.variant;
+        // The link traversal's hooks of the route kind.
+        EXPECT_NE(AIHost_TakeOverMovement, nullptr);
+        EXPECT_NE(AIHost_TakeOverDispatch, nullptr);
+        EXPECT_NE(AIHost_MayTakeOver, nullptr);
+        EXPECT_EQ(AIGame_LevelStartRouteHook, &LinkTrav_GraphSetup);
+        EXPECT_EQ(LinkTrav_Config.routeKind, c.routeKind) << c.variant << " " << c.flag;
         EXPECT_EQ(QoSeamCalls("Variant3_LinkKeywordSetUp"), c.variant3SetUps) << c.variant;
     }
+    LinkTravResetForTests();
 }
 
 TEST_F(AIGameTablesTest, VariantLinkCheckAsksTheVariantsCheck) {

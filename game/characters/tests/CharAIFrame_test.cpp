@@ -24,6 +24,7 @@
 #include "game/gameplay/ArcadeSeams.h"
 #include "game/interactions/FreePlaySwitch.h"
 #include "game/interactions/InteractionSeams.h"
+#include "game/interactions/LinkTrav.h"
 #include "game/levels/ZoneVisibilitySeams.h"
 
 #include <gtest/gtest.h>
@@ -344,7 +345,11 @@ TEST_F(AIFrameTest, AIPartyMemberSwitchesCharactersForALinkAndGivesUp) {
     Party_AIMembersActive = 1;
     ally->ai.aiFlags = kAISightWantsGoal | 0x200000;  // the link asks for another character
     ally->ai.routeByte = 4;
-    InteractionSeams_Record.pathLinkKinds = 0x10;
+    // The link it stands on, read on routes: kinds 0x10 heading for node B.
+    AIPathConnection link = {};
+    link.kindB = 0x10;
+    LinkTrav_Config.routeKind = 1;
+    ally->ai.path.connection = &link;
     // The switches in free play, counted by the switch hook (which takes
     // them over: the character stays).
     static int32_t switches;
@@ -367,12 +372,13 @@ TEST_F(AIFrameTest, AIPartyMemberSwitchesCharactersForALinkAndGivesUp) {
     FreePlaySwitchResetForTests();
     freePlay = 0;
     EXPECT_NE(ally->statusFlags & 0x1000u, 0u);
-    InteractionSeams_Record.pathLinkKinds = 0x20;  // another link: the state is cleared
+    link.kindB = 0x20;  // another link: the state is cleared
     Pass();
     EXPECT_EQ(ally->statusFlags & 0x1000u, 0u);
     EXPECT_EQ(ally->switchKinds, 0u);
     Party_AIMembersActive = 0;
-    InteractionSeams_Record.pathLinkKinds = 0;
+    ally->ai.path.connection = nullptr;
+    LinkTravResetForTests();
 }
 
 // The pass updates the arcade teams for every creature it steps, yet a

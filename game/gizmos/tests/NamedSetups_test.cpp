@@ -367,17 +367,18 @@ TEST_F(NamedSetupsTest, TheGameRegistersItsLinkBitsOnce) {
     ASSERT_EQ(kinds, 3 + 14);
     const struct {
         int32_t index;
+        const char* display;
         const char* name;
         uint32_t flag;
-    } rows[] = {{3, "Jump", kGameLinkJump},
-                {4, "DoubleJump", kGameLinkDoubleJump},
-                {10, "LedgeMove", kGameLinkLedgeMove},
-                {12, "NoDestCheck", kGameLinkNoDestCheck},
-                {16, "ForBaddies", kGameLinkForBaddies}};
+    } rows[] = {{3, "Jump", "Jump", kGameLinkJump},
+                {4, "Double Jump", "DoubleJump", kGameLinkDoubleJump},
+                {10, "Ledge Move", "LedgeMove", kGameLinkLedgeMove},
+                {12, "NoDestinationCheck", "NoDestCheck", kGameLinkNoDestCheck},
+                {16, "For Baddies", "ForBaddies", kGameLinkForBaddies}};
     for (const auto& r : rows) {
         const AILinkKind* kind = AILinkKind_Get(r.index);
         ASSERT_NE(kind, nullptr);
-        EXPECT_STREQ(kind->displayName, r.name);
+        EXPECT_STREQ(kind->displayName, r.display);
         EXPECT_STREQ(kind->keyword, r.name);
         EXPECT_EQ(kind->flag, r.flag);
     }

@@ -41,6 +41,7 @@
 #include "game/gizmos/tests/kinds_fixture.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/HudLevelSeams.h"
+#include "game/interactions/LinkTrav.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
@@ -294,18 +295,20 @@ TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
 TEST_F(LevelStartReleaseTest, StartSetsTheNewLevelsRouteLinkRules) {
     AISys ai;
     world.aiSys = &ai;
-    AIHostLinkTestFn take[2] = {};
+    AIHostTakeOverMovementFn reached[2] = {};
     for (const uint32_t flags : {0u, 0x4000u}) {
         AIPlugsResetForTests();
         AIGameTablesResetForTests();
         level.flags = flags;
         WorldInfo_StartLevel(&world);
-        take[flags ? 1 : 0] = AIHost_LinkTakeTest;
-        EXPECT_NE(AIHost_LinkTakeTest, nullptr) << flags;
+        reached[flags ? 1 : 0] = AIHost_TakeOverMovement;
+        EXPECT_NE(AIHost_TakeOverMovement, nullptr) << flags;
         EXPECT_NE(AIGame_LevelStartRouteHook, nullptr) << flags;
+        // Bit 14 of the level's flags takes the link traversal of routes.
+        EXPECT_EQ(LinkTrav_Config.routeKind, flags ? 1 : 0);
     }
-    // Bit 14 of the level's flags takes the alternative rules.
-    EXPECT_NE(take[0], take[1]);
+    EXPECT_NE(reached[0], reached[1]);
+    LinkTravResetForTests();
     world.aiSys = nullptr;
     level.flags = 0;
     AIPlugsResetForTests();
