@@ -43,6 +43,7 @@
 #include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/hud/FootprintSeams.h"
+#include "game/interactions/FightGroups.h"
 #include "game/interactions/FreePlaySwitch.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/interactions/TakeOverSeams.h"

@@ -1414,6 +1414,10 @@ struct alignas(16) GameObject {
     GameObject* floatAttackTarget;
     float floatBlockedTime;
     float floatAnimHold;
+    // Fight groups (game/interactions/FightGroups.h): its group id + 1 (0
+    // none) and its opposing-team partner (null none).
+    uint8_t fightGroup;
+    GameObject* fightOpponent;
 };
 
 // GameObject::scheduleFlags.

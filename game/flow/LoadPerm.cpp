@@ -84,6 +84,8 @@
 #include "game/hud/HudSeams.h"
 #include "game/hud/TextHooks.h"
 #include "game/hud/Transitions.h"
+#include "game/interactions/CharPivots.h"
+#include "game/interactions/FightGroups.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"

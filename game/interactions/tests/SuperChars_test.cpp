@@ -1,0 +1,69 @@
+// The super-character folder, the slot and attachment tables and the
+// cleared record.
+#include "game/interactions/SuperChars.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class SuperCharsTest : public ::testing::Test {
+protected:
+    void TearDown() override { SuperCharsResetForTests(); }
+};
+
+TEST_F(SuperCharsTest, TheFolderTakesOnlyPathsShorterThan64) {
+    EXPECT_STREQ(SuperChars_GetFolder(), "chars\\super_characters");
+    SuperChars_SetFolder(std::string(64, 'x').c_str());
+    SuperChars_SetFolder(nullptr);
+    EXPECT_STREQ(SuperChars_GetFolder(), "chars\\super_characters");
+    SuperChars_SetFolder(std::string(63, 'y').c_str());
+    EXPECT_EQ(std::string(SuperChars_GetFolder()), std::string(63, 'y'));
+}
+
+TEST_F(SuperCharsTest, TheTablesMapNamesToAttachmentIds) {
+    EXPECT_STREQ(SuperChars_SlotName(0), "hat");
+    EXPECT_STREQ(SuperChars_SlotName(2), "heads");
+    EXPECT_EQ(SuperChars_SlotName(3), nullptr);
+    EXPECT_EQ(SuperChars_SlotName(-1), nullptr);
+    const struct {
+        int32_t index;
+        const char* name;
+        int32_t id;
+    } cases[] = {{0, "hat", 8},      {2, "heads", 4},     {3, "cape", 10},
+                 {6, "body", 1},     {11, "glasses", 12}, {12, "glasses", 13},
+                 {14, "skirts", 15}, {15, nullptr, -1},   {-1, nullptr, -1}};
+    for (const auto& k : cases) {
+        if (k.name)
+            EXPECT_STREQ(SuperChars_AttachName(k.index), k.name) << k.index;
+        else
+            EXPECT_EQ(SuperChars_AttachName(k.index), nullptr) << k.index;
+        EXPECT_EQ(SuperChars_AttachId(k.index), k.id) << k.index;
+    }
+    // Every attachment id is a distinct entry of the 16-entry draw list.
+    bool seen[kSuperCharDrawList] = {};
+    for (int32_t i = 0; i < kSuperCharAttachNames; ++i) {
+        const int32_t id = SuperChars_AttachId(i);
+        ASSERT_TRUE(id >= 0 && id < kSuperCharDrawList) << i;
+        EXPECT_FALSE(seen[id]) << i;
+        seen[id] = true;
+    }
+}
+
+TEST_F(SuperCharsTest, AClearedRecordHasNoSlotsAndMasksOfMinusOne) {
+    SuperCharRecord r;
+    std::memset(&r, 0x5A, sizeof r);
+    SuperChars_ClearRecord(&r);
+    for (int32_t s = 0; s < kSuperCharSlots; ++s) {
+        EXPECT_STREQ(r.names[s], "") << s;
+        EXPECT_EQ(r.scenes[s], nullptr) << s;
+        EXPECT_EQ(r.masks[s], -1) << s;
+        EXPECT_EQ(r.ownership[s], kSuperCharNone) << s;
+    }
+    EXPECT_EQ(r.spare, -1);
+    SuperChars_ClearRecord(nullptr);
+}
+
+}  // namespace
