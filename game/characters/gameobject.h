@@ -1418,6 +1418,12 @@ struct alignas(16) GameObject {
     // none) and its opposing-team partner (null none).
     uint8_t fightGroup;
     GameObject* fightOpponent;
+    // The AI connection helper it is using (game/interactions/PathCnxHelpers.h),
+    // null none.
+    const struct AIPathCnxHelperEntry* cnxHelper;
+    // Body repel (game/interactions/CharBodyRepel.h): it pushes others away
+    // from its body only while both bytes are set.
+    uint8_t repelBytes[2];
 };
 
 // GameObject::scheduleFlags.

@@ -125,7 +125,10 @@ void Char_PivotCompensate(GameObject* ch, QoVec* velocity, const QoVec* pivot) {
     const float dt = leap::FrameTime();
     if (dt <= 0.0f)
         return;
-    const auto turn = int16_t(uint16_t(ch->targetHeading - ch->heading));
+    // The facing turns gradually toward the wanted one, and by the movement
+    // step it has turned for this frame: the turn to undo about the pivot is
+    // that frame's turn, not all that is left of it.
+    const auto turn = int16_t(uint16_t(ch->heading - ch->prevHeading));
     const float a = float(turn) * kQoAngToRad;
     const QoVec offset = {pivot->x - ch->pos.x, pivot->y - ch->pos.y, pivot->z - ch->pos.z};
     const QoVec turned = PivotTurn(offset, -a);
@@ -135,7 +138,7 @@ void Char_PivotCompensate(GameObject* ch, QoVec* velocity, const QoVec* pivot) {
 }
 
 void Char_TurnAboutPivot(GameObject* ch, QoVec* velocity) {
-    if (!ch || !velocity || ch->heading == ch->targetHeading)
+    if (!ch || !velocity || (ch->heading == ch->targetHeading && ch->heading == ch->prevHeading))
         return;
     const CharTypeData* d = leap::Data(ch);
     // The definition's pivot locator, blended toward its second by speed.

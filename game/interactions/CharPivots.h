@@ -46,7 +46,8 @@ uint32_t CharPivot_InitReader(QoFPar* reader, uintptr_t* cursor, uintptr_t* end)
 // with its frame between the start and end frame; null for none.
 const CharPivotEntry* CharPivot_Find(const GameObject* ch);
 
-// When the character's heading differs from its target heading: picks the
+// When the character's heading differs from its target heading (or turned
+// this frame): picks the
 // pivot (the definition's pivot locator, blended toward its second one by
 // speed between walk and run speed, when the model has it and its locators
 // are posed; else the pivot list) and corrects the velocity so that the turn
@@ -55,10 +56,10 @@ const CharPivotEntry* CharPivot_Find(const GameObject* ch);
 // locked.
 void Char_TurnAboutPivot(GameObject* ch, QoVec* velocity);
 
-// With a the turn from the heading to the target heading: the offset from
-// the position to the pivot, turned by -a, is added to the previous
+// With a the turn made this frame (from prevHeading to heading): the offset
+// from the position to the pivot, turned by -a, is added to the previous
 // position; the pivot's distance from that point over the frame time is
-// taken off the velocity's x and z.
+// taken off the velocity's x and z, so the pivot stays where it was.
 void Char_PivotCompensate(GameObject* ch, QoVec* velocity, const QoVec* pivot);
 
 void CharPivotsResetForTests();

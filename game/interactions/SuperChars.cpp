@@ -2,6 +2,9 @@
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
+#include "game/characters/CharModels.h"
+#include "game/flow/gameflow.h"
+#include "game/levels/CharLists.h"
 
 #include <cstring>
 
@@ -47,6 +50,19 @@ void SuperChars_ClearRecord(SuperCharRecord* record) {
     for (int32_t& m : record->masks)
         m = -1;
     record->spare = -1;
+}
+
+int32_t CharList_CollectOfKind(uint32_t kind, int16_t* out, int32_t* count, int32_t max) {
+    int32_t n = 0;
+    const CharModelTable* level = WorldInfo_Current ? WorldInfo_Current->charModels : nullptr;
+    for (int32_t i = 0; kind && out && i < CharList_Count() && n < max; ++i) {
+        const CharTypeInfo* t = CharList_Get(i);
+        if (t && (t->kindFlags & kind) == kind && CharModels_GetLevelFirst(level, i))
+            out[n++] = int16_t(i);
+    }
+    if (count)
+        *count = n;
+    return n;
 }
 
 void SuperCharsResetForTests() {

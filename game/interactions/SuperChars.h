@@ -46,4 +46,9 @@ int32_t SuperChars_AttachId(int32_t index);
 // Clears the record: no names, scenes or specials, every mask -1.
 void SuperChars_ClearRecord(SuperCharRecord* record);
 
+// The loaded character types (a model in the level's table or the global
+// one) whose kind word has every bit of kind: at most max into out; the
+// count also in *count when given.
+int32_t CharList_CollectOfKind(uint32_t kind, int16_t* out, int32_t* count, int32_t max);
+
 void SuperCharsResetForTests();

@@ -135,7 +135,8 @@ TEST_F(CharPivotsTest, AMissingFileOrOneWithoutEntriesLeavesNoTable) {
     EXPECT_EQ(CharPivot_Table, nullptr);
 }
 
-// Wren (type 0) at the origin facing +z, asked to face +x, with her model's
+// Wren (type 0) at the origin, turned this frame from +z to +x on her way
+// round to -z, with her model's
 // locators 1 at (1, 0, 0) and 2 at (0, 0, 2).
 class CharPivotTurnTest : public CharPivotsTest {
 protected:
@@ -154,8 +155,9 @@ protected:
         ch->locatorsPosed = 1;
         ch->locators[1].m[3][0] = 1.0f;
         ch->locators[2].m[3][2] = 2.0f;
-        ch->heading = 0;
-        ch->targetHeading = 0x4000;
+        ch->prevHeading = 0;
+        ch->heading = 0x4000;  // turned a quarter this frame, on toward a half
+        ch->targetHeading = 0x8000;
         ch->anim.currentAnim = kRun;
         ch->anim.frame = 5.0f;
     }
@@ -192,7 +194,7 @@ TEST_F(CharPivotTurnTest, NothingTurnsAboutAPivotOutsideItsEntry) {
         const char* what;
         void (*set)(GameObject&);
     } cases[] = {
-        {"facing its target", [](GameObject& c) { c.targetHeading = c.heading; }},
+        {"facing its target", [](GameObject& c) { c.targetHeading = c.prevHeading = c.heading; }},
         {"before the start frame", [](GameObject& c) { c.anim.frame = 0.5f; }},
         {"after the end frame", [](GameObject& c) { c.anim.frame = 9.5f; }},
         {"another anim", [](GameObject& c) { c.anim.currentAnim = kWalk; }},
@@ -206,16 +208,16 @@ TEST_F(CharPivotTurnTest, NothingTurnsAboutAPivotOutsideItsEntry) {
         const QoVec v = Turned();
         EXPECT_FLOAT_EQ(v.x, 0.0f) << k.what;
         EXPECT_FLOAT_EQ(v.z, 0.0f) << k.what;
-        EXPECT_EQ(ch->heading, 0) << k.what;
+        EXPECT_EQ(ch->heading, 0x4000) << k.what;
     }
 }
 
 TEST_F(CharPivotTurnTest, AnEntryWithoutALocatorTurnsAtOnceUnlessTheHeadingIsLocked) {
     Read("character Wren action run start_frame 1 end_frame 9\n");
-    ch->heading2 = 0;
+    ch->heading = ch->heading2 = ch->prevHeading = 0;  // not turned yet
     const QoVec v = Turned({1.0f, 0.0f, 1.0f});
-    EXPECT_EQ(ch->heading, 0x4000);
-    EXPECT_EQ(ch->heading2, 0x4000);
+    EXPECT_EQ(ch->heading, 0x8000);
+    EXPECT_EQ(ch->heading2, 0x8000);
     EXPECT_FLOAT_EQ(v.x, 1.0f);
     EXPECT_FLOAT_EQ(v.z, 1.0f);
     ch->heading = ch->heading2 = 0;
@@ -243,12 +245,12 @@ TEST_F(CharPivotTurnTest, TheDefinitionsLocatorComesFirstBlendedByTheSpeed) {
         const QoVec v = Turned();
         EXPECT_NEAR(v.x, want.x, 1e-4f) << k.speed;
         EXPECT_NEAR(v.z, want.z, 1e-4f) << k.speed;
-        EXPECT_EQ(ch->heading, 0) << "no turn in place at " << k.speed;
+        EXPECT_EQ(ch->heading, 0x4000) << "no turn in place at " << k.speed;
     }
     // A definition locator the model lacks falls back to the list.
     data[0].pivotLocators[0] = 7;
     Turned();
-    EXPECT_EQ(ch->heading, 0x4000);
+    EXPECT_EQ(ch->heading, 0x8000);
 }
 
 }  // namespace

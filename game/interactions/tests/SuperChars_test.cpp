@@ -1,6 +1,8 @@
-// The super-character folder, the slot and attachment tables and the
-// cleared record.
+// The super-character folder, the slot and attachment tables, the cleared
+// record and the loaded types of a kind.
 #include "game/interactions/SuperChars.h"
+
+#include "game/characters/tests/spawnkit.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,28 @@ TEST_F(SuperCharsTest, AClearedRecordHasNoSlotsAndMasksOfMinusOne) {
     }
     EXPECT_EQ(r.spare, -1);
     SuperChars_ClearRecord(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CharListCollectTest, LoadedTypesWithEveryBitOfTheKind) {
+    SpawnKit kit(1);
+    kit.types[1].kindFlags = 0x30;
+    kit.types[4].kindFlags = 0x10;
+    kit.types[6].kindFlags = 0x31;
+    kit.types[9].kindFlags = 0x30;
+    kit.Unload(9);
+    int16_t out[8] = {};
+    int32_t count = -1;
+    EXPECT_EQ(CharList_CollectOfKind(0x30, out, &count, 8), 2);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[1], 6);
+    EXPECT_EQ(CharList_CollectOfKind(0x10, out, nullptr, 2), 2) << "at most max";
+    EXPECT_EQ(CharList_CollectOfKind(0, out, &count, 8), 0);
+    EXPECT_EQ(count, 0);
 }
 
 }  // namespace
