@@ -5,6 +5,7 @@
 #pragma once
 
 #include "davade/qo3d/qonamedinst.h"
+#include "davade/qomath/qotypes.h"
 
 #include <cstdint>
 
@@ -28,9 +29,16 @@ struct SuperCharRecord {
     QoHSpecial specials[kSuperCharSlots];
     int32_t masks[kSuperCharSlots];  // slot mask values, -1 none
     int32_t spare;                   // -1
+    // kSuperCharNone; kSuperCharOwned plus the types sharing the scene;
+    // kSuperCharShared + the owner's type index.
     uint8_t ownership[kSuperCharSlots];
-    uint8_t sharers[kSuperCharSlots];  // an owner's count of the types sharing it
 };
+
+// The records by character type index.
+constexpr int32_t kSuperCharTypes = 500;
+SuperCharRecord* SuperChars_Record(int32_t type);
+// Scenes loaded so far (a reload of an owned slot counts again).
+extern int32_t SuperChars_LoadCount;
 
 // Copies a path shorter than 64 characters into the folder; a longer or null
 // path leaves it.
@@ -45,6 +53,33 @@ int32_t SuperChars_AttachId(int32_t index);
 
 // Clears the record: no names, scenes or specials, every mask -1.
 void SuperChars_ClearRecord(SuperCharRecord* record);
+
+// Loads the slot's model: nothing for a slot without a name or already
+// loaded. Another type's record that owns a scene of that name in the slot
+// shares it; otherwise the scene "<folder>\<slot>\<name>.gsc" is loaded
+// into [*cursor, end) (aligned up to 4) and the named special found in it.
+// A path too long for its buffer, a scene that does not load or one without
+// the special leaves the slot empty. Whether the slot has its model.
+bool SuperChars_LoadSlot(int32_t slot, SuperCharRecord* record, uintptr_t* cursor, uintptr_t end);
+// Frees an owned scene (the types sharing it lose the slot too) or lowers
+// the owner's count for a shared one; the slot is cleared.
+void SuperChars_FreeSlot(int32_t slot, SuperCharRecord* record);
+// The three slots of the type's record.
+void SuperChars_LoadType(int32_t type, uintptr_t* cursor, uintptr_t end);
+void SuperChars_FreeType(int32_t type);
+
+// The renderer's hook for the draw list of attachments (16 entries by
+// attachment id); null: none.
+extern void (*SuperChars_DrawListHook)(void* const* list);
+// Gathers the record's attachments (one per attachment name, in the names'
+// order) into the draw list by attachment id and hands it to the renderer
+// when any is set; ClearDrawList hands it an empty list.
+void SuperChars_SetDrawList(void* const* attachments);
+void SuperChars_ClearDrawList();
+// Draws the type's loaded slots whose bit the mask allows (the hat, slot 0,
+// only when the character shows its own type) at the matrix. The count.
+int32_t SuperChars_Draw(int32_t type, const struct GameObject* character, uint32_t mask,
+                        const QoMtx* matrix);
 
 // The loaded character types (a model in the level's table or the global
 // one) whose kind word has every bit of kind: at most max into out; the

@@ -4,12 +4,18 @@
 // of a small level; nothing is spawned (the level has no AI system).
 #include "game/interactions/FightGroups.h"
 
+#include "dovidaz/Memory/tests/arena_pool.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavKeeper.h"
 #include "game/characters/tests/spawnkit.h"
 #include "game/flow/GameFlags.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -275,6 +281,111 @@ TEST_F(FightGroupsTest, TheManagerNeedsRoomInTheArena) {
     EXPECT_EQ(FightGroupManager::InitializePerm(&cursor, &end), nullptr);
     EXPECT_EQ(cursor, start);
     EXPECT_EQ(FightGroupManager_Global, m);
+}
+
+// A level with an AI system whose locator set "Gate" holds `gates`
+// locators 5 m apart.
+class FightGroupSpawnTest : public FightGroupsTest {
+protected:
+    void SetUp() override {
+        FightGroupsTest::SetUp();
+        savedListPool = CMListBase::GetDefaultNodePool();
+        CMListBase::SetDefaultNodePool(&nav.pool);
+        g_aiNavPool = &nav.pool;
+        manager.emplace();
+        auto* set = new AIConvexLocatorSet();
+        AIRecordName_Set(set->fixedName, "Gate");
+        manager->locatorSets.InsertAfter(set, manager->locatorSets.Tail());
+        for (int32_t i = 0; i < 3; ++i) {
+            gates[i] = new AIConvexLocator();
+            gates[i]->position = {float(i) * 5.0f, 0.0f, 0.0f};
+            set->AddLocator(gates[i]);
+        }
+        sys.manager = &*manager;
+        kit.world.aiSys = &sys;
+    }
+    void TearDown() override {
+        for (int32_t i = 0; i < kit.count; ++i)
+            kit.objects[i].fightGroup = 0;
+        kit.world.aiSys = nullptr;
+        sys.manager = nullptr;
+        for (AIConvexLocator*& l : gates)
+            delete l;
+        manager.reset();
+        g_aiNavPool = nullptr;
+        CMListBase::SetDefaultNodePool(savedListPool);
+        FightGroupsTest::TearDown();
+    }
+    int Tagged(const FightGroup* g) const {
+        int n = 0;
+        for (int32_t i = 0; i < kit.count; ++i)
+            n += kit.objects[i].fightGroup == g->groupId + 1;
+        return n;
+    }
+
+    SpawnKit kit{12};
+    AISys sys;
+    TestArenaPool nav{"AI navigation", 1 << 20};
+    MemoryManager* savedListPool = nullptr;
+    std::optional<AIManager> manager;
+    AIConvexLocator* gates[3] = {};
+};
+
+TEST_F(FightGroupSpawnTest, MaxSpawnThreeWithMaxActiveFiveSpawnsThreeOverTheGroupsLife) {
+    FightGroup* g = Make({"GroupName=Wave", "CreatureName=kit", "EnterLocSet=Gate", "MaxActive=5",
+                          "MaxSpawn=3", "KillTarget=5", "InstantSpawn", "Activate"});
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->creatureType, 0);
+    EXPECT_NE(g->enterSet, nullptr);
+    EXPECT_EQ(g->killTarget, 3);
+    for (int i = 0; i < 4; ++i)
+        m->Update();
+    EXPECT_EQ(Tagged(g), 3);
+    EXPECT_EQ(g->spawned, 3);
+    // Each stands on a gate of its own.
+    for (int32_t i = 0; i < kit.count; ++i)
+        if (kit.objects[i].fightGroup) {
+            EXPECT_FLOAT_EQ(std::fmod(kit.objects[i].pos.x, 5.0f), 0.0f) << i;
+        }
+    // Kill them one by one: none replaces them, and the group completes.
+    for (int32_t i = 0; i < kit.count; ++i) {
+        if (kit.objects[i].fightGroup != g->groupId + 1)
+            continue;
+        kit.objects[i].deadKind = 2;
+        for (int f = 0; f < 30; ++f)
+            m->Update();
+    }
+    EXPECT_EQ(Tagged(g), 3);
+    EXPECT_EQ(g->kills, 3);
+    EXPECT_NE(g->options & kFightGroupComplete, 0);
+}
+
+TEST_F(FightGroupSpawnTest, TakenGatesMakeTheSpawnWaitAndTryAgain) {
+    // Three characters stand on the gates: the first spawn fails and waits
+    // half a second; once a gate is free it spawns there.
+    for (int32_t i = 0; i < 3; ++i) {
+        GameObject& c = kit.objects[9 + i];
+        c.charFlags = kCharFlagInUse | kCharFlagActive;
+        c.pos = gates[i]->position;
+        c.radius = 0.4f;
+        c.height = 1.6f;
+    }
+    FightGroup* g =
+        Make({"GroupName=Wave", "CreatureName=kit", "EnterLocSet=Gate", "MaxActive=1", "Activate"});
+    m->Update();
+    m->Update();
+    m->Update();
+    EXPECT_EQ(Tagged(g), 0);
+    EXPECT_EQ(g->pendingSpawns, 1);
+    EXPECT_FLOAT_EQ(g->spawnDelay, 0.5f);
+    kit.objects[10].pos.x = 40.0f;
+    for (int f = 0; f < 8; ++f)
+        m->Update();
+    ASSERT_EQ(Tagged(g), 1);
+    for (int32_t i = 0; i < kit.count; ++i)
+        if (kit.objects[i].fightGroup) {
+            EXPECT_FLOAT_EQ(kit.objects[i].pos.x, 5.0f);
+        }
 }
 
 }  // namespace
