@@ -890,6 +890,8 @@ void LoadPermResetForTests() {
     PermResources_Cache = nullptr;
     GameGizTypesResetForTests();  // the table lay in the permanent arena
     DoorMarkers = nullptr;        // so did the door markers' manager
+    FightGroupsResetForTests();   // the fight groups' manager and the pivot list
+    CharPivotsResetForTests();
     theDoorSystem.Clear();
     WareStashResetForTests();
 }

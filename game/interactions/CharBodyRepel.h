@@ -34,8 +34,10 @@ int32_t Char_GetRepelLocators(const GameObject* ch, int32_t* locators, int32_t* 
 // nor in the Loop or Turn state, nor with `attack` (only a carry locator
 // repels then, and no definition names one). With `forced`, or for a player in the
 // SpecialMoveAttacker state, its partner is left out of the pushes. The
-// character itself and a character it rides are never pushed. Returns the
-// number of points pushed from.
+// character itself and a character it rides are never pushed by them; for a
+// player (or a rider) each point is also swept from the character through
+// the physics world, and a hit pushes the character itself back (radius 10,
+// the point's kind as strength). Returns the number of points pushed from.
 int32_t Char_RepelFromBody(GameObject* ch, int32_t special, int32_t attack, int32_t forced);
 
 void CharBodyRepelResetForTests();

@@ -2,6 +2,7 @@
 // locators the model has, and who is left out of the pushes.
 #include "game/interactions/CharBodyRepel.h"
 
+#include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
@@ -91,6 +92,24 @@ TEST_F(CharBodyRepelTest, NothingWithoutBothBytesInAnAttackOrUnposed) {
     }
     EXPECT_EQ(Char_RepelFromBody(ch.get(), 0, 1, 0), 0) << "an attack";
     EXPECT_EQ(Char_RepelFromBody(nullptr, 0, 0, 0), 0);
+}
+
+TEST_F(CharBodyRepelTest, APlayersPointsAreSweptFromItWithoutAWorldNothingIsHit) {
+    Locator(0, 3, 1, 0.5f);  // a sphere, the point 2 m off
+    Locator(1, 5, 4, 0.5f);  // a ray at the point's height
+    ch->groundY = kGameObjectNoGround;
+    const uint32_t before = WorldRayCast_GetCount();
+    EXPECT_EQ(Char_RepelFromBody(ch.get(), 0, 0, 0), 2);
+    EXPECT_EQ(WorldRayCast_GetCount(), before) << "not a player";
+    ch->charFlags |= kCharFlagPlayerControlled;
+    Chars_RepelRecord = RepelRecord{};
+    EXPECT_EQ(Char_RepelFromBody(ch.get(), 0, 0, 0), 2);
+    EXPECT_EQ(WorldRayCast_GetCount(), before + 2);
+    EXPECT_EQ(Chars_RepelRecord.calls, 2) << "no hit pushes it back";
+    // Ground above the sphere's point keeps that sweep back.
+    ch->groundY = 1.0f;
+    Char_RepelFromBody(ch.get(), 0, 0, 0);
+    EXPECT_EQ(WorldRayCast_GetCount(), before + 3);
 }
 
 }  // namespace
