@@ -8,16 +8,8 @@ void AIVocab_ResetRecords() { QoSeamCall("AIVocab_ResetRecords"); }
 void AIPaths_Update(WorldInfo*) { QoSeamCall("AIPaths_Update"); }
 void AIPathController_Reset() { QoSeamCall("AIPathController_Reset"); }
 
-void* AIPathCnxHelperSysCreate(uintptr_t*, uintptr_t*, int32_t) {
-    QoSeamCall("AIPathCnxHelperSysCreate");
-    return nullptr;
-}
 void* AITriggerSetSysCreate(uintptr_t*, uintptr_t*) {
     QoSeamCall("AITriggerSetSysCreate");
-    return nullptr;
-}
-void* GameAntinode_CreateSys(WorldInfo*, uintptr_t*, uintptr_t*, int32_t) {
-    QoSeamCall("GameAntinode_CreateSys");
     return nullptr;
 }
 void AI_RegisterNamedObjects(WorldInfo*) { QoSeamCall("AI_RegisterNamedObjects"); }

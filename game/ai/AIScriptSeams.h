@@ -16,14 +16,12 @@ void AIVocab_ResetRecords();
 void AIPaths_Update(WorldInfo* world);
 void AIPathController_Reset();
 
-// The level load's AI steps: the AI system's path-connection helpers and
-// trigger sets from the level arena, the antinode system
-// (null: none yet; nothing carved), the named objects' registration and the
-// AI manager's old-AI flag. Noted in the seam log. The AI system itself is
-// the AI library's (AISysLoad, dovidaz/ai/AISys.h).
-void* AIPathCnxHelperSysCreate(uintptr_t* cursor, uintptr_t* end, int32_t count);
+// The level load's AI steps: the AI system's trigger sets from the level
+// arena, the named objects' registration and the AI manager's old-AI flag.
+// Noted in the seam log. The AI system itself is the AI library's
+// (AISysLoad, dovidaz/ai/AISys.h); the connection helpers and the antinodes
+// are game/interactions/PathCnxHelpers.h and GameAntinodes.h.
 void* AITriggerSetSysCreate(uintptr_t* cursor, uintptr_t* end);
-void* GameAntinode_CreateSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end, int32_t count);
 void AI_RegisterNamedObjects(WorldInfo* world);
 
 // The AI scripts of the folder load with the AI library's AIScriptLoadAll

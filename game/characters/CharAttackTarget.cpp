@@ -11,7 +11,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/gizmomanager.h"
-#include "game/interactions/FightZoneSeams.h"
+#include "game/interactions/FightGroups.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/controlyaw.h"

@@ -7,17 +7,7 @@
 
 #include <cstring>
 
-namespace {
-constexpr char kCharInteractionsSuperPath[] = "chars\\super_characters";
-}
-
-constinit char SuperChars_Path[kSuperCharsPathSize] = "chars\\super_characters";
 constinit DoorHandOffRecord Door_HandOffRecord = {};
-
-void SuperChars_SetPath(const char* path) {
-    if (path && std::strlen(path) < kSuperCharsPathSize)
-        QoStrNCpy(SuperChars_Path, path, kSuperCharsPathSize);
-}
 
 void Door_TakeDoomed(GameObject* ch, int32_t health) {
     QoSeamCall("Door_TakeDoomed");
@@ -31,6 +21,5 @@ void CharInteractionsResetForTests() {
     Rumble_Record = RumbleRecord{};
     Sfx_VolumeRecord = SfxVolumeRecord{};
     Chars_RepelRecord = RepelRecord{};
-    QoStrNCpy(SuperChars_Path, kCharInteractionsSuperPath, kSuperCharsPathSize);
     Door_HandOffRecord = DoorHandOffRecord{};
 }

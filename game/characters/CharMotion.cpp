@@ -40,6 +40,7 @@
 #include "game/gizmokinds/GizTechno.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/CharInteractHelpers.h"
+#include "game/interactions/CharPivots.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -998,6 +999,8 @@ void Char_UpdateMovement(GameObject* ch) {
     if (ch->flattenTime > 0.0f)
         ch->flattenTime = ch->flattenTime > dt ? ch->flattenTime - dt : 0.0f;
     CharMotion_SetCollisionMode(ch);
+    // A character turning about a pivot: its velocity keeps the pivot still.
+    Char_TurnAboutPivot(ch, &ch->vel);
 
     // 2-7.
     const uint32_t probeFlags = MotionProbeFlags(ch);

@@ -43,7 +43,10 @@
 #include "game/gizmokinds/pickups/PickupCollect.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/hud/FootprintSeams.h"
+#include "game/interactions/CharBodyRepel.h"
+#include "game/interactions/FightGroups.h"
 #include "game/interactions/FreePlaySwitch.h"
+#include "game/interactions/GameAntinodes.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/LevelSeams.h"
@@ -235,6 +238,8 @@ void TickControlStep(GameObject* c) {
 
 // Runs the move step with dt replaced by the character's pending time.
 void TickMove(GameObject* c) {
+    if (c->repelBytes[0] && c->repelBytes[1])
+        Char_RepelFromBody(c, 0, 0, 0);
     const float saved = GameFrameTime;
     // A creature stepped at a reduced rate moves by the time since its last
     // step, in steps no longer than the longest frame (at most kTickMoveSteps,
@@ -565,6 +570,7 @@ void Chars_FrameUpdate(WorldInfo* world) {
     PurchaseSys_Update(world);
     HubCreatures_Update(world);
     FightGroups_Update();
+    GameAntinodes_LevelUpdate(world);
     DoorMarkers_Update(dt);
     Footprints_Update(dt);
     Players_EndFrame();

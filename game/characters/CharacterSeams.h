@@ -51,8 +51,6 @@ void AbilityEffects_Update(WorldInfo* world);
 void Chars_ControlRoutine();
 // Character interactions.
 void InputHelpers_Reset();
-void FightGroups_Keep();
-void FightGroups_Reset();
 void Char_CutsceneControl(GameObject* character);
 void PushStates_Update();
 void WallShuffle_Update();

@@ -1430,6 +1430,13 @@ struct alignas(16) GameObject {
     float linkJumpDistance;
     QoVec linkWarpPoint;
     void* linkEntry;
+    // Fight groups (game/interactions/FightGroups.h): its group id + 1 (0
+    // none) and its opposing-team partner (null none).
+    uint8_t fightGroup;
+    GameObject* fightOpponent;
+    // Body repel (game/interactions/CharBodyRepel.h): it pushes others away
+    // from its body only while both bytes are set.
+    uint8_t repelBytes[2];
 };
 
 // GameObject::scheduleFlags.

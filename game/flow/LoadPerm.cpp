@@ -84,6 +84,8 @@
 #include "game/hud/HudSeams.h"
 #include "game/hud/TextHooks.h"
 #include "game/hud/Transitions.h"
+#include "game/interactions/CharPivots.h"
+#include "game/interactions/FightGroups.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
@@ -888,6 +890,8 @@ void LoadPermResetForTests() {
     PermResources_Cache = nullptr;
     GameGizTypesResetForTests();  // the table lay in the permanent arena
     DoorMarkers = nullptr;        // so did the door markers' manager
+    FightGroupsResetForTests();   // the fight groups' manager and the pivot list
+    CharPivotsResetForTests();
     theDoorSystem.Clear();
     WareStashResetForTests();
 }

@@ -119,8 +119,6 @@ void CharTables_GiveAnimLayer() {
     QoSeamCall("CharTables_GiveAnimLayer");
     GameAnimTriggers_RegisterTypes(&g_edClassRegistry);
 }
-LOADPERMSEAMS_STEP(CharPivot_Init, "CharPivot_Init", const char*, uintptr_t*, uintptr_t*)
-LOADPERMSEAMS_ARENA_STEP(FightGroupManager_InitializePerm, "FightGroupManager::InitializePerm")
 LOADPERMSEAMS_STEP(CharActions_Reset, "CharActions_Reset")
 LOADPERMSEAMS_ARENA_STEP(Debris_Init, "Debris_Init")
 LOADPERMSEAMS_STEP(edgraSetup, "edgraSetup", int32_t, int32_t, int32_t, uintptr_t*, uintptr_t*)

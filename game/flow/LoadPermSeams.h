@@ -85,8 +85,6 @@ void CharSys_FurtherSetup();
 void Customiser_SetBalloonSounds();
 void AnimIndexes_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void CharTables_GiveAnimLayer();
-void CharPivot_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
-void FightGroupManager_InitializePerm(uintptr_t* cursor, uintptr_t* end);
 void CharActions_Reset();
 // Loads the character project of the variant ("chars\tavi2.apj" for variant
 // 2) through the character system.

@@ -77,6 +77,7 @@
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
+#include "game/interactions/FightGroups.h"
 #include "game/interactions/GameClocks.h"
 #include "game/interactions/GameMusic.h"
 #include "game/interactions/PlayerPads.h"

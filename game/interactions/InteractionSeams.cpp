@@ -12,8 +12,6 @@ void Players_ResetInput() {
     ++InteractionSeams_Record.inputResets;
 }
 
-void FightGroups_Update() { QoSeamCall("FightGroups_Update"); }
-
 int32_t Player_TagCharacter(GameObject* first, GameObject* second, int32_t, int32_t, int32_t) {
     QoSeamCall("Player_TagCharacter");
     ++InteractionSeams_Record.tagCalls;

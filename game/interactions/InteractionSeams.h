@@ -1,6 +1,6 @@
 // What the characters' frame asks of the character interactions before they
 // exist: the grid of character occupancy, the players'
-// input reset, the fight groups' frame step and the tag of a second
+// input reset and the tag of a second
 // character. Each call notes itself in the seam log (davade/qocore/qoseams.h);
 // the input resets and the tags are also kept in InteractionSeams_Record. (The take-over release
 // and the raw engine sound of the interactions are stand-ins already: Player_ReleaseTakeOver in
@@ -21,9 +21,6 @@ void CharGrid_Build(CharGrid* grid);
 
 // Resets the players' input (after a tag). No effect yet; recorded.
 void Players_ResetInput();
-
-// The fight groups' per-frame step. No effect yet; recorded.
-void FightGroups_Update();
 
 // Tags a second character: 1 done, 2 still pending, other failed. Answers
 // what tests set (0 at start); recorded with its two characters.

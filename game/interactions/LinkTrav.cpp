@@ -26,7 +26,7 @@
 #include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/climbing/Ledges.h"
 #include "game/interactions/LinkTravKit.h"
-#include "game/interactions/LinkTravSeams.h"
+#include "game/interactions/PathCnxHelpers.h"
 #include "game/interactions/PlaceCounterSeams.h"
 
 #include <cmath>
@@ -887,7 +887,15 @@ GizmoLedge* LinkTravLedgeAt(const QoVec& at, float low, float high, uint16_t* an
 
 }  // namespace
 
+AIPathCnxHelperSys* LinkTrav_HelperSys() {
+    return WorldInfo_Current ? static_cast<AIPathCnxHelperSys*>(WorldInfo_Current->aiPathCnxHelpers)
+                             : nullptr;
+}
+
 void LinkTrav_GraphSetup(AISys* sys) {
+    // The entries are made anew for the graph: the level's helpers are
+    // emptied first.
+    AIPathCnxHelper_Reset(WorldInfo_Current, LinkTrav_HelperSys());
     if (!sys || !sys->paths.paths)
         return;
     for (int32_t p = 0; p < sys->paths.count; ++p) {
@@ -909,7 +917,7 @@ void LinkTrav_GraphSetup(AISys* sys) {
                 if (LinkFlag.grapple && (word & LinkFlag.grapple) && LinkTrav_Config.variant == 2) {
                     const int32_t dir = (other & LinkFlag.grapple) ? 255 : d;
                     if (GizmoGrapple* g = GizmoGrapple_FindNearestMidpoint(WorldInfo_Current, &mid))
-                        AIPathCnxHelper_Add(AIPathCnxHelper_Level, link, dir, g, 1);
+                        AIPathCnxHelper_Add(LinkTrav_HelperSys(), link, dir, g, 1);
                 }
                 if (LinkFlag.ledgeMove && (word & LinkFlag.ledgeMove)) {
                     const float low = (a->bottom + b->bottom) * 0.5f;
@@ -920,8 +928,8 @@ void LinkTrav_GraphSetup(AISys* sys) {
                     GizmoLedge* atB = LinkTravLedgeAt(Pos(b), low, high, nullptr);
                     const int32_t kind = LinkTrav_Config.variant == 1 ? 1 : 2;
                     if (AIPathCnxHelperEntry* entry =
-                            AIPathCnxHelper_Add(AIPathCnxHelper_Level, link, 255, atA, kind)) {
-                        entry->objects[1] = atB;
+                            AIPathCnxHelper_Add(LinkTrav_HelperSys(), link, 255, atA, kind)) {
+                        entry->second = atB;
                         const int16_t turn = int16_t(uint16_t(angle - link->direction));
                         entry->facing = atMid && turn < 0 ? 1 : 0;
                     }

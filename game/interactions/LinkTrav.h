@@ -126,6 +126,8 @@ int32_t LinkTrav_StepRoute(AISys* sys, AICreature* creature, GameObject* charact
 int32_t LinkTrav_CanTraverse(GameObject* character);
 // Fills the level's link action entries (grapple and ledge links).
 void LinkTrav_GraphSetup(AISys* sys);
+// The connection helpers of the current level (null: none).
+struct AIPathCnxHelperSys* LinkTrav_HelperSys();
 // Draws a flagged link for the AI debug view through the line hook.
 void LinkTrav_DrawLink(const QoVec* start, float width, const QoVec* end, uint32_t flags,
                        uint32_t colour);

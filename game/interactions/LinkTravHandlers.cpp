@@ -17,7 +17,7 @@
 #include "game/gizmokinds/climbing/Ledges.h"
 #include "game/interactions/LinkTrav.h"
 #include "game/interactions/LinkTravKit.h"
-#include "game/interactions/LinkTravSeams.h"
+#include "game/interactions/PathCnxHelpers.h"
 #include "game/interactions/TakeOver.h"
 
 #include <algorithm>
@@ -307,7 +307,7 @@ AIPathCnxHelperEntry* HandlerEntry(GameObject* ch, int16_t kind) {
     if (cached && cached->link == s.connection && cached->kind == kind &&
         (cached->direction == 255 || cached->direction == s.direction))
         return cached;
-    cached = AIPathCnxHelper_Find(AIPathCnxHelper_Level, ch, nullptr, s.direction, kind, nullptr);
+    cached = AIPathCnxHelper_Find(LinkTrav_HelperSys(), ch, nullptr, s.direction, kind, nullptr);
     ch->linkEntry = cached;
     return cached;
 }
@@ -342,7 +342,7 @@ int32_t HandlerLedgeJump(AICreature* creature, GameObject* ch, int32_t flag, boo
             HandlerEntry(ch, LinkTrav_Config.variant == 1 ? 1 : kLinkTravLedgeKind2);
         if (!entry)
             return LinkTrav_OnJumpLinkRoute(creature, ch, flag);
-        ledge = static_cast<GizmoLedge*>(entry->objects[t.rv.d == 0 ? 1 : 0]);
+        ledge = static_cast<GizmoLedge*>((t.rv.d == 0 ? entry->second : entry->first));
         if (In(ch, CharContextId_Ledge) && (!ledge || ch->ctx.ctxObject == ledge)) {
             const QoVec from = {ch->pos.x, ch->ctx.jumpBase, ch->pos.z};
             if (LinkTrav_JumpReachable(from, t.N, leap::D(ch).jumpHeight + 0.1f, t.R))
@@ -476,7 +476,7 @@ GizmoGrapple* HandlerGrappleOf(GameObject* ch, bool route) {
     if (!route)
         return static_cast<GizmoGrapple*>(GrappleOfItem(ItemAt(ch)));
     AIPathCnxHelperEntry* entry = HandlerEntry(ch, kLinkTravGrappleKind);
-    return entry ? static_cast<GizmoGrapple*>(entry->objects[0]) : nullptr;
+    return entry ? static_cast<GizmoGrapple*>(entry->first) : nullptr;
 }
 
 int32_t HandlerGrapple(GameObject* ch, int32_t flag, bool route) {

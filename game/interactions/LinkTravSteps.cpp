@@ -14,7 +14,7 @@
 #include "game/gizmokinds/climbing/Ledges.h"
 #include "game/interactions/LinkTrav.h"
 #include "game/interactions/LinkTravKit.h"
-#include "game/interactions/LinkTravSeams.h"
+#include "game/interactions/PathCnxHelpers.h"
 
 #include <cmath>
 
@@ -70,7 +70,7 @@ GizmoGrapple* StepGrapple(GameObject* ch, bool route) {
     if (!route)
         return static_cast<GizmoGrapple*>(GrappleOfItem(ch->linkItem));
     auto* e = static_cast<AIPathCnxHelperEntry*>(ch->linkEntry);
-    return e ? static_cast<GizmoGrapple*>(e->objects[0]) : nullptr;
+    return e ? static_cast<GizmoGrapple*>(e->first) : nullptr;
 }
 
 float StepRopeHeight(const GameObject* ch) {
@@ -382,7 +382,7 @@ int32_t StepLedgeCatch(GameObject* ch, bool route) {
     if (route) {
         auto* e = static_cast<AIPathCnxHelperEntry*>(ch->linkEntry);
         const int32_t d = Cr(ch)->path.direction ? 1 : 0;
-        ledge = e ? static_cast<GizmoLedge*>(e->objects[d == 0 ? 1 : 0]) : nullptr;
+        ledge = e ? static_cast<GizmoLedge*>((d == 0 ? e->second : e->first)) : nullptr;
     } else {
         ledge = ch->aiLedge ? GizmoLedge_From(ch->aiLedge) : nullptr;
     }
@@ -513,7 +513,7 @@ int32_t SnapLedge(GameObject* ch, bool route) {
     cr->routePoint.Set(at.x, at.y, at.z, 1.0f);
     if (route)
         if (auto* e = static_cast<AIPathCnxHelperEntry*>(ch->linkEntry))
-            Char_SetAIAction(ch, static_cast<GameObject*>(e->objects[0]), kLinkStepLedge, 0, 1.0f);
+            Char_SetAIAction(ch, static_cast<GameObject*>(e->first), kLinkStepLedge, 0, 1.0f);
     QoVec point = at;
     const QoVec bmin = {at.x - 1.0f, at.y - 1.0f, at.z - 1.0f};
     const QoVec bmax = {at.x + 1.0f, at.y + ch->height + 1.0f, at.z + 1.0f};

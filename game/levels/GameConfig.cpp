@@ -5,8 +5,8 @@
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/Sound/LevelMusic.h"
 #include "game/builder/FadeNames.h"
-#include "game/characters/CharInteractions.h"
 #include "game/frontend/EpisodeNames.h"
+#include "game/interactions/SuperChars.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/SuperCounter.h"
@@ -108,7 +108,7 @@ void GameConfig_punchGap(QoFPar* reader) {
 
 void GameConfig_superCharPath(QoFPar* reader) {
     if (QoFParGetWord(reader) > 0)
-        SuperChars_SetPath(reader->word);
+        SuperChars_SetFolder(reader->word);
 }
 
 void GameConfig_takeoverNoExit(QoFPar*) { GameRules.takeoverNoExitWhileJumping = 1; }

@@ -600,6 +600,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         << "Bramble never walked back from the north post; last record: " << last.record;
     EXPECT_GT(brambleInGap, 0) << "Bramble never crossed the middle line";
 
+    // The boot reads the pivot list: Wren's "run" turns about a locator.
+    EXPECT_EQ(CountLines(log, "pivots: 1"), 1) << log;
+
     // The frames are dumped at the screen's size.
     Image frame;
     const std::string framePath = qo_test::FramePath(yard.run, yard.lastFrame);

@@ -82,8 +82,8 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     kit.world.aiSys = nullptr;
     ExpectOrder({"CharGrid_Build", "Chars_RefreshLinkedObjects", "Char_ControlStep",
                  "Party_PlayerFrame", "GameConfig_CharacterStep", "Char_UpdateSupport",
-                 "Char_AbilityFrame", "Player_AbilityFrame", "FightGroups_Update",
-                 "Footprints_Update", "Players_EndFrame", "Mission_Update"});
+                 "Char_AbilityFrame", "Player_AbilityFrame", "Footprints_Update",
+                 "Players_EndFrame", "Mission_Update"});
     EXPECT_EQ(QoSeamCalls("CharGrid_Build"), 1);
     EXPECT_EQ(QoSeamCalls("Char_ControlStep"), 3);  // two creatures, one party character
     EXPECT_EQ(QoSeamCalls("Party_PlayerFrame"), 1);

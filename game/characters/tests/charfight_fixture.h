@@ -12,7 +12,7 @@
 #include "game/characters/PairMoves.h"
 #include "game/characters/tests/charleap_fixture.h"
 #include "game/gizmokinds/BlowUp.h"
-#include "game/interactions/FightZoneSeams.h"
+#include "game/interactions/FightGroups.h"
 #include "game/progress/ArcadeDuelSeams.h"
 #include "game/progress/Darts.h"
 
@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override {
         GameObjectsResetForTests();
-        FightZoneSeamsResetForTests();
+        FightGroupsResetForTests();
         ArcadeDuelSeamsResetForTests();
         BlowUpResetForTests();
         CharAttackTargetResetForTests();

@@ -60,8 +60,8 @@ const Calls kLevelUpdateRunning = {
     // the life step: the crate of SetUp opens (its sound and rumble note nothing)
     "Effects_FireNamed", "Effects_FireNamed",
     // the characters' frame (no character in the level)
-    "CharGrid_Build", "Chars_RefreshLinkedObjects", "FightGroups_Update", "Footprints_Update",
-    "Players_EndFrame", "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
+    "CharGrid_Build", "Chars_RefreshLinkedObjects", "Footprints_Update", "Players_EndFrame",
+    "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
     // i (the carryable items' step notes nothing)
     "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep", "Bolts_Update",
     "PushStates_Update", "GizmoKind_PostUpdate", "BuilderEditor_PostUpdate", "Hud_Panels",

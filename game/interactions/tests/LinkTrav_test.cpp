@@ -21,7 +21,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/LinkBits.h"
 #include "game/gizmokinds/GizmoGrapple.h"
-#include "game/interactions/LinkTravSeams.h"
+#include "game/interactions/PathCnxHelpers.h"
 #include "game/interactions/PlaceCounterSeams.h"
 
 #include <set>
@@ -693,7 +693,7 @@ TEST_F(LinkTravTest, AGrappleInUseIsNeverStarted) {
     Configure(2, 1);
     LinkTravRoute r(0x10);
     GizmoGrapple grapple;
-    AIPathCnxHelperEntry entry = {&r.link, {&grapple, nullptr}, 255, 1, 0};
+    AIPathCnxHelperEntry entry = {&r.link, &grapple, nullptr, 255, 1, 0};
     GameObject* ch = Ch();
     GameObject* user = &chars[1];
     for (bool used : {true, false}) {

@@ -8,6 +8,7 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharTypes.h"
 #include "game/frontend/EpisodeNames.h"
+#include "game/interactions/SuperChars.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
@@ -67,6 +68,7 @@ struct GameConfigTest : FileLayerTest {
         QoFParResetForTests();
         GameConfigResetForTests();
         CharInteractionsResetForTests();
+        SuperCharsResetForTests();
         EpisodeNamesResetForTests();
         LevelSeamsResetForTests();
         LevelListResetForTests();
@@ -107,7 +109,7 @@ TEST_F(GameConfigTest, AMissingFileKeepsTheDefaults) {
     EXPECT_EQ(GameRules.builderPlayers[0], 0);
     EXPECT_EQ(GameRules.highJumpHeight, 1.14f);
     EXPECT_EQ(GameRules.wandFlourishGap, 0.5f);
-    EXPECT_STREQ(SuperChars_Path, "chars\\super_characters");
+    EXPECT_STREQ(SuperChars_GetFolder(), "chars\\super_characters");
 }
 
 // One file per row; the row's check reads the field the file should have set
@@ -204,11 +206,11 @@ TEST_F(GameConfigTest, KeywordsAndTheirEdgeCases) {
 
 TEST_F(GameConfigTest, SuperCharPathTakesOnlyShortNames) {
     Read("superchar_path chars\\heroes\n");
-    EXPECT_STREQ(SuperChars_Path, "chars\\heroes");
+    EXPECT_STREQ(SuperChars_GetFolder(), "chars\\heroes");
     Read("superchar_path " + std::string(64, 'p') + "\nsuperchar_path\n");
-    EXPECT_STREQ(SuperChars_Path, "chars\\heroes");
+    EXPECT_STREQ(SuperChars_GetFolder(), "chars\\heroes");
     Read("superchar_path " + std::string(63, 'p') + "\n");
-    EXPECT_EQ(std::string(SuperChars_Path), std::string(63, 'p'));
+    EXPECT_EQ(std::string(SuperChars_GetFolder()), std::string(63, 'p'));
 }
 
 TEST_F(GameConfigTest, MusicFillsAllSixSlotsOfEachKind) {
