@@ -21,7 +21,6 @@ void BloomSettings_Evaluate(const void*, const QoVec*, float, BloomRecord* out) 
         *out = BloomRecord{};
 }
 void DynamicLights_Step() { QoSeamCall("DynamicLights_Step"); }
-void Decals_Update(CharInst* const*) { QoSeamCall("Decals_Update"); }
 void Effects_Update(CharInst* const*) { QoSeamCall("Effects_Update"); }
 void LightEffects_Update(WorldInfo*) { QoSeamCall("LightEffects_Update"); }
 void EffectPlacements_Update() { QoSeamCall("EffectPlacements_Update"); }

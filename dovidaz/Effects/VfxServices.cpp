@@ -3,9 +3,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qomath/qomtx.h"
-#include "dovidaz/Effects/Lightning.h"
 #include "dovidaz/Effects/ParticleEmitter.h"
-#include "dovidaz/Effects/VfxBeam.h"
 #include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Sound/SoundInterface.h"
 
@@ -207,29 +205,6 @@ void VFXServices::FreePlacedEffects(VfxThing* thing, int32_t key) {
     StopSet(thing, set);
     thing->sets.Remove(set);
     delete set;
-}
-
-void VFXServices::RebuildBeamPoints(VfxBeam* beam, bool subdivide) {
-    if (!beam)
-        return;
-    VfxBolt& bolt = beam->points;
-    VfxBoltPointsRelease(&bolt);
-    VfxBoltPoint* a = VfxBoltPointNew(&bolt, &beam->start, 0.0f);
-    if (a)
-        VfxBoltPointAppend(&bolt, a);
-    VfxBoltPoint* b = VfxBoltPointNew(&bolt, &beam->end, beam->length);
-    if (b)
-        VfxBoltPointAppend(&bolt, b);
-    if (!subdivide || !a || !b || !beam->def)
-        return;
-    bolt.type = &beam->def->sections;
-    bolt.length = beam->length;
-    bolt.followCurve = 0;
-    bolt.bowAmplitude = 0.0f;
-    bolt.axis1 = beam->side;
-    bolt.axis2 = beam->up;
-    VfxBoltSegmentCounter = 0;
-    Lightning_Subdivide(&bolt, a, b);
 }
 
 VFXServices* VfxServicesGet() {

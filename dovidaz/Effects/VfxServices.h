@@ -1,8 +1,7 @@
 // The effect-script services the VFX thing runs on: effect definitions and
 // their triggers, the emitters, sounds and effects that triggers start, the
-// placed-effect sets of a level, the rebuilding of a beam's points, the
-// command lists of effect instances, and the global switches of triggers and
-// beams.
+// placed-effect sets of a level, the command lists of effect instances, and
+// the global switches of triggers and beams.
 //
 // The operations sit behind VFXServices so that the particle and effect code
 // can replace the plain forms given here (and tests can record what is asked
@@ -16,7 +15,6 @@
 #include <cstdint>
 
 class VfxThing;
-struct VfxBeam;
 struct VfxEffectSet;
 struct VfxLiveItem;
 
@@ -142,12 +140,6 @@ public:
     virtual void StopSet(VfxThing* thing, VfxEffectSet* set);
     // Stops the set of that key and frees it.
     virtual void FreePlacedEffects(VfxThing* thing, int32_t key);
-
-    // ---- Beams
-    // The point list becomes the start (distance 0) and the end (distance
-    // the length); with subdivide, split between them by the beam
-    // definition's section rules along the beam's side and up axes.
-    virtual void RebuildBeamPoints(VfxBeam* beam, bool subdivide);
 };
 
 // The installed services, else the built-in ones.

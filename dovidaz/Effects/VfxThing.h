@@ -162,6 +162,21 @@ public:
     CSListHeader<VfxEffectSet> sets;
     VfxBeamList beams;              // the thing's live beams
     CSListHeaderBase freeCommands;  // pooled command nodes of its instances
+
+    // ---- Beams: forwarders to the beam list (VfxBeam.h).
+    // The beam of the handle kept alive with the current ends, or a new one
+    // (its id written to the handle) when the handle names no live beam;
+    // chained to the beam made before it when chain is set. Null without a
+    // library, while disabled, or without a definition.
+    VfxBeam* Beam(int32_t* handle, const QoVec* start, const QoVec* end, const VfxBeamDef* def,
+                  bool chain);
+    VfxBeam* FindBeam(int32_t id) const;
+    void FreeBeam(VfxBeam* beam);
+    // Refused without a library or while disabled.
+    void FreeBeamById(int32_t id);
+    void ClearBeamFreeList();
+    void UpdateBeams(float dt);
+    void DrawBeams(int32_t pass = 0);
 };
 
 // Whether the effect player exists: false until the effect library runs

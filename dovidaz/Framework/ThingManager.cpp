@@ -6,6 +6,8 @@
 #include "davade/qo3d/qorndrviews.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Effects/Decals.h"
+#include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/GlobalEffects.h"
 #include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Framework/GameFramework.h"
@@ -193,6 +195,7 @@ void DeleteOwnedThings(ThingManager* manager) {
         *slot = nullptr;
     };
     drop(&manager->aiManager);
+    drop(&manager->decalManager);
     drop(&manager->pholmManager);
     drop(&manager->soundObjectManager);
     drop(&manager->sceneObjectManager);
@@ -270,6 +273,8 @@ void ThingMetaManager::SetupLevelManager(ThingManager* manager) {
         manager->SetAIManager(ai);
         manager->AddThing(ai);
     }
+    if (Effects_On)
+        Decals_CreateManager(manager);
 }
 
 void ThingMetaManager::AddManager(ThingManager* manager) {

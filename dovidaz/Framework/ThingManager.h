@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 
+class DecalManager;
 class EdPlaceableManager;
 class PholmManager;
 class RTLManager;
@@ -88,6 +89,7 @@ public:
     void* spareSlot1 = nullptr;
     RTLManager* rtlManager = nullptr;
     void* spareSlot2 = nullptr;
+    DecalManager* decalManager = nullptr;  // the level's decals
     CMListPtr listeners;
     // Set once the manager is retired for destruction: walks pass it by and
     // the meta-manager deletes it when no walk is under way.
@@ -116,7 +118,7 @@ public:
     void SetupPhysicsManager(ThingManager* manager);
     // A level manager's own physics manager (level mode), its RTL manager
     // (the level's lighting table), then its AI manager (GetAIManager), all
-    // in its thing list.
+    // in its thing list; while the effects are on, its decal manager.
     void SetupLevelManager(ThingManager* manager);
 
     void AddManager(ThingManager* manager);

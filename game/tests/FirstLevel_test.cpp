@@ -2051,3 +2051,39 @@ TEST(FirstLevelIsolated, WrenSidlesAlongTheSouthWall) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+// A ground decal laid in the middle of the yard's floor by the effects test
+// driver (QO_GROUND_DECAL, game/flow/EffectsProbe.h) through the level's
+// decal manager: it collects the floor's triangles under it, and the
+// manager's draw puts them in the frame's draw list.
+TEST(FirstLevelIsolated, AGroundDecalInTheYardsMiddleIsLaidAndDrawn) {
+    YardRunSetup setup;
+    setup.env = {{"QO_GROUND_DECAL", "0 0 0 1.5"}, {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "decal probe: 1 decals drawn";
+    setup.levelFrames = 30;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    const std::string laid = "decal probe: ground decal at (0.00, 0.00, 0.00) size 1.50 laid, ";
+    const size_t at = log.find(laid);
+    ASSERT_NE(at, std::string::npos) << log;
+    int triangles = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + laid.size(), "%d triangles", &triangles), 1);
+    EXPECT_GT(triangles, 0);
+    EXPECT_LE(triangles, 169);
+    const std::string drawn = "decal probe: 1 decals drawn, ";
+    const size_t shown = log.find(drawn, at);
+    ASSERT_NE(shown, std::string::npos) << log;
+    int drawnTriangles = 0, listed = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + shown + drawn.size(), "%d triangles, %d of them",
+                          &drawnTriangles, &listed),
+              2)
+        << log.substr(shown, 120);
+    EXPECT_EQ(drawnTriangles, triangles);
+    EXPECT_EQ(listed, triangles);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}

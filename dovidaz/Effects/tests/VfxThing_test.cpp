@@ -332,8 +332,10 @@ TEST_F(VfxThingTest, StoppingEveryInstanceFreesSlotsAndBeamsAndRestartsTheCurren
     const int32_t e = AddEffect("Held", {item});
     const int32_t slot = Start(e, VfxThingTestTranslation(3, 0, 0));
     Fire(e, slot);
-    thing->beams.beams.InsertAfter(new VfxBeam, nullptr);
-    thing->beams.active = 1;
+    VfxBeamDef beamDef;
+    int32_t beamHandle = -1;
+    const QoVec beamStart = {0, 0, 0}, beamEnd = {1, 0, 0};
+    ASSERT_NE(thing->beams.Beam(&beamHandle, &beamStart, &beamEnd, &beamDef, false), nullptr);
 
     // With no current set, nothing starts again.
     thing->StopAllInstances();
@@ -347,8 +349,8 @@ TEST_F(VfxThingTest, StoppingEveryInstanceFreesSlotsAndBeamsAndRestartsTheCurren
         EXPECT_EQ(s.liveItems.GetCount(), 0);
     }
     EXPECT_EQ(services.released, std::vector<void*>{&data});
-    EXPECT_EQ(thing->beams.beams.GetCount(), 0);
-    EXPECT_EQ(thing->beams.active, 0);
+    EXPECT_EQ(thing->beams.live.GetCount(), 0);
+    EXPECT_EQ(thing->beams.spare.GetCount(), 0);
     EXPECT_TRUE(services.calls.empty());
 
     // A current set starts again.
