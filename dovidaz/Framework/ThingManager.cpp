@@ -6,8 +6,10 @@
 #include "davade/qo3d/qorndrviews.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/GlobalEffects.h"
 #include "dovidaz/Effects/RtlEditor.h"
+#include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Physics/PholmManager.h"
@@ -198,6 +200,7 @@ void DeleteOwnedThings(ThingManager* manager) {
     drop(&manager->sceneObjectManager);
     drop(&manager->sceneNodeManager);
     drop(&manager->rtlManager);
+    drop(&manager->vfxThing);
 }
 
 }  // namespace
@@ -269,6 +272,14 @@ void ThingMetaManager::SetupLevelManager(ThingManager* manager) {
     if (AIManager* ai = new AIManager()) {
         manager->SetAIManager(ai);
         manager->AddThing(ai);
+    }
+    if (Effects_On) {
+        // The level's decal manager comes with the decals; then its VFX
+        // player.
+        if (VfxThing* vfx = new VfxThing(manager)) {
+            manager->AddThing(vfx);
+            vfx->Init();
+        }
     }
 }
 

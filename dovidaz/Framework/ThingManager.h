@@ -22,6 +22,7 @@ class RTLManager;
 class SceneNodeManager;
 class SceneObjectManager;
 class SoundObjectManager;
+class VfxThing;
 
 enum : int32_t {
     kThingManagerSystem = 0,
@@ -88,6 +89,7 @@ public:
     void* spareSlot1 = nullptr;
     RTLManager* rtlManager = nullptr;
     void* spareSlot2 = nullptr;
+    VfxThing* vfxThing = nullptr;  // the level's VFX player
     CMListPtr listeners;
     // Set once the manager is retired for destruction: walks pass it by and
     // the meta-manager deletes it when no walk is under way.
@@ -116,7 +118,8 @@ public:
     void SetupPhysicsManager(ThingManager* manager);
     // A level manager's own physics manager (level mode), its RTL manager
     // (the level's lighting table), then its AI manager (GetAIManager), all
-    // in its thing list.
+    // in its thing list; while the effects are on, its VFX player
+    // (vfxThing).
     void SetupLevelManager(ThingManager* manager);
 
     void AddManager(ThingManager* manager);
