@@ -10,6 +10,7 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Physics/PholmManager.h"
@@ -634,11 +635,11 @@ void ProjectedTextureList::Draw() {
 
 void ProjectedTextureList::FreeAll() { list.DeleteAll(); }
 
-void DecalManager::DrawSplat(const QoVec* position, float size, float strength, int32_t texture,
-                             bool faceCamera, uint16_t angle, const uint8_t* colour,
-                             const uint16_t* queryMask) {
+int32_t DecalManager::DrawSplat(const QoVec* position, float size, float strength, int32_t texture,
+                                bool faceCamera, uint16_t angle, const uint8_t* colour,
+                                const uint16_t* queryMask) {
     if (!position || strength < 0.01f || texture < 0 || texture >= kDecalTextures)
-        return;
+        return 0;
     if (faceCamera) {
         const QoVec d = Decals_sub(*position, Decals_cameraPosition());
         angle = uint16_t(QoFtoI(std::atan2(d.x, d.z) * 10430.378f));
@@ -649,19 +650,19 @@ void DecalManager::DrawSplat(const QoVec* position, float size, float strength, 
     const QoMtx box = Decals_box(frame, top, size, size, size + 2.0f, 1.0f);
     auto buffer = std::make_unique<PholmClipBuffer>();
     if (!Decals_collect(CollisionWorld(), box, nullptr, queryMask ? *queryMask : 1, buffer.get()))
-        return;
+        return 0;
     const uint32_t a = uint32_t(std::clamp(strength * 255.0f, 0.0f, 255.0f));
     const uint32_t rgb =
         colour ? (uint32_t(colour[0]) << 16) | (uint32_t(colour[1]) << 8) | colour[2] : 0x7F7F7Fu;
     const uint32_t vertexColour = Decals_vertexColour((a << 24) | rgb);
-    Decals_drawNow(*buffer, frame, textures[texture], 0.025f,
-                   [vertexColour](const QoVec&) { return vertexColour; });
+    return Decals_drawNow(*buffer, frame, textures[texture], 0.025f,
+                          [vertexColour](const QoVec&) { return vertexColour; });
 }
 
-void DecalManager::DrawBlockShadow(const QoVec* position, float height, float sizeX, float sizeZ,
-                                   float strength, float fadeNear, float fadeFar) {
+int32_t DecalManager::DrawBlockShadow(const QoVec* position, float height, float sizeX, float sizeZ,
+                                      float strength, float fadeNear, float fadeFar) {
     if (!position || !(height > 0.0f))
-        return;
+        return 0;
     const QoVec gap = Decals_sub(*position, Decals_cameraPosition());
     const float span = fadeFar - fadeNear;
     const float fade =
@@ -669,20 +670,21 @@ void DecalManager::DrawBlockShadow(const QoVec* position, float height, float si
                      : 0.0f;
     const float alpha = strength * (1.0f - fade);
     if (alpha < 0.01f)
-        return;
+        return 0;
     const uint16_t yaw = uint16_t(QoFtoI(shadowAngles[1] * 182.04445f));
     const QoVec4 sizes = {sizeX, height + 2.5f, sizeZ, 0.0f};
     const DecalsFrame frame = Decals_groundFrame(*position, yaw, sizes);
     const QoMtx box = Decals_box(frame, *position, sizeX, sizeZ, height + 2.5f, 1.0f);
     auto buffer = std::make_unique<PholmClipBuffer>();
     if (!Decals_collect(CollisionWorld(), box, nullptr, 0xFFFF, buffer.get()))
-        return;
+        return 0;
     const QoVec top = *position;
-    Decals_drawNow(*buffer, frame, textures[kDecalBlockShadowTexture], 0.025f, [&](const QoVec& p) {
-        const float depth = top.y - p.y;
-        const float a = std::clamp((height - depth) * alpha * 255.0f / height, 0.0f, 255.0f);
-        return Decals_vertexColour((uint32_t(a) << 24) | 0x7F7F7Fu);
-    });
+    return Decals_drawNow(
+        *buffer, frame, textures[kDecalBlockShadowTexture], 0.025f, [&](const QoVec& p) {
+            const float depth = top.y - p.y;
+            const float a = std::clamp((height - depth) * alpha * 255.0f / height, 0.0f, 255.0f);
+            return Decals_vertexColour((uint32_t(a) << 24) | 0x7F7F7Fu);
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -718,7 +720,7 @@ int32_t Decals_TrianglesInList(const QoMaterial* material, const QoRenderMesh* m
     return triangles;
 }
 
-QoScene* Decals_VfxScene() { return nullptr; }
+QoScene* Decals_VfxScene() { return g_vfxLibrary ? g_vfxLibrary->scene : nullptr; }
 
 void Decals_Update(CharInst* const*) {
     if (Decals_current)

@@ -119,12 +119,12 @@ public:
     // A timed projection along the direction; false when nothing was laid.
     bool AddProjectedTexture(const QoVec* position, const QoVec* direction, float duration,
                              float size, int32_t texture);
-    // One-frame projections, drawn now.
-    void DrawSplat(const QoVec* position, float size, float strength, int32_t texture,
-                   bool faceCamera, uint16_t angle, const uint8_t* colour,
-                   const uint16_t* queryMask);
-    void DrawBlockShadow(const QoVec* position, float height, float sizeX, float sizeZ,
-                         float strength, float fadeNear, float fadeFar);
+    // One-frame projections, drawn now; the triangles drawn.
+    int32_t DrawSplat(const QoVec* position, float size, float strength, int32_t texture,
+                      bool faceCamera, uint16_t angle, const uint8_t* colour,
+                      const uint16_t* queryMask);
+    int32_t DrawBlockShadow(const QoVec* position, float height, float sizeX, float sizeZ,
+                            float strength, float fadeNear, float fadeFar);
     void ClearGroup(uint16_t key);
     bool IsNearDecal(const QoVec* point) const;
     void SetActive(Decal* decal, bool on);

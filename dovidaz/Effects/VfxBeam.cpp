@@ -400,10 +400,7 @@ void VfxBeam::DrawQuad(const VfxBeamQuad& quad) const {
 // ---------------------------------------------------------------------------
 // The beams of a thing
 
-VfxBeamList::~VfxBeamList() {
-    FreeAll();
-    ClearSparePoints();
-}
+VfxBeamList::~VfxBeamList() { FreeAll(); }
 
 VfxBeamPoint* VfxBeamList::TakePoint(const QoVec* pos, float distance) {
     VfxBeamPoint* p = sparePoints.Head();
@@ -442,7 +439,7 @@ VfxBeam* VfxBeamList::Find(int32_t id) const {
 
 VfxBeam* VfxBeamList::Beam(int32_t* handle, const QoVec* startPoint, const QoVec* endPoint,
                            const VfxBeamDef* def, bool chain) {
-    if (disabled || !def || !startPoint || !endPoint)
+    if (!def || !startPoint || !endPoint)
         return nullptr;
     VfxBeam* beam = handle ? Find(*handle) : nullptr;
     if (!beam) {
@@ -558,6 +555,7 @@ void VfxBeamList::FreeAll() {
         Free(b);
     lastMade = nullptr;
     ClearFreeList();
+    ClearSparePoints();
 }
 
 void VfxBeamResetForTests() {

@@ -155,8 +155,7 @@ struct VfxBeamList {
     void Update(float dt);
     // Draws every beam (pass 0 only): strips by chain, joins, end quads.
     void Draw(int32_t pass);
-    // Every live beam freed and the spare beams' points kept spare; then the
-    // spare beams freed.
+    // Every beam and point freed, live or spare.
     void FreeAll();
     // Gives the spare beams' points to the spare points and frees the spare
     // beams.
@@ -169,7 +168,6 @@ struct VfxBeamList {
     CSListHeader<VfxBeam> spare;
     CSListHeader<VfxBeamPoint> sparePoints;
     int32_t nextId = 0;
-    uint8_t disabled = 0;  // while set, no beam is made
 };
 
 // Places a and b symmetrically about their midpoint along the direction

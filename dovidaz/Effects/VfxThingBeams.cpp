@@ -1,12 +1,12 @@
-// The VFX thing's beam operations: thin forwarders to its beam list.
+// The VFX thing's beam operations: thin forwarders to its beam list
+// (VfxBeam.h), which does the work.
+#include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Effects/VfxThing.h"
 
 namespace {
 
 // Beams are made only while a library is loaded and the thing is enabled.
-bool VfxThingBeams_allowed(const VfxThing* thing) {
-    return VfxThing_PlayerExists() && !thing->beams.disabled;
-}
+bool VfxThingBeams_allowed(const VfxThing* thing) { return g_vfxLibrary && !thing->IsDisabled(); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/GlobalEffects.h"
 #include "dovidaz/Effects/RtlEditor.h"
+#include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Physics/PholmManager.h"
@@ -201,6 +202,7 @@ void DeleteOwnedThings(ThingManager* manager) {
     drop(&manager->sceneObjectManager);
     drop(&manager->sceneNodeManager);
     drop(&manager->rtlManager);
+    drop(&manager->vfxThing);
 }
 
 }  // namespace
@@ -273,8 +275,14 @@ void ThingMetaManager::SetupLevelManager(ThingManager* manager) {
         manager->SetAIManager(ai);
         manager->AddThing(ai);
     }
-    if (Effects_On)
+    if (Effects_On) {
+        // The level's VFX player, then its decal manager.
+        if (VfxThing* vfx = new VfxThing(manager)) {
+            manager->AddThing(vfx);
+            vfx->Init();
+        }
         Decals_CreateManager(manager);
+    }
 }
 
 void ThingMetaManager::AddManager(ThingManager* manager) {

@@ -2087,3 +2087,39 @@ TEST(FirstLevelIsolated, AGroundDecalInTheYardsMiddleIsLaidAndDrawn) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+// The "yardarc" beam of the VFX data file started across the yard's pulse
+// beam (yard.txt: zapbeam runs along +z from (-6, 0.6, -8)) by the effects
+// test driver (QO_VFX_BEAM, game/flow/EffectsProbe.h), kept alive every
+// level frame through the level's VFX player: its 3 m are split into jagged
+// sections no shorter than its minimum of 0.3 m.
+TEST(FirstLevelIsolated, TheYardarcBeamAcrossThePulseBeamIsSplitIntoSections) {
+    YardRunSetup setup;
+    setup.env = {{"QO_VFX_BEAM", "yardarc -7.5 0.6 -6 -4.5 0.6 -6"}, {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "beam probe: yardarc";
+    setup.levelFrames = 30;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    const std::string report = "beam probe: yardarc id ";
+    const size_t at = log.find(report);
+    ASSERT_NE(at, std::string::npos) << log;
+    int id = -1, sections = 0;
+    float length = 0.0f, alpha = 0.0f;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + report.size(), "%d, %d sections, %f m long, alpha %f",
+                          &id, &sections, &length, &alpha),
+              4)
+        << log.substr(at, 120);
+    EXPECT_EQ(id, 0);  // the one beam, kept by its handle
+    EXPECT_NEAR(length, 3.0f, 0.01f);
+    // At least split once each way; never below 0.3 m a section, so at most
+    // 2 x 3 / 0.3.
+    EXPECT_GE(sections, 4);
+    EXPECT_LE(sections, 20);
+    EXPECT_GT(alpha, 0.0f);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -277,6 +278,45 @@ TEST_F(DecalsTest, ProjectedTexturesFadeOutAfterTheirTimeAndAreFreed) {
     EXPECT_GE(frames, 25);
     EXPECT_LE(frames, 28);
     EXPECT_FALSE(decals->AddProjectedTexture(&at, &dir, 1.0f, 1.0f, kDecalTextures));
+}
+
+TEST_F(DecalsTest, ASplatDrawsTheGroundUnderItNowAndAFaintOneNothing) {
+    decals->LoadTextures(nullptr);
+    const QoVec at = {0.0f, 0.0f, 0.0f};
+    struct Case {
+        float strength;
+        bool drawn;
+    } const cases[] = {{0.005f, false}, {0.5f, true}, {1.0f, true}};
+    for (const Case& c : cases) {
+        const int32_t drawn =
+            decals->DrawSplat(&at, 1.0f, c.strength, 4, false, 0, nullptr, nullptr);
+        EXPECT_EQ(drawn > 0, c.drawn) << c.strength;
+    }
+    // Far from the ground nothing is collected; a texture outside the 22 is
+    // refused.
+    const QoVec high = {0.0f, 50.0f, 0.0f};
+    EXPECT_EQ(decals->DrawSplat(&high, 1.0f, 1.0f, 4, true, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(decals->DrawSplat(&at, 1.0f, 1.0f, kDecalTextures, false, 0, nullptr, nullptr), 0);
+}
+
+TEST_F(DecalsTest, TheBlockShadowFadesWithDepthAndCameraDistance) {
+    decals->LoadTextures(nullptr);
+    // A block 1 m over the ground with a shadow reach of 2 m: the ground is
+    // half way down, so every corner takes half the alpha (doubled on the
+    // way to the device).
+    const QoVec at = {0.0f, 1.0f, 0.0f};
+    const int32_t drawn = decals->DrawBlockShadow(&at, 2.0f, 1.0f, 1.0f, 1.0f, 100.0f, 200.0f);
+    ASSERT_GT(drawn, 0);
+    const QoPrimVtxDesc& desc = QoPrimVtxDescs[0x25];
+    for (int32_t i = 0; i < drawn * 3; ++i) {
+        uint32_t colour;
+        std::memcpy(&colour, QoPrimSlots[0].start + size_t(i) * desc.stride + desc.colour, 4);
+        EXPECT_EQ(colour >> 24, 254u) << i;
+    }
+    // Past the far fade distance (the camera is 13.5 m away) or too faint:
+    // nothing.
+    EXPECT_EQ(decals->DrawBlockShadow(&at, 2.0f, 1.0f, 1.0f, 1.0f, 1.0f, 10.0f), 0);
+    EXPECT_EQ(decals->DrawBlockShadow(&at, 2.0f, 1.0f, 1.0f, 0.005f, 100.0f, 200.0f), 0);
 }
 
 }  // namespace

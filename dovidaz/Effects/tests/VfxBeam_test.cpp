@@ -2,6 +2,9 @@
 // split of a segment, chains and the drawn part.
 #include "dovidaz/Effects/VfxBeam.h"
 
+#include "dovidaz/Effects/VfxLibrary.h"
+#include "dovidaz/Effects/VfxThing.h"
+
 #include "davade/qo3d/qocamera.h"
 #include "davade/qomath/qocurve.h"
 #include "davade/qomath/qorand.h"
@@ -209,14 +212,17 @@ TEST_F(VfxBeamTest, ARefreshedBeamKeepsItsIdAndFadesOutAfterTheLastRefresh) {
     EXPECT_EQ(list.nextId, 0);
 }
 
-TEST_F(VfxBeamTest, RefusedWithoutADefinitionOrWhileDisabled) {
+TEST_F(VfxBeamTest, RefusedWithoutADefinitionOrALibrary) {
     int32_t handle = -1;
     const QoVec a = {0, 0, 0}, b = {1, 0, 0};
     EXPECT_EQ(list.Beam(&handle, &a, &b, nullptr, false), nullptr);
-    list.disabled = 1;
-    EXPECT_EQ(list.Beam(&handle, &a, &b, &def, false), nullptr);
     EXPECT_EQ(handle, -1);
     EXPECT_EQ(list.Find(-1), nullptr);
+    // The thing's forwarders refuse while no library is loaded.
+    ASSERT_EQ(g_vfxLibrary, nullptr);
+    VfxThing thing;
+    EXPECT_EQ(thing.Beam(&handle, &a, &b, &def, false), nullptr);
+    EXPECT_EQ(thing.beams.live.GetCount(), 0);
 }
 
 TEST_F(VfxBeamTest, FlickerSeeksItsTargetAndTheFadeFollowsLife) {
