@@ -1,6 +1,8 @@
 #include "dovidaz/Effects/BeamDefs.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qocore/qostr.h"
 
 #include <cstring>
@@ -124,6 +126,15 @@ void VfxBeamBegin(QoFPar* r) {
         VfxBeamDefs.InsertAfter(d, nullptr);
     }
     VfxBeamCurrent = d;
+}
+
+void VfxBeamDefs_ResolveMaterials(QoScene* scene) {
+    for (VfxBeamDef* d = VfxBeamDefs.Head(); d; d = d->Next()) {
+        d->material = nullptr;
+        QoHSpecial special{};
+        if (scene && d->materialSpecial && QoSpecialFind(scene, &special, d->materialSpecial))
+            d->material = QoSpecialGetMtl(&special, 0);
+    }
 }
 
 void VfxBeamDefs_Clear() {

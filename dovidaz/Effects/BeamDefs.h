@@ -91,3 +91,8 @@ extern const QoFParCommand VfxBeamKeywords[];
 
 // Deletes every definition; none is current.
 void VfxBeamDefs_Clear();
+
+struct QoScene;
+// Every definition's material: material 0 of the special its material
+// special names in the scene, or none (no name, no scene, no such special).
+void VfxBeamDefs_ResolveMaterials(QoScene* scene);

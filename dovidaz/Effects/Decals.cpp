@@ -10,6 +10,8 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Effects/EffectVec.h"
+#include "dovidaz/Effects/VfxBeam.h"
 #include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -36,24 +38,8 @@ constexpr const char* kDecalsSpecials[] = {
     "craterNoNormMap", "craterNoLSV", "craterNotLit", "lightBlob",
 };
 
-QoVec Decals_sub(const QoVec& a, const QoVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-QoVec Decals_add(const QoVec& a, const QoVec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-QoVec Decals_scale(const QoVec& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float Decals_dot(const QoVec& a, const QoVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-QoVec Decals_cross(const QoVec& a, const QoVec& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-QoVec Decals_unit(const QoVec& a) {
-    const float m = std::sqrt(Decals_dot(a, a));
-    return m > 0.0f ? Decals_scale(a, 1.0f / m) : QoVec{0.0f, 0.0f, 0.0f};
-}
 QoVec Decals_of(const PholmVec& v) { return {v.x, v.y, v.z}; }
 QoVec Decals_of(const QoVec4& v) { return {v.x, v.y, v.z}; }
-
-QoVec Decals_cameraPosition() {
-    const float* t = QoCameraCurrent->mtx.m[3];
-    return {t[0], t[1], t[2]};
-}
 
 // A projection frame: the texture axes across (ax, az) and along (n) the
 // projection, about the origin, with the box's half sizes.
@@ -62,9 +48,9 @@ struct DecalsFrame {
     QoVec4 size;
 
     void Uv(const QoVec& p, float* u, float* v) const {
-        const QoVec d = Decals_sub(p, origin);
-        *u = Decals_dot(d, ax) * (0.5f / size.x) + 0.5f;
-        *v = Decals_dot(d, az) * (-0.5f / size.z) + 0.5f;
+        const QoVec d = EffectVec_Sub(p, origin);
+        *u = EffectVec_Dot(d, ax) * (0.5f / size.x) + 0.5f;
+        *v = EffectVec_Dot(d, az) * (-0.5f / size.z) + 0.5f;
     }
 };
 
@@ -78,13 +64,13 @@ DecalsFrame Decals_groundFrame(const QoVec& origin, uint16_t angle, QoVec4 size)
 // mostly along z, else z) gives the texture axes, turned by the angle.
 DecalsFrame Decals_surfaceFrame(const QoVec& origin, const QoVec& normal, uint16_t angle,
                                 QoVec4 size) {
-    const QoVec n = Decals_unit(normal);
+    const QoVec n = EffectVec_Unit(normal);
     const QoVec aux = std::fabs(n.z) > 0.8f ? QoVec{1.0f, 0.0f, 0.0f} : QoVec{0.0f, 0.0f, 1.0f};
-    const QoVec ax0 = Decals_unit(Decals_cross(n, aux));
-    const QoVec az0 = Decals_cross(ax0, n);
+    const QoVec ax0 = EffectVec_Unit(EffectVec_Cross(n, aux));
+    const QoVec az0 = EffectVec_Cross(ax0, n);
     const float s = QoSinAng(angle), c = QoCosAng(angle);
-    const QoVec ax = Decals_add(Decals_scale(ax0, c), Decals_scale(az0, s));
-    const QoVec az = Decals_sub(Decals_scale(az0, c), Decals_scale(ax0, s));
+    const QoVec ax = EffectVec_Add(EffectVec_Scale(ax0, c), EffectVec_Scale(az0, s));
+    const QoVec az = EffectVec_Sub(EffectVec_Scale(az0, c), EffectVec_Scale(ax0, s));
     return {ax, n, az, origin, size};
 }
 
@@ -93,8 +79,8 @@ DecalsFrame Decals_surfaceFrame(const QoVec& origin, const QoVec& normal, uint16
 QoMtx Decals_box(const DecalsFrame& f, const QoVec& centre, float halfX, float halfZ, float reach,
                  float extent) {
     QoMtx m = {};
-    const QoVec rows[3] = {Decals_scale(f.ax, halfX * extent), Decals_scale(f.az, halfZ * extent),
-                           Decals_scale(f.n, -reach)};
+    const QoVec rows[3] = {EffectVec_Scale(f.ax, halfX * extent),
+                           EffectVec_Scale(f.az, halfZ * extent), EffectVec_Scale(f.n, -reach)};
     for (int32_t r = 0; r < 3; ++r) {
         m.m[r][0] = rows[r].x;
         m.m[r][1] = rows[r].y;
@@ -114,9 +100,10 @@ struct DecalsFacing {
 // Drops the polygons that do not face the projection.
 uint8_t Decals_facingFilter(const Geom*, const PholmVec& c0, const PholmVec& c1, const PholmVec& c2,
                             void* data) {
-    const QoVec n = Decals_unit(Decals_cross(Decals_sub(Decals_of(c1), Decals_of(c0)),
-                                             Decals_sub(Decals_of(c2), Decals_of(c0))));
-    return Decals_dot(n, static_cast<const DecalsFacing*>(data)->direction) < kDecalsFacing ? 1 : 0;
+    const QoVec n = EffectVec_Unit(EffectVec_Cross(EffectVec_Sub(Decals_of(c1), Decals_of(c0)),
+                                                   EffectVec_Sub(Decals_of(c2), Decals_of(c0))));
+    return EffectVec_Dot(n, static_cast<const DecalsFacing*>(data)->direction) < kDecalsFacing ? 1
+                                                                                               : 0;
 }
 
 // The level polygons in the box, those facing the direction only when asked.
@@ -293,8 +280,8 @@ bool DecalManager::IsNearDecal(const QoVec* point) const {
     for (const Decal* d : slots) {
         if (!d || !(d->flags & kDecalActive))
             continue;
-        const QoVec gap = Decals_sub(Decals_of(d->position), *point);
-        if (Decals_dot(gap, gap) < kDecalsNearDistanceSq)
+        const QoVec gap = EffectVec_Sub(Decals_of(d->position), *point);
+        if (EffectVec_Dot(gap, gap) < kDecalsNearDistanceSq)
             return true;
     }
     return false;
@@ -336,7 +323,7 @@ Decal* DecalManager::PickSlot(bool replaceOldest) {
         const QoVec camPos = {cam.m[3][0], cam.m[3][1], cam.m[3][2]};
         const QoVec forward = {cam.m[2][0], cam.m[2][1], cam.m[2][2]};
         const QoVec right = {cam.m[0][0], cam.m[0][1], cam.m[0][2]};
-        const QoVec ahead = Decals_add(camPos, Decals_scale(forward, 4.0f));
+        const QoVec ahead = EffectVec_Add(camPos, EffectVec_Scale(forward, 4.0f));
         float best = -1.0f;
         for (Decal* d : slots) {
             if (!d || d->frameMade == frameCounter)
@@ -346,14 +333,14 @@ Decal* DecalManager::PickSlot(bool replaceOldest) {
                 score = float(frameCounter - d->frameMade);
             } else {
                 const QoVec at = Decals_of(d->position);
-                const QoVec rel = Decals_sub(at, camPos);
-                const float along = Decals_dot(rel, forward);
+                const QoVec rel = EffectVec_Sub(at, camPos);
+                const float along = EffectVec_Dot(rel, forward);
                 const bool onScreen =
                     along > -1.0f && along < 500.0f &&
-                    std::fabs(Decals_dot(rel, right)) - d->halfSize < along * halfWidth;
+                    std::fabs(EffectVec_Dot(rel, right)) - d->halfSize < along * halfWidth;
                 const float s = std::clamp(1.5f * d->halfSize, 0.5f, 4.0f);
-                const QoVec gap = Decals_sub(at, ahead);
-                score = Decals_dot(gap, gap) * ((4.0f - s) + (onScreen ? 1.0f : 10000.0f));
+                const QoVec gap = EffectVec_Sub(at, ahead);
+                score = EffectVec_Dot(gap, gap) * ((4.0f - s) + (onScreen ? 1.0f : 10000.0f));
             }
             if (score > best) {
                 best = score;
@@ -389,14 +376,14 @@ void Decals_build(Decal* d, const PholmClipBuffer& buffer, const DecalsFrame& fr
         if (d->triangleCount + corners > kDecalMaxTriangles)
             break;
         const QoVec n = Decals_of(buffer.normals[i]);
-        if (Decals_dot(n, frame.n) < kDecalsFacing)
+        if (EffectVec_Dot(n, frame.n) < kDecalsFacing)
             continue;
         for (int32_t k = 1; k + 1 < corners; ++k) {
             const int32_t t = d->triangleCount++;
             const int32_t at[3] = {first, first + k, first + k + 1};
             for (int32_t c = 0; c < 3; ++c) {
                 const QoVec p =
-                    Decals_add(Decals_of(buffer.vertices[at[c]]), Decals_scale(n, bias));
+                    EffectVec_Add(Decals_of(buffer.vertices[at[c]]), EffectVec_Scale(n, bias));
                 d->triangles[t][c] = {p.x, p.y, p.z, 1.0f};
                 frame.Uv(p, &d->uvs[t][c][0], &d->uvs[t][c][1]);
             }
@@ -413,6 +400,43 @@ int32_t Decals_texture(int32_t texture, float size) {
 
 }  // namespace
 
+namespace {
+
+// What a decal is laid with: its settings and its frame of projection.
+struct DecalsLay {
+    uint16_t angle;
+    float size;
+    int32_t texture;
+    float strength, lifetime;
+    DecalsFrame frame;
+};
+
+// A picked slot laid with the settings: its triangles collected and mapped;
+// false (the slot inactive) when the box collects none.
+bool Decals_lay(DecalManager* m, Decal* d, const DecalsLay& lay) {
+    d->halfSize = lay.size;
+    d->position = {lay.frame.origin.x, lay.frame.origin.y, lay.frame.origin.z, 1.0f};
+    d->flags &= ~kDecalGroupMask;
+    m->SetActive(d, true);
+    const QoMtx box =
+        Decals_box(lay.frame, lay.frame.origin, lay.size, lay.size, lay.size + 0.5f, 0.75f);
+    auto buffer = std::make_unique<PholmClipBuffer>();
+    if (!Decals_collect(m->CollisionWorld(), box, &lay.frame.n, 0xFFFF, buffer.get())) {
+        m->SetActive(d, false);
+        return false;
+    }
+    d->rotation = float(lay.angle) * 0.0054931640625f;
+    d->size = lay.frame.size;
+    d->texture = Decals_texture(lay.texture, lay.size);
+    Decals_build(d, *buffer, lay.frame);
+    d->strength = lay.strength;
+    d->lifetime = lay.lifetime;
+    d->remaining = lay.lifetime;
+    return true;
+}
+
+}  // namespace
+
 bool DecalManager::AddGroundDecal(const QoVec* position, uint16_t angle, float size,
                                   int32_t texture, bool replaceOldest, float strength,
                                   float lifetime) {
@@ -425,27 +449,10 @@ bool DecalManager::AddGroundDecal(const QoVec* position, uint16_t angle, float s
     Decal* d = PickSlot(replaceOldest);
     if (!d)
         return false;
-    d->halfSize = size;
-    d->position = {raised.x, raised.y, raised.z, 1.0f};
-    d->flags &= ~kDecalGroupMask;
-    SetActive(d, true);
     const QoVec4 sizes = {size, size + 0.5f, size, 0.0f};
-    const DecalsFrame frame = Decals_groundFrame(raised, angle, sizes);
-    const QoMtx box = Decals_box(frame, raised, size, size, size + 0.5f, 0.75f);
-    auto buffer = std::make_unique<PholmClipBuffer>();
-    const QoVec up = {0.0f, 1.0f, 0.0f};
-    if (!Decals_collect(CollisionWorld(), box, &up, 0xFFFF, buffer.get())) {
-        SetActive(d, false);
-        return false;
-    }
-    d->rotation = float(angle) * 0.0054931640625f;
-    d->size = sizes;
-    d->texture = Decals_texture(texture, size);
-    Decals_build(d, *buffer, frame);
-    d->strength = strength;
-    d->lifetime = lifetime;
-    d->remaining = lifetime;
-    return true;
+    return Decals_lay(
+        this, d,
+        {angle, size, texture, strength, lifetime, Decals_groundFrame(raised, angle, sizes)});
 }
 
 bool DecalManager::AddSurfaceDecal(const QoVec* position, const QoVec* normal, uint16_t angle,
@@ -457,28 +464,12 @@ bool DecalManager::AddSurfaceDecal(const QoVec* position, const QoVec* normal, u
     Decal* d = PickSlot(replaceOldest);
     if (!d)
         return false;
-    const QoVec n = Decals_unit(*normal);
-    const QoVec at = Decals_add(*position, Decals_scale(n, size + 0.05f));
-    d->halfSize = size;
-    d->position = {at.x, at.y, at.z, 1.0f};
-    d->flags &= ~kDecalGroupMask;
-    SetActive(d, true);
+    const QoVec n = EffectVec_Unit(*normal);
+    const QoVec at = EffectVec_Add(*position, EffectVec_Scale(n, size + 0.05f));
     const QoVec4 sizes = {size, size, size, 0.0f};
-    const DecalsFrame frame = Decals_surfaceFrame(at, n, angle, sizes);
-    const QoMtx box = Decals_box(frame, at, size, size, size + 0.5f, 0.75f);
-    auto buffer = std::make_unique<PholmClipBuffer>();
-    if (!Decals_collect(CollisionWorld(), box, &n, 0xFFFF, buffer.get())) {
-        SetActive(d, false);
-        return false;
-    }
-    d->rotation = float(angle) * 0.0054931640625f;
-    d->size = sizes;
-    d->texture = Decals_texture(texture, size);
-    Decals_build(d, *buffer, frame);
-    d->strength = strength;
-    d->lifetime = lifetime;
-    d->remaining = lifetime;
-    return true;
+    return Decals_lay(
+        this, d,
+        {angle, size, texture, strength, lifetime, Decals_surfaceFrame(at, n, angle, sizes)});
 }
 
 void DecalManager::Render(int32_t, FrameworkEventData*) {
@@ -492,7 +483,7 @@ void DecalManager::Render(int32_t, FrameworkEventData*) {
             drawnMeshes[drawnBatches - 1] = mesh;
     };
     const int32_t depth = QoRndrPushLightingState();
-    const QoVec camera = Decals_cameraPosition();
+    const QoVec camera = VfxBeam_CameraPosition();
     int32_t batchTexture = -1;
     for (Decal* d : slots) {
         if (!d || !(d->flags & kDecalActive) || d->triangleCount == 0)
@@ -500,9 +491,9 @@ void DecalManager::Render(int32_t, FrameworkEventData*) {
         const float alpha = DecalAlpha(*d);
         if (alpha == 0.0f)
             continue;
-        const QoVec gap = Decals_sub(Decals_of(d->position), camera);
+        const QoVec gap = EffectVec_Sub(Decals_of(d->position), camera);
         const float fade =
-            std::clamp((std::sqrt(Decals_dot(gap, gap)) - 25.0f) * 0.02f, 0.0f, 1.0f);
+            std::clamp((std::sqrt(EffectVec_Dot(gap, gap)) - 25.0f) * 0.02f, 0.0f, 1.0f);
         const uint32_t a = uint32_t(std::clamp(alpha * (1.0f - fade) * 127.0f, 0.0f, 255.0f));
         d->colours[d->ringIndex] = (a << 24) | 0x7F7F7Fu;
         d->ringIndex = uint16_t((d->ringIndex + 1) % d->triangleCount);
@@ -545,7 +536,7 @@ bool DecalManager::AddProjectedTexture(const QoVec* position, const QoVec* direc
     const QoVec4 sizes = {size, size + 2.0f, size, 0.0f};
     DecalsFrame frame = Decals_groundFrame(*position, heading, sizes);
     if (position->x < 0.0f)
-        frame.ax = Decals_scale(frame.ax, -1.0f);
+        frame.ax = EffectVec_Scale(frame.ax, -1.0f);
     const QoMtx box = Decals_box(frame, *position, size, size, size + 2.0f, 1.0f);
     auto buffer = std::make_unique<PholmClipBuffer>();
     if (!Decals_collect(CollisionWorld(), box, nullptr, 0xFFFF, buffer.get()))
@@ -557,8 +548,8 @@ bool DecalManager::AddProjectedTexture(const QoVec* position, const QoVec* direc
     p->targetAlpha = p->currentAlpha = 1.0f;
     p->texture = texture;
     p->position = *position;
-    const QoVec rows[4] = {Decals_scale(frame.ax, 0.5f / size), frame.n,
-                           Decals_scale(frame.az, -0.5f / size), *position};
+    const QoVec rows[4] = {EffectVec_Scale(frame.ax, 0.5f / size), frame.n,
+                           EffectVec_Scale(frame.az, -0.5f / size), *position};
     for (int32_t r = 0; r < 4; ++r) {
         p->projection.m[r][0] = rows[r].x;
         p->projection.m[r][1] = rows[r].y;
@@ -624,9 +615,10 @@ void ProjectedTextureList::Draw() {
                 continue;
             for (int32_t k = 1; k + 1 < p->cornerCounts[i]; ++k)
                 for (int32_t c : {first, first + k, first + k + 1}) {
-                    const QoVec d = Decals_sub(p->corners[c], origin);
+                    const QoVec d = EffectVec_Sub(p->corners[c], origin);
                     const QoVec at = {p->corners[c].x, p->corners[c].y + 0.2f, p->corners[c].z};
-                    Decals_vertex(at, Decals_dot(d, su) + 0.5f, Decals_dot(d, sv) + 0.5f, colour);
+                    Decals_vertex(at, EffectVec_Dot(d, su) + 0.5f, EffectVec_Dot(d, sv) + 0.5f,
+                                  colour);
                 }
         }
         QoPrim3dEnd(0);
@@ -641,7 +633,7 @@ int32_t DecalManager::DrawSplat(const QoVec* position, float size, float strengt
     if (!position || strength < 0.01f || texture < 0 || texture >= kDecalTextures)
         return 0;
     if (faceCamera) {
-        const QoVec d = Decals_sub(*position, Decals_cameraPosition());
+        const QoVec d = EffectVec_Sub(*position, VfxBeam_CameraPosition());
         angle = uint16_t(QoFtoI(std::atan2(d.x, d.z) * 10430.378f));
     }
     const QoVec4 sizes = {size, size + 2.0f, size, 0.0f};
@@ -663,11 +655,12 @@ int32_t DecalManager::DrawBlockShadow(const QoVec* position, float height, float
                                       float strength, float fadeNear, float fadeFar) {
     if (!position || !(height > 0.0f))
         return 0;
-    const QoVec gap = Decals_sub(*position, Decals_cameraPosition());
+    const QoVec gap = EffectVec_Sub(*position, VfxBeam_CameraPosition());
     const float span = fadeFar - fadeNear;
     const float fade =
-        span != 0.0f ? std::clamp((std::sqrt(Decals_dot(gap, gap)) - fadeNear) / span, 0.0f, 1.0f)
-                     : 0.0f;
+        span != 0.0f
+            ? std::clamp((std::sqrt(EffectVec_Dot(gap, gap)) - fadeNear) / span, 0.0f, 1.0f)
+            : 0.0f;
     const float alpha = strength * (1.0f - fade);
     if (alpha < 0.01f)
         return 0;

@@ -5,7 +5,7 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qocurve.h"
 #include "davade/qomath/qorand.h"
-#include "davade/qomath/qovec.h"
+#include "dovidaz/Effects/EffectVec.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,21 +28,6 @@ constinit bool VfxBeam_batchOpen = false;
 
 float VfxBeam_between(float low, float high) { return low + (high - low) * QoRandFloat(); }
 
-QoVec VfxBeam_sub(const QoVec& a, const QoVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-QoVec VfxBeam_add(const QoVec& a, const QoVec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-QoVec VfxBeam_scale(const QoVec& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-QoVec VfxBeam_mid(const QoVec& a, const QoVec& b) {
-    return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
-}
-float VfxBeam_dot(const QoVec& a, const QoVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-QoVec VfxBeam_cross(const QoVec& a, const QoVec& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-QoVec VfxBeam_unit(const QoVec& a) {
-    const float m = std::sqrt(VfxBeam_dot(a, a));
-    return m > 0.0f ? VfxBeam_scale(a, 1.0f / m) : QoVec{0.0f, 0.0f, 0.0f};
-}
-
 void VfxBeam_closeBatch() {
     if (VfxBeam_batchOpen) {
         QoPrim3dEnd(0);
@@ -63,8 +48,8 @@ void VfxBeam_vertex(const QoVec& p, float u, float v, uint32_t colour) {
 void VfxBeam_join(VfxBeam* earlier, VfxBeam* later) {
     VfxBeamQuad& a = earlier->lastQuad;
     VfxBeamQuad& b = later->firstQuad;
-    QoVec e0 = VfxBeam_mid(a.corner[2], b.corner[0]);
-    QoVec e1 = VfxBeam_mid(a.corner[3], b.corner[1]);
+    QoVec e0 = EffectVec_Mid(a.corner[2], b.corner[0]);
+    QoVec e1 = EffectVec_Mid(a.corner[3], b.corner[1]);
     const float width = (later->def->startWidth + earlier->def->endWidth) * 0.5f;
     Vfx_WidenEdge(&e0, &e1, width);
     a.corner[2] = b.corner[0] = e0;
@@ -85,26 +70,26 @@ QoVec VfxBeam_CameraPosition() {
 }
 
 void Vfx_WidenEdge(QoVec* a, QoVec* b, float width) {
-    const QoVec mid = VfxBeam_mid(*a, *b);
-    const QoVec dir = VfxBeam_unit(VfxBeam_sub(*b, *a));
-    const QoVec half = VfxBeam_scale(dir, width * 0.5f);
-    *a = VfxBeam_sub(mid, half);
-    *b = VfxBeam_add(mid, half);
+    const QoVec mid = EffectVec_Mid(*a, *b);
+    const QoVec dir = EffectVec_Unit(EffectVec_Sub(*b, *a));
+    const QoVec half = EffectVec_Scale(dir, width * 0.5f);
+    *a = EffectVec_Sub(mid, half);
+    *b = EffectVec_Add(mid, half);
 }
 
 void Vfx_SectionQuad(const QoVec* p0, const QoVec* p1, const QoVec* camera, float startWidth,
                      float endWidth, VfxBeamQuad* out) {
-    const QoVec d = VfxBeam_sub(*p1, *p0);
-    const QoVec e = VfxBeam_sub(VfxBeam_mid(*p0, *p1), *camera);
-    const QoVec across = VfxBeam_unit(VfxBeam_cross(e, d));
+    const QoVec d = EffectVec_Sub(*p1, *p0);
+    const QoVec e = EffectVec_Sub(EffectVec_Mid(*p0, *p1), *camera);
+    const QoVec across = EffectVec_Unit(EffectVec_Cross(e, d));
     const float f =
-        std::max(0.75f, 1.0f - std::fabs(VfxBeam_dot(VfxBeam_unit(d), VfxBeam_unit(e))));
-    const QoVec s = VfxBeam_scale(across, f * startWidth * 0.5f);
-    const QoVec t = VfxBeam_scale(across, f * endWidth * 0.5f);
-    out->corner[0] = VfxBeam_add(*p0, s);
-    out->corner[1] = VfxBeam_sub(*p0, s);
-    out->corner[2] = VfxBeam_add(*p1, t);
-    out->corner[3] = VfxBeam_sub(*p1, t);
+        std::max(0.75f, 1.0f - std::fabs(EffectVec_Dot(EffectVec_Unit(d), EffectVec_Unit(e))));
+    const QoVec s = EffectVec_Scale(across, f * startWidth * 0.5f);
+    const QoVec t = EffectVec_Scale(across, f * endWidth * 0.5f);
+    out->corner[0] = EffectVec_Add(*p0, s);
+    out->corner[1] = EffectVec_Sub(*p0, s);
+    out->corner[2] = EffectVec_Add(*p1, t);
+    out->corner[3] = EffectVec_Sub(*p1, t);
 }
 
 // ---------------------------------------------------------------------------
@@ -157,18 +142,18 @@ void VfxBeam::SetCurvePoints(const QoVec* startPoint, const QoVec* control1, con
 void VfxBeam::Split(VfxBeamPoint* a, VfxBeamPoint* b) {
     if (!a || !b || !def || !owner)
         return;
-    const QoVec d = VfxBeam_sub(b->pos, a->pos);
-    const float l2 = VfxBeam_dot(d, d);
+    const QoVec d = EffectVec_Sub(b->pos, a->pos);
+    const float l2 = EffectVec_Dot(d, d);
     if (l2 < def->minSectionLength * def->minSectionLength)
         return;
     if (VfxBeam_SplitsThisFrame >= kVfxBeamSplitCap)
         return;
-    QoVec mid = VfxBeam_mid(a->pos, b->pos);
+    QoVec mid = EffectVec_Mid(a->pos, b->pos);
     const QoVec camera = VfxBeam_CameraPosition();
-    const QoVec toCamera = VfxBeam_sub(mid, camera);
+    const QoVec toCamera = EffectVec_Sub(mid, camera);
     // Far from the camera a segment must be longer to be split.
     const float limit =
-        VfxBeam_dot(toCamera, toCamera) * def->maxSectionLength * g_vfxBeamSwitches.splitFactor;
+        EffectVec_Dot(toCamera, toCamera) * def->maxSectionLength * g_vfxBeamSwitches.splitFactor;
     if (!(l2 > limit * limit))
         return;
     ++VfxBeam_SplitsThisFrame;
@@ -185,11 +170,11 @@ void VfxBeam::Split(VfxBeamPoint* a, VfxBeamPoint* b) {
         m = def->deviationCap;
     const float r1 = 2.0f * QoRandFloat() - 1.0f;
     const float r2 = 2.0f * QoRandFloat() - 1.0f;
-    QoVec pos =
-        VfxBeam_add(mid, VfxBeam_add(VfxBeam_scale(side, r1 * m), VfxBeam_scale(up, r2 * m)));
+    QoVec pos = EffectVec_Add(
+        mid, EffectVec_Add(EffectVec_Scale(side, r1 * m), EffectVec_Scale(up, r2 * m)));
     if (!curved && bendAmount > 0.0f) {
         const float k = QoSinAng(QoFtoI(fraction * 32768.0f)) * bendAmount;
-        pos = VfxBeam_add(pos, VfxBeam_scale(bend, k));
+        pos = EffectVec_Add(pos, EffectVec_Scale(bend, k));
     }
     VfxBeamPoint* p = owner->TakePoint(&pos, distance);
     if (!p)
@@ -253,28 +238,28 @@ int32_t VfxBeam::Update(float dt) {
         g_vfxBeamSwitches.fullAlpha ? 1.0f : flickerTarget * fade * g_vfxBeamSwitches.alphaScale;
 
     // Direction, length, the across vectors and the bend.
-    const QoVec along = VfxBeam_sub(end, start);
-    length = std::sqrt(VfxBeam_dot(along, along));
-    const QoVec direction = VfxBeam_unit(along);
-    QoVec across = VfxBeam_cross(QoVec{0.0f, 1.0f, 0.0f}, direction);
-    if (VfxBeam_dot(across, across) < 1e-8f)
+    const QoVec along = EffectVec_Sub(end, start);
+    length = std::sqrt(EffectVec_Dot(along, along));
+    const QoVec direction = EffectVec_Unit(along);
+    QoVec across = EffectVec_Cross(QoVec{0.0f, 1.0f, 0.0f}, direction);
+    if (EffectVec_Dot(across, across) < 1e-8f)
         across = {1.0f, 0.0f, 0.0f};  // a vertical beam
-    side = VfxBeam_unit(across);
-    up = VfxBeam_cross(side, direction);
-    const QoVec toBend = VfxBeam_sub(bendPoint, start);
-    bend = VfxBeam_sub(toBend, VfxBeam_scale(direction, VfxBeam_dot(toBend, direction)));
+    side = EffectVec_Unit(across);
+    up = EffectVec_Cross(side, direction);
+    const QoVec toBend = EffectVec_Sub(bendPoint, start);
+    bend = EffectVec_Sub(toBend, EffectVec_Scale(direction, EffectVec_Dot(toBend, direction)));
 
     if (def->type != 0 || def->driftTimeMax == 0.0f || remake || points.GetCount() < 2) {
         RemakeSections();
     } else {
-        const QoVec startMove = VfxBeam_sub(start, prevStart);
-        const QoVec endMove = VfxBeam_sub(end, prevEnd);
+        const QoVec startMove = EffectVec_Sub(start, prevStart);
+        const QoVec endMove = EffectVec_Sub(end, prevEnd);
         const float span = points.Tail()->distance;
         const float wander = dt * kVfxBeamJitter;
         for (VfxBeamPoint* p = points.Head(); p; p = p->Next()) {
             const float w = span > 0.0f ? p->distance / span : 0.0f;
-            p->pos = VfxBeam_add(
-                p->pos, VfxBeam_add(VfxBeam_scale(startMove, 1.0f - w), VfxBeam_scale(endMove, w)));
+            p->pos = EffectVec_Add(p->pos, EffectVec_Add(EffectVec_Scale(startMove, 1.0f - w),
+                                                         EffectVec_Scale(endMove, w)));
             if (p == points.Head() || p == points.Tail())
                 continue;
             p->pos.x += (QoRandFloat() - 0.5f) * wander;
@@ -326,14 +311,14 @@ void VfxBeam::BuildStrip(float* u, bool hasPrevious, bool hasNext) {
             edge[0][0] = q.corner[0];
             edge[0][1] = q.corner[1];
         } else {
-            edge[k][0] = VfxBeam_mid(edge[k][0], q.corner[0]);
-            edge[k][1] = VfxBeam_mid(edge[k][1], q.corner[1]);
+            edge[k][0] = EffectVec_Mid(edge[k][0], q.corner[0]);
+            edge[k][1] = EffectVec_Mid(edge[k][1], q.corner[1]);
             Vfx_WidenEdge(&edge[k][0], &edge[k][1], meanWidth);
         }
         edge[k + 1][0] = q.corner[2];
         edge[k + 1][1] = q.corner[3];
-        const QoVec d = VfxBeam_sub(drawn[k + 1]->pos, drawn[k]->pos);
-        *u += std::sqrt(VfxBeam_dot(d, d)) / repeat;
+        const QoVec d = EffectVec_Sub(drawn[k + 1]->pos, drawn[k]->pos);
+        *u += std::sqrt(EffectVec_Dot(d, d)) / repeat;
         edgeU[k + 1] = *u;
     }
     const float whole = std::floor(edgeU[0]);

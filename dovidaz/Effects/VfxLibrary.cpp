@@ -522,6 +522,7 @@ int32_t VfxLibrary_read(const char* fileName, QoFPar* r, int32_t keepEditable) {
         g_vfxRead.def = nullptr;
         VfxBeamCurrent = nullptr;
     }
+    VfxBeamDefs_ResolveMaterials(lib->scene);
     if (!keepEditable) {
         lib->flags &= uint8_t(~1);
         if (lib->defs && lib->params)

@@ -194,6 +194,10 @@ TEST_F(BeamDefsTest, InitRestoresTheDefaultsAndNamesAreFoundExactlyOrNot) {
     EXPECT_EQ(ray->next, nullptr);
     delete ray;
     VfxBeamDef_Init(nullptr);
+    // Without a scene no special can be found: no definition keeps a material.
+    zap->material = reinterpret_cast<QoMaterial*>(zap);
+    VfxBeamDefs_ResolveMaterials(nullptr);
+    EXPECT_EQ(zap->material, nullptr);
     // With no definitions a look-up that is not exact finds none either.
     VfxBeamDefs_Clear();
     EXPECT_EQ(VfxBeamDef_FindByName("Zap", false), nullptr);
