@@ -474,11 +474,8 @@ bool VfxThing::IsDisabled() const { return buffer && buffer->disabled; }
 void VfxThing::UpdateCamera() {
     if (!buffer)
         return;
-    const QoCamera* cam = nullptr;
-    if (g_gameFramework)
-        cam = g_gameFramework->frameState.viewCameras[0];
-    if (!cam)
-        cam = QoCameraCurrent;
+    // The game camera: the current camera the game's view sets each frame.
+    const QoCamera* cam = QoCameraCurrent;
     if (!cam)
         return;
     buffer->camera = cam->mtx;
@@ -727,6 +724,21 @@ void VfxThing::Step(float dt) {
         }
         s.flags &= uint16_t(~kVfxInstanceMoved);
     }
+    LogLiveCounts();
+}
+
+void VfxThing::LogLiveCounts() {
+    int32_t counts[3] = {LiveCount(), 0, 0};
+    for (const VfxInstance& s : buffer->slots)
+        for (const VfxRunningCommand* r = s.running.Head(); r; r = r->Next())
+            counts[r->kind == kVfxRunEmitter ? 1 : 2] += r->kind == kVfxRunSpawner ? 0 : 1;
+    if (std::memcmp(counts, loggedCounts, sizeof counts) == 0)
+        return;
+    std::memcpy(loggedCounts, counts, sizeof counts);
+    char line[120];
+    std::snprintf(line, sizeof line, "vfx live: %d instances, %d emitters, %d specials\n",
+                  int(counts[0]), int(counts[1]), int(counts[2]));
+    QoDebugPrint(line);
 }
 
 // ---------------------------------------------------------------------------
@@ -737,7 +749,7 @@ namespace {
 // The rotation that turns the matrix to face the camera; the lengths of its
 // rows and its translation kept.
 void VfxThing_billboard(QoMtx* m, bool vertical) {
-    const QoCamera* cam = g_gameFramework ? g_gameFramework->frameState.viewCameras[0] : nullptr;
+    const QoCamera* cam = QoCameraCurrent;
     if (!cam)
         return;
     float len[3];
