@@ -86,6 +86,24 @@ void VfxThing_tint(int32_t row, const VfxCommand& c, const QoMtx&) {
         Parts_SetSpawnerTint(row, 1.0f, 1.0f, 1.0f);
 }
 
+// With flag 0x0100 the matrix is the emitter's placement and its emission
+// frame identity; else the matrix is its emission frame (and, when moving,
+// its translation the emitter's position).
+void VfxThing_emitterMatrices(int32_t h, const QoMtx& m, uint16_t flags, bool move) {
+    VuMtx vm;
+    static_cast<QoMtx&>(vm) = m;
+    if (flags & kVfxCmdEmitterMatrixA) {
+        Particles_SetEmitterMtx(&h, &vm);
+        VuMtx identity;
+        QoMtxSetIdentity(&identity);
+        Particles_SetEmitterMtx2(&h, &identity);
+        return;
+    }
+    Particles_SetEmitterMtx2(&h, &vm);
+    if (move)
+        Particles_SetEmitterPos(h, m.m[3][0], m.m[3][1], m.m[3][2]);
+}
+
 void VfxThing_placeSpawner(int32_t row, const QoMtx& world) {
     Parts_SetSpawnerPos(row, world.m[3][0], world.m[3][1], world.m[3][2]);
     Parts_SetSpawnerMatrix(row, &world);
@@ -527,16 +545,7 @@ void VfxThing::RunScriptStep(const VfxDef* def, const QoMtx* world, VfxInstance*
                     break;
                 Particles_SetPriority(h, c.extra, 0);
                 VfxThing_normaliseAxes(&m);
-                VuMtx vm;
-                static_cast<QoMtx&>(vm) = m;
-                if (c.flags & kVfxCmdEmitterMatrixA) {
-                    Particles_SetEmitterMtx(&h, &vm);
-                    VuMtx id3;
-                    QoMtxSetIdentity(&id3);
-                    Particles_SetEmitterMtx2(&h, &id3);
-                } else {
-                    Particles_SetEmitterMtx2(&h, &vm);
-                }
+                VfxThing_emitterMatrices(h, m, c.flags, false);
                 if (auto* r = new VfxRunningCommand) {
                     r->Init(kVfxRunEmitter, i, h);
                     slot->running.InsertAfter(r, nullptr);
@@ -628,19 +637,8 @@ bool VfxThing_updateRunning(VfxRunningCommand* r, const VfxInstance* s, const Vf
                 r->handle = -1;
                 return false;
             }
-            if (moved) {
-                VuMtx vm;
-                static_cast<QoMtx&>(vm) = world;
-                if (c.flags & kVfxCmdEmitterMatrixA) {
-                    Particles_SetEmitterMtx(&h, &vm);
-                    VuMtx id3;
-                    QoMtxSetIdentity(&id3);
-                    Particles_SetEmitterMtx2(&h, &id3);
-                } else {
-                    Particles_SetEmitterMtx2(&h, &vm);
-                    Particles_SetEmitterPos(h, world.m[3][0], world.m[3][1], world.m[3][2]);
-                }
-            }
+            if (moved)
+                VfxThing_emitterMatrices(h, world, c.flags, true);
             return true;
         }
         case kVfxRunSpawner: {

@@ -274,8 +274,8 @@ void ThingMetaManager::SetupLevelManager(ThingManager* manager) {
         manager->AddThing(ai);
     }
     if (Effects_On) {
-        // The level's decal manager comes with the decals; then its VFX
-        // player.
+        // The level's DecalManager is made here, before its VFX player,
+        // once the decals exist.
         if (VfxThing* vfx = new VfxThing(manager)) {
             manager->AddThing(vfx);
             vfx->Init();
