@@ -18,6 +18,7 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/charsys/CharVfxHooks.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -450,9 +451,15 @@ int32_t Vfx_LoadData() {
     const GameFramework* fw = g_gameFramework;
     if (fw && fw->defaults.effectsSceneFile)
         Vfx_LoadScene(fw->defaults.effectsSceneFile);
-    if (fw && fw->defaults.effectsConfigFile)
-        return Vfx_ReadDataFile(fw->defaults.effectsConfigFile, 0);
-    return ++g_vfxLoadCount;
+    if (!fw || !fw->defaults.effectsConfigFile)
+        return ++g_vfxLoadCount;
+    const int32_t loads = Vfx_ReadDataFile(fw->defaults.effectsConfigFile, 0);
+    char line[200];
+    std::snprintf(line, sizeof line, "vfx library: %s, %d definitions, %d beams, scene %s\n",
+                  fw->defaults.effectsConfigFile, int(Vfx_GetDefCount()), VfxBeamDefs.Count(),
+                  g_vfxLibrary->scene ? "loaded" : "none");
+    QoDebugPrint(line);
+    return loads;
 }
 
 void Vfx_LoadScene(const char* fileName) {

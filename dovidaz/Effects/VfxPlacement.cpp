@@ -8,6 +8,7 @@
 #include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Effects/VfxThing.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -69,8 +70,14 @@ void VfxPlacement::Start(VfxThing* thing) {
     if (!thing || instance >= 0)
         return;
     instance = thing->Start(def, &matrix, -1, 0);
-    if (instance >= 0)
-        thing->SetMatrix(instance, &matrix);
+    if (instance < 0)
+        return;
+    thing->SetMatrix(instance, &matrix);
+    char line[160];
+    std::snprintf(line, sizeof line, "vfx placed: %s starts at %.2f %.2f %.2f, id %d\n",
+                  Vfx_GetDefName(def), double(matrix.m[3][0]), double(matrix.m[3][1]),
+                  double(matrix.m[3][2]), int(instance));
+    QoDebugPrint(line);
 }
 
 void NodeList96::Clear(CSListHeader<VfxPlacement>* list) {
@@ -215,7 +222,11 @@ int32_t VfxThing::NewPlacementGroup(const char* name) {
         std::strncpy(g->fileName, name, sizeof g->fileName - 1);
     buffer->groups.InsertAfter(g, nullptr);
     buffer->newGroup = g;
-    g->Load();
+    const int32_t read = g->Load();
+    char line[320];
+    std::snprintf(line, sizeof line, "vfx placements: %s, %s, %d placed\n", g->fileName,
+                  read ? "read" : "no file", g->placements.GetCount());
+    QoDebugPrint(line);
     return id;
 }
 
@@ -283,8 +294,14 @@ void EffectPlacements_SetUp(int32_t kind) {
 }
 
 void EffectPlacements_LevelStart() {
-    if (VfxThing* t = VfxThing::Current())
-        t->ActivatePlacementGroup();
+    VfxThing* t = VfxThing::Current();
+    VfxPlacementGroup* g =
+        t && t->buffer ? VfxPlacementGroup::FindById(&t->buffer->groups, t->placementGroupId)
+                       : nullptr;
+    // Entering the level (0x4002) restarts the placements; here the group
+    // only becomes active, and the next step starts those in range.
+    if (g)
+        g->active = 1;
 }
 
 void EffectPlacements_Update() {

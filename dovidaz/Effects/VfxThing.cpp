@@ -86,6 +86,24 @@ void VfxThing_tint(int32_t row, const VfxCommand& c, const QoMtx&) {
         Parts_SetSpawnerTint(row, 1.0f, 1.0f, 1.0f);
 }
 
+// With flag 0x0100 the matrix is the emitter's placement and its emission
+// frame identity; else the matrix is its emission frame (and, when moving,
+// its translation the emitter's position).
+void VfxThing_emitterMatrices(int32_t h, const QoMtx& m, uint16_t flags, bool move) {
+    VuMtx vm;
+    static_cast<QoMtx&>(vm) = m;
+    if (flags & kVfxCmdEmitterMatrixA) {
+        Particles_SetEmitterMtx(&h, &vm);
+        VuMtx identity;
+        QoMtxSetIdentity(&identity);
+        Particles_SetEmitterMtx2(&h, &identity);
+        return;
+    }
+    Particles_SetEmitterMtx2(&h, &vm);
+    if (move)
+        Particles_SetEmitterPos(h, m.m[3][0], m.m[3][1], m.m[3][2]);
+}
+
 void VfxThing_placeSpawner(int32_t row, const QoMtx& world) {
     Parts_SetSpawnerPos(row, world.m[3][0], world.m[3][1], world.m[3][2]);
     Parts_SetSpawnerMatrix(row, &world);
@@ -474,11 +492,8 @@ bool VfxThing::IsDisabled() const { return buffer && buffer->disabled; }
 void VfxThing::UpdateCamera() {
     if (!buffer)
         return;
-    const QoCamera* cam = nullptr;
-    if (g_gameFramework)
-        cam = g_gameFramework->frameState.viewCameras[0];
-    if (!cam)
-        cam = QoCameraCurrent;
+    // The game camera: the current camera the game's view sets each frame.
+    const QoCamera* cam = QoCameraCurrent;
     if (!cam)
         return;
     buffer->camera = cam->mtx;
@@ -530,16 +545,7 @@ void VfxThing::RunScriptStep(const VfxDef* def, const QoMtx* world, VfxInstance*
                     break;
                 Particles_SetPriority(h, c.extra, 0);
                 VfxThing_normaliseAxes(&m);
-                VuMtx vm;
-                static_cast<QoMtx&>(vm) = m;
-                if (c.flags & kVfxCmdEmitterMatrixA) {
-                    Particles_SetEmitterMtx(&h, &vm);
-                    VuMtx id3;
-                    QoMtxSetIdentity(&id3);
-                    Particles_SetEmitterMtx2(&h, &id3);
-                } else {
-                    Particles_SetEmitterMtx2(&h, &vm);
-                }
+                VfxThing_emitterMatrices(h, m, c.flags, false);
                 if (auto* r = new VfxRunningCommand) {
                     r->Init(kVfxRunEmitter, i, h);
                     slot->running.InsertAfter(r, nullptr);
@@ -631,19 +637,8 @@ bool VfxThing_updateRunning(VfxRunningCommand* r, const VfxInstance* s, const Vf
                 r->handle = -1;
                 return false;
             }
-            if (moved) {
-                VuMtx vm;
-                static_cast<QoMtx&>(vm) = world;
-                if (c.flags & kVfxCmdEmitterMatrixA) {
-                    Particles_SetEmitterMtx(&h, &vm);
-                    VuMtx id3;
-                    QoMtxSetIdentity(&id3);
-                    Particles_SetEmitterMtx2(&h, &id3);
-                } else {
-                    Particles_SetEmitterMtx2(&h, &vm);
-                    Particles_SetEmitterPos(h, world.m[3][0], world.m[3][1], world.m[3][2]);
-                }
-            }
+            if (moved)
+                VfxThing_emitterMatrices(h, world, c.flags, true);
             return true;
         }
         case kVfxRunSpawner: {
@@ -727,6 +722,21 @@ void VfxThing::Step(float dt) {
         }
         s.flags &= uint16_t(~kVfxInstanceMoved);
     }
+    LogLiveCounts();
+}
+
+void VfxThing::LogLiveCounts() {
+    int32_t counts[3] = {LiveCount(), 0, 0};
+    for (const VfxInstance& s : buffer->slots)
+        for (const VfxRunningCommand* r = s.running.Head(); r; r = r->Next())
+            counts[r->kind == kVfxRunEmitter ? 1 : 2] += r->kind == kVfxRunSpawner ? 0 : 1;
+    if (std::memcmp(counts, loggedCounts, sizeof counts) == 0)
+        return;
+    std::memcpy(loggedCounts, counts, sizeof counts);
+    char line[120];
+    std::snprintf(line, sizeof line, "vfx live: %d instances, %d emitters, %d specials\n",
+                  int(counts[0]), int(counts[1]), int(counts[2]));
+    QoDebugPrint(line);
 }
 
 // ---------------------------------------------------------------------------
@@ -737,7 +747,7 @@ namespace {
 // The rotation that turns the matrix to face the camera; the lengths of its
 // rows and its translation kept.
 void VfxThing_billboard(QoMtx* m, bool vertical) {
-    const QoCamera* cam = g_gameFramework ? g_gameFramework->frameState.viewCameras[0] : nullptr;
+    const QoCamera* cam = QoCameraCurrent;
     if (!cam)
         return;
     float len[3];

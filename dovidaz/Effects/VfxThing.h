@@ -166,6 +166,9 @@ public:
     // ---- Steps
     void UpdateCamera();
     void Step(float dt);
+    // Logs the live instances and their running emitters and specials when
+    // they have changed since the last step.
+    void LogLiveCounts();
     // Fires the commands with time <= start < time + dt.
     void RunScriptStep(const VfxDef* def, const QoMtx* world, VfxInstance* slot, float dt);
     // The slot's matrix followed by its live parents'.
@@ -210,6 +213,7 @@ public:
     int32_t placementGroupId = -1;
     VfxBeamList beams;
     ThingManager* manager = nullptr;
+    int32_t loggedCounts[3] = {};
 };
 
 // The level folder's placement file name: the folder followed by

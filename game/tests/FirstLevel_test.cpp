@@ -2123,3 +2123,34 @@ TEST(FirstLevelIsolated, TheYardarcBeamAcrossThePulseBeamIsSplitIntoSections) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+// The yard's placed glow by the pulse beam: the VFX library loads with its
+// one definition and beam, the level's placement file gives one placement,
+// which starts once the point ahead of the start camera is within range of
+// it, and plays as one live instance with its sparks' emitter and its light
+// blob's special.
+TEST(FirstLevelIsolated, TheYardGlowPlaysByThePulseBeamWhileTheCameraIsNear) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "vfx live: ";
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    EXPECT_EQ(CountLines(log, "vfx library: stuff\\vfx\\vfx.cfg, 1 definitions, 1 beams"), 1)
+        << log;
+    EXPECT_EQ(CountLines(log, "vfx placements: levels\\yard\\VFX_Placed.cfg, read, 1 placed"), 1)
+        << log;
+    const size_t placed = log.find("vfx placed: yardglow starts at -6.00 0.60 -6.00, id ");
+    ASSERT_NE(placed, std::string::npos) << log;
+    // Its first step: one instance, the sparks running and the blob fading in.
+    const size_t live = log.find("vfx live: ", placed);
+    ASSERT_NE(live, std::string::npos) << log;
+    const std::string first = "vfx live: 1 instances, 1 emitters, 1 specials\n";
+    EXPECT_EQ(log.compare(live, first.size(), first), 0) << log.substr(live, 80);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}

@@ -304,7 +304,7 @@ TEST_F(WorldInfoLoadTest, TheScenesLoadedEventCarriesTheManagerAndTheBaseName) {
     EXPECT_EQ(listener.payload, reinterpret_cast<uintptr_t>(manager));
     EXPECT_EQ(listener.words[0], 0u);
     EXPECT_EQ(listener.words[1], 0u);
-    EXPECT_EQ(listener.folder, "levels\\Fort\\Fort");
+    EXPECT_EQ(listener.folder, "levels\\Fort");
 }
 
 TEST_F(WorldInfoLoadTest, AnAbortAtEveryTestPointLeavesTheWorldReset) {
