@@ -207,6 +207,10 @@ void VfxBeam::RemakeSections() {
 int32_t VfxBeam::Update(float dt) {
     if (!def || !(life > 0.0f))
         return 0;
+    // The fade follows the life this step began with: a beam refreshed every
+    // frame stays at full strength even when its fade-out is shorter than
+    // the step.
+    const float lifeAtStart = life;
     life -= dt;
     if (!skipFlicker) {
         if (def->alphaSeekSpeed != 0.0f) {
@@ -219,7 +223,9 @@ int32_t VfxBeam::Update(float dt) {
                 flickerAlpha += gap > 0.0f ? step : -step;
             }
         }
-        const float goal = life != 0.0f && def->fadeOut != 0.0f ? life / def->fadeOut : 0.0f;
+        const float goal = lifeAtStart != 0.0f && def->fadeOut != 0.0f
+                               ? std::clamp(lifeAtStart / def->fadeOut, 0.0f, 1.0f)
+                               : 0.0f;
         fade += (goal - fade) * kVfxBeamFadeSmoothing;
     }
     bool remake = false;

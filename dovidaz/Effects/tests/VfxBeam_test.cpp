@@ -237,7 +237,7 @@ TEST_F(VfxBeamTest, FlickerSeeksItsTargetAndTheFadeFollowsLife) {
     ASSERT_EQ(beam->Update(0.1f), 1);
     EXPECT_FLOAT_EQ(beam->flickerAlpha, 0.2f);  // 0.1 s x 2 a second
     EXPECT_FLOAT_EQ(beam->life, 0.9f);
-    EXPECT_FLOAT_EQ(beam->fade, 0.7f * 0.9f);
+    EXPECT_FLOAT_EQ(beam->fade, 0.7f);  // towards the life it began with, 1 s of 1 s
     EXPECT_FLOAT_EQ(beam->finalAlpha, 1.0f * beam->fade);
     // Reaching the target draws a new one between the alphas.
     beam->flickerAlpha = 0.95f;
@@ -252,6 +252,16 @@ TEST_F(VfxBeamTest, FlickerSeeksItsTargetAndTheFadeFollowsLife) {
     g_vfxBeamSwitches.fullAlpha = 1;
     beam->Update(0.1f);
     EXPECT_EQ(beam->finalAlpha, 1.0f);
+    // Refreshed before every step with a fade-out shorter than the step, the
+    // fade holds at full strength.
+    def.fadeOut = 0.01f;
+    g_vfxBeamSwitches = VfxBeamSwitches{};
+    beam->fade = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        beam->life = def.fadeOut;
+        ASSERT_EQ(beam->Update(1.0f / 30.0f), 1);
+    }
+    EXPECT_NEAR(beam->fade, 1.0f, 1e-6f);
     // A beam with no life left is dead.
     beam->life = 0.0f;
     EXPECT_EQ(beam->Update(0.1f), 0);
