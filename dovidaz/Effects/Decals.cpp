@@ -520,6 +520,8 @@ void DecalManager::Render(int32_t, FrameworkEventData*) {
         endBatch();
     for (int32_t i = 0; i < drawnBatches; ++i)
         listedTriangles += Decals_TrianglesInList(batchMaterials[i], drawnMeshes[i]);
+    // The timed projections draw with the decals.
+    projected.Draw();
     if (depth > 0)
         QoRndrRestoreLightingState();
 }

@@ -94,7 +94,7 @@ public:
     // Frame count, half-width factor, running time and the decals' lives
     // (skipped while paused).
     void Update(int32_t phase, ThingUpdateData* data) override;
-    // Draws the stored decals.
+    // Draws the stored decals, then the timed projections.
     void Render(int32_t phase, FrameworkEventData* data) override;
     // 0x4002 (entering a level): textures again, level entry 1, no active
     // decals, frame 0; 0x4003 (leaving it): the slots freed. Only for this
