@@ -860,3 +860,5 @@ int32_t QoFileReplace(const char* target, const char* source) {
         return 0;
     return os::fileRename(sourceHost, targetHost) ? 1 : 0;
 }
+
+int32_t QoFileMoveReplace(const char* from, const char* to) { return QoFileReplace(to, from); }

@@ -242,3 +242,6 @@ int32_t QoFileFindRead(int32_t handle, QoFileFindEntry* entry);
 // both files as they were, when the rename fails, a name does not map or is
 // on the null device.
 int32_t QoFileReplace(const char* target, const char* source);
+// Moves the file from one name to the other, an older file of the target
+// name going first (QoFileReplace with the names the other way round).
+int32_t QoFileMoveReplace(const char* from, const char* to);

@@ -1,12 +1,14 @@
 #include "dovidaz/Effects/BeamDefs.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qocore/qostr.h"
 
 #include <cstring>
 
-constinit CSListHeader<BeamDef> VfxBeamDefs;
-constinit BeamDef* VfxBeamCurrent = nullptr;
+constinit CSListHeader<VfxBeamDef> VfxBeamDefs;
+constinit VfxBeamDef* VfxBeamCurrent = nullptr;
 
 namespace {
 
@@ -33,15 +35,15 @@ bool BeamDefs_copy(char** slot, const char* text) {
     return true;
 }
 
-BeamDef* BeamDefs_find(const char* name) {
-    for (BeamDef* d = VfxBeamDefs.Head(); d; d = d->Next())
+VfxBeamDef* BeamDefs_find(const char* name) {
+    for (VfxBeamDef* d = VfxBeamDefs.Head(); d; d = d->Next())
         if (QoStrICmp(d->DisplayName(), name) == 0)
             return d;
     return nullptr;
 }
 
 // A field keyword: the next word as a float into the current definition.
-template <float BeamDef::*Field>
+template <float VfxBeamDef::*Field>
 void BeamDefs_float(QoFPar* r) {
     if (VfxBeamCurrent)
         VfxBeamCurrent->*Field = QoFParGetFloat(r);
@@ -61,16 +63,47 @@ void BeamDefs_end(QoFPar*) { VfxBeamCurrent = nullptr; }
 
 }  // namespace
 
-BeamDef::~BeamDef() {
+void VfxBeamDef_Init(VfxBeamDef* def) {
+    if (!def)
+        return;
+    BeamDefs_free(&def->name);
+    BeamDefs_free(&def->materialSpecial);
+    def->next = def->prev = nullptr;
+    def->type = 1;
+    def->fadeOut = 0.01f;
+    def->maxSectionLength = 0.8f;
+    def->minSectionLength = 0.5f;
+    def->deviation = 0.0f;
+    def->deviationCap = 0.0f;
+    def->startWidth = 0.2f;
+    def->endWidth = 0.2f;
+    def->driftTimeMin = 0.0f;
+    def->driftTimeMax = 0.0f;
+    def->material = nullptr;
+    def->unitsPerRepeatU = 1.0f;
+    def->minAlpha = 0.5f;
+    def->maxAlpha = 1.0f;
+    def->alphaSeekSpeed = 0.0f;
+}
+
+VfxBeamDef* VfxBeamDef_FindByName(const char* name, bool exact) {
+    if (VfxBeamDef* d = name ? BeamDefs_find(name) : nullptr)
+        return d;
+    return exact ? nullptr : VfxBeamDefs.Head();
+}
+
+VfxBeamDef::~VfxBeamDef() {
     BeamDefs_free(&name);
     BeamDefs_free(&materialSpecial);
 }
 
-bool BeamDef::SetName(const char* text) { return BeamDefs_copy(&name, text); }
+bool VfxBeamDef::SetName(const char* text) { return BeamDefs_copy(&name, text); }
 
-bool BeamDef::SetMaterialSpecial(const char* text) { return BeamDefs_copy(&materialSpecial, text); }
+bool VfxBeamDef::SetMaterialSpecial(const char* text) {
+    return BeamDefs_copy(&materialSpecial, text);
+}
 
-const char* BeamDef::DisplayName() const { return name ? name : "None"; }
+const char* VfxBeamDef::DisplayName() const { return name ? name : "None"; }
 
 void VfxBeamBegin(QoFPar* r) {
     VfxBeamCurrent = nullptr;
@@ -82,9 +115,9 @@ void VfxBeamBegin(QoFPar* r) {
     const size_t length = strnlen(r->word, size_t(kBeamDefNameMax));
     std::memcpy(wanted, r->word, length);
     wanted[length] = '\0';
-    BeamDef* d = BeamDefs_find(wanted);
+    VfxBeamDef* d = BeamDefs_find(wanted);
     if (!d) {
-        d = new BeamDef();
+        d = new VfxBeamDef();
         if (!d || !d->SetName(wanted)) {
             delete d;
             QO_WARNING("%s(%d): no memory for the beam \"%s\"", r->name, r->lineNumber, wanted);
@@ -95,6 +128,15 @@ void VfxBeamBegin(QoFPar* r) {
     VfxBeamCurrent = d;
 }
 
+void VfxBeamDefs_ResolveMaterials(QoScene* scene) {
+    for (VfxBeamDef* d = VfxBeamDefs.Head(); d; d = d->Next()) {
+        d->material = nullptr;
+        QoHSpecial special{};
+        if (scene && d->materialSpecial && QoSpecialFind(scene, &special, d->materialSpecial))
+            d->material = QoSpecialGetMtl(&special, 0);
+    }
+}
+
 void VfxBeamDefs_Clear() {
     VfxBeamCurrent = nullptr;
     VfxBeamDefs.DeleteAll();
@@ -103,20 +145,20 @@ void VfxBeamDefs_Clear() {
 constinit const QoFParCommand VfxBeamKeywords[] = {
     {"BEAM_BEGIN", VfxBeamBegin},
     {"BEAM_TYPE", BeamDefs_type},
-    {"BEAM_FADEOUT", BeamDefs_float<&BeamDef::fadeOut>},
-    {"BEAM_MAXSECTIONLENGTH", BeamDefs_float<&BeamDef::maxSectionLength>},
-    {"BEAM_MINSECTIONLENGTH", BeamDefs_float<&BeamDef::minSectionLength>},
-    {"BEAM_DEVIATION", BeamDefs_float<&BeamDef::deviation>},
-    {"BEAM_DEVIATIONCAP", BeamDefs_float<&BeamDef::deviationCap>},
-    {"BEAM_STARTWIDTH", BeamDefs_float<&BeamDef::startWidth>},
-    {"BEAM_ENDWIDTH", BeamDefs_float<&BeamDef::endWidth>},
-    {"BEAM_DRIFTTIMEMIN", BeamDefs_float<&BeamDef::driftTimeMin>},
-    {"BEAM_DRIFTTIMEMAX", BeamDefs_float<&BeamDef::driftTimeMax>},
+    {"BEAM_FADEOUT", BeamDefs_float<&VfxBeamDef::fadeOut>},
+    {"BEAM_MAXSECTIONLENGTH", BeamDefs_float<&VfxBeamDef::maxSectionLength>},
+    {"BEAM_MINSECTIONLENGTH", BeamDefs_float<&VfxBeamDef::minSectionLength>},
+    {"BEAM_DEVIATION", BeamDefs_float<&VfxBeamDef::deviation>},
+    {"BEAM_DEVIATIONCAP", BeamDefs_float<&VfxBeamDef::deviationCap>},
+    {"BEAM_STARTWIDTH", BeamDefs_float<&VfxBeamDef::startWidth>},
+    {"BEAM_ENDWIDTH", BeamDefs_float<&VfxBeamDef::endWidth>},
+    {"BEAM_DRIFTTIMEMIN", BeamDefs_float<&VfxBeamDef::driftTimeMin>},
+    {"BEAM_DRIFTTIMEMAX", BeamDefs_float<&VfxBeamDef::driftTimeMax>},
     {"BEAM_MATERIALSPECIAL", BeamDefs_materialSpecial},
-    {"BEAM_UNITSPERREPEATU", BeamDefs_float<&BeamDef::unitsPerRepeatU>},
-    {"BEAM_MINALPHA", BeamDefs_float<&BeamDef::minAlpha>},
-    {"BEAM_MAXALPHA", BeamDefs_float<&BeamDef::maxAlpha>},
-    {"BEAM_ALPHASEEKSPEED", BeamDefs_float<&BeamDef::alphaSeekSpeed>},
+    {"BEAM_UNITSPERREPEATU", BeamDefs_float<&VfxBeamDef::unitsPerRepeatU>},
+    {"BEAM_MINALPHA", BeamDefs_float<&VfxBeamDef::minAlpha>},
+    {"BEAM_MAXALPHA", BeamDefs_float<&VfxBeamDef::maxAlpha>},
+    {"BEAM_ALPHASEEKSPEED", BeamDefs_float<&VfxBeamDef::alphaSeekSpeed>},
     {"BEAM_END", BeamDefs_end},
     {nullptr, nullptr},
 };

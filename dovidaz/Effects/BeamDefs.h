@@ -19,15 +19,17 @@
 // The longest name kept; longer names are cut.
 constexpr int32_t kBeamDefNameMax = 255;
 
-struct BeamDef : CSListLink<BeamDef> {
-    FRAMEWORK_CLASS_ALLOCATION(BeamDef, g_frameworkPool)
+struct QoMaterial;
+
+struct VfxBeamDef : CSListLink<VfxBeamDef> {
+    FRAMEWORK_CLASS_ALLOCATION(VfxBeamDef, g_frameworkPool)
 
     // A cleared link and the defaults below.
-    BeamDef() = default;
+    VfxBeamDef() = default;
     // Gives the names back to the framework pool.
-    ~BeamDef();
-    BeamDef(const BeamDef&) = delete;
-    BeamDef& operator=(const BeamDef&) = delete;
+    ~VfxBeamDef();
+    VfxBeamDef(const VfxBeamDef&) = delete;
+    VfxBeamDef& operator=(const VfxBeamDef&) = delete;
 
     // Copies of the text in the framework pool, in blocks of
     // max(length + 1, 8) bytes (at most kBeamDefNameMax characters kept);
@@ -38,6 +40,8 @@ struct BeamDef : CSListLink<BeamDef> {
     // The name, "None" when there is none.
     const char* DisplayName() const;
 
+    // 0: jagged sections re-made when the drift timer runs out and drifting
+    // in between; any other: sections re-made every update.
     int32_t type = 1;
     char* name = nullptr;
     float fadeOut = 0.01f;
@@ -50,17 +54,28 @@ struct BeamDef : CSListLink<BeamDef> {
     float driftTimeMin = 0.0f;
     float driftTimeMax = 0.0f;
     char* materialSpecial = nullptr;
-    int32_t material = 0;  // filled when the effects library resolves the special
+    QoMaterial* material = nullptr;  // the special's material 0; null: not drawn
     float unitsPerRepeatU = 1.0f;
     float minAlpha = 0.5f;
     float maxAlpha = 1.0f;
     float alphaSeekSpeed = 0.0f;
 };
 
+using BeamDef = VfxBeamDef;
+
+// The definition's defaults, its names freed and its link cleared (a
+// definition not in a list).
+void VfxBeamDef_Init(VfxBeamDef* def);
+
 // The effects manager's beam definitions, in order, and the one the keywords
 // set (null outside a block).
-extern CSListHeader<BeamDef> VfxBeamDefs;
-extern BeamDef* VfxBeamCurrent;
+extern CSListHeader<VfxBeamDef> VfxBeamDefs;
+extern VfxBeamDef* VfxBeamCurrent;
+
+// The definition of that name (without regard to case; one without a name
+// answers to "None"); when there is none, null when exact is set, else the
+// first definition (null for an empty list).
+VfxBeamDef* VfxBeamDef_FindByName(const char* name, bool exact);
 
 // "BEAM_BEGIN": reads the name and makes its definition current (see above).
 // A line without a name, or a pool without room, leaves none current.
@@ -76,3 +91,8 @@ extern const QoFParCommand VfxBeamKeywords[];
 
 // Deletes every definition; none is current.
 void VfxBeamDefs_Clear();
+
+struct QoScene;
+// Every definition's material: material 0 of the special its material
+// special names in the scene, or none (no name, no scene, no such special).
+void VfxBeamDefs_ResolveMaterials(QoScene* scene);

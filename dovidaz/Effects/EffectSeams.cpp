@@ -1,6 +1,7 @@
 #include "dovidaz/Effects/EffectSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Effects/VfxLibrary.h"
 
 constinit uint8_t Effects_On = 1;
 
@@ -12,7 +13,7 @@ void Effects_InitOnce() {
     if (g_effectSeamsStarted)
         return;
     g_effectSeamsStarted = true;
-    QoSeamCall("Effects_InitOnce");
+    Vfx_LoadData();
 }
 
 void BloomSettings_Evaluate(const void*, const QoVec*, float, BloomRecord* out) {
@@ -21,10 +22,8 @@ void BloomSettings_Evaluate(const void*, const QoVec*, float, BloomRecord* out) 
         *out = BloomRecord{};
 }
 void DynamicLights_Step() { QoSeamCall("DynamicLights_Step"); }
-void Decals_Update(CharInst* const*) { QoSeamCall("Decals_Update"); }
 void Effects_Update(CharInst* const*) { QoSeamCall("Effects_Update"); }
 void LightEffects_Update(WorldInfo*) { QoSeamCall("LightEffects_Update"); }
-void EffectPlacements_Update() { QoSeamCall("EffectPlacements_Update"); }
 void FadeColour_Step(WorldInfo*) { QoSeamCall("FadeColour_Step"); }
 
 void EffectSeamsResetForTests() {

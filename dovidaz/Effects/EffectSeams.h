@@ -13,14 +13,15 @@ struct WorldInfo;
 // start).
 extern uint8_t Effects_On;
 
-// The effects system's one-time start-up: the first call notes itself in
-// the seam log, later calls do nothing.
+// The effects system's one-time start-up: the first call loads the VFX
+// library (Vfx_LoadData), later calls do nothing.
 void Effects_InitOnce();
 
 void DynamicLights_Step();
 void Decals_Update(CharInst* const* characters);
 void Effects_Update(CharInst* const* characters);
 void LightEffects_Update(WorldInfo* world);
+// The level's placed VFX against the camera point (VfxPlacement.cpp).
 void EffectPlacements_Update();
 void FadeColour_Step(WorldInfo* world);
 

@@ -1,7 +1,6 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 
 #include "davade/qocore/qoseams.h"
-#include "dovidaz/Effects/VfxServices.h"
 #include "dovidaz/Maths/vumtx.h"
 
 constinit EmitterCallRecord Emitter_LastCall = {};
@@ -27,7 +26,5 @@ void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVe
     r.velocity[1] = velocity ? velocity->y : 0.0f;
     r.velocity[2] = velocity ? velocity->z : 0.0f;
 }
-
-int32_t Vfx_FindByName(const char* name) { return VfxServicesGet()->FindEffect(name); }
 
 void EmitterCallsResetForTests() { Emitter_LastCall = EmitterCallRecord{}; }

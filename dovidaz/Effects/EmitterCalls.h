@@ -101,8 +101,7 @@ void Particles_StartEffectKeyed(int32_t* handle, int32_t type, const QoVec* posi
 // Starts a one-shot effect that moves off at a velocity (a ripple takes its
 // mover's); nothing for type -1.
 void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVec* velocity);
-// The visual effect of a name among the effect services' effects (case
-// ignored); -1 when there is none.
+// The visual effect of a name (VfxLibrary.h).
 int32_t Vfx_FindByName(const char* name);
 
 // The last call of the emitter operations and counts by kind.

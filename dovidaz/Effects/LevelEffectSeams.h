@@ -16,7 +16,10 @@ void SceneParticles_SetUp(QoScene* levelScene, QoScene* camScene);
 void Particles_SelectSet(int32_t index);
 void Effects_SelectSet(int32_t index);
 void Particles_SelectSecondSet(int32_t index);
-// Sets up the effect placements of the kind (3: the world's).
+// The current VFX thing's placements (VfxPlacement.cpp): the set-up makes
+// the level's group the one new placements go to (kind 3: the world's; the
+// others have none), the level start restarts it, the release stops it and
+// the free frees it. Vfx_Release frees every instance and beam.
 void EffectPlacements_SetUp(int32_t kind);
 void EffectPlacements_LevelStart();
 void Vfx_Release();

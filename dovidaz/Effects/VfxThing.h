@@ -1,224 +1,238 @@
-// The VFX thing: the player of effect scripts in a thing manager. This file
-// holds what the framework sees of it: its answer to the level events, the
-// firing of an effect instance's triggers as time passes, the stopping of
-// every instance, the level's effect sets, and the small records of the
-// effect-script runtime.
+// The VFX thing: the player of the VFX library's scripts in a thing manager.
+//
+// Game code starts a definition at a matrix and gets back a serial id (from
+// one counter for every thing, starting at 1; -1 none). Each step advances
+// every live instance's clock, fires the commands whose start time has come
+// (particle effects, part spawners, sounds, nested effects, specials and
+// callbacks), keeps what they started in step with the instance's matrix,
+// and ends the instance once its script and its running commands are done.
+// An instance moved through a handle is held: when its script ends it stays
+// in its slot, inactive, until stopped or until nothing has moved it for its
+// keep-alive frames. The level's placed VFX (VfxPlacement.h) and the beams
+// belong to the thing too.
 #pragma once
 
 #include "davade/qocore/qolist.h"
+#include "davade/qomath/qotypes.h"
 #include "dovidaz/Effects/VfxBeam.h"
+#include "dovidaz/Effects/VfxPlacement.h"
 #include "dovidaz/Framework/BaseThing.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
-#include "dovidaz/Maths/vumtx.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
 
 #include <cstdint>
 
-class VfxInstance;
-struct VfxEffectDef;
-
-// ---------------------------------------------------------------------------
-// Live items: what the triggers of an instance started and the instance
-// keeps.
-
-enum : uint8_t {
-    kVfxLiveParticles = 0,  // a particle emitter
-    kVfxLiveEffectRow = 1,  // an effect-row emitter
-    kVfxLiveData = 2,       // a data item of the code
-};
-
-struct VfxLiveItem : public CSListLink<VfxLiveItem> {
-    FRAMEWORK_CLASS_ALLOCATION(VfxLiveItem, g_frameworkPool)
-
-    uint8_t kind = kVfxLiveData;
-    int32_t instance = -1;  // the serial id of the instance
-    void* item = nullptr;
-};
-
-// ---------------------------------------------------------------------------
-// Effect sets: the placed effects of a level, as effect names (named nodes)
-// and start records (record nodes) made from them.
-
-constexpr int32_t kVfxNodeNameSize = 32;
-
-struct VfxNamedNode : public CSListLink<VfxNamedNode> {
-    FRAMEWORK_CLASS_ALLOCATION(VfxNamedNode, g_frameworkPool)
-
-    char name[kVfxNodeNameSize] = {};
-    uint8_t flag = 0;
-    int32_t words[2] = {-1, -1};
-};
-
-struct VfxStartRecord {
-    int32_t effect;    // effect id, -1 none
-    int32_t instance;  // serial id of the instance it started, -1 none
-    VuMtx matrix;
-};
-
-struct VfxRecordNode : public CSListLink<VfxRecordNode> {
-    FRAMEWORK_CLASS_ALLOCATION(VfxRecordNode, g_frameworkPool)
-
-    VfxStartRecord record;
-};
-
-// A node from the framework pool holding the source's name (cut to 31
-// characters), byte and two words, appended to the list; null when the pool
-// has no room.
-VfxNamedNode* VfxNamedNode_Append(CSListHeader<VfxNamedNode>* list, const VfxNamedNode* source);
-// A node from the framework pool holding a copy of the record, appended to
-// the list; null when the pool has no room.
-VfxRecordNode* VfxRecordNode_Append(CSListHeader<VfxRecordNode>* list,
-                                    const VfxStartRecord* source);
-
-struct VfxEffectSet : public CSListLink<VfxEffectSet> {
-    FRAMEWORK_CLASS_ALLOCATION(VfxEffectSet, g_frameworkPool)
-
-    VfxEffectSet() = default;
-    VfxEffectSet(const VfxEffectSet&) = delete;
-    VfxEffectSet& operator=(const VfxEffectSet&) = delete;
-    // Frees both node lists.
-    ~VfxEffectSet();
-
-    int32_t key = -1;
-    CSListHeader<VfxNamedNode> names;
-    CSListHeader<VfxRecordNode> starts;  // the start data
-    int32_t started = 0;
-};
-
-// ---------------------------------------------------------------------------
-// The VFX thing
+struct VfxDef;
+struct VfxCommand;
 
 constexpr int32_t kVfxInstanceSlots = 128;
+constexpr float kVfxFirstStep = 1.0f / 30.0f;
 
-// Instance flags (the low five bits are the run flags).
+// Instance flags.
 enum : uint16_t {
     kVfxInstanceActive = 0x0001,
-    kVfxInstanceRunFlags = 0x001F,
+    kVfxInstanceHeld = 0x0002,
+    kVfxInstanceMoved = 0x0004,
+    kVfxInstanceKeepMask = 0x0018,  // keep-alive frames, 0 to 3
+    kVfxInstanceKeepShift = 3,
+    kVfxInstanceResetMask = 0x001F,
+    kVfxInstanceCountMask = 0xFF00,  // frames since the last update
+    kVfxInstanceCountShift = 8,
 };
 
-struct VfxInstanceSlot {
-    VuMtx matrix;
-    int32_t effect = -1;  // -1: the slot is free
-    int32_t serial = -1;
+// Running-command kinds.
+enum : uint8_t {
+    kVfxRunEmitter = 0,
+    kVfxRunSpawner = 1,
+    kVfxRunSpecial = 2,
+};
+
+// What a fired command keeps running: an emitter handle, a part-spawner row
+// or a special-handle index.
+struct VfxRunningCommand : public CSListLink<VfxRunningCommand> {
+    FRAMEWORK_CLASS_ALLOCATION(VfxRunningCommand, g_frameworkPool)
+
+    void Init(uint8_t runKind, int32_t commandIndex, intptr_t held);
+    void InitSpecial(int32_t commandIndex, intptr_t special);
+
+    intptr_t handle = -1;
+    int8_t command = -1;  // -1: finished
+    uint8_t kind = kVfxRunSpecial;
+};
+
+// Releases what the record holds (the emitter, or the spawner row with its
+// callback block cleared).
+void VfxRunningCommand_Release(VfxRunningCommand* running);
+// Releases and frees every record of the list.
+void VfxRunningCommandList_Clear(CSListHeader<VfxRunningCommand>* list);
+// Releases and frees every finished record (command -1).
+void VfxRunningCommandList_DropFinished(CSListHeader<VfxRunningCommand>* list);
+
+struct VfxInstance {
+    QoMtx matrix;
+    int32_t def = -1;  // -1: free
+    int32_t id = -1;
     int32_t parent = -1;
     float time = 0.0f;
     uint16_t flags = 0;
-    uint8_t drawOrder = 0;
-    CSListHeader<VfxLiveItem> liveItems;
+    CSListHeader<VfxRunningCommand> running;
 };
 
-class VfxThing : public BaseThing, public IFrameworkEventListener {
+// The thing's instance buffer.
+struct VfxInstanceBuffer {
+    FRAMEWORK_CLASS_ALLOCATION(VfxInstanceBuffer, g_frameworkPool)
+
+    CSListHeader<VfxPlacementGroup> groups;
+    VfxPlacementGroup* newGroup = nullptr;  // where new placements go
+    VfxPlacementGroup* reading = nullptr;   // during a placement-file read
+    float range = 30.0f;
+    float range2 = 900.0f;
+    QoMtx camera;  // the point placements are activated around
+    VfxInstance slots[kVfxInstanceSlots];
+    uint8_t disabled = 0;
+};
+
+// Receives the framework's level events for the thing (its own OnEvent
+// name stays the thing's).
+class VfxLevelListener : public IFrameworkEventListener {
 public:
-    // Update phase 5, render phases 0 and 6; every slot free.
-    VfxThing();
-    // Releases the live items, the beams, the effect sets and the pooled
-    // commands.
+    int OnEvent(int32_t eventId, FrameworkEventData* data) final {
+        return OnLevelEvent(eventId, data);
+    }
+    virtual int OnLevelEvent(int32_t eventId, FrameworkEventData* data) = 0;
+};
+
+class VfxThing : public BaseThing, public VfxLevelListener {
+public:
+    // Update phase 5, render phases 0 and 6; joins the framework's
+    // listeners and its manager's VFX slot; the first thing when none.
+    explicit VfxThing(ThingManager* manager = nullptr);
+    // Stops being first or current, frees its groups and buffer, leaves the
+    // manager's slot and the listeners.
     ~VfxThing() override;
     const char* GetName() const override { return "VfxThing"; }
 
-    // The level events, when the payload is this thing's own manager:
-    // 0x4001 loads the level folder's "\VFX_Placed.cfg" into an effect set
-    // when none is held and makes its placed effects; 0x4002 and 0x4003
-    // start and stop the held set; 0x4004 frees it. Always 1.
-    int OnEvent(int32_t eventId, FrameworkEventData* data) override;
+    // The instance buffer, the range 30 and every slot free; current when
+    // there is none.
+    void Init();
 
-    // Starts the effect set of that key and makes it the current one: 1, or
-    // 0 when no set has the key.
-    int32_t StartEffectSet(int32_t key);
-    // Fires, in order, the triggers of the definition whose time falls in
-    // [slot time, slot time + frameTime), at their local transform times the
-    // instance transform. The window is the one the call began with.
-    void FireTriggers(const VfxEffectDef* def, const VuMtx* transform, int32_t slot,
-                      float frameTime);
-    // Every slot reset, every beam removed; then the current effect set, if
-    // any, starts again.
-    void StopAllInstances();
+    // 0x4001 reads the level folder's "\VFX_Placed.cfg" into a new group
+    // (once) and resolves pending names; 0x4002 and 0x4003 start and stop
+    // it; 0x4004 frees it. Only for this thing's manager. Always 1.
+    int OnLevelEvent(int32_t eventId, FrameworkEventData* data) override;
 
-    // The effect player as the game's characters reach it. Until effects
-    // play there, each call is recorded (the seam log notes it by name and
-    // the record below keeps its values): Start gives a fresh serial id
-    // (0 and up), Stop and SetEffectMatrix act on a serial id.
-    static int32_t Start(int32_t effect, const VuMtx* matrix, int32_t parent, int32_t flags);
-    static void Stop(int32_t serial);
-    static void SetEffectMatrix(int32_t serial, const VuMtx* matrix);
-    // Keeps an effect running through a handle: a handle below 0 gets a
-    // newly started effect (Start with no parent and no flags), else the
-    // running one is moved to the matrix. Nothing for a null handle.
-    static void StartOrUpdate(int32_t* handle, int32_t effect, const VuMtx* matrix);
+    // Phase 5: the camera point, then a step unless paused.
+    void Update(int32_t phase, ThingUpdateData* data) override;
+    // Render phases 0, 9, 6, 7, 10 draw passes 0 to 4.
+    void Render(int32_t phase, FrameworkEventData* data) override;
+    void DrawPass0() { Draw(0); }
+    void DrawPass1() { Draw(1); }
+    void DrawPass2() { Draw(2); }
+    void DrawPass3() { Draw(3); }
+    void DrawPass4() { Draw(4); }
+    void Draw(int32_t pass);
 
-    // A slot free again: its live items released, run flags cleared, time 0,
-    // ids -1, identity matrix. Nothing for a slot outside the block.
-    void ResetSlot(int32_t slot);
-    // The slot of a serial id, -1 for none or a negative id.
-    int32_t FindSlot(int32_t serial) const;
-    // The set of that key, or null.
-    VfxEffectSet* FindSet(int32_t key);
+    // ---- Starting and stopping
+    // The new serial id, or -1 (no library, bad or empty definition, no free
+    // slot). Commands below 1/30 s fire inside the call.
+    int32_t Start(int32_t def, const QoMtx* matrix, int32_t parent, int32_t keep);
+    int32_t StartByName(const char* name, const QoMtx* matrix);
+    // A negative handle gets a new held instance (keep 1); else the instance
+    // is moved, and the handle becomes -1 when it is gone.
+    int32_t StartOrUpdate(int32_t* handle, int32_t def, const QoMtx* matrix);
+    // Children keep their world place; null when the id names no slot.
+    VfxInstance* Stop(int32_t id);
+    void Deactivate(int32_t id);
+    // Every slot and beam freed; the level's group restarted. Its id or -1.
+    int32_t StopAllInstances();
 
-    // Unlinks every instance whose id is -1, releases it and frees it.
-    static void PurgeFinished(CSListHeader<VfxInstance>* list);
+    // ---- Moving and querying
+    int32_t SetMatrix(int32_t id, const QoMtx* matrix);
+    void SetMatrixOnly(int32_t id, const QoMtx* matrix);
+    void SetPosition(int32_t id, const QoVec* position);
+    void MoveBy(int32_t id, const QoVec* offset);
+    bool GetMatrix(int32_t id, QoMtx* out) const;
+    bool IsActive(int32_t id) const;
+    void SetKeepAliveOne(int32_t id);
+    void SetRange(float diameter);
+    void SetDisabled();
+    void ClearDisabled();
+    bool IsDisabled() const;
+    // The slot of an id (with a definition), null for none.
+    VfxInstance* Find(int32_t id);
+    const VfxInstance* Find(int32_t id) const;
+    int32_t LiveCount() const;
 
-    int32_t placedSetId = -1;    // the level's placed-effect set, -1 none
-    int32_t currentSetKey = -1;  // the set StopAllInstances starts again
-    VfxInstanceSlot slots[kVfxInstanceSlots];
-    CSListHeader<VfxEffectSet> sets;
-    VfxBeamList beams;              // the thing's live beams
-    CSListHeaderBase freeCommands;  // pooled command nodes of its instances
+    // ---- Steps
+    void UpdateCamera();
+    void Step(float dt);
+    // Logs the live instances and their running emitters and specials when
+    // they have changed since the last step.
+    void LogLiveCounts();
+    // Fires the commands with time <= start < time + dt.
+    void RunScriptStep(const VfxDef* def, const QoMtx* world, VfxInstance* slot, float dt);
+    // The slot's matrix followed by its live parents'.
+    void WorldMatrix(const VfxInstance* slot, QoMtx* out) const;
+
+    // ---- Placements (VfxPlacement.cpp)
+    int32_t NewPlacementGroup(const char* fileName);
+    void UpdatePlacements(float dt);
+    int32_t AddPlacement(int32_t def, const QoMtx* matrix);
+    void ActivatePlacementGroup();
+    void DeactivatePlacementGroup();
+    void FreePlacementGroup(VfxPlacementGroup* group);
+    void FreePlacementData();
+
+    // ---- Beams: forwarders to the beam list (VfxBeam.h, VfxThingBeams.cpp).
+    // The beam of the handle kept alive with the current ends, or a new one
+    // (its id written to the handle) when the handle names no live beam;
+    // chained to the beam made before it when chain is set. Null without a
+    // library, while disabled, or without a definition.
+    VfxBeam* Beam(int32_t* handle, const QoVec* start, const QoVec* end, const VfxBeamDef* def,
+                  bool chain);
+    VfxBeam* FindBeam(int32_t id) const;
+    void FreeBeam(VfxBeam* beam);
+    // Refused without a library or while disabled.
+    void FreeBeamById(int32_t id);
+    void ClearBeamFreeList();
+    void UpdateBeams(float dt);
+    // Pass 0 only.
+    void DrawBeams(int32_t pass = 0);
+
+    // ---- The things
+    static VfxThing* Current();
+    static VfxThing* First();
+    static void SetCurrent(VfxThing* thing);
+    static void SetFirst(VfxThing* thing);
+    // Every instance of any thing playing `from` plays `to` instead; those
+    // playing `to` become idle (a tool deleted definition `to`).
+    static void RenumberDefinition(int32_t to, int32_t from);
+
+    VfxInstanceBuffer* buffer = nullptr;
+    int32_t paused = 0;
+    int32_t placementGroupId = -1;
+    VfxBeamList beams;
+    ThingManager* manager = nullptr;
+    int32_t loggedCounts[3] = {};
 };
 
-// Whether the effect player exists: false until the effect library runs
-// (tests may switch it on to reach the recorders).
-bool VfxThing_PlayerExists();
-void VfxThing_SetPlayerExistsForTests(bool on);
-struct VfxPlayerCallRecord {
-    int32_t starts, stops, moves;
-    int32_t nextSerial;
-    int32_t effect, serial, parent, flags;
-    float position[3];
-};
-extern VfxPlayerCallRecord VfxThing_LastCall;
-void VfxPlayerCallsResetForTests();
-
-// The name of a level's placed-effect file: the folder followed by
+// The level folder's placement file name: the folder followed by
 // "\VFX_Placed.cfg". False (out empty) for a null folder, a name that does
-// not fit in capacity bytes, or one that leaves the data folder.
+// not fit, or one that leaves the data folder.
 bool VfxThing_PlacedConfigName(const char* levelFolder, char* out, int32_t capacity);
 
-// ---------------------------------------------------------------------------
-// The effect-script runtime's records
+// The matrix turned to face the game camera, its row lengths and translation
+// kept; the second form turns about the vertical axis only. Nothing without
+// a game camera.
+void Vfx_BillboardMatrix(QoMtx* m);
+void Vfx_BillboardMatrixY(QoMtx* m);
+// Draws a running special of the instance in the pass (a special with a
+// parameter record draws only in its own pass): faded in and out, eased
+// from its parameters' from values to their to values, billboarded by its
+// flags.
+void Vfx_DrawSpecial(const VfxRunningCommand* running, const VfxInstance* instance,
+                     const VfxThing* thing, const QoMtx* billboard, const QoMtx* billboardY,
+                     int32_t pass);
 
-// The running state of an instance.
-struct VfxRunState {
-    float time;
-    int32_t cursor;  // the next command
-    uint32_t flags;
-};
-
-class VfxInstance : public CSListLink<VfxInstance> {
-public:
-    FRAMEWORK_CLASS_ALLOCATION(VfxInstance, g_frameworkPool)
-
-    // Unlinked, with the owner, no commands, a reset run state and id -1.
-    explicit VfxInstance(VfxThing* instanceOwner);
-    VfxInstance(const VfxInstance&) = delete;
-    VfxInstance& operator=(const VfxInstance&) = delete;
-
-    // Gives every command back to the owner's free pool.
-    void ClearCommands();
-
-    VfxThing* owner;
-    CSListHeaderBase commands;
-    int32_t id = -1;  // -1: finished
-    VfxRunState run;
-};
-
-// The run state reset, and the commands of a finished instance given back.
-void EffectInstanceResetAndRelease(VfxInstance* instance);
-
-// An effect entry's two pooled names (short strings of the string memory
-// manager).
-struct VfxEntry {
-    char* name = nullptr;
-    char* pendingName = nullptr;
-
-    // Gives back both strings that are present.
-    void FreeNames();
-};
+// The serial counter back at 1; no first or current thing.
+void VfxThingResetForTests();

@@ -6,8 +6,11 @@
 #include "davade/qo3d/qorndrviews.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Effects/Decals.h"
+#include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/GlobalEffects.h"
 #include "dovidaz/Effects/RtlEditor.h"
+#include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Physics/PholmManager.h"
@@ -193,11 +196,13 @@ void DeleteOwnedThings(ThingManager* manager) {
         *slot = nullptr;
     };
     drop(&manager->aiManager);
+    drop(&manager->decalManager);
     drop(&manager->pholmManager);
     drop(&manager->soundObjectManager);
     drop(&manager->sceneObjectManager);
     drop(&manager->sceneNodeManager);
     drop(&manager->rtlManager);
+    drop(&manager->vfxThing);
 }
 
 }  // namespace
@@ -269,6 +274,14 @@ void ThingMetaManager::SetupLevelManager(ThingManager* manager) {
     if (AIManager* ai = new AIManager()) {
         manager->SetAIManager(ai);
         manager->AddThing(ai);
+    }
+    if (Effects_On) {
+        // The level's VFX player, then its decal manager.
+        if (VfxThing* vfx = new VfxThing(manager)) {
+            manager->AddThing(vfx);
+            vfx->Init();
+        }
+        Decals_CreateManager(manager);
     }
 }
 

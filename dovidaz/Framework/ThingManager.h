@@ -16,12 +16,14 @@
 #include <atomic>
 #include <cstdint>
 
+class DecalManager;
 class EdPlaceableManager;
 class PholmManager;
 class RTLManager;
 class SceneNodeManager;
 class SceneObjectManager;
 class SoundObjectManager;
+class VfxThing;
 
 enum : int32_t {
     kThingManagerSystem = 0,
@@ -88,6 +90,8 @@ public:
     void* spareSlot1 = nullptr;
     RTLManager* rtlManager = nullptr;
     void* spareSlot2 = nullptr;
+    VfxThing* vfxThing = nullptr;          // the level's VFX player
+    DecalManager* decalManager = nullptr;  // the level's decals
     CMListPtr listeners;
     // Set once the manager is retired for destruction: walks pass it by and
     // the meta-manager deletes it when no walk is under way.
@@ -116,7 +120,8 @@ public:
     void SetupPhysicsManager(ThingManager* manager);
     // A level manager's own physics manager (level mode), its RTL manager
     // (the level's lighting table), then its AI manager (GetAIManager), all
-    // in its thing list.
+    // in its thing list; while the effects are on, its VFX player
+    // (vfxThing) and its decal manager (decalManager).
     void SetupLevelManager(ThingManager* manager);
 
     void AddManager(ThingManager* manager);

@@ -7,7 +7,6 @@
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/ParticleTypes.h"
-#include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdRef.h"
 #include "dovidaz/Sound/SoundInterface.h"
@@ -15,6 +14,7 @@
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysModule.h"
+#include "dovidaz/charsys/CharVfxHooks.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -88,7 +88,7 @@ int32_t CharAnimTriggerSFXData::SampleIndex() const { return sound.GetSampleId()
 
 CharAnimTriggerVFXData::~CharAnimTriggerVFXData() { CharSysStrFree(effectName); }
 
-void CharAnimTriggerVFXData::Resolve() { effectId = effectName ? Vfx_FindByName(effectName) : -1; }
+void CharAnimTriggerVFXData::Resolve() { effectId = CharAnim_FindVfx(effectName); }
 
 CharAnimTriggerPTLData::~CharAnimTriggerPTLData() { CharSysStrFree(typeName); }
 
@@ -406,8 +406,8 @@ CharInstTrackingSFX::~CharInstTrackingSFX() {
 }
 
 CharInstTrackingVFX::~CharInstTrackingVFX() {
-    if (serial != -1 && VfxThing_PlayerExists())
-        VfxThing::Stop(serial);
+    if (serial != -1)
+        CharAnim_StopVfx(serial);
 }
 
 CharInstTrackingPTL::~CharInstTrackingPTL() {

@@ -11,7 +11,6 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Memory/MemoryManager.h"
@@ -20,6 +19,7 @@
 #include "dovidaz/charsys/CharAnimTriggerData.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysModule.h"
+#include "dovidaz/charsys/CharVfxHooks.h"
 
 namespace {
 
@@ -307,11 +307,9 @@ int32_t CharInst::PlayVfxAtLocator(int32_t effect, int32_t locator, int32_t flag
         m.m[3][1] = groundHeight;
     if (flags & kCharTriggerAtLocator)
         return PlayTrackedVfx(effect, locator, &m);
-    if (!VfxThing_PlayerExists())
+    if (!CharAnim_HasVfx())
         return found ? 1 : 0;
-    VuMtx at;
-    static_cast<QoMtx&>(at) = m;
-    VfxThing::Start(effect, &at, -1, 0);
+    CharAnim_StartVfx(effect, &m);
     return 1;
 }
 
@@ -321,13 +319,11 @@ int32_t CharInst::PlayTrackedVfx(int32_t effect, int32_t locator, const QoMtx* m
     if (!t)
         return 0;
     t->age = 0;
-    if (VfxThing_PlayerExists() && matrix) {
-        VuMtx at;
-        static_cast<QoMtx&>(at) = *matrix;
+    if (CharAnim_HasVfx() && matrix) {
         if (t->serial != -1)
-            VfxThing::SetEffectMatrix(t->serial, &at);
+            CharAnim_MoveVfx(t->serial, matrix);
         else
-            t->serial = VfxThing::Start(effect, &at, -1, 0);
+            t->serial = CharAnim_StartVfx(effect, matrix);
     }
     return 1;
 }

@@ -355,7 +355,8 @@ void CharTrigger_End(CharTriggerInst* trigger) {
     if (!trigger)
         return;
     if (trigger->handle >= 0)
-        VfxThing::Stop(trigger->handle);
+        if (VfxThing* vfx = VfxThing::Current())
+            vfx->Stop(trigger->handle);
     trigger->handle = -1;
     trigger->state = 4;
     ++CharAddons_Counters.triggersEnded;
@@ -403,7 +404,8 @@ void Char_UpdateTriggerEffects(GameObject* ch, int32_t) {
         const QoMtx m = CharAddons_triggerMtx(ch, t);
         VuMtx vm;
         static_cast<QoMtx&>(vm) = m;
-        VfxThing::StartOrUpdate(&t->handle, t->effect, &vm);
+        if (VfxThing* vfx = VfxThing::Current())
+            vfx->StartOrUpdate(&t->handle, t->effect, &vm);
         ++CharAddons_Counters.triggerEffects;
         if (t->kind == kCharAddonsFlickerKind ||
             ((t->flags & 0x1) && (t->kind == 1 || t->kind == 2))) {
@@ -434,7 +436,8 @@ void Char_UpdateAttachedVfx(GameObject* ch, int32_t* handle) {
     m.m[3][0] = ch->centre.x;
     m.m[3][1] = ch->centre.y + kCharAddonsBodyLift;
     m.m[3][2] = ch->centre.z;
-    VfxThing::StartOrUpdate(handle, -1, &m);
+    if (VfxThing* vfx = VfxThing::Current())
+        vfx->StartOrUpdate(handle, -1, &m);
     ++CharAddons_Counters.vfxUpdates;
 }
 

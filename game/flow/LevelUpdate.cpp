@@ -39,6 +39,7 @@
 #include "game/characters/PushOut.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/EffectsProbe.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
@@ -199,6 +200,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         Decals_Update(instances);
         Effects_Update(instances);
     }
+    EffectsProbe_Step(world);
     LightEffects_Update(world);
     // The level's RTL lights animate and the placed characters are relit.
     rtlTick(dt);

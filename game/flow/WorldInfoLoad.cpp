@@ -12,6 +12,7 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofileload.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -799,6 +800,8 @@ void WorldInfo_Load(WorldInfo* world) {
     WORLD_LOAD_TEST(22) {  // 23
         WorldLoadSection section(w, "LoadPartFile");
         LevelParts_MarkForStart(w);
+        // The VFX library, when the boot did not load it (else nothing).
+        Vfx_LoadData();
     }
     WORLD_LOAD_TEST(23)
 
@@ -1135,7 +1138,7 @@ void WorldInfo_Link(WorldInfo* world) {
         record.channelMask = 0xFFFFFFFFu;
         record.managerId = -1;
         record.payload = reinterpret_cast<uintptr_t>(w->thingManager);
-        record.levelFolder = w->linkBaseName;
+        record.levelFolder = w->levelDir;
         FrameworkSendEvent(kLevelScenesLoadedEvent, &record);
     }
     WorldLink_editorFile(w);

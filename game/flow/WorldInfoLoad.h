@@ -28,7 +28,8 @@ struct WorldEditorLink {
 };
 
 // The level load event and its record (FrameworkLevelEventData): the level
-// thing manager, 0, 0, the level's scene base name.
+// thing manager, 0, 0, the level's folder (the VFX thing finds the level's
+// "VFX_Placed.cfg" in it).
 constexpr int32_t kLevelScenesLoadedEvent = 0x4001;
 
 // Loads the level named by world->level into world. Preconditions: the

@@ -26,6 +26,7 @@
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/interactions/GameSfx.h"
+#include "game/levels/LevelBorrow.h"
 #include "game/maths/gamemaths.h"
 
 #include <cstdio>

@@ -48,7 +48,7 @@ AIPathCnxHelperEntry* AIPathCnxHelper_Add(AIPathCnxHelperSys* sys, AIPathConnect
     if (sys->count >= sys->capacity)
         return nullptr;
     AIPathCnxHelperEntry& e = sys->entries[sys->count++];
-    e = AIPathCnxHelperEntry{link, object, nullptr, uint8_t(direction), int16_t(kind)};
+    e = AIPathCnxHelperEntry{link, object, nullptr, uint8_t(direction), int16_t(kind), 0};
     return &e;
 }
 

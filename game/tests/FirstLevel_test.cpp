@@ -2097,3 +2097,106 @@ TEST(FirstLevelIsolated, WrenPutsThePotIntoItsSocketAndTheFourthGateRises) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+// A ground decal laid in the middle of the yard's floor by the effects test
+// driver (QO_GROUND_DECAL, game/flow/EffectsProbe.h) through the level's
+// decal manager: it collects the floor's triangles under it, and the
+// manager's draw puts them in the frame's draw list.
+TEST(FirstLevelIsolated, AGroundDecalInTheYardsMiddleIsLaidAndDrawn) {
+    YardRunSetup setup;
+    setup.env = {{"QO_GROUND_DECAL", "0 0 0 1.5"}, {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "decal probe: 1 decals drawn";
+    setup.levelFrames = 30;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    const std::string laid = "decal probe: ground decal at (0.00, 0.00, 0.00) size 1.50 laid, ";
+    const size_t at = log.find(laid);
+    ASSERT_NE(at, std::string::npos) << log;
+    int triangles = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + laid.size(), "%d triangles", &triangles), 1);
+    EXPECT_GT(triangles, 0);
+    EXPECT_LE(triangles, 169);
+    const std::string drawn = "decal probe: 1 decals drawn, ";
+    const size_t shown = log.find(drawn, at);
+    ASSERT_NE(shown, std::string::npos) << log;
+    int drawnTriangles = 0, listed = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + shown + drawn.size(), "%d triangles, %d of them",
+                          &drawnTriangles, &listed),
+              2)
+        << log.substr(shown, 120);
+    EXPECT_EQ(drawnTriangles, triangles);
+    EXPECT_EQ(listed, triangles);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// The "yardarc" beam of the VFX data file started across the yard's pulse
+// beam (yard.txt: zapbeam runs along +z from (-6, 0.6, -8)) by the effects
+// test driver (QO_VFX_BEAM, game/flow/EffectsProbe.h), kept alive every
+// level frame through the level's VFX player: its 3 m are split into jagged
+// sections no shorter than its minimum of 0.3 m.
+TEST(FirstLevelIsolated, TheYardarcBeamAcrossThePulseBeamIsSplitIntoSections) {
+    YardRunSetup setup;
+    setup.env = {{"QO_VFX_BEAM", "yardarc -7.5 0.6 -6 -4.5 0.6 -6"}, {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "beam probe: yardarc";
+    setup.levelFrames = 30;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    const std::string report = "beam probe: yardarc id ";
+    const size_t at = log.find(report);
+    ASSERT_NE(at, std::string::npos) << log;
+    int id = -1, sections = 0;
+    float length = 0.0f, alpha = 0.0f;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + report.size(), "%d, %d sections, %f m long, alpha %f",
+                          &id, &sections, &length, &alpha),
+              4)
+        << log.substr(at, 120);
+    EXPECT_EQ(id, 0);  // the one beam, kept by its handle
+    EXPECT_NEAR(length, 3.0f, 0.01f);
+    // At least split once each way; never below 0.3 m a section, so at most
+    // 2 x 3 / 0.3.
+    EXPECT_GE(sections, 4);
+    EXPECT_LE(sections, 20);
+    EXPECT_GT(alpha, 0.0f);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// The yard's placed glow by the pulse beam: the VFX library loads with its
+// one definition and beam, the level's placement file gives one placement,
+// which starts once the point ahead of the start camera is within range of
+// it, and plays as one live instance with its sparks' emitter and its light
+// blob's special.
+TEST(FirstLevelIsolated, TheYardGlowPlaysByThePulseBeamWhileTheCameraIsNear) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "vfx live: ";
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    EXPECT_EQ(CountLines(log, "vfx library: stuff\\vfx\\vfx.cfg, 1 definitions, 1 beams"), 1)
+        << log;
+    EXPECT_EQ(CountLines(log, "vfx placements: levels\\yard\\VFX_Placed.cfg, read, 1 placed"), 1)
+        << log;
+    const size_t placed = log.find("vfx placed: yardglow starts at -6.00 0.60 -6.00, id ");
+    ASSERT_NE(placed, std::string::npos) << log;
+    // Its first step: one instance, the sparks running and the blob fading in.
+    const size_t live = log.find("vfx live: ", placed);
+    ASSERT_NE(live, std::string::npos) << log;
+    const std::string first = "vfx live: 1 instances, 1 emitters, 1 specials\n";
+    EXPECT_EQ(log.compare(live, first.size(), first), 0) << log.substr(live, 80);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}

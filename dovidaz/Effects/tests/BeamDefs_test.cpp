@@ -61,7 +61,7 @@ void BeamDefsExpectDefaults(const BeamDef& d) {
     EXPECT_EQ(d.driftTimeMin, 0.0f);
     EXPECT_EQ(d.driftTimeMax, 0.0f);
     EXPECT_EQ(d.materialSpecial, nullptr);
-    EXPECT_EQ(d.material, 0);
+    EXPECT_EQ(d.material, nullptr);
     EXPECT_EQ(d.unitsPerRepeatU, 1.0f);
     EXPECT_EQ(d.minAlpha, 0.5f);
     EXPECT_EQ(d.maxAlpha, 1.0f);
@@ -162,6 +162,45 @@ TEST_F(BeamDefsTest, NamesArePooledCopiesCutAt255Characters) {
     Read("BEAM_BEGIN Zap\nBEAM_FADEOUT 2\n");
     EXPECT_EQ(VfxBeamDefs.GetCount(), 0);
     EXPECT_EQ(VfxBeamCurrent, nullptr);
+}
+
+TEST_F(BeamDefsTest, InitRestoresTheDefaultsAndNamesAreFoundExactlyOrNot) {
+    Read(
+        "BEAM_BEGIN Zap\nBEAM_FADEOUT 3\nBEAM_MATERIALSPECIAL tex\nBEAM_END\n"
+        "BEAM_BEGIN Ray\nBEAM_END\n");
+    ASSERT_EQ(VfxBeamDefs.GetCount(), 2);
+    VfxBeamDef* zap = VfxBeamDefs.Head();
+    VfxBeamDef* ray = VfxBeamDefs.Tail();
+    struct Case {
+        const char* name;
+        bool exact;
+        VfxBeamDef* found;
+    } const cases[] = {
+        {"zap", true, zap},   {"RAY", false, ray},      {"Bolt", true, nullptr},
+        {"Bolt", false, zap}, {nullptr, true, nullptr}, {nullptr, false, zap},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VfxBeamDef_FindByName(c.name, c.exact), c.found)
+            << (c.name ? c.name : "null") << " " << c.exact;
+
+    // Init: the names go back to the pool, every default returns, and the
+    // definition is out of any list (taken out first).
+    VfxBeamDefs.Remove(ray);
+    ray->startWidth = 9.0f;
+    ray->material = reinterpret_cast<QoMaterial*>(ray);
+    VfxBeamDef_Init(ray);
+    BeamDefsExpectDefaults(*ray);
+    EXPECT_EQ(ray->name, nullptr);
+    EXPECT_EQ(ray->next, nullptr);
+    delete ray;
+    VfxBeamDef_Init(nullptr);
+    // Without a scene no special can be found: no definition keeps a material.
+    zap->material = reinterpret_cast<QoMaterial*>(zap);
+    VfxBeamDefs_ResolveMaterials(nullptr);
+    EXPECT_EQ(zap->material, nullptr);
+    // With no definitions a look-up that is not exact finds none either.
+    VfxBeamDefs_Clear();
+    EXPECT_EQ(VfxBeamDef_FindByName("Zap", false), nullptr);
 }
 
 }  // namespace

@@ -1,613 +1,339 @@
-// The VFX thing: level events, trigger firing, stopping every instance, and
-// the effect-script records.
+// The VFX player: when commands fire, how instances end, are held, kept
+// alive, restarted and stopped, the render passes, and the placed VFX with
+// the level events.
 #include "dovidaz/Effects/VfxThing.h"
 
 #include "davade/pc/qoreport.h"
-#include "davade/qofile/qofile.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "davade/qomath/qomtx.h"
-#include "dovidaz/Effects/ParticleEmitter.h"
-#include "dovidaz/Effects/VfxServices.h"
+#include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
-#include "dovidaz/Support/Misc/ShortString.h"
-#include "dovidaz/Support/Misc/StringMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
 namespace {
 
-// What the thing asked of the services, in order.
-struct VfxThingTestCall {
-    std::string what;
-    int32_t value = 0;
-    VfxEmitterStart start{};
-    bool hasVelocity = false;
-    VuVec velocity{};
-    VuVec position{};
-    int32_t parent = 0;
+// Each callback command records the instance time it fired at (through the
+// thing the test runs) and its world position.
+struct VfxThingTestFired {
+    std::string name;
+    float x;
 };
+std::vector<VfxThingTestFired> g_vfxFired;
+void VfxThingTest_a(const QoMtx* m) { g_vfxFired.push_back({"a", m->m[3][0]}); }
+void VfxThingTest_b(const QoMtx* m) { g_vfxFired.push_back({"b", m->m[3][0]}); }
+int32_t VfxThingTest_count() { return 2; }
+void VfxThingTest_get(int32_t i, const char** name, intptr_t* id) {
+    *name = i == 0 ? "a" : "b";
+    *id = reinterpret_cast<intptr_t>(i == 0 ? &VfxThingTest_a : &VfxThingTest_b);
+}
 
-class VfxThingTestServices : public VFXServices {
-public:
-    void* StartParticleEmitter(const VfxEmitterStart& start) override {
-        Record("particles", start.source, &start);
-        return &emitters[0];
-    }
-    void* StartRowEmitter(const VfxEmitterStart& start) override {
-        Record("row", start.source, &start);
-        return &emitters[1];
-    }
-    void ReleaseLiveItem(VfxLiveItem* item) override {
-        released.push_back(item->item);
-        item->item = nullptr;
-    }
-    void PlaySample(int32_t id, const VuVec* position) override {
-        VfxThingTestCall& c = Record("sound", id, nullptr);
-        c.position = *position;
-    }
-    int32_t StartEffect(VfxThing* thing, int32_t effect, const VuMtx* matrix,
-                        int32_t parent) override {
-        VfxThingTestCall& c = Record("effect", effect, nullptr);
-        c.start.matrix = *matrix;
-        c.parent = parent;
-        return VFXServices::StartEffect(thing, effect, matrix, parent);
-    }
-    int32_t LoadPlacedConfig(VfxThing* thing, const char* fileName) override {
-        Record(std::string("load ") + fileName, 0, nullptr);
-        return VFXServices::LoadPlacedConfig(thing, fileName);
-    }
-    void StartSet(VfxThing* thing, VfxEffectSet* set) override {
-        Record("start set", set->key, nullptr);
-        VFXServices::StartSet(thing, set);
-    }
-    void StopSet(VfxThing* thing, VfxEffectSet* set) override {
-        Record("stop set", set->key, nullptr);
-        VFXServices::StopSet(thing, set);
-    }
-
-    VfxThingTestCall& Record(std::string what, int32_t value, const VfxEmitterStart* start) {
-        VfxThingTestCall& c = calls.emplace_back();
-        c.what = std::move(what);
-        c.value = value;
-        if (start) {
-            c.start = *start;
-            c.hasVelocity = start->velocity != nullptr;
-            if (start->velocity)
-                c.velocity = *start->velocity;
-        }
-        return c;
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> out;
-        for (const VfxThingTestCall& c : calls)
-            out.push_back(c.what);
-        return out;
-    }
-
-    int emitters[2] = {};
-    std::vector<VfxThingTestCall> calls;
-    std::vector<void*> released;
-};
-
-std::vector<VuMtx> g_vfxThingTestCallbacks;
-void VfxThingTestCallback(const VuMtx* m) { g_vfxThingTestCallbacks.push_back(*m); }
-
-VuMtx VfxThingTestTranslation(float x, float y, float z) {
-    VuMtx m;
-    m.MakeTranslation(QoVec{x, y, z});
+QoMtx VfxThingTest_at(float x, float y = 0.0f, float z = 0.0f) {
+    QoMtx m;
+    QoMtxSetIdentity(&m);
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
     return m;
 }
 
-class VfxThingTest : public ::testing::Test {
-protected:
+constexpr float kStep = 1.0f / 30.0f;
+
+struct VfxThingTest : FileLayerTest {
     void SetUp() override {
+        FileLayerTest::SetUp();
+        QoFParResetForTests();
         g_frameworkPool = &arena.pool;
-        SetStringMemoryManager(&arena.pool);
-        VfxServicesResetForTests();
-        VfxEffectsResetForTests();
-        VfxServicesInstall(&services);
-        g_vfxThingTestCallbacks.clear();
-        thing = new VfxThing;
-        ASSERT_NE(thing, nullptr);
-        level.AddThing(thing);
+        QoSetWarningHook([](const char*) {});
+        g_vfxFired.clear();
     }
     void TearDown() override {
         delete thing;
-        VfxServicesResetForTests();
-        VfxEffectsResetForTests();
+        VfxThingResetForTests();
+        VfxLibraryResetForTests();
+        QoReportResetForTests();
+        QoFParResetForTests();
         EXPECT_TRUE(arena.AllReturned());
         FrameworkMemoryResetForTests();
+        FileLayerTest::TearDown();
+    }
+    void Load(const std::string& text) {
+        Vfx_InitData(0);
+        Vfx_SetLookup(kVfxLookupCallbackCount, reinterpret_cast<void*>(&VfxThingTest_count));
+        Vfx_SetLookup(kVfxLookupCallbackGet, reinterpret_cast<void*>(&VfxThingTest_get));
+        Vfx_ReadDataTextForTests(text.c_str(), 0);
+        Vfx_ResolveNames();
+        thing = new VfxThing(&level);
+        level.AddThing(thing);
+        thing->Init();
+    }
+    std::string Fired() {
+        std::string out;
+        for (const auto& f : g_vfxFired)
+            out += f.name;
+        g_vfxFired.clear();
+        return out;
     }
 
-    // An effect of the given triggers, added to the table; its id.
-    int32_t AddEffect(const char* name, const std::vector<VfxTrigger>& triggers) {
-        VfxEffectDef& def = defs.emplace_back();
-        std::strncpy(def.name, name, sizeof def.name);
-        triggerTables.push_back(triggers);
-        def.triggers = triggerTables.back().data();
-        def.tableSize = int32_t(triggers.size());
-        def.triggerCount = uint8_t(triggers.size());
-        return VfxEffects_Add(&def);
+    TestArenaPool arena{"vfx thing", 1 << 22};
+    ThingManager level{"level", kThingManagerLevel};
+    VfxThing* thing = nullptr;
+};
+
+TEST_F(VfxThingTest, CommandsFireInTheStepWhoseWindowHoldsTheirStart) {
+    // a at 0 fires inside Start; b at exactly 1/30 s in the first step; the
+    // second a at exactly the end of the first step's window in the second.
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Begin t\nCallback a 0\nWaitUntil %.9g\nCallback b 0\n"
+                  "WaitUntil %.9g\nCallback a 0\nEnd\n",
+                  double(kStep), double(kStep + kStep));
+    Load(text);
+    const QoMtx m = VfxThingTest_at(5.0f);
+    const int32_t id = thing->Start(0, &m, -1, 0);
+    EXPECT_EQ(id, 1);
+    ASSERT_EQ(g_vfxFired.size(), 1u);
+    EXPECT_FLOAT_EQ(g_vfxFired[0].x, 5.0f);
+    EXPECT_EQ(Fired(), "a");
+    thing->Step(kStep);
+    EXPECT_EQ(Fired(), "b");
+    thing->Step(kStep);
+    EXPECT_EQ(Fired(), "a");
+    EXPECT_TRUE(thing->IsActive(id));
+    // Once the script has ended the instance is freed.
+    for (int32_t i = 0; i < 5; ++i)
+        thing->Step(kStep);
+    EXPECT_EQ(thing->Find(id), nullptr);
+    EXPECT_EQ(thing->LiveCount(), 0);
+}
+
+TEST_F(VfxThingTest, StartsFailWithoutADefinitionOrASlot) {
+    Load("Begin t\nCallback a 0\nEnd\nBegin empty\nEnd\n");
+    const QoMtx m = VfxThingTest_at(0.0f);
+    EXPECT_EQ(thing->Start(1, &m, -1, 0), -1) << "no commands";
+    EXPECT_EQ(thing->Start(7, &m, -1, 0), -1) << "out of range";
+    EXPECT_EQ(thing->Start(-1, &m, -1, 0), -1);
+    for (int32_t i = 0; i < kVfxInstanceSlots; ++i)
+        ASSERT_EQ(thing->Start(0, &m, -1, 0), i + 1) << "serial ids from 1";
+    EXPECT_EQ(thing->Start(0, &m, -1, 0), -1) << "the 129th";
+    thing->SetDisabled();
+    EXPECT_EQ(thing->StartByName("t", &m), -1);
+    EXPECT_EQ(thing->StopAllInstances(), -1);
+    EXPECT_EQ(thing->LiveCount(), 0);
+}
+
+TEST_F(VfxThingTest, AHandleKeepsAnInstanceUntilItStopsBeingRefreshed) {
+    Load("Begin t\nCallback a 0\nWait 5\nCallback b 0\nEnd\n");
+    int32_t handle = -1;
+    QoMtx m = VfxThingTest_at(1.0f);
+    const int32_t id = thing->StartOrUpdate(&handle, 0, &m);
+    ASSERT_EQ(handle, id);
+    for (int32_t frame = 0; frame < 10; ++frame) {
+        m.m[3][0] = float(frame);
+        EXPECT_EQ(thing->StartOrUpdate(&handle, 0, &m), 1);
+        thing->Step(kStep);
     }
-    static VfxTrigger Trigger(float time, uint8_t kind, int32_t value = -1) {
-        VfxTrigger t;
-        t.time = time;
-        t.kind = kind;
-        t.value = value;
-        QoMtxSetIdentity(&t.local);
-        return t;
+    EXPECT_EQ(handle, id) << "kept alive";
+    // Not refreshed any more: freed at the end of step that finds the count
+    // at 2 (keep-alive 1).
+    thing->Step(kStep);
+    EXPECT_NE(thing->Find(id), nullptr);
+    thing->Step(kStep);
+    EXPECT_EQ(thing->Find(id), nullptr);
+    EXPECT_EQ(thing->StartOrUpdate(&handle, 0, &m), 0);
+    EXPECT_EQ(handle, -1);
+}
+
+TEST_F(VfxThingTest, AHeldInstanceWaitsInactiveOnceItsScriptEnds) {
+    Load("Begin t\nCallback a 0\nEnd\n");
+    const QoMtx m = VfxThingTest_at(0.0f);
+    const int32_t id = thing->Start(0, &m, -1, 0);
+    ASSERT_EQ(thing->SetMatrix(id, &m), 1);  // held now, keep-alive 0
+    for (int32_t i = 0; i < 10; ++i)
+        thing->Step(kStep);
+    ASSERT_NE(thing->Find(id), nullptr);
+    EXPECT_FALSE(thing->IsActive(id));
+    EXPECT_NE(thing->Stop(id), nullptr);
+    EXPECT_EQ(thing->Find(id), nullptr);
+    EXPECT_EQ(thing->Stop(id), nullptr);
+}
+
+TEST_F(VfxThingTest, ItsOwnNameMakesAnInstanceLoopFromTimeZero) {
+    Load("Begin loop\nCallback a 0\nWaitUntil 0.1\nVFX loop 0\nEnd\n");
+    const QoMtx m = VfxThingTest_at(0.0f);
+    const int32_t id = thing->Start(0, &m, -1, 0);
+    EXPECT_EQ(Fired(), "a");
+    for (int32_t i = 0; i < 3; ++i)
+        thing->Step(kStep);  // reaches 0.1: restarts
+    thing->Step(kStep);      // time 0 again: a fires
+    EXPECT_EQ(Fired(), "a");
+    EXPECT_EQ(thing->Find(id)->id, id) << "the same instance";
+    EXPECT_EQ(thing->LiveCount(), 1);
+}
+
+TEST_F(VfxThingTest, StoppingAParentLeavesItsChildWhereItWas) {
+    // The child starts at its command's offset under the parent, and plays
+    // on at the same world place once the parent stops.
+    Load(
+        "Begin child\nCallback a 0\nWait 1\nCallback b 0\nEnd\n"
+        "Begin parent\nMoveTo 2 0 0\nVFX child 0\nWait 5\nCallback b 0\nEnd\n");
+    const QoMtx m = VfxThingTest_at(10.0f);
+    const int32_t parent = thing->Start(1, &m, -1, 0);
+    ASSERT_EQ(g_vfxFired.size(), 1u);
+    EXPECT_FLOAT_EQ(g_vfxFired[0].x, 12.0f) << "offset, then the parent's matrix";
+    const int32_t child = parent + 1;
+    ASSERT_NE(thing->Find(child), nullptr);
+    EXPECT_EQ(thing->Find(child)->parent, parent);
+    thing->Stop(parent);
+    ASSERT_NE(thing->Find(child), nullptr);
+    EXPECT_EQ(thing->Find(child)->parent, -1);
+    QoMtx at;
+    ASSERT_TRUE(thing->GetMatrix(child, &at));
+    EXPECT_FLOAT_EQ(at.m[3][0], 12.0f);
+}
+
+TEST_F(VfxThingTest, RenderPhasesDrawTheirPassesOfSpecials) {
+    // A special whose parameters read as 0 draws in pass 0; the other in
+    // pass 3.
+    Load(
+        "Begin s\nSpecial plain 9 0 0 1\n"
+        "Special eased 9 0 0 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 3 0\nEnd\n");
+    const QoMtx m = VfxThingTest_at(0.0f);
+    ASSERT_GE(thing->Start(0, &m, -1, 0), 0);
+    const struct {
+        int32_t phase;
+        int32_t draws;
+    } cases[] = {{0, 1}, {9, 0}, {6, 0}, {7, 1}, {10, 0}, {1, 0}, {8, 0}};
+    for (const auto& c : cases) {
+        QoFadedDraws = {};
+        thing->Render(c.phase, nullptr);
+        EXPECT_EQ(QoFadedDraws.calls, c.draws) << c.phase;
     }
-    // Starts the effect in the first free slot; the slot.
-    int32_t Start(int32_t effect, const VuMtx& at) {
-        const int32_t serial = VfxServicesGet()->StartEffect(thing, effect, &at, -1);
-        services.calls.clear();
-        return thing->FindSlot(serial);
+    QoFadedDraws = {};
+    thing->DrawPass3();
+    EXPECT_EQ(QoFadedDraws.calls, 1);
+}
+
+// The placed VFX and the level events, with the level's file on disk.
+struct VfxPlacementTest : VfxThingTest {
+    void SetUp() override {
+        VfxThingTest::SetUp();
+        mk("levels");
+        mk("levels/one");
+        put("levels/one/VFX_Placed.cfg",
+            "; placed\nVFX glow\nMatrix 1 0 0 0 0 1 0 0 0 0 1 0 50 0 0 1\n"
+            "Begin_inst a\nVFX GLOW\nMatrix 1 0 0 0 0 1 0 0 0 0 1 0 0 0 10 1\nEnd_inst\n"
+            "Begin_inst b\nVFX missing\nEnd_inst\nEnd_inst\n");
+        Load("Begin glow\nCallback a 0\nWait 0.5\nCallback b 0\nEnd\n");
     }
-    static const VfxEffectDef* Def(int32_t id) { return VfxServicesGet()->GetEffect(id); }
-    void Fire(int32_t effect, int32_t slot, float dt = 0.033f) {
-        thing->FireTriggers(Def(effect), &thing->slots[slot].matrix, slot, dt);
-    }
-    FrameworkLevelEventData Event(ThingManager* manager, const char* folder = nullptr) {
+    int Send(int32_t id, ThingManager* manager, const char* folder = nullptr) {
         FrameworkLevelEventData d{};
+        d.eventId = id;
         d.channelMask = 0xFFFFFFFFu;
         d.managerId = -1;
         d.payload = reinterpret_cast<uintptr_t>(manager);
         d.levelFolder = folder;
-        return d;
+        return thing->OnLevelEvent(id, &d);
     }
-
-    TestArenaPool arena{"VFX tests", 1 << 20};
-    VfxThingTestServices services;
-    ThingManager level{"Level", 2};
-    VfxThing* thing = nullptr;
-    std::deque<VfxEffectDef> defs;
-    std::deque<std::vector<VfxTrigger>> triggerTables;
+    VfxPlacementGroup* Group() {
+        return VfxPlacementGroup::FindById(&thing->buffer->groups, thing->placementGroupId);
+    }
+    // Puts the activation point at (0, 0, z).
+    void CameraAt(float z) {
+        QoMtxSetIdentity(&thing->buffer->camera);
+        thing->buffer->camera.m[3][2] = z;
+    }
 };
 
-TEST_F(VfxThingTest, ATriggerFiresOnlyInTheFrameWhoseWindowHoldsIt) {
-    const int32_t e = AddEffect("Flash", {Trigger(0.5f, kVfxTriggerSound, 7)});
-    const int32_t slot = Start(e, VfxThingTestTranslation(0, 0, 0));
-    const float dt = 0.033f;
-    for (float time : {0.447f, 0.48f, 0.513f}) {
-        services.calls.clear();
-        thing->slots[slot].time = time;
-        thing->FireTriggers(Def(e), &thing->slots[slot].matrix, slot, dt);
-        EXPECT_EQ(services.calls.size(), time == 0.48f ? 1u : 0u) << time;
-    }
-    // Over a run of frames from 0 it fires once.
-    services.calls.clear();
-    thing->slots[slot].time = 0.0f;
-    for (int i = 0; i < 60; ++i) {
-        thing->FireTriggers(Def(e), &thing->slots[slot].matrix, slot, dt);
-        thing->slots[slot].time += dt;
-    }
-    EXPECT_EQ(services.calls.size(), 1u);
-}
-
-TEST_F(VfxThingTest, EachTriggerKindStartsItsOwnThing) {
-    int data = 0;
-    VfxTrigger t0 = Trigger(0.0f, kVfxTriggerParticles, 12);
-    t0.scale = -2.0f;  // reverse
-    t0.colour = 3;
-    t0.flags = kVfxTriggerWorldOrientation;
-    t0.local = VfxThingTestTranslation(1, 0, 0);
-    VfxTrigger t1 = Trigger(0.0f, kVfxTriggerEffectRow, 4);
-    t1.flags = kVfxTriggerStoredVelocity;
-    t1.velocity.Set(0, 5, 0, 0);
-    VfxTrigger t1b = Trigger(0.0f, kVfxTriggerEffectRow, 5);  // velocity from the view
-    VfxTrigger t2 = Trigger(0.0f, kVfxTriggerSound, 9);
-    t2.local = VfxThingTestTranslation(0, 1, 0);
-    const int32_t other = AddEffect("Other", {});
-    VfxTrigger t3 = Trigger(0.0f, kVfxTriggerEffect, other);
-    VfxTrigger t4 = Trigger(0.0f, kVfxTriggerDataItem);
-    t4.item = &data;
-    VfxTrigger t5 = Trigger(0.0f, kVfxTriggerParam, 1);
-    VfxTrigger t6 = Trigger(0.0f, kVfxTriggerCallback);
-    t6.callback = VfxThingTestCallback;
-    // Values that name nothing do nothing.
-    std::vector<VfxTrigger> none = {
-        Trigger(0.0f, kVfxTriggerParticles, -1),
-        Trigger(0.0f, kVfxTriggerEffectRow, -1),
-        Trigger(0.0f, kVfxTriggerSound, -1),
-        Trigger(0.0f, kVfxTriggerEffect, -1),
-        Trigger(0.0f, kVfxTriggerDataItem),
-        Trigger(0.0f, kVfxTriggerCallback),
-        Trigger(0.0f, 9, 1),
-    };
-    std::vector<VfxTrigger> all = {t0, t1, t1b, t2, t3, t4, t5, t6};
-    all.insert(all.end(), none.begin(), none.end());
-    const int32_t e = AddEffect("All", all);
-
-    // The instance sits at (0, 0, 10) scaled by 2.
-    VuMtx at;
-    at.Set(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 10, 1);
-    const int32_t slot = Start(e, at);
-    thing->slots[slot].drawOrder = 6;
-    Fire(e, slot);
-
-    const std::vector<std::string> expected = {"particles", "row", "row", "sound", "effect"};
-    ASSERT_EQ(services.Names(), expected);
-    const VfxThingTestCall& p = services.calls[0];
-    EXPECT_EQ(p.value, 12);
-    EXPECT_EQ(p.start.scale, 2.0f);  // the world transform's
-    EXPECT_EQ(p.start.reverse, 1);
-    EXPECT_EQ(p.start.worldOrientation, 1);
-    EXPECT_EQ(p.start.colour, 3);
-    EXPECT_EQ(p.start.drawOrder, 6);
-    EXPECT_EQ(p.start.matrix.m[3][0], 2.0f);  // local (1, 0, 0) times the instance
-    EXPECT_EQ(p.start.matrix.m[3][2], 10.0f);
-    EXPECT_TRUE(services.calls[1].hasVelocity);
-    EXPECT_EQ(services.calls[1].velocity.y, 5.0f);
-    EXPECT_EQ(services.calls[1].start.reverse, 0);
-    EXPECT_FALSE(services.calls[2].hasVelocity);
-    EXPECT_EQ(services.calls[3].value, 9);
-    EXPECT_EQ(services.calls[3].position.y, 2.0f);
-    EXPECT_EQ(services.calls[3].position.z, 10.0f);
-    EXPECT_EQ(services.calls[4].value, other);
-    EXPECT_EQ(services.calls[4].parent, thing->slots[slot].serial);
-    EXPECT_GE(thing->FindSlot(1 + thing->slots[slot].serial), 0);  // the other effect runs
-
-    // Three live items: the two emitters and the data item, in order.
-    std::vector<std::pair<uint8_t, void*>> live;
-    for (VfxLiveItem* l = thing->slots[slot].liveItems.Head(); l; l = l->Next()) {
-        live.emplace_back(l->kind, l->item);
-        EXPECT_EQ(l->instance, thing->slots[slot].serial);
-    }
-    const std::vector<std::pair<uint8_t, void*>> expectedLive = {
-        {kVfxLiveParticles, &services.emitters[0]},
-        {kVfxLiveEffectRow, &services.emitters[1]},
-        {kVfxLiveEffectRow, &services.emitters[1]},
-        {kVfxLiveData, &data},
-    };
-    EXPECT_EQ(live, expectedLive);
-    ASSERT_EQ(g_vfxThingTestCallbacks.size(), 1u);
-    EXPECT_EQ(g_vfxThingTestCallbacks[0].m[3][2], 10.0f);
-}
-
-TEST_F(VfxThingTest, ItsOwnEffectRestartsTheInstanceInsteadOfNesting) {
-    int data = 0;
-    VfxTrigger item = Trigger(0.0f, kVfxTriggerDataItem);
-    item.item = &data;
-    const int32_t e = AddEffect("Loop", {item, Trigger(1.0f, kVfxTriggerEffect, 0)});
-    ASSERT_EQ(e, 0);
-    const int32_t slot = Start(e, VfxThingTestTranslation(0, 0, 0));
-    Fire(e, slot);
-    EXPECT_EQ(thing->slots[slot].liveItems.GetCount(), 1);
-    thing->slots[slot].time = 0.99f;
-    const int32_t serial = thing->slots[slot].serial;
-    Fire(e, slot, 0.05f);
-    EXPECT_TRUE(services.calls.empty());  // nothing new was started
-    EXPECT_EQ(thing->slots[slot].time, -0.05f);
-    EXPECT_EQ(thing->slots[slot].serial, serial);
-    EXPECT_EQ(thing->slots[slot].liveItems.GetCount(), 0);
-    EXPECT_EQ(services.released, std::vector<void*>{&data});
-    for (int32_t i = 0; i < kVfxInstanceSlots; ++i)
-        EXPECT_EQ(thing->slots[i].effect == -1, i != slot);
-}
-
-TEST_F(VfxThingTest, FlaggedTriggersWaitWhileTheSkipSwitchIsOn) {
-    VfxTrigger flagged = Trigger(0.0f, kVfxTriggerSound, 1);
-    flagged.flags = kVfxTriggerSkippable;
-    const int32_t e = AddEffect("Skip", {flagged, Trigger(0.0f, kVfxTriggerSound, 2)});
-    const int32_t slot = Start(e, VfxThingTestTranslation(0, 0, 0));
-    g_vfxSwitches.skipTriggers = 1;
-    Fire(e, slot);
-    ASSERT_EQ(services.calls.size(), 1u);
-    EXPECT_EQ(services.calls[0].value, 2);
-    g_vfxSwitches.skipTriggers = 0;
-    services.calls.clear();
-    Fire(e, slot);
-    EXPECT_EQ(services.calls.size(), 2u);
-}
-
-TEST_F(VfxThingTest, TheTriggerCountReadsNoFurtherThanTheTable) {
-    const int32_t e = AddEffect("Short", {Trigger(0.0f, kVfxTriggerSound, 1)});
-    defs.back().triggerCount = 200;  // more than the table holds
-    const int32_t slot = Start(e, VfxThingTestTranslation(0, 0, 0));
-    Fire(e, slot);
-    EXPECT_EQ(services.calls.size(), 1u);
-    defs.back().triggerCount = 0;
-    services.calls.clear();
-    Fire(e, slot);
-    EXPECT_TRUE(services.calls.empty());
-    // Slots outside the block and missing definitions do nothing.
-    thing->FireTriggers(Def(e), &thing->slots[0].matrix, kVfxInstanceSlots, 1.0f);
-    thing->FireTriggers(Def(e), &thing->slots[0].matrix, -1, 1.0f);
-    thing->FireTriggers(nullptr, &thing->slots[0].matrix, 0, 1.0f);
-    EXPECT_TRUE(services.calls.empty());
-}
-
-TEST_F(VfxThingTest, StoppingEveryInstanceFreesSlotsAndBeamsAndRestartsTheCurrentSet) {
-    int data = 0;
-    VfxTrigger item = Trigger(0.0f, kVfxTriggerDataItem);
-    item.item = &data;
-    const int32_t e = AddEffect("Held", {item});
-    const int32_t slot = Start(e, VfxThingTestTranslation(3, 0, 0));
-    Fire(e, slot);
-    thing->beams.beams.InsertAfter(new VfxBeam, nullptr);
-    thing->beams.active = 1;
-
-    // With no current set, nothing starts again.
-    thing->StopAllInstances();
-    for (const VfxInstanceSlot& s : thing->slots) {
-        EXPECT_EQ(s.effect, -1);
-        EXPECT_EQ(s.serial, -1);
-        EXPECT_EQ(s.parent, -1);
-        EXPECT_EQ(s.time, 0.0f);
-        EXPECT_EQ(s.flags & kVfxInstanceRunFlags, 0);
-        EXPECT_EQ(s.matrix.m[3][0], 0.0f);
-        EXPECT_EQ(s.liveItems.GetCount(), 0);
-    }
-    EXPECT_EQ(services.released, std::vector<void*>{&data});
-    EXPECT_EQ(thing->beams.beams.GetCount(), 0);
-    EXPECT_EQ(thing->beams.active, 0);
-    EXPECT_TRUE(services.calls.empty());
-
-    // A current set starts again.
-    EXPECT_EQ(thing->StartEffectSet(0), 0);  // no set has the key
-    VfxEffectSet* set = new VfxEffectSet;
-    set->key = 4;
-    VfxStartRecord record{e, -1, VfxThingTestTranslation(0, 1, 0)};
-    VfxRecordNode_Append(&set->starts, &record);
-    thing->sets.InsertAfter(set, nullptr);
-    EXPECT_EQ(thing->StartEffectSet(4), 1);
-    EXPECT_EQ(set->started, 1);
-    EXPECT_EQ(thing->currentSetKey, 4);
-    const int32_t first = set->starts.Head()->record.instance;
-    EXPECT_GE(thing->FindSlot(first), 0);
-    thing->StopAllInstances();
-    const int32_t again = set->starts.Head()->record.instance;
-    EXPECT_NE(again, first);
-    EXPECT_EQ(thing->FindSlot(first), -1);
-    ASSERT_GE(thing->FindSlot(again), 0);
-    EXPECT_EQ(thing->slots[thing->FindSlot(again)].matrix.m[3][1], 1.0f);
-}
-
-// The level events, with the placed-effect file on disk.
-// The file layer's scratch root, set up and torn down by the level fixture.
-struct VfxThingTestFiles : FileLayerTest {
-    void TestBody() override {}
-};
-
-class VfxThingLevelTest : public VfxThingTest {
-protected:
-    void SetUp() override {
-        VfxThingTest::SetUp();
-        QoFParResetForTests();
-        files.SetUp();
-        files.mk("levels");
-        files.mk("levels/one");
-        files.put("levels/one/VFX_Placed.cfg",
-                  "; placed effects\nBegin_inst x\nVFX Spark\nEnd_inst\nVFX \"Missing One\"\n");
-        AddEffect("Other", {});
-        spark = AddEffect("spark", {});
-        QoSetWarningHook(VfxThingLevelTest::Warned);
-        warnings = 0;
-    }
-    void TearDown() override {
-        QoReportResetForTests();
-        QoFParResetForTests();
-        files.TearDown();
-        VfxThingTest::TearDown();
-    }
-    static void Warned(const char*) { ++warnings; }
-    int Send(int32_t id, ThingManager* manager, const char* folder = nullptr) {
-        FrameworkLevelEventData d = Event(manager, folder);
-        d.eventId = id;
-        return thing->OnEvent(id, &d);
-    }
-
-    VfxThingTestFiles files;
-    int32_t spark = -1;
-    static inline int warnings = 0;
-};
-
-TEST_F(VfxThingLevelTest, LevelEventsLoadStartStopAndFreeThePlacedEffects) {
+TEST_F(VfxPlacementTest, LevelEventsReadStartStopAndFreeTheGroup) {
+    ThingManager other{"other", kThingManagerLevel};
+    EXPECT_EQ(Send(kFrameworkEventLevelLoaded, &other, "LEVELS\\ONE"), 1);
+    EXPECT_EQ(thing->placementGroupId, -1) << "another manager's event";
     EXPECT_EQ(Send(kFrameworkEventLevelLoaded, &level, "LEVELS\\ONE"), 1);
-    ASSERT_EQ(services.Names(), std::vector<std::string>{"load LEVELS\\ONE\\VFX_Placed.cfg"});
-    ASSERT_EQ(thing->placedSetId, 0);
-    VfxEffectSet* set = thing->FindSet(0);
-    ASSERT_NE(set, nullptr);
-    ASSERT_EQ(set->names.GetCount(), 2);
-    EXPECT_STREQ(set->names.Head()->name, "Spark");
-    EXPECT_EQ(set->names.Head()->words[0], spark);
-    EXPECT_STREQ(set->names.Tail()->name, "Missing One");
-    EXPECT_EQ(set->names.Tail()->words[0], -1);
-    ASSERT_EQ(set->starts.GetCount(), 2);  // the placed effects
-    EXPECT_EQ(set->starts.Head()->record.effect, spark);
-
-    // Loaded once only.
-    services.calls.clear();
-    EXPECT_EQ(Send(kFrameworkEventLevelLoaded, &level, "LEVELS\\ONE"), 1);
-    EXPECT_TRUE(services.calls.empty());
-    EXPECT_EQ(thing->sets.GetCount(), 1);
-    EXPECT_EQ(set->starts.GetCount(), 2);
+    ASSERT_EQ(thing->placementGroupId, 0);
+    VfxPlacementGroup* g = Group();
+    ASSERT_NE(g, nullptr);
+    // Lines outside a block and an unmatched End_inst add nothing.
+    ASSERT_EQ(g->placements.GetCount(), 2);
+    EXPECT_EQ(g->placements.Head()->def, 0);
+    EXPECT_FLOAT_EQ(g->placements.Head()->matrix.m[3][2], 10.0f);
+    EXPECT_EQ(g->placements.Tail()->def, -1);
 
     EXPECT_EQ(Send(kFrameworkEventEnterLevel, &level), 1);
-    EXPECT_EQ(set->started, 1);
-    const int32_t serial = set->starts.Head()->record.instance;
-    ASSERT_GE(thing->FindSlot(serial), 0);
-    EXPECT_EQ(thing->slots[thing->FindSlot(serial)].effect, spark);
-    EXPECT_EQ(set->starts.Tail()->record.instance, -1);  // the missing one never plays
-
+    EXPECT_EQ(g->active, 1);
+    const int32_t playing = g->placements.Head()->instance;
+    EXPECT_GE(playing, 0);
+    EXPECT_EQ(g->placements.Tail()->instance, -1) << "an unresolved name never plays";
     EXPECT_EQ(Send(kFrameworkEventExitLevel, &level), 1);
-    EXPECT_EQ(set->started, 0);
-    EXPECT_EQ(thing->FindSlot(serial), -1);
-    EXPECT_EQ(thing->currentSetKey, -1);
-
+    EXPECT_EQ(g->active, 0);
+    EXPECT_EQ(thing->Find(playing), nullptr);
     EXPECT_EQ(Send(kFrameworkEventLevelFreed, &level), 1);
-    EXPECT_EQ(thing->placedSetId, -1);
-    EXPECT_EQ(thing->sets.GetCount(), 0);
-    EXPECT_EQ(warnings, 0);
+    EXPECT_EQ(thing->placementGroupId, -1);
+    EXPECT_EQ(thing->buffer->groups.GetCount(), 0);
 }
 
-TEST_F(VfxThingLevelTest, AnotherManagersEventsLeaveTheEffectsAlone) {
-    ThingManager other("Other", 3);
-    ASSERT_EQ(Send(kFrameworkEventLevelLoaded, &level, "levels\\one"), 1);
-    services.calls.clear();
-    for (int32_t id : {kFrameworkEventLevelLoaded, kFrameworkEventEnterLevel,
-                       kFrameworkEventExitLevel, kFrameworkEventLevelFreed}) {
-        EXPECT_EQ(Send(id, &other, "levels\\one"), 1);
-        EXPECT_EQ(Send(id, nullptr, "levels\\one"), 1);
+TEST_F(VfxPlacementTest, APlacementPlaysOnlyStrictlyWithinRange) {
+    Send(kFrameworkEventLevelLoaded, &level, "LEVELS\\ONE");
+    VfxPlacementGroup* g = Group();
+    ASSERT_NE(g, nullptr);
+    g->active = 1;
+    VfxPlacement* p = g->placements.Head();
+    const struct {
+        float z;
+        bool plays;
+    } cases[] = {{10.0f, true}, {40.0f, false}, {-20.0f, false}, {-19.9f, true}};
+    for (const auto& c : cases) {
+        CameraAt(c.z);
+        g->UpdateProximity(&thing->buffer->camera);
+        EXPECT_EQ(p->instance >= 0, c.plays) << c.z;
     }
-    EXPECT_EQ(thing->OnEvent(kFrameworkEventEnterLevel, nullptr), 1);
-    EXPECT_TRUE(services.calls.empty());
-    EXPECT_EQ(thing->FindSet(0)->started, 0);
-    EXPECT_EQ(thing->placedSetId, 0);
-    // Other events of its own manager change nothing either.
-    EXPECT_EQ(Send(kFrameworkEventGameTick, &level), 1);
-    EXPECT_TRUE(services.calls.empty());
+    EXPECT_EQ(g->visited, 2);
+    EXPECT_EQ(g->inRange, 2);
+    // Away and back: a new instance from time 0.
+    const int32_t first = p->instance;
+    CameraAt(100.0f);
+    thing->Step(kStep);
+    CameraAt(10.0f);
+    Fired();
+    thing->Step(kStep);
+    EXPECT_NE(p->instance, first);
+    EXPECT_EQ(Fired(), "a");
 }
 
-TEST_F(VfxThingLevelTest, AFolderThatLeavesTheDataFolderOrIsTooLongLoadsNothing) {
-    const std::string longFolder(300, 'a');
-    for (const char* folder : {"..\\..\\etc", "\\levels\\one", "c:\\levels", longFolder.c_str()}) {
-        warnings = 0;
-        EXPECT_EQ(Send(kFrameworkEventLevelLoaded, &level, folder), 1) << folder;
-        EXPECT_EQ(warnings, 1) << folder;
-    }
-    EXPECT_EQ(Send(kFrameworkEventLevelLoaded, &level, nullptr), 1);
-    EXPECT_TRUE(services.calls.empty());
-    EXPECT_EQ(thing->placedSetId, -1);
-    // A missing file gives an empty set.
-    EXPECT_EQ(Send(kFrameworkEventLevelLoaded, &level, "levels\\two"), 1);
-    ASSERT_EQ(thing->placedSetId, 0);
-    EXPECT_EQ(thing->FindSet(0)->names.GetCount(), 0);
-    EXPECT_EQ(Send(kFrameworkEventEnterLevel, &level), 1);
-    EXPECT_EQ(thing->FindSet(0)->started, 1);
-}
-
-TEST_F(VfxThingTest, NodeBuildersCopyTheirSourceAndCutLongNames) {
-    CSListHeader<VfxNamedNode> names;
-    VfxNamedNode source;
-    std::memset(source.name, 'n', sizeof source.name);  // no terminator of its own
-    source.flag = 7;
-    source.words[0] = 11;
-    source.words[1] = 12;
-    VfxNamedNode* n = VfxNamedNode_Append(&names, &source);
-    ASSERT_NE(n, nullptr);
-    EXPECT_EQ(std::strlen(n->name), size_t(kVfxNodeNameSize - 1));
-    EXPECT_EQ(n->flag, 7);
-    EXPECT_EQ(n->words[1], 12);
-    EXPECT_EQ(names.Tail(), n);
-    CSListHeader<VfxRecordNode> records;
-    VfxStartRecord r{3, 4, VfxThingTestTranslation(1, 2, 3)};
-    VfxRecordNode_Append(&records, &r);
-    VfxRecordNode* second = VfxRecordNode_Append(&records, &r);
-    ASSERT_EQ(records.GetCount(), 2);
-    EXPECT_EQ(records.Tail(), second);
-    EXPECT_EQ(second->record.instance, 4);
-    EXPECT_EQ(second->record.matrix.m[3][2], 3.0f);
-    EXPECT_EQ(VfxNamedNode_Append(nullptr, &source), nullptr);
-    EXPECT_EQ(VfxRecordNode_Append(&records, nullptr), nullptr);
-    names.DeleteAll();
-    records.DeleteAll();
-}
-
-struct VfxThingTestCommand : CSListLink<VfxThingTestCommand> {};
-
-TEST_F(VfxThingTest, PurgingFreesFinishedInstancesAndPoolsTheirCommands) {
-    CSListHeader<VfxInstance> list;
-    VfxThingTestCommand commands[3];
-    const int32_t ids[] = {-1, 5, -1};
-    for (int i = 0; i < 3; ++i) {
-        VfxInstance* in = new VfxInstance(thing);
-        ASSERT_NE(in, nullptr);
-        EXPECT_EQ(in->id, -1);
-        EXPECT_EQ(in->owner, thing);
-        EXPECT_EQ(in->commands.GetCount(), 0);
-        EXPECT_EQ(in->run.time, 0.0f);
-        in->id = ids[i];
-        in->run.time = 2.0f;
-        in->commands.InsertAfter(&commands[i], nullptr);
-        list.InsertAfter(in, nullptr);
-    }
-    VfxThing::PurgeFinished(&list);
-    ASSERT_EQ(list.GetCount(), 1);
-    VfxInstance* kept = list.Head();
-    EXPECT_EQ(kept->id, 5);
-    EXPECT_EQ(kept->commands.GetCount(), 1);
-    EXPECT_EQ(kept->run.time, 2.0f);
-    EXPECT_EQ(thing->freeCommands.GetCount(), 2);
-    EXPECT_EQ(thing->freeCommands.head, &commands[0]);
-    EXPECT_EQ(thing->freeCommands.tail, &commands[2]);
-
-    kept->ClearCommands();
-    EXPECT_EQ(kept->commands.GetCount(), 0);
-    EXPECT_EQ(thing->freeCommands.GetCount(), 3);
-    kept->id = -1;
-    VfxThing::PurgeFinished(&list);
-    EXPECT_EQ(list.GetCount(), 0);
-    VfxThing::PurgeFinished(nullptr);
-    thing->freeCommands.UnlinkAll();
-
-    // Without a pool the commands are only unlinked.
-    CSListHeaderBase loose;
-    loose.InsertAfter(&commands[0], nullptr);
-    EffectList_Clear(&loose, nullptr);
-    EXPECT_EQ(loose.GetCount(), 0);
-    EXPECT_EQ(loose.head, nullptr);
-}
-
-TEST_F(VfxThingTest, AnEntryGivesBackTheNamesItHolds) {
-    VfxEntry entry;
-    entry.FreeNames();  // none: nothing happens
-    entry.name = ShortString_Make(&arena.pool, "Spark");
-    entry.FreeNames();
-    EXPECT_EQ(entry.name, nullptr);
-    entry.name = ShortString_Make(&arena.pool, "Spark");
-    entry.pendingName = ShortString_Make(&arena.pool, "Pending name");
-    ASSERT_NE(entry.pendingName, nullptr);
-    entry.FreeNames();
-    EXPECT_EQ(entry.name, nullptr);
-    EXPECT_EQ(entry.pendingName, nullptr);
-    // TearDown sees every block back in the pool.
-}
-
-TEST_F(VfxThingTest, BuiltInServicesMakeAndGiveBackEmitters) {
-    VfxServicesInstall(nullptr);
-    VfxTrigger t = Trigger(0.0f, kVfxTriggerParticles, 3);
-    t.colour = 2;
-    VfxTrigger fixed = t;
-    fixed.flags = kVfxTriggerWorldOrientation;
-    VfxTrigger row = Trigger(0.0f, kVfxTriggerEffectRow, 8);
-    row.flags = kVfxTriggerStoredVelocity;
-    row.velocity.Set(1, 2, 3, 0);
-    const int32_t e = AddEffect("Emit", {t, fixed, row});
-    VuMtx at;
-    at.Set(0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1);  // a quarter turn at (5, 6, 7)
-    const int32_t slot = Start(e, at);
-    thing->slots[slot].drawOrder = 9;
-    Fire(e, slot);
-    ASSERT_EQ(thing->slots[slot].liveItems.GetCount(), 3);
-    VfxLiveItem* l = thing->slots[slot].liveItems.Head();
-    const auto* pe = static_cast<const ParticleEmitter*>(l->item);
-    EXPECT_EQ(pe->type, 3);
-    EXPECT_EQ(pe->colour, 2);
-    EXPECT_EQ(pe->priority, 9);
-    EXPECT_EQ(pe->position.x, 5.0f);
-    EXPECT_EQ(pe->emissionFrame.m[0][1], 1.0f);  // the matrix as its emission frame
-    EXPECT_EQ(pe->emissionFrame.m[3][0], 0.0f);
-    EXPECT_EQ(pe->placementMatrix.m[0][0], 1.0f);
-    const auto* pf = static_cast<const ParticleEmitter*>(l->Next()->item);
-    EXPECT_EQ(pf->placementMatrix.m[0][1], 1.0f);  // world orientation: as its placement
-    EXPECT_EQ(pf->emissionFrame.m[0][0], 1.0f);
-    const auto* pr = static_cast<const ParticleEmitter*>(l->Next()->Next()->item);
-    EXPECT_EQ(pr->type, 8);
-    EXPECT_EQ(pr->baseVelocity.z, 3.0f);
-    // Giving the slot up gives the emitters back (TearDown checks the pool).
-    thing->ResetSlot(slot);
-    EXPECT_EQ(thing->slots[slot].liveItems.GetCount(), 0);
-    // Without a sound interface a sound trigger does nothing.
-    VfxServicesGet()->PlaySample(1, nullptr);
+TEST_F(VfxPlacementTest, GroupIdsAreTheSmallestFreeAndASavedGroupReadsBack) {
+    EXPECT_EQ(thing->NewPlacementGroup("LEVELS\\ONE\\VFX_Placed.cfg"), 0);
+    EXPECT_EQ(thing->NewPlacementGroup("no\\such.cfg"), 1) << "an empty group";
+    VfxPlacementGroup* zero = VfxPlacementGroup::FindById(&thing->buffer->groups, 0);
+    ASSERT_NE(zero, nullptr);
+    std::strcpy(zero->fileName, "saved.cfg");
+    ASSERT_EQ(zero->Save(), 1);
+    EXPECT_EQ(slurp("saved.cfg")
+                  .rfind("; VFX placement file\r\n; ----------------\r\n\r\n"
+                         "BEGIN_INST\r\n\tVFX\tglow\r\n\tMatrix\t\t1.00 ",
+                         0),
+              0u);
+    thing->FreePlacementGroup(zero);
+    EXPECT_EQ(thing->NewPlacementGroup("saved.cfg"), 0);
+    VfxPlacementGroup* back = VfxPlacementGroup::FindById(&thing->buffer->groups, 0);
+    ASSERT_EQ(back->placements.GetCount(), 1) << "the unresolved placement is not written";
+    EXPECT_EQ(back->placements.Head()->def, 0);
+    EXPECT_FLOAT_EQ(back->placements.Head()->matrix.m[3][2], 10.0f);
+    float d2 = 0.0f;
+    const QoVec at = {0.0f, 0.0f, 7.0f};
+    EXPECT_EQ(back->FindNearest(&at, &d2), back->placements.Head());
+    EXPECT_FLOAT_EQ(d2, 9.0f);
+    VfxPlacementGroup* empty = VfxPlacementGroup::FindById(&thing->buffer->groups, 1);
+    EXPECT_EQ(empty->FindNearest(&at, &d2), nullptr);
+    EXPECT_FLOAT_EQ(d2, 1e8f);
 }
 
 }  // namespace

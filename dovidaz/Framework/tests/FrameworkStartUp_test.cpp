@@ -25,6 +25,7 @@
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/Effects/Particles.h"
+#include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
@@ -1067,7 +1068,10 @@ TEST_F(Boot, EffectsStartOnTheirOptionBytesAndNoSoundKeepsStateFive) {
         EXPECT_EQ(Find("LoadAudioConfig") != nullptr, c.sound);
         EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootFinished);
     }
-    EXPECT_EQ(QoSeamCalls("Effects_InitOnce"), 1) << "started once";
+    // The start-up loaded the VFX library, once.
+    EXPECT_NE(g_vfxLibrary, nullptr);
+    EXPECT_EQ(Vfx_LoadData(), 0) << "loaded once";
+    VfxLibraryResetForTests();
     EffectSeamsResetForTests();
     FrameworkPopupsResetForTests();
 }

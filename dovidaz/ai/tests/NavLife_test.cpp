@@ -2,6 +2,8 @@
 // (with the respawn grid), the objects it makes for routes, movers and
 // behaviours, what its end frees, and the level thing manager that makes it.
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/Decals.h"
+#include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/ai/AICritter.h"
@@ -653,7 +655,9 @@ TEST_F(NavLifeLevel, TheLevelsThingManagerMakesItsAIManager) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(ai) % 16, 0u);
     EXPECT_STREQ(ai->GetName(), "AI Manager");
     EXPECT_EQ(ai->owner, level);
-    EXPECT_EQ(level->things.Tail(), ai);
+    // After it, while the effects are on, the VFX player and the decals.
+    EXPECT_EQ(ai->Next(), static_cast<BaseThing*>(level->vfxThing));
+    EXPECT_EQ(level->things.Tail(), static_cast<BaseThing*>(level->decalManager));
     EXPECT_EQ(level->things.Head(), level->pholmManager);
     EXPECT_EQ(AIManager::ForScene(kSlot), ai);
     EXPECT_EQ(ai->sceneIndex, -1);

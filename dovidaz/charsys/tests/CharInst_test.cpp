@@ -33,7 +33,6 @@
 #include "davade/qosound/qosound.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/ParticleSystem.h"
-#include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundInternal.h"
@@ -43,6 +42,7 @@
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysSettings.h"
+#include "dovidaz/charsys/CharVfxHooks.h"
 #include "dovidaz/charsys/RagDoll.h"
 #include "dovidaz/charsys/tests/charmodel_file.h"
 #include "dovidaz/charsys/tests/charsys_test_pools.h"
@@ -51,6 +51,41 @@
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/ragdoll.h"
 #include "physics/dynamics/rigidbody.h"
+
+namespace {
+
+// What the animation triggers asked of the effect player through its hooks.
+struct CharInstVfxCalls {
+    int32_t starts = 0, stops = 0, moves = 0;
+    int32_t effect = -1, serial = -1;
+    float position[3] = {};
+};
+CharInstVfxCalls CharInstVfx_LastCall;
+
+int32_t CharInstVfx_start(int32_t def, const QoMtx* m) {
+    CharInstVfx_LastCall.effect = def;
+    for (int i = 0; i < 3; ++i)
+        CharInstVfx_LastCall.position[i] = m ? m->m[3][i] : 0.0f;
+    ++CharInstVfx_LastCall.starts;
+    return CharInstVfx_LastCall.serial = CharInstVfx_LastCall.starts;
+}
+void CharInstVfx_stop(int32_t id) {
+    ++CharInstVfx_LastCall.stops;
+    CharInstVfx_LastCall.serial = id;
+}
+void CharInstVfx_move(int32_t id, const QoMtx*) {
+    ++CharInstVfx_LastCall.moves;
+    CharInstVfx_LastCall.serial = id;
+}
+
+// The recording hooks on, or none.
+void CharInstVfx_hooks(bool on) {
+    static constexpr CharVfxHooks kHooks = {nullptr, CharInstVfx_start, CharInstVfx_stop,
+                                            CharInstVfx_move};
+    CharAnim_SetVfxHooks(on ? &kHooks : nullptr);
+}
+
+}  // namespace
 
 namespace {
 
@@ -1448,7 +1483,8 @@ protected:
         }
         SoundInterface::BuildHashTable();
         EmitterCallsResetForTests();
-        VfxPlayerCallsResetForTests();
+        CharInstVfx_hooks(false);
+        CharInstVfx_LastCall = {};
         QoSeamsResetForTests();
     }
     void TearDown() override {
@@ -1457,7 +1493,8 @@ protected:
         SoundInterfaceResetForTests();
         EmitterCallsResetForTests();
         ParticleSystemResetForTests();
-        VfxPlayerCallsResetForTests();
+        CharInstVfx_hooks(false);
+        CharInstVfx_LastCall = {};
         g_charInstTestSoundObjects = nullptr;
         g_charInstTestSounds = nullptr;
         CharInstPoseTest::TearDown();
@@ -1559,7 +1596,8 @@ TEST_F(CharInstEffectsTest, FreeingAnInstanceStopsItsLoopingTriggerSound) {
 TEST_F(CharInstEffectsTest, ParticlesAndEffectsStartOnceOrTracked) {
     ParticlesStartForTests(8);
     CharInst* inst = Placed();
-    VfxThing_SetPlayerExistsForTests(true);
+    CharInstVfx_LastCall = {};
+    CharInstVfx_hooks(true);
     // Particles: emitted once with flag 2, else a one-shot effect.
     EXPECT_EQ(inst->PlayParticlesAtLocator(4, 0, 2, 30), 1);
     EXPECT_EQ(QoSeamCalls("Particles_EmitRotated"), 1);
@@ -1593,29 +1631,29 @@ TEST_F(CharInstEffectsTest, ParticlesAndEffectsStartOnceOrTracked) {
     inst->world.m[1][0] = -1.0f;
     inst->world.m[1][1] = 0.0f;
     EXPECT_EQ(inst->PlayVfxAtLocator(3, 0, 2), 1);
-    EXPECT_EQ(VfxThing_LastCall.starts, 1);
-    EXPECT_EQ(VfxThing_LastCall.effect, 3);
-    EXPECT_FLOAT_EQ(VfxThing_LastCall.position[0], 98.0f);  // (5, 2) turned: (-2, 5)
-    EXPECT_FLOAT_EQ(VfxThing_LastCall.position[1], 5.0f);
+    EXPECT_EQ(CharInstVfx_LastCall.starts, 1);
+    EXPECT_EQ(CharInstVfx_LastCall.effect, 3);
+    EXPECT_FLOAT_EQ(CharInstVfx_LastCall.position[0], 98.0f);  // (5, 2) turned: (-2, 5)
+    EXPECT_FLOAT_EQ(CharInstVfx_LastCall.position[1], 5.0f);
 
     // Tracked effects: at most 64; each is stopped when it ages out.
     for (int32_t e = 0; e < kCharInstTrackedEffectsMax; ++e)
         ASSERT_EQ(inst->PlayVfxAtLocator(e, -1, 1), 1);
     EXPECT_EQ(inst->PlayVfxAtLocator(64, -1, 1), 0);
-    EXPECT_EQ(VfxThing_LastCall.starts, 1 + 64);
+    EXPECT_EQ(CharInstVfx_LastCall.starts, 1 + 64);
     EXPECT_EQ(inst->PlayVfxAtLocator(5, -1, 1), 1);  // a refresh moves it
-    EXPECT_EQ(VfxThing_LastCall.moves, 1);
+    EXPECT_EQ(CharInstVfx_LastCall.moves, 1);
     inst->AgeTrackedEffects();
     inst->AgeTrackedEffects();
-    EXPECT_EQ(VfxThing_LastCall.stops, 64);
+    EXPECT_EQ(CharInstVfx_LastCall.stops, 64);
     EXPECT_EQ(inst->trackedVisuals.GetCount(), 0);
     // Without the effect player: tracked but nothing started.
-    VfxThing_SetPlayerExistsForTests(false);
+    CharInstVfx_hooks(false);
     EXPECT_EQ(inst->PlayVfxAtLocator(3, 0, 0), 1);
     EXPECT_EQ(inst->PlayVfxAtLocator(3, 0, 1), 1);
-    EXPECT_EQ(VfxThing_LastCall.starts, 65);
+    EXPECT_EQ(CharInstVfx_LastCall.starts, 65);
     inst->ClearTrackedVfx();
-    EXPECT_EQ(VfxThing_LastCall.stops, 64);
+    EXPECT_EQ(CharInstVfx_LastCall.stops, 64);
 }
 
 // The built-in trigger types acting on an instance.

@@ -3,7 +3,10 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Effects/VfxThing.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/tests/arena_pool.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharModels.h"
@@ -19,6 +22,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -37,7 +41,16 @@ struct CharAddonsTest : ::testing::Test {
         NumberedModelsResetForTests();
         CharContextIdsResetForTests();
         QoSeamsResetForTests();
-        VfxPlayerCallsResetForTests();
+        // The effect player with ten one-command definitions.
+        savedPool = g_frameworkPool;
+        g_frameworkPool = &vfxArena.pool;
+        std::string text;
+        for (int32_t i = 0; i < 10; ++i)
+            text += "Begin d" + std::to_string(i) + "\nSFX thud 1\nEnd\n";
+        Vfx_ReadDataTextForTests(text.c_str(), 0);
+        vfx = new VfxThing;
+        ASSERT_NE(vfx, nullptr);
+        vfx->Init();
         for (int32_t i = 0; i < kAddonsTableSize; ++i) {
             instances[i].trackIndex = 0xFFFF;
             table[i] = {{&scene, nullptr, &instances[i]}, 1};
@@ -66,8 +79,21 @@ struct CharAddonsTest : ::testing::Test {
         NumberedModelsResetForTests();
         CharContextIdsResetForTests();
         QoSeamsResetForTests();
-        VfxPlayerCallsResetForTests();
+        delete vfx;
+        VfxLibraryResetForTests();
+        VfxThingResetForTests();
+        g_frameworkPool = savedPool;
     }
+    // The player's matrix of an instance.
+    QoMtx VfxMatrix(int32_t id) const {
+        QoMtx m;
+        QoMtxSetIdentity(&m);
+        EXPECT_TRUE(vfx->GetMatrix(id, &m)) << id;
+        return m;
+    }
+    TestArenaPool vfxArena{"addons vfx", 1 << 20};
+    MemoryManager* savedPool = nullptr;
+    VfxThing* vfx = nullptr;
 
     // The model ids drawn, in order.
     std::vector<const QoHSpecial*> Drawn() const {
@@ -299,14 +325,14 @@ TEST_F(CharAddonsTest, TriggerWalkEndsFinishedAndKeepsTheOthersRunning) {
     EXPECT_EQ(ch->animTriggers, &running);
     EXPECT_EQ(running.next, nullptr);
     EXPECT_EQ(CharAddons_Counters.triggersEnded, 3);
-    EXPECT_GE(running.handle, 0);                           // started
-    EXPECT_FLOAT_EQ(VfxThing_LastCall.position[1], 11.0f);  // locator 4 raised by the offset
+    EXPECT_GE(running.handle, 0);                               // started
+    EXPECT_FLOAT_EQ(VfxMatrix(running.handle).m[3][1], 11.0f);  // locator 4 raised by the offset
     EXPECT_FLOAT_EQ(ch->triggerPoint.z, 3.0f);
     EXPECT_FLOAT_EQ(ch->flickerValues[1], 0.5f);
     const int32_t handle = running.handle;
     Char_UpdateTriggerEffects(ch.get(), 0);
     EXPECT_EQ(running.handle, handle);  // kept running, not started again
-    EXPECT_EQ(QoSeamCalls("VfxThing::SetEffectMatrix"), 1);
+    EXPECT_EQ(vfx->LiveCount(), 1);
     // The draw half draws the effects drawn with the character.
     running.drawn = 1;
     Char_DrawTriggerEffects(ch.get(), 0);
@@ -319,11 +345,15 @@ TEST_F(CharAddonsTest, AttachedEffectKeepsRunningAboveTheCentre) {
     int32_t handle = -1;
     Char_UpdateAttachedVfx(ch.get(), &handle);  // no effect: nothing
     EXPECT_EQ(CharAddons_Counters.vfxUpdates, 0);
-    handle = 5;
+    QoMtx at;
+    QoMtxSetIdentity(&at);
+    handle = vfx->Start(5, &at, -1, 1);
+    ASSERT_GE(handle, 0);
+    const int32_t id = handle;
     Char_UpdateAttachedVfx(ch.get(), &handle);
     EXPECT_EQ(CharAddons_Counters.vfxUpdates, 1);
-    EXPECT_FLOAT_EQ(VfxThing_LastCall.position[1], 2.08f);
-    EXPECT_EQ(VfxThing_LastCall.serial, 5);
+    EXPECT_EQ(handle, id);
+    EXPECT_FLOAT_EQ(VfxMatrix(id).m[3][1], 2.08f);
 }
 
 TEST_F(CharAddonsTest, RiderIsPosedAtTheSeat) {

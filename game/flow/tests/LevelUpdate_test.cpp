@@ -53,10 +53,10 @@ const Calls kLevelUpdateRunning = {
     "SoundPlayers_Step", "AudioConfig_FrameStep",
     // 10 a-c
     "DynamicLights_Step", "LevelFx_SpecialStep", "Cutscenes_Update", "Levels_StreamStep",
-    "AIPaths_Update", "Decals_Update", "Effects_Update", "LightEffects_Update",
-    "CurioPlatforms_Update", "CharReactions_Update", "Grabbers_Update", "LevelFx_Sections",
+    "AIPaths_Update", "Effects_Update", "LightEffects_Update", "CurioPlatforms_Update",
+    "CharReactions_Update", "Grabbers_Update", "LevelFx_Sections",
     // d-h
-    "GizmoKind_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
+    "GizmoKind_Update", "BuilderEditor_Update", "CritterPit_Step",
     // the life step: the crate of SetUp opens (its sound and rumble note nothing)
     "Effects_FireNamed", "Effects_FireNamed",
     // the characters' frame (no character in the level)

@@ -16,6 +16,7 @@
 #include "davade/qofile/qogametext.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -120,6 +121,7 @@ struct WorldInfoLoadTest : FileLayerTest {
         mk("levels/Fort");
     }
     void TearDown() override {
+        VfxLibraryResetForTests();  // the library the load read
         GizmoTypes_ResetForTests();
         GameSeams_ResetForTests();
         GameFlowResetForTests();
@@ -304,7 +306,7 @@ TEST_F(WorldInfoLoadTest, TheScenesLoadedEventCarriesTheManagerAndTheBaseName) {
     EXPECT_EQ(listener.payload, reinterpret_cast<uintptr_t>(manager));
     EXPECT_EQ(listener.words[0], 0u);
     EXPECT_EQ(listener.words[1], 0u);
-    EXPECT_EQ(listener.folder, "levels\\Fort\\Fort");
+    EXPECT_EQ(listener.folder, "levels\\Fort");
 }
 
 TEST_F(WorldInfoLoadTest, AnAbortAtEveryTestPointLeavesTheWorldReset) {
@@ -841,6 +843,7 @@ TEST_F(WorldInfoLoadTest, ALevelOfAnAreaKeepsItsProgressAndOneOutsideStartsAfres
         ~Restore() {
             Progress_ReleaseArea(area);
             AreaProgressResetForTests();
+            VfxLibraryResetForTests();  // read into this pool by the load
             g_frameworkPool = pool;
         }
     } restore{framework, &areas[0]};

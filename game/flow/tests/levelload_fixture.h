@@ -18,6 +18,7 @@
 #include "davade/qofile/qofiledevice.h"
 #include "davade/qofile/qogametext.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
@@ -86,6 +87,8 @@ struct LevelLoadTest : devlayer_test::DevLayerTest {
     }
     void TearDown() override {
         Release();
+        // The VFX library the level load read lives in the test's pool.
+        VfxLibraryResetForTests();
         framework.reset();
         CMList<void*>::SetNodePool(nullptr);
         g_frameworkPool = nullptr;
