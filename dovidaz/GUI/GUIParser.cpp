@@ -3,11 +3,13 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qocore/qostrhash.h"
 #include "dovidaz/GUI/GUIAsset.h"
+#include "dovidaz/GUI/GUICamera.h"
 #include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GUIDrawInstance.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
 #include "dovidaz/GUI/GUIKeyframes.h"
+#include "dovidaz/GUI/GUILight.h"
 #include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
@@ -69,10 +71,10 @@ constexpr GUIParserRow kGUIParserRows[] = {
      GUIParserCopy<GUISetInputFocusEvent>},
     {kGUITypeSceneGSC, nullptr, nullptr},  // the scene list
     {"3DModel", nullptr, nullptr},
-    {"Camera", nullptr, nullptr},
+    {kGUITypeCamera, GUIParserMake<GUICamera>, GUIParserCopy<GUICamera>},
     {kGUITypeProjectProperties, nullptr, nullptr},  // the shared record
-    {"Light", nullptr, nullptr},
-    {kGUITypeDefaultLight, nullptr, nullptr},
+    {kGUITypeLight, GUIParserMake<GUILight>, GUIParserCopy<GUILight>},
+    {kGUITypeDefaultLight, GUIParserMake<GUIDefaultLight>, GUIParserCopy<GUIDefaultLight>},
     {"Particle", nullptr, nullptr},
     {kGUITypeMenu, nullptr, GUIParserCopy<GUIMenu>},
     {kGUITypeMenuEntry, nullptr, nullptr},

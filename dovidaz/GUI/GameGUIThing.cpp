@@ -698,6 +698,7 @@ void GUIResetForTests() {
     GUIRenderTextureSlotsResetForTests();
     GUIAssetsResetForTests();
     GUIServiceSeamsResetForTests();
+    GUICameraResetForTests();
     g_guiServiceCounts = {};
     g_frameworkGUICollection = nullptr;
 }
