@@ -14,6 +14,7 @@
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
 #include "dovidaz/GUI/GUIRenderCallback.h"
+#include "dovidaz/GUI/GUISpline.h"
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GUITimeEvents.h"
 #include "dovidaz/Serialise/ParseNode.h"
@@ -84,7 +85,7 @@ constexpr GUIParserRow kGUIParserRows[] = {
     {"timelineplayclip", GUIParserMake<GUIPlayClipEvent>, GUIParserCopy<GUIPlayClipEvent>},
     {"timelinesetvisibility", GUIParserMake<GUISetVisibilityEvent>,
      GUIParserCopy<GUISetVisibilityEvent>},
-    {"Spline", nullptr, nullptr},
+    {kGUITypeSpline, GUIParserMake<GUISpline>, GUIParserCopy<GUISpline>},
     {"timelinecallfunction", GUIParserMake<GUICallFuncEvent>, GUIParserCopy<GUICallFuncEvent>},
     {"timelinesetplaydir", GUIParserMake<GUITimelineSetPlayDirectionEvent>,
      GUIParserCopy<GUITimelineSetPlayDirectionEvent>},

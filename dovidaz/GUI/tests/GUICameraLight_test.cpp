@@ -3,11 +3,14 @@
 // light's lighting of its children, and both read from GUI files.
 #include "dovidaz/GUI/GUICamera.h"
 #include "dovidaz/GUI/GUILight.h"
+#include "dovidaz/GUI/GUISpline.h"
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Editor/EditorHelpers.h"
+#include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Framework/SmoothingFactors.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
 
@@ -207,6 +210,42 @@ TEST_F(GUICameraLightTest, CamerasAndLightsComeFromGUIFiles) {
     EXPECT_EQ(static_cast<GUICamera*>(copy)->cameraFlags, GUICamera::kSetGameCamera);
     for (ISerialise* o : {camera, light, fallback, copy})
         delete o;
+}
+
+TEST_F(GUICameraLightTest, ASplineObjectCarriesItsChildrenAlongItsSpline) {
+    // A spline 10 long along x; "Frame" animated from 0 to "finalFrame".
+    auto* path = new SplineObject;
+    path->SetName("Path");
+    ASSERT_TRUE(path->AddPoint(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(path->AddPoint(10.0f, 0.0f, 0.0f));
+    g_splineHelper.splines.InsertAfter(path, nullptr);
+    GUISpline rider;
+    rider.placeable.Set("path");
+    rider.finalFrame = 50.0f;
+    rider.keyframes.InsertAfter(new GUISingleKeyframeList, nullptr);
+    rider.objects.InsertAfter(new GUICameraLightRecorder, nullptr);
+    const QoMtx parent = At(0.0f, 1.0f, 0.0f);
+    struct Case {
+        float frame;
+        float x;
+    } const cases[] = {{0.0f, 0.0f}, {25.0f, 5.0f}, {50.0f, 10.0f}, {80.0f, 10.0f}, {-5.0f, 0.0f}};
+    for (const Case& c : cases) {
+        g_guiCameraLightSeen.clear();
+        rider.frame = c.frame;
+        rider.Draw(&parent, 0xFFFFFFFFu);
+        ASSERT_EQ(g_guiCameraLightSeen.size(), 1u);
+        EXPECT_NEAR(g_guiCameraLightSeen[0].world.m[3][0], c.x, 1e-4f) << c.frame;
+        EXPECT_NEAR(g_guiCameraLightSeen[0].world.m[3][1], 1.0f, 1e-4f) << c.frame;
+        EXPECT_NEAR(rider.pointMatrix.m[3][0], c.x, 1e-4f) << c.frame;
+    }
+    // Its spline gone (or never there): the children stay where it is.
+    g_splineHelper.splines.Remove(path);
+    delete path;
+    g_guiCameraLightSeen.clear();
+    rider.Draw(&parent, 0xFFFFFFFFu);
+    ASSERT_EQ(g_guiCameraLightSeen.size(), 1u);
+    EXPECT_FLOAT_EQ(g_guiCameraLightSeen[0].world.m[3][0], 0.0f);
+    EXPECT_EQ(rider.spline, nullptr);
 }
 
 }  // namespace
