@@ -6,7 +6,6 @@ void GUI_UpdateMoviePlayers() { ++g_guiServiceSeams.movieUpdates; }
 void GUI_ReleaseMoviePlayers() { ++g_guiServiceSeams.movieReleases; }
 void GUI_SweepParticles() { ++g_guiServiceSeams.particleSweeps; }
 void GUI_PlayMenuSounds() { ++g_guiServiceSeams.menuSounds; }
-void GUI_FixUpInstance(GUIObject*) { ++g_guiServiceSeams.instanceFixUps; }
 void ApiMenu_BindGui() { ++g_guiServiceSeams.menuBindings; }
 
 void GUIServiceSeamsResetForTests() { g_guiServiceSeams = {}; }

@@ -14,7 +14,6 @@ struct GUIServiceSeamCounts {
     int32_t movieReleases;
     int32_t particleSweeps;
     int32_t menuSounds;
-    int32_t instanceFixUps;
     int32_t menuBindings;
 };
 extern GUIServiceSeamCounts g_guiServiceSeams;
@@ -26,8 +25,6 @@ void GUI_ReleaseMoviePlayers();
 void GUI_SweepParticles();
 // The menu sounds requested during the frame.
 void GUI_PlayMenuSounds();
-// An instance (or menu entry) bound to the draw object of its clip name.
-void GUI_FixUpInstance(GUIObject* instance);
 // The menu layer's GUI binding made and its page and objects found.
 void ApiMenu_BindGui();
 

@@ -17,6 +17,7 @@
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/GUI/GUIAsset.h"
+#include "dovidaz/GUI/GUIDrawInstance.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
 #include "dovidaz/GUI/GUIPanel.h"
