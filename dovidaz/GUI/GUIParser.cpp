@@ -12,6 +12,7 @@
 #include "dovidaz/GUI/GUILight.h"
 #include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIPanel.h"
+#include "dovidaz/GUI/GUIParticle.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
 #include "dovidaz/GUI/GUIRenderCallback.h"
 #include "dovidaz/GUI/GUISpline.h"
@@ -76,7 +77,7 @@ constexpr GUIParserRow kGUIParserRows[] = {
     {kGUITypeProjectProperties, nullptr, nullptr},  // the shared record
     {kGUITypeLight, GUIParserMake<GUILight>, GUIParserCopy<GUILight>},
     {kGUITypeDefaultLight, GUIParserMake<GUIDefaultLight>, GUIParserCopy<GUIDefaultLight>},
-    {"Particle", nullptr, nullptr},
+    {kGUITypeParticle, GUIParserMake<GUIParticle>, GUIParserCopy<GUIParticle>},
     {kGUITypeMenu, nullptr, GUIParserCopy<GUIMenu>},
     {kGUITypeMenuEntry, nullptr, nullptr},
     {kGUITypeDrawInstance, GUIParserMake<GUIDrawInstance>, GUIParserCopy<GUIDrawInstance>},

@@ -12,7 +12,6 @@
 struct GUIServiceSeamCounts {
     int32_t movieUpdates;
     int32_t movieReleases;
-    int32_t particleSweeps;
     int32_t menuSounds;
     int32_t menuBindings;
 };
@@ -21,8 +20,6 @@ extern GUIServiceSeamCounts g_guiServiceSeams;
 // The GUI's movie players: their frame update; their release at shut-down.
 void GUI_UpdateMoviePlayers();
 void GUI_ReleaseMoviePlayers();
-// The per-frame sweep of the GUI particle objects.
-void GUI_SweepParticles();
 // The menu sounds requested during the frame.
 void GUI_PlayMenuSounds();
 // The menu layer's GUI binding made and its page and objects found.

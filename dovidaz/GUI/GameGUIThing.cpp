@@ -21,6 +21,7 @@
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
 #include "dovidaz/GUI/GUIPanel.h"
+#include "dovidaz/GUI/GUIParticle.h"
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/SaveService.h"
 #include "dovidaz/Serialise/ParseNode.h"
@@ -700,6 +701,7 @@ void GUIResetForTests() {
     GUIAssetsResetForTests();
     GUIServiceSeamsResetForTests();
     GUICameraResetForTests();
+    GUIParticleResetForTests();
     g_guiServiceCounts = {};
     g_frameworkGUICollection = nullptr;
 }

@@ -20,6 +20,7 @@
 #include "dovidaz/Effects/PlankChains.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/GUI/GUICamera.h"
 #include "game/characters/CharShadowLights.h"
 #include "game/characters/Figures.h"
 #include "game/characters/IceShells.h"
@@ -235,6 +236,8 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         static QoCamera renderCamera;
         renderCamera = *QoCameraCurrent;
         QoRndrSetCamera(nullptr, &renderCamera, 0);
+        // A GUI page's camera handed to the game draws this frame's level.
+        GUI_ApplyPendingGameCamera();
     }
     if (world->levelScene) {
         QoVolumeArenaReset();
