@@ -138,13 +138,7 @@ void GUICamera::Draw(const QoMtx* parentMatrix, uint32_t) {
     MakeCurrent();
     if (cameraFlags & kSetGameCamera)
         SetPendingGameCamera();
-    const uint32_t colourWord = GetColour();
-    for (ISerialise* c = objects.Head(); c; c = c->Next()) {
-        auto* child = static_cast<GUIDrawObject*>(c);
-        if (g_guiFilter.on && !GUI_PassesFilter(child))
-            continue;
-        child->Draw(parentMatrix, colourWord);
-    }
+    DrawChildren(parentMatrix, GetColour());
     if (!(cameraFlags & kSetAsMainCamera)) {
         static QoCamera back;
         back = saved;

@@ -50,13 +50,7 @@ void GUILight::Draw(const QoMtx* parentMatrix, uint32_t) {
         return;
     const bool pushed = QoRndrPushLightingState() > 0;
     Apply();
-    const uint32_t colourWord = GetColour();
-    for (ISerialise* c = objects.Head(); c; c = c->Next()) {
-        auto* child = static_cast<GUIDrawObject*>(c);
-        if (g_guiFilter.on && !GUI_PassesFilter(child))
-            continue;
-        child->Draw(parentMatrix, colourWord);
-    }
+    DrawChildren(parentMatrix, GetColour());
     if (pushed)
         QoRndrRestoreLightingState();
 }

@@ -58,13 +58,7 @@ float GUISpline::Fraction() {
 void GUISpline::Draw(const QoMtx* parentMatrix, uint32_t parentColour) {
     if (!IsVisible())
         return;
-    uint32_t colourWord = GetColour();
-    if (flags & kGUIFlagMultiplyColour) {
-        uint32_t mixed = 0;
-        for (int32_t shift = 0; shift < 32; shift += 8)
-            mixed |= (colourWord >> shift & 0xFF) * (parentColour >> shift & 0xFF) / 255 << shift;
-        colourWord = mixed;
-    }
+    const uint32_t colourWord = DrawColour(parentColour);
     QoMtx local;
     QoMtx world;
     BuildLocalMatrix(&local);
@@ -78,10 +72,5 @@ void GUISpline::Draw(const QoMtx* parentMatrix, uint32_t parentColour) {
         world = spline->follow;
         pointMatrix = world;
     }
-    for (ISerialise* c = objects.Head(); c; c = c->Next()) {
-        auto* child = static_cast<GUIDrawObject*>(c);
-        if (g_guiFilter.on && !GUI_PassesFilter(child))
-            continue;
-        child->Draw(&world, colourWord);
-    }
+    DrawChildren(&world, colourWord);
 }

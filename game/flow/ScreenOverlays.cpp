@@ -165,10 +165,15 @@ void Level_SetClipAndFog(const LevelData* level, const LevelClipOverride* overri
                          QoCamera* camera, uint32_t colours[2]) {
     if (!level || !camera)
         return;
-    camera->nearclip =
+    const float nearClip =
         override && override->nearClip != 0.0f ? override->nearClip : level->nearclip;
-    camera->farclip =
+    const float farClip =
         float(override && override->farClip != 0 ? override->farClip : level->farclip);
+    // A level without its distances (zero, or nonsense) keeps the camera's.
+    if (nearClip > 0.0f && farClip > nearClip) {
+        camera->nearclip = nearClip;
+        camera->farclip = farClip;
+    }
     if (!colours)
         return;
     const GameRenderState& s = Game_RenderState;

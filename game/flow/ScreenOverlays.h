@@ -88,7 +88,8 @@ void Level_DrawSky(const QoHSpecial* sky);
 // The clip distances into the camera (the override's non-zero values win)
 // and the two fog colours (0x00RRGGBB): the level's own in an ordinary camera
 // mode without a fade, else the fog at the camera, scaled by the fade hook's
-// value when it is not 1. Nothing without a level or a camera.
+// value when it is not 1. Nothing without a level or a camera; distances
+// that are not a near above 0 and a far beyond it leave the camera's.
 void Level_SetClipAndFog(const LevelData* level, const LevelClipOverride* override,
                          QoCamera* camera, uint32_t colours[2]);
 // The field-of-view factors (the engine's aspect and the text layer's) for a

@@ -253,6 +253,13 @@ TEST_F(ScreenOverlaysTest, ClipDistancesAndFogColours) {
     g_screenOverlaysHookGives = 0.5f;
     Level_SetClipAndFog(&level, nullptr, &camera, fog);
     EXPECT_EQ(fog[1], 0x222a33u);
+    // A level without its distances keeps the camera's.
+    LevelData bare = {};
+    camera.nearclip = 0.3f;
+    camera.farclip = 40.0f;
+    Level_SetClipAndFog(&bare, nullptr, &camera, fog);
+    EXPECT_FLOAT_EQ(camera.nearclip, 0.3f);
+    EXPECT_FLOAT_EQ(camera.farclip, 40.0f);
     // Nothing without a level.
     camera.nearclip = 7.0f;
     Level_SetClipAndFog(nullptr, nullptr, &camera, fog);
