@@ -58,6 +58,10 @@ float ProbeFloorCeiling(const QoVec* p, float lift, float downRange, float upRan
     return g_backend->ProbeFloorCeiling(p, lift, downRange, upRange, mask, option, kind);
 }
 
+float ProbeFloorCeilingSimple(const QoVec* p, float lift, float range, int32_t mask) {
+    return ProbeFloorCeiling(p, lift, range, range, mask, 0);
+}
+
 void GroundProbe_FlagNext() { g_probeKind = kGroundProbeKindFlagged; }
 
 int32_t GroundProbe_GetFloorSurface() { return g_backend ? g_backend->ProbeSlot(1) : -1; }

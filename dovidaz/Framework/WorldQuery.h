@@ -71,6 +71,8 @@ QoScene* World_GetCollisionScene();
 // probe runs with the current probe kind, which goes back to normal after it.
 float ProbeFloorCeiling(const QoVec* p, float lift, float downRange, float upRange, int32_t mask,
                         int32_t option);
+// ProbeFloorCeiling with both ranges the given one and option 0.
+float ProbeFloorCeilingSimple(const QoVec* p, float lift, float range, int32_t mask);
 // Makes the next probe a flagged one.
 void GroundProbe_FlagNext();
 // What the last probe found, -1 for none: the floor's and the ceiling's

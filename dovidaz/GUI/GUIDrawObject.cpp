@@ -319,9 +319,7 @@ void GUIDrawObject::SetTime(float newTime) {
         static_cast<GUIDrawObject*>(c)->SetTime(newTime);
 }
 
-void GUIDrawObject::Draw(const QoMtx* parentMatrix, uint32_t parentColour) {
-    if (!IsVisible())
-        return;
+uint32_t GUIDrawObject::DrawColour(uint32_t parentColour) const {
     uint32_t colourWord = GetColour();
     if (flags & kGUIFlagMultiplyColour) {
         uint32_t mixed = 0;
@@ -332,6 +330,22 @@ void GUIDrawObject::Draw(const QoMtx* parentMatrix, uint32_t parentColour) {
         }
         colourWord = mixed;
     }
+    return colourWord;
+}
+
+void GUIDrawObject::DrawChildren(const QoMtx* matrix, uint32_t colourWord) {
+    for (ISerialise* c = objects.Head(); c; c = c->Next()) {
+        auto* child = static_cast<GUIDrawObject*>(c);
+        if (g_guiFilter.on && !GUI_PassesFilter(child))
+            continue;
+        child->Draw(matrix, colourWord);
+    }
+}
+
+void GUIDrawObject::Draw(const QoMtx* parentMatrix, uint32_t parentColour) {
+    if (!IsVisible())
+        return;
+    uint32_t colourWord = DrawColour(parentColour);
     QoMtx local;
     QoMtx world;
     BuildLocalMatrix(&local);
@@ -342,12 +356,7 @@ void GUIDrawObject::Draw(const QoMtx* parentMatrix, uint32_t parentColour) {
     }
     if (!g_guiCurrentClipper || g_guiCurrentClipper->BandContains(&world))
         DrawSelf(&world, &colourWord);
-    for (ISerialise* c = objects.Head(); c; c = c->Next()) {
-        auto* child = static_cast<GUIDrawObject*>(c);
-        if (g_guiFilter.on && !GUI_PassesFilter(child))
-            continue;
-        child->Draw(&world, colourWord);
-    }
+    DrawChildren(&world, colourWord);
 }
 
 void GUIDrawObject::DrawSelf(const QoMtx*, uint32_t*) {}

@@ -151,6 +151,12 @@ public:
     virtual void Draw(const QoMtx* parentMatrix, uint32_t parentColour);
     // Draws the object itself; nothing here.
     virtual void DrawSelf(const QoMtx* world, uint32_t* colour);
+    // Each child that passes the language filter drawn under the matrix and
+    // colour word.
+    void DrawChildren(const QoMtx* matrix, uint32_t colourWord);
+    // The colour word the object draws with under the parent's: its own,
+    // multiplied channel by channel by the parent's with the multiply flag.
+    uint32_t DrawColour(uint32_t parentColour) const;
 
     bool IsVisible() const;
     // R in bits 0-7, G 8-15, B 16-23, A 24-31 (each float truncated).

@@ -3,15 +3,19 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qocore/qostrhash.h"
 #include "dovidaz/GUI/GUIAsset.h"
+#include "dovidaz/GUI/GUICamera.h"
 #include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GUIDrawInstance.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
 #include "dovidaz/GUI/GUIKeyframes.h"
+#include "dovidaz/GUI/GUILight.h"
 #include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIPanel.h"
+#include "dovidaz/GUI/GUIParticle.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
 #include "dovidaz/GUI/GUIRenderCallback.h"
+#include "dovidaz/GUI/GUISpline.h"
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GUITimeEvents.h"
 #include "dovidaz/Serialise/ParseNode.h"
@@ -69,20 +73,20 @@ constexpr GUIParserRow kGUIParserRows[] = {
      GUIParserCopy<GUISetInputFocusEvent>},
     {kGUITypeSceneGSC, nullptr, nullptr},  // the scene list
     {"3DModel", nullptr, nullptr},
-    {"Camera", nullptr, nullptr},
+    {kGUITypeCamera, GUIParserMake<GUICamera>, GUIParserCopy<GUICamera>},
     {kGUITypeProjectProperties, nullptr, nullptr},  // the shared record
-    {"Light", nullptr, nullptr},
-    {kGUITypeDefaultLight, nullptr, nullptr},
-    {"Particle", nullptr, nullptr},
+    {kGUITypeLight, GUIParserMake<GUILight>, GUIParserCopy<GUILight>},
+    {kGUITypeDefaultLight, GUIParserMake<GUIDefaultLight>, GUIParserCopy<GUIDefaultLight>},
+    {kGUITypeParticle, GUIParserMake<GUIParticle>, GUIParserCopy<GUIParticle>},
     {kGUITypeMenu, nullptr, GUIParserCopy<GUIMenu>},
     {kGUITypeMenuEntry, nullptr, nullptr},
-    {kGUITypeDrawInstance, nullptr, GUIParserCopy<GUIDrawInstance>},
-    {kGUITypeInstance, nullptr, nullptr},
+    {kGUITypeDrawInstance, GUIParserMake<GUIDrawInstance>, GUIParserCopy<GUIDrawInstance>},
+    {kGUITypeInstance, GUIParserMake<GUIInstance>, GUIParserCopy<GUIInstance>},
     {"Fmv", nullptr, nullptr},
     {"timelineplayclip", GUIParserMake<GUIPlayClipEvent>, GUIParserCopy<GUIPlayClipEvent>},
     {"timelinesetvisibility", GUIParserMake<GUISetVisibilityEvent>,
      GUIParserCopy<GUISetVisibilityEvent>},
-    {"Spline", nullptr, nullptr},
+    {kGUITypeSpline, GUIParserMake<GUISpline>, GUIParserCopy<GUISpline>},
     {"timelinecallfunction", GUIParserMake<GUICallFuncEvent>, GUIParserCopy<GUICallFuncEvent>},
     {"timelinesetplaydir", GUIParserMake<GUITimelineSetPlayDirectionEvent>,
      GUIParserCopy<GUITimelineSetPlayDirectionEvent>},

@@ -17,9 +17,11 @@
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/GUI/GUIAsset.h"
+#include "dovidaz/GUI/GUIDrawInstance.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
 #include "dovidaz/GUI/GUIPanel.h"
+#include "dovidaz/GUI/GUIParticle.h"
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/SaveService.h"
 #include "dovidaz/Serialise/ParseNode.h"
@@ -698,6 +700,8 @@ void GUIResetForTests() {
     GUIRenderTextureSlotsResetForTests();
     GUIAssetsResetForTests();
     GUIServiceSeamsResetForTests();
+    GUICameraResetForTests();
+    GUIParticleResetForTests();
     g_guiServiceCounts = {};
     g_frameworkGUICollection = nullptr;
 }

@@ -17,7 +17,9 @@
 
 #include "dovidaz/Framework/BaseThing.h"
 #include "dovidaz/GUI/GUICallbacks.h"
+#include "dovidaz/GUI/GUICamera.h"
 #include "dovidaz/GUI/GUIClip.h"
+#include "dovidaz/GUI/GUILight.h"
 #include "dovidaz/GUI/GUIParser.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
 #include "dovidaz/GUI/GUIServiceSeams.h"

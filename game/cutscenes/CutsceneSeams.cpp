@@ -86,3 +86,6 @@ void CutScenes_LoadCommonObjectScenes(WorldInfo*) {
 void CharScenes_LevelLoad(WorldInfo*) { QoSeamCall("CharScenes_LevelLoad"); }
 void BookEnds_LoadAssets(WorldInfo*) { QoSeamCall("BookEnds_LoadAssets"); }
 void CritterPit_Load(WorldInfo*) { QoSeamCall("CritterPit_Load"); }
+
+bool Cutscene_LetterboxTall() { return false; }
+void Cutscene_DrawLetterboxOverlay() {}

@@ -77,4 +77,10 @@ void CutScenePlayer_Configure(const char* fileName, int32_t* outputs, const int3
 // tells: set by nothing yet (tests set it).
 extern int32_t Cutscene_Starting;
 
+// What the game's letterbox asks of the cutscene playing: whether its camera
+// wants the tall bars (its flag bit 14), and its own overlay over the bars.
+// No cutscene plays through these yet: no tall bars, no overlay.
+bool Cutscene_LetterboxTall();
+void Cutscene_DrawLetterboxOverlay();
+
 void CutsceneSeamsResetForTests();

@@ -1,18 +1,24 @@
 #include "game/flow/CameraRecords.h"
 
 #include "davade/pc/qoreport.h"
+#include "dovidaz/Effects/FloorCeilingProbe.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
+#include "physics/collision/geom.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
+// How far above the player the record's floor probe looks for a floor.
+constexpr float kCameraRecordsProbeRange = 1.0f;
 // -1 not read yet, else 0 or 1.
 int CameraRecords_on = -1;
 }  // namespace
@@ -69,10 +75,33 @@ void GameCam_FormatRecord(const GameCamera* c, char* out, int size) {
                   double(c->shakeStrength), double(c->judderAmplitude), double(sway), where, ai);
 }
 
+float GameCam_RecordFloor(const QoVec* p) {
+    if (!p)
+        return kNoGroundHeight;
+    // The game's own probes read the last probe's results and the last-hit
+    // record: the record's probe leaves them as it found them.
+    FloorCeilingProbeHit results[4];
+    std::memcpy(results, FloorCeilingProbe_Result, sizeof results);
+    const PholmRayHit hit = *WorldRayCast_GetResult();
+    const float floor = ProbeFloorCeilingSimple(p, 0.0f, kCameraRecordsProbeRange, 0);
+    std::memcpy(FloorCeilingProbe_Result, results, sizeof results);
+    *WorldRayCast_GetResult() = hit;
+    return floor;
+}
+
 void GameCam_WriteRecord(const GameCamera* c) {
     if (!c || !GameCam_RecordsOn())
         return;
-    char line[384];
-    GameCam_FormatRecord(c, line, sizeof line);
+    char line[416];
+    GameCam_FormatRecord(c, line, sizeof line - 32);
+    const size_t n = std::strlen(line);
+    if (n > 0 && line[n - 1] == '\n')
+        line[n - 1] = 0;
+    const GameObject* player = PlayerCharacters[0];
+    const float floor = player ? GameCam_RecordFloor(&player->pos) : kNoGroundHeight;
+    char tail[32] = " floor none\n";
+    if (floor != kNoGroundHeight)
+        std::snprintf(tail, sizeof tail, " floor %.3f\n", double(floor));
+    std::strcat(line, tail);
     QoDebugPrint(line);
 }

@@ -7,6 +7,7 @@
 #include "davade/pc/qorenderthread.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qomtlstate.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qo3d/qosprite.h"
@@ -19,13 +20,16 @@
 #include "dovidaz/Effects/PlankChains.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/GUI/GUICamera.h"
 #include "game/characters/CharShadowLights.h"
 #include "game/characters/Figures.h"
 #include "game/characters/IceShells.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameTopLevel.h"
 #include "game/flow/LoadPermSeams.h"
+#include "game/flow/ScreenOverlays.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"
 #include "game/gizmokinds/pickups/Curios.h"
@@ -207,11 +211,14 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
     const bool cutscene = Cutscene_IsPlaying(0);
     const LevelData* level = world->level;
     // 1. Light and fog.
-    QoSeamCall("Level_RenderPrepare");
+    // The aspect, the clip distances and the fog colours.
+    Camera_SetAspect(Game_WidescreenSetting());
+    uint32_t fog[2] = {};
+    Level_SetClipAndFog(level, nullptr, QoCameraCurrent, fog);
     Lighting_UpdateFromCamera();
     Lighting_PlaceShadowLights();
     QoSeamCall("LightRig_Step");
-    QoSeamCall("Fog_Step");
+    QoRndrSetFogColour(fog[0]);
     GameCam_KeepPrevMatrix();
     // 2. The clear: one colour, or a gradient between the level's two.
     const uint32_t top = GameRender_clearColour(level, 0);
@@ -229,6 +236,8 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         static QoCamera renderCamera;
         renderCamera = *QoCameraCurrent;
         QoRndrSetCamera(nullptr, &renderCamera, 0);
+        // A GUI page's camera handed to the game draws this frame's level.
+        GUI_ApplyPendingGameCamera();
     }
     if (world->levelScene) {
         QoVolumeArenaReset();
@@ -321,7 +330,9 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
     Particles_RenderLayer(4);
     Particles_RenderLayer2();
     QoSeamCall("LevelFx_SectionsFinish");
-    QoSeamCall("ScreenOverlay_Draw");
+    Game_RenderViewScreens();
+    Overlay_DrawLetterbox(false);
+    Overlay_DebugBarsAndGrab();
     Level_UpdateViewBloom();
 }
 

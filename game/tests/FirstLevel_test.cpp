@@ -801,6 +801,25 @@ TEST(FirstLevelIsolated, WrenBuildsThePileOfSlabsInThePit) {
     EXPECT_NE(log.find("build-it reward: yard_pile pays 100 coins", finished), std::string::npos)
         << log;
     EXPECT_EQ(CountLines(log, "build-it reward: yard_pile"), 1) << log;
+    // The floor probe under Wren (her camera records' floor): the yard's
+    // floor (y 0) at her start in the yard's middle, the pit's (y -2) once
+    // she runs about in it.
+    const PlayerTrack track = ReadPlayerTrack(log, log.find("level play starts:"), 0);
+    ASSERT_FALSE(track.samples.empty()) << log;
+    const auto floorOf = [](const PlayerSample& s) {
+        const size_t at = s.record.find(" floor ");
+        float y = 1e9f;
+        return at != std::string::npos && std::sscanf(s.record.c_str() + at, " floor %f", &y) == 1
+                   ? y
+                   : 1e9f;
+    };
+    EXPECT_NEAR(track.samples.front().x, 0.0f, 0.01f) << track.samples.front().record;
+    EXPECT_NEAR(track.samples.front().z, 0.0f, 0.01f) << track.samples.front().record;
+    EXPECT_NEAR(floorOf(track.samples.front()), 0.0f, 0.01f) << track.samples.front().record;
+    const auto inPit = std::find_if(track.samples.begin(), track.samples.end(), [&](auto& s) {
+        return s.y < -1.0f && std::fabs(floorOf(s) + 2.0f) < 0.01f;
+    });
+    EXPECT_NE(inPit, track.samples.end()) << log;
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }

@@ -249,4 +249,31 @@ TEST_F(FloorCeilingProbeTest, AsTheWorldQuerysBackend) {
     EXPECT_FLOAT_EQ(GroundProbe_GetSlotHeight(kGroundProbeFloor), kNoGroundHeight);
 }
 
+TEST_F(FloorCeilingProbeTest, TheSimpleProbeBoundsBothCeilingsByItsOneRange) {
+    // A roof 0.7 above the point and nothing below it: found by the pass it
+    // belongs to while the range reaches it, by neither beyond.
+    struct Case {
+        uint16_t category;
+        float range;
+        float ceiling, maskedCeiling;
+    } const cases[] = {
+        {0, 1.0f, 1.2f, 1.2f},
+        {0, 0.5f, kFloorCeilingProbeTestNone, kFloorCeilingProbeTestNone},
+        {8, 1.0f, kFloorCeilingProbeTestNone, 1.2f},
+        {8, 0.5f, kFloorCeilingProbeTestNone, kFloorCeilingProbeTestNone},
+    };
+    for (const Case& c : cases) {
+        Level({{1.2f, false, c.category}});
+        World_SetQueryBackend(FloorCeilingProbe_Backend());
+        const QoVec at = {0.5f, 0.5f, 0.5f};
+        EXPECT_FLOAT_EQ(ProbeFloorCeilingSimple(&at, 0.0f, c.range, 8), kNoGroundHeight);
+        EXPECT_NEAR(GroundProbe_GetSlotHeight(kGroundProbeCeiling), c.ceiling,
+                    kFloorCeilingProbeTestNear)
+            << c.category << " " << c.range;
+        EXPECT_NEAR(GroundProbe_GetSlotHeight(kGroundProbeMaskedCeiling), c.maskedCeiling,
+                    kFloorCeilingProbeTestNear)
+            << c.category << " " << c.range;
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "dovidaz/GUI/GUIDrawInstance.h"
 
+#include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,49 @@ TEST_F(GUIDrawInstanceTest, ACopyTakesTheDrawStateAndTheCopyInstanceBit) {
     fromPlain.CopyFrom(&page);
     EXPECT_STREQ(fromPlain.name.CStr(), "Page");
     EXPECT_EQ(fromPlain.instanceFlags, 0x1u);
+}
+
+// The instance fix-up binds each instance record to the clip of its name;
+// when its page is about to play, a draw instance shows that clip: a copy of
+// its own with "CopyInstance", else the clip itself, taken from where it
+// was (so only one such instance shows a clip at a time).
+TEST_F(GUIDrawInstanceTest, AboutToPlayTheBoundClipOrACopyBecomesItsChild) {
+    PageCollection* pages = gui_test::AddCollection();
+    GUIPage* library = gui_test::AddPage(pages, "Library");
+    GUIClip* coin = gui_test::AddClip(library, "Coin", 10.0f);
+    GUIPage* page = gui_test::AddPage(pages, "Shop");
+    auto* copying = gui_test::Named(new GUIDrawInstance, "Copying");
+    auto* moving = gui_test::Named(new GUIDrawInstance, "Moving");
+    moving->instanceFlags = 0;
+    auto* unbound = gui_test::Named(new GUIDrawInstance, "Unbound");
+    for (GUIDrawInstance* d : {copying, moving, unbound})
+        page->objects.InsertAfter(d, page->objects.Tail());
+    copying->Instance()->clipName.Set("Coin");
+    moving->Instance()->clipName.Set("coin");
+    unbound->Instance()->clipName.Set("NoSuchClip");
+    gui->FixUpInstances(nullptr);
+    EXPECT_EQ(copying->Instance()->instanced, coin);
+    EXPECT_EQ(moving->Instance()->instanced, coin);
+    EXPECT_EQ(unbound->Instance()->instanced, nullptr);
+
+    for (GUIDrawInstance* d : {copying, moving, unbound})
+        EXPECT_TRUE(d->HandleEvent(kGUIEventAboutToPlay, nullptr));
+    // The copy: a clip of its own, equal to the library's.
+    auto* copied = dynamic_cast<GUIClip*>(copying->objects.Head());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, coin);
+    EXPECT_STREQ(copied->name.CStr(), "Coin");
+    // The move: the library's clip itself, gone from the library.
+    EXPECT_EQ(moving->objects.Head(), coin);
+    EXPECT_EQ(coin->owner, moving);
+    EXPECT_FALSE(library->objects.Contains(coin));
+    EXPECT_EQ(unbound->objects.Head(), nullptr);
+    // Again: the copy is made anew, one child still; the moved clip stays.
+    EXPECT_TRUE(copying->HandleEvent(kGUIEventAboutToPlay, nullptr));
+    EXPECT_EQ(copying->objects.GetCount(), 1);
+    EXPECT_TRUE(moving->HandleEvent(kGUIEventAboutToPlay, nullptr));
+    EXPECT_EQ(moving->objects.Head(), coin);
+    EXPECT_EQ(moving->objects.GetCount(), 1);
 }
 
 }  // namespace

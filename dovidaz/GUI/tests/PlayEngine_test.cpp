@@ -327,11 +327,13 @@ TEST_F(PlayEngineTest, LayersDrawInTheirRenderPhase) {
         Engine().PlayPage(page, 0, kGUIResetNone, 0);
 
     const QoCamera before = *QoCameraCurrent;
+    GUI_SetPendingGameCamera(&before);
     gui->Render(0, nullptr);
     ASSERT_EQ(g_playEngineDrawn.size(), 1u);
     EXPECT_EQ(g_playEngineDrawn[0].name, "inGameChild");
     EXPECT_EQ(g_playEngineDrawn[0].colour, 0xFFFFFFFFu);
-    EXPECT_EQ(g_guiServiceSeams.gameCameraClears, 1);
+    EXPECT_FALSE(GUI_HasPendingGameCamera()) << "phase 0 clears the pending game camera";
+    GUI_SetPendingGameCamera(&before);
     g_playEngineDrawn.clear();
     gui->Render(7, nullptr);
     ASSERT_EQ(g_playEngineDrawn.size(), 2u);
@@ -342,7 +344,8 @@ TEST_F(PlayEngineTest, LayersDrawInTheirRenderPhase) {
     gui->Render(7, nullptr);
     EXPECT_EQ(gui->backgroundColour, 0x04030201u);
     EXPECT_EQ(QoCameraCurrent->mtx.m[3][2], before.mtx.m[3][2]) << "the camera made current again";
-    EXPECT_EQ(g_guiServiceSeams.gameCameraClears, 1);
+    EXPECT_TRUE(GUI_HasPendingGameCamera()) << "only phase 0 clears it";
+    GUI_ClearPendingGameCamera();
 
     g_playEngineDrawn.clear();
     gui->skipFrames = 1;

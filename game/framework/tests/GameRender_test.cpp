@@ -2,6 +2,7 @@
 // events, the view bloom hand-over and the irradiance terms.
 #include "game/flow/GameRender.h"
 #include "game/flow/LoadPerm.h"
+#include "game/flow/ScreenOverlays.h"
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qorenderthread.h"
@@ -131,6 +132,8 @@ TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
     LevelData level{};
     const uint8_t same[6] = {10, 10, 20, 20, 30, 30};  // r, g and b, each top then bottom
     std::memcpy(level.backgroundColours, same, sizeof same);
+    level.nearclip = 0.25f;
+    level.farclip = 500;
     WorldInfo world{};
     world.level = &level;
     SeamKinds kinds;
@@ -142,8 +145,10 @@ TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
     Level_DrawPass(&world, 0);
     EXPECT_EQ(QoViewCurrentRecord()->clearMode, 0x300u) << "colour, depth and stencil";
     EXPECT_EQ(QoViewCurrentRecord()->clearColour, 0xFF0A141Eu);
-    const char* order[] = {"Level_RenderPrepare",
-                           "Menu_EntryDraw",
+    // The camera took the level's clip distances first.
+    EXPECT_FLOAT_EQ(QoCameraCurrent->nearclip, 0.25f);
+    EXPECT_FLOAT_EQ(QoCameraCurrent->farclip, 500.0f);
+    const char* order[] = {"Menu_EntryDraw",
                            "Grabbers_Draw",
                            "Markers_InteractionTargets",
                            "World_ColourOverlayDraw",
@@ -156,8 +161,7 @@ TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
                            "Level_SuperCountersDraw",
                            "World_OverlayDraw",
                            "Prim_Flush",
-                           "Prim2d_End",
-                           "ScreenOverlay_Draw"};
+                           "Prim2d_End"};
     EXPECT_GE(QoSeamFirstCall(order[0]), 0);
     for (size_t i = 1; i < std::size(order); ++i)
         EXPECT_LT(QoSeamFirstCall(order[i - 1]), QoSeamFirstCall(order[i])) << order[i];
@@ -180,6 +184,8 @@ TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
     EXPECT_EQ(QoSeamCalls("Markers_Missions"), 0);
     EXPECT_EQ(QoSeamCalls("Prim2d_EndPaused"), 1);
     EXPECT_EQ(QoSeamCalls("Hud_ColourOverlayFull"), 1);
+    // The screens after the scene saw the pause come on: a still grab.
+    EXPECT_EQ(Game_RenderState.grabRequested, 1);
     QoSeamsResetForTests();
     Level_DrawPass(&world, 1);
     EXPECT_EQ(QoSeamCalls("Markers_Missions"), 1);
