@@ -1,7 +1,7 @@
 // Stand-ins for the GUI services that later parts of the GUI bring: the
-// default light, the movie players, the GUI particle sweep, the menu
-// sounds, the pending game camera and the binding of menu instances; and the
-// menu layer's GUI binding. Each does nothing but count its calls (most run
+// default light, the movie players, the GUI particle sweep, the pending
+// game camera and the binding of menu instances; and the menu layer's GUI
+// binding. Each does nothing but count its calls (most run
 // every frame, so they stay out of the seam log).
 #pragma once
 
@@ -13,7 +13,6 @@ struct GUIServiceSeamCounts {
     int32_t movieUpdates;
     int32_t movieReleases;
     int32_t particleSweeps;
-    int32_t menuSounds;
     int32_t gameCameraClears;
     int32_t defaultLightApplies;
     int32_t instanceFixUps;
@@ -26,8 +25,6 @@ void GUI_UpdateMoviePlayers();
 void GUI_ReleaseMoviePlayers();
 // The per-frame sweep of the GUI particle objects.
 void GUI_SweepParticles();
-// The menu sounds requested during the frame.
-void GUI_PlayMenuSounds();
 // The GUI cameras' pending game-camera request cleared.
 void GUI_ClearPendingGameCamera();
 // An instance (or menu entry) bound to the draw object of its clip name.

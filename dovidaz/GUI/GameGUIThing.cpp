@@ -19,6 +19,7 @@
 #include "dovidaz/GUI/GUIAsset.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
+#include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/SaveService.h"
@@ -698,6 +699,7 @@ void GUIResetForTests() {
     GUIRenderTextureSlotsResetForTests();
     GUIAssetsResetForTests();
     GUIServiceSeamsResetForTests();
+    GUIMenuResetForTests();
     g_guiServiceCounts = {};
     g_frameworkGUICollection = nullptr;
 }
