@@ -8,6 +8,8 @@
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
+#include <cstdio>
+
 namespace {
 
 // The record of the page being shown; the callbacks read it.
@@ -107,9 +109,16 @@ int OnGUIEventLanguageSelectMenu(GUIObject* object, int32_t event, EventData*) {
     if (!menu)
         menu = GUIMenu::From(LanguageSelectFind("LSMenu"));
     const int32_t position = menu ? menu->GetSelection(0, true) : -1;
-    if (position >= 0 && position < r->count && r->languages)
-        QoSetLanguage(r->languages[position]);
-    else
+    if (position >= 0 && position < r->count && r->languages) {
+        const int32_t language = r->languages[position];
+        QoSetLanguage(language);
+        char line[96];
+        std::snprintf(line, sizeof line, "language page: entry %d chooses %s\n", int(position),
+                      language >= 0 && language < kFrameworkLanguageMenuNameCount
+                          ? kFrameworkLanguageMenuNames[language]
+                          : "a language without a name");
+        QoDebugPrint(line);
+    } else
         QO_WARNING("OnGUIEventLanguageSelectMenu: entry %d is not a listed language", position);
 
     if (g_gameGUIThing) {

@@ -2051,3 +2051,35 @@ TEST(FirstLevelIsolated, WrenSidlesAlongTheSouthWall) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+// With LANG naming a language the game lacks, the boot stops on the language
+// page; the scripted pad moves "LSMenu" down twice and accepts: the third
+// listed language is chosen, and only then does the boot go on into the yard.
+TEST(FirstLevelIsolated, TheLanguagePageTakesThePadsChoiceAndTheBootGoesOn) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/langpage_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"},
+                 {"LANG", "ja_JP.UTF-8"},
+                 {"LC_ALL", "ja_JP.UTF-8"}};
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const size_t page = log.find("GUI layer 0 shows LanguageSelect");
+    const size_t chosen = log.find("language page: entry ");
+    const size_t boot = log.find("GUI layer 0 shows Boot");
+    const size_t level = log.find("level play starts: levels\\yard\\Yard");
+    ASSERT_NE(page, std::string::npos) << log;
+    ASSERT_NE(chosen, std::string::npos) << log;
+    EXPECT_EQ(log.compare(chosen, 39, "language page: entry 2 chooses Deutsch\n"), 0)
+        << log.substr(chosen, 80);
+    EXPECT_EQ(CountLines(log, "language page: entry "), 1);
+    EXPECT_LT(page, chosen);
+    EXPECT_LT(chosen, boot) << "the boot pages wait for the choice";
+    EXPECT_LT(boot, level);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
