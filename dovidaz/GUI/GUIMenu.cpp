@@ -767,6 +767,9 @@ void GUIMenu::Build(EventData* data) {
         auto* object = static_cast<GUIDrawObject*>(GUIParser::CloneObject(source));
         if (!object)
             continue;
+        // Game code finds an entry's object by the record's name.
+        if (GUIMenuHasText(record->name.CStr()))
+            object->name.SetCStr(record->name.CStr());
         object->SetVisibilityOverride(IsValidIndex(i) ? 1 : 0);
         if (IsRadial()) {
             const float theta = 360.0f / float(records) * float(i) * 3.14159265f / 180.0f;

@@ -1,6 +1,7 @@
 // GUI menus: a draw object (type "Menu") whose entry records (type
 // "MenuEntry", in its "instances") become entry objects, copies of each
-// record's library clip, when the menu is about to play. The menu lays them
+// record's library clip named after the record, when the menu is about to
+// play. The menu lays them
 // out in a grid or a circle, shows the selection through each entry's
 // "MenuEntry" clip, moves it on pad input (one selection per pad), scrolls
 // long lists through a "MenuScroll" clip, fills dynamic menus from game
