@@ -2083,3 +2083,43 @@ TEST(FirstLevelIsolated, TheLanguagePageTakesThePadsChoiceAndTheBootGoesOn) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+// The follow camera evaluates the yard's two socks: at the start place Wren
+// stands in the south sock, the eye on its camera path's end (0, 7, -7);
+// once she has walked into the north half the eye keeps to the north sock's
+// camera path (x -9, 9 up).
+TEST(FirstLevelIsolated, TheFollowCameraEvaluatesTheYardsTwoSocks) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardlift_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "ledge grab: yard_ledge";
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const std::string record = "camera record: mode ";
+    int mode = 0, sock = -2;
+    float ex = 0, ey = 0, ez = 0;
+    const size_t first = log.find(record);
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + first + record.size(), "%d sock %d eye %f %f %f", &mode,
+                          &sock, &ex, &ey, &ez),
+              5);
+    EXPECT_EQ(sock, 0);
+    EXPECT_NEAR(ex, 0.0f, 1e-3f);
+    EXPECT_NEAR(ey, 7.0f, 1e-3f);
+    EXPECT_NEAR(ez, -7.0f, 1e-3f);
+    bool north = false;
+    for (size_t r = log.find(record); r != std::string::npos; r = log.find(record, r + 1)) {
+        if (std::sscanf(log.c_str() + r + record.size(), "%d sock %d eye %f %f %f", &mode, &sock,
+                        &ex, &ey, &ez) == 5 &&
+            sock == 1 && std::fabs(ex + 9.0f) < 1e-3f && std::fabs(ey - 9.0f) < 1e-3f)
+            north = true;
+    }
+    EXPECT_TRUE(north) << "no eye on the north sock's camera path";
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
