@@ -1,6 +1,6 @@
 // The follow camera's shot from the level's camera socks: the sock search
 // evaluates the camera position and look point over the socks that hold the
-// gathered characters' focus points (blending two partner socks), and the
+// gathered characters' places (blending two partner socks), and the
 // sock found gives the lags, blend time and shake. Without a sock set, or
 // with the characters outside every sock, the shot is the level's default
 // eye and target.
@@ -27,13 +27,18 @@ void GameCam_SockCameraShot(const QoVec*, bool, const GameCamFollowPoint* points
             camera->corridor = -1;
         return;
     }
-    // The players' centre is that of their focus points, the second points
-    // their places; the sock the camera was in is the search's hint.
+    // The evaluation runs over the characters' places (the sock the camera
+    // was in is the search's hint); its look point then moves by the focus
+    // points' offset from the places, so that it looks at their focus.
     QoVec focus[kGameCamFollowPoints], places[kGameCamFollowPoints];
     const int32_t n = count < kGameCamFollowPoints ? count : kGameCamFollowPoints;
+    QoVec shift = {};
     for (int32_t i = 0; i < n; ++i) {
         focus[i] = points[i].focus;
         places[i] = points[i].point;
+        shift = QoVec{shift.x + (focus[i].x - places[i].x) / float(n),
+                      shift.y + (focus[i].y - places[i].y) / float(n),
+                      shift.z + (focus[i].z - places[i].z) / float(n)};
     }
     SockResult at = {};
     at.sock = camera ? camera->corridor : -1;
@@ -41,14 +46,14 @@ void GameCam_SockCameraShot(const QoVec*, bool, const GameCamFollowPoint* points
     SockEval eval = {};
     const QoVec fallback = out->eye;
     const int32_t inside =
-        GameCam_EvalSocksBlended(set, &fallback, false, focus, places, n, &at, &eval);
+        GameCam_EvalSocksBlended(set, &fallback, false, places, focus, n, &at, &eval);
     if (camera)
         camera->corridor = static_cast<int8_t>(inside ? at.sock : -1);
     if (!inside || at.sock < 0)
         return;
     const Sock& sock = set->records[at.sock];
     out->eye = eval.camera;
-    out->target = eval.look;
+    out->target = QoVec{eval.look.x + shift.x, eval.look.y + shift.y, eval.look.z + shift.z};
     // The sock's seek rates are the lags, its blend time the blend time, a
     // positive "cam_shake" the minimum shake (the evaluation's averages).
     out->eyeLag = eval.values[0];

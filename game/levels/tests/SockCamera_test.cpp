@@ -1,5 +1,5 @@
 // The follow camera's shot from the camera socks: the eye on the sock's
-// camera path at the characters' focus, the target their focus, the sock's
+// camera path at the characters' place, the target their focus, the sock's
 // lags, blend time and shake, and the level's default shot outside every
 // sock.
 #include "game/flow/GameCamera.h"
@@ -94,13 +94,13 @@ TEST_F(SockCameraTest, TheSocksSettingsGiveTheLagsBlendAndShake) {
     EXPECT_EQ(second.noShift, 1);
 }
 
-// The sock is the one that holds the focus points' mean, which is also the
-// target.
+// The sock is the one that holds the places' mean; the target is the focus
+// points' mean.
 TEST_F(SockCameraTest, TheTargetIsTheMeanOfTheGatheredFocusPoints) {
     points[1] = GameCamFollowPoint{};
-    points[1].point = {50.0f, 0.0f, 50.0f};
+    points[1].point = {1.0f, 0.0f, 14.0f};
     points[1].focus = {1.0f, 3.0f, 16.0f};
-    points[0].point = {0.0f, 0.0f, 5.0f};
+    points[0].point = {-1.0f, 0.0f, 8.0f};
     points[0].focus = {-1.0f, 1.0f, 6.0f};
     GameCamCorridorShot shot{};
     GameCam_SockCameraShot(&camera.eye, false, points, 2, &camera, &shot);
