@@ -8,6 +8,8 @@
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
+#include <cstdio>
+
 namespace {
 
 // The record of the page being shown; the callbacks read it.
@@ -34,9 +36,9 @@ GUIDrawObject* LanguageSelectFind(const char* name) {
 int32_t LanguageSelectPosition(const EventData* data) {
     const FrameworkLanguageSelect* r = g_languageSelectActive;
     const auto* entry = dynamic_cast<const GUIMenuEntryEventData*>(data);
-    if (!r || !r->languages || !entry || entry->words[0] < 0 || entry->words[0] >= r->count)
+    if (!r || !r->languages || !entry || entry->entryIndex < 0 || entry->entryIndex >= r->count)
         return -1;
-    return entry->words[0];
+    return entry->entryIndex;
 }
 
 }  // namespace
@@ -106,10 +108,17 @@ int OnGUIEventLanguageSelectMenu(GUIObject* object, int32_t event, EventData*) {
         menu = GUIMenu::From(o);
     if (!menu)
         menu = GUIMenu::From(LanguageSelectFind("LSMenu"));
-    const int32_t position = menu ? menu->GetCurrentEntry() : -1;
-    if (position >= 0 && position < r->count && r->languages)
-        QoSetLanguage(r->languages[position]);
-    else
+    const int32_t position = menu ? menu->GetSelection(0, true) : -1;
+    if (position >= 0 && position < r->count && r->languages) {
+        const int32_t language = r->languages[position];
+        QoSetLanguage(language);
+        char line[96];
+        std::snprintf(line, sizeof line, "language page: entry %d chooses %s\n", int(position),
+                      language >= 0 && language < kFrameworkLanguageMenuNameCount
+                          ? kFrameworkLanguageMenuNames[language]
+                          : "a language without a name");
+        QoDebugPrint(line);
+    } else
         QO_WARNING("OnGUIEventLanguageSelectMenu: entry %d is not a listed language", position);
 
     if (g_gameGUIThing) {
@@ -143,6 +152,13 @@ int OnGUIEventGetLangMenuEntry(GUIObject* object, int32_t, EventData* data) {
         if (language >= 0 && language < kFrameworkLanguageMenuNameCount)
             name = kFrameworkLanguageMenuNames[language];
     }
+    // The menu's entry object when the menu asks (the callback's object is
+    // then the menu itself).
+    auto* entry = dynamic_cast<GUIMenuEntryEventData*>(data);
+    if (entry && entry->entryObject)
+        drawn = entry->entryObject;
+    if (entry)
+        entry->text = name;
     GUIDrawObject* text = drawn->FindDescendant("Text");
     GUI_SetText(text ? text : drawn, name);
     return position >= 0 ? 1 : 0;

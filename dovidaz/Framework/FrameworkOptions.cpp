@@ -345,18 +345,18 @@ void OptionsMenu_UpdatePrompts(int32_t event, GUIMenu* menu, GUIDrawObject* page
     if (!menu || (event != kGUIEventInputUp && event != kGUIEventInputDown &&
                   event != kGUIEventGainedInputFocus))
         return;
-    int32_t entry = menu->GetCurrentEntry();
+    int32_t entry = menu->GetSelection(0, true);
     if (event == kGUIEventInputUp)
         --entry;
     else if (event == kGUIEventInputDown)
         ++entry;
     const int32_t last =
-        menu->GetEntryCount() - (menu->name.EqualsCStr("EffectsSettingsMenu") ? 2 : 1);
+        menu->GetEntryObjectCount() - (menu->name.EqualsCStr("EffectsSettingsMenu") ? 2 : 1);
     if (entry > last)
         entry = last;
     if (entry < 0)
         entry = 0;
-    GUIDrawObject* object = menu->GetEntryObject(entry);
+    GUIDrawObject* object = menu->GetEntryObject(entry - menu->scroll);
     if (!object)
         return;
     const bool select = object->name.EqualsCStr("Restore") || object->name.EqualsCStr("Accept");
@@ -366,9 +366,7 @@ void OptionsMenu_UpdatePrompts(int32_t event, GUIMenu* menu, GUIDrawObject* page
 void GUIMenuHolder_SelectEntry(GUIMenuHolder* holder, int32_t entry) {
     if (!holder || !holder->menu || !holder->enabled)
         return;
-    holder->menu->SelectEntry(0, -1, 0, 0);
-    holder->menu->SetCursor(0, entry, 1);
-    holder->menu->SelectEntry(1, -1, 0, 0);
+    holder->menu->SelectEntry(entry, 0, true);
 }
 
 int OnGUIEventVideoMenu(GUIObject*, int32_t, EventData*) { return 1; }

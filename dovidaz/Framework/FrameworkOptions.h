@@ -54,8 +54,9 @@ int OnGUIEventLanguageSelectMenu(GUIObject* object, int32_t event, EventData* da
 int OnGUIEventGetLangMenuCount(GUIObject* object, int32_t event, EventData* data);
 // Writes the name of the language at the list position a menu-entry payload
 // names (its first word; the language menu's name,
-// kFrameworkLanguageMenuNames) into the object's "Text" descendant (the
-// object itself when it has none): 1; for a position outside the list it
+// kFrameworkLanguageMenuNames) into the payload's text and into the "Text"
+// descendant of the payload's entry object, else of the object (the object
+// itself when it has none): 1; for a position outside the list it
 // writes "" and answers 0; without an object or such a payload it answers 0.
 int OnGUIEventGetLangMenuEntry(GUIObject* object, int32_t event, EventData* data);
 

@@ -5,6 +5,7 @@
 #include "davade/qocore/qostrhash.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/GUI/GUIClip.h"
+#include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
 #include "dovidaz/GUI/GUIParser.h"
@@ -196,6 +197,8 @@ bool GUIObject::HasTimeEvents() const {
 }
 
 ISerialiseList* GUIObject::GetTimeEvents() {
+    if (GUIMenu* menu = GUIMenu::From(this))
+        return &menu->timeEvents;
     return IsClip() ? &static_cast<GUIClip*>(this)->timeEvents : nullptr;
 }
 

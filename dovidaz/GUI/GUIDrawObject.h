@@ -91,7 +91,7 @@ public:
     bool IsInstanceKind() const;
     // "clip", "Menu", "page" or "MenuEntry".
     bool HasTimeEvents() const;
-    // The "timeevents" list of a clip or page; null for other objects.
+    // The "timeevents" list of a clip, page or menu; null for other objects.
     ISerialiseList* GetTimeEvents();
     // The keyframe lists evaluated at the object's time when it differs from
     // the time of the last evaluation, which then becomes it; whether they

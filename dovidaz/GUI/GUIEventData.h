@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class GUIClip;
+class GUIDrawObject;
 class GUIPage;
 class GUISerialiseEvent;
 
@@ -157,10 +158,16 @@ public:
     uint32_t colour;
 };
 
-// A menu entry's event: the entry's position in its menu and four words
-// more, all 0 at start; its clone is a plain EventData.
+// A dynamic menu's question about one entry: its index and object; the
+// answer's text, two image names and model name (null: none). Its clone is a
+// plain EventData.
 class GUIMenuEntryEventData : public EventData {
 public:
     GUIMenuEntryEventData() = default;
-    int32_t words[5] = {};
+    int32_t entryIndex = 0;
+    const char* text = nullptr;
+    const char* imageName1 = nullptr;
+    const char* imageName2 = nullptr;
+    const char* modelName = nullptr;
+    GUIDrawObject* entryObject = nullptr;
 };

@@ -1,7 +1,7 @@
 // Stand-ins for the GUI services that later parts of the GUI bring: the
-// default light, the movie players, the GUI particle sweep, the menu
-// sounds, the pending game camera and the binding of menu instances; and the
-// menu layer's GUI binding. Each does nothing but count its calls (most run
+// default light, the movie players, the GUI particle sweep, the pending
+// game camera and the binding of menu instances; and the menu layer's GUI
+// binding. Each does nothing but count its calls (most run
 // every frame, so they stay out of the seam log).
 #pragma once
 
@@ -12,7 +12,6 @@
 struct GUIServiceSeamCounts {
     int32_t movieUpdates;
     int32_t movieReleases;
-    int32_t menuSounds;
     int32_t menuBindings;
 };
 extern GUIServiceSeamCounts g_guiServiceSeams;
@@ -20,8 +19,6 @@ extern GUIServiceSeamCounts g_guiServiceSeams;
 // The GUI's movie players: their frame update; their release at shut-down.
 void GUI_UpdateMoviePlayers();
 void GUI_ReleaseMoviePlayers();
-// The menu sounds requested during the frame.
-void GUI_PlayMenuSounds();
 // The menu layer's GUI binding made and its page and objects found.
 void ApiMenu_BindGui();
 

@@ -3,6 +3,7 @@
 #include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
+#include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Serialise/ISerialiser.h"
 #include "dovidaz/Serialise/TreeParser.h"
@@ -394,6 +395,9 @@ bool GUIClip::FireTimeEvent(GUISerialiseEvent* event) {
     if (!event)
         return false;
     auto* clip = dynamic_cast<GUIClip*>(event->owner);
+    // A menu's own time events are performed by the clip the menu lies in.
+    if (auto* menu = GUIMenu::From(dynamic_cast<GUIObject*>(event->owner)); menu && !clip)
+        clip = menu->FindEnclosingClip();
     if (!clip)
         return false;
     TimelineEventData data(event, clip);

@@ -38,6 +38,7 @@
 #include "game/hud/HintSystem.h"
 #include "game/levels/CamPaths.h"
 #include "game/levels/SockChars.h"
+#include "game/levels/SockSearch.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -476,7 +477,7 @@ void GameCam_FollowShot(GameCamera* c, const GameCamFollowPoint* points, int32_t
     if (count <= 0)
         return;
     GameCamCorridorShot shot{};
-    RTL_CameraQuery(&c->eye, modeChanged, points, count, c, &shot);
+    GameCam_SockCameraShot(&c->eye, modeChanged, points, count, c, &shot);
     *eye = shot.eye;
     *target = shot.target;
     if (blendTime)
@@ -779,16 +780,20 @@ void GameCam_UpdateMain(int32_t viewSlot) {
         case CAM_LEVELFIXED:
             take(FrontEnd_FixedShot);
             break;
-        case CAM_DOOR:
+        case CAM_DOOR: {
             if (const DoorCamera* door = Doors_Camera) {
                 eye = door->eye;
                 target = door->target;
                 if (door->door)
                     GameCam_AveragePlayerFocus(&target, &c->eye);
             }
+            SockResult found;
             c->corridor = static_cast<int8_t>(
-                RTL_FindAtPoint(world ? world->sockSet : nullptr, &eye, nullptr, nullptr));
+                GameCam_FindSockAtPoint(world ? world->sockSet : nullptr, &eye, -1, -1, &found)
+                    ? found.sock
+                    : -1);
             break;
+        }
         case CAM_MENUSWAY:
             take(FrontEnd_MenuShot);
             GameCam_MenuSway(&eye, GameCamera_clock);

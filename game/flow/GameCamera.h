@@ -267,10 +267,11 @@ struct GameCamCorridorShot {
     int32_t corridorValue;
     uint8_t noShift;  // the camera's corridor carries its no-shift flag
 };
-// The corridor query (the level's camera corridors); until the corridors
-// exist it gives the level's default eye and target and the level's lags.
-void RTL_CameraQuery(const QoVec* eye, bool modeChanged, const GameCamFollowPoint* points,
-                     int32_t count, GameCamera* camera, GameCamCorridorShot* out);
+// The corridor query: the shot the level's camera socks evaluate for the
+// gathered characters (game/levels/SockCamera.cpp); outside every sock the
+// level's default eye and target and the level's lags.
+void GameCam_SockCameraShot(const QoVec* eye, bool modeChanged, const GameCamFollowPoint* points,
+                            int32_t count, GameCamera* camera, GameCamCorridorShot* out);
 // The pull-back: the camera's heading against the lead characters' yaw;
 // eye and target move back along the horizontal target-to-eye direction by
 // the eased offset x scale.

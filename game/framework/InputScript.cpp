@@ -41,6 +41,8 @@ constinit std::vector<InputScriptEvent> InputScript_events;
 constinit size_t InputScript_next = 0;
 constinit int32_t InputScript_clock = -1;
 constinit int32_t InputScript_playing = -1;
+// Set by the game thing's first frame: the boot frames stop playing then.
+constinit bool InputScript_gameFrames = false;
 constinit plat::input::PadState InputScript_pads[kInputScriptUsers] = {};
 constinit bool InputScript_attached[kInputScriptUsers] = {};
 
@@ -312,7 +314,26 @@ bool InputScript_reached(const InputScriptEvent& e, const float* player) {
     return e.index ? at > double(e.value) : at < double(e.value);
 }
 
+namespace {
+void InputScript_play(bool levelPlays, const float* player);
+}  // namespace
+
+void InputScript_BootFrame(bool pageWaits) {
+    if (InputScript_gameFrames)
+        return;
+    if (pageWaits && InputScript_clock < 0 && !InputScript_events.empty())
+        InputScript_clock = 0;
+    if (InputScript_clock >= 0)
+        InputScript_play(false, nullptr);
+}
+
 void InputScript_Frame(bool levelPlays, const float* player) {
+    InputScript_gameFrames = true;
+    InputScript_play(levelPlays, player);
+}
+
+namespace {
+void InputScript_play(bool levelPlays, const float* player) {
     if (InputScript_events.empty() || InputScript_next >= InputScript_events.size())
         return;
     if (InputScript_playing < 0) {
@@ -342,12 +363,14 @@ void InputScript_Frame(bool levelPlays, const float* player) {
     if (InputScript_clock < INT32_MAX)
         ++InputScript_clock;
 }
+}  // namespace
 
 void InputScriptResetForTests() {
     InputScript_events.clear();
     InputScript_next = 0;
     InputScript_clock = -1;
     InputScript_playing = -1;
+    InputScript_gameFrames = false;
     for (int32_t i = 0; i < kInputScriptUsers; ++i) {
         InputScript_pads[i] = plat::input::PadState{};
         InputScript_attached[i] = false;

@@ -15,7 +15,8 @@
 //       steers by where the player got to however fast the frames came
 //
 // '#' starts a comment; frames never go back. Frame 0 is the first frame of
-// level play when the game boots into a level, else the game's first frame.
+// the language page when the boot shows it; else the first frame of level
+// play when the game boots into a level, else the game's first frame.
 // A line's events happen at the end of its frame, as a key pressed during
 // that frame: the game reads them from the next frame on.
 #pragma once
@@ -71,5 +72,10 @@ int32_t InputScript_FrameTimeFromEnvironment();
 // the lines of the frame; nothing unless the input backend is the headless
 // one.
 void InputScript_Frame(bool levelPlays, const float* player = nullptr);
+// Once per framework frame while the game thing has not run a frame yet:
+// pageWaits while the boot shows a page that waits for the player (the
+// language page). The clock starts at the first such frame and runs on
+// through the boot from then; before it the boot frames play nothing.
+void InputScript_BootFrame(bool pageWaits);
 
 void InputScriptResetForTests();

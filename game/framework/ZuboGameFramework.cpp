@@ -1,10 +1,13 @@
 #include "game/framework/ZuboGameFramework.h"
 
+#include "game/framework/InputScript.h"
+
 #include "game/characters/PlayerSlots.h"
 #include "game/flow/AreaLoad.h"
 
 #include "davade/pc/qogamepads.h"
 #include "davade/pc/qolanguage.h"
+#include "davade/pc/qopad.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qoscene.h"
@@ -314,6 +317,21 @@ int ZuboGameFramework::Init() {
     d.postEffectAvailable[4] = 0;  // option 78 off
     QoHostSetDataFolder(dataPath);
     return 0;
+}
+
+bool ZuboGameFramework::Frame() {
+    // The language page is steered by the boot player's pads: player 0
+    // takes the keyboard, and a controller once one is plugged in, while it
+    // shows.
+    const bool languagePage = g_frameworkBootState.load() == kFrameworkBootLanguagePage;
+    if (languagePage) {
+        if (QoPadForPlayer(0, 1) < 0)
+            PlayerPads_SetUpBootPlayer();
+        PlayerPads_JoinNewPads();
+    }
+    const bool goOn = GameFramework::Frame();
+    InputScript_BootFrame(languagePage);
+    return goOn;
 }
 
 void ZuboGameFramework::SetupLanguage() {

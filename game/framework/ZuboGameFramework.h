@@ -106,6 +106,9 @@ public:
     void Shutdown() override;
     // The language list of the game variant, with a language choice wanted.
     void SetupLanguage() override;
+    // The framework's frame, then the input script's boot frame; while the
+    // language page shows, player 0 is given the boot player's pads first.
+    bool Frame() override;
     // The level editor's scene in the slot, when it belongs to a world that
     // has a scene: the world's flow clock, flow boxes and super counters (for
     // its own scene, unless the builder forbids), the scene's animations, and

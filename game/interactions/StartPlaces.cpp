@@ -16,6 +16,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/SockChars.h"
 #include "game/levels/SockResult.h"
+#include "game/levels/SockSearch.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
@@ -51,8 +52,7 @@ const LevelPath* StartPlaces_spline(const WorldInfo* world) {
 void StartPlaces_region(const WorldInfo* world, const QoVec* at, uint32_t out[2]) {
     SockResult r = {};
     r.sock = -1;
-    int32_t hints[2] = {-1, -1};
-    RTL_FindAtPoint(world ? world->sockSet : nullptr, at, hints, &r);
+    GameCam_FindSockAtPoint(world ? world->sockSet : nullptr, at, -1, -1, &r);
     static_assert(sizeof r >= 8, "the region keeps the result's first two words");
     std::memcpy(out, &r, 8);
 }

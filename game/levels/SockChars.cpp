@@ -65,9 +65,9 @@ int32_t SockChars_listMode(const SockSet* set, bool sideView, int32_t* out) {
     return n;
 }
 
-// The enabled sock that holds the point, as RTL_FindAtPoint, among the socks
-// the filter accepts (mode -1: every enabled sock; 0 or 1: only the socks of
-// that side-view mode).
+// The enabled sock that holds the point among the socks the filter accepts
+// (mode -1: every enabled sock; 0 or 1: only the socks of that side-view
+// mode).
 int32_t SockChars_findAtPoint(const SockSet* socks, const QoVec* point, int32_t* hints,
                               SockResult* out, int32_t mode) {
     if (!socks || !point)
@@ -126,10 +126,6 @@ bool GameCam_IsSideViewChar(const GameObject* ch, const WorldInfo* world) {
     if (d && (d->flagWords[3] & kSockChars_sideViewType))
         return true;
     return SockChars_levelSideView(world);
-}
-
-int32_t RTL_FindAtPoint(const SockSet* socks, const QoVec* point, int32_t* hints, SockResult* out) {
-    return SockChars_findAtPoint(socks, point, hints, out, -1);
 }
 
 int32_t GameCam_PickSock(WorldInfo* world, GameObject* ch, SockResult* out, SockReporter reporter) {

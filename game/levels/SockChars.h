@@ -41,10 +41,6 @@ float Char_SockPush(GameObject* ch);
 void Char_SockFloorCeiling(const WorldInfo* world, GameObject* ch);
 float Char_SockBounds(const WorldInfo* world, GameObject* ch);
 
-// The enabled sock that holds the point (hints: the two sock location words,
-// may be null; out may be null); the sock index or -1.
-int32_t RTL_FindAtPoint(const SockSet* socks, const QoVec* point, int32_t* hints, SockResult* out);
-
 // The type flag (flag word 4 bits) that, with "side_view", lets a riding
 // character be pushed off a side-view sock's floor and ceiling; 0 (the
 // start value) until the game names it: no character is pushed then.

@@ -16,4 +16,8 @@ struct SockResult {
     uint8_t bytes[2];
     float pathFraction;
     uint32_t mask;  // 1 << (sock index & 31)
+    // Filled by the sock search: how many socks hold the point, and whether
+    // only its second pass (without the touching rule) found them.
+    uint8_t foundCount;
+    uint8_t secondPass;
 };

@@ -1,5 +1,7 @@
 #include "game/levels/SockTable.h"
 
+#include "game/levels/SockSearch.h"
+
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscene.h"
@@ -380,6 +382,9 @@ void* CamSettings_Build(WorldInfo* world, QoScene* scene, uintptr_t* cursor, uin
     SockSet* set = Socks_Create(cursor, end, scene);
     if (world)
         world->sockSet = set;
+    // The search's data: segment lengths and the socks that touch (none
+    // when the buffer has no room: every sock then counts as touching).
+    GameCam_BuildSockData(set, cursor, end);
     return set;
 }
 

@@ -2219,3 +2219,75 @@ TEST(FirstLevelIsolated, TheYardGlowPlaysByThePulseBeamWhileTheCameraIsNear) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+// With LANG naming a language the game lacks, the boot stops on the language
+// page; the scripted pad moves "LSMenu" down twice and accepts: the third
+// listed language is chosen, and only then does the boot go on into the yard.
+TEST(FirstLevelIsolated, TheLanguagePageTakesThePadsChoiceAndTheBootGoesOn) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/langpage_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"},
+                 {"LANG", "ja_JP.UTF-8"},
+                 {"LC_ALL", "ja_JP.UTF-8"}};
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const size_t page = log.find("GUI layer 0 shows LanguageSelect");
+    const size_t chosen = log.find("language page: entry ");
+    const size_t boot = log.find("GUI layer 0 shows Boot");
+    const size_t level = log.find("level play starts: levels\\yard\\Yard");
+    ASSERT_NE(page, std::string::npos) << log;
+    ASSERT_NE(chosen, std::string::npos) << log;
+    EXPECT_EQ(log.compare(chosen, 39, "language page: entry 2 chooses Deutsch\n"), 0)
+        << log.substr(chosen, 80);
+    EXPECT_EQ(CountLines(log, "language page: entry "), 1);
+    EXPECT_LT(page, chosen);
+    EXPECT_LT(chosen, boot) << "the boot pages wait for the choice";
+    EXPECT_LT(boot, level);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// The follow camera evaluates the yard's two socks: at the start place Wren
+// stands in the south sock, the eye on its camera path's end (0, 7, -7);
+// once she has walked into the north half the eye keeps to the north sock's
+// camera path (x -9, 9 up).
+TEST(FirstLevelIsolated, TheFollowCameraEvaluatesTheYardsTwoSocks) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardlift_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "ledge grab: yard_ledge";
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const std::string record = "camera record: mode ";
+    int mode = 0, sock = -2;
+    float ex = 0, ey = 0, ez = 0;
+    const size_t first = log.find(record);
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + first + record.size(), "%d sock %d eye %f %f %f", &mode,
+                          &sock, &ex, &ey, &ez),
+              5);
+    EXPECT_EQ(sock, 0);
+    EXPECT_NEAR(ex, 0.0f, 1e-3f);
+    EXPECT_NEAR(ey, 7.0f, 1e-3f);
+    EXPECT_NEAR(ez, -7.0f, 0.02f);
+    bool north = false;
+    for (size_t r = log.find(record); r != std::string::npos; r = log.find(record, r + 1)) {
+        if (std::sscanf(log.c_str() + r + record.size(), "%d sock %d eye %f %f %f", &mode, &sock,
+                        &ex, &ey, &ez) == 5 &&
+            sock == 1 && std::fabs(ex + 9.0f) < 1e-3f && std::fabs(ey - 9.0f) < 1e-3f)
+            north = true;
+    }
+    EXPECT_TRUE(north) << "no eye on the north sock's camera path";
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}

@@ -125,6 +125,11 @@ inline bool StartGame(GameRun* run, const std::string& build, int width, int hei
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("QO_REGISTRY_FILE");
+    // A language the game has, so that the boot does not stop on the
+    // language page (a test's env may name another).
+    setenv("LANG", "en_GB.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
     for (const auto& [name, value] : env)
         setenv(name.c_str(), value.c_str(), 1);
     FILE* log = std::fopen(run->log.c_str(), "wb");

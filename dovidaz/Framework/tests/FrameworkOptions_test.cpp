@@ -25,6 +25,12 @@
 namespace framework_options_test {
 namespace {
 
+// A static menu counts its entry records: one per entry object.
+void AddEntryRecords(GUIMenu* menu, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        menu->instances.InsertAfter(new GUIMenuEntry, nullptr);
+}
+
 using framework_test::FrameworkTest;
 using framework_test::Log;
 using framework_test::RecListener;
@@ -74,6 +80,7 @@ protected:
         auto* menu = gui_test::Add<GUIMenu>(page, "LSMenu");
         for (int i = 0; i < 3; ++i)
             gui_test::Add<GameGUI::GUIText>(gui_test::Add(menu, "Entry"), "Text");
+        AddEntryRecords(menu, 3);
         return menu;
     }
     bool Show(const int32_t* list, int32_t current) {
@@ -89,7 +96,7 @@ protected:
     GUIMenu* Menu() const { return GUIMenu::From(gui->FindDrawObject("LSMenu")); }
     static int Entry(GUIObject* object, int32_t position) {
         GUIMenuEntryEventData data;
-        data.words[0] = position;
+        data.entryIndex = position;
         return OnGUIEventGetLangMenuEntry(object, 0, &data);
     }
 
@@ -140,7 +147,7 @@ TEST_F(LanguageSelect, SelectSetsTheLanguageAndAnnouncesIt) {
     PageCollection* pages = framework->languageSelect.pages;
     ASSERT_NE(pages, nullptr);
     Menu()->scroll = 1;
-    Menu()->SetCursor(0, 1, 0);
+    Menu()->SetSelection(0, 1, false);
     EXPECT_TRUE(Menu()->HandleEvent(kGUIEventTime, nullptr));  // the menu's callback
     EXPECT_EQ(QoGetLanguage(), ENGLISH) << "only inputa chooses";
     // Sent to an entry, the event finds the entry's menu.
@@ -197,7 +204,7 @@ TEST_F(LanguageSelect, AnEntryPastTheListKeepsTheLanguage) {
     MakeMenu();
     const int32_t list[] = {ENGLISH, FRENCH, 21};
     ASSERT_TRUE(ShowAndBind(list, ENGLISH));
-    Menu()->SetCursor(0, 2, 1);
+    Menu()->SetSelection(0, 2, true);
     EXPECT_TRUE(Menu()->HandleEvent(kGUIEventInputA, nullptr));
     EXPECT_EQ(QoGetLanguage(), ENGLISH);
     EXPECT_EQ(g_optionsWarnings.size(), 1u);
@@ -618,6 +625,8 @@ TEST_F(Options, PromptsFollowTheEntryTheCursorMovesTo) {
         gui_test::Add(video, name);
     for (const char* name : {"Bloom", "Restore", "Accept", "Spare"})
         gui_test::Add(effects, name);
+    AddEntryRecords(video, 4);
+    AddEntryRecords(effects, 4);
 
     const struct {
         GUIMenu* menu;
@@ -635,12 +644,12 @@ TEST_F(Options, PromptsFollowTheEntryTheCursorMovesTo) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.menu->name.CStr()) + " " + std::to_string(c.cursor));
-        c.menu->SetCursor(0, c.cursor, 1);
+        c.menu->SetSelection(0, c.cursor, true);
         OptionsMenu_UpdatePrompts(c.event, c.menu, page);
         EXPECT_EQ(adjust->IsVisible(), c.adjust);
         EXPECT_EQ(select->IsVisible(), !c.adjust);
     }
-    video->SetCursor(0, 1, 1);
+    video->SetSelection(0, 1, true);
     OptionsMenu_UpdatePrompts(kGUIEventInputA, video, page);  // not a move: nothing
     EXPECT_TRUE(adjust->IsVisible());
 }
@@ -650,27 +659,29 @@ TEST_F(Options, AHolderMovesTheSelectionToAnAbsoluteEntry) {
     GUIClip* clips[4];
     for (GUIClip*& clip : clips)
         clip = gui_test::AddClip(gui_test::Add(menu, "Entry"), "MenuEntry", 10.0f);
+    AddEntryRecords(menu, 4);
     menu->scroll = 1;
-    menu->SetCursor(0, 0, 0);  // entry 1
+    menu->SetSelection(0, 0, false);  // entry 1
 
     GUIMenuHolder off = {menu, 0};
     GUIMenuHolder_SelectEntry(&off, 3);
-    EXPECT_EQ(menu->GetCurrentEntry(), 1);
+    EXPECT_EQ(menu->GetSelection(0, true), 1);
     GUIMenuHolder none = {nullptr, 1};
     GUIMenuHolder_SelectEntry(&none, 3);
 
+    // Entry objects are the container's children counted from the scroll.
     GUIMenuHolder holder = {menu, 1};
     GUIMenuHolder_SelectEntry(&holder, 3);
     EXPECT_EQ(menu->selections[0], 2);
-    EXPECT_EQ(menu->GetCurrentEntry(), 3);
-    EXPECT_EQ(clips[1]->stopFrame, 0.0f) << "the entry left is deselected";
-    EXPECT_EQ(clips[3]->stopFrame, 10.0f);
-    EXPECT_EQ(menu->selectedObject, menu->GetEntryObject(3));
+    EXPECT_EQ(menu->GetSelection(0, true), 3);
+    EXPECT_EQ(clips[0]->stopFrame, 0.0f) << "the entry left is deselected";
+    EXPECT_EQ(clips[2]->stopFrame, 10.0f);
+    EXPECT_EQ(menu->selectedObject, menu->GetEntryObject(2));
 
     GUIMenuHolder_SelectEntry(&holder, 9);  // clamped to the last entry
-    EXPECT_EQ(menu->GetCurrentEntry(), 3);
+    EXPECT_EQ(menu->GetSelection(0, true), 3);
     GUIMenuHolder_SelectEntry(&holder, 0);  // before the first shown: the first shown
-    EXPECT_EQ(menu->GetCurrentEntry(), 1);
+    EXPECT_EQ(menu->GetSelection(0, true), 1);
 }
 
 // Without a working copy (the heap had none) the menus change nothing.

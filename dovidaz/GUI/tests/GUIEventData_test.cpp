@@ -35,8 +35,9 @@ TEST_F(GUIEventDataTest, PayloadsTakeTheTimeStepAndCloneTheirFields) {
     const EventGoToFrameData frame(7.0f);
     const EventRenderCallbackData render(nullptr, 14);
     const GUIMenuEntryEventData entry;
-    for (int32_t w : entry.words)
-        EXPECT_EQ(w, 0);
+    EXPECT_EQ(entry.entryIndex, 0);
+    EXPECT_EQ(entry.text, nullptr);
+    EXPECT_EQ(entry.entryObject, nullptr);
     std::unique_ptr<EventData> clones[] = {
         std::unique_ptr<EventData>(finished.Clone()), std::unique_ptr<EventData>(play.Clone()),
         std::unique_ptr<EventData>(display.Clone()),  std::unique_ptr<EventData>(input.Clone()),

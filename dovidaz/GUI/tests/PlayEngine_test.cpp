@@ -10,6 +10,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
+#include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -269,12 +270,13 @@ TEST_F(PlayEngineTest, TheUpdateRunsTheShownPages) {
     gui->skipFrames = 0;
     ThingUpdateData data = {};
     data.frameTime = 0.02f;
+    GUI_QueueMenuSound(kGUIMenuSoundMove);
     gui->Update(0, &data);
     EXPECT_EQ(Take(), (Events{"Shown:3", "child:3", "Popup:3"}));
     EXPECT_EQ(g_playEnginePayload.time, 0.02f);
     EXPECT_EQ(shown->evaluatedTime, shown->time);
     EXPECT_EQ(invisible->evaluatedTime, -1.0f);
-    EXPECT_EQ(g_guiServiceSeams.menuSounds, 1);
+    EXPECT_EQ(g_guiMenu.queuedSounds, 0u) << "the frame's menu sounds are played";
 
     FrameworkImpose impose;
     impose.Push(new ImposedState(1));

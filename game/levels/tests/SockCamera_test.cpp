@@ -1,7 +1,7 @@
 // The follow camera's shot from the camera socks: the eye on the sock's
-// camera path at the character's place, the target the characters' focus,
-// the sock's lags, blend time and shake, and the level's default shot
-// outside every sock.
+// camera path at the characters' place, the target their focus, the sock's
+// lags, blend time and shake, and the level's default shot outside every
+// sock.
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/SockTable.h"
@@ -36,12 +36,16 @@ protected:
         WorldInfo_Current = &world;
     }
     void TearDown() override { WorldInfo_Current = savedWorld; }
-    GameCamCorridorShot Query(QoVec at, QoVec focus, int32_t count = 1) {
+    // The character at `at`, its focus a unit above.
+    GameCamCorridorShot Query(QoVec at, int32_t count = 1) {
+        return Query(at, {at.x, at.y + 1.0f, at.z}, count);
+    }
+    GameCamCorridorShot Query(QoVec at, QoVec focus, int32_t count) {
         points[0] = GameCamFollowPoint{};
         points[0].point = at;
         points[0].focus = focus;
         GameCamCorridorShot shot{};
-        RTL_CameraQuery(&camera.eye, false, points, count, &camera, &shot);
+        GameCam_SockCameraShot(&camera.eye, false, points, count, &camera, &shot);
         return shot;
     }
     SockTestScene cams;
@@ -64,7 +68,7 @@ TEST_F(SockCameraTest, TheEyeKeepsToTheSocksCameraPathAtTheCharactersPlace) {
         {{-1.0f, 0.0f, 15.0f}, 1, {0.0f, 3.0f, 11.0f}},  // half along sock 1
     };
     for (const Case& c : cases) {
-        const GameCamCorridorShot shot = Query(c.at, {c.at.x, 1.0f, c.at.z});
+        const GameCamCorridorShot shot = Query(c.at);
         EXPECT_EQ(camera.corridor, c.sock) << c.at.z;
         EXPECT_NEAR(shot.eye.x, c.eye.x, 1e-4f) << c.at.z;
         EXPECT_NEAR(shot.eye.y, c.eye.y, 1e-4f) << c.at.z;
@@ -76,13 +80,13 @@ TEST_F(SockCameraTest, TheEyeKeepsToTheSocksCameraPathAtTheCharactersPlace) {
 }
 
 TEST_F(SockCameraTest, TheSocksSettingsGiveTheLagsBlendAndShake) {
-    const GameCamCorridorShot first = Query({0.0f, 0.0f, 5.0f}, {});
+    const GameCamCorridorShot first = Query({0.0f, 0.0f, 5.0f});
     EXPECT_FLOAT_EQ(first.eyeLag, 5.0f) << "the seek defaults";
     EXPECT_FLOAT_EQ(first.angleLag, 5.0f);
     EXPECT_FLOAT_EQ(first.blendTime, 0.5f);
     EXPECT_EQ(first.minShake, -1.0f) << "no sock shake";
     EXPECT_EQ(first.noShift, 0);
-    const GameCamCorridorShot second = Query({0.0f, 0.0f, 12.0f}, {});
+    const GameCamCorridorShot second = Query({0.0f, 0.0f, 12.0f});
     EXPECT_FLOAT_EQ(second.eyeLag, 2.0f);
     EXPECT_FLOAT_EQ(second.angleLag, 3.0f);
     EXPECT_FLOAT_EQ(second.blendTime, 0.8f);
@@ -90,18 +94,20 @@ TEST_F(SockCameraTest, TheSocksSettingsGiveTheLagsBlendAndShake) {
     EXPECT_EQ(second.noShift, 1);
 }
 
+// The sock is the one that holds the places' mean; the target is the focus
+// points' mean.
 TEST_F(SockCameraTest, TheTargetIsTheMeanOfTheGatheredFocusPoints) {
     points[1] = GameCamFollowPoint{};
-    points[1].point = {50.0f, 0.0f, 50.0f};  // outside: only the first point picks the sock
-    points[1].focus = {4.0f, 3.0f, 6.0f};
-    points[0].point = {0.0f, 0.0f, 5.0f};
-    points[0].focus = {0.0f, 1.0f, 4.0f};
+    points[1].point = {1.0f, 0.0f, 14.0f};
+    points[1].focus = {1.0f, 3.0f, 16.0f};
+    points[0].point = {-1.0f, 0.0f, 8.0f};
+    points[0].focus = {-1.0f, 1.0f, 6.0f};
     GameCamCorridorShot shot{};
-    RTL_CameraQuery(&camera.eye, false, points, 2, &camera, &shot);
-    EXPECT_EQ(camera.corridor, 0);
-    EXPECT_FLOAT_EQ(shot.target.x, 2.0f);
+    GameCam_SockCameraShot(&camera.eye, false, points, 2, &camera, &shot);
+    EXPECT_EQ(camera.corridor, 1) << "the mean lies in sock 1";
+    EXPECT_FLOAT_EQ(shot.target.x, 0.0f);
     EXPECT_FLOAT_EQ(shot.target.y, 2.0f);
-    EXPECT_FLOAT_EQ(shot.target.z, 5.0f);
+    EXPECT_FLOAT_EQ(shot.target.z, 11.0f);
 }
 
 TEST_F(SockCameraTest, OutsideEverySockTheShotIsTheLevelsDefault) {
@@ -121,7 +127,7 @@ TEST_F(SockCameraTest, OutsideEverySockTheShotIsTheLevelsDefault) {
         if (c.turnOff)
             Socks_TurnOff(set.get(), 0);
         world.sockSet = c.noSet ? nullptr : set.get();
-        const GameCamCorridorShot shot = Query(c.at, {});
+        const GameCamCorridorShot shot = Query(c.at);
         EXPECT_EQ(camera.corridor, -1) << c.name;
         EXPECT_EQ(shot.eye.x, 7.0f) << c.name;
         EXPECT_EQ(shot.eye.z, 9.0f) << c.name;
@@ -134,7 +140,7 @@ TEST_F(SockCameraTest, OutsideEverySockTheShotIsTheLevelsDefault) {
     // No points: nothing is searched either.
     world.sockSet = set.get();
     GameCamCorridorShot shot{};
-    RTL_CameraQuery(&camera.eye, false, points, 0, &camera, &shot);
+    GameCam_SockCameraShot(&camera.eye, false, points, 0, &camera, &shot);
     EXPECT_EQ(shot.eye.x, 7.0f);
 }
 

@@ -7,6 +7,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/levels/SockSearch.h"
 #include "game/levels/SockTable.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/tests/SockFixture.h"
@@ -94,7 +95,9 @@ TEST_F(SockCharsTest, ThePickSetsTheOtherModesSocksAside) {
     EXPECT_EQ(GameCam_PickSock(&world, &ch, nullptr, nullptr), -1);
     world.sockSet = nullptr;
     EXPECT_EQ(GameCam_PickSock(&world, &ch, nullptr, nullptr), -1);
-    EXPECT_EQ(RTL_FindAtPoint(nullptr, &ch.pos, nullptr, nullptr), -1);
+    SockResult none;
+    EXPECT_EQ(GameCam_FindSockAtPoint(nullptr, &ch.pos, -1, -1, &none), 0);
+    EXPECT_EQ(none.sock, -1);
 }
 
 TEST_F(SockCharsTest, TheOtherModesSocksFollowThePlayers) {

@@ -5,6 +5,7 @@
 
 #include "dovidaz/Framework/BaseThing.h"
 #include "dovidaz/GUI/GUIAsset.h"
+#include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIText.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
@@ -121,7 +122,7 @@ TEST_F(ContentGuiData, TheGuiFilesLoadThroughTheGUIsReader) {
         ASSERT_NE(gui->LoadPageCollections(name.c_str(), 0, nullptr), nullptr);
         ++projects;
     }
-    EXPECT_EQ(projects, 3);
+    EXPECT_EQ(projects, 4);
 
     GUIPage* boot = gui->FindPage("Boot");
     ASSERT_NE(boot, nullptr);
@@ -139,6 +140,7 @@ TEST_F(ContentGuiData, TheGuiFilesLoadThroughTheGUIsReader) {
         {"FadePage", 17, {"FadeToBlack"}},
         {"PopupMessage", 16, {"PopupText"}},
         {"BigMessage", 18, {"MessageText", "PressButtonText"}},
+        {"OptionsMenu", 2, {"OptionsEntry", "VideoSettings", "EffectsSettings"}},
     };
     for (const auto& p : kFramework) {
         GUIPage* page = gui->FindPage(p.page);
@@ -148,6 +150,32 @@ TEST_F(ContentGuiData, TheGuiFilesLoadThroughTheGUIsReader) {
         for (const char* object : p.objects)
             EXPECT_NE(page->FindDescendant(object), nullptr) << object;
     }
+    // The options menus list the settings their callbacks know by name; the
+    // language page's menu is dynamic, its entries from the language list.
+    const struct {
+        const char* menu;
+        const char* callback;
+        int32_t entries;
+    } kMenus[] = {
+        {"VideoSettings", "OnGUIEventVideoMenu", 9},
+        {"EffectsSettings", "OnGUIEventEffectsMenu", 8},
+        {"LSMenu", "OnGUIEventLanguageSelectMenu", 1},
+    };
+    for (const auto& m : kMenus) {
+        GUIMenu* menu = GUIMenu::From(gui->FindDrawObject(m.menu));
+        ASSERT_NE(menu, nullptr) << m.menu;
+        EXPECT_STREQ(menu->eventFunction.name.CStr(), m.callback);
+        EXPECT_EQ(menu->instances.Count(), m.entries) << m.menu;
+        ASSERT_NE(menu->GetEntry(0), nullptr);
+        EXPECT_NE(menu->GetEntry(0)->ResolveClip(), nullptr) << m.menu;
+    }
+    EXPECT_NE(GUIMenu::From(gui->FindDrawObject("EffectsSettings"))->FindEntry("OptionsBlur"),
+              nullptr);
+    GUIMenu* languages = GUIMenu::From(gui->FindDrawObject("LSMenu"));
+    EXPECT_TRUE(languages->IsDynamic());
+    EXPECT_STREQ(languages->dynamicCountFunction.name.CStr(), "OnGUIEventGetLangMenuCount");
+    EXPECT_STREQ(languages->dynamicEntryFunction.name.CStr(), "OnGUIEventGetLangMenuEntry");
+    EXPECT_STREQ(gui->FindPage("LanguageSelect")->inputFocus.CStr(), "LSMenu");
     EXPECT_FALSE(gui->FindPage("SystemPage")->useBackgroundCol);
     GUIDrawObject* fade = gui->FindDrawObject("FadeToBlack");
     ASSERT_TRUE(fade->IsClip());
