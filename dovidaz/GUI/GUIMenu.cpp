@@ -195,13 +195,11 @@ GUIMenuEntry::~GUIMenuEntry() {
 void GUIMenuEntry::CopyFrom(const ISerialise* other) {
     if (!other || other == this)
         return;
-    GUIObject::CopyFrom(other);
+    GUIInstance::CopyFrom(other);
     const auto* source = dynamic_cast<const GUIMenuEntry*>(other);
     if (!source)
         return;
     localisation = source->localisation;
-    clipName.Set(source->clipName.CStr());
-    clip = source->clip;
     GUIMenuCopyTimeEvents(&timeEvents, source->timeEvents);
     displayString.SetCStr(source->displayString.CStr());
     nextScreen.SetCStr(source->nextScreen.CStr());
@@ -291,9 +289,9 @@ void GUIMenuEntry::SetEntryData(GUIMenuEntryData* data) {
 }
 
 GUIDrawObject* GUIMenuEntry::ResolveClip() {
-    if (!clip && GUIMenuHasText(clipName.CStr()) && g_gameGUIThing)
-        clip = g_gameGUIThing->FindDrawObject(clipName.CStr());
-    return clip;
+    if (!instanced && GUIMenuHasText(clipName.CStr()) && g_gameGUIThing)
+        instanced = g_gameGUIThing->FindDrawObject(clipName.CStr());
+    return instanced;
 }
 
 // ---------------------------------------------------------------------------

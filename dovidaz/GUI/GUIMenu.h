@@ -13,6 +13,7 @@
 // entry shown in the first slot). Main thread only.
 #pragma once
 
+#include "dovidaz/GUI/GUIDrawInstance.h"
 #include "dovidaz/GUI/GUIDrawObject.h"
 #include "dovidaz/Support/Misc/DynamicString.h"
 #include "dovidaz/Support/Misc/FixedString.h"
@@ -99,7 +100,7 @@ public:
 // An entry record of a menu: the library clip its object copies ("Clip"),
 // its label, next page, play mode, offset, images and model, and the value
 // it edits.
-class GUIMenuEntry : public GUIObject, public GUILocalised, public SerialiseLocalised {
+class GUIMenuEntry : public GUIInstance, public GUILocalised, public SerialiseLocalised {
 public:
     GUI_POOL_ALLOCATION(GUIMenuEntry, 4)
 
@@ -123,12 +124,11 @@ public:
     void GetDisplayText(FixedString* out) const;
     // The entry takes a use of the data (null: none); the old one is released.
     void SetEntryData(GUIMenuEntryData* data);
-    // The library clip: the one set, else the draw object named by "Clip".
+    // The library clip: the one bound (instanced), else the draw object
+    // named by "Clip".
     GUIDrawObject* ResolveClip();
 
     LocalisationFilter localisation;  // "Language", "Platforms"
-    InlineFixedString<32> clipName;   // "Clip"
-    GUIDrawObject* clip = nullptr;
     ISerialiseList timeEvents{this};  // "timeevents"
     DynamicString displayString;      // "String"
     DynamicString nextScreen;         // "NextScreen"

@@ -31,7 +31,7 @@ struct GUIMenuRig {
         menu->menuFlags = flags;
         for (int32_t i = 0; i < count; ++i) {
             auto* record = gui_test::Named(new GUIMenuEntry, ("E" + std::to_string(i)).c_str());
-            record->clip = tpl;
+            record->instanced = tpl;
             menu->instances.InsertAfter(record, nullptr);
         }
     }
