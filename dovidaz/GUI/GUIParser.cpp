@@ -8,6 +8,7 @@
 #include "dovidaz/GUI/GUIDrawInstance.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
+#include "dovidaz/GUI/GUIFmv.h"
 #include "dovidaz/GUI/GUIKeyframes.h"
 #include "dovidaz/GUI/GUILight.h"
 #include "dovidaz/GUI/GUIMenu.h"
@@ -82,7 +83,7 @@ constexpr GUIParserRow kGUIParserRows[] = {
     {kGUITypeMenuEntry, nullptr, nullptr},
     {kGUITypeDrawInstance, GUIParserMake<GUIDrawInstance>, GUIParserCopy<GUIDrawInstance>},
     {kGUITypeInstance, GUIParserMake<GUIInstance>, GUIParserCopy<GUIInstance>},
-    {"Fmv", nullptr, nullptr},
+    {kGUITypeFmv, GUIParserMake<GUIFmv>, GUIParserCopy<GUIFmv>},
     {"timelineplayclip", GUIParserMake<GUIPlayClipEvent>, GUIParserCopy<GUIPlayClipEvent>},
     {"timelinesetvisibility", GUIParserMake<GUISetVisibilityEvent>,
      GUIParserCopy<GUISetVisibilityEvent>},

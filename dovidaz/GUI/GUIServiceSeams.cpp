@@ -2,8 +2,6 @@
 
 constinit GUIServiceSeamCounts g_guiServiceSeams = {};
 
-void GUI_UpdateMoviePlayers() { ++g_guiServiceSeams.movieUpdates; }
-void GUI_ReleaseMoviePlayers() { ++g_guiServiceSeams.movieReleases; }
 void GUI_PlayMenuSounds() { ++g_guiServiceSeams.menuSounds; }
 void ApiMenu_BindGui() { ++g_guiServiceSeams.menuBindings; }
 

@@ -10,16 +10,11 @@
 #include <cstdint>
 
 struct GUIServiceSeamCounts {
-    int32_t movieUpdates;
-    int32_t movieReleases;
     int32_t menuSounds;
     int32_t menuBindings;
 };
 extern GUIServiceSeamCounts g_guiServiceSeams;
 
-// The GUI's movie players: their frame update; their release at shut-down.
-void GUI_UpdateMoviePlayers();
-void GUI_ReleaseMoviePlayers();
 // The menu sounds requested during the frame.
 void GUI_PlayMenuSounds();
 // The menu layer's GUI binding made and its page and objects found.
