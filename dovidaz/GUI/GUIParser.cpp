@@ -12,6 +12,7 @@
 #include "dovidaz/GUI/GUIKeyframes.h"
 #include "dovidaz/GUI/GUILight.h"
 #include "dovidaz/GUI/GUIMenu.h"
+#include "dovidaz/GUI/GUIModel.h"
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIParticle.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
@@ -73,7 +74,7 @@ constexpr GUIParserRow kGUIParserRows[] = {
     {"timesetinputfocus", GUIParserMake<GUISetInputFocusEvent>,
      GUIParserCopy<GUISetInputFocusEvent>},
     {kGUITypeSceneGSC, nullptr, nullptr},  // the scene list
-    {"3DModel", nullptr, nullptr},
+    {kGUIType3DModel, GUIParserMake<GUIModel>, GUIParserCopy<GUIModel>},
     {kGUITypeCamera, GUIParserMake<GUICamera>, GUIParserCopy<GUICamera>},
     {kGUITypeProjectProperties, nullptr, nullptr},  // the shared record
     {kGUITypeLight, GUIParserMake<GUILight>, GUIParserCopy<GUILight>},

@@ -131,7 +131,7 @@ TEST_F(GUIParserTest, WhatNoListTakesGoesAndThePoolComesBack) {
     WriteProject(
         "gui/odd.gix",
         "begin page\nName Page\nbegin objects\n"
-        "begin 3DModel\nName Words\nbegin objects\nbegin group\nName Inside\nend\nend\nend\n"
+        "begin MenuEntry\nName Words\nbegin objects\nbegin group\nName Inside\nend\nend\nend\n"
         "begin collection\nName Astray\nend\n"
         "begin ProjectProperties\nLibraryFile other.gil\nend\n"
         "begin group\nName Kept\nend\n"
