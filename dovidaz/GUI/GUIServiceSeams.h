@@ -1,8 +1,7 @@
 // Stand-ins for the GUI services that later parts of the GUI bring: the
-// default light, the movie players, the GUI particle sweep, the menu
-// sounds, the pending game camera and the binding of menu instances; and the
-// menu layer's GUI binding. Each does nothing but count its calls (most run
-// every frame, so they stay out of the seam log).
+// menu sounds and the binding of menu instances; and the menu layer's GUI
+// binding. Each does nothing but count its calls (most run every frame, so
+// they stay out of the seam log).
 #pragma once
 
 #include "dovidaz/GUI/GUIDrawObject.h"

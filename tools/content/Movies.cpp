@@ -59,21 +59,21 @@ bool BuildMovie(const Block& block, Files& files, Error* error) {
     if (block.name.empty())
         return fail(block.at, "a movie block names its file");
 
-    plat::video::test::MovieSpec spec;
-    spec.width = uint32_t(size[0]);
-    spec.height = uint32_t(size[1]);
-    spec.frames = uint32_t(frames);
-    spec.rateNum = uint32_t(rate);
-    spec.rateDen = 1;
+    plat::video::test::MovieSpec movie;
+    movie.width = uint32_t(size[0]);
+    movie.height = uint32_t(size[1]);
+    movie.frames = uint32_t(frames);
+    movie.rateNum = uint32_t(rate);
+    movie.rateDen = 1;
     const float left = levels[0], right = levels[1];
-    const uint32_t width = spec.width;
-    spec.pixel = [left, right, width](uint32_t, char plane, uint32_t x, uint32_t) -> uint8_t {
+    const uint32_t width = movie.width;
+    movie.pixel = [left, right, width](uint32_t, char plane, uint32_t x, uint32_t) -> uint8_t {
         if (plane != 'Y')
             return kMovieGreyChroma;
         const float t = width > 1 ? float(x) / float(width - 1) : 0.0f;
         return uint8_t(left + (right - left) * t + 0.5f);
     };
-    return files.Put(block.name, plat::video::test::movieBytes(spec), block.at, error);
+    return files.Put(block.name, plat::video::test::movieBytes(movie), block.at, error);
 }
 
 }  // namespace content
