@@ -317,6 +317,8 @@ bool QoFmvStreamBink::OnOpened() {
         } else {
             m->textureHandle = textureSingle;
         }
+        // The video kind's set-up binds stage 0 from the second texture.
+        m->setup.texture2 = m->textureHandle;
         m->inputs.videoWord = 1;
         m->blendByte = uint8_t((m->blendByte & 0xCF) | 8);
         QoMtlUpdate(m);
@@ -328,6 +330,7 @@ void QoFmvStreamBink::ReleaseFrame() {
     ReleaseFrameBuffers(0);
     if (QoMaterial* m = presentMaterial) {
         m->textureHandle = 0;
+        m->setup.texture2 = 0;
         if (YuvPath()) {
             m->setup.stageTextures[0] = 0;
             m->setup.stageTextures[1] = 0;

@@ -13,6 +13,7 @@
 #include "davade/qofile/qopak.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/GUI/GUIModel.h"
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIParser.h"
 #include "dovidaz/GUI/GUIText.h"
@@ -482,7 +483,28 @@ bool GUISceneGSC::Load(const char* fileName) {
     return true;
 }
 
-void GUISceneGSC::Delete() { DeleteLater(nullptr); }
+namespace {
+
+class GUIAssetSceneRemoval : public IVisitor {
+public:
+    explicit GUIAssetSceneRemoval(GUISceneGSC* gone) : scene(gone) {}
+    void Visit(GUIObject* object) override {
+        if (!object->IsType(kGUIType3DModel))
+            return;
+        auto* model = dynamic_cast<GUIModel*>(object);
+        if (model && model->scene == scene)
+            model->SetScene(nullptr);
+    }
+    bool GoOn() override { return true; }
+    GUISceneGSC* scene;
+};
+
+}  // namespace
+
+void GUISceneGSC::Delete() {
+    GUIAssetSceneRemoval removal(this);
+    DeleteLater(&removal);
+}
 
 const char* GUISceneGSC::GetFileExtension(int32_t) const { return "gsc"; }
 

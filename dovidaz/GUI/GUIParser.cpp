@@ -8,9 +8,11 @@
 #include "dovidaz/GUI/GUIDrawInstance.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
+#include "dovidaz/GUI/GUIFmv.h"
 #include "dovidaz/GUI/GUIKeyframes.h"
 #include "dovidaz/GUI/GUILight.h"
 #include "dovidaz/GUI/GUIMenu.h"
+#include "dovidaz/GUI/GUIModel.h"
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIParticle.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
@@ -72,7 +74,7 @@ constexpr GUIParserRow kGUIParserRows[] = {
     {"timesetinputfocus", GUIParserMake<GUISetInputFocusEvent>,
      GUIParserCopy<GUISetInputFocusEvent>},
     {kGUITypeSceneGSC, nullptr, nullptr},  // the scene list
-    {"3DModel", nullptr, nullptr},
+    {kGUIType3DModel, GUIParserMake<GUIModel>, GUIParserCopy<GUIModel>},
     {kGUITypeCamera, GUIParserMake<GUICamera>, GUIParserCopy<GUICamera>},
     {kGUITypeProjectProperties, nullptr, nullptr},  // the shared record
     {kGUITypeLight, GUIParserMake<GUILight>, GUIParserCopy<GUILight>},
@@ -82,7 +84,7 @@ constexpr GUIParserRow kGUIParserRows[] = {
     {kGUITypeMenuEntry, GUIParserMake<GUIMenuEntry>, GUIParserCopy<GUIMenuEntry>},
     {kGUITypeDrawInstance, GUIParserMake<GUIDrawInstance>, GUIParserCopy<GUIDrawInstance>},
     {kGUITypeInstance, GUIParserMake<GUIInstance>, GUIParserCopy<GUIInstance>},
-    {"Fmv", nullptr, nullptr},
+    {kGUITypeFmv, GUIParserMake<GUIFmv>, GUIParserCopy<GUIFmv>},
     {"timelineplayclip", GUIParserMake<GUIPlayClipEvent>, GUIParserCopy<GUIPlayClipEvent>},
     {"timelinesetvisibility", GUIParserMake<GUISetVisibilityEvent>,
      GUIParserCopy<GUISetVisibilityEvent>},

@@ -20,6 +20,7 @@
 #include "dovidaz/GUI/GUIDrawInstance.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
+#include "dovidaz/GUI/GUIFmv.h"
 #include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIParticle.h"

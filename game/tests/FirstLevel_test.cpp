@@ -1299,6 +1299,53 @@ TEST(FirstLevelIsolated, TheLegalPageShowsItsPanelAndText) {
         qo_test::RemoveRun(yard.run);
 }
 
+// The boot page's movie ("BootMovie", 0.4 GUI units square around (0, 0.5):
+// columns 256 to 384, rows 72 to 168 of 480) plays the content tool's grey
+// gradient: some dumped frame of the boot shows, inside that square, grey
+// columns alike from top to bottom that brighten from left to right.
+TEST(FirstLevelIsolated, TheBootPagePlaysItsMovie) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.levelFrames = kDumpEvery;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    // Inside the square by a few pixels, away from its filtered edges.
+    constexpr int kLeft = 262, kRight = 378, kTop = 78, kBottom = 162;
+    constexpr int kGreyTolerance = 6;
+    constexpr int kLeastRise = 24;
+    int bestRise = 0, bestFrame = -1;
+    for (const auto& [number, time] : qo_test::DumpedFrames(yard.run.frames)) {
+        Image image;
+        if (!LoadPng(qo_test::FramePath(yard.run, number), &image) || image.width != kScreenWidth ||
+            image.height != kScreenHeight)
+            continue;
+        bool gradient = true;
+        int previous = -1, first = -1;
+        for (int x = kLeft; x < kRight && gradient; ++x) {
+            const Rgb& top = image.pixels[size_t(kTop) * image.width + x];
+            for (int y = kTop; y < kBottom && gradient; ++y) {
+                const Rgb& c = image.pixels[size_t(y) * image.width + x];
+                gradient = std::abs(c.r - c.g) <= kGreyTolerance &&
+                           std::abs(c.g - c.b) <= kGreyTolerance &&
+                           std::abs(c.g - top.g) <= kGreyTolerance;
+            }
+            gradient = gradient && top.g + kGreyTolerance >= previous;
+            previous = top.g;
+            if (first < 0)
+                first = top.g;
+        }
+        if (gradient && previous - first > bestRise) {
+            bestRise = previous - first;
+            bestFrame = number;
+        }
+    }
+    EXPECT_GE(bestRise, kLeastRise) << "best frame " << bestFrame << "\n" << yard.log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
 // A script with a bad line stops the game before it starts, naming the line.
 TEST(FirstLevelIsolated, ABadInputScriptStopsTheGameBeforeItStarts) {
     const std::string build = qo_test::ProgramDir() + "..";

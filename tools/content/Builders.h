@@ -38,5 +38,7 @@ bool BuildCutscene(const Block& block, Files& files, Error* error);
 bool BuildParts(const Block& block, Files& files, Error* error);
 // "anm": a level's emitter animations (".anm", version 6) (Anims.cpp).
 bool BuildAnims(const Block& block, Files& files, Error* error);
+// "movie": a raw QMV1 movie of a grey gradient (Movies.cpp).
+bool BuildMovie(const Block& block, Files& files, Error* error);
 
 }  // namespace content

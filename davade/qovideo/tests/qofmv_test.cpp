@@ -209,6 +209,7 @@ TEST_F(FmvIsolated, SingleTexturePathHoldsExactBgraAndDraws) {
     ASSERT_NE(s->singleTexture, nullptr);
     EXPECT_EQ(m->kind, 168);
     EXPECT_EQ(m->textureHandle, s->textureSingle);
+    EXPECT_EQ(m->setup.texture2, s->textureSingle) << "the video kind's stage 0";
     ASSERT_NE(QoTexTableEntryOf(s->textureSingle), nullptr);
     EXPECT_EQ(QoTexTableEntryOf(s->textureSingle)->texture->d3dTexture, s->singleTexture);
     s->Play();
@@ -285,8 +286,9 @@ TEST_F(FmvIsolated, FrameCopyBelowLevelSixIsWholeFromThreeQuartersElsePerRectang
             std::memset(static_cast<uint8_t*>(lr.bits) + y * uint32_t(lr.pitch), 0, spec.width * 4);
         s->singleTexture->unlockRect(0);
     };
-    const std::string full = "################/################/################/################/"
-                             "################/################/################/################/";
+    const std::string full =
+        "################/################/################/################/"
+        "################/################/################/################/";
     EXPECT_EQ(setMap(), full);
 
     // 96 of 128 pixels changed: the whole frame is copied.
@@ -299,8 +301,9 @@ TEST_F(FmvIsolated, FrameCopyBelowLevelSixIsWholeFromThreeQuartersElsePerRectang
     clear();
     const video::Rect some[] = {{0, 0, 4, 2}, {14, 6, 4, 4}, {8, 4, 2, 1}};
     s->CopyFrameRects(some, 3);
-    EXPECT_EQ(setMap(), "####............/####............/................/................/"
-                        "........##....../................/................/................/");
+    EXPECT_EQ(setMap(),
+              "####............/####............/................/................/"
+              "........##....../................/................/................/");
     s->Close();
 }
 
@@ -315,6 +318,7 @@ TEST_F(FmvIsolated, YuvPathUploadsExactPlanesAndSurvivesADeviceReset) {
     QoMaterial* m = QoMtlCreate(-1, 0);
     ASSERT_TRUE(s->Open(path.c_str(), 0, nullptr, m, 0));
     EXPECT_EQ(m->textureHandle, s->textureY);
+    EXPECT_EQ(m->setup.texture2, s->textureY) << "the video kind's stage 0";
     EXPECT_EQ(m->setup.stageTextures[0], s->textureCr);
     EXPECT_EQ(m->setup.stageTextures[1], s->textureCb);
     EXPECT_EQ(s->frameBuffers.video[3], nullptr);  // no alpha plane
@@ -433,7 +437,9 @@ TEST_F(FmvIsolated, PlayerStopsClosesAndFreesItsBuffer) {
 // player gives up after 2 s, closes it and frees the player.
 TEST(FmvPlayer, StopGivesUpOnAStreamThatNeverStops) {
     struct StuckStream : QoFmvStream {
-        bool Open(const char*, int32_t, QoFmvBuffer*, QoMaterial*, uint32_t) override { return true; }
+        bool Open(const char*, int32_t, QoFmvBuffer*, QoMaterial*, uint32_t) override {
+            return true;
+        }
         bool OpenOnThread() override { return true; }
         void Close() override { ++closes; }
         void CloseOnThread() override {}
@@ -515,8 +521,7 @@ TEST_F(Fmv, BackgroundReadingSuspendsOnceAndResumes) {
 }
 
 TEST_F(Fmv, SubtitleClockTicksAtTheDisplayRate) {
-    static const QoFmvSubtitle kEntries[] = {
-        {0.0f, "a"}, {0.05f, "b"}, {0.05f, "c"}, {0.1f, "d"}};
+    static const QoFmvSubtitle kEntries[] = {{0.0f, "a"}, {0.05f, "b"}, {0.05f, "c"}, {0.1f, "d"}};
     QoFmvSubtitles = QoFmvSubtitleState{4, kEntries, 0, 0.0f, 0};
     struct Case {
         uint32_t rate;
@@ -657,9 +662,11 @@ TEST_F(PlayMovieIsolated, PlaysToTheEndWithSubtitlesAndRestoresTheEngine) {
     spec.frames = 6;  // 0.6 s
     const std::string movie = Write(spec);
     files_.push_back(folder_ + "movie.sub");
-    { std::FILE* f = std::fopen((folder_ + "movie.sub").c_str(), "w");
-      std::fputs("0 first\n0.25 second\n0.45 third\n", f);
-      std::fclose(f); }
+    {
+        std::FILE* f = std::fopen((folder_ + "movie.sub").c_str(), "w");
+        std::fputs("0 first\n0.25 second\n0.45 third\n", f);
+        std::fclose(f);
+    }
     const std::string subs = folder_ + "movie.txt";
     const std::vector<uintptr_t> o = Options(movie, {kQoMovieSubtitles, uintptr_t(subs.c_str())});
     EXPECT_EQ(QoPlayMovie(o.data()), 1);
@@ -733,9 +740,9 @@ TEST_F(PlayMovieIsolated, MoviesThatDoNotPlayReturnZeroWithEverySwitchRestored) 
         std::vector<uintptr_t> more;
     };
     const Case cases[] = {
-        {bik, {}},                          // the movie layer cannot play it
-        {ok, {kQoMovieAspect, 5}},          // refused aspect mode
-        {"fmvlegal.bik", {}},               // missing: nothing is touched
+        {bik, {}},                  // the movie layer cannot play it
+        {ok, {kQoMovieAspect, 5}},  // refused aspect mode
+        {"fmvlegal.bik", {}},       // missing: nothing is touched
         {folder_ + "missing.qmv", {}},
     };
     QoFrameRateSetMode(3);

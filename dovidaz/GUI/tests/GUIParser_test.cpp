@@ -128,16 +128,17 @@ TEST_F(GUIParserTest, ProjectFilesLoadTheirCollectionsWithinTheVersions) {
 // and purge the object pool is back where it was.
 TEST_F(GUIParserTest, WhatNoListTakesGoesAndThePoolComesBack) {
     const int64_t before = InUse();
-    WriteProject("gui/odd.gix",
-                 "begin page\nName Page\nbegin objects\n"
-                 "begin Fmv\nName Words\nbegin objects\nbegin group\nName Inside\nend\nend\nend\n"
-                 "begin collection\nName Astray\nend\n"
-                 "begin ProjectProperties\nLibraryFile other.gil\nend\n"
-                 "begin group\nName Kept\nend\n"
-                 "end\n"
-                 "begin instances\nbegin group\nName NoInstance\nend\nend\n"
-                 "begin timeevents\nbegin timelinelabel\nName Label\nend\nend\n"
-                 "end\n");
+    WriteProject(
+        "gui/odd.gix",
+        "begin page\nName Page\nbegin objects\n"
+        "begin MenuEntry\nName Words\nbegin objects\nbegin group\nName Inside\nend\nend\nend\n"
+        "begin collection\nName Astray\nend\n"
+        "begin ProjectProperties\nLibraryFile other.gil\nend\n"
+        "begin group\nName Kept\nend\n"
+        "end\n"
+        "begin instances\nbegin group\nName NoInstance\nend\nend\n"
+        "begin timeevents\nbegin timelinelabel\nName Label\nend\nend\n"
+        "end\n");
     PageCollection* pages = gui->LoadPageCollections("gui\\odd.gix", 0, nullptr);
     ASSERT_NE(pages, nullptr);
     GUIPage* page = pages->FindPage("Page");
