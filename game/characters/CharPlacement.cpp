@@ -323,6 +323,13 @@ void Char_UpdateCollisionSize(GameObject* character) {
 
 // ---- Geometry ----------------------------------------------------------------
 
+float Char_BoxLeadY(const GameObject* c) {
+    if (!c)
+        return 0.0f;
+    const float vy = (c->frameFlags & kPlacementKeepVelocityY) ? c->prevVel.y : c->measuredVSpeed;
+    return vy * GameFrameTime;
+}
+
 void Char_UpdateCentre(GameObject* c) {
     if (!c || !c->type)
         return;

@@ -98,6 +98,12 @@ void Char_UpdateCollisionSize(GameObject* character);
 // and the AI point, predicted one frame (GameFrameTime) ahead; nothing for a
 // character without a type. Allocates nothing.
 void Char_UpdateCentre(GameObject* character);
+
+// How far up Char_UpdateCentre's prediction carries the collision box (and
+// the centre, top and bottom points) over where the body stands now: the
+// last frame's vertical step. The soles now lie this far under boxMin.y.
+// 0 without a character.
+float Char_BoxLeadY(const GameObject* character);
 // The AI point for the character's current context whose row carries the
 // given flag words (the last step of Char_UpdateCentre, which reads the
 // flags from the state table).

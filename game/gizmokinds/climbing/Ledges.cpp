@@ -230,8 +230,11 @@ void Ledge_climbUp(GameObject* ch) {
     // The rise is measured from the soles, the bottom of the body box: the
     // jump's own reference height is the character's position, which may
     // stand above them (Wren's by half a metre), and a rise from there
-    // leaves the feet under the ledge's top.
-    const float feet = ch->boxMin.y;
+    // leaves the feet under the ledge's top. The box is predicted a frame
+    // ahead by the last frame's step, which on a hang that bobs up and down
+    // swings it a quarter of a metre either way; the soles are where the
+    // body stands now.
+    const float feet = ch->boxMin.y - Char_BoxLeadY(ch);
     Char_ForceJump(ch, 0, -1);
     ch->controlFlags |= kControlClimbJumped;
     ch->vel.x = ch->vel.z = 0.0f;
