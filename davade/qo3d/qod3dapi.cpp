@@ -701,3 +701,16 @@ void QoD3DApiResetForTests() {
 }
 
 #undef D3DAPI_CALL
+
+namespace {
+std::atomic<bool> g_d3dForgetTextures{false};
+}  // namespace
+
+void QoD3DForgetTexturesLater() { g_d3dForgetTextures.store(true, std::memory_order_release); }
+
+void QoD3DForgetAskedTextures() {
+    if (!g_d3dForgetTextures.exchange(false, std::memory_order_acq_rel))
+        return;
+    for (uint32_t i = 0; i < kQoCachedTextures; ++i)
+        QoD3DStateCache.texture[i] = kQoCacheNone;
+}

@@ -73,6 +73,13 @@ extern QoD3DStateCacheBlock QoD3DStateCache;
 // Marks every entry of the cache as holding no value; returns -1.
 int32_t QoRndrStateCacheReset(QoD3DStateCacheBlock* cache = &QoD3DStateCache);
 
+// The cache belongs to the render thread. Another thread that has changed a
+// texture's contents (a movie frame) asks for the cached textures to be
+// forgotten; the render thread forgets them at the start of its next frame.
+void QoD3DForgetTexturesLater();
+// On the render thread: forgets the cached textures when that was asked.
+void QoD3DForgetAskedTextures();
+
 // The cache slot of a render state (COLORWRITEENABLE 0 ... STENCILWRITEMASK
 // 22, then the four counter-clockwise stencil states 23 to 26), -1 for a
 // state the cache does not keep (the alpha reference and function among them:

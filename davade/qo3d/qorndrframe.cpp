@@ -94,6 +94,7 @@ void QoRndrFrameStart() {
     QoPushRenderPhase(0);
     std::memset(QoRndrFrameStats, 0, sizeof QoRndrFrameStats);
     QoPostFilterFrameBegin();
+    QoD3DForgetAskedTextures();
     for (uint32_t i = 0; i < 4; ++i) {
         QoD3DSetTexture(i, nullptr);
         QoD3DSetStreamSource(i, nullptr, 0, 0);

@@ -444,10 +444,7 @@ void QoFmvStreamBink::CopyFrameRects(const plat::video::Rect* rects, uint32_t n)
     QoCritSectLeave(QoDeviceLock);
 }
 
-void QoFmvStreamBink::PresentFrame() {
-    for (int32_t i = 0; i < 4; ++i)
-        QoD3DStateCache.texture[i] = kQoCacheNone;
-}
+void QoFmvStreamBink::PresentFrame() { QoD3DForgetTexturesLater(); }
 
 // ---------------------------------------------------------------------------
 // Device loss

@@ -218,7 +218,9 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
     Lighting_UpdateFromCamera();
     Lighting_PlaceShadowLights();
     QoSeamCall("LightRig_Step");
-    QoRndrSetFogColour(fog[0]);
+    // The fog colour belongs to the render thread's state; the level's
+    // colours wait for a frame record that carries them there.
+    QoSeamCall("Fog_Step");
     GameCam_KeepPrevMatrix();
     // 2. The clear: one colour, or a gradient between the level's two.
     const uint32_t top = GameRender_clearColour(level, 0);
