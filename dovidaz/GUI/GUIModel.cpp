@@ -124,6 +124,10 @@ void GUIModel::DrawSelf(const QoMtx* world, uint32_t* colour) {
     const float a = float(*colour >> 24) / 255.0f;
     if (a == 0.0f)
         return;
+    DrawModel(world, a, scene, *colour);
+}
+
+void GUIAnimatedModel::DrawModel(const QoMtx* world, float a, GUISceneGSC* scene, uint32_t colour) {
     const float frame = ClipFrame();
     // Looked up at every drawing: placed objects go with their scenes.
     SetPlaceable(placeableName.CStr());
@@ -158,7 +162,7 @@ void GUIModel::DrawSelf(const QoMtx* world, uint32_t* colour) {
             placeable->Render(&at);
     }
     if (scene)
-        scene->Draw(world, *colour);
+        scene->Draw(world, colour);
     if (cameraPlaceable && !(modelFlags & kSetAsMainCamera)) {
         static QoCamera back;
         back = saved;
