@@ -70,6 +70,11 @@ public:
     void DrawSelf(const QoMtx* world, uint32_t* colour) override;
     // The scene asset shown (null none), the use counts moved.
     void SetScene(GUISceneGSC* newScene);
+    // A new value re-targets the placeable's first material: the texture of
+    // the material in render-to-texture slot "RenderToTextureViewport" when
+    // turned on and the slot is filled, else none; the material is then
+    // finalised. The same value changes nothing.
+    void SetUseRenderToTexture(int32_t use);
 
     GUISceneGSC* scene = nullptr;
     InlineFixedString<256> sceneName;
