@@ -293,6 +293,42 @@ TEST_F(MtlSetup, ALitTexturedMaterialDrawsFromADrawList) {
     QoD3DReleaseResource(t);
 }
 
+TEST_F(MtlSetup, AnOverrideTextureReplacesTheMaterialsOwnUntilCleared) {
+    Start(6);
+    gfx::Texture* own = nullptr;
+    const int32_t handle = TwoTexelTexture(&own);
+    ASSERT_NE(handle, 0);
+    gfx::LockedRect locked{};
+    ASSERT_EQ(own->lockRect(0, &locked, nullptr, 0), plat::kOk);
+    static_cast<uint32_t*>(locked.bits)[0] = 0xFFC08040u;
+    static_cast<uint32_t*>(locked.bits)[1] = 0xFF4080C0u;
+    own->unlockRect(0);
+    gfx::Texture* green = nullptr;
+    ASSERT_EQ(QoD3DCreateTexture(1, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &green),
+              plat::kOk);
+    ASSERT_EQ(green->lockRect(0, &locked, nullptr, 0), plat::kOk);
+    static_cast<uint32_t*>(locked.bits)[0] = 0xFF00FF00u;
+    green->unlockRect(0);
+    QoTexture other{};
+    other.width = other.height = 1;
+    other.d3dTexture = green;
+
+    QoMaterial* m = mtl_test::LitTexturedMaterial(handle);
+    SetupScene scene;
+    ASSERT_NE(scene.mesh, nullptr);
+    scene.lights.ambient[0] = scene.lights.ambient[1] = scene.lights.ambient[2] = 1.0f;
+    QoRndrSetOverrideTexture(&other);
+    scene.Draw(m);
+    EXPECT_TRUE(SetupNear(Pixel(1, 3), 0.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(SetupNear(Pixel(6, 4), 0.0f, 1.0f, 0.0f));
+    QoRndrSetOverrideTexture(nullptr);
+    scene.Draw(m);
+    EXPECT_TRUE(SetupNear(Pixel(1, 3), 0xC0 / 255.0f, 0x80 / 255.0f, 0x40 / 255.0f));
+    EXPECT_TRUE(SetupNear(Pixel(6, 4), 0x40 / 255.0f, 0x80 / 255.0f, 0xC0 / 255.0f));
+    QoD3DReleaseResource(green);
+    QoD3DReleaseResource(own);
+}
+
 TEST_F(MtlSetup, AMaterialWhoseShaderIsNotReadyShowsItsFlatColour) {
     Start(6);
     QoMaterial* m = QoMtlCreate(-1, 0);
