@@ -36,16 +36,9 @@ constinit uint32_t QoShaderMissingTextures[kQoShaderConstCount] = {};
 
 namespace {
 
-constinit const QoTexture* g_mtlSetupOverrideTexture = nullptr;
-
 const QoTexture* MtlSetupTexture(int32_t handle) {
     const QoTexTableEntry* e = QoTexTableEntryOf(handle);
     return e ? e->texture : nullptr;
-}
-
-// A material's own stage-0 texture, or the override while one is set.
-const QoTexture* MtlSetupStage0Texture(int32_t handle) {
-    return g_mtlSetupOverrideTexture ? g_mtlSetupOverrideTexture : MtlSetupTexture(handle);
 }
 
 void MtlSetupSampler(uint32_t stage, uint32_t addressU, uint32_t addressV, uint32_t mag,
@@ -109,7 +102,7 @@ void MtlSetupBuiltinPath(const QoMaterial* m) {
         return;
     }
     const int32_t handle = m->textureHandle ? m->textureHandle : m->setup.texture2;
-    QoRndrSetTexture(MtlSetupStage0Texture(handle), 0);
+    QoRndrSetTexture(MtlSetupTexture(handle), 0);
     MtlSetupSampler(0, gfx::kAddressWrap, gfx::kAddressWrap, gfx::kFilterLinear, gfx::kFilterLinear,
                     gfx::kFilterPoint);
     const bool high = QoShaderLevel > 2;
@@ -378,8 +371,6 @@ void MtlSetupBindTexture(const QoShaderConstSlot* c, int32_t kind, int32_t handl
                          bool clampW, float bias, bool lodBias) {
     const uint32_t stage = uint32_t(c->reg);
     const QoTexture* t = handle > 0 ? MtlSetupTexture(handle) : nullptr;
-    if (kind == 37 && g_mtlSetupOverrideTexture)
-        t = g_mtlSetupOverrideTexture;
     if (!t)
         ++QoShaderMissingTextures[kind];
     QoRndrSetTexture(t, stage);
@@ -555,9 +546,4 @@ void QoMtlSetupResetForTests() {
     QoRndrPendingConstBlock = nullptr;
     std::memset(QoShaderOverrides, 0, sizeof QoShaderOverrides);
     std::memset(QoShaderMissingTextures, 0, sizeof QoShaderMissingTextures);
-    g_mtlSetupOverrideTexture = nullptr;
 }
-
-void QoRndrSetOverrideTexture(const QoTexture* texture) { g_mtlSetupOverrideTexture = texture; }
-
-const QoTexture* QoRndrOverrideTexture() { return g_mtlSetupOverrideTexture; }

@@ -129,10 +129,4 @@ extern uint32_t QoShaderMissingTextures[kQoShaderConstCount];
 // The one-register motion constant of a material.
 void QoMotionConstant(int32_t mode, float amount, float out[4]);
 
-// While an override texture is set, every material set up for drawing shows
-// it in place of its own stage-0 (first layer) texture; null restores the
-// materials' own textures. Main thread, around the draw it is meant for.
-void QoRndrSetOverrideTexture(const QoTexture* texture);
-const QoTexture* QoRndrOverrideTexture();
-
 void QoMtlSetupResetForTests();

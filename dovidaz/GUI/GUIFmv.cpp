@@ -2,7 +2,7 @@
 
 #include "davade/qo3d/qomovieframe.h"
 #include "davade/qo3d/qomtl.h"
-#include "davade/qo3d/qomtlsetup.h"
+#include "davade/qo3d/qotexoverride.h"
 #include "davade/qo3d/qotextable.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIServiceSeams.h"

@@ -117,9 +117,10 @@ void GUIModel::SetUseRenderToTexture(int32_t use) {
     QoMaterial* material = object ? QoSpecialGetMtl(&object->special, 0) : nullptr;
     if (!material)
         return;
+    // The render thread may be drawing the material: it changes at the
+    // frame hand-over.
     const QoMaterial* slot = use ? GUI_GetRenderTextureSlot(renderToTextureViewport) : nullptr;
-    material->textureHandle = slot ? slot->textureHandle : 0;
-    QoMtlUpdate(material);
+    QoMtlSetTextureAtHandOver(material, slot ? slot->textureHandle : 0);
 }
 
 void GUIModel::CopyFrom(const ISerialise* other) {

@@ -72,8 +72,9 @@ public:
     void SetScene(GUISceneGSC* newScene);
     // A new value re-targets the placeable's first material: the texture of
     // the material in render-to-texture slot "RenderToTextureViewport" when
-    // turned on and the slot is filled, else none; the material is then
-    // finalised. The same value changes nothing.
+    // turned on and the slot is filled, else none; the material takes it and
+    // is finalised at the next frame hand-over (QoMtlSetTextureAtHandOver).
+    // The same value changes nothing.
     void SetUseRenderToTexture(int32_t use);
 
     GUISceneGSC* scene = nullptr;

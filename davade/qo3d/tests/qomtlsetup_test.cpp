@@ -2,13 +2,19 @@
 // each pass, the constants uploaded only when they change, the fallback
 // colour of a material whose shader is not ready, and two pictures drawn from
 // draw lists into an 8 x 8 target: a lit, textured generated-shader material
-// and one drawn in its fallback colour.
+// (also as a model recorded while an override texture was set) and one drawn
+// in its fallback colour.
 #include "davade/qo3d/tests/mtl_fixture.h"
 
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrdecl.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexoverride.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
 #include "platform/gfx/device.h"
@@ -249,6 +255,10 @@ struct SetupScene {
         ASSERT_NE(list, nullptr);
         QoDrawListPush(list, kQoCmdWorld, kQoCmdKindCall, &world);
         QoDrawListPush(list, kQoCmdDrawMesh, kQoCmdKindCall, mesh);
+        Replay();
+    }
+    // The frame's list over the material lists recorded so far, replayed.
+    void Replay() {
         QoDrawList frame{};
         QoDrawListPush(&frame, kQoCmdView, kQoCmdKindCall, &view);
         QoDrawListPush(&frame, kQoCmdLightSet, kQoCmdKindCall, &lights);
@@ -293,7 +303,12 @@ TEST_F(MtlSetup, ALitTexturedMaterialDrawsFromADrawList) {
     QoD3DReleaseResource(t);
 }
 
-TEST_F(MtlSetup, AnOverrideTextureReplacesTheMaterialsOwnUntilCleared) {
+// A model drawn while an override texture is set records its draw with a
+// substitute of its material: replayed after the override was cleared (as
+// the render thread replays a frame), the model shows the override's
+// texture; drawn the next frame without it, its own. Its material is not
+// touched.
+TEST_F(MtlSetup, AModelRecordedWithTheOverrideTextureShowsItWhenReplayed) {
     Start(6);
     gfx::Texture* own = nullptr;
     const int32_t handle = TwoTexelTexture(&own);
@@ -312,19 +327,53 @@ TEST_F(MtlSetup, AnOverrideTextureReplacesTheMaterialsOwnUntilCleared) {
     QoTexture other{};
     other.width = other.height = 1;
     other.d3dTexture = green;
+    ASSERT_NE(QoTexTableAdd(&other, nullptr, 0), 0);
 
-    QoMaterial* m = mtl_test::LitTexturedMaterial(handle);
     SetupScene scene;
     ASSERT_NE(scene.mesh, nullptr);
     scene.lights.ambient[0] = scene.lights.ambient[1] = scene.lights.ambient[2] = 1.0f;
+    QoLightingSetCurrent(&scene.lights, nullptr);
+    // The model: one instance showing the quad with the textured material.
+    QoMaterial* materials[1] = {mtl_test::LitTexturedMaterial(handle)};
+    const uint16_t partMaterials[1] = {0};
+    const QoSceneMeshPart part{0, 1, partMaterials};
+    QoSceneMesh mesh{};
+    mesh.renderMesh = scene.mesh;
+    QoSceneInstance instance{};
+    instance.matrix = scene.world;
+    instance.boundsMin = {-1.0f, -1.0f, 0.0f};
+    instance.boundsMax = {1.0f, 1.0f, 1.0f};
+    instance.flags = kQoInstanceVisible;
+    instance.meshParts = &part;
+    instance.meshPartCount = 1;
+    QoSceneDrawBlock draw{};
+    draw.instances = &instance;
+    draw.instanceCount = 1;
+    draw.meshes = &mesh;
+    draw.meshCount = 1;
+    QoScene model{};
+    model.draw = &draw;
+    model.materials = materials;
+    model.materialCount = 1;
+    const QoHSpecial h{&model, nullptr, &instance};
+    const int32_t hint = QoRndrForceVisibility(1, 1);
+
     QoRndrSetOverrideTexture(&other);
-    scene.Draw(m);
+    ASSERT_EQ(QoRndrDrawInstance(&h, &scene.world, nullptr, nullptr, 0, nullptr), 1);
+    QoRndrSetOverrideTexture(nullptr);
+    scene.Replay();
     EXPECT_TRUE(SetupNear(Pixel(1, 3), 0.0f, 1.0f, 0.0f));
     EXPECT_TRUE(SetupNear(Pixel(6, 4), 0.0f, 1.0f, 0.0f));
-    QoRndrSetOverrideTexture(nullptr);
-    scene.Draw(m);
+    EXPECT_EQ(QoTexOverrideSubstituteCount(), 1);
+    EXPECT_EQ(materials[0]->textureHandle, handle);
+    EXPECT_EQ(materials[0]->shaderAttr.layerTexture[0], handle);
+
+    QoMtlFrameReset();
+    ASSERT_EQ(QoRndrDrawInstance(&h, &scene.world, nullptr, nullptr, 0, nullptr), 1);
+    scene.Replay();
     EXPECT_TRUE(SetupNear(Pixel(1, 3), 0xC0 / 255.0f, 0x80 / 255.0f, 0x40 / 255.0f));
     EXPECT_TRUE(SetupNear(Pixel(6, 4), 0x40 / 255.0f, 0x80 / 255.0f, 0xC0 / 255.0f));
+    QoRndrForceVisibility(hint != -1, hint);
     QoD3DReleaseResource(green);
     QoD3DReleaseResource(own);
 }

@@ -3,8 +3,8 @@
 #include "dovidaz/GUI/GUIFmv.h"
 
 #include "davade/qo3d/qomtl.h"
-#include "davade/qo3d/qomtlsetup.h"
 #include "davade/qo3d/qotexmgr.h"
+#include "davade/qo3d/qotexoverride.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/LevelEditor.h"

@@ -91,6 +91,8 @@ TEST_F(GUIModelTest, ModelsCountTheirSceneAndLoseItWhenItIsDeleted) {
 
 // Turning "UseRenderToTexture" on gives the placeable's first material the
 // texture of the slot's material; off, or with the slot empty, no texture.
+// The material changes at the frame hand-over, not while the render thread
+// may be drawing it.
 TEST_F(GUIModelTest, UseRenderToTextureRetargetsThePlaceablesFirstMaterial) {
     static QoTexture rendered{};  // the table keeps its address
     const int32_t handle = QoTexTableAdd(&rendered, nullptr, 0);
@@ -130,6 +132,8 @@ TEST_F(GUIModelTest, UseRenderToTextureRetargetsThePlaceablesFirstMaterial) {
         own.textureHandle = c.before;
         model.SetUseRenderToTexture(c.use);
         EXPECT_EQ(model.useRenderToTexture, c.use);
+        EXPECT_EQ(own.textureHandle, c.before) << c.viewport << " " << c.use << " " << c.before;
+        QoMtlApplyHandOverChanges();
         EXPECT_EQ(own.textureHandle, c.after) << c.viewport << " " << c.use << " " << c.before;
     }
     object.special = QoHSpecial{};
