@@ -60,6 +60,19 @@ protected:
         return QoTexTableAdd(&texture, nullptr, 0);
     }
 
+    // The two-texel texture with a red-brown texel on the left and a
+    // blue-green one on the right: its handle (0 when it could not be made).
+    int32_t BrownBlueTexture(gfx::Texture** t) {
+        const int32_t handle = TwoTexelTexture(t);
+        gfx::LockedRect locked{};
+        if (!handle || (*t)->lockRect(0, &locked, nullptr, 0) != plat::kOk)
+            return 0;
+        static_cast<uint32_t*>(locked.bits)[0] = 0xFFC08040u;
+        static_cast<uint32_t*>(locked.bits)[1] = 0xFF4080C0u;
+        (*t)->unlockRect(0);
+        return handle;
+    }
+
     // An object slot of the manager that is in use but has no shaders.
     static uint16_t NotReadyObject() {
         QoShaderObjectPC& o = QoShaderMgr->objects[900];
@@ -274,13 +287,8 @@ TEST_F(MtlSetup, ALitTexturedMaterialDrawsFromADrawList) {
     Start(6);
     // A 2 x 1 texture: a red-brown texel on the left, a blue-green one on the right.
     gfx::Texture* t = nullptr;
-    const int32_t handle = TwoTexelTexture(&t);
+    const int32_t handle = BrownBlueTexture(&t);
     ASSERT_NE(handle, 0);
-    gfx::LockedRect locked{};
-    ASSERT_EQ(t->lockRect(0, &locked, nullptr, 0), plat::kOk);
-    static_cast<uint32_t*>(locked.bits)[0] = 0xFFC08040u;
-    static_cast<uint32_t*>(locked.bits)[1] = 0xFF4080C0u;
-    t->unlockRect(0);
 
     QoMaterial* m = mtl_test::LitTexturedMaterial(handle);
     ASSERT_NE(m->shaderIds[0], 0);
@@ -311,13 +319,9 @@ TEST_F(MtlSetup, ALitTexturedMaterialDrawsFromADrawList) {
 TEST_F(MtlSetup, AModelRecordedWithTheOverrideTextureShowsItWhenReplayed) {
     Start(6);
     gfx::Texture* own = nullptr;
-    const int32_t handle = TwoTexelTexture(&own);
+    const int32_t handle = BrownBlueTexture(&own);
     ASSERT_NE(handle, 0);
     gfx::LockedRect locked{};
-    ASSERT_EQ(own->lockRect(0, &locked, nullptr, 0), plat::kOk);
-    static_cast<uint32_t*>(locked.bits)[0] = 0xFFC08040u;
-    static_cast<uint32_t*>(locked.bits)[1] = 0xFF4080C0u;
-    own->unlockRect(0);
     gfx::Texture* green = nullptr;
     ASSERT_EQ(QoD3DCreateTexture(1, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &green),
               plat::kOk);
