@@ -12,6 +12,7 @@
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
+#include "davade/qo3d/qotexoverride.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
 #include "platform/gfx/device.h"
@@ -48,6 +49,13 @@ constinit MtlSystem g_mtl = {};
 // The creation group is each thread's own: a load on the background runner
 // that sets it does not move the materials the main thread creates meanwhile.
 thread_local int32_t t_mtlCreateGroup = 0;
+// Texture changes waiting for the frame hand-over, in the order asked.
+struct MtlHandOverChange {
+    QoMaterial* material;
+    int32_t handle;
+};
+constinit MtlHandOverChange g_mtlHandOverChanges[kQoMtlHandOverChanges] = {};
+constinit int32_t g_mtlHandOverCount = 0;
 constinit QoTexture g_mtlDefaultTexRecord = {};
 constinit plat::gfx::Device* g_mtlDefaultTexDevice = nullptr;  // the device that made it
 
@@ -70,6 +78,8 @@ void MtlFreeAll() {
     for (QoMtlGroup& gr : QoMtlGroups)
         gr = QoMtlGroup{};
     QoMtlDefault = nullptr;
+    g_mtlHandOverCount = 0;
+    QoTexOverrideForget();
 }
 
 QoShaderObjectPC* MtlShaderObject(uint16_t id) {
@@ -198,6 +208,12 @@ bool QoMtlRelease(QoMaterial* material) {
     }
     gr.usage[last >> 5] &= ~lastBit;
     --gr.count;
+    // A change waiting for the hand-over does not outlive the material.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < g_mtlHandOverCount; ++i)
+        if (g_mtlHandOverChanges[i].material != material)
+            g_mtlHandOverChanges[kept++] = g_mtlHandOverChanges[i];
+    g_mtlHandOverCount = kept;
     list->group = -1;
     list->index = -1;
     material->renderList = nullptr;
@@ -288,6 +304,46 @@ void QoMtlFrameReset() {
         }
     }
     g_mtl.pendingCount = kept;
+}
+
+bool QoMtlSetTextureAtHandOver(QoMaterial* material, int32_t handle) {
+    if (!material)
+        return false;
+    for (int32_t i = 0; i < g_mtlHandOverCount; ++i) {
+        if (g_mtlHandOverChanges[i].material == material) {
+            g_mtlHandOverChanges[i].handle = handle;
+            return true;
+        }
+    }
+    if (g_mtlHandOverCount >= kQoMtlHandOverChanges) {
+        QO_WARNING(
+            "QoMtlSetTextureAtHandOver: %d texture changes wait already; this one is "
+            "not made",
+            kQoMtlHandOverChanges);
+        return false;
+    }
+    g_mtlHandOverChanges[g_mtlHandOverCount++] = MtlHandOverChange{material, handle};
+    return true;
+}
+
+bool QoMtlTextureWaiting(const QoMaterial* material, int32_t* handle) {
+    for (int32_t i = 0; i < g_mtlHandOverCount; ++i) {
+        if (g_mtlHandOverChanges[i].material == material) {
+            if (handle)
+                *handle = g_mtlHandOverChanges[i].handle;
+            return true;
+        }
+    }
+    return false;
+}
+
+void QoMtlApplyHandOverChanges() {
+    for (int32_t i = 0; i < g_mtlHandOverCount; ++i) {
+        QoMaterial* m = g_mtlHandOverChanges[i].material;
+        m->textureHandle = g_mtlHandOverChanges[i].handle;
+        QoMtlUpdate(m);
+    }
+    g_mtlHandOverCount = 0;
 }
 
 void QoMtlListsEmpty() {

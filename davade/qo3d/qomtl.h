@@ -297,6 +297,20 @@ int32_t QoMtlCount();
 // already.
 bool QoMtlRelease(QoMaterial* material);
 
+// Texture changes of materials the render thread may be drawing: the
+// material's own texture becomes the handle at the next frame hand-over
+// (QoRenderBufferFlip, which the frame end runs under the device lock, held
+// by the render thread while it draws a frame), and the material is then
+// finalised (QoMtlUpdate). A second request for a material before then
+// replaces the first; releasing the material drops its request. False,
+// nothing waiting, for null or when kQoMtlHandOverChanges requests wait.
+constexpr int32_t kQoMtlHandOverChanges = 64;
+bool QoMtlSetTextureAtHandOver(QoMaterial* material, int32_t handle);
+// Whether a change waits for the material (its handle into *handle).
+bool QoMtlTextureWaiting(const QoMaterial* material, int32_t* handle);
+// The waiting changes made, in the order asked (the hand-over's step).
+void QoMtlApplyHandOverChanges();
+
 // The material's render list for this frame's draws: marked used in its
 // group (and, with `primitive`, the group's primitive-draw flag set);
 // started with commands 128 and 135 the first time in a frame. Null for a

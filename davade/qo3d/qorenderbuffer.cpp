@@ -114,6 +114,7 @@ void QoRenderBufferFlip() {
     b.current.store((filled + 1) & 1, std::memory_order_relaxed);
     QoRndrFrameBufBegin();
     QoStencilCastersFrameReset();
+    QoMtlApplyHandOverChanges();
     QoMtlFrameReset();
     QoRenderListFrameReset();
     QoPrimFrameTurnOver();

@@ -59,7 +59,8 @@ void QoRenderBufferStartArea();
 void QoRndrFrameBufBegin();
 // Measures the half just filled, keeps the largest use, hands it to the
 // render thread with the frame's record (QoEngineViewHandOver), makes the other half current and
-// begins it (QoRndrFrameBufBegin); then the material lists, render lists, primitive batches and
+// begins it (QoRndrFrameBufBegin); then the material texture changes waiting for the hand-over are
+// made (QoMtlApplyHandOverChanges) and the material lists, render lists, primitive batches and
 // pass list turn over for the next frame.
 void QoRenderBufferFlip();
 // The frame's end as the system tick names it.

@@ -21,6 +21,7 @@
 #include "davade/qo3d/qorndrservices.h"
 #include "davade/qo3d/qoscenemtl.h"
 #include "davade/qo3d/qosceneservices.h"
+#include "davade/qo3d/qotexoverride.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qosettingswords.h"
 #include "davade/qomath/qomtx.h"
@@ -248,14 +249,15 @@ bool SceneDrawMaterialCasts(const QoMaterial* m) {
 
 // The material an entry draws with: the layer's override when the table
 // exists and the material has a layer, else the global override, else its
-// own.
+// own; while an override texture is set, that material's substitute showing
+// the texture.
 QoMaterial* SceneDrawEntryMaterial(QoMaterial* m) {
     if (QoRndrLayerOverrides && m && m->overrideLayer) {
         if (QoMaterial* o = QoRndrLayerOverrides[m->overrideLayer])
-            return o;
-        return m;
+            return QoTexOverrideMaterial(o);
+        return QoTexOverrideMaterial(m);
     }
-    return QoRndrMaterialOverride ? QoRndrMaterialOverride : m;
+    return QoTexOverrideMaterial(QoRndrMaterialOverride ? QoRndrMaterialOverride : m);
 }
 
 // The level of detail for squared distance d2: 0 when the table's first

@@ -211,6 +211,8 @@ void ThingMetaManager::Shutdown() {
     DestroyRetiredManagers();
     for (ThingManager** slot : {&systemManager, &globalManager})
         DestroyManager(slot);
+    for (ThingManager* m = active.Head(); m; m = m->Next())
+        g_levelEditor.RemoveSceneRecord(m);
     parked.UnlinkAll();
     active.UnlinkAll();
     eventOnly.UnlinkAll();
@@ -288,6 +290,9 @@ void ThingMetaManager::SetupLevelManager(ThingManager* manager) {
 void ThingMetaManager::AddManager(ThingManager* manager) {
     RemoveManager(manager);
     active.InsertAfter(manager, nullptr);
+    // An active manager's scenes are loaded: the editor's object walks (and
+    // so every look-up of a placed object by name) go through its managers.
+    g_levelEditor.AddSceneRecord(manager);
 }
 
 void ThingMetaManager::AddEventManager(ThingManager* manager) {
@@ -302,6 +307,7 @@ void ThingMetaManager::ParkManager(ThingManager* manager) {
 }
 
 void ThingMetaManager::RemoveManager(ThingManager* manager) {
+    g_levelEditor.RemoveSceneRecord(manager);
     Unlink(parked, manager);
     Unlink(active, manager);
     Unlink(eventOnly, manager);

@@ -1,6 +1,9 @@
 #include "dovidaz/GUI/GUIFmv.h"
 
 #include "davade/qo3d/qomovieframe.h"
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qotexoverride.h"
+#include "davade/qo3d/qotextable.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIServiceSeams.h"
 #include "dovidaz/Serialise/ISerialiser.h"
@@ -141,6 +144,7 @@ void GUIFmvPlayersResetForTests() {
 
 GUIFmv::GUIFmv() {
     SetType(kGUITypeFmv);
+    ownerObject = this;
     for (float& c : colour)
         c = 127.0f;
 }
@@ -149,6 +153,9 @@ GUIFmv::GUIFmv(const GUIFmv& source) : GUIFmv() { CopyFrom(&source); }
 
 void GUIFmv::Serialise(ISerialiser* serialiser) {
     GUIDrawQuad::Serialise(serialiser);
+    serialiser->SetGroup("Basic", 0);
+    serialiser->SetGroup("3D Model", 1);
+    GUIAnimatedModel::Serialise(serialiser);
     serialiser->SetGroup("Basic", 0);
     serialiser->SetGroup("FMV", 1);
     serialiser->SerialiseFixedString("Filename", &fileName);
@@ -166,6 +173,7 @@ void GUIFmv::CopyFrom(const ISerialise* other) {
         return;
     GUIDrawQuad::CopyFrom(other);
     if (const auto* source = dynamic_cast<const GUIFmv*>(other)) {
+        GUIAnimatedModel::CopyFrom(*source);
         volume = source->volume;
         fmvScaleX = source->fmvScaleX;
         fmvScaleY = source->fmvScaleY;
@@ -208,6 +216,15 @@ void GUIFmv::DrawSelf(const QoMtx* world, uint32_t* colour) {
     ++player->drawnCount;
     if (player->state == kFmvOpening)
         return;
+    SetPlaceable(placeableName.CStr());
+    if (placeable) {
+        const QoMaterial* frame = player->FrameMaterial();
+        const QoTexTableEntry* image = frame ? QoTexTableEntryOf(frame->textureHandle) : nullptr;
+        QoRndrSetOverrideTexture(image ? image->texture : nullptr);
+        DrawModel(world, float(*colour >> 24) / 255.0f, nullptr, *colour);
+        QoRndrSetOverrideTexture(nullptr);
+        return;
+    }
     uint32_t corners[4];
     for (int32_t i = 0; i < 4; ++i)
         corners[i] = individualCornerColours ? cornerColours[i] : *colour;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "davade/qovideo/qofmv.h"
+#include "dovidaz/GUI/GUIModel.h"
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/Support/Misc/FixedString.h"
 
@@ -67,15 +68,15 @@ struct FmvPlayer {
 // The two players; an index other than 0 or 1 binds none.
 FmvPlayer* GUI_FmvPlayer(int32_t index);
 
-class GUIFmv : public GUIDrawQuad {
+class GUIFmv : public GUIDrawQuad, public GUIAnimatedModel {
 public:
     // Colour 127 in all four channels.
     GUIFmv();
     GUIFmv(const GUIFmv& source);
     GUIFmv& operator=(const GUIFmv&) = delete;
 
-    // The quad's keys, then "Filename", "Loop", "Volume", "FMVScaleX",
-    // "FMVScaleY" and "FmvPlayer".
+    // The quad's keys, the animated-model keys, then "Filename", "Loop",
+    // "Volume", "FMVScaleX", "FMVScaleY" and "FmvPlayer".
     void Serialise(ISerialiser* serialiser) override;
     void CopyFrom(const ISerialise* other) override;
     // The quad's channels, 39 "Volume", 40 "FMVScaleX", 41 "FMVScaleY".
@@ -83,8 +84,10 @@ public:
     // "init" binds the player and opens the file paused; "play" plays it.
     // Every event is answered true.
     bool HandleEvent(int32_t eventId, EventData* data) override;
-    // The current frame on the quad (nothing at alpha 0, without a bound
-    // player with a movie, or while the player is opening).
+    // The current frame on the placeable's model (as its texture in place of
+    // the model's own) when a placeable is named and found, else on the quad
+    // (nothing at alpha 0, without a bound player with a movie, or while the
+    // player is opening).
     void DrawSelf(const QoMtx* world, uint32_t* colour) override;
     void Play();
 

@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/LevelEditor.h"
@@ -9,6 +10,7 @@
 #include "dovidaz/GUI/GUIAsset.h"
 #include "dovidaz/GUI/GUICamera.h"
 #include "dovidaz/GUI/GUIClip.h"
+#include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Serialise/EdClassInterface.h"
@@ -94,7 +96,8 @@ void GUIModel::Serialise(ISerialiser* serialiser) {
     GUIAnimatedModel::Serialise(serialiser);
     serialiser->SetGroup("3D Model", 1);
     serialiser->SerialiseFixedString("Scene", &sceneName);
-    serialiser->SerialiseInt("UseRenderToTexture", &useRenderToTexture);
+    int32_t use = useRenderToTexture;
+    serialiser->SerialiseInt("UseRenderToTexture", &use);
     serialiser->SerialiseInt("RenderToTextureViewport", &renderToTextureViewport);
     if (serialiser->IsReading()) {
         GUIAsset* found = !sceneName.IsEmpty() && g_guiScenes
@@ -102,7 +105,22 @@ void GUIModel::Serialise(ISerialiser* serialiser) {
                               : nullptr;
         SetScene(static_cast<GUISceneGSC*>(found));
         SetPlaceable(placeableName.CStr());
+        SetUseRenderToTexture(use);
     }
+}
+
+void GUIModel::SetUseRenderToTexture(int32_t use) {
+    if (use == useRenderToTexture)
+        return;
+    useRenderToTexture = use;
+    auto* object = dynamic_cast<SceneObject*>(placeable);
+    QoMaterial* material = object ? QoSpecialGetMtl(&object->special, 0) : nullptr;
+    if (!material)
+        return;
+    // The render thread may be drawing the material: it changes at the
+    // frame hand-over.
+    const QoMaterial* slot = use ? GUI_GetRenderTextureSlot(renderToTextureViewport) : nullptr;
+    QoMtlSetTextureAtHandOver(material, slot ? slot->textureHandle : 0);
 }
 
 void GUIModel::CopyFrom(const ISerialise* other) {
@@ -124,6 +142,10 @@ void GUIModel::DrawSelf(const QoMtx* world, uint32_t* colour) {
     const float a = float(*colour >> 24) / 255.0f;
     if (a == 0.0f)
         return;
+    DrawModel(world, a, scene, *colour);
+}
+
+void GUIAnimatedModel::DrawModel(const QoMtx* world, float a, GUISceneGSC* scene, uint32_t colour) {
     const float frame = ClipFrame();
     // Looked up at every drawing: placed objects go with their scenes.
     SetPlaceable(placeableName.CStr());
@@ -158,7 +180,7 @@ void GUIModel::DrawSelf(const QoMtx* world, uint32_t* colour) {
             placeable->Render(&at);
     }
     if (scene)
-        scene->Draw(world, *colour);
+        scene->Draw(world, colour);
     if (cameraPlaceable && !(modelFlags & kSetAsMainCamera)) {
         static QoCamera back;
         back = saved;

@@ -37,6 +37,11 @@ struct GUIAnimatedModel {
     GUIClip* ResolveClip();
     // The current frame of the clip (0 without one).
     float ClipFrame();
+    // The drawing shared by models and movies: the camera placeable made
+    // current (and given back after unless it is to stay the main camera),
+    // the placeable drawn at the clip's frame (faded when a is below 1), and
+    // the scene, when given, drawn in between with the colour.
+    void DrawModel(const QoMtx* world, float a, GUISceneGSC* scene, uint32_t colour);
 
     Placeable* placeable = nullptr;
     const QoMtx* animation = nullptr;
@@ -65,6 +70,12 @@ public:
     void DrawSelf(const QoMtx* world, uint32_t* colour) override;
     // The scene asset shown (null none), the use counts moved.
     void SetScene(GUISceneGSC* newScene);
+    // A new value re-targets the placeable's first material: the texture of
+    // the material in render-to-texture slot "RenderToTextureViewport" when
+    // turned on and the slot is filled, else none; the material takes it and
+    // is finalised at the next frame hand-over (QoMtlSetTextureAtHandOver).
+    // The same value changes nothing.
+    void SetUseRenderToTexture(int32_t use);
 
     GUISceneGSC* scene = nullptr;
     InlineFixedString<256> sceneName;

@@ -1302,7 +1302,11 @@ TEST(FirstLevelIsolated, TheLegalPageShowsItsPanelAndText) {
 // The boot page's movie ("BootMovie", 0.4 GUI units square around (0, 0.5):
 // columns 256 to 384, rows 72 to 168 of 480) plays the content tool's grey
 // gradient: some dumped frame of the boot shows, inside that square, grey
-// columns alike from top to bottom that brighten from left to right.
+// columns alike from top to bottom that brighten from left to right. The
+// same movie shows on a model ("BootMovieModel" draws the box "BootScreen",
+// columns 491 to 607, rows 225 to 377): the movie's frame stands in for the
+// box's red and blue checker, grey rows alike from left to right that
+// brighten from the bottom up.
 TEST(FirstLevelIsolated, TheBootPagePlaysItsMovie) {
     YardRun yard;
     YardRunSetup setup;
@@ -1311,37 +1315,61 @@ TEST(FirstLevelIsolated, TheBootPagePlaysItsMovie) {
     if (HasFatalFailure())
         return;
     ExpectACleanRun(yard);
-    // Inside the square by a few pixels, away from its filtered edges.
-    constexpr int kLeft = 262, kRight = 378, kTop = 78, kBottom = 162;
     constexpr int kGreyTolerance = 6;
     constexpr int kLeastRise = 24;
-    int bestRise = 0, bestFrame = -1;
-    for (const auto& [number, time] : qo_test::DumpedFrames(yard.run.frames)) {
-        Image image;
-        if (!LoadPng(qo_test::FramePath(yard.run, number), &image) || image.width != kScreenWidth ||
-            image.height != kScreenHeight)
-            continue;
-        bool gradient = true;
+    // Inside the rectangle by a few pixels, away from its filtered edges:
+    // how far the grey brightens along the lines (columns, or rows from the
+    // bottom up) when each line is one grey and no line is darker than the
+    // one before; 0 otherwise.
+    struct Area {
+        const char* name;
+        int left, right, top, bottom;
+        bool columns;
+    };
+    auto rise = [](const Image& image, const Area& a) {
+        const int lines = a.columns ? a.right - a.left : a.bottom - a.top;
+        const int along = a.columns ? a.bottom - a.top : a.right - a.left;
         int previous = -1, first = -1;
-        for (int x = kLeft; x < kRight && gradient; ++x) {
-            const Rgb& top = image.pixels[size_t(kTop) * image.width + x];
-            for (int y = kTop; y < kBottom && gradient; ++y) {
-                const Rgb& c = image.pixels[size_t(y) * image.width + x];
-                gradient = std::abs(c.r - c.g) <= kGreyTolerance &&
-                           std::abs(c.g - c.b) <= kGreyTolerance &&
-                           std::abs(c.g - top.g) <= kGreyTolerance;
+        for (int i = 0; i < lines; ++i) {
+            auto at = [&](int j) -> const Rgb& {
+                const int x = a.columns ? a.left + i : a.left + j;
+                const int y = a.columns ? a.top + j : a.bottom - 1 - i;
+                return image.pixels[size_t(y) * image.width + x];
+            };
+            const Rgb& start = at(0);
+            for (int j = 0; j < along; ++j) {
+                const Rgb& c = at(j);
+                if (std::abs(c.r - c.g) > kGreyTolerance || std::abs(c.g - c.b) > kGreyTolerance ||
+                    std::abs(c.g - start.g) > kGreyTolerance)
+                    return 0;
             }
-            gradient = gradient && top.g + kGreyTolerance >= previous;
-            previous = top.g;
+            if (start.g + kGreyTolerance < previous)
+                return 0;
+            previous = start.g;
             if (first < 0)
-                first = top.g;
+                first = start.g;
         }
-        if (gradient && previous - first > bestRise) {
-            bestRise = previous - first;
-            bestFrame = number;
+        return previous - first;
+    };
+    const Area areas[] = {
+        {"the quad", 262, 378, 78, 162, true},
+        {"the model", 500, 598, 235, 368, false},
+    };
+    for (const Area& area : areas) {
+        int bestRise = 0, bestFrame = -1;
+        for (const auto& [number, time] : qo_test::DumpedFrames(yard.run.frames)) {
+            Image image;
+            if (!LoadPng(qo_test::FramePath(yard.run, number), &image) ||
+                image.width != kScreenWidth || image.height != kScreenHeight)
+                continue;
+            if (const int r = rise(image, area); r > bestRise) {
+                bestRise = r;
+                bestFrame = number;
+            }
         }
+        EXPECT_GE(bestRise, kLeastRise) << area.name << ": best frame " << bestFrame << "\n"
+                                        << yard.log;
     }
-    EXPECT_GE(bestRise, kLeastRise) << "best frame " << bestFrame << "\n" << yard.log;
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }

@@ -9,6 +9,7 @@
 #include "davade/qo3d/qopostservices.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexoverride.h"
 #include "davade/qo3d/qotextable.h"
 
 #include <string>
@@ -514,3 +515,104 @@ TEST_F(Materials, ListsTakeSnapshotsOfTheRecordAndNothingWithout) {
 }
 
 }  // namespace
+
+// A texture change asked for a material the render thread may be drawing
+// waits for the frame hand-over; a later request replaces an earlier one, a
+// released material's request is dropped, and a full queue refuses.
+TEST_F(Materials, TextureChangesWaitForTheFrameHandOver) {
+    MtlCaptureWarnings();
+    GiveBuffer(1 << 12);
+    ASSERT_EQ(QoMtlInitEx(kQoMtlHandOverChanges + 2), 1);
+    QoMaterial* m = QoMtlCreate(-1, 0);
+    QoMaterial* gone = QoMtlCreate(-1, 0);
+    ASSERT_TRUE(m && gone);
+    m->textureHandle = 3;
+    gone->textureHandle = 4;
+    EXPECT_FALSE(QoMtlSetTextureAtHandOver(nullptr, 5));
+    EXPECT_TRUE(QoMtlSetTextureAtHandOver(m, 5));
+    EXPECT_TRUE(QoMtlSetTextureAtHandOver(m, 6));
+    EXPECT_TRUE(QoMtlSetTextureAtHandOver(gone, 7));
+    ASSERT_TRUE(QoMtlRelease(gone));
+    int32_t waiting = 0;
+    EXPECT_TRUE(QoMtlTextureWaiting(m, &waiting));
+    EXPECT_EQ(waiting, 6);
+    EXPECT_FALSE(QoMtlTextureWaiting(gone, &waiting));
+    EXPECT_EQ(m->textureHandle, 3);
+    QoRenderBufferFlip();
+    EXPECT_EQ(m->textureHandle, 6);
+    EXPECT_EQ(gone->textureHandle, 4);
+    EXPECT_FALSE(QoMtlTextureWaiting(m, nullptr));
+
+    QoMaterial outside[kQoMtlHandOverChanges + 1] = {};
+    for (int32_t i = 0; i < kQoMtlHandOverChanges; ++i)
+        ASSERT_TRUE(QoMtlSetTextureAtHandOver(&outside[i], i + 1)) << i;
+    EXPECT_FALSE(QoMtlSetTextureAtHandOver(&outside[kQoMtlHandOverChanges], 1));
+    EXPECT_EQ(MtlWarnings().size(), 1u);
+    QoMtlApplyHandOverChanges();
+    EXPECT_EQ(outside[kQoMtlHandOverChanges - 1].textureHandle, kQoMtlHandOverChanges);
+    EXPECT_EQ(outside[kQoMtlHandOverChanges].textureHandle, 0);
+}
+
+// While an override texture is set, a material drawn takes a substitute
+// with its settings, group and lighting and the override's texture: the same
+// one for every draw in a frame, another in the next frame (the render
+// thread may still be replaying the first), the first again in the frame
+// after; when every substitute is taken the material draws as it is.
+TEST_F(Materials, OverrideTextureSubstitutesFollowTheFrames) {
+    MtlCaptureWarnings();
+    ASSERT_EQ(QoMtlInitEx(2 * kQoTexOverrideSubstitutes + 8), 1);
+    static QoTexture image{};  // the table keeps its address
+    const int32_t handle = QoTexTableAdd(&image, nullptr, 0);
+    ASSERT_NE(handle, 0);
+    QoTexture stray{};
+    QoMaterial* lit = QoMtlCreate(0, 0);
+    QoMaterial* unlit = QoMtlCreate(2, kQoMtlCreateUnlit);
+    ASSERT_TRUE(lit && unlit);
+    lit->r = 0.5f;
+    lit->textureHandle = 9;
+    lit->shaderAttr.layerTexture[0] = 9;
+    unlit->overrideTexture = 8;
+
+    EXPECT_EQ(QoTexOverrideMaterial(lit), lit);  // no override
+    QoRndrSetOverrideTexture(&stray);            // not in the table
+    EXPECT_EQ(QoRndrOverrideTexture(), &stray);
+    EXPECT_EQ(QoTexOverrideMaterial(lit), lit);
+    QoRndrSetOverrideTexture(&image);
+    EXPECT_EQ(QoTexOverrideMaterial(nullptr), nullptr);
+    QoMaterial* first = QoTexOverrideMaterial(lit);
+    ASSERT_NE(first, lit);
+    EXPECT_EQ(QoTexOverrideMaterial(lit), first);
+    EXPECT_FLOAT_EQ(first->r, 0.5f);
+    EXPECT_EQ(first->textureHandle, handle);
+    EXPECT_EQ(first->shaderAttr.layerTexture[0], handle);
+    EXPECT_EQ(first->renderList->group, 0);
+    EXPECT_EQ(first->renderList->lit, 1);
+    EXPECT_EQ(lit->textureHandle, 9);
+    QoMaterial* other = QoTexOverrideMaterial(unlit);
+    ASSERT_NE(other, unlit);
+    EXPECT_EQ(other->renderList->group, 2);
+    EXPECT_EQ(other->renderList->lit, 0);
+    EXPECT_EQ(other->overrideTexture, handle);
+    EXPECT_EQ(other->shaderAttr.layerTexture[0], 0);
+
+    QoMtlFrameReset();
+    QoMaterial* second = QoTexOverrideMaterial(lit);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, lit);
+    QoMtlFrameReset();
+    EXPECT_EQ(QoTexOverrideMaterial(lit), first);
+    EXPECT_EQ(QoTexOverrideSubstituteCount(), 3);
+
+    // Of the kept substitutes, the one drawn last frame and the one of the
+    // other group cannot stand in for the lit materials of group 0.
+    QoMtlFrameReset();
+    const int32_t usable = kQoTexOverrideSubstitutes - 2;
+    for (int32_t i = 0; i <= usable; ++i) {
+        QoMaterial* m = QoMtlCreate(0, 0);
+        ASSERT_NE(m, nullptr) << i;
+        EXPECT_EQ(QoTexOverrideMaterial(m) == m, i == usable) << i;
+    }
+    EXPECT_EQ(MtlWarnings().size(), 1u);
+    QoRndrSetOverrideTexture(nullptr);
+    EXPECT_EQ(QoTexOverrideMaterial(lit), lit);
+}

@@ -2,13 +2,19 @@
 // each pass, the constants uploaded only when they change, the fallback
 // colour of a material whose shader is not ready, and two pictures drawn from
 // draw lists into an 8 x 8 target: a lit, textured generated-shader material
-// and one drawn in its fallback colour.
+// (also as a model recorded while an override texture was set) and one drawn
+// in its fallback colour.
 #include "davade/qo3d/tests/mtl_fixture.h"
 
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrdecl.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexoverride.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
 #include "platform/gfx/device.h"
@@ -52,6 +58,19 @@ protected:
         texture.height = 1;
         texture.d3dTexture = *t;
         return QoTexTableAdd(&texture, nullptr, 0);
+    }
+
+    // The two-texel texture with a red-brown texel on the left and a
+    // blue-green one on the right: its handle (0 when it could not be made).
+    int32_t BrownBlueTexture(gfx::Texture** t) {
+        const int32_t handle = TwoTexelTexture(t);
+        gfx::LockedRect locked{};
+        if (!handle || (*t)->lockRect(0, &locked, nullptr, 0) != plat::kOk)
+            return 0;
+        static_cast<uint32_t*>(locked.bits)[0] = 0xFFC08040u;
+        static_cast<uint32_t*>(locked.bits)[1] = 0xFF4080C0u;
+        (*t)->unlockRect(0);
+        return handle;
     }
 
     // An object slot of the manager that is in use but has no shaders.
@@ -249,6 +268,10 @@ struct SetupScene {
         ASSERT_NE(list, nullptr);
         QoDrawListPush(list, kQoCmdWorld, kQoCmdKindCall, &world);
         QoDrawListPush(list, kQoCmdDrawMesh, kQoCmdKindCall, mesh);
+        Replay();
+    }
+    // The frame's list over the material lists recorded so far, replayed.
+    void Replay() {
         QoDrawList frame{};
         QoDrawListPush(&frame, kQoCmdView, kQoCmdKindCall, &view);
         QoDrawListPush(&frame, kQoCmdLightSet, kQoCmdKindCall, &lights);
@@ -264,13 +287,8 @@ TEST_F(MtlSetup, ALitTexturedMaterialDrawsFromADrawList) {
     Start(6);
     // A 2 x 1 texture: a red-brown texel on the left, a blue-green one on the right.
     gfx::Texture* t = nullptr;
-    const int32_t handle = TwoTexelTexture(&t);
+    const int32_t handle = BrownBlueTexture(&t);
     ASSERT_NE(handle, 0);
-    gfx::LockedRect locked{};
-    ASSERT_EQ(t->lockRect(0, &locked, nullptr, 0), plat::kOk);
-    static_cast<uint32_t*>(locked.bits)[0] = 0xFFC08040u;
-    static_cast<uint32_t*>(locked.bits)[1] = 0xFF4080C0u;
-    t->unlockRect(0);
 
     QoMaterial* m = mtl_test::LitTexturedMaterial(handle);
     ASSERT_NE(m->shaderIds[0], 0);
@@ -291,6 +309,77 @@ TEST_F(MtlSetup, ALitTexturedMaterialDrawsFromADrawList) {
                           0xC0 / 255.0f * light));
     EXPECT_EQ(QoRndrDrawState.skip, 0);
     QoD3DReleaseResource(t);
+}
+
+// A model drawn while an override texture is set records its draw with a
+// substitute of its material: replayed after the override was cleared (as
+// the render thread replays a frame), the model shows the override's
+// texture; drawn the next frame without it, its own. Its material is not
+// touched.
+TEST_F(MtlSetup, AModelRecordedWithTheOverrideTextureShowsItWhenReplayed) {
+    Start(6);
+    gfx::Texture* own = nullptr;
+    const int32_t handle = BrownBlueTexture(&own);
+    ASSERT_NE(handle, 0);
+    gfx::LockedRect locked{};
+    gfx::Texture* green = nullptr;
+    ASSERT_EQ(QoD3DCreateTexture(1, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &green),
+              plat::kOk);
+    ASSERT_EQ(green->lockRect(0, &locked, nullptr, 0), plat::kOk);
+    static_cast<uint32_t*>(locked.bits)[0] = 0xFF00FF00u;
+    green->unlockRect(0);
+    QoTexture other{};
+    other.width = other.height = 1;
+    other.d3dTexture = green;
+    ASSERT_NE(QoTexTableAdd(&other, nullptr, 0), 0);
+
+    SetupScene scene;
+    ASSERT_NE(scene.mesh, nullptr);
+    scene.lights.ambient[0] = scene.lights.ambient[1] = scene.lights.ambient[2] = 1.0f;
+    QoLightingSetCurrent(&scene.lights, nullptr);
+    // The model: one instance showing the quad with the textured material.
+    QoMaterial* materials[1] = {mtl_test::LitTexturedMaterial(handle)};
+    const uint16_t partMaterials[1] = {0};
+    const QoSceneMeshPart part{0, 1, partMaterials};
+    QoSceneMesh mesh{};
+    mesh.renderMesh = scene.mesh;
+    QoSceneInstance instance{};
+    instance.matrix = scene.world;
+    instance.boundsMin = {-1.0f, -1.0f, 0.0f};
+    instance.boundsMax = {1.0f, 1.0f, 1.0f};
+    instance.flags = kQoInstanceVisible;
+    instance.meshParts = &part;
+    instance.meshPartCount = 1;
+    QoSceneDrawBlock draw{};
+    draw.instances = &instance;
+    draw.instanceCount = 1;
+    draw.meshes = &mesh;
+    draw.meshCount = 1;
+    QoScene model{};
+    model.draw = &draw;
+    model.materials = materials;
+    model.materialCount = 1;
+    const QoHSpecial h{&model, nullptr, &instance};
+    const int32_t hint = QoRndrForceVisibility(1, 1);
+
+    QoRndrSetOverrideTexture(&other);
+    ASSERT_EQ(QoRndrDrawInstance(&h, &scene.world, nullptr, nullptr, 0, nullptr), 1);
+    QoRndrSetOverrideTexture(nullptr);
+    scene.Replay();
+    EXPECT_TRUE(SetupNear(Pixel(1, 3), 0.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(SetupNear(Pixel(6, 4), 0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(QoTexOverrideSubstituteCount(), 1);
+    EXPECT_EQ(materials[0]->textureHandle, handle);
+    EXPECT_EQ(materials[0]->shaderAttr.layerTexture[0], handle);
+
+    QoMtlFrameReset();
+    ASSERT_EQ(QoRndrDrawInstance(&h, &scene.world, nullptr, nullptr, 0, nullptr), 1);
+    scene.Replay();
+    EXPECT_TRUE(SetupNear(Pixel(1, 3), 0xC0 / 255.0f, 0x80 / 255.0f, 0x40 / 255.0f));
+    EXPECT_TRUE(SetupNear(Pixel(6, 4), 0x40 / 255.0f, 0x80 / 255.0f, 0xC0 / 255.0f));
+    QoRndrForceVisibility(hint != -1, hint);
+    QoD3DReleaseResource(green);
+    QoD3DReleaseResource(own);
 }
 
 TEST_F(MtlSetup, AMaterialWhoseShaderIsNotReadyShowsItsFlatColour) {

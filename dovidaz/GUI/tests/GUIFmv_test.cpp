@@ -2,9 +2,16 @@
 // with their copies, and what they do while their player has no movie.
 #include "dovidaz/GUI/GUIFmv.h"
 
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qotexmgr.h"
+#include "davade/qo3d/qotexoverride.h"
+#include "davade/qo3d/qotextable.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
+#include "dovidaz/Serialise/EdClassInterface.h"
 
 namespace {
 
@@ -19,7 +26,7 @@ protected:
 TEST_F(GUIFmvTest, AFmvBlockReadsItsKeysAndStartsAtColour127) {
     WriteProject("gui/fmv.gix",
                  "begin page\nName Page\nbegin objects\n"
-                 "begin Fmv\nName Movie\nFilename movies\\loop.qmv\nLoop 1\n"
+                 "begin Fmv\nName Movie\nFilename movies\\loop.qmv\nLoop 1\nPlaceable Screen\n"
                  "Volume 0.5\nFMVScaleX 2\nFMVScaleY 3\nFmvPlayer 1\nend\n"
                  "begin Fmv\nName Plain\nend\n"
                  "end\nend\n");
@@ -35,6 +42,7 @@ TEST_F(GUIFmvTest, AFmvBlockReadsItsKeysAndStartsAtColour127) {
     EXPECT_FLOAT_EQ(movie->fmvScaleX, 2.0f);
     EXPECT_FLOAT_EQ(movie->fmvScaleY, 3.0f);
     EXPECT_EQ(movie->playerIndex, 1);
+    EXPECT_STREQ(movie->placeableName.CStr(), "Screen");
     for (float c : plain->colour)
         EXPECT_FLOAT_EQ(c, 127.0f);
     EXPECT_EQ(plain->loop, 0);
@@ -89,6 +97,80 @@ TEST_F(GUIFmvTest, APlayerWithoutAMovieDrawsNothing) {
     EXPECT_EQ(player->State(), kFmvNoMovie);
     EXPECT_FALSE(player->Open(nullptr, false, false)) << "no name opens nothing";
     EXPECT_EQ(player->State(), kFmvNoMovie);
+}
+
+// A placed object that notes the override texture at each drawing.
+class FmvScreen : public Placeable {
+public:
+    void GetMatrix(VuMtx*) override {}
+    void SetMatrix(const VuMtx*) override {}
+    void SetMatrixEx(const VuMtx*, float, int32_t) override {}
+    void SetNode(intptr_t) override {}
+    intptr_t GetNode() override { return 0; }
+    const char* GetName() override { return "Screen"; }
+    void SetSceneIndex(int32_t) override {}
+    int32_t GetSceneIndex() override { return 0; }
+    void Render(const VuMtx*) override {
+        ++renders;
+        seen = QoRndrOverrideTexture();
+    }
+    int32_t renders = 0;
+    const QoTexture* seen = nullptr;
+};
+
+class FmvScreenList : public PlaceableInterface {
+public:
+    void* NextObject(void* previous, void*) override {
+        return previous ? nullptr : static_cast<PlaceableBase*>(&screen);
+    }
+    void* CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) override {
+        return nullptr;
+    }
+    int32_t DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) override { return 0; }
+    FmvScreen screen;
+};
+
+// With its placeable found, a movie object draws the placeable with the
+// current frame as the override texture, cleared after; a name that finds
+// nothing draws no model.
+TEST_F(GUIFmvTest, APlaceableIsDrawnWithTheFrameInPlaceOfItsTextures) {
+    FmvScreenList screens;
+    EdClassInterfaceList list;
+    ASSERT_TRUE(list.Add(&screens));
+    EdClassInterfaceList* saved = g_levelEditor.placeables;
+    g_levelEditor.placeables = &list;
+    static QoTexture image{};  // the table keeps its address
+    const int32_t handle = QoTexTableAdd(&image, nullptr, 0);
+    ASSERT_NE(handle, 0);
+    QoMaterial frame{};
+    frame.textureHandle = handle;
+
+    GUIFmv fmv;
+    ASSERT_TRUE(fmv.HandleEvent(kGUIEventInit, nullptr));
+    FmvPlayer* player = fmv.player;
+    ASSERT_NE(player, nullptr);
+    // An open movie's frame, as the video layer leaves it.
+    QoFmvStream* stream = reinterpret_cast<QoFmvStream*>(&frame);
+    player->movie.stream = stream;
+    player->movie.material = &frame;
+    player->state = kFmvPlaying;
+    QoMtx at;
+    QoMtxSetIdentity(&at);
+    uint32_t colour = 0xFF7F7F7Fu;
+    for (const char* name : {"Screen", "screen", "Nothing"}) {
+        const int32_t before = screens.screen.renders;
+        fmv.placeableName.Set(name);
+        fmv.DrawSelf(&at, &colour);
+        const bool found = name[0] != 'N';
+        EXPECT_EQ(screens.screen.renders - before, found ? 1 : 0) << name;
+        if (found) {
+            EXPECT_EQ(screens.screen.seen, &image) << name;
+        }
+        EXPECT_EQ(QoRndrOverrideTexture(), nullptr) << name;
+    }
+    EXPECT_EQ(player->drawnCount, 3);
+    player->movie = {};
+    g_levelEditor.placeables = saved;
 }
 
 }  // namespace

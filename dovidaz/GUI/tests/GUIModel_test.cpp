@@ -3,8 +3,14 @@
 #include "dovidaz/GUI/GUIModel.h"
 
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qotexmgr.h"
+#include "davade/qo3d/qotextable.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/GUI/GUIAsset.h"
+#include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
 
 #include <cstring>
@@ -81,6 +87,57 @@ TEST_F(GUIModelTest, ModelsCountTheirSceneAndLoseItWhenItIsDeleted) {
     EXPECT_EQ(model->scene, nullptr);
     EXPECT_EQ(scene->useCount, uses);
     gui->UnloadPageCollection(pages);
+}
+
+// Turning "UseRenderToTexture" on gives the placeable's first material the
+// texture of the slot's material; off, or with the slot empty, no texture.
+// The material changes at the frame hand-over, not while the render thread
+// may be drawing it.
+TEST_F(GUIModelTest, UseRenderToTextureRetargetsThePlaceablesFirstMaterial) {
+    static QoTexture rendered{};  // the table keeps its address
+    const int32_t handle = QoTexTableAdd(&rendered, nullptr, 0);
+    ASSERT_NE(handle, 0);
+    QoMaterial target{};
+    target.textureHandle = handle;
+    GUI_SetRenderTextureSlot(3, &target);
+
+    QoMaterial own{};
+    QoMaterial* materials[1] = {&own};
+    const uint16_t first[1] = {0};
+    const QoSceneMeshPart parts[1] = {{0, 1, first}};
+    QoScene scene{};
+    scene.materials = materials;
+    scene.materialCount = 1;
+    QoSceneInstance instance{};
+    instance.meshParts = parts;
+    instance.meshPartCount = 1;
+    SceneObject object;
+    object.special = QoHSpecial{&scene, nullptr, &instance};
+
+    GUIModel model;
+    model.placeable = &object;
+    const struct {
+        int32_t viewport;
+        int32_t use;
+        int32_t before;
+        int32_t after;
+    } cases[] = {
+        {3, 1, 0, handle},  // on: the slot's texture
+        {3, 1, 7, 7},       // the same value: untouched
+        {3, 0, handle, 0},  // off: none
+        {5, 1, 7, 0},       // on with the slot empty: none
+    };
+    for (const auto& c : cases) {
+        model.renderToTextureViewport = c.viewport;
+        own.textureHandle = c.before;
+        model.SetUseRenderToTexture(c.use);
+        EXPECT_EQ(model.useRenderToTexture, c.use);
+        EXPECT_EQ(own.textureHandle, c.before) << c.viewport << " " << c.use << " " << c.before;
+        QoMtlApplyHandOverChanges();
+        EXPECT_EQ(own.textureHandle, c.after) << c.viewport << " " << c.use << " " << c.before;
+    }
+    object.special = QoHSpecial{};
+    GUIRenderTextureSlotsResetForTests();
 }
 
 }  // namespace
