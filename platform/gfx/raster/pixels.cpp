@@ -52,6 +52,8 @@ inline PixelsV4 pixelsLoad(const float* p) {
 
 inline void pixelsStore(float* p, PixelsV4 v) { std::memcpy(p, &v, sizeof(v)); }
 
+inline PixelsV4 pixelsSplat(float v) { return PixelsV4{v, v, v, v}; }
+
 // 0..1, NaN to 0.
 inline PixelsV4 pixelsSaturate(PixelsV4 v) {
 #if defined(__SSE2__)
@@ -126,8 +128,9 @@ struct PixelsSetup {
         float* input;
         float a0, d1, d2;
         bool clamp;
-        // The same (non-zero, not NaN) value at every vertex without
-        // perspective: a0 + l1 * 0 + l2 * 0 is a0 at every pixel.
+        // The same value (not NaN, nor -0) at every vertex without
+        // perspective: a0 + l1 * 0 + l2 * 0 is a0 at every pixel (l1 and l2
+        // are finite). Stored in every lane when the primitive is set up.
         bool constant;
     };
     Lerp lerps[kMaxVaryings * 4];
@@ -175,9 +178,19 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
                 continue;
             const float a = v0.varyings[4 * k + c];
             const float d1 = v1.varyings[4 * k + c] - a, d2 = v2.varyings[4 * k + c] - a;
-            const bool constant = t.flat && d1 == 0.0f && d2 == 0.0f && a != 0.0f && a == a;
-            t.lerps[t.lerpCount++] = {st.varyings[k].input[c], a,       d1, d2,
-                                      st.varyings[k].clamp,    constant};
+            const bool constant =
+                t.flat && d1 == 0.0f && d2 == 0.0f && (a != 0.0f || !std::signbit(a)) && a == a;
+            float* const input = st.varyings[k].input[c];
+            t.lerps[t.lerpCount++] = {input, a, d1, d2, st.varyings[k].clamp, constant};
+            // Nothing but the stage writes the program's inputs: a constant
+            // one is stored in every lane once, for every batch of the
+            // primitive.
+            if (constant && !t.testsAlone) {
+                const PixelsV4 v = t.lerps[t.lerpCount - 1].clamp ? pixelsSaturate(pixelsSplat(a))
+                                                                  : pixelsSplat(a);
+                for (uint32_t l = 0; l < vm::kLanes; l += 4)
+                    pixelsStore(input + l, v);
+            }
         }
 }
 
@@ -416,8 +429,6 @@ inline PixelsV4u pixelsUnorm8(PixelsV4 v) {
 struct PixelsColour {
     PixelsV4 c[4];
 };
-
-inline PixelsV4 pixelsSplat(float v) { return PixelsV4{v, v, v, v}; }
 
 inline PixelsV4 pixelsMin(PixelsV4 a, PixelsV4 b) { return a < b ? a : b; }
 inline PixelsV4 pixelsMax(PixelsV4 a, PixelsV4 b) { return a > b ? a : b; }
@@ -742,11 +753,9 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         const PixelsSetup::Lerp& e = t.lerps[i];
         float* const input = e.input;
         const float a0 = e.a0, d1 = e.d1, d2 = e.d2;
-        if (e.constant) {
-            const PixelsV4 v = e.clamp ? pixelsSaturate(pixelsSplat(a0)) : pixelsSplat(a0);
-            for (uint32_t q = 0; q < n; ++q)
-                pixelsStore(input + 4 * q, v);
-        } else if (e.clamp)
+        if (e.constant)
+            continue;
+        if (e.clamp)
             for (uint32_t q = 0; q < n; ++q)
                 pixelsStore(input + 4 * q, pixelsSaturate(a0 + p1[q] * d1 + p2[q] * d2));
         else
@@ -762,7 +771,7 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         for (uint32_t q = 0; q < n; ++q)
             pixelsStore(st.vface + 4 * q, pixelsSplat(t.face));
 
-    const uint32_t discarded = st.machine->runQuads(n);
+    const uint32_t discarded = st.copies ? 0 : st.machine->runQuads(n);
     bool written = false;
     for (uint32_t q = 0; q < n; ++q) {
         uint32_t mask = b.mask[q] & ~(discarded >> (4 * q)) & 0xF;

@@ -103,6 +103,13 @@ const float* Machine::output(uint32_t reg, uint32_t component) const {
     return regs_ + (p.outputSlot + reg) * kSlotFloats + component * kLanes;
 }
 
+const float* Machine::copySource(uint32_t reg, uint32_t component) const {
+    const ProgramImpl& p = *program_->impl_;
+    if (!p.copies || reg >= p.blob.outputs.size() || component > 3)
+        return nullptr;
+    return regs_ + p.copied[size_t(reg) * 4 + component];
+}
+
 void Machine::runVertices(uint32_t count) {
     count = std::clamp<uint32_t>(count, 1, kLanes);
     if (count <= 4)
