@@ -69,6 +69,11 @@ inline PixelsV4 pixelsSaturate(PixelsV4 v) {
 #endif
 }
 
+// Four pixels' colours, channel by channel.
+struct PixelsColour {
+    PixelsV4 c[4];
+};
+
 // The depth and stencil state of one side of a primitive, taken out of the
 // stage once a primitive, so that the loops over its quads hold it in
 // registers (the stage could change under every write of the targets, as
@@ -141,6 +146,18 @@ struct PixelsSetup {
     // forced).
     bool testsAlone;
     PixelsTests tests;
+    // Every pixel gets the same colours: a program that only copies, from
+    // inputs of one value over the primitive (or constants), into targets of
+    // 32-bit words, with no test that could drop a pixel. Blocks the
+    // primitive covers whole are then written row by row (pixelsFillBlock),
+    // with, per target, the program's colours clamped to 0..1 and, for a
+    // draw without blending, the word they make.
+    bool fill;
+    struct Fill {
+        PixelsColour s;
+        PixelsV4u word;
+    };
+    Fill fills[kMaxRenderTargets];
 };
 
 // Triangles no wider or taller than this many pixels have edge functions
@@ -168,6 +185,7 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
     t.side = t.face < 0.0f ? 1 : 0;
     pixelsTestsFor(st, t.side, &t.tests);
     t.testsAlone = st.skipProgram && !reference;
+    t.fill = false;
     t.z0 = v0.z;
     t.dz1 = v1.z - v0.z;
     t.dz2 = v2.z - v0.z;
@@ -425,11 +443,6 @@ inline PixelsV4u pixelsUnorm8(PixelsV4 v) {
     return PixelsV4u(whole - (fraction >= 0.5f));
 }
 
-// Four pixels' colours, channel by channel.
-struct PixelsColour {
-    PixelsV4 c[4];
-};
-
 inline PixelsV4 pixelsMin(PixelsV4 a, PixelsV4 b) { return a < b ? a : b; }
 inline PixelsV4 pixelsMax(PixelsV4 a, PixelsV4 b) { return a > b ? a : b; }
 
@@ -675,6 +688,88 @@ void pixelsOutput(const PixelStage& st, const PixelsBatch& b, const bool* wholes
                        : pixelsWriteWords<false>(t, b, wholes, n);
         }
     }
+}
+
+// Whether every pixel of the primitive gets the same colours (see
+// PixelsSetup::fill), and if so their values; after pixelsPrepare.
+void pixelsPrepareFill(const PixelStage& st, PixelsSetup& t) {
+    t.fill = st.copies && st.targetCount > 0 && !st.depthTest && !st.stencil && !st.alphaTest &&
+             !st.vpos[0] && !st.vface;
+    for (uint32_t i = 0; i < t.lerpCount && t.fill; ++i)
+        t.fill = t.lerps[i].constant;
+    for (uint32_t i = 0; i < st.targetCount && t.fill; ++i)
+        t.fill = st.targets[i].words;
+    if (!t.fill)
+        return;
+    for (uint32_t i = 0; i < st.targetCount; ++i) {
+        const PixelTarget& target = st.targets[i];
+        PixelsSetup::Fill& f = t.fills[i];
+        for (uint32_t c = 0; c < 4; ++c)
+            f.s.c[c] = pixelsSaturate(pixelsSplat(target.output[c][0]));
+        const PixelsV4u alpha = target.format == kFormatX8R8G8B8
+                                    ? PixelsV4u{255, 255, 255, 255}
+                                    : pixelsUnorm8(pixelsSplat(target.output[3][0]));
+        f.word = (alpha << 24) | (pixelsUnorm8(pixelsSplat(target.output[0][0])) << 16) |
+                 (pixelsUnorm8(pixelsSplat(target.output[1][0])) << 8) |
+                 pixelsUnorm8(pixelsSplat(target.output[2][0]));
+    }
+}
+
+// The rows of a block of 8 x 8 pixels at (x, y) in one target, four pixels
+// of a row at a time: what pixelsBlendWords and pixelsWriteWords make of
+// the block's quads.
+template <bool kBlend, bool kOver, bool kOpaque>
+void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const PixelsSetup::Fill& f,
+                     int32_t x, int32_t y) {
+    const uint32_t keep = pixelsKeptBits(t.writeMask);
+    const size_t pitch = t.pitch;
+    uint8_t* row = t.bits + size_t(y) * pitch + size_t(x) * 4;
+    for (uint32_t j = 0; j < 8; ++j, row += pitch)
+        for (uint32_t i = 0; i < 2; ++i) {
+            uint8_t* at = row + 16 * i;
+            if (!kBlend && keep == 0) {
+                std::memcpy(at, &f.word, 16);
+                continue;
+            }
+            PixelsV4u old;
+            std::memcpy(&old, at, 16);
+            PixelsV4u word = f.word;
+            if (kBlend) {
+                PixelsColour d;
+                d.c[0] = pixelsUnit((old >> 16) & 0xFF);
+                d.c[1] = pixelsUnit((old >> 8) & 0xFF);
+                d.c[2] = pixelsUnit(old & 0xFF);
+                d.c[3] = kOpaque ? pixelsSplat(1.0f) : pixelsUnit(old >> 24);
+                const PixelsColour r = kOver ? pixelsBlendOver(f.s, d) : pixelsBlend(blend, f.s, d);
+                word = (pixelsUnorm8(r.c[3]) << 24) | (pixelsUnorm8(r.c[0]) << 16) |
+                       (pixelsUnorm8(r.c[1]) << 8) | pixelsUnorm8(r.c[2]);
+                if (kOpaque)
+                    word |= 0xFF000000u;
+            }
+            word = (old & keep) | (word & ~keep);
+            std::memcpy(at, &word, 16);
+        }
+}
+
+// A block of 8 x 8 pixels at (x, y) that the primitive covers whole, where
+// every pixel gets the same colours (PixelsSetup::fill): into every target,
+// without the batch.
+void pixelsFillBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
+    const bool over = pixelsBlendIsOver(st.blend);
+    for (uint32_t i = 0; i < st.targetCount; ++i) {
+        const PixelTarget& target = st.targets[i];
+        const PixelsSetup::Fill& f = t.fills[i];
+        const bool opaque = target.format == kFormatX8R8G8B8;
+        if (!st.blend.enabled)
+            pixelsFillWords<false, false, false>(st.blend, target, f, x, y);
+        else if (over)
+            opaque ? pixelsFillWords<true, true, true>(st.blend, target, f, x, y)
+                   : pixelsFillWords<true, true, false>(st.blend, target, f, x, y);
+        else
+            opaque ? pixelsFillWords<true, false, true>(st.blend, target, f, x, y)
+                   : pixelsFillWords<true, false, false>(st.blend, target, f, x, y);
+    }
+    st.samples += 64;
 }
 
 // Runs the pixel program over the batch and writes what passes.
@@ -959,6 +1054,7 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
     t.l2y = float((xb - xa) / doubled);
     t.face = front ? 1.0f : -1.0f;
     pixelsPrepare(st, *v[0], *v[1], *v[2], t);
+    pixelsPrepareFill(st, t);
 
     // Pixels of a quad outside x0 .. x1 or y0 .. y1 are not drawn.
     auto bounds = [x0, x1, y0, y1](int32_t qx, int32_t qy) {
@@ -1043,6 +1139,10 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
                     continue;
                 // A block within x0 .. x1 and y0 .. y1 needs no bounds.
                 const bool inner = bx >= x0 && bx + 7 <= x1 && by >= y0 && by + 7 <= y1;
+                if (inner && cuts == 0 && t.fill) {
+                    pixelsFillBlock(st, t, bx, by);
+                    continue;
+                }
                 const int32_t fromX = std::max(bx, qx0);
                 for (int32_t qy = std::max(by, qy0); qy < by + 8 && qy <= y1; qy += 2) {
                     int64_t e[3];

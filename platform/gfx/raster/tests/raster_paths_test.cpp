@@ -60,6 +60,12 @@ TEST_F(RasterPathsTest, FastPathsDrawWhatTheReferenceDraws) {
     for (const auto& c : kFlatColours)
         for (int i = 0; i < 3 * 4; ++i)
             triangles.push_back({at(random), at(random), unit(random), 1, c[0], c[1], c[2], c[3]});
+    // And large ones in one colour, which cover blocks of 8 x 8 pixels whole.
+    std::uniform_real_distribution<float> far(-5.0f, 5.0f);
+    for (const auto& c : kFlatColours)
+        for (int i = 0; i < 3 * 2; ++i)
+            triangles.push_back(
+                {far(random), far(random), unit(random), 1, c[0], c[1], c[2], c[3]});
     useClipLayout();
     const char* const kPlain = kRasterTexCoordPixel;
     const char* const kDiscards =
