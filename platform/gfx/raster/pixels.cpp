@@ -148,11 +148,15 @@ struct PixelsSetup {
     PixelsTests tests;
     // Every pixel gets the same colours: a program that only copies, from
     // inputs of one value over the primitive (or constants), into targets of
-    // 32-bit words, with no test that could drop a pixel. Blocks the
-    // primitive covers whole are then written row by row (pixelsFillBlock),
-    // with, per target, the program's colours clamped to 0..1 and, for a
-    // draw without blending, the word they make.
+    // 32-bit words, with nothing after the depth and stencil tests that
+    // could drop a pixel (the tests' writes made with them). Kept, per
+    // target: the program's colours clamped to 0..1 and, for a draw without
+    // blending, the word they make.
     bool fill;
+    // Blocks of 8 x 8 pixels the primitive covers whole are drawn row by
+    // row, four pixels at a time, without the batch (pixelsBlock): for
+    // primitives that fill, and for those of the tests alone.
+    bool byRows;
     struct Fill {
         PixelsColour s;
         PixelsV4u word;
@@ -186,6 +190,7 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
     pixelsTestsFor(st, t.side, &t.tests);
     t.testsAlone = st.skipProgram && !reference;
     t.fill = false;
+    t.byRows = false;
     t.z0 = v0.z;
     t.dz1 = v1.z - v0.z;
     t.dz2 = v2.z - v0.z;
@@ -394,13 +399,15 @@ __attribute__((always_inline)) inline void pixelsCommit(const PixelsTests& k, in
 // pixelsTest and then pixelsCommit for the pixels that pass, in one read
 // and at most one write of the quad's words: for draws where nothing after
 // the tests can drop a pixel.
-__attribute__((always_inline)) inline uint32_t pixelsTestCommit(const PixelsTests& k, int32_t x,
-                                                                int32_t y, bool whole,
-                                                                PixelsV4i depth, uint32_t mask) {
+// The quad's words lie at row and row + 4, then row + pitch and row + pitch
+// + 4 (a pitch of 8: four pixels of a row).
+__attribute__((always_inline)) inline uint32_t pixelsTestCommitAt(const PixelsTests& k,
+                                                                  uint8_t* row, size_t pitch,
+                                                                  bool whole, PixelsV4i depth,
+                                                                  uint32_t mask) {
     if (!k.stencil && !k.depthTested && !k.depthWrite)
         return mask;
-    uint8_t* row = k.depthBits + size_t(y) * k.depthPitch + size_t(x) * 4;
-    const PixelsV4u words = pixelsLoadQuad(row, k.depthPitch, mask, whole);
+    const PixelsV4u words = pixelsLoadQuad(row, pitch, mask, whole);
     const PixelsV4u stencil = words & 0xFF;
     uint32_t stencilPass = mask;
     if (k.stencil)
@@ -430,8 +437,15 @@ __attribute__((always_inline)) inline uint32_t pixelsTestCommit(const PixelsTest
         written |= pass;
     }
     if (written)
-        pixelsStoreQuad(row, k.depthPitch, written, whole, next, words);
+        pixelsStoreQuad(row, pitch, written, whole, next, words);
     return pass;
+}
+
+__attribute__((always_inline)) inline uint32_t pixelsTestCommit(const PixelsTests& k, int32_t x,
+                                                                int32_t y, bool whole,
+                                                                PixelsV4i depth, uint32_t mask) {
+    uint8_t* row = k.depthBits + size_t(y) * k.depthPitch + size_t(x) * 4;
+    return pixelsTestCommitAt(k, row, k.depthPitch, whole, depth, mask);
 }
 
 // Channels of 0..1 (NaN 0) as bytes, rounded half up as packColour rounds
@@ -693,12 +707,15 @@ void pixelsOutput(const PixelStage& st, const PixelsBatch& b, const bool* wholes
 // Whether every pixel of the primitive gets the same colours (see
 // PixelsSetup::fill), and if so their values; after pixelsPrepare.
 void pixelsPrepareFill(const PixelStage& st, PixelsSetup& t) {
-    t.fill = st.copies && st.targetCount > 0 && !st.depthTest && !st.stencil && !st.alphaTest &&
-             !st.vpos[0] && !st.vface;
+    const bool tests = st.depthTest || st.stencil;
+    t.fill = st.copies && st.targetCount > 0 && !st.alphaTest && !st.depthOutput &&
+             (!tests || (st.earlyTests[t.side] && st.commitEarly[t.side])) && !st.vpos[0] &&
+             !st.vface;
     for (uint32_t i = 0; i < t.lerpCount && t.fill; ++i)
         t.fill = t.lerps[i].constant;
     for (uint32_t i = 0; i < st.targetCount && t.fill; ++i)
         t.fill = st.targets[i].words;
+    t.byRows = t.fill || t.testsAlone;
     if (!t.fill)
         return;
     for (uint32_t i = 0; i < st.targetCount; ++i) {
@@ -715,19 +732,22 @@ void pixelsPrepareFill(const PixelStage& st, PixelsSetup& t) {
     }
 }
 
-// The rows of a block of 8 x 8 pixels at (x, y) in one target, four pixels
-// of a row at a time: what pixelsBlendWords and pixelsWriteWords make of
-// the block's quads.
+// The colours of a block of 8 x 8 pixels at (x, y) in one target, four
+// pixels of a row at a time (those of masks[2 * row + half]): what
+// pixelsBlendWords and pixelsWriteWords make of the block's quads.
 template <bool kBlend, bool kOver, bool kOpaque>
 void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const PixelsSetup::Fill& f,
-                     int32_t x, int32_t y) {
+                     int32_t x, int32_t y, const uint32_t* masks) {
     const uint32_t keep = pixelsKeptBits(t.writeMask);
     const size_t pitch = t.pitch;
     uint8_t* row = t.bits + size_t(y) * pitch + size_t(x) * 4;
     for (uint32_t j = 0; j < 8; ++j, row += pitch)
         for (uint32_t i = 0; i < 2; ++i) {
+            const uint32_t mask = masks[2 * j + i];
+            if (!mask)
+                continue;
             uint8_t* at = row + 16 * i;
-            if (!kBlend && keep == 0) {
+            if (!kBlend && keep == 0 && mask == 0xF) {
                 std::memcpy(at, &f.word, 16);
                 continue;
             }
@@ -747,29 +767,66 @@ void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const Pixels
                     word |= 0xFF000000u;
             }
             word = (old & keep) | (word & ~keep);
+            if (mask != 0xF) {
+                const PixelsV4u lanes = pixelsLanes(mask);
+                word = (word & lanes) | (old & ~lanes);
+            }
             std::memcpy(at, &word, 16);
         }
 }
 
-// A block of 8 x 8 pixels at (x, y) that the primitive covers whole, where
-// every pixel gets the same colours (PixelsSetup::fill): into every target,
-// without the batch.
-void pixelsFillBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
+// The depths of four pixels of row y from x on.
+inline PixelsV4i pixelsRowDepth(const PixelsSetup& t, int32_t x, int32_t y) {
+    const float fx = float(x);
+    const PixelsV4 dx = PixelsV4{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} - t.x0;
+    const PixelsV4 dy = pixelsSplat(float(y)) - t.y0;
+    const PixelsV4 w1 = t.l1x * dx + t.l1y * dy;
+    const PixelsV4 w2 = t.l2x * dx + t.l2y * dy;
+    return pixelsDepth24(t.z0 + w1 * t.dz1 + w2 * t.dz2);
+}
+
+// A block of 8 x 8 pixels at (x, y) that the primitive covers whole, for a
+// primitive drawn by rows (PixelsSetup::byRows): the depth and stencil
+// tests with their writes, then, for one that fills, the colours into every
+// target; four pixels of a row at a time, without the batch.
+void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
+    uint32_t masks[16];
+    uint32_t count = 0;
+    if (st.depthTest || st.stencil) {
+        const PixelsTests& k = t.tests;
+        for (uint32_t j = 0; j < 8; ++j) {
+            uint8_t* row = k.depthBits + size_t(y + int32_t(j)) * k.depthPitch + size_t(x) * 4;
+            for (uint32_t i = 0; i < 2; ++i) {
+                const PixelsV4i depth = st.depthTest
+                                            ? pixelsRowDepth(t, x + int32_t(4 * i), y + int32_t(j))
+                                            : PixelsV4i{};
+                const uint32_t mask = pixelsTestCommitAt(k, row + 16 * i, 8, true, depth, 0xF);
+                masks[2 * j + i] = mask;
+                count += pixelsCount(mask);
+            }
+        }
+    } else {
+        for (uint32_t& m : masks)
+            m = 0xF;
+        count = 64;
+    }
+    st.samples += count;
+    if (!t.fill || count == 0)
+        return;
     const bool over = pixelsBlendIsOver(st.blend);
     for (uint32_t i = 0; i < st.targetCount; ++i) {
         const PixelTarget& target = st.targets[i];
         const PixelsSetup::Fill& f = t.fills[i];
         const bool opaque = target.format == kFormatX8R8G8B8;
         if (!st.blend.enabled)
-            pixelsFillWords<false, false, false>(st.blend, target, f, x, y);
+            pixelsFillWords<false, false, false>(st.blend, target, f, x, y, masks);
         else if (over)
-            opaque ? pixelsFillWords<true, true, true>(st.blend, target, f, x, y)
-                   : pixelsFillWords<true, true, false>(st.blend, target, f, x, y);
+            opaque ? pixelsFillWords<true, true, true>(st.blend, target, f, x, y, masks)
+                   : pixelsFillWords<true, true, false>(st.blend, target, f, x, y, masks);
         else
-            opaque ? pixelsFillWords<true, false, true>(st.blend, target, f, x, y)
-                   : pixelsFillWords<true, false, false>(st.blend, target, f, x, y);
+            opaque ? pixelsFillWords<true, false, true>(st.blend, target, f, x, y, masks)
+                   : pixelsFillWords<true, false, false>(st.blend, target, f, x, y, masks);
     }
-    st.samples += 64;
 }
 
 // Runs the pixel program over the batch and writes what passes.
@@ -1139,8 +1196,8 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
                     continue;
                 // A block within x0 .. x1 and y0 .. y1 needs no bounds.
                 const bool inner = bx >= x0 && bx + 7 <= x1 && by >= y0 && by + 7 <= y1;
-                if (inner && cuts == 0 && t.fill) {
-                    pixelsFillBlock(st, t, bx, by);
+                if (inner && cuts == 0 && t.byRows) {
+                    pixelsBlock(st, t, bx, by);
                     continue;
                 }
                 const int32_t fromX = std::max(bx, qx0);
