@@ -733,9 +733,10 @@ void pixelsPrepareFill(const PixelStage& st, PixelsSetup& t) {
 }
 
 // The colours of a block of 8 x 8 pixels at (x, y) in one target, four
-// pixels of a row at a time (those of masks[2 * row + half]): what
-// pixelsBlendWords and pixelsWriteWords make of the block's quads.
-template <bool kBlend, bool kOver, bool kOpaque>
+// pixels of a row at a time (with kMasked, those of masks[2 * row + half];
+// else every one): what pixelsBlendWords and pixelsWriteWords make of the
+// block's quads.
+template <bool kBlend, bool kOver, bool kOpaque, bool kMasked>
 void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const PixelsSetup::Fill& f,
                      int32_t x, int32_t y, const uint32_t* masks) {
     const uint32_t keep = pixelsKeptBits(t.writeMask);
@@ -743,7 +744,7 @@ void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const Pixels
     uint8_t* row = t.bits + size_t(y) * pitch + size_t(x) * 4;
     for (uint32_t j = 0; j < 8; ++j, row += pitch)
         for (uint32_t i = 0; i < 2; ++i) {
-            const uint32_t mask = masks[2 * j + i];
+            const uint32_t mask = kMasked ? masks[2 * j + i] : 0xF;
             if (!mask)
                 continue;
             uint8_t* at = row + 16 * i;
@@ -773,6 +774,26 @@ void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const Pixels
             }
             std::memcpy(at, &word, 16);
         }
+}
+
+// pixelsFillWords into every target.
+template <bool kMasked>
+void pixelsFillTargets(const PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y,
+                       const uint32_t* masks) {
+    const bool over = pixelsBlendIsOver(st.blend);
+    for (uint32_t i = 0; i < st.targetCount; ++i) {
+        const PixelTarget& target = st.targets[i];
+        const PixelsSetup::Fill& f = t.fills[i];
+        const bool opaque = target.format == kFormatX8R8G8B8;
+        if (!st.blend.enabled)
+            pixelsFillWords<false, false, false, kMasked>(st.blend, target, f, x, y, masks);
+        else if (over)
+            opaque ? pixelsFillWords<true, true, true, kMasked>(st.blend, target, f, x, y, masks)
+                   : pixelsFillWords<true, true, false, kMasked>(st.blend, target, f, x, y, masks);
+        else
+            opaque ? pixelsFillWords<true, false, true, kMasked>(st.blend, target, f, x, y, masks)
+                   : pixelsFillWords<true, false, false, kMasked>(st.blend, target, f, x, y, masks);
+    }
 }
 
 // The depths of four pixels of row y from x on.
@@ -806,27 +827,15 @@ void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
             }
         }
     } else {
-        for (uint32_t& m : masks)
-            m = 0xF;
         count = 64;
     }
     st.samples += count;
     if (!t.fill || count == 0)
         return;
-    const bool over = pixelsBlendIsOver(st.blend);
-    for (uint32_t i = 0; i < st.targetCount; ++i) {
-        const PixelTarget& target = st.targets[i];
-        const PixelsSetup::Fill& f = t.fills[i];
-        const bool opaque = target.format == kFormatX8R8G8B8;
-        if (!st.blend.enabled)
-            pixelsFillWords<false, false, false>(st.blend, target, f, x, y, masks);
-        else if (over)
-            opaque ? pixelsFillWords<true, true, true>(st.blend, target, f, x, y, masks)
-                   : pixelsFillWords<true, true, false>(st.blend, target, f, x, y, masks);
-        else
-            opaque ? pixelsFillWords<true, false, true>(st.blend, target, f, x, y, masks)
-                   : pixelsFillWords<true, false, false>(st.blend, target, f, x, y, masks);
-    }
+    if (count == 64)
+        pixelsFillTargets<false>(st, t, x, y, masks);
+    else
+        pixelsFillTargets<true>(st, t, x, y, masks);
 }
 
 // Runs the pixel program over the batch and writes what passes.
