@@ -739,6 +739,10 @@ void pixelsPrepareFill(const PixelStage& st, PixelsSetup& t) {
 template <bool kBlend, bool kOver, bool kOpaque, bool kMasked>
 void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const PixelsSetup::Fill& f,
                      int32_t x, int32_t y, const uint32_t* masks) {
+    // Copies, held in registers through the writes of the target (which
+    // could change anything, as far as the compiler knows).
+    const PixelsColour s = f.s;
+    const PixelsV4u fill = f.word;
     const uint32_t keep = pixelsKeptBits(t.writeMask);
     const size_t pitch = t.pitch;
     uint8_t* row = t.bits + size_t(y) * pitch + size_t(x) * 4;
@@ -749,19 +753,19 @@ void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const Pixels
                 continue;
             uint8_t* at = row + 16 * i;
             if (!kBlend && keep == 0 && mask == 0xF) {
-                std::memcpy(at, &f.word, 16);
+                std::memcpy(at, &fill, 16);
                 continue;
             }
             PixelsV4u old;
             std::memcpy(&old, at, 16);
-            PixelsV4u word = f.word;
+            PixelsV4u word = fill;
             if (kBlend) {
                 PixelsColour d;
                 d.c[0] = pixelsUnit((old >> 16) & 0xFF);
                 d.c[1] = pixelsUnit((old >> 8) & 0xFF);
                 d.c[2] = pixelsUnit(old & 0xFF);
                 d.c[3] = kOpaque ? pixelsSplat(1.0f) : pixelsUnit(old >> 24);
-                const PixelsColour r = kOver ? pixelsBlendOver(f.s, d) : pixelsBlend(blend, f.s, d);
+                const PixelsColour r = kOver ? pixelsBlendOver(s, d) : pixelsBlend(blend, s, d);
                 word = (pixelsUnorm8(r.c[3]) << 24) | (pixelsUnorm8(r.c[0]) << 16) |
                        (pixelsUnorm8(r.c[1]) << 8) | pixelsUnorm8(r.c[2]);
                 if (kOpaque)
@@ -814,13 +818,13 @@ void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
     uint32_t masks[16];
     uint32_t count = 0;
     if (st.depthTest || st.stencil) {
-        const PixelsTests& k = t.tests;
+        const PixelsTests k = t.tests;  // in registers through the writes
+        const bool depthTest = st.depthTest;
         for (uint32_t j = 0; j < 8; ++j) {
             uint8_t* row = k.depthBits + size_t(y + int32_t(j)) * k.depthPitch + size_t(x) * 4;
             for (uint32_t i = 0; i < 2; ++i) {
-                const PixelsV4i depth = st.depthTest
-                                            ? pixelsRowDepth(t, x + int32_t(4 * i), y + int32_t(j))
-                                            : PixelsV4i{};
+                const PixelsV4i depth =
+                    depthTest ? pixelsRowDepth(t, x + int32_t(4 * i), y + int32_t(j)) : PixelsV4i{};
                 const uint32_t mask = pixelsTestCommitAt(k, row + 16 * i, 8, true, depth, 0xF);
                 masks[2 * j + i] = mask;
                 count += pixelsCount(mask);
@@ -896,19 +900,18 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     // The weights of the second and third vertex in the primitive, then
     // every input the program reads, one component at a time over the
     // quads.
-    PixelsV4 p1[4], p2[4];
-    if (t.flat) {
-        for (uint32_t q = 0; q < n; ++q) {
-            p1[q] = l1[q];
-            p2[q] = l2[q];
-        }
-    } else {
+    PixelsV4 perspective1[4], perspective2[4];
+    const PixelsV4* p1 = l1;
+    const PixelsV4* p2 = l2;
+    if (!t.flat) {
         for (uint32_t q = 0; q < n; ++q) {
             const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
             const PixelsV4 w = 1.0f / rhw;
-            p1[q] = l1[q] * t.rhw1 * w;
-            p2[q] = l2[q] * t.rhw2 * w;
+            perspective1[q] = l1[q] * t.rhw1 * w;
+            perspective2[q] = l2[q] * t.rhw2 * w;
         }
+        p1 = perspective1;
+        p2 = perspective2;
     }
     for (uint32_t i = 0; i < t.lerpCount; ++i) {
         const PixelsSetup::Lerp& e = t.lerps[i];

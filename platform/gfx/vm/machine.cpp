@@ -335,6 +335,12 @@ uint32_t Machine::run(uint32_t lanes) {
                     q.ddy[c][g + 1] = q.ddy[c][g + 3] = x[3] - x[1];
                 }
         }
+        // Every lane of a whole register: the read writes it in place (the
+        // lanes past the batch's hold what they held; nothing reads them).
+        if (sampler_ && direct && cur == all && ip->mask == 0xF) {
+            sampler_->sample(q, reinterpret_cast<float(*)[kLanes]>(R + ip->dst.off[0]));
+            return;
+        }
         alignas(64) float out[4][kLanes] = {};
         if (!sampler_)
             std::fill_n(out[3], kLanes, 1.0f);
