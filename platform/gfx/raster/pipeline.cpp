@@ -592,6 +592,12 @@ void pipelineOutputs(const PipelineState& p, const vm::Program& pixel, PixelStag
     if (p.renderTargets[0])
         within(p.renderTargets[0]);
     vm::Machine& pm = *ps.machine;
+    // A program that only copies is not run: its outputs are read where the
+    // values it would copy lie.
+    ps.copies = pixel.copies() && !pixelsReferenceOnly();
+    auto result = [&pm, &ps](uint32_t reg, uint32_t c) {
+        return ps.copies ? pm.copySource(reg, c) : pm.output(reg, c);
+    };
     const std::vector<shader::SignatureEntry>& outputs = pixel.blob().outputs;
     for (uint32_t i = 0; i < kMaxRenderTargets; ++i) {
         Surface* target = p.renderTargets[i];
@@ -614,7 +620,7 @@ void pipelineOutputs(const PipelineState& p, const vm::Program& pixel, PixelStag
         t.words =
             (t.format == kFormatA8R8G8B8 || t.format == kFormatX8R8G8B8) && !pixelsReferenceOnly();
         for (uint32_t c = 0; c < 4; ++c)
-            t.output[c] = pm.output(out->reg, c);
+            t.output[c] = result(out->reg, c);
     }
     const uint32_t* states = p.renderStates;
     Surface* depth = p.depthStencil;
@@ -628,7 +634,7 @@ void pipelineOutputs(const PipelineState& p, const vm::Program& pixel, PixelStag
         ps.depthWrite = ps.depthTest && states[rs::kZWriteEnable] != 0;
         ps.depthFunc = states[rs::kZFunc];
         if (const shader::SignatureEntry* out = pipelineFind(outputs, Usage::Depth, 0))
-            ps.depthOutput = ps.depthTest ? pm.output(out->reg, 0) : nullptr;
+            ps.depthOutput = ps.depthTest ? result(out->reg, 0) : nullptr;
         // The stencil: the clockwise set, and the counter-clockwise one for
         // counter-clockwise triangles in the two-sided mode.
         ps.stencil = states[rs::kStencilEnable] != 0;
@@ -656,7 +662,7 @@ void pipelineOutputs(const PipelineState& p, const vm::Program& pixel, PixelStag
         ps.alphaTest = true;
         ps.alphaFunc = states[rs::kAlphaFunc];
         ps.alphaRef = states[rs::kAlphaRef] & 0xFF;
-        ps.alphaOutput = pm.output(colour0->reg, 3);
+        ps.alphaOutput = result(colour0->reg, 3);
     }
     // The tests may run before the program unless it writes the depth, or
     // something after them could still drop a pixel whose failing changes

@@ -52,6 +52,8 @@ inline PixelsV4 pixelsLoad(const float* p) {
 
 inline void pixelsStore(float* p, PixelsV4 v) { std::memcpy(p, &v, sizeof(v)); }
 
+inline PixelsV4 pixelsSplat(float v) { return PixelsV4{v, v, v, v}; }
+
 // 0..1, NaN to 0.
 inline PixelsV4 pixelsSaturate(PixelsV4 v) {
 #if defined(__SSE2__)
@@ -66,6 +68,11 @@ inline PixelsV4 pixelsSaturate(PixelsV4 v) {
     return positive ? clampedHigh : zero;
 #endif
 }
+
+// Four pixels' colours, channel by channel.
+struct PixelsColour {
+    PixelsV4 c[4];
+};
 
 // The depth and stencil state of one side of a primitive, taken out of the
 // stage once a primitive, so that the loops over its quads hold it in
@@ -126,8 +133,9 @@ struct PixelsSetup {
         float* input;
         float a0, d1, d2;
         bool clamp;
-        // The same (non-zero, not NaN) value at every vertex without
-        // perspective: a0 + l1 * 0 + l2 * 0 is a0 at every pixel.
+        // The same value (not NaN, nor -0) at every vertex without
+        // perspective: a0 + l1 * 0 + l2 * 0 is a0 at every pixel (l1 and l2
+        // are finite). Stored in every lane when the primitive is set up.
         bool constant;
     };
     Lerp lerps[kMaxVaryings * 4];
@@ -138,6 +146,22 @@ struct PixelsSetup {
     // forced).
     bool testsAlone;
     PixelsTests tests;
+    // Every pixel gets the same colours: a program that only copies, from
+    // inputs of one value over the primitive (or constants), into targets of
+    // 32-bit words, with nothing after the depth and stencil tests that
+    // could drop a pixel (the tests' writes made with them). Kept, per
+    // target: the program's colours clamped to 0..1 and, for a draw without
+    // blending, the word they make.
+    bool fill;
+    // Blocks of 8 x 8 pixels the primitive covers whole are drawn row by
+    // row, four pixels at a time, without the batch (pixelsBlock): for
+    // primitives that fill, and for those of the tests alone.
+    bool byRows;
+    struct Fill {
+        PixelsColour s;
+        PixelsV4u word;
+    };
+    Fill fills[kMaxRenderTargets];
 };
 
 // Triangles no wider or taller than this many pixels have edge functions
@@ -165,6 +189,8 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
     t.side = t.face < 0.0f ? 1 : 0;
     pixelsTestsFor(st, t.side, &t.tests);
     t.testsAlone = st.skipProgram && !reference;
+    t.fill = false;
+    t.byRows = false;
     t.z0 = v0.z;
     t.dz1 = v1.z - v0.z;
     t.dz2 = v2.z - v0.z;
@@ -175,9 +201,19 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
                 continue;
             const float a = v0.varyings[4 * k + c];
             const float d1 = v1.varyings[4 * k + c] - a, d2 = v2.varyings[4 * k + c] - a;
-            const bool constant = t.flat && d1 == 0.0f && d2 == 0.0f && a != 0.0f && a == a;
-            t.lerps[t.lerpCount++] = {st.varyings[k].input[c], a,       d1, d2,
-                                      st.varyings[k].clamp,    constant};
+            const bool constant =
+                t.flat && d1 == 0.0f && d2 == 0.0f && (a != 0.0f || !std::signbit(a)) && a == a;
+            float* const input = st.varyings[k].input[c];
+            t.lerps[t.lerpCount++] = {input, a, d1, d2, st.varyings[k].clamp, constant};
+            // Nothing but the stage writes the program's inputs: a constant
+            // one is stored in every lane once, for every batch of the
+            // primitive.
+            if (constant && !t.testsAlone) {
+                const PixelsV4 v = t.lerps[t.lerpCount - 1].clamp ? pixelsSaturate(pixelsSplat(a))
+                                                                  : pixelsSplat(a);
+                for (uint32_t l = 0; l < vm::kLanes; l += 4)
+                    pixelsStore(input + l, v);
+            }
         }
 }
 
@@ -363,13 +399,15 @@ __attribute__((always_inline)) inline void pixelsCommit(const PixelsTests& k, in
 // pixelsTest and then pixelsCommit for the pixels that pass, in one read
 // and at most one write of the quad's words: for draws where nothing after
 // the tests can drop a pixel.
-__attribute__((always_inline)) inline uint32_t pixelsTestCommit(const PixelsTests& k, int32_t x,
-                                                                int32_t y, bool whole,
-                                                                PixelsV4i depth, uint32_t mask) {
+// The quad's words lie at row and row + 4, then row + pitch and row + pitch
+// + 4 (a pitch of 8: four pixels of a row).
+__attribute__((always_inline)) inline uint32_t pixelsTestCommitAt(const PixelsTests& k,
+                                                                  uint8_t* row, size_t pitch,
+                                                                  bool whole, PixelsV4i depth,
+                                                                  uint32_t mask) {
     if (!k.stencil && !k.depthTested && !k.depthWrite)
         return mask;
-    uint8_t* row = k.depthBits + size_t(y) * k.depthPitch + size_t(x) * 4;
-    const PixelsV4u words = pixelsLoadQuad(row, k.depthPitch, mask, whole);
+    const PixelsV4u words = pixelsLoadQuad(row, pitch, mask, whole);
     const PixelsV4u stencil = words & 0xFF;
     uint32_t stencilPass = mask;
     if (k.stencil)
@@ -399,8 +437,15 @@ __attribute__((always_inline)) inline uint32_t pixelsTestCommit(const PixelsTest
         written |= pass;
     }
     if (written)
-        pixelsStoreQuad(row, k.depthPitch, written, whole, next, words);
+        pixelsStoreQuad(row, pitch, written, whole, next, words);
     return pass;
+}
+
+__attribute__((always_inline)) inline uint32_t pixelsTestCommit(const PixelsTests& k, int32_t x,
+                                                                int32_t y, bool whole,
+                                                                PixelsV4i depth, uint32_t mask) {
+    uint8_t* row = k.depthBits + size_t(y) * k.depthPitch + size_t(x) * 4;
+    return pixelsTestCommitAt(k, row, k.depthPitch, whole, depth, mask);
 }
 
 // Channels of 0..1 (NaN 0) as bytes, rounded half up as packColour rounds
@@ -411,13 +456,6 @@ inline PixelsV4u pixelsUnorm8(PixelsV4 v) {
     const PixelsV4 fraction = f - __builtin_convertvector(whole, PixelsV4);
     return PixelsV4u(whole - (fraction >= 0.5f));
 }
-
-// Four pixels' colours, channel by channel.
-struct PixelsColour {
-    PixelsV4 c[4];
-};
-
-inline PixelsV4 pixelsSplat(float v) { return PixelsV4{v, v, v, v}; }
 
 inline PixelsV4 pixelsMin(PixelsV4 a, PixelsV4 b) { return a < b ? a : b; }
 inline PixelsV4 pixelsMax(PixelsV4 a, PixelsV4 b) { return a > b ? a : b; }
@@ -666,6 +704,144 @@ void pixelsOutput(const PixelStage& st, const PixelsBatch& b, const bool* wholes
     }
 }
 
+// Whether every pixel of the primitive gets the same colours (see
+// PixelsSetup::fill), and if so their values; after pixelsPrepare.
+void pixelsPrepareFill(const PixelStage& st, PixelsSetup& t) {
+    const bool tests = st.depthTest || st.stencil;
+    t.fill = st.copies && st.targetCount > 0 && !st.alphaTest && !st.depthOutput &&
+             (!tests || (st.earlyTests[t.side] && st.commitEarly[t.side])) && !st.vpos[0] &&
+             !st.vface;
+    for (uint32_t i = 0; i < t.lerpCount && t.fill; ++i)
+        t.fill = t.lerps[i].constant;
+    for (uint32_t i = 0; i < st.targetCount && t.fill; ++i)
+        t.fill = st.targets[i].words;
+    t.byRows = t.fill || t.testsAlone;
+    if (!t.fill)
+        return;
+    for (uint32_t i = 0; i < st.targetCount; ++i) {
+        const PixelTarget& target = st.targets[i];
+        PixelsSetup::Fill& f = t.fills[i];
+        for (uint32_t c = 0; c < 4; ++c)
+            f.s.c[c] = pixelsSaturate(pixelsSplat(target.output[c][0]));
+        const PixelsV4u alpha = target.format == kFormatX8R8G8B8
+                                    ? PixelsV4u{255, 255, 255, 255}
+                                    : pixelsUnorm8(pixelsSplat(target.output[3][0]));
+        f.word = (alpha << 24) | (pixelsUnorm8(pixelsSplat(target.output[0][0])) << 16) |
+                 (pixelsUnorm8(pixelsSplat(target.output[1][0])) << 8) |
+                 pixelsUnorm8(pixelsSplat(target.output[2][0]));
+    }
+}
+
+// The colours of a block of 8 x 8 pixels at (x, y) in one target, four
+// pixels of a row at a time (with kMasked, those of masks[2 * row + half];
+// else every one): what pixelsBlendWords and pixelsWriteWords make of the
+// block's quads.
+template <bool kBlend, bool kOver, bool kOpaque, bool kMasked>
+void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const PixelsSetup::Fill& f,
+                     int32_t x, int32_t y, const uint32_t* masks) {
+    // Copies, held in registers through the writes of the target (which
+    // could change anything, as far as the compiler knows).
+    const PixelsColour s = f.s;
+    const PixelsV4u fill = f.word;
+    const uint32_t keep = pixelsKeptBits(t.writeMask);
+    const size_t pitch = t.pitch;
+    uint8_t* row = t.bits + size_t(y) * pitch + size_t(x) * 4;
+    for (uint32_t j = 0; j < 8; ++j, row += pitch)
+        for (uint32_t i = 0; i < 2; ++i) {
+            const uint32_t mask = kMasked ? masks[2 * j + i] : 0xF;
+            if (!mask)
+                continue;
+            uint8_t* at = row + 16 * i;
+            if (!kBlend && keep == 0 && mask == 0xF) {
+                std::memcpy(at, &fill, 16);
+                continue;
+            }
+            PixelsV4u old;
+            std::memcpy(&old, at, 16);
+            PixelsV4u word = fill;
+            if (kBlend) {
+                PixelsColour d;
+                d.c[0] = pixelsUnit((old >> 16) & 0xFF);
+                d.c[1] = pixelsUnit((old >> 8) & 0xFF);
+                d.c[2] = pixelsUnit(old & 0xFF);
+                d.c[3] = kOpaque ? pixelsSplat(1.0f) : pixelsUnit(old >> 24);
+                const PixelsColour r = kOver ? pixelsBlendOver(s, d) : pixelsBlend(blend, s, d);
+                word = (pixelsUnorm8(r.c[3]) << 24) | (pixelsUnorm8(r.c[0]) << 16) |
+                       (pixelsUnorm8(r.c[1]) << 8) | pixelsUnorm8(r.c[2]);
+                if (kOpaque)
+                    word |= 0xFF000000u;
+            }
+            word = (old & keep) | (word & ~keep);
+            if (mask != 0xF) {
+                const PixelsV4u lanes = pixelsLanes(mask);
+                word = (word & lanes) | (old & ~lanes);
+            }
+            std::memcpy(at, &word, 16);
+        }
+}
+
+// pixelsFillWords into every target.
+template <bool kMasked>
+void pixelsFillTargets(const PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y,
+                       const uint32_t* masks) {
+    const bool over = pixelsBlendIsOver(st.blend);
+    for (uint32_t i = 0; i < st.targetCount; ++i) {
+        const PixelTarget& target = st.targets[i];
+        const PixelsSetup::Fill& f = t.fills[i];
+        const bool opaque = target.format == kFormatX8R8G8B8;
+        if (!st.blend.enabled)
+            pixelsFillWords<false, false, false, kMasked>(st.blend, target, f, x, y, masks);
+        else if (over)
+            opaque ? pixelsFillWords<true, true, true, kMasked>(st.blend, target, f, x, y, masks)
+                   : pixelsFillWords<true, true, false, kMasked>(st.blend, target, f, x, y, masks);
+        else
+            opaque ? pixelsFillWords<true, false, true, kMasked>(st.blend, target, f, x, y, masks)
+                   : pixelsFillWords<true, false, false, kMasked>(st.blend, target, f, x, y, masks);
+    }
+}
+
+// The depths of four pixels of row y from x on.
+inline PixelsV4i pixelsRowDepth(const PixelsSetup& t, int32_t x, int32_t y) {
+    const float fx = float(x);
+    const PixelsV4 dx = PixelsV4{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} - t.x0;
+    const PixelsV4 dy = pixelsSplat(float(y)) - t.y0;
+    const PixelsV4 w1 = t.l1x * dx + t.l1y * dy;
+    const PixelsV4 w2 = t.l2x * dx + t.l2y * dy;
+    return pixelsDepth24(t.z0 + w1 * t.dz1 + w2 * t.dz2);
+}
+
+// A block of 8 x 8 pixels at (x, y) that the primitive covers whole, for a
+// primitive drawn by rows (PixelsSetup::byRows): the depth and stencil
+// tests with their writes, then, for one that fills, the colours into every
+// target; four pixels of a row at a time, without the batch.
+void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
+    uint32_t masks[16];
+    uint32_t count = 0;
+    if (st.depthTest || st.stencil) {
+        const PixelsTests k = t.tests;  // in registers through the writes
+        const bool depthTest = st.depthTest;
+        for (uint32_t j = 0; j < 8; ++j) {
+            uint8_t* row = k.depthBits + size_t(y + int32_t(j)) * k.depthPitch + size_t(x) * 4;
+            for (uint32_t i = 0; i < 2; ++i) {
+                const PixelsV4i depth =
+                    depthTest ? pixelsRowDepth(t, x + int32_t(4 * i), y + int32_t(j)) : PixelsV4i{};
+                const uint32_t mask = pixelsTestCommitAt(k, row + 16 * i, 8, true, depth, 0xF);
+                masks[2 * j + i] = mask;
+                count += pixelsCount(mask);
+            }
+        }
+    } else {
+        count = 64;
+    }
+    st.samples += count;
+    if (!t.fill || count == 0)
+        return;
+    if (count == 64)
+        pixelsFillTargets<false>(st, t, x, y, masks);
+    else
+        pixelsFillTargets<true>(st, t, x, y, masks);
+}
+
 // Runs the pixel program over the batch and writes what passes.
 void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     PixelsV4 l1[4], l2[4], fx[4], fy[4];
@@ -724,29 +900,26 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     // The weights of the second and third vertex in the primitive, then
     // every input the program reads, one component at a time over the
     // quads.
-    PixelsV4 p1[4], p2[4];
-    if (t.flat) {
-        for (uint32_t q = 0; q < n; ++q) {
-            p1[q] = l1[q];
-            p2[q] = l2[q];
-        }
-    } else {
+    PixelsV4 perspective1[4], perspective2[4];
+    const PixelsV4* p1 = l1;
+    const PixelsV4* p2 = l2;
+    if (!t.flat) {
         for (uint32_t q = 0; q < n; ++q) {
             const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
             const PixelsV4 w = 1.0f / rhw;
-            p1[q] = l1[q] * t.rhw1 * w;
-            p2[q] = l2[q] * t.rhw2 * w;
+            perspective1[q] = l1[q] * t.rhw1 * w;
+            perspective2[q] = l2[q] * t.rhw2 * w;
         }
+        p1 = perspective1;
+        p2 = perspective2;
     }
     for (uint32_t i = 0; i < t.lerpCount; ++i) {
         const PixelsSetup::Lerp& e = t.lerps[i];
         float* const input = e.input;
         const float a0 = e.a0, d1 = e.d1, d2 = e.d2;
-        if (e.constant) {
-            const PixelsV4 v = e.clamp ? pixelsSaturate(pixelsSplat(a0)) : pixelsSplat(a0);
-            for (uint32_t q = 0; q < n; ++q)
-                pixelsStore(input + 4 * q, v);
-        } else if (e.clamp)
+        if (e.constant)
+            continue;
+        if (e.clamp)
             for (uint32_t q = 0; q < n; ++q)
                 pixelsStore(input + 4 * q, pixelsSaturate(a0 + p1[q] * d1 + p2[q] * d2));
         else
@@ -762,7 +935,7 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         for (uint32_t q = 0; q < n; ++q)
             pixelsStore(st.vface + 4 * q, pixelsSplat(t.face));
 
-    const uint32_t discarded = st.machine->runQuads(n);
+    const uint32_t discarded = st.copies ? 0 : st.machine->runQuads(n);
     bool written = false;
     for (uint32_t q = 0; q < n; ++q) {
         uint32_t mask = b.mask[q] & ~(discarded >> (4 * q)) & 0xF;
@@ -950,6 +1123,7 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
     t.l2y = float((xb - xa) / doubled);
     t.face = front ? 1.0f : -1.0f;
     pixelsPrepare(st, *v[0], *v[1], *v[2], t);
+    pixelsPrepareFill(st, t);
 
     // Pixels of a quad outside x0 .. x1 or y0 .. y1 are not drawn.
     auto bounds = [x0, x1, y0, y1](int32_t qx, int32_t qy) {
@@ -1034,6 +1208,10 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
                     continue;
                 // A block within x0 .. x1 and y0 .. y1 needs no bounds.
                 const bool inner = bx >= x0 && bx + 7 <= x1 && by >= y0 && by + 7 <= y1;
+                if (inner && cuts == 0 && t.byRows) {
+                    pixelsBlock(st, t, bx, by);
+                    continue;
+                }
                 const int32_t fromX = std::max(bx, qx0);
                 for (int32_t qy = std::max(by, qy0); qy < by + 8 && qy <= y1; qy += 2) {
                     int64_t e[3];

@@ -275,6 +275,10 @@ struct StencilSide {
 
 struct PixelStage {
     vm::Machine* machine = nullptr;
+    // The program only copies (vm::Program::copies): it is not run, and the
+    // outputs below point where the values it copies lie (but with the
+    // reference paths forced).
+    bool copies = false;
     // Pixels that may be written: the viewport within every bound surface and
     // the scissor rectangle.
     int32_t left = 0, top = 0, right = 0, bottom = 0;

@@ -103,6 +103,13 @@ const float* Machine::output(uint32_t reg, uint32_t component) const {
     return regs_ + (p.outputSlot + reg) * kSlotFloats + component * kLanes;
 }
 
+const float* Machine::copySource(uint32_t reg, uint32_t component) const {
+    const ProgramImpl& p = *program_->impl_;
+    if (!p.copies || reg >= p.blob.outputs.size() || component > 3)
+        return nullptr;
+    return regs_ + p.copied[size_t(reg) * 4 + component];
+}
+
 void Machine::runVertices(uint32_t count) {
     count = std::clamp<uint32_t>(count, 1, kLanes);
     if (count <= 4)
@@ -327,6 +334,12 @@ uint32_t Machine::run(uint32_t lanes) {
                     q.ddy[c][g] = q.ddy[c][g + 2] = x[2] - x[0];
                     q.ddy[c][g + 1] = q.ddy[c][g + 3] = x[3] - x[1];
                 }
+        }
+        // Every lane of a whole register: the read writes it in place (the
+        // lanes past the batch's hold what they held; nothing reads them).
+        if (sampler_ && direct && cur == all && ip->mask == 0xF) {
+            sampler_->sample(q, reinterpret_cast<float(*)[kLanes]>(R + ip->dst.off[0]));
+            return;
         }
         alignas(64) float out[4][kLanes] = {};
         if (!sampler_)

@@ -377,6 +377,44 @@ uint32_t programOperandSlot(const ProgramImpl& p, const ProgramRawOperand& o) {
     return programSlot(p, o.file, o.index);
 }
 
+// Whether the code only moves values (see ProgramImpl::copies), followed
+// through the temporaries: each component of the store is known by the
+// offset of the value it holds.
+void programFindCopies(const std::vector<ProgramRawInst>& raw, ProgramImpl& p) {
+    const uint32_t components = p.slots * 4;
+    std::vector<uint32_t> value(components);
+    for (uint32_t k = 0; k < components; ++k)
+        value[k] = (k / 4) * kSlotFloats + (k % 4) * kLanes;
+    auto isWritable = [](File f) { return f == File::Temp || f == File::Output; };
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const ProgramRawInst& r = raw[i];
+        if (r.op != Op::Mov || r.dst.rel || r.src[0].rel || !isWritable(r.dst.file))
+            return;
+        const DecodedInst& d = p.code[i];
+        uint32_t next[4] = {};
+        for (uint32_t c = 0; c < 4; ++c) {
+            if (!(r.mask >> c & 1))
+                continue;
+            const uint32_t from = value[d.src[0].off[c] / kLanes];
+            // A temporary or output read before it is written holds what an
+            // earlier run left: not a copy of anything.
+            const uint32_t slot = from / kSlotFloats;
+            if (slot != 0 && slot < p.inputSlot)
+                return;
+            if (slot >= p.outputSlot && slot < p.literalSlot)
+                return;
+            next[c] = from;
+        }
+        for (uint32_t c = 0; c < 4; ++c)
+            if (r.mask >> c & 1)
+                value[d.dst.off[c] / kLanes] = next[c];
+    }
+    p.copies = true;
+    p.copied.resize(p.blob.outputs.size() * 4);
+    for (size_t k = 0; k < p.copied.size(); ++k)
+        p.copied[k] = value[size_t(p.outputSlot) * 4 + k];
+}
+
 }  // namespace
 
 const OpInfo& opInfo(Op op) { return kProgramOps[size_t(op) < size_t(Op::Count) ? size_t(op) : 0]; }
@@ -475,6 +513,7 @@ bool decodeProgram(const shader::BlobContents& blob, ProgramImpl* out) {
         if (hazard)
             d.flags |= kDecodedHazard;
     }
+    programFindCopies(raw, p);
     return true;
 }
 
@@ -497,5 +536,6 @@ std::shared_ptr<const Program> Program::load(const void* bytes, size_t size) {
 shader::Stage Program::stage() const { return impl_->blob.stage; }
 const shader::BlobContents& Program::blob() const { return impl_->blob; }
 bool Program::discards() const { return impl_->discards; }
+bool Program::copies() const { return impl_->copies; }
 
 }  // namespace plat::gfx::vm

@@ -66,6 +66,12 @@ struct ProgramImpl {
     uint32_t outputSlot = 0;
     uint32_t literalSlot = 0;
     bool discards = false;  // the code has KILL or DISCARD
+    // The code only moves values from inputs, constants and literals into
+    // outputs (through temporaries, with swizzles and masks): then copied
+    // holds, for component c of output n at 4 * n + c, the offset in the
+    // store of the value it ends with (its own, holding 0, when unwritten).
+    bool copies = false;
+    std::vector<uint32_t> copied;
     std::vector<ConstRange> ranges;
     std::vector<DecodedInst> code;
 };

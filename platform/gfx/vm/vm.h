@@ -96,6 +96,10 @@ public:
     const shader::BlobContents& blob() const;
     // Whether a run can discard lanes (the code holds clip or discard).
     bool discards() const;
+    // Whether the code only moves values from inputs, constants and
+    // literals into outputs (swizzled and masked, through temporaries), so
+    // that a run changes nothing but the outputs (see Machine::copySource).
+    bool copies() const;
 
 private:
     friend class Machine;
@@ -120,6 +124,13 @@ public:
     // floats; null for a register the program has not.
     float* input(uint32_t reg, uint32_t component);
     const float* output(uint32_t reg, uint32_t component) const;
+    // For a program that copies (Program::copies): the kLanes floats that
+    // hold, once the inputs are filled, what a run would leave in component
+    // `component` of output `reg` (an input's, a constant's or a literal's
+    // component; the output's own, 0, when the code leaves it unwritten), so
+    // that the run can be left out. Null for a register the program has
+    // not, and for a program that does more than copy.
+    const float* copySource(uint32_t reg, uint32_t component) const;
 
     // Runs a vertex program over `count` vertices (1 to kLanes).
     void runVertices(uint32_t count);

@@ -1,7 +1,8 @@
 // The pixel stage's fast paths (targets of 32-bit words a quad at a time,
 // the usual blend without its choices, the depth and stencil writes made
-// with the early tests) against its reference paths, byte for byte, over a
-// table of blend, write-mask, depth and stencil states.
+// with the early tests, programs that only copy left unrun) against its
+// reference paths, byte for byte, over a table of blend, write-mask, depth
+// and stencil states.
 #include <random>
 
 #include "platform/gfx/raster/tests/raster_fixture.h"
@@ -59,10 +60,20 @@ TEST_F(RasterPathsTest, FastPathsDrawWhatTheReferenceDraws) {
     for (const auto& c : kFlatColours)
         for (int i = 0; i < 3 * 4; ++i)
             triangles.push_back({at(random), at(random), unit(random), 1, c[0], c[1], c[2], c[3]});
+    // And large ones in one colour, which cover blocks of 8 x 8 pixels whole.
+    std::uniform_real_distribution<float> far(-5.0f, 5.0f);
+    for (const auto& c : kFlatColours)
+        for (int i = 0; i < 3 * 2; ++i)
+            triangles.push_back(
+                {far(random), far(random), unit(random), 1, c[0], c[1], c[2], c[3]});
     useClipLayout();
     const char* const kPlain = kRasterTexCoordPixel;
     const char* const kDiscards =
         "float4 main(float4 t : TEXCOORD0) : COLOR0 { clip(t.x - 0.3); return t; }\n";
+    const char* const kCopies =
+        "float4 k : register(c0);\n"
+        "float4 main(float4 t : TEXCOORD0) : COLOR0 { return float4(t.zx, k.y, t.w); }\n";
+    const float kCopied[4] = {0.0f, 0.625f, 0.0f, 0.0f};
 
     enum PathsTarget { kBack, kOpaque };
     const struct {
@@ -433,6 +444,31 @@ TEST_F(RasterPathsTest, FastPathsDrawWhatTheReferenceDraws) {
          0,
          0,
          kDiscards},
+        {"copied swizzles and a constant, over",
+         kBack,
+         1,
+         kBlendSrcAlpha,
+         kBlendInvSrcAlpha,
+         kBlendOpAdd,
+         0,
+         0,
+         0,
+         0,
+         0xF,
+         0,
+         0,
+         kCmpAlways,
+         0,
+         kCmpAlways,
+         0,
+         0xFF,
+         0xFF,
+         0,
+         0,
+         0,
+         0,
+         0,
+         kCopies},
     };
     Surface* opaque = floatTarget(0, kFormatX8R8G8B8);
     for (const auto& c : cases) {
@@ -440,6 +476,7 @@ TEST_F(RasterPathsTest, FastPathsDrawWhatTheReferenceDraws) {
         Surface* target = c.target == kOpaque ? opaque : backBuffer;
         ASSERT_EQ(device->setRenderTarget(0, target), kOk);
         usePrograms(kRasterPassVertex, c.program);
+        ASSERT_EQ(device->setPixelShaderConstantF(0, kCopied, 1), kOk);
         state(rs::kCullMode, kCullNone);
         state(rs::kAlphaBlendEnable, c.blend);
         state(rs::kSrcBlend, c.src);

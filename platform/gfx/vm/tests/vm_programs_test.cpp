@@ -1,7 +1,10 @@
 // Whole programs: matrices uploaded as the engine uploads them, skinning
 // palettes through relative addressing, flow that diverges inside a quad,
-// derivatives, discards, bool and int constants.
+// derivatives, discards, bool and int constants, programs that only copy.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
 
 #include "platform/gfx/vm/tests/vm_test_util.h"
 
@@ -378,4 +381,70 @@ TEST(VmPrograms, VposVfaceAndDepth) {
     ASSERT_TRUE(run.ok);
     EXPECT_EQ(run.outputs[3][0], (Float4{7, 5, -1, 1}));
     EXPECT_EQ(run.outputs[3][1], (Float4{1.25f, 0, 0, 0}));
+}
+
+TEST(VmPrograms, ProgramsThatOnlyCopyAreReadWhereTheirValuesLie) {
+    // A program of moves alone is known as one: where copySource points
+    // holds, bit for bit, what a run leaves in every output component.
+    const struct {
+        const char* text;
+        bool copies;
+    } cases[] = {
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 { return t; }", true},
+        {"float4 k : register(c0); float4 main() : COLOR0 { return k; }", true},
+        {"float4 k : register(c3);\n"
+         "float4 main(float4 t : TEXCOORD0, float4 c : COLOR0) : COLOR0 {\n"
+         "  return float4(t.zx, k.y, c.w); }",
+         true},
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 { return float4(t.yx, 0.5, -2); }", true},
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 {\n"
+         "  float4 r = t; r.xy = r.yx; return r.wzyx; }",
+         true},
+        {"void main(float4 t : TEXCOORD0, out float4 a : COLOR0, out float4 b : COLOR1) {\n"
+         "  a = t.wzyx; b = t; }",
+         true},
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 { return t * 2; }", false},
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 { clip(t.x); return t; }", false},
+        {"sampler2D s : register(s0);\n"
+         "float4 main(float4 t : TEXCOORD0) : COLOR0 { return tex2D(s, t.xy); }",
+         false},
+    };
+    vmtest::FloatRegs regs;
+    regs.set(0, 0.25f, -0.5f, 3.0f, 1.0f);
+    regs.set(3, 7.0f, -8.0f, 9.0f, 10.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<uint8_t> blob = vmtest::compile(c.text, "ps_3_0");
+        const std::shared_ptr<const vm::Program> program =
+            vm::Program::load(blob.data(), blob.size());
+        ASSERT_TRUE(program);
+        EXPECT_EQ(program->copies(), c.copies);
+        vm::Machine m(program);
+        m.setConstants(regs.constants());
+        const size_t inputs = program->blob().inputs.size();
+        for (uint32_t r = 0; r < inputs; ++r)
+            for (uint32_t k = 0; k < 4; ++k)
+                for (uint32_t l = 0; l < vm::kLanes; ++l)
+                    m.input(r, k)[l] = float(l) * 1.5f - float(r * 4 + k) * 0.125f;
+        const size_t outputs = program->blob().outputs.size();
+        if (!c.copies) {
+            EXPECT_EQ(m.copySource(0, 0), nullptr);
+            continue;
+        }
+        // Before any run, and after runs over one quad and four.
+        std::vector<float> before(outputs * 4 * vm::kLanes);
+        for (uint32_t r = 0; r < outputs; ++r)
+            for (uint32_t k = 0; k < 4; ++k)
+                std::memcpy(&before[(r * 4 + k) * vm::kLanes], m.copySource(r, k),
+                            vm::kLanes * sizeof(float));
+        for (uint32_t quads : {1u, 4u}) {
+            m.runQuads(quads);
+            for (uint32_t r = 0; r < outputs; ++r)
+                for (uint32_t k = 0; k < 4; ++k)
+                    EXPECT_EQ(std::memcmp(&before[(r * 4 + k) * vm::kLanes], m.output(r, k),
+                                          quads * 4 * sizeof(float)),
+                              0)
+                        << "output " << r << " component " << k;
+        }
+    }
 }
