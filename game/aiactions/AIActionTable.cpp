@@ -9,6 +9,7 @@
 #include "game/ai/WanderSplines.h"
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/ParachuteActions.h"
+#include "game/aiactions/SideKillActions.h"
 
 #include <array>
 #include <utility>
@@ -533,6 +534,10 @@ constexpr AIActionFn AIActionRowFn() {
         return AIGameAct_AddPurchase;
     else if constexpr (Row == 377)
         return HubAction_TriggerAutoSave;
+    else if constexpr (Row == 45)
+        return AIAction_SetSide;
+    else if constexpr (Row == 72)
+        return AIAction_Kill;
     else
         return AIActionStandIn<Row>;
 }
