@@ -7,6 +7,7 @@
 #include "game/ai/AICondChars.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/LevelScriptArgs.h"
+#include "game/aiactions/AIActionArgs.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharReset.h"
 #include "game/characters/CharTypes.h"
@@ -24,7 +25,6 @@ constexpr uint32_t kSideKillTypeNeutral = 0x200;
 constexpr uint32_t kSideKillTypeBaddie = 0x4;
 constexpr uint32_t kSideKillHasTarget = 0x800;  // the creature's has-target bit
 constexpr int32_t kSideKillMaxTypes = 10;
-constexpr int32_t kSideKillMaxSet = 32;
 // Death kinds: broken into debris, an ordinary scripted death, a taken-over
 // object that never respawns.
 constexpr int32_t kSideKillDeathDebris = 2;
@@ -54,12 +54,6 @@ int32_t SideKill_recordType(const GameObject* c, AISys* sys) {
         return -1;
     const AICREATURE* record = AISys_GetCreatureByIndex(sys, c->ai.placementIndex);
     return record ? record->characterType : -1;
-}
-
-// The set number of a "set=" value: 1 to 32, else 0 (none).
-int32_t SideKill_set(AICreature* creature, AIScriptInst* instance, const char* value) {
-    const int32_t set = int32_t(AIScript_EvalValue(creature, instance, value));
-    return set >= 1 && set <= kSideKillMaxSet ? set : 0;
 }
 
 // What the character has taken over (the mount it rides as the rider);
@@ -149,7 +143,7 @@ int32_t AIAction_SetSide(AISys* sys, AIScriptInst* instance, AICreature* creatur
                          int32_t count, int32_t firstCall, float) {
     if (!firstCall)
         return 1;
-    GameObject* own = AICond_Own(creature);
+    GameObject* own = AIActionArgs_Own(creature);
     GameObject* target = SideKill_inUse(own) ? own : nullptr;
     CharSide side = CharSide::Neutral;
     int32_t types[kSideKillMaxTypes];
@@ -170,7 +164,7 @@ int32_t AIAction_SetSide(AISys* sys, AIScriptInst* instance, AICreature* creatur
         const char* word = LevelScriptArgs_Word(words, i);
         bool sideWord = false;
         for (const auto& s : kSides)
-            if (LevelScriptArgs_IsWord(word, s.word)) {
+            if (AIActionArgs_Is(word, s.word)) {
                 side = s.side;
                 sideWord = true;
                 break;
@@ -182,9 +176,9 @@ int32_t AIAction_SetSide(AISys* sys, AIScriptInst* instance, AICreature* creatur
             if (type >= 0 && typeCount < kSideKillMaxTypes)
                 types[typeCount++] = type;
         } else if (const char* name = LevelScriptArgs_Value(word, "character=")) {
-            target = AISys_FindCharByName(sys, name);
+            target = AIActionArgs_Character(sys, name);
         } else if (const char* range = LevelScriptArgs_Value(word, "range=")) {
-            const float r = AIScript_EvalValue(creature, instance, range);
+            const float r = AIActionArgs_Number(instance, creature, range);
             rangeSq = r * r;
         }
     }
@@ -214,7 +208,7 @@ int32_t AIAction_Kill(AISys* sys, AIScriptInst* instance, AICreature* creature, 
                       int32_t count, int32_t firstCall, float) {
     if (!firstCall)
         return 1;
-    GameObject* target = AICond_Own(creature);
+    GameObject* target = AIActionArgs_Own(creature);
     GameObject* takenOver = nullptr;
     GameObject* except = nullptr;
     bool allAI = false;
@@ -223,8 +217,8 @@ int32_t AIAction_Kill(AISys* sys, AIScriptInst* instance, AICreature* creature, 
     KillOptions o;
     for (int32_t i = 0; i < count; ++i) {
         const char* word = LevelScriptArgs_Word(words, i);
-        if (const char* name = LevelScriptArgs_Value(word, "character")) {
-            target = AISys_FindCharByName(sys, name);
+        if (LevelScriptArgs_WordHas(word, "character")) {
+            target = AIActionArgs_Character(sys, AIActionArgs_After(word, 10));
         } else if (LevelScriptArgs_WordHas(word, "opponent")) {
             if (GameObject* opponent = AICond_Opponent(creature))
                 target = opponent;
@@ -238,25 +232,25 @@ int32_t AIAction_Kill(AISys* sys, AIScriptInst* instance, AICreature* creature, 
             takenOver = SideKill_takenOver(target);
             if (!takenOver)
                 return 1;
-        } else if (LevelScriptArgs_IsWord(word, "respawn")) {
+        } else if (AIActionArgs_Is(word, "respawn")) {
             o.respawn = true;
-        } else if (LevelScriptArgs_IsWord(word, "respawn_at_origin")) {
+        } else if (AIActionArgs_Is(word, "respawn_at_origin")) {
             o.atOrigin = true;
-        } else if (const char* name = LevelScriptArgs_Value(word, "all_ai_except")) {
+        } else if (LevelScriptArgs_WordHas(word, "all_ai_except")) {
             allAI = true;
-            except = AISys_FindCharByName(sys, name);
-        } else if (LevelScriptArgs_IsWord(word, "all_ai")) {
+            except = AIActionArgs_Character(sys, AIActionArgs_After(word, 14));
+        } else if (AIActionArgs_Is(word, "all_ai")) {
             allAI = true;
-        } else if (LevelScriptArgs_IsWord(word, "check_if_dead")) {
+        } else if (AIActionArgs_Is(word, "check_if_dead")) {
             o.checkIfDead = true;
-        } else if (LevelScriptArgs_IsWord(word, "debris")) {
+        } else if (AIActionArgs_Is(word, "debris")) {
             o.debris = true;
-        } else if (LevelScriptArgs_IsWord(word, "parts_on")) {
+        } else if (AIActionArgs_Is(word, "parts_on")) {
             o.partsOn = true;
-        } else if (LevelScriptArgs_IsWord(word, "dont_terrain_parts")) {
+        } else if (AIActionArgs_Is(word, "dont_terrain_parts")) {
             o.terrainParts = false;
         } else if (const char* value = LevelScriptArgs_Value(word, "set=")) {
-            set = SideKill_set(creature, instance, value);
+            set = AIActionArgs_Set(instance, creature, value);
         } else if (const char* name = LevelScriptArgs_Value(word, "area=")) {
             area = AISys_FindTriggerArea(sys, name);
         }
