@@ -7,6 +7,7 @@
 #include "game/ai/HubScript.h"
 #include "game/ai/PurchaseSys.h"
 #include "game/ai/WanderSplines.h"
+#include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/SideKillActions.h"
@@ -534,6 +535,32 @@ constexpr AIActionFn AIActionRowFn() {
         return AIGameAct_AddPurchase;
     else if constexpr (Row == 377)
         return HubAction_TriggerAutoSave;
+    else if constexpr (Row == 0)
+        return AIAction_Activate;
+    else if constexpr (Row == 1)
+        return AIAction_DeActivate;
+    else if constexpr (Row == 2)
+        return AIAction_LastPartyActivate;
+    else if constexpr (Row == 3)
+        return AIAction_WhipTie;
+    else if constexpr (Row == 4)
+        return AIAction_ActivatePlayer;
+    else if constexpr (Row == 5)
+        return AIAction_DeActivatePlayer;
+    else if constexpr (Row == 46)
+        return AIAction_SetStateArea;
+    else if constexpr (Row == 57)
+        return AIAction_SetDeActivated;
+    else if constexpr (Row == 74)
+        return AIAction_SetScriptState;
+    else if constexpr (Row == 75)
+        return AIAction_SetAIOverrideControl;
+    else if constexpr (Row == 102)
+        return AIAction_AddToSet;
+    // Three pairs of names share one function: the second row of each runs
+    // the first's.
+    else if constexpr (Row == 41 || Row == 185 || Row == 232)
+        return AIActionRowFn<Row - 1>();
     else if constexpr (Row == 45)
         return AIAction_SetSide;
     else if constexpr (Row == 72)
