@@ -10,6 +10,7 @@
 #include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/ParachuteActions.h"
+#include "game/aiactions/PartyFixups.h"
 #include "game/aiactions/SideKillActions.h"
 
 #include <array>
@@ -565,6 +566,26 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_SetSide;
     else if constexpr (Row == 72)
         return AIAction_Kill;
+    else if constexpr (Row == 363)
+        return AIAction_SetCollected;
+    else if constexpr (Row == 364)
+        return AIAction_BusStopInitMaxPartySize;
+    else if constexpr (Row == 430)
+        return AIAction_EnableCollectionManager;
+    else if constexpr (Row == 431)
+        return AIAction_HubFixupPlayers;
+    else if constexpr (Row == 432)
+        return AIAction_LevelFixupPlayers;
+    else if constexpr (Row == 433)
+        return AIAction_LevelSwitchPlayers;
+    else if constexpr (Row == 434)
+        return AIAction_ClearCollectionQue;
+    else if constexpr (Row == 435)
+        return AIAction_HUBSetMainChars;
+    else if constexpr (Row == 436)
+        return AIAction_HUBSetCurrentChars;
+    else if constexpr (Row == 437)
+        return AIAction_ShowContentUnlockedMenu;
     else
         return AIActionStandIn<Row>;
 }
