@@ -134,7 +134,6 @@ void Char_ApplySide(GameObject* c, CharSide side, AISys* sys) {
         c->ai.aiFlags &= ~kSideKillHasTarget;
         c->currentTarget = nullptr;
         c->ai.target = nullptr;
-        c->ai.timers[0] = 0.0f;
         c->ai.opponent = nullptr;
     }
 }
