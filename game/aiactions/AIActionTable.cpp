@@ -10,6 +10,8 @@
 #include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/ParachuteActions.h"
+#include "game/aiactions/PartyFixups.h"
+#include "game/aiactions/SideKillActions.h"
 
 #include <array>
 #include <utility>
@@ -560,6 +562,30 @@ constexpr AIActionFn AIActionRowFn() {
     // the first's.
     else if constexpr (Row == 41 || Row == 185 || Row == 232)
         return AIActionRowFn<Row - 1>();
+    else if constexpr (Row == 45)
+        return AIAction_SetSide;
+    else if constexpr (Row == 72)
+        return AIAction_Kill;
+    else if constexpr (Row == 363)
+        return AIAction_SetCollected;
+    else if constexpr (Row == 364)
+        return AIAction_BusStopInitMaxPartySize;
+    else if constexpr (Row == 430)
+        return AIAction_EnableCollectionManager;
+    else if constexpr (Row == 431)
+        return AIAction_HubFixupPlayers;
+    else if constexpr (Row == 432)
+        return AIAction_LevelFixupPlayers;
+    else if constexpr (Row == 433)
+        return AIAction_LevelSwitchPlayers;
+    else if constexpr (Row == 434)
+        return AIAction_ClearCollectionQue;
+    else if constexpr (Row == 435)
+        return AIAction_HUBSetMainChars;
+    else if constexpr (Row == 436)
+        return AIAction_HUBSetCurrentChars;
+    else if constexpr (Row == 437)
+        return AIAction_ShowContentUnlockedMenu;
     else
         return AIActionStandIn<Row>;
 }
