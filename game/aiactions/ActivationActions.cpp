@@ -196,7 +196,7 @@ int32_t AIAction_ActivatePlayer(AISys*, AIScriptInst*, AICreature* creature, cha
 int32_t AIAction_DeActivatePlayer(AISys*, AIScriptInst*, AICreature* creature, char**, int32_t,
                                   int32_t firstCall, float) {
     if (GameObject* own = AIActionArgs_Own(creature); own && firstCall)
-        Char_Deactivate(own, kActivationKnockOutForGood, nullptr);
+        Char_Deactivate(own, kKnockOutForGood, nullptr);
     return 1;
 }
 
@@ -208,7 +208,7 @@ int32_t AIAction_SetDeActivated(AISys* sys, AIScriptInst* instance, AICreature* 
     static const char* const kKinds[] = {"mindtrick", "superdisable", "whip", "chain"};
     GameObject* target = AIActionArgs_Own(creature);
     GameObject* attacker = nullptr;
-    float time = kActivationKnockOutForGood;
+    float time = kKnockOutForGood;
     int32_t kind = 0;
     for (int32_t i = 0; words && i < count; ++i) {
         const char* value = nullptr;

@@ -31,9 +31,8 @@ ACTIVATION_ACTION(AIAction_AddToSet);
 
 #undef ACTIVATION_ACTION
 
-// How long "DeActivatePlayer" knocks out (until something activates the
-// character again), and "WhipTie".
-constexpr float kActivationKnockOutForGood = 1e9f;
+// How long "WhipTie" knocks out ("DeActivatePlayer" and "SetDeActivated"
+// without "time=": kKnockOutForGood, until something activates it again).
 constexpr float kActivationWhipTieTime = 5.0f;
 // The tie kind of a whip tie without an attacker.
 constexpr int32_t kActivationNoAttackerTie = 255;
