@@ -609,6 +609,15 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_EQ(CountLines(log, "AI script yard: state Ready"), 1) << log;
         EXPECT_LT(started, ready);
         EXPECT_LT(ready, log.find("AI script yard: state ToNorth"));
+        // "Ready" goes on only once "SetSide" made Bramble a goodie-baddie,
+        // and "Sided" only once "SetSide default" gave it back its type's
+        // side.
+        const size_t sided = log.find("AI script yard: state Sided");
+        const size_t toNorth = log.find("AI script yard: state ToNorth");
+        EXPECT_EQ(CountLines(log, "AI script yard: state Sided"), 1) << log;
+        EXPECT_LT(ready, sided);
+        EXPECT_LT(sided, toNorth);
+        EXPECT_NE(toNorth, std::string::npos) << log;
     }
 
     // The boot reads the pivot list: Wren's "run" turns about a locator.
