@@ -1,8 +1,8 @@
 // The HUD's collection display as the level code tells it before the HUD
-// draws it: the display (null until the HUD makes one), its queues and the notice that a
-// collectable group with an id counted one more at a point. Recorded: the
-// seam log notes "CollectionDisplay_Notice"; the calls and the last
-// arguments are kept.
+// draws it: the display (null until the HUD makes one), its queues, and the
+// notice that a collectable group with an id counted one more at a point.
+// Recorded: the seam log notes "CollectionDisplay_Notice"; the calls and the
+// last arguments are kept.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
