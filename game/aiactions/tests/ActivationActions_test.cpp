@@ -346,4 +346,30 @@ TEST_F(ActivationActionsTest, LastPartyActivateJoinsTheRememberedParty) {
     EXPECT_FALSE(Active(stranger));
 }
 
+// A level script's lines run through the interpreter in one update: the set
+// wakes, is counted and switches state before the next line reads it.
+TEST_F(ActivationActionsTest, ALevelScriptWakesASetAndSendsItIntoAState) {
+    GameObject* a = Member(1, 2, false);
+    GameObject* b = Member(2, 2, false);
+    AIScript* level = Compile("Level", R"(
+STATE Base
+{
+    ACTIONS
+    {
+        Activate set=2
+        SetScriptState set=2 state=Attack
+        AddToSet 3
+    }
+}
+)");
+    ASSERT_NE(level, nullptr);
+    Start(nullptr, level);
+    AIScriptInst_Update(&sys, nullptr, nullptr, Instance(nullptr), kDt, 1);
+    EXPECT_TRUE(Active(a) && Active(b));
+    EXPECT_EQ(CharSight.setCounts[2], 2);
+    EXPECT_EQ(StateOf(a), "Attack");
+    EXPECT_EQ(StateOf(b), "Attack");
+    EXPECT_EQ(CharSight.setCounts[3], 0);  // a level script has no character to add
+}
+
 }  // namespace
