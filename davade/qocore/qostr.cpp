@@ -245,6 +245,14 @@ int QoStrNICmp(const char* a, const char* b, int n) {
     return qostr::Compare(a, b, n > 0 ? size_t(n) : 0, FoldedKey);
 }
 
+int QoStrPrefixCmp(const char* key, const char* word, int n) {
+    if (n < 0)
+        n = key ? QoStrLen(key) : 0;
+    if (n == 0)
+        return !key ? -1 : !word ? 1 : 0;
+    return QoStrNICmp(key, word, n);
+}
+
 const char* QoStrIStr(const char* text, const char* part) {
     return qostr::Find(text, part, qostr::FoldUpper);
 }

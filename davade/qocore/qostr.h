@@ -132,6 +132,9 @@ int QoStrICmp(const char* a, const char* b);
 // QoStrICmp over at most n characters (0 for n of 0 or less, both names
 // non-null); same null rules.
 int QoStrNICmp(const char* a, const char* b, int n);
+// QoStrNICmp of key and word over n characters, over the whole key for n
+// below 0: 0 when the word begins with the key (any case). Same null rules.
+int QoStrPrefixCmp(const char* key, const char* word, int n);
 
 // QoStrStr on folded characters.
 const char* QoStrIStr(const char* text, const char* part);

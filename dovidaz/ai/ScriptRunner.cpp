@@ -7,8 +7,10 @@
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -126,6 +128,13 @@ int32_t AIScriptInst_Start(AISys* sys, AICreature*, AIScriptInst* instance,
 int32_t AIScriptInst_EnterState(AIScriptInst* instance, AIScriptState* state) {
     if (!instance || !state)
         return 0;
+    if (state != instance->state) {
+        const AIScript* script = instance->script;
+        char line[96];
+        std::snprintf(line, sizeof line, "AI script %s: state %s\n",
+                      script && script->name ? script->name : "?", state->name ? state->name : "?");
+        QoDebugPrint(line);
+    }
     if (!(instance->flags & kAIScriptInstKeepBlocked))
         instance->blockedMessages = 0;
     instance->ifState = 0;

@@ -7,8 +7,11 @@
 #include "game/ai/HubScript.h"
 #include "game/ai/PurchaseSys.h"
 #include "game/ai/WanderSplines.h"
+#include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/ParachuteActions.h"
+#include "game/aiactions/PartyFixups.h"
+#include "game/aiactions/SideKillActions.h"
 
 #include <array>
 #include <utility>
@@ -533,6 +536,56 @@ constexpr AIActionFn AIActionRowFn() {
         return AIGameAct_AddPurchase;
     else if constexpr (Row == 377)
         return HubAction_TriggerAutoSave;
+    else if constexpr (Row == 0)
+        return AIAction_Activate;
+    else if constexpr (Row == 1)
+        return AIAction_DeActivate;
+    else if constexpr (Row == 2)
+        return AIAction_LastPartyActivate;
+    else if constexpr (Row == 3)
+        return AIAction_WhipTie;
+    else if constexpr (Row == 4)
+        return AIAction_ActivatePlayer;
+    else if constexpr (Row == 5)
+        return AIAction_DeActivatePlayer;
+    else if constexpr (Row == 46)
+        return AIAction_SetStateArea;
+    else if constexpr (Row == 57)
+        return AIAction_SetDeActivated;
+    else if constexpr (Row == 74)
+        return AIAction_SetScriptState;
+    else if constexpr (Row == 75)
+        return AIAction_SetAIOverrideControl;
+    else if constexpr (Row == 102)
+        return AIAction_AddToSet;
+    // Three pairs of names share one function: the second row of each runs
+    // the first's.
+    else if constexpr (Row == 41 || Row == 185 || Row == 232)
+        return AIActionRowFn<Row - 1>();
+    else if constexpr (Row == 45)
+        return AIAction_SetSide;
+    else if constexpr (Row == 72)
+        return AIAction_Kill;
+    else if constexpr (Row == 363)
+        return AIAction_SetCollected;
+    else if constexpr (Row == 364)
+        return AIAction_BusStopInitMaxPartySize;
+    else if constexpr (Row == 430)
+        return AIAction_EnableCollectionManager;
+    else if constexpr (Row == 431)
+        return AIAction_HubFixupPlayers;
+    else if constexpr (Row == 432)
+        return AIAction_LevelFixupPlayers;
+    else if constexpr (Row == 433)
+        return AIAction_LevelSwitchPlayers;
+    else if constexpr (Row == 434)
+        return AIAction_ClearCollectionQue;
+    else if constexpr (Row == 435)
+        return AIAction_HUBSetMainChars;
+    else if constexpr (Row == 436)
+        return AIAction_HUBSetCurrentChars;
+    else if constexpr (Row == 437)
+        return AIAction_ShowContentUnlockedMenu;
     else
         return AIActionStandIn<Row>;
 }

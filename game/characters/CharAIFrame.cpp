@@ -580,6 +580,9 @@ void Chars_AIFramePass(WorldInfo* world) {
     AISys* ai = world ? world->aiSys : nullptr;
     if (!ai)
         return;
+    // The set-alive counters are counted afresh at the start of the
+    // characters' update; actions that activate raise them until the next.
+    Chars_CountBySet();
     const float dt = GameFrameTime;
     const bool builder = AIFrameBuilderLevel(world);
     CharSight.builderLevel = builder;

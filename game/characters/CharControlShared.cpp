@@ -6,6 +6,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
+#include "game/maths/gamemaths.h"
 
 CharControlSharedRecord CharControlShared_Record;
 

@@ -493,6 +493,11 @@ void Chars_CountBySet() {
     }
 }
 
+void AISetAliveCounts_Raise(int32_t set) {
+    if (set >= 1 && set <= kSightSets)
+        ++CharSight.setCounts[set];
+}
+
 bool Char_IsSwimming(const GameObject* character) {
     return character && character->slowTime > 0.0f && Char_CanSwim(character);
 }

@@ -124,6 +124,11 @@ void Char_ForgetSight(GameObject* character);
 
 // Present, alive characters per setNumber into CharSight.setCounts.
 void Chars_CountBySet();
+// The scripts' set-alive counters (AISetAliveCounts) are CharSight.setCounts:
+// raises the set's counter (1 to 32; any other set nothing) for a character
+// an action has just activated, so that conditions later in the same update
+// see it before the next recount.
+void AISetAliveCounts_Raise(int32_t set);
 
 bool Char_IsSwimming(const GameObject* character);
 

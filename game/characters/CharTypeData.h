@@ -325,6 +325,9 @@ struct CharTypeData {
     // The HUD shows its still icon, never a live portrait; no keyword sets
     // it yet.
     uint8_t noPortrait;
+    // The kind a whip tie of its characters takes ("WhipTie"); no keyword
+    // sets it yet.
+    uint8_t whipTieKind;
     QoHSpecial hatSpecial;
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);

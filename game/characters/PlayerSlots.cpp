@@ -467,6 +467,12 @@ void BusStop_Assign() {
     }
 }
 
+void Party_SetMaxSize(int32_t size) {
+    BusStop_Reset();
+    BusStopCount = uint8_t(size);
+    BusStop_Assign();
+}
+
 void BusStop_Fill() {
     const int32_t size = BusStop_size();
     if (size <= 0)

@@ -174,6 +174,9 @@ void BusStop_Assign();
 // Gives the missing numbers to free active characters and tags the players
 // whose own entry is not player-controlled to the first places of the party.
 void BusStop_Fill();
+// The party's largest size (the byte BusStopCount): the party is emptied and
+// numbered again from the table (BusStop_Reset, then BusStop_Assign).
+void Party_SetMaxSize(int32_t size);
 
 // ---- The saved party -------------------------------------------------------------
 struct SavedChar {

@@ -187,11 +187,6 @@ intptr_t PermLoadFont(intptr_t, intptr_t) {
     return g_zuboapiText.LoadGuiFont() ? 1 : 0;
 }
 
-// The texts game code names by label (the first of the game's own ids).
-constexpr GameTextLabel kPermTextLabels[] = {
-    {193, "ALL_CURIOS_BUILT"},
-};
-
 // The transition kinds in the order they take their overlay slots.
 constexpr int32_t kPermTransitionKinds[] = {0, 1, 2, 3, 5, 4, 6};
 
@@ -357,8 +352,7 @@ void LoadPermData_Main(int32_t showLegal) {
         g_zuboapiText.count = 256;
         g_zuboapiText.Init(cursor, *end);
     }
-    GameText_SetLabels(kPermTextLabels,
-                       int32_t(sizeof kPermTextLabels / sizeof kPermTextLabels[0]));
+    GameText_SetLabels(GameText_Labels, kGameTextLabels);
     // The game's action words name the pad's buttons in texts' tags.
     ApiText_SetTagHook(PermText_ButtonName);
 

@@ -18,6 +18,11 @@ struct GameTextLabel {
     int32_t id;
     const char* label;
 };
+// The labelled texts the game hands the text system at start-up: 63 rows
+// ("ALL_CURIOS_BUILT" 193 ... "CREATOR_UNLOCKED" 255), then a row whose
+// label is null.
+constexpr int32_t kGameTextLabels = 63;
+extern const GameTextLabel GameText_Labels[kGameTextLabels + 1];
 void GameText_SetLabels(const GameTextLabel* table, int32_t count);
 // The GUI's text-id callback and the input layer's press-test callback.
 void GUI_InstallTextIdCallback();

@@ -599,6 +599,26 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     EXPECT_GE(brambleBackSouth, kBrambleWalkedBack)
         << "Bramble never walked back from the north post; last record: " << last.record;
     EXPECT_GT(brambleInGap, 0) << "Bramble never crossed the middle line";
+    // Its script starts in "Start", whose actions put it into set 1 and keep
+    // the player a goodie, and once they have finished moves on to "Ready",
+    // once, before its walk.
+    {
+        const size_t started = log.find("AI script yard: state Start");
+        const size_t ready = log.find("AI script yard: state Ready");
+        EXPECT_NE(started, std::string::npos) << log;
+        EXPECT_EQ(CountLines(log, "AI script yard: state Ready"), 1) << log;
+        EXPECT_LT(started, ready);
+        EXPECT_LT(ready, log.find("AI script yard: state ToNorth"));
+        // "Ready" goes on only once "SetSide" made Bramble a goodie-baddie,
+        // and "Sided" only once "SetSide default" gave it back its type's
+        // side.
+        const size_t sided = log.find("AI script yard: state Sided");
+        const size_t toNorth = log.find("AI script yard: state ToNorth");
+        EXPECT_EQ(CountLines(log, "AI script yard: state Sided"), 1) << log;
+        EXPECT_LT(ready, sided);
+        EXPECT_LT(sided, toNorth);
+        EXPECT_NE(toNorth, std::string::npos) << log;
+    }
 
     // The boot reads the pivot list: Wren's "run" turns about a locator.
     EXPECT_EQ(CountLines(log, "pivots: 1"), 1) << log;

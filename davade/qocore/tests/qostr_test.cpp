@@ -283,6 +283,25 @@ TEST(QoStrCompare, CountedFoldStopsAfterN) {
             << (c.a ? c.a : "(null)") << " / " << (c.b ? c.b : "(null)") << " n " << c.n;
 }
 
+// A word begins with the whole key, in any case; n picks how much of the key
+// counts.
+TEST(QoStrCompare, PrefixCmpAsksWhetherTheWordBeginsWithTheKey) {
+    struct Case {
+        const char* key;
+        const char* word;
+        int n;
+        int result;
+    };
+    const Case cases[] = {
+        {"phase=", "PHASE=2", -1, 0},   {"phase=", "phase", -1, 1},  // the word ends before the key
+        {"phase=", "xphase=2", -1, -1}, {"phase=", "phaseX", 5, 0}, {"", "anything", -1, 0},
+        {nullptr, "x", -1, -1},         {"x", nullptr, -1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QoStrPrefixCmp(c.key, c.word, c.n), c.result)
+            << (c.key ? c.key : "(null)") << " / " << (c.word ? c.word : "(null)");
+}
+
 TEST(QoStrCompare, IStrUnderTheFold) {
     const char* level = "LevelName";
     EXPECT_EQ(QoStrIStr(level, "NAME"), level + 5);

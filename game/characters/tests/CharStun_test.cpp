@@ -4,6 +4,7 @@
 #include "game/characters/CharStun.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/aiactions/ActivationActions.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
@@ -623,6 +624,30 @@ TEST_F(CharStunTest, UntyingGetsTheCharacterUpKeepingItsKnockOutKind) {
         }
         EXPECT_STREQ(State(), k.toldFree ? "FreeWhipTied" : "Base");
     }
+}
+
+// The script actions that knock out: "DeActivatePlayer" for good (1e9 s),
+// "WhipTie" for 5 s and then ties with the type's kind.
+TEST_F(CharStunTest, TheScriptActionsKnockOutForTheirTimes) {
+    Model({{kAnimDeactivated, 9, 0.0f}});
+    ASSERT_EQ(AIAction_DeActivatePlayer(&ai, &ch.ai.script, &ch.ai, nullptr, 0, 1, 0.0f), 1);
+    EXPECT_EQ(ch.ctx.contextId, CharContextId_Deactivated);
+    EXPECT_FLOAT_EQ(ch.ctx.ctxTimer, 1e9f);
+
+    // A tie the whip does not take leaves the knock-out's own time.
+    ch.ctx.contextId = -1;
+    ch.ctx.ctxKind = 0;
+    WhipTie_Record.answer = 0;
+    ASSERT_EQ(AIAction_WhipTie(&ai, &ch.ai.script, &ch.ai, nullptr, 0, 1, 0.0f), 1);
+    EXPECT_EQ(ch.ctx.ctxKind, kKnockOutTied);
+    EXPECT_EQ(WhipTie_Record.tied, &ch);
+    EXPECT_FLOAT_EQ(ch.ctx.ctxTimer, 5.0f);
+    const CharTypeData* data = CharType_Data(ch.type);
+    EXPECT_EQ(ch.actionKind, data ? data->whipTieKind : 0);
+    EXPECT_STREQ(State(), "BeenWhipTied");
+    ch.ctx.contextId = -1;
+    ASSERT_EQ(AIAction_SetDeActivated(&ai, &ch.ai.script, &ch.ai, nullptr, 0, 1, 0.0f), 1);
+    EXPECT_FLOAT_EQ(ch.ctx.ctxTimer, 1e9f);  // no "time=": for good
 }
 
 }  // namespace
