@@ -155,7 +155,7 @@ int32_t AIAction_LastPartyActivate(AISys* sys, AIScriptInst*, AICreature* creatu
             return 1;
         slot = remembered;
     }
-    own->noTakeOver = 0;
+    own->tagByte &= uint8_t(~kCharTagExcluded);
     AIActions_ActivateOne(sys, own, true);
     if (slot >= 0 && slot < kActivationPartySlots && PlayerCharacters[slot] &&
         PlayerCharacters[slot] != own) {

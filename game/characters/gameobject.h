@@ -1437,8 +1437,6 @@ struct alignas(16) GameObject {
     // Body repel (game/interactions/CharBodyRepel.h): it pushes others away
     // from its body only while both bytes are set.
     uint8_t repelBytes[2];
-    // No player may take it over while set ("LastPartyActivate" clears it).
-    uint8_t noTakeOver;
 };
 
 // GameObject::scheduleFlags.

@@ -318,7 +318,7 @@ TEST_F(ActivationActionsTest, LastPartyActivateJoinsTheRememberedParty) {
     GameObject* p1 = Member(0, 0, true, 2);
     MakePlayer(p1, 0);
     GameObject* own = Member(1, 0, false, 3);
-    own->noTakeOver = 1;
+    own->tagByte = kCharTagExcluded;
     Tag_Settings.swapDisabled = 1;
 
     playMode = 1;
@@ -332,7 +332,7 @@ TEST_F(ActivationActionsTest, LastPartyActivateJoinsTheRememberedParty) {
 
     EXPECT_EQ(Call("LastPartyActivate", {"DebugChar=Buddy"}, own), 1);
     EXPECT_TRUE(Active(own));
-    EXPECT_EQ(own->noTakeOver, 0);
+    EXPECT_EQ(own->tagByte & kCharTagExcluded, 0);
     EXPECT_EQ(Tag_Settings.swapDisabled, 1);
 
     // A remembered party: the type's slot comes from it.
