@@ -216,8 +216,9 @@ bool MagicPush_levitate(GameObject* p, GameObject* v, bool held, float dt) {
     else if (p->spinInput > want)
         p->spinInput = std::fmax(want, p->spinInput - ease * dt);
     int32_t& angle = MagicPush_spinAngle(v);
-    const float upright = -float(MagicPush_wrap16(angle)) / 182.0f;
-    const float correction = upright * (p->spinInput == 0.0f ? 0.1f : 0.9f) * dt;
+    // The correction: the turn (a share of a whole turn) back to upright.
+    const float upright = -float(MagicPush_wrap16(angle)) / 65536.0f;
+    const float correction = upright * (p->spinInput == 0.0f ? 0.1f : 0.9f);
     v->spinRate += 15.0f * p->spinInput * dt + correction;
     v->spinRate = std::fmax(-30.0f, std::fmin(30.0f, v->spinRate));
     if (std::fabs(v->spinRate) < 20.0f)
