@@ -1479,6 +1479,7 @@ struct alignas(16) GameObject {
     uint8_t ignoredByZones;
     uint32_t magicRequest;
     uint32_t magicRequestLast;
+    QoVec magicFlight;  // a hurled character's horizontal flight velocity
 };
 
 // GameObject::scheduleFlags.

@@ -1,17 +1,19 @@
 #include "game/gizmokinds/magic/MagicPush.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qolightning.h"
 #include "game/builder/BuilderSeams.h"
-#include "game/characters/CharHelpers.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharHelpers.h"
 #include "game/characters/CharHits.h"
-#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharLookAt.h"
+#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GamePowers.h"
 #include "game/flow/gameflow.h"
@@ -26,7 +28,9 @@
 #include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 constinit MagicPushAnims MagicPush_Anims = {-1, -1, -1};
 
@@ -57,7 +61,8 @@ constexpr int32_t kMagicPushSfxAiming = 111;
 constexpr uint32_t kMagicPushSpinLeft = 0x4;   // l1 of the virtual pad
 constexpr uint32_t kMagicPushSpinRight = 0x8;  // r1
 constexpr float kMagicPushCos45 = 0.70710678f;
-constexpr int32_t kMagicPushBoltKind = 47;  // GLOW_MAGIC_BOLT
+constexpr float kMagicPushFlightGravity = 20.0f;  // a hurled character's fall, m/s^2
+constexpr int32_t kMagicPushBoltKind = 47;        // GLOW_MAGIC_BOLT
 
 MagicMover g_magicPushMovers[kGameObjectCount];
 MagicMoverFrame g_magicPushFrames[kGameObjectCount];
@@ -80,6 +85,22 @@ bool MagicPush_validTarget(const GameObject* c) {
 }
 
 float MagicPush_horizontalSpeed(const GameObject* c) { return std::hypot(c->vel.x, c->vel.z); }
+
+const char* MagicPush_name(const GameObject* c) {
+    return c->type && c->type->fileName ? c->type->fileName : "?";
+}
+
+// A line for whoever checks the running game from outside (with the camera
+// records): who lifts whom, where a hurled character flies from and how
+// fast, and what it breaks.
+void MagicPush_record(const char* what, const GameObject* a, const char* other, const QoVec& at) {
+    if (!GameCam_RecordsOn())
+        return;
+    char line[160];
+    std::snprintf(line, sizeof line, "magic %s: %s %s at %.3f %.3f %.3f\n", what, MagicPush_name(a),
+                  other, double(at.x), double(at.y), double(at.z));
+    QoDebugPrint(line);
+}
 
 // Unlinks pusher and victim; a victim still pushed is set free.
 void MagicPush_unlink(GameObject* p) {
@@ -394,7 +415,7 @@ void MagicPush_FindBlowUpTarget(WorldInfo* world, GameObject* c, int32_t, MagicB
     float best = kMagicPushCos45;
     for (GizmoBase* g = m->gizmos.Head(); g; g = g->Next()) {
         BlowUp* b = BlowUp_OfManaged(g);
-        if (!b || !b->IsStanding() || (b->Flags() & 0x2))
+        if (!b || !b->IsStanding() || (b->Flags() & kBlowUpCannotThrowAt))
             continue;
         const float dx = b->position.x - c->pos.x, dz = b->position.z - c->pos.z;
         const float d = dx * dx + dz * dz + (b->position.y - c->pos.y) * (b->position.y - c->pos.y);
@@ -476,6 +497,7 @@ void MagicPush_Update(GameObject* p, uint32_t pressed, uint32_t held) {
             v->magicVictimMode = kMagicVictimLevitated;
             v->magicLink = p;
             v->magicPushed = 1;
+            MagicPush_record("lift", p, MagicPush_name(v), v->pos);
             return;
         }
         int32_t anim;
@@ -575,8 +597,12 @@ int32_t MagicPushed_Control(GameObject* v, uint16_t, PadInput*, float, float* ra
         v->wantedVel.x = v->wantedVel.z = 0.0f;
         return 3;
     }
-    if (p->magicMode & kMagicModeLevitate)
+    if (p->magicMode & kMagicModeLevitate) {
+        // The mover's follow set the velocity: the victim keeps it.
+        v->wantedVel.x = v->vel.x;
+        v->wantedVel.z = v->vel.z;
         return 1;
+    }
     const bool pulled = v->magicVictimMode == kMagicVictimPulled;
     float dx = v->pos.x - p->pos.x, dz = v->pos.z - p->pos.z;
     if (pulled) {
@@ -638,27 +664,52 @@ void ForcedBackGrab_Update(GameObject* v) {
     const float dt = leap::FrameTime();
     int32_t zero = 0;
     int32_t& angle = v->spinAxis == 1 ? v->spinPitch : v->spinAxis == 3 ? v->spinYaw : zero;
-    const bool stop = MagicPush_horizontalSpeed(v) < 0.2f &&
+    QoVec& flight = v->magicFlight;
+    const bool stop = std::hypot(flight.x, flight.z) < 0.2f &&
                       std::fabs(float(MagicPush_wrap16(angle))) < kMagicPushDeg5;
-    if (v->vel.y < -1.6f) {
+    if (v->vel.y < -1.6f && !v->magicAim) {
         const float k = std::fmin(1.0f, 10.0f * (std::fabs(v->vel.y) - 1.6f) * dt);
-        v->vel.x -= v->vel.x * k;
-        v->vel.z -= v->vel.z * k;
+        flight.x -= flight.x * k;
+        flight.z -= flight.z * k;
         const float back = std::fmin(1.0f, 9.0f * dt);
         angle = int32_t(float(MagicPush_wrap16(angle)) * (1.0f - back));
         v->ctx.ctxAnim = kAnimFall;
     } else {
         angle = int32_t(uint16_t(angle + int32_t(v->spinRate * 182.0f)));
     }
-    // A hurled character strikes the breakable it meets.
+    // A hurled character strikes the breakable it meets on its way this
+    // frame (points a quarter metre apart, so that a fast throw does not
+    // pass through it).
     const float r = std::fmax(v->radius, 0.3f);
-    const QoVec boxMin = {v->centre.x - r, v->centre.y - r, v->centre.z - r};
-    const QoVec boxMax = {v->centre.x + r, v->centre.y + r, v->centre.z + r};
-    BlowUps_HitInVolume(v, &v->centre, 1, r, &boxMin, &boxMax, nullptr, 1, nullptr);
+    QoVec points[8];
+    const QoVec step = {flight.x * dt, v->vel.y * dt, flight.z * dt};
+    const float travelled = std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z);
+    const int32_t n = std::min(8, 1 + int32_t(travelled / 0.25f));
+    QoVec boxMin = v->centre, boxMax = v->centre;
+    for (int32_t i = 0; i < n; ++i) {
+        const float back = n > 1 ? float(n - 1 - i) / float(n - 1) : 0.0f;
+        points[i] = {v->centre.x - step.x * back, v->centre.y - step.y * back,
+                     v->centre.z - step.z * back};
+        boxMin = {std::fmin(boxMin.x, points[i].x), std::fmin(boxMin.y, points[i].y),
+                  std::fmin(boxMin.z, points[i].z)};
+        boxMax = {std::fmax(boxMax.x, points[i].x), std::fmax(boxMax.y, points[i].y),
+                  std::fmax(boxMax.z, points[i].z)};
+    }
+    boxMin = {boxMin.x - r, boxMin.y - r, boxMin.z - r};
+    boxMax = {boxMax.x + r, boxMax.y + r, boxMax.z + r};
+    v->vel.x = flight.x;
+    v->vel.z = flight.z;
+    v->wantedVel = v->vel;
+    if (BlowUp* b = BlowUps_HitInVolume(v, points, n, r, &boxMin, &boxMax, nullptr, 1, nullptr))
+        if (b->IsBlownUp()) {
+            MagicPush_record("strike", v, b->name, b->position);
+            v->magicAim = nullptr;
+        }
     v->stateTimer -= dt;
     if ((v->onGround && v->vel.y <= 0.0f && v->magicTime > 0.1f) || v->stateTimer <= 0.0f ||
         (stop && v->magicTime > 0.1f)) {
         v->spinPitch = v->spinYaw = 0;
+        v->magicAim = nullptr;
         leap::Leave(v);
     }
     v->magicTime += dt;
@@ -727,9 +778,11 @@ void Char_EndMagic(GameObject* c) {
                 if (leap::TypeFlag(v, 1, 0x2) && v->spinRate > 0.0f)
                     v->spinRate = -v->spinRate;
                 QoVec dir;
+                v->magicAim = nullptr;
                 if (v->spinAxis == 1 && c->magicAim) {
                     dir = {c->magicAimPoint.x - v->centre.x, c->magicAimPoint.y - v->centre.y,
                            c->magicAimPoint.z - v->centre.z};
+                    v->magicAim = c->magicAim;
                 } else {
                     const float yaw = float(c->heading) * (6.2831853f / 65536.0f);
                     dir = {std::sin(yaw), 0.0f, std::cos(yaw)};
@@ -737,13 +790,26 @@ void Char_EndMagic(GameObject* c) {
                 const float l = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
                 const float share = std::fabs(v->spinRate) / 30.0f * 15.0f;
                 const float speed = 2.0f * std::fmax(0.0f, std::fmin(15.0f, 15.0f - share));
-                if (l > 0.0f) {
+                if (v->magicAim && std::hypot(dir.x, dir.z) > 0.0f) {
+                    // At the aim: that speed across, and the rise that
+                    // brings it there under gravity (to the aim's middle).
+                    const float across = std::hypot(dir.x, dir.z);
+                    const float t = across / std::fmax(speed, 1.0f);
+                    const float rise = dir.y + 0.5f;
+                    v->vel = {dir.x / across * speed, rise / t + 0.5f * kMagicPushFlightGravity * t,
+                              dir.z / across * speed};
+                } else if (l > 0.0f) {
                     v->vel.x += dir.x / l * speed;
                     v->vel.y += dir.y / l * speed;
                     v->vel.z += dir.z / l * speed;
                 }
+                v->wantedVel = v->vel;
+                v->magicFlight = {v->vel.x, 0.0f, v->vel.z};
                 v->magicLink = nullptr;
                 v->magicPushed = 0;
+                char speedText[48];
+                std::snprintf(speedText, sizeof speedText, "thrown at %.2f m/s", double(speed));
+                MagicPush_record("throw", v, speedText, v->centre);
             } else {
                 MagicPush_unlink(c);
             }
