@@ -147,7 +147,7 @@ int GizmoMagic::SetActive(int on) {
     const bool was = (flags & kGizmoActive) != 0;
     if (on && !was)
         GameAnimSet_SnapToStart(animSet);
-    flags |= kGizmoActive;
+    flags = uint16_t(on ? flags | kGizmoActive : flags & ~kGizmoActive);
     if (on) {
         runFlags &=
             ~(kMagicRunFinished | kMagicRunReversed | kMagicRunDestroyed | kMagicRunHiddenAtGoal |
@@ -161,7 +161,7 @@ int GizmoMagic::SetActive(int on) {
     } else {
         GameAnimSet_RestorePhysics(animSet);
     }
-    return was ? 0 : 2;
+    return was == (on != 0) ? 0 : 2;
 }
 
 int GizmoMagic::SetFinished(int finished, int testOnly) {
