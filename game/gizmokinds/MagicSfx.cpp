@@ -1,13 +1,16 @@
 // The magic sound block of the level text: magic objects named there get
 // their process, complete and return samples unless they have them already.
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizmoMagic.h"
 #include "game/levels/LevelText.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -101,6 +104,13 @@ int32_t MagicSfx_ReadSection(WorldInfo* world, const char* levelText) {
     }
     QoFParClose(r);
     const int32_t found = MagicSfx_found;
+    if (GameCam_RecordsOn()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "magic sound block read: %d objects named, %s\n",
+                      int(found),
+                      GizmoMagic_GetManager(world) ? "magic manager" : "no magic manager");
+        QoDebugPrint(line);
+    }
     MagicSfx_world = nullptr;
     MagicSfx_object = nullptr;
     MagicSfx_found = 0;
