@@ -716,6 +716,8 @@ void MagicGizmo_Snap(GizmoBase* gizmo, int32_t toEnd) {
 
 void GizmoMagicManager_InitializePerm(uintptr_t* cursor, uintptr_t* end) {
     GizmoMagic_permBuffer = nullptr;
+    // The game's sparkle rate.
+    GizmoMagic_SparkleRate = 60;
     if (!cursor || !end)
         return;
     const uintptr_t at = (*cursor + 15) & ~uintptr_t(15);

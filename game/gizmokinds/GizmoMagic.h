@@ -294,14 +294,14 @@ void MagicGizmo_Snap(GizmoBase* gizmo, int32_t toEnd);
 
 // ---- The permanent target-check buffer ----
 // Boot step: 3,168 zero-filled bytes, 16-byte aligned, from the permanent
-// arena (nothing when it has no room).
+// arena (nothing when it has no room); sets the game's sparkle rate (60).
 void GizmoMagicManager_InitializePerm(uintptr_t* cursor, uintptr_t* end);
 // Player 0 or 1's half (1,584 bytes); null before the boot step or for
 // other players.
 uint8_t* GizmoMagic_TargetBuffer(int32_t player);
 
-// The sparkle-rate setting (90 at first; the game's start-up sets 60) and
-// the two sparkle particle types (A, B; -1 none).
+// The sparkle-rate setting (90 at first; the boot step sets 60) and the two
+// sparkle particle types (A, B; -1 none: the level data names none).
 extern int32_t GizmoMagic_SparkleRate;
 extern int32_t GizmoMagic_SparkleTypes[2];
 

@@ -14,6 +14,7 @@
 #include "dovidaz/Sound/SoundInternal.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
+#include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
@@ -572,6 +573,36 @@ TEST_F(GizmoMagicTest, TheLevelTextGivesSamplesOnlyWhereNoneIsSet) {
     EXPECT_EQ(MagicSfx_ReadSection(&world, nullptr), 0);
 }
 
+TEST_F(GizmoMagicTest, TheScriptConditionsReadARealObjectsState) {
+    Scene({"bridge"});
+    GizmoMagic* g = Magic("bridge");
+    manager->RestoreProgress(&world, nullptr);
+    GameObject other{};
+    EXPECT_EQ(GizmoMagic_CanUse(g), 0) << "not home yet";
+    Frames(10, {g});
+    EXPECT_EQ(GizmoMagic_IsUsedBy(&wren, g), 1) << "the last pusher";
+    EXPECT_EQ(GizmoMagic_IsUsedBy(&other, g), 0);
+    EXPECT_TRUE(GizmoMagic_Flags(g) & kGizmoMagicInUse);
+    g->user = &other;
+    EXPECT_EQ(GizmoMagic_User(g), &other);
+    Frames(2);
+    EXPECT_EQ(GizmoMagic_IsUsedBy(&wren, g), 0);
+    EXPECT_FALSE(GizmoMagic_Flags(g) & kGizmoMagicInUse);
+    EXPECT_EQ(GizmoMagic_CanUse(g), 1) << "complete: the use test passes";
+    EXPECT_EQ(GizmoMagic_IsFinished(g), 0);
+    g->SetFinished(1, 0);
+    EXPECT_EQ(GizmoMagic_IsFinished(g), 1);
+    // A platform carries what stands on one of its bodies.
+    static_cast<GizmoMagicObjectData*>(g->animSet->head->extra)->bodyId = 7;
+    g->runFlags |= kMagicRunHasBodies;
+    g->centre = {0.0f, 1.0f, 0.0f};
+    g->radius = 0.5f;
+    EXPECT_TRUE(GizmoMagic_Flags(g) & kGizmoMagicPlatform);
+    EXPECT_EQ(GizmoMagic_PlatformCarries(g, 7, 1.0f), 1);
+    EXPECT_EQ(GizmoMagic_PlatformCarries(g, 7, 0.2f), 0) << "below its base";
+    EXPECT_EQ(GizmoMagic_PlatformCarries(g, 6, 1.0f), 0) << "another body";
+}
+
 TEST(GizmoMagicWithoutKind, ALevelWithoutTheKindHasNoMagicObjects) {
     GizmoMagicResetForTests();
     WorldInfo world{};
@@ -590,7 +621,9 @@ TEST(GizmoMagicPerm, TheBootStepTakesTwoAlignedHalvesFromTheArena) {
     std::vector<uint8_t> arena(4096, 0xAB);
     uintptr_t cursor = reinterpret_cast<uintptr_t>(arena.data()) + 1;
     uintptr_t end = reinterpret_cast<uintptr_t>(arena.data()) + arena.size();
+    EXPECT_EQ(GizmoMagic_SparkleRate, 90);
     GizmoMagicManager_InitializePerm(&cursor, &end);
+    EXPECT_EQ(GizmoMagic_SparkleRate, 60);
     uint8_t* first = GizmoMagic_TargetBuffer(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 16, 0u);
