@@ -647,7 +647,8 @@ GizmoMagicManager* GizmoMagic_GetManager(const WorldInfo* world) {
 }
 
 GizmoMagic* GizmoMagic_From(GIZMO* gizmo) {
-    if (!gizmo || !gizmo->classFlag || GizKind_Magic < 0 || gizmo->kindIndex != GizKind_Magic)
+    // Without the kind nothing is read through the pointer.
+    if (GizKind_Magic < 0 || !gizmo || !gizmo->classFlag || gizmo->kindIndex != GizKind_Magic)
         return nullptr;
     return static_cast<GizmoMagic*>(static_cast<GizmoBase*>(gizmo));
 }

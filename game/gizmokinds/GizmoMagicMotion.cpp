@@ -42,6 +42,7 @@ constexpr uint32_t kGizmoMagicPartyBoost = 0x800000;
 constexpr float kGizmoMagicJitter = 0.05f;
 constexpr float kGizmoMagicHitRumble = 0.1f;
 constexpr float kGizmoMagicShooterRumble = 0.4f;
+constexpr float kGizmoMagicShooterJudder = 0.2f;
 constexpr float kGizmoMagicSparkleSize = 1.2f;
 
 GizmoMagicObjectData* GizmoMagicMotion_data(GameAnimObj* m) {
@@ -601,6 +602,7 @@ int GizmoMagicManager::FindSweptTarget(WorldInfo*, GameObject* shooter, const Qo
         }
     } else if (shooter && (shooter->charFlags & kCharFlagPlayerControlled)) {
         Rumble_Pad(Char_RumblePad(shooter), kGizmoMagicShooterRumble);
+        leap::Judder(kGizmoMagicShooterJudder);
     }
     return 1;
 }
