@@ -470,6 +470,10 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // The plain hook in the south-west corner linked the two floors under it
     // both ways; the rope over the pit has no graph below it.
     EXPECT_EQ(CountLines(log, "grapple ai links: 2 grapples, 2 links"), 1) << log;
+    // The level text's magic sound block was read; this game has no magic
+    // objects, so it named none and found no manager.
+    EXPECT_EQ(CountLines(log, "magic sound block read: 0 objects named, no magic manager"), 1)
+        << log;
     // The boot installed the AI link traversal of this game (its fourteen
     // link flags) on graph paths, the yard's start again on routes (its
     // level flag word has bit 14).
