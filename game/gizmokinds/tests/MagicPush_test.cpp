@@ -30,7 +30,7 @@ protected:
     }
     // One frame of the pusher's push with the button.
     void Frame(bool press, bool hold) {
-        pad.held = hold ? kPadInputCarry : 0;
+        pad.held = hold ? uint32_t(kPadInputCarry) : 0u;
         MagicPush_Update(&chars[0], press ? 1u : 0u, hold ? 1u : 0u);
         MagicPushed_Update(&chars[1]);
         EndFrame();
