@@ -8,6 +8,7 @@
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizmoLocomote.h"
+#include "game/gizmokinds/GizmoMagic.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmokinds/flow/GizmoGroups.h"
@@ -122,6 +123,7 @@ GameGizVariant1List GameGizMakeVariant1() {
     }
     list.entries[kGameGizTypesCount] = {HatMachine_Describe, "Wardrobe (HatMachine)"};
     list.entries[kGameGizTypesCount + 1] = {GizmoPullChain_Describe, nullptr};
+    list.entries[kGameGizTypesCount + 2] = {GizmoMagic_Describe, nullptr};
     list.entries[kGameGizTypesVariant1Count] = {nullptr, nullptr};
     return list;
 }
@@ -217,4 +219,5 @@ int32_t Gizmos_BoltHit(GizmoSet* set, WorldInfo* world, Bolt* bolt, int32_t word
 void GameGizTypesResetForTests() {
     GizmoTypes_ResetForTests();
     GizDescribeResetForTests();
+    GizKind_Magic = -1;
 }

@@ -23,6 +23,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/GizTechno.h"
+#include "game/gizmokinds/GizmoMagic.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"

@@ -25,6 +25,8 @@
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmokinds/hats/HatMachine.h"
+#include "game/gizmokinds/magic/ForceZones.h"
+#include "game/gizmokinds/magic/MagicPush.h"
 #include "game/gizmokinds/transport/GizmoTeleport.h"
 #include "game/gizmokinds/transport/GizmoTube.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
@@ -71,13 +73,13 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"LandSpecial", CharCtl_AnimMove, 0x15u, 0x800u},                            // 24
     {"Communicate", nullptr, 0x33u, 0x0u},                                       // 25
     {"MagicPush", CharCtl_AnimMove, 0x2u, 0x800u},                               // 26
-    {"MagicPushed", nullptr, 0x231u, 0x800u},                                    // 27
+    {"MagicPushed", MagicPushed_Control, 0x231u, 0x800u},                        // 27
     {"MagicDeflect", CharCtl_AnimMove, 0x2u, 0x800u},                            // 28
     {"Frozen", nullptr, 0x10bu, 0x0u},                                           // 29
     {"BigJump", CharContext_HoldStill, 0x2400131u, 0x800u},                      // 30
     {"BackFlip", nullptr, 0x91u, 0x0u},                                          // 31
     {"Recoil", CharCtl_Recoil, 0x9u, 0x800u},                                    // 32
-    {"ForcedBack", nullptr, 0x8u, 0x800u},                                       // 33
+    {"ForcedBack", ForcedBack_Control, 0x8u, 0x800u},                            // 33
     {"DropIn", nullptr, 0x40113u, 0x0u},                                         // 34
     {"DropOut", nullptr, 0x40113u, 0x0u},                                        // 35
     {"Dodge", nullptr, 0x92u, 0x1u},                                             // 36

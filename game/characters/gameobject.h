@@ -1437,6 +1437,49 @@ struct alignas(16) GameObject {
     // Body repel (game/interactions/CharBodyRepel.h): it pushes others away
     // from its body only while both bytes are set.
     uint8_t repelBytes[2];
+    // Magic on characters and the force-back zones (game/gizmokinds/magic/):
+    // the pusher and its victim point at each other through magicLink; the
+    // pusher's mode bits (kMagicMode...), seconds in its magic state, its
+    // hold timer, the levitation sub-mode and lift clock; the victim's mode
+    // (kMagicVictim...) and pushed mark, its spin axis (1 pitch, 3 yaw), spin
+    // input, rate (degrees a second) and its pitch and yaw offset (16-bit
+    // units); the aimed breakable (a BlowUp, null none) and its point; the
+    // held projectile or throwable; this frame's magic candidates; the
+    // ForcedBack time and cool-down, the push-from point, the zone + 1 it
+    // hides in (0 none), its hiding bits (kMagicHiding...), the jump-to-point
+    // mode and point, the zones' ignore mark and its AI's magic request bits
+    // (kMagicRequest...) with last frame's copy.
+    GameObject* magicLink;
+    uint32_t magicMode;
+    float magicTime;
+    float magicHold;
+    uint8_t magicSubMode;
+    float liftClock;
+    uint8_t magicVictimMode;
+    uint8_t magicPushed;
+    uint8_t spinAxis;
+    float spinInput;
+    float spinRate;
+    int32_t spinPitch;
+    int32_t spinYaw;
+    void* magicAim;
+    QoVec magicAimPoint;
+    void* heldProjectile;
+    void* heldThrowable;
+    void* magicObjectCandidate;
+    void* magicNodeCandidate;
+    void* deflectCandidate;
+    float forcedBackTime;
+    float forcedBackCool;
+    QoVec pushFromPoint;
+    uint8_t hideZone;
+    uint8_t hidingBits;
+    uint8_t jumpToPoint;
+    QoVec jumpToPointPos;
+    uint8_t ignoredByZones;
+    uint32_t magicRequest;
+    uint32_t magicRequestLast;
+    QoVec magicFlight;  // a hurled character's horizontal flight velocity
 };
 
 // GameObject::scheduleFlags.

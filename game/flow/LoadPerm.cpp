@@ -76,6 +76,7 @@
 #include "game/frontend/InteractiveDisplayClasses.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizmoGrapple.h"
+#include "game/gizmokinds/GizmoMagic.h"
 #include "game/gizmokinds/SecurityDoorTypes.h"
 #include "game/gizmokinds/variant1/PotionTable.h"
 #include "game/gizmos/GizmoKindsSeams.h"

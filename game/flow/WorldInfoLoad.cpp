@@ -44,6 +44,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/gizmokinds/GizmoMagic.h"
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/flow/GizmoSocket.h"
 #include "game/gizmokinds/pickups/Curios.h"
@@ -943,6 +944,7 @@ void WorldInfo_Load(WorldInfo* world) {
         PlankChains_Load(w, s.buffer);
         for (const char* section : {"builderTerrain", "FOGEXCLUSION", "unnamed section"})
             WorldLoad_text(s, section);
+        MagicSfx_ReadSection(w, s.buffer);
         GateRaces_Load(w, s.buffer);
     } else {
         WorldLoad_text(s, "builderTerrain");

@@ -17,6 +17,7 @@
 #include "game/flow/CharRuleHelpers.h"
 #include "game/flow/GameSplitView.h"
 #include "game/gizmokinds/flow/GizmoGroups.h"
+#include "game/gizmokinds/magic/MagicPush.h"
 #include "game/gizmos/CollisionCallBack.h"
 #include "game/hud/ButtonTokens.h"
 #include "game/hud/HudSeams.h"
@@ -87,6 +88,7 @@ void GameInstallHooks() {
     QoInputSetResetHook(PlayerPads_RegisterControls);
     GameCam_CullHook = GameFlowSphereCulled;
     GizmoGroups_InstallHooks();
+    MagicPush_SetDefaultAnims();
     // The physics hands every level's contacts to the game (installed once
     // here: the level loads, off the main thread, leave it alone).
     PholmWorld::SetCallBacks(&Game_CollisionCallBack);

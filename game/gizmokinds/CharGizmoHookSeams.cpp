@@ -1,7 +1,11 @@
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 
 #include "game/characters/CharAbilityStandIns.h"
+#include "game/characters/CharActionHandlers.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/magic/ForceZones.h"
+#include "game/gizmokinds/magic/MagicPush.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/transport/GizmoTeleport.h"
 #include "game/gizmokinds/transport/GizmoTube.h"
@@ -15,8 +19,22 @@ CHARGIZMOHOOK(SpellIts_CharacterHook)
 CHARGIZMOHOOK(FlowBoxes_CharacterHook)
 #undef CHARGIZMOHOOK
 
-void GizmoMagic_CharacterHooks(GameObject* character, int32_t, uint32_t specialPressed) {
-    CharStandIn_Note("GizmoMagic_CharacterHooks", character, specialPressed);
+// The world step's two (the force-back zones, the pushed victim's step) and
+// the ability step's four in their order: deflect, push, throw, then the
+// magic state (with the hurled victims' flight).
+void GizmoMagic_CharacterHooks(GameObject* character, int32_t set, uint32_t specialPressed) {
+    if (!character)
+        return;
+    if (set == 0) {
+        ForceZones_UpdateCharacter(character);
+        MagicPushed_Update(character);
+        return;
+    }
+    const uint32_t held = leap::Held(character) & kCharSpecialButton;
+    const uint32_t pressed = specialPressed ? 1u : 0u;
+    MagicDeflect_Update(character, pressed, held);
+    MagicPush_Update(character, pressed, held);
+    ForcedBackGrab_Update(character);
 }
 
 void Grapple_CharacterStep(GameObject* character, int32_t) {

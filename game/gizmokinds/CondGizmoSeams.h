@@ -7,9 +7,11 @@
 // test. (Whether a character uses a locomote is the locomote kind's own,
 // game/gizmokinds/GizmoLocomote.h.)
 //
-// Until the kinds exist every answer is the idle one: 0, null, -1. The
-// answers come from GizmoKinds_CondAnswers, which tests fill; a null gizmo
-// always gets the idle answer.
+// A real magic object (game/gizmokinds/GizmoMagic.h) answers the magic tests
+// from its own state: its run flags, its user, its last pusher, its
+// completion (the use test), its finished flag and its bodies. Any other
+// record answers from GizmoKinds_CondAnswers, which tests fill (the idle
+// answer 0, null, -1 at start); a null gizmo always gets the idle answer.
 #pragma once
 
 #include <cstdint>

@@ -40,8 +40,6 @@ const LASeamCall* LASeam_Last(const char* call) {
 void ObstacleGizmo_SetStayBits(GizmoBase* g, int32_t stayOpen, int32_t stayShut) {
     LASeam_Note("ObstacleGizmo_SetStayBits", g, stayOpen, stayShut);
 }
-void MagicGizmo_Play(GizmoBase* g, int32_t forward) { LASeam_Note("MagicGizmo_Play", g, forward); }
-void MagicGizmo_Snap(GizmoBase* g, int32_t toEnd) { LASeam_Note("MagicGizmo_Snap", g, toEnd); }
 
 void TechnoGizmo_SetMoveStyle(TechnoGizmo* techno, int32_t style) {
     LASeam_Note("TechnoGizmo_SetMoveStyle", techno, style);

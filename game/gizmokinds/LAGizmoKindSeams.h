@@ -36,10 +36,7 @@ const LASeamCall* LASeam_Last(const char* call);
 // field keeps them yet).
 void ObstacleGizmo_SetStayBits(GizmoBase* gizmo, int32_t stayOpen, int32_t stayShut);
 
-// ---- Magic objects, blow-ups, turrets ----
-void MagicGizmo_Play(GizmoBase* gizmo, int32_t forward);
-// Snapping to the end also sets the magic object's snapped bit.
-void MagicGizmo_Snap(GizmoBase* gizmo, int32_t toEnd);
+// ---- Blow-ups, turrets (the magic objects' play and snap: GizmoMagic.h) ----
 
 // ---- Remote controls (a station's record: TechnoGizmo_Of, GizTechno.h) ----
 void TechnoGizmo_SetMoveStyle(TechnoGizmo* techno, int32_t style);

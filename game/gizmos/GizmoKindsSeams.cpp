@@ -12,7 +12,3 @@ void DoorWebPointer_Reset() { QoSeamCall("DoorWebPointer_Reset"); }
 void SpecialPickups_Update(WorldInfo*) { QoSeamCall("SpecialPickups_Update"); }
 
 constinit int32_t GizBlowup_Variant1 = 0;
-
-void GizmoMagicManager_InitializePerm(uintptr_t*, uintptr_t*) {
-    QoSeamCall("GizmoMagicManager::InitializePerm");
-}

@@ -17,7 +17,5 @@ void DoorNet_ClearRoute();
 void DoorWebPointer_Reset();
 void SpecialPickups_Update(WorldInfo* world);
 
-// ---- The permanent data load's steps (arena words given; nothing carved) ----
-void GizmoMagicManager_InitializePerm(uintptr_t* cursor, uintptr_t* end);
 // The destructible objects' variant-1 switch (1 in variant 1, else 0).
 extern int32_t GizBlowup_Variant1;

@@ -1,5 +1,6 @@
 #include "game/gizmos/GlowTargets.h"
 
+#include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
@@ -224,6 +225,46 @@ GizmoBase* Char_GetFreeInteractTarget(GameObject* character) {
         return g;
     InteractTarget_Reset(character);
     return nullptr;
+}
+
+void InteractTarget_Clear(GameObject* character) {
+    if (!InteractTarget_Reset(character))
+        return;
+    character->interactionKind = kGlowNone;
+    character->interactFrameTarget = nullptr;
+    character->interactFrameKind = kGlowNone;
+}
+
+GameObject* InteractTarget_GetCharacter(GameObject* character) {
+    if (!character)
+        return nullptr;
+    if (character->interaction && GlowTargets_shownType(character) == kGlowTargetCharacter) {
+        auto* other = static_cast<GameObject*>(character->interaction);
+        constexpr uint32_t kUntargetable = 1u << 19;  // of the kind flags
+        const bool targetable = !other->type || !(other->type->kindFlags & kUntargetable);
+        if ((other->charFlags & (kCharFlagInUse | kCharFlagActive)) ==
+                (kCharFlagInUse | kCharFlagActive) &&
+            targetable && other->deadKind == 0 && other->hitRecovery <= 0.0f)
+            return other;
+    }
+    InteractTarget_Clear(character);
+    return nullptr;
+}
+
+GizmoBase* InteractTarget_GetGizmo(GameObject* character) {
+    if (!character)
+        return nullptr;
+    GizmoBase* g = character->interaction ? GlowTargets_gizmoOfType(character, 5) : nullptr;
+    if (g && GlowTargets_active(g) && (g->flags & kGizmoVisible))
+        return g;
+    InteractTarget_Clear(character);
+    return nullptr;
+}
+
+void* InteractTarget_GetNode(GameObject* character) {
+    return character && character->interaction && GlowTargets_shownType(character) == 6
+               ? character->interaction
+               : nullptr;
 }
 
 void GlowTargetsResetForTests() { InteractTarget_AcceptHook = nullptr; }

@@ -115,4 +115,21 @@ GizmoBase* Char_GetInteractGizmo(GameObject* character);
 // reset and null answered.
 GizmoBase* Char_GetFreeInteractTarget(GameObject* character);
 
+// ---- The magic kinds' accessors (kinds 0 magic object, 1 its level object,
+// 2 and 5 characters, 3 throwables, 47 projectiles) ----
+
+// Clears the whole target record: the shown and this frame's targets and
+// kinds, the current interaction and the block's words (reach back to
+// kInteractTargetReach).
+void InteractTarget_Clear(GameObject* character);
+// The shown target as a character (target type 1) that is active,
+// targetable, alive and not recovering from a hit; otherwise the record is
+// cleared and null answered.
+GameObject* InteractTarget_GetCharacter(GameObject* character);
+// The shown target as a gizmo (target type 5) that is visible and active;
+// otherwise the record is cleared and null answered.
+GizmoBase* InteractTarget_GetGizmo(GameObject* character);
+// The shown target as a level-object node (target type 6), else null.
+void* InteractTarget_GetNode(GameObject* character);
+
 void GlowTargetsResetForTests();

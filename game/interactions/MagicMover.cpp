@@ -35,6 +35,14 @@ QoVec MagicMover_bodyPos(const Entity* body) {
     return {m.m[3][0], m.m[3][1], m.m[3][2]};
 }
 
+// The target's place: its body's, else its point (a character), else the
+// origin.
+QoVec MagicMover_targetPos(const MagicMoverTarget* target) {
+    if (target && !target->body && target->point)
+        return *target->point;
+    return MagicMover_bodyPos(target ? target->body : nullptr);
+}
+
 // A world point into the frame's local space.
 QoVec MagicMover_toLocal(const QoVec& p, const QoMtx& frame) {
     QoMtx inv;
@@ -110,7 +118,7 @@ void MagicMover::Control(GameObject* ch, MagicMoverTarget* target, const MagicMo
     if (sx == 0.0f && sy == 0.0f && !(flags & kMagicMoverStillIsInput))
         runFlags |= kMagicMoverNoInput;
 
-    const QoVec body = MagicMover_bodyPos(target ? target->body : nullptr);
+    const QoVec body = MagicMover_targetPos(target);
     QoVec in = {};
     switch (frame->plane) {
         case kMagicPlaneXZ:
@@ -314,7 +322,7 @@ void MagicMover::Follow(MagicMoverTarget* target, const MagicMoverFrame* frame, 
     Entity* body = target ? target->body : nullptr;
     QoVec p;
     GetPoint(&p);
-    const QoVec b = MagicMover_bodyPos(body);
+    const QoVec b = MagicMover_targetPos(target);
     const QoVec d = {p.x - b.x, p.y - b.y, p.z - b.z};
     const float s = MagicMover_len(d);
     float speed, damp;

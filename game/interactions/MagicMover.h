@@ -61,6 +61,9 @@ struct MagicMoverTarget {
     float gravityFactor;  // 1 for a body gravity pulls, else 0
     Entity* body;         // may be null
     uint16_t flags;       // bit 0: set every control step
+    // Without a body, the point that stands for it (a lifted character's
+    // centre); null: the origin.
+    const QoVec* point = nullptr;
 };
 
 struct MagicMover {

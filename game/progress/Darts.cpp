@@ -92,3 +92,27 @@ void DartsResetForTests() {
     Bolt_PathHook = nullptr;
     Bolt_AimHook = nullptr;
 }
+
+Bolt* Bolts_FindNearest(int32_t key, const QoVec* point, const GameObject* shooter, uint32_t maskA,
+                        uint32_t) {
+    Bolt* best = nullptr;
+    float bestSq = 1000000.0f;
+    for (Bolt& b : Bolt_Pool) {
+        if (!b.live || (key >= 0 && b.type != key) || (shooter && b.owner != shooter))
+            continue;
+        const BoltTypeRecord* t = BoltType_Get(b.type, nullptr);
+        const uint32_t flags = t ? t->flags : 0;
+        if (flags != 0 && !(flags & maskA))
+            continue;
+        if (!point)
+            return &b;
+        const float dx = b.position.x - point->x, dy = b.position.y - point->y,
+                    dz = b.position.z - point->z;
+        const float d = dx * dx + dy * dy + dz * dz;
+        if (d < bestSq) {
+            bestSq = d;
+            best = &b;
+        }
+    }
+    return best;
+}

@@ -84,4 +84,11 @@ extern Bolt Bolt_Pool[kBoltPoolSize];
 // Every bolt ended at once, no end behaviour run (the level goes).
 void Bolt_ClearPool();
 
+// Among the live bolts of the type key (-1 any) fired by the shooter (null
+// any) whose type has no flags or shares a bit with maskA (maskB names the
+// types' second flag word, which no type has yet): with a point the nearest
+// within squared distance 1,000,000, without one the first; null when none.
+Bolt* Bolts_FindNearest(int32_t key, const QoVec* point, const GameObject* shooter, uint32_t maskA,
+                        uint32_t maskB);
+
 void DartsResetForTests();

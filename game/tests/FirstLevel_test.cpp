@@ -470,6 +470,10 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // The plain hook in the south-west corner linked the two floors under it
     // both ways; the rope over the pit has no graph below it.
     EXPECT_EQ(CountLines(log, "grapple ai links: 2 grapples, 2 links"), 1) << log;
+    // The level text's magic sound block was read; this game has no magic
+    // objects, so it named none and found no manager.
+    EXPECT_EQ(CountLines(log, "magic sound block read: 0 objects named, no magic manager"), 1)
+        << log;
     // The boot installed the AI link traversal of this game (its fourteen
     // link flags) on graph paths, the yard's start again on routes (its
     // level flag word has bit 14).
@@ -2383,6 +2387,34 @@ TEST(FirstLevelIsolated, TheFollowCameraEvaluatesTheYardsTwoSocks) {
             north = true;
     }
     EXPECT_TRUE(north) << "no eye on the north sock's camera path";
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// Tagged to Wren_Rain (fixtures/yardmagic_keys.txt), the player walks her
+// round to the south-west of Wren, lifts Wren with her magic, lets the
+// lift turn to the aim at the yard's barrel, spins her up and hurls her at
+// it: the barrel breaks.
+TEST(FirstLevelIsolated, WrenRainLiftsWrenAndHurlsHerAtTheBarrel) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardmagic_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "magic strike: ";
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    const size_t lift = log.find("magic lift: Wren_Rain Wren at ");
+    const size_t thrown = log.find("magic throw: Wren thrown at ");
+    const size_t strike = log.find("magic strike: Wren yard_barrel at 3.500 0.000 4.000");
+    ASSERT_NE(lift, std::string::npos) << log;
+    ASSERT_NE(thrown, std::string::npos) << log;
+    ASSERT_NE(strike, std::string::npos) << log;
+    EXPECT_LT(lift, thrown);
+    EXPECT_LT(thrown, strike);
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }

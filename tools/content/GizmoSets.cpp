@@ -34,6 +34,14 @@
 // bits>]" (repeatable: its base plates and its pieces, in order), "options
 // <hex>", "range <metres>", "box <half width> <height> <half depth>" (the
 // steering box) and "plane <0-1>" (0 steers in XZ, 1 in XY).
+//
+// "Magic" (a magic object, written only where the game variant has the
+// kind) takes "object" lines (the objects a push plays from their start
+// frame to their end frame), "stack <0-7>" (the stack it belongs to),
+// "order <0-255>" (the stack positions it may take, a bit each; 0 any),
+// "coins <0-32767>" (paid once at completion), "flags <hex>" (its file
+// flags), "return_delay <seconds>", "hold <seconds>" and "speeds <forward>
+// <backward>".
 #include "tools/content/GizmoSets.h"
 
 #include "game/gizmokinds/DigSpots.h"
@@ -41,6 +49,7 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/GizmoLocomote.h"
+#include "game/gizmokinds/GizmoMagic.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/levels/PropGroups.h"
 
@@ -312,6 +321,57 @@ bool GizmosLocomoteField(GizmoLocomote* l, const Line& line, GizmoSetSpecials* s
         return true;
     }
     return GizmoSetsFail(line.at, "unknown GizLocomote field \"" + line.keyword + "\"", error);
+}
+
+bool GizmosMagicField(GizmoMagic* m, const Line& line, GizmoSetSpecials* specials, Error* error) {
+    if (line.keyword == "object")
+        return GizmoSetsObject(m->animSet, line, specials, error);
+    double n = 0.0;
+    if (line.keyword == "stack") {
+        if (!GizmoSetsWhole(line, 0, kGizmoMagicStacks - 1, &n, error))
+            return false;
+        m->stackIndex = int8_t(n);
+        return true;
+    }
+    if (line.keyword == "order") {
+        if (!GizmoSetsWhole(line, 0, 255, &n, error))
+            return false;
+        m->orderMask = uint8_t(n);
+        return true;
+    }
+    if (line.keyword == "coins") {
+        if (!GizmoSetsWhole(line, 0, 32767, &n, error))
+            return false;
+        m->coinValue = int16_t(n);
+        return true;
+    }
+    if (line.keyword == "flags") {
+        char* end = nullptr;
+        const unsigned long v =
+            line.words.size() == 1 ? std::strtoul(line.words[0].c_str(), &end, 16) : 0;
+        if (!end || *end || v > 0xFFFFFFFFul)
+            return GizmoSetsFail(line.at, "\"flags\" takes a hex word", error);
+        m->fileFlags = uint32_t(v);
+        return true;
+    }
+    if (line.keyword == "return_delay" || line.keyword == "hold") {
+        float v = 0.0f;
+        if (line.words.size() != 1 || !ReadNumbers(line, 0, 1, &v, error) || !(v >= 0.0f))
+            return GizmoSetsFail(line.at, "\"" + line.keyword + "\" takes seconds, 0 or more",
+                                 error);
+        (line.keyword == "hold" ? m->holdTime : m->returnDelay) = v;
+        return true;
+    }
+    if (line.keyword == "speeds") {
+        float v[2] = {};
+        if (line.words.size() != 2 || !ReadNumbers(line, 0, 2, v, error) || !(v[0] > 0.0f) ||
+            !(v[1] > 0.0f))
+            return GizmoSetsFail(line.at, "\"speeds\" takes two speeds above 0", error);
+        m->forwardSpeed = v[0];
+        m->backwardSpeed = v[1];
+        return true;
+    }
+    return GizmoSetsFail(line.at, "unknown Magic field \"" + line.keyword + "\"", error);
 }
 
 }  // namespace content

@@ -12,6 +12,7 @@ class GizmoTechno;
 class GizmoObstacle;
 class GizmoDig;
 class GizmoLocomote;
+class GizmoMagic;
 class ZuboSpecial;
 
 namespace content {
@@ -27,5 +28,6 @@ bool GizmosTechnoField(GizmoTechno* t, const Line& line, Error* error);
 bool GizmosDigField(GizmoDig* d, const Line& line, GizmoSetSpecials* specials, Error* error);
 bool GizmosLocomoteField(GizmoLocomote* l, const Line& line, GizmoSetSpecials* specials,
                          Error* error);
+bool GizmosMagicField(GizmoMagic* m, const Line& line, GizmoSetSpecials* specials, Error* error);
 
 }  // namespace content

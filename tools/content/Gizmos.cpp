@@ -145,6 +145,7 @@
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/GizmoLocomote.h"
+#include "game/gizmokinds/GizmoMagic.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
@@ -1177,6 +1178,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoMagic* magic = GizmoMagic_From(last)) {
+                if (!GizmosMagicField(magic, line, &session.setSpecials, error))
+                    return false;
+                continue;
+            }
             if (GizmoTechno* t = GizmoTechno_From(last)) {
                 if (!GizmosTechnoField(t, line, error))
                     return false;
@@ -1296,7 +1302,8 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             kind == GizKind_LightBeam || kind == GizKind_Lift || kind == GizKind_Platform ||
             kind == GizKind_Teleport || (blockKind >= 0 && kind == blockKind) ||
             kind == GizKind_Grapple || kind == GizKind_Plug ||
-            (GizKind_Locomote >= 0 && kind == GizKind_Locomote);
+            (GizKind_Locomote >= 0 && kind == GizKind_Locomote) ||
+            (GizKind_Magic >= 0 && kind == GizKind_Magic);
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);

@@ -222,7 +222,7 @@ TEST_F(GameGizTypesTest, StandInManagersReadAndWriteNothing) {
 }
 
 // Variants 1 and 3 have lists of their own; any other variant registers
-// variant 2's list. Only variant 1 has the wardrobes and the pull chains.
+// variant 2's list. Only variant 1 has the wardrobes, the pull chains and the magic objects.
 TEST_F(GameGizTypesTest, ListByVariant) {
     struct Case {
         int32_t variant;
@@ -232,10 +232,11 @@ TEST_F(GameGizTypesTest, ListByVariant) {
         int32_t hint;
         int32_t wardrobe;
         int32_t chain;
-    } cases[] = {{2, 37, 9, -1, 36, -1, -1},
-                 {1, 39, 9, -1, 36, 37, 38},
-                 {0, 37, 9, -1, 36, -1, -1},
-                 {3, 33, -1, 32, 31, -1, -1}};
+        int32_t magic;
+    } cases[] = {{2, 37, 9, -1, 36, -1, -1, -1},
+                 {1, 40, 9, -1, 36, 37, 38, 39},
+                 {0, 37, 9, -1, 36, -1, -1, -1},
+                 {3, 33, -1, 32, 31, -1, -1, -1}};
     for (const Case& c : cases) {
         GameGizTypesResetForTests();
         cursor = reinterpret_cast<uintptr_t>(arena.data());
@@ -259,6 +260,12 @@ TEST_F(GameGizTypesTest, ListByVariant) {
             const GizmoTypeRecord* r = GizmoTypes_Get(c.chain);
             ASSERT_NE(r, nullptr);
             EXPECT_EQ(r->callbacks.flags, 0x1C0u);
+        }
+        EXPECT_EQ(GizmoTypes_FindByName("Magic"), c.magic) << c.variant;
+        if (c.magic >= 0) {
+            const GizmoTypeRecord* r = GizmoTypes_Get(c.magic);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->callbacks.flags, 0x4380u);
         }
         for (const char* gone : {"GizCutscene", "GizItem", "Socket", "GizPuzzle"})
             EXPECT_EQ(GizmoTypes_FindByName(gone) == -1, c.variant == 3) << gone;

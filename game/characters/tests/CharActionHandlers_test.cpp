@@ -82,8 +82,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The blade glow and the hand light are built and note nothing.
         // Gravity (built: it notes nothing) and the world.
         "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
-        // The ledges' and ladders' steps are built and note nothing.
-        "GizmoMagic_CharacterHooks",
+        // The ledges' and ladders' steps are built and note nothing; so are
+        // the magic hooks.
         // The frozen countdown is built and notes nothing.
         // The tubes' step is built and notes nothing.
         "Collectables_CounterStep", "Push_StartTest",
@@ -114,7 +114,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Flocks_CharacterHook", "Flocks_CharacterHook",
         // The whip's passes ask whether the character is free, which notes
         // nothing; its pass-2 air-crack offer notes nothing either.
-        "GizmoMagic_CharacterHooks", "Items_DropHook",
+        // The magic hooks are built and note nothing.
+        "Items_DropHook",
         // Action lists and the tail.
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
         "Char_HelperStep", "Char_HelperStep2", "Ghost_EmitParticles", "GameRules_CharacterHook"};
@@ -128,7 +129,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                                 // The take-over step is built and notes nothing.
                                 "Glide_Hook", "ActionList_Step", "Grapple_CharacterStep"};
     const Names beastOrder = {"Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
-                              "GizmoMagic_CharacterHooks", "Tag_Hook", "SpecialMove_StartHook",
+                              // The magic hooks are built and note nothing.
+                              "Tag_Hook", "SpecialMove_StartHook",
                               // The poo is built and notes nothing.
                               "ActionList_Step", "Char_MovementSound", "Carry_Hook",
                               "GameRules_CharacterHook"};  // digging notes nothing
@@ -136,8 +138,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     const Names kind7Order = {
         "Push_EndStep",
         "TagLock_Hook",
-        "GizmoMagic_CharacterHooks",
-    };  // the ledges' and tubes' steps note nothing
+    };  // the magic hooks, the ledges' and tubes' steps note nothing
     // The hint gizmos' step is built and notes nothing.
     const Names specialOrder = {};
     // The rolling-bomb control ends with the blow-up checks (built: they
@@ -651,6 +652,7 @@ TEST_F(CharActionHandlersTest, TheMagicHumRumblesOnlyAtFullLevel) {
     ch->followFlags = 0;
     ch->charFlags &= ~kCharFlagPlayerControlled;
     ch->ctx.contextId = int16_t(CharContextId_MagicDeflect);
+    ch->magicHold = 10.0f;  // the deflect holds on for these frames
     for (int32_t i = 0; i < 3; ++i)
         CharAction_Default(ch);
     EXPECT_EQ(ch->humLevel, 1.0f);

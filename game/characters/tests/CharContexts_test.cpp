@@ -31,6 +31,8 @@
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmokinds/hats/HatMachine.h"
+#include "game/gizmokinds/magic/ForceZones.h"
+#include "game/gizmokinds/magic/MagicPush.h"
 #include "game/gizmokinds/transport/GizmoTeleport.h"
 #include "game/gizmokinds/transport/GizmoTube.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
@@ -571,6 +573,8 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"GrappleBoomerang", GizmoGrapple_StateControl},
         {"GrappleCatch", GizmoGrapple_StateControl},
         {"StackEm", GizmoLocomote_StateControl},
+        {"MagicPushed", MagicPushed_Control},
+        {"ForcedBack", ForcedBack_Control},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)
