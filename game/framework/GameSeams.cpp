@@ -49,7 +49,8 @@
 #include "game/maths/gamedraw.h"
 #include "game/maths/gamemarkers.h"
 #include "game/progress/ProgressSeams.h"
-#include "game/vehicles/VehicleSeams.h"
+#include "game/vehicles/DamageClasses.h"
+#include "game/gameplay/ProjectileTypes.h"
 
 void GameSeams_ResetForTests() {
     QoSeamsResetForTests();
@@ -89,7 +90,8 @@ void GameSeams_ResetForTests() {
     EffectSeamsResetForTests();
     PhysicsPauseResetForTests();
     GameFlowSeamsResetForTests();
-    VehicleSeamsResetForTests();
+    DamageClassesResetForTests();
+    ProjectileTypesResetForTests();
     SaveGameDataResetForTests();
     FrontEndSeamsResetForTests();
     GizmoFlowSeamsResetForTests();
