@@ -10,13 +10,14 @@
 #include <cstdint>
 
 struct GameObject;
+struct QoHSpecial;
 struct VehicleRecord;
 
 // The type bits that make a vehicle character: option word A (the type's
 // third flag word) and option word B (its ability word).
-constexpr uint32_t kVehicleTypeWater = 0x2000;       // "water_vehicle", "floating_vehicle"
-constexpr uint32_t kVehicleTypeFlying = 0x4000;      // "flying_vehicle"
-constexpr uint32_t kVehicleTypeStaysPut = 0x2000;    // "dont_move_out_of_way"
+constexpr uint32_t kVehicleTypeWater = 0x2000;        // "water_vehicle", "floating_vehicle"
+constexpr uint32_t kVehicleTypeFlying = 0x4000;       // "flying_vehicle"
+constexpr uint32_t kVehicleTypeStaysPut = 0x2000;     // "dont_move_out_of_way"
 constexpr uint32_t kVehicleTypeCarWheels = 0x100000;  // "car_wheels"
 constexpr uint32_t kVehicleTypeWheelBase = 0x200000;  // "wheel_base"
 
@@ -80,9 +81,9 @@ enum : uint8_t {
 };
 struct VehiclePoseWheelEntry {
     QoMtx wheel, mirrored, axle, shock;
-    const struct QoHSpecial* wheelSpecial;
-    const struct QoHSpecial* axleSpecial;
-    const struct QoHSpecial* shockSpecial;
+    const QoHSpecial* wheelSpecial;
+    const QoHSpecial* axleSpecial;
+    const QoHSpecial* shockSpecial;
     uint8_t flags;
 };
 struct VehiclePoseRecord {

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 constinit float Vehicle_AlignTimer = 0.0f;
 
@@ -28,8 +29,8 @@ namespace {
 constexpr float kVehicleSteerRadToDeg = 57.2957795f;
 constexpr float kVehicleSteerAngleToDeg = 360.0f / 65536.0f;
 // The half-lives of the steer command and of the target speed.
-constexpr int32_t kVehicleSteerBlend = 1;  // 0.03 s
-constexpr int32_t kVehicleSpeedBlend = 4;  // 0.1 s
+constexpr int32_t kVehicleSteerBlend = 1;     // 0.03 s
+constexpr int32_t kVehicleSpeedBlend = 4;     // 0.1 s
 constexpr int32_t kVehicleAlignClamp = 4551;  // 25 degrees
 
 struct VehicleSteerAxes {
@@ -55,7 +56,9 @@ int32_t VehicleSteer_heading(const QoVec& d) {
     return int32_t(std::atan2(d.x, d.z) * kQoRadToAng) & 0xFFFF;
 }
 
-bool VehicleSteer_locked(const GameObject* ch) { return (ch->modeFlags & kModeFlagHeadingLocked) != 0; }
+bool VehicleSteer_locked(const GameObject* ch) {
+    return (ch->modeFlags & kModeFlagHeadingLocked) != 0;
+}
 
 bool VehicleSteer_playerDriven(const VehicleRecord* v) {
     return (v->state & kVehicleStatePlayerControlled) != 0;
@@ -121,9 +124,9 @@ void Vehicle_AlignHeading(VehicleRecord* v) {
     if (!ch || !VehicleSteer_playerDriven(v) || !VehicleSteer_axes(v, &a))
         return;
     const bool input = Vehicle_HasDriveInput(v);
-    const VehicleContact* best =
-        v->contactCount > 0 && v->bestContact < v->contactCount ? &v->contacts[v->bestContact]
-                                                                : nullptr;
+    const VehicleContact* best = v->contactCount > 0 && v->bestContact < v->contactCount
+                                     ? &v->contacts[v->bestContact]
+                                     : nullptr;
     if (input && best && best->closingSpeed > 0.01f && VehicleSteer_bodySpeed(v, false) < 0.5f &&
         best->normal.y > -0.5f)
         Vehicle_AlignTimer = kVehicleAlignTime;
@@ -183,8 +186,9 @@ void Vehicle_Steer(VehicleRecord* v) {
 
     float target = 0.0f;
     if (steer != 0.0f || throttle != 0.0f) {
-        const float angle = std::atan2(VehicleSteer_dot(a.right, w), VehicleSteer_dot(a.forward, w)) *
-                            kVehicleSteerRadToDeg;
+        const float angle =
+            std::atan2(VehicleSteer_dot(a.right, w), VehicleSteer_dot(a.forward, w)) *
+            kVehicleSteerRadToDeg;
         target = std::copysign(std::pow(std::fabs(angle), kVehicleSteerExponent), angle);
         if (reversing)
             target = -target;
@@ -232,8 +236,7 @@ int32_t Vehicle_EdgeSideBlocked(const QoVec* edgeStart, const QoVec* edgeEnd, Ve
     PholmWorld* world = Level_GetPhysicsWorld();
     if (!world || !edgeStart || !edgeEnd)
         return 0;
-    const Entity* skip =
-        side && side->physicsVehicle ? side->physicsVehicle->entity : nullptr;
+    const Entity* skip = side && side->physicsVehicle ? side->physicsVehicle->entity : nullptr;
     auto blocked = [&](const QoVec& from, const QoVec& to) {
         PholmRayQuery q;
         q.Init({from.x, from.y + 0.5f, from.z, 1.0f},
@@ -279,7 +282,8 @@ void Vehicle_UpdateTurnAround(VehicleRecord* v) {
         return;
     const uint32_t optionsA = CharType_FlagWord(ch->type, 2);
     int32_t area = kVehicleAreaGround, band = -1;
-    if ((optionsA & 0x4000) && CharType_Data(ch->type) && CharType_Data(ch->type)->hoverHeight > 0.0f) {
+    if ((optionsA & 0x4000) && CharType_Data(ch->type) &&
+        CharType_Data(ch->type)->hoverHeight > 0.0f) {
         area = kVehicleAreaFlying;
         band = kVehicleAreaFlying + 1;
     } else if (optionsA & 0x2000) {
@@ -289,8 +293,8 @@ void Vehicle_UpdateTurnAround(VehicleRecord* v) {
     QoVec first = {}, second = {};
     const bool outside =
         PolygonContainsXZ(&ch->pos, Level_BoundaryPolygon(area), &second, &first, 0) != 0;
-    const bool inside = PolygonContainsXZ(&ch->pos, Level_BoundaryPolygon(band), nullptr,
-                                          nullptr, 1) != 0;
+    const bool inside =
+        PolygonContainsXZ(&ch->pos, Level_BoundaryPolygon(band), nullptr, nullptr, 1) != 0;
     bool turning = (v->flags3 & kVehicleFlags3TurningAround) != 0;
     if (!turning && outside) {
         QoVec e = {second.x - first.x, second.y - first.y, second.z - first.z};
@@ -334,8 +338,8 @@ void Vehicle_ReadAiInput(VehicleRecord* v) {
         return;
     v->steerInput = ch->input->stickX;
     v->throttleInput = ch->input->stickY;
-    const float c = Vehicle_IsPowerUpRunning(v, kVehiclePowerUpBoost) ? v->boostMaxSpeed
-                                                                      : v->baseMaxSpeed;
+    const float c =
+        Vehicle_IsPowerUpRunning(v, kVehiclePowerUpBoost) ? v->boostMaxSpeed : v->baseMaxSpeed;
     if (v->flags3 & kVehicleFlags3TurningAround) {
         v->maxSpeed = c;
         return;

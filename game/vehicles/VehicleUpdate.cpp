@@ -16,6 +16,7 @@
 #include "game/vehicles/DamageClasses.h"
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleHelpers.h"
+#include "game/vehicles/VehicleHitSeams.h"
 #include "game/vehicles/VehiclePowerUps.h"
 #include "game/vehicles/VehicleRecord.h"
 #include "game/vehicles/VehicleServices.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 constinit uint32_t Vehicle_JumpMask = 0x40;
 constinit uint32_t Vehicle_WheelieMask = 0x80;
@@ -48,12 +50,12 @@ constexpr int32_t kVehicleUpdateSteerBlend = 1;  // the 0.03 s factor
 constexpr int32_t kVehicleUpdateSounds[] = {213, 214, 215, 216, 217, 211, 212,
                                             210, 218, 219, 120, 207, 208, 209};
 // The character's words the update writes.
-constexpr uint32_t kVehicleUpdatePhysicsDriven = 0x40;      // charFlags
-constexpr uint32_t kVehicleUpdateBodyBound = 0x10000000;    // charFlags3
-constexpr uint32_t kVehicleUpdatePassenger = 0x40;          // charFlags3
-constexpr uint32_t kVehicleUpdateNoProjectiles = 0x2000000; // charFlags4
-constexpr uint32_t kVehicleUpdateRespawnable = 0x4000000;   // charFlags4
-constexpr uint32_t kVehicleUpdateImmune = 0x8000;           // hitImmunity
+constexpr uint32_t kVehicleUpdatePhysicsDriven = 0x40;       // charFlags
+constexpr uint32_t kVehicleUpdateBodyBound = 0x10000000;     // charFlags3
+constexpr uint32_t kVehicleUpdatePassenger = 0x40;           // charFlags3
+constexpr uint32_t kVehicleUpdateNoProjectiles = 0x2000000;  // charFlags4
+constexpr uint32_t kVehicleUpdateRespawnable = 0x4000000;    // charFlags4
+constexpr uint32_t kVehicleUpdateImmune = 0x8000;            // hitImmunity
 
 RigidBody* VehicleUpdate_chassis(const VehicleRecord* r) {
     const poVehicle* pv = r->physicsVehicle;
@@ -65,14 +67,6 @@ bool VehicleUpdate_bit(uint8_t byte, uint8_t bit) { return (byte & bit) != 0; }
 
 void VehicleUpdate_setBit(uint8_t* byte, uint8_t bit, bool on) {
     *byte = uint8_t(on ? (*byte | bit) : (*byte & ~bit));
-}
-
-float VehicleUpdate_chassisSpeed(const VehicleRecord* r) {
-    const poVehicle* pv = r->physicsVehicle;
-    if (!pv || !pv->body)
-        return 0.0f;
-    const PholmVec& v = pv->body->linearVelocity;
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
 void VehicleUpdate_setGroup(Entity* e, int32_t group) {
@@ -122,9 +116,9 @@ void Vehicle_UpdateRespawnableFlag(VehicleRecord* r) {
             VehicleUpdate_setBit(&r->flags2, kVehicleFlags2Respawnable,
                                  (ch->charFlags4 & kVehicleUpdateRespawnable) != 0);
         else if (ch->health > 0)
-            ch->charFlags4 = (ch->charFlags4 & ~kVehicleUpdateRespawnable) |
-                             ((r->flags2 & kVehicleFlags2Respawnable) ? kVehicleUpdateRespawnable
-                                                                      : 0u);
+            ch->charFlags4 =
+                (ch->charFlags4 & ~kVehicleUpdateRespawnable) |
+                ((r->flags2 & kVehicleFlags2Respawnable) ? kVehicleUpdateRespawnable : 0u);
     }
     if (now)
         ch->charFlags4 |= kVehicleUpdateRespawnable;
@@ -135,15 +129,15 @@ void Vehicle_UpdateProjectileImmunity(VehicleRecord* r) {
     if (!ch)
         return;
     const DamageClass& c = DamageClass_Get(r->damageClass);
-    const bool armour = (ch->status & kVehicleCharArmour) != 0;
+    const bool armour = (ch->status & kCharStatusArmour) != 0;
     const bool noProjectiles = !(c.flags & kDamageClassProjectiles);
     if (!armour && noProjectiles)
         ch->charFlags4 |= kVehicleUpdateNoProjectiles;
     const bool immune = armour || noProjectiles;
     for (GameObject* o : {ch, ch->partner, ch->rider})
         if (o)
-            o->hitImmunity = (o->hitImmunity & ~kVehicleUpdateImmune) |
-                             (immune ? kVehicleUpdateImmune : 0u);
+            o->hitImmunity =
+                (o->hitImmunity & ~kVehicleUpdateImmune) | (immune ? kVehicleUpdateImmune : 0u);
 }
 
 void Vehicle_UpdateSpawnGhost(VehicleRecord* r) {
@@ -166,8 +160,8 @@ void Vehicle_UpdateSpawnGhost(VehicleRecord* r) {
             r->spawnGhostTime = kVehicleUpdateGhostTime;
         shape->AddFlags(kPholmGeomQueryable);
     }
-    VehicleUpdate_setGroup(chassis, r->spawnGhostTime > 0.0f ? kVehicleUpdateGroupGhost
-                                                             : kVehicleUpdateGroupSettled);
+    VehicleUpdate_setGroup(
+        chassis, r->spawnGhostTime > 0.0f ? kVehicleUpdateGroupGhost : kVehicleUpdateGroupSettled);
 }
 
 void Vehicle_UpdateSurface(VehicleRecord* r) {
@@ -240,7 +234,8 @@ void Vehicle_ReadPad(VehicleRecord* r) {
         bits |= kVehicleInputReverse;
     if (r->flags2 & kVehicleFlags2JumpNotGranted) {
         const poVehicle* pv = r->physicsVehicle;
-        const bool airborne = (r->state & kVehicleStateInUse) && pv && (pv->flags2 & kVehicleAllLight);
+        const bool airborne =
+            (r->state & kVehicleStateInUse) && pv && (pv->flags2 & kVehicleAllLight);
         if (!airborne)
             bits = uint8_t(bits & ~kVehicleInputJump);
     }
@@ -312,8 +307,8 @@ void Vehicle_PlayBackPose(VehicleRecord* r) {
     for (int32_t i = 0; i < n; ++i) {
         WheelDesc* w = pv->wheels[i];
         VehiclePoseWheel& slot = s.wheels[i];
-        slot.steerAngle += (slot.targetSteer - slot.steerAngle) *
-                           FrameBlendFactors[kVehicleUpdateSteerBlend];
+        slot.steerAngle +=
+            (slot.targetSteer - slot.steerAngle) * FrameBlendFactors[kVehicleUpdateSteerBlend];
         w->steerAngle = slot.steerAngle;
         w->spinAngle -= 2.0f * kQoPi * w->radius * forward;
         WheelDesc_PoseAtHeight(w, slot.height);
@@ -414,8 +409,8 @@ void Vehicle_Update(VehicleRecord* r) {
         Vehicle_UpdateAiStill(r);
         Vehicle_UpdateAiReverse(r);
     } else {
-        r->maxSpeed = Vehicle_IsPowerUpRunning(r, kVehiclePowerUpBoost) ? r->boostMaxSpeed
-                                                                        : r->baseMaxSpeed;
+        r->maxSpeed =
+            Vehicle_IsPowerUpRunning(r, kVehiclePowerUpBoost) ? r->boostMaxSpeed : r->baseMaxSpeed;
     }
     Vehicle_UpdateStuck(r);
     // 18-20.
@@ -429,8 +424,7 @@ void Vehicle_Update(VehicleRecord* r) {
     Vehicle_UpdateSurface(r);
     VehicleUpdate_setBit(&r->flags2, kVehicleFlags2WasAirborne,
                          VehicleUpdate_bit(r->flags2, kVehicleFlags2Airborne));
-    VehicleUpdate_setBit(&r->flags2, kVehicleFlags2Airborne,
-                         pv && (pv->flags2 & kVehicleAllLight));
+    VehicleUpdate_setBit(&r->flags2, kVehicleFlags2Airborne, pv && (pv->flags2 & kVehicleAllLight));
     Vehicle_UpdateSkid(r);
     Vehicle_UpdateSpin(r);
     Vehicle_UpdateImpacts(r);
@@ -495,8 +489,8 @@ void cZuboVehicleManager::UpdateTrackedVehicle() {
             const GameObject* ch = r->character;
             if (!ch || (r->state & kVehicleStatePlayerControlled) || ch->health == 0)
                 continue;
-            if ((ch->status & kVehicleCharMarked) ||
-                (ch->partner && (ch->partner->status & kVehicleCharMarked)))
+            if ((ch->status & kCharStatusMarked) ||
+                (ch->partner && (ch->partner->status & kCharStatusMarked)))
                 trackedCharacter = r->character;
         }
     }
@@ -507,7 +501,7 @@ void cZuboVehicleManager::UpdateTrackedVehicle() {
     if (!r)
         return;
     const GameObject* ch = r->character;
-    if (!(r->state & kVehicleStateInUse) || ch->health == 0 || !(ch->status & kVehicleCharMarked)) {
+    if (!(r->state & kVehicleStateInUse) || ch->health == 0 || !(ch->status & kCharStatusMarked)) {
         trackedCharacter = nullptr;
         return;
     }
@@ -537,8 +531,8 @@ void cZuboVehicleManager::UpdateVehicles() {
         VehicleRecord* r = active[i];
         Vehicle_Update(r);
         const GameObject* ch = r->character;
-        if (ch && (!(ch->charFlags & kCharFlagActive) ||
-                   (ch->name && Vehicle_NameDiffers(r, ch->name))))
+        if (ch &&
+            (!(ch->charFlags & kCharFlagActive) || (ch->name && Vehicle_NameDiffers(r, ch->name))))
             r->state |= kVehicleStateRemove;
     }
     // 7.

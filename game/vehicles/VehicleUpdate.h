@@ -30,11 +30,6 @@ enum : uint8_t {
 constexpr int32_t kVehicleReverseHint = 51;
 // The speed request of a reset drive command.
 constexpr float kVehicleDriveSpeedRequest = 89.38889f;
-// The character flags the vehicle code reads and writes.
-constexpr uint32_t kVehicleCharPlaysRecording = 0x40000;  // charFlags: played back
-constexpr uint8_t kVehicleCharArmour = 0x04;              // status: armour on
-constexpr uint8_t kVehicleCharRiderPowerUp = 0x10;        // status: the rider power-up runs
-constexpr uint8_t kVehicleCharMarked = 0x20;              // status: marked for the players
 
 // One vehicle's frame.
 void Vehicle_Update(VehicleRecord* record);
