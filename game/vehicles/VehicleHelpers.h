@@ -15,8 +15,7 @@ float SafeDivide(float a, float b);
 // centre's view depth z, less `near`, is not below -radius and z does not
 // pass `far`; and its distance to each of the view's four side planes is
 // at least -radius. False for a null centre.
-bool View_IsSphereVisible(const QoVec* centre, float radius, float nearDistance,
-                          float farDistance);
+bool View_IsSphereVisible(const QoVec* centre, float radius, float nearDistance, float farDistance);
 // How many spheres have been tested (tests read it).
 extern int32_t View_SphereTests;
 // The engine's folded sine polynomial of a 16-bit angle.

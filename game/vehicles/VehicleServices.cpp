@@ -56,9 +56,8 @@ bool Vehicle_IsVehicleCharacter(const GameObject* ch) {
         return true;
     if (!(b & kVehicleTypeStaysPut))
         return false;
-    return (a & kVehicleTypeWater) ||
-           (b & (kVehicleTypeWheelBase | kVehicleTypeCarWheels)) ==
-               (kVehicleTypeWheelBase | kVehicleTypeCarWheels);
+    return (a & kVehicleTypeWater) || (b & (kVehicleTypeWheelBase | kVehicleTypeCarWheels)) ==
+                                          (kVehicleTypeWheelBase | kVehicleTypeCarWheels);
 }
 
 bool Vehicle_IsPlayerVehicleCharacter(const GameObject* ch) {
@@ -131,8 +130,7 @@ int32_t Vehicle_AllowsBodyStep(GameObject* ch) {
 // ---- Record services ----------------------------------------------------------------------
 
 const QoMtx* Vehicle_GetChassisMatrix(const VehicleRecord* r) {
-    if (!r || !(r->state & kVehicleStateInUse) || !r->physicsVehicle ||
-        !r->physicsVehicle->entity)
+    if (!r || !(r->state & kVehicleStateInUse) || !r->physicsVehicle || !r->physicsVehicle->entity)
         return nullptr;
     return &r->physicsVehicle->entity->GetMatrix();
 }

@@ -47,8 +47,7 @@ void Vehicle_StartTurnAround(VehicleRecord* vehicle, const QoVec* direction, con
 // The preferred turn of an edge: +1 when the ray from edgeEnd to edgeStart
 // (both raised by 0.5) hits something, else -1 when the reverse ray does, else
 // 0. `side` gives the vehicle whose own shapes the rays pass by.
-int32_t Vehicle_EdgeSideBlocked(const QoVec* edgeStart, const QoVec* edgeEnd,
-                                VehicleRecord* side);
+int32_t Vehicle_EdgeSideBlocked(const QoVec* edgeStart, const QoVec* edgeEnd, VehicleRecord* side);
 void Vehicle_EndTurnAround(VehicleRecord* vehicle);
 
 // The AI rider's steps.
