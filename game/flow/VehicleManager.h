@@ -129,6 +129,8 @@ public:
     int32_t IndexOf(const VehicleRecord* record) const;
     void TickEmitters();
     void ClearContacts();
+    // Every ground, splash and landing effect in its night form, or not.
+    void SetNightEffects(bool on);
 
     // ---- Fields ------------------------------------------------------------------
     uint8_t flags = 0;

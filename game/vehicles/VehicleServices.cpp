@@ -9,6 +9,7 @@
 #include "game/flow/VehicleManager.h"
 #include "game/vehicles/DamageClasses.h"
 #include "game/vehicles/VehicleController.h"
+#include "game/vehicles/VehicleNightEffects.h"
 #include "game/vehicles/VehiclePowerUps.h"
 #include "game/vehicles/VehicleRecord.h"
 #include "game/vehicles/VehicleStepStandIns.h"
@@ -341,3 +342,5 @@ void cZuboVehicleManager::ClearContacts() {
     for (uint32_t i = 0; i < activeCount; ++i)
         active[i]->contactCount = active[i]->bestContact = 0;
 }
+
+void cZuboVehicleManager::SetNightEffects(bool on) { VehicleManager_SetNightEffects(this, on); }

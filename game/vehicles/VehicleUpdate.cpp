@@ -1,5 +1,6 @@
 #include "game/vehicles/VehicleUpdate.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
@@ -86,6 +87,19 @@ void VehicleUpdate_poseAngles(const QoMtx& m, int32_t out[3]) {
     out[0] = x;
     out[1] = z;
     out[2] = int32_t(std::atan2(m.m[2][0], m.m[2][2]) * kQoRadToAng) & 0xFFFF;
+}
+
+// Where the vehicle is, once a second on the log.
+void VehicleUpdate_logPlace(const VehicleRecord* r) {
+    const RigidBody* chassis = VehicleUpdate_chassis(r);
+    if (!chassis)
+        return;
+    const QoMtx& m = chassis->GetMatrix();
+    const int32_t heading = int32_t(std::atan2(m.m[2][0], m.m[2][2]) * kQoRadToAng) & 0xFFFF;
+    char line[128];
+    QoSNPrintf(line, sizeof line, "vehicle %s: at %.2f %.2f %.2f heading %d\n", r->name,
+               double(m.m[3][0]), double(m.m[3][1]), double(m.m[3][2]), int(heading));
+    QoDebugPrint(line);
 }
 
 }  // namespace
@@ -518,9 +532,11 @@ void cZuboVehicleManager::UpdateVehicles() {
     // 1-3.
     if (!(flags & kFlagDataLoaded))
         return;
+    const float before = clock;
     clock += GameFrameTime;
     if (clock > kVehicleUpdateClockWrap)
         clock -= kVehicleUpdateClockWrap;
+    const bool newSecond = std::floor(clock) != std::floor(before);
     Vehicle_TickAlignTimer(GameFrameTime);
     ResolveParticleSlots();
     // 4-5.
@@ -546,6 +562,9 @@ void cZuboVehicleManager::UpdateVehicles() {
     // 8-9.
     ClearContacts();
     UpdateTrackedVehicle();
+    if (newSecond)
+        for (uint32_t i = 0; i < activeCount; ++i)
+            VehicleUpdate_logPlace(active[i]);
 }
 
 void VehicleUpdateResetForTests() {
