@@ -165,9 +165,10 @@ struct VehicleUpdateBenchScene {
         if (manager) {
             manager->UpdateVehicles();
         } else {
-            for (poVehicle* car : cars) {
-                VehicleControl c = control;
-                car->UpdateFrame(kVehicleUpdateBenchDt, &c);
+            // Each controller keeps its record through the world step.
+            for (size_t i = 0; i < cars.size(); ++i) {
+                controls[i] = control;
+                cars[i]->UpdateFrame(kVehicleUpdateBenchDt, &controls[i]);
             }
         }
         world->Step(kVehicleUpdateBenchDt);
@@ -193,6 +194,7 @@ struct VehicleUpdateBenchScene {
     std::vector<PadInput> pads;
     std::vector<poVehicle*> cars;
     VehicleControl control;
+    VehicleControl controls[kVehicleUpdateBenchCars];
 };
 
 void VehicleUpdateBenchRun(benchmark::State& state, bool records) {
