@@ -112,7 +112,7 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     ASSERT_NE(kart, nullptr);
     EXPECT_EQ(LevelAITest_name(kart->scriptName), "cart");
     EXPECT_EQ(kart->locator, AISys_GetLocatorPos(&sys, "kartstand"));
-    EXPECT_FLOAT_EQ(kart->position.z, 9.0f);
+    EXPECT_FLOAT_EQ(kart->position.x, -14.0f);
 
     // The level lists Bramble beside its party, and the yard's AI scripts
     // (Bramble's and the handcart's) and their list are written where the
