@@ -98,6 +98,40 @@ public:
     // record's armour-break sparkle requested); nothing without armour.
     void BreakArmour(GameObject* character);
 
+    // ---- The frame ---------------------------------------------------------------
+    // Once a frame from the level update: the clock, the particle slots, the
+    // lingering emitters and the vehicle sounds, every vehicle's frame, the
+    // removal of the stale ones, the contacts cleared and the tracked
+    // vehicle marked.
+    void UpdateVehicles();
+    // Keeps the vehicle sounds' samples loaded.
+    void MarkVehicleSounds();
+    void UpdateTrackedVehicle();
+
+    // ---- Services by character (nothing, 0 or false without a vehicle) --------
+    int32_t GetActivePowerUp(const GameObject* character) const;
+    bool IsReversing(const GameObject* character) const;
+    bool IsCrashed(const GameObject* character) const;
+    bool IsSubmerged(const GameObject* character);
+    // The world spheres: their centres, radii and flags; returns their count.
+    int32_t GetShapes(const GameObject* character, const QoVec4** centres, float* radii,
+                      uint32_t* shapeFlags);
+    void MarkForRemoval(const GameObject* character);
+    // The vehicle character's death: the respawn cost of a character that is
+    // no player's, then the vehicle marked for removal.
+    void PayRespawnCost(GameObject* character);
+    void SetJumpLocked(const GameObject* character, bool locked);
+    void RestoreRespawnable(GameObject* character);
+    // A speed of 0 leaves the base top speed as it is.
+    void SetBaseMaxSpeed(const GameObject* character, float speed);
+    void DrawRecordedParts(const GameObject* character, const struct VehiclePoseRecord* block);
+    // The record's index in `active`, 0 when it is not there.
+    int32_t IndexOf(const VehicleRecord* record) const;
+    void TickEmitters();
+    void ClearContacts();
+    // Every ground, splash and landing effect in its night form, or not.
+    void SetNightEffects(bool on);
+
     // ---- Fields ------------------------------------------------------------------
     uint8_t flags = 0;
     QoScene* vehicleScene = nullptr;

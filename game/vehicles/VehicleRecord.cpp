@@ -8,6 +8,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameFlowSeams.h"
 #include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelPhysics.h"
