@@ -368,6 +368,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     EXPECT_EQ(CountLines(log, "vehicle data: loaded (scene yes, physics yes)"), 1) << log;
     EXPECT_LT(log.find("vehicle data: loaded"), log.find("level play starts:")) << log;
     EXPECT_EQ(CountLines(log, "vehicle set-up Kart: 4 wheels"), 1) << log;
+    // In the level the kart character's first update makes its record, once.
+    EXPECT_EQ(CountLines(log, "vehicle Kart: made"), 1) << log;
+    EXPECT_LT(log.find("level play starts:"), log.find("vehicle Kart: made")) << log;
 
     // The rope bridge over the pit: drawn, it hangs and sags between its
     // fixed ends.
