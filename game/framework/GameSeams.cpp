@@ -37,6 +37,7 @@
 #include "game/frontend/DisplayManagerSeams.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/InteractiveDisplays.h"
+#include "game/gameplay/ProjectileTypes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
@@ -50,7 +51,6 @@
 #include "game/maths/gamemarkers.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/vehicles/DamageClasses.h"
-#include "game/gameplay/ProjectileTypes.h"
 
 void GameSeams_ResetForTests() {
     QoSeamsResetForTests();

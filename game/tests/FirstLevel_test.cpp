@@ -362,6 +362,16 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
               1)
         << log;
 
+    // The boot loads the data every vehicle shares: the vehicle scene (the
+    // kart's wheel) and the physics vehicle scene (its chassis); the yard's
+    // option caches the kart's set-up.
+    EXPECT_EQ(CountLines(log, "vehicle data: loaded (scene yes, physics yes)"), 1) << log;
+    EXPECT_LT(log.find("vehicle data: loaded"), log.find("level play starts:")) << log;
+    EXPECT_EQ(CountLines(log, "vehicle set-up Kart: 4 wheels"), 1) << log;
+    // In the level the kart character's first update makes its record, once.
+    EXPECT_EQ(CountLines(log, "vehicle Kart: made"), 1) << log;
+    EXPECT_LT(log.find("level play starts:"), log.find("vehicle Kart: made")) << log;
+
     // The rope bridge over the pit: drawn, it hangs and sags between its
     // fixed ends.
     EXPECT_EQ(CountLines(log, "plank chains: 1 made"), 1) << log;
@@ -411,10 +421,10 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // seven pickups.
     // Its push block's crate carries one body more, and its handcart one
     // more (a third character model), its pool's water one more; its party
-    // is Wren and Wren_Rain (a fourth model).
+    // is Wren and Wren_Rain (a fourth model); its kart one more (a fifth).
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 11, character models 4, party 2,"),
+        EXPECT_NE(started.find(", physics on, bodies 12, character models 5, party 2,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
@@ -1475,7 +1485,7 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
         // The yard's line is the same the second time: nothing of it went.
         const auto lineAt = [&log](size_t at) { return log.substr(at, log.find('\n', at) - at); };
         EXPECT_EQ(lineAt(again), lineAt(first));
-        EXPECT_NE(lineAt(again).find(", physics on, bodies 11, character models 4, party 2,"),
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 12, character models 5, party 2,"),
                   std::string::npos)
             << lineAt(again);
         // The yard is of no area: each visit starts with a fresh record.

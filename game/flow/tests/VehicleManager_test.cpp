@@ -11,6 +11,7 @@
 #include "game/gameplay/ProjectileTypes.h"
 #include "game/levels/LevelChange.h"
 #include "game/vehicles/DamageClasses.h"
+#include "game/vehicles/VehicleHitSeams.h"
 #include "game/vehicles/VehicleIconSeams.h"
 #include "game/vehicles/VehicleSetup.h"
 
@@ -316,6 +317,54 @@ TEST_F(VehicleManagerTest, LevelEndKeepsTheOtherLevelsSetups) {
     EXPECT_EQ(manager->flags & cZuboVehicleManager::kFlagNightEffects, 0);
     WorldInfo_Current = nullptr;
     WorldInfo_Base = nullptr;
+    delete manager;
+}
+
+// A character whose set-up cannot be read gets no record: the record goes
+// back to the free stack and the character is no longer in a vehicle.
+TEST_F(VehicleManagerTest, WithoutASetUpNoRecordIsMade) {
+    UsePool(&pool, &region,
+            sizeof(cZuboVehicleManager) + cZuboVehicleManager::kPhysicsBufferSize + 1024);
+    cZuboVehicleManager* manager = cZuboVehicleManager_Create();
+    ASSERT_NE(manager, nullptr);
+    Game_VehicleManager = manager;
+    Vehicles_LoadData(manager);
+    GameObject ch{};
+    ch.name = "Nowhere";
+    ch.moveFlags5 = kMoveFlags5InVehicle;
+    EXPECT_EQ(manager->CreateVehicle(&ch, false), nullptr);
+    EXPECT_FALSE(manager->TryCreateVehicle(&ch, true));
+    EXPECT_EQ(manager->activeCount, 0u);
+    EXPECT_EQ(manager->freeCount, 32);
+    EXPECT_EQ(ch.moveFlags5 & kMoveFlags5InVehicle, 0u);
+    Game_VehicleManager = nullptr;
+    delete manager;
+}
+
+// Breaking the armour: the armour bit goes and the vehicle's armour-break
+// sparkle is asked for; without armour nothing changes. The hit code's
+// armour strip goes through the manager and answers the record.
+TEST_F(VehicleManagerTest, BreakingTheArmourClearsItsBitAndAsksForTheSparkle) {
+    UsePool(&pool, &region,
+            sizeof(cZuboVehicleManager) + cZuboVehicleManager::kPhysicsBufferSize + 1024);
+    cZuboVehicleManager* manager = cZuboVehicleManager_Create();
+    ASSERT_NE(manager, nullptr);
+    Game_VehicleManager = manager;
+    Vehicles_LoadData(manager);
+    GameObject ch{};
+    VehicleRecord* r = manager->AllocRecord();
+    ASSERT_NE(r, nullptr);
+    r->character = &ch;
+    r->state = kVehicleStateInUse;
+
+    manager->BreakArmour(&ch);  // no armour
+    EXPECT_EQ(r->flags3 & kVehicleFlags3ArmourSparkle, 0);
+    ch.status = kCharStatusArmour | kCharStatusMarked;
+    EXPECT_EQ(Vehicle_StripArmour(&ch), r);
+    EXPECT_EQ(ch.status, kCharStatusMarked);
+    EXPECT_EQ(r->flags3 & kVehicleFlags3ArmourSparkle, kVehicleFlags3ArmourSparkle);
+    manager->BreakArmour(nullptr);
+    Game_VehicleManager = nullptr;
     delete manager;
 }
 
