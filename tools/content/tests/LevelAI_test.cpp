@@ -107,12 +107,13 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_EQ(LevelAITest_name(cart->scriptName), "cart");
     EXPECT_EQ(cart->locator, AISys_GetLocatorPos(&sys, "cartstand"));
     EXPECT_FLOAT_EQ(cart->position.z, -11.0f);
-    // The kart by the ramps, on the handcart's script.
+    // The kart on the open ground of the south-east, on the handcart's script.
     const AICREATURE* kart = AISys_GetLocatorByIndex(&sys, 2);
     ASSERT_NE(kart, nullptr);
     EXPECT_EQ(LevelAITest_name(kart->scriptName), "cart");
     EXPECT_EQ(kart->locator, AISys_GetLocatorPos(&sys, "kartstand"));
-    EXPECT_FLOAT_EQ(kart->position.x, -14.0f);
+    EXPECT_FLOAT_EQ(kart->position.x, 14.0f);
+    EXPECT_FLOAT_EQ(kart->position.z, -17.0f);
 
     // The level lists Bramble beside its party, and the yard's AI scripts
     // (Bramble's and the handcart's) and their list are written where the
