@@ -4,7 +4,7 @@ constinit const PointPath* Level_BoundaryPolygons[kLevelBoundaryPolygons] = {};
 
 const PointPath* Level_BoundaryPolygon(int32_t number) {
     return number >= 0 && number < kLevelBoundaryPolygons ? Level_BoundaryPolygons[number]
-                                                           : nullptr;
+                                                          : nullptr;
 }
 
 void LevelBoundariesResetForTests() {
