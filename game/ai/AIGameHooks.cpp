@@ -30,6 +30,7 @@
 #include "game/gizmos/CollisionCallBack.h"
 #include "game/gizmos/ItemTypeNames.h"
 #include "game/levels/CharLists.h"
+#include "game/vehicles/VehicleController.h"
 #include "physics/dynamics/character.h"
 #include "physics/dynamics/entity.h"
 
@@ -443,8 +444,10 @@ bool AIGame_MoverBodyParts(void* linkedThing, AIMoverThingParts* out) {
 
 SceneObject* AIGame_MoverEntityOwner(Entity* entity) {
     // Only a placed object gives a rigid body its user record (a
-    // character's body holds its character's).
-    if (!entity || entity->GetKind() != kPholmEntityRigidBody || !entity->GetUserObject())
+    // character's body holds its character's, and so does a vehicle's
+    // chassis).
+    if (!entity || entity->GetKind() != kPholmEntityRigidBody || !entity->GetUserObject() ||
+        Entity_GameVehicle(entity))
         return nullptr;
     return static_cast<SceneObject*>(static_cast<Placeable*>(entity->GetUserObject()));
 }

@@ -25,7 +25,7 @@
 #include "game/gizmos/ProximitySeams.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/progress/CollectionSeams.h"
-#include "game/vehicles/CameraPointSeams.h"
+#include "game/vehicles/VehicleHelpers.h"
 
 #include <cmath>
 #include <cstring>
@@ -286,7 +286,7 @@ void DockMover_Step(HubCreatureSet& s, DockMover& m, float dt) {
     switch (m.state) {
         case kDockMoverWaiting: {
             const QoVec& at = m.start->position;
-            if (!Camera_IsPointVisible(&at, kDockViewRadius, kDockViewNear, kDockViewFar)) {
+            if (!View_IsSphereVisible(&at, kDockViewRadius, kDockViewNear, kDockViewFar)) {
                 m.state = kDockMoverLanding;
                 m.t = 0.0f;
             }

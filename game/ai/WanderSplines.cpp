@@ -17,7 +17,7 @@
 #include "game/flow/gameflow.h"
 #include "game/hud/LevelSplineSeams.h"
 #include "game/maths/gamemaths.h"
-#include "game/vehicles/CameraPointSeams.h"
+#include "game/vehicles/VehicleHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,7 +269,7 @@ void WanderSplines_RefreshPoint(WanderSpline* w) {
     WanderPoint& pt = w->points[w->scanIndex];
     const QoVec p = {pt.x, pt.y, pt.z};
     pt.flags &= ~(kWanderPointVisible | kWanderPointOccupied);
-    if (Camera_IsPointVisible(&p, kWanderVisibleRadius, 0.0f, kWanderVisibleFar))
+    if (View_IsSphereVisible(&p, kWanderVisibleRadius, 0.0f, kWanderVisibleFar))
         pt.flags |= kWanderPointVisible;
     if (Occupied(p))
         pt.flags |= kWanderPointOccupied;

@@ -48,7 +48,7 @@
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
 #include "game/progress/CoinDropSeams.h"
-#include "game/vehicles/VehicleStepSeams.h"
+#include "game/vehicles/VehicleServices.h"
 #include "physics/dynamics/character.h"
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/rigidbody.h"
@@ -190,8 +190,21 @@ void MotionEnd(GameObject* ch) {
     ch->forcedMove.x = ch->forcedMove.z = 0.0f;
     const float a = float(ch->heading) * kQoAngToRad;
     ch->dir = {QoSinf(a), 0.0f, QoCosf(a)};
-    if (ch->moveFlags5 & kMoveFlags5InVehicle)
-        Vehicle_CharacterStep(ch, 1);
+}
+
+// A vehicle character's vehicle owns its place while it drives it: the
+// character and its body stand on the chassis.
+void MotionVehicle(GameObject* ch) {
+    QoMtx m;
+    if (!Vehicle_CharacterUpdate(ch, &m)) {
+        ch->charFlags &= ~kCharFlagKinematic2;
+        return;
+    }
+    ch->charFlags |= kCharFlagKinematic2;
+    const QoVec at = {m.m[3][0], m.m[3][1], m.m[3][2]};
+    if (ch->body)
+        CharacterBody_SetPosition(ch->body, {at.x, at.y, at.z, 1.0f}, 0);
+    Char_SetPosition(ch, &at);
 }
 
 // Step 2: the probe flags.
@@ -994,8 +1007,9 @@ void Char_UpdateMovement(GameObject* ch) {
             return;
         }
     }
-    if (ch->moveFlags5 & kMoveFlags5InVehicle)
-        Vehicle_CharacterStep(ch, 0);
+    ++CharMotion_State.fullSteps;
+    if (Vehicle_IsVehicleCharacter(ch))
+        MotionVehicle(ch);
     if (ch->flattenTime > 0.0f)
         ch->flattenTime = ch->flattenTime > dt ? ch->flattenTime - dt : 0.0f;
     CharMotion_SetCollisionMode(ch);

@@ -123,8 +123,10 @@ struct CharMotionState {
     int32_t physicsSteps;
     int32_t splashes;
     int32_t mudSteps;
+    int32_t fullSteps;  // steps that went on past the early ends (to the vehicle step)
 };
-constexpr CharMotionState kCharMotionStateDefaults = {-1, 0, 0, {0, 0, 0}, 0, 0, 0, 0.0f, 0, 0, 0};
+constexpr CharMotionState kCharMotionStateDefaults = {-1, 0,    0, {0, 0, 0}, 0, 0,
+                                                      0,  0.0f, 0, 0,         0, 0};
 extern CharMotionState CharMotion_State;
 
 // The movement step of one character; null does nothing.

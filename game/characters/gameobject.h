@@ -557,6 +557,12 @@ struct alignas(16) GameObject {
     int16_t voiceSfx;   // a game sound that replaces its attack voice, -1 none
     uint8_t bossFlag;   // set by the level script: its voices are always heard
     // ---- Vehicles (subsystem 31) ----
+    // The fourth flag word: 0x2000000 projectiles pass its vehicle by,
+    // 0x4000000 it comes back after its death.
+    uint32_t charFlags4;
+    int32_t lives;           // lives left of a vehicle that comes back
+    float stillTime;         // seconds its AI rider has throttled without moving
+    uint8_t playsRecording;  // a bookend recording moves it (its vehicle is played back)
     // ---- Bosses, cutscenes and creatures (subsystems 32, 33) ----
     // ---- Gameplay objects and level builder (subsystems 34, 35) ----
 

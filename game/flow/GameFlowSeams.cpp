@@ -46,9 +46,6 @@ void Game_ClearGizmoPersistence(int32_t, int32_t) {
 GAMEFLOWSEAMS_STEP(Game_HandEngineThreads)
 GAMEFLOWSEAMS_STEP(Occlusion_Refresh)
 GAMEFLOWSEAMS_STEP(Framework_CameraStep)
-GAMEFLOWSEAMS_STEP(VehicleManager_Reset, VehicleManager*)
-GAMEFLOWSEAMS_STEP(VehicleManager_ResetVehicles, VehicleManager*)
-GAMEFLOWSEAMS_STEP(VehicleManager_Update, VehicleManager*)
 #undef GAMEFLOWSEAMS_STEP
 
 float VehicleManager_CharacterFlash(VehicleManager* manager, const GameObject*) {

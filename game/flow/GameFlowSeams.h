@@ -54,9 +54,6 @@ extern float RTL_CorridorWeight;
 class cZuboVehicleManager;
 using VehicleManager = cZuboVehicleManager;
 extern VehicleManager* Game_VehicleManager;
-void VehicleManager_Reset(VehicleManager* manager);
-void VehicleManager_ResetVehicles(VehicleManager* manager);
-void VehicleManager_Update(VehicleManager* manager);
 // The vehicle system's flash for a character (0 without a manager); 0
 // until the vehicles flash their drivers.
 struct GameObject;

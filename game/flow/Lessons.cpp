@@ -14,6 +14,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/hud/HudProgressSeams.h"
+#include "game/maths/gamedraw.h"
 #include "game/maths/gamemaths.h"
 
 #include <algorithm>
@@ -162,6 +163,34 @@ void MedalDisplay_Update() {
         MedalDisplay_SetPhase(next);
     if (m.phase != kMedalPhaseIdle)
         m.time += dt;
+}
+
+const char* Lessons_GetCurrentText() {
+    return Lessons_isRow(Medal_State.row) ? Lesson_Table[Medal_State.row].text : nullptr;
+}
+
+void Lessons_BuildBits() {
+    for (const LessonRow& lesson : Lesson_Table) {
+        const uint32_t bit = lesson.bit & 0xFFu;
+        if (bit < 64)
+            Medal_State.earned[bit >> 5] |= 1u << (bit & 31u);
+    }
+}
+
+bool Lessons_IsBitSet(int32_t bit) {
+    if (GameVariant != kGameVariantFenn)
+        return true;
+    if (bit < 0 || bit >= 64)
+        return false;
+    return (Medal_State.earned[bit >> 5] >> (bit & 31)) & 1u;
+}
+
+void Lessons_DrawMedal() {
+    const MedalState& m = Medal_State;
+    if (!m.special.entry || !QoSpecialExists(&m.special))
+        return;
+    DrawModelScreenFaded(m.screenX, 0.35f, 1.0f, m.size, m.size, m.size, 0, 0, 0, &m.special, 0,
+                         m.opacity);
 }
 
 void LessonsResetForTests() {

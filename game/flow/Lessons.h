@@ -73,6 +73,7 @@ struct MedalState {
     float pulse = 0.0f;        // the pulse amount
     float spin = 0.0f;         // 0 to 1 of a turn
     QoHSpecial special = {};   // the medal special
+    float screenX = 0.0f;      // where the HUD draws it across the screen
     int32_t starEmitter = -1;  // the star effect's handle; -1 none
 };
 extern MedalState Medal_State;
@@ -88,5 +89,18 @@ void MedalDisplay_SetPhase(int32_t phase);
 // Once a frame: the phase's size and opacity, the next phase when the
 // phase's time is up, and the time grown by the frame time.
 void MedalDisplay_Update();
+
+// The current lesson's text; null when there is no current lesson.
+const char* Lessons_GetCurrentText();
+// Every row's bit into the earned set (bit indices of 64 and above are
+// passed by).
+void Lessons_BuildBits();
+// In game variant 1 whether the bit is in the earned set (false for a bit
+// outside 0..63); in every other variant true.
+bool Lessons_IsBitSet(int32_t bit);
+// The medal special, when one is set and exists, drawn on the screen at its
+// screen x, height 0.35 and depth 1, scaled by its size on all three axes,
+// unturned and faded by its opacity.
+void Lessons_DrawMedal();
 
 void LessonsResetForTests();

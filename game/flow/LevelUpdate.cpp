@@ -48,6 +48,7 @@
 #include "game/flow/GameViews.h"
 #include "game/flow/ItemHooks.h"
 #include "game/flow/LevelStart.h"
+#include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
@@ -294,7 +295,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         GizmoLocomote_LevelStep(world);
         TrackedPairs_Update();
         if (Game_VehicleManager)
-            VehicleManager_Update(Game_VehicleManager);
+            Game_VehicleManager->UpdateVehicles();
         g_gameFlow.mathsWord = 0;
     }
 

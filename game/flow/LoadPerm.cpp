@@ -181,6 +181,13 @@ intptr_t PermCreateVehicleManager(intptr_t, intptr_t) {
     return reinterpret_cast<intptr_t>(cZuboVehicleManager_Create());
 }
 
+// The data every vehicle shares; its scene takes device meshes, so the main
+// thread loads it.
+intptr_t PermLoadVehicleData(intptr_t, intptr_t) {
+    Vehicles_LoadData(Game_VehicleManager);
+    return 0;
+}
+
 // The game font set; the GUI's font object when the font file fails.
 intptr_t PermLoadFont(intptr_t, intptr_t) {
     if (g_zuboapiText.LoadLanguageFont(PermCursor(), Game_PermRegion.end))
@@ -519,6 +526,11 @@ void LoadPermData_Main(int32_t showLegal) {
         Customiser_SetBalloonSounds();
         Game_VehicleManager =
             reinterpret_cast<cZuboVehicleManager*>(PermMainCall(PermCreateVehicleManager, 0));
+        {
+            PermSection section("Vehicles_LoadData");
+            PermMainCall(PermLoadVehicleData, 0);
+        }
+        Lessons_FillMissingTexts();
     }
 
     LoadPermData_Part1();

@@ -37,6 +37,7 @@
 #include "game/frontend/DisplayManagerSeams.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/InteractiveDisplays.h"
+#include "game/gameplay/ProjectileTypes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
@@ -49,7 +50,7 @@
 #include "game/maths/gamedraw.h"
 #include "game/maths/gamemarkers.h"
 #include "game/progress/ProgressSeams.h"
-#include "game/vehicles/VehicleSeams.h"
+#include "game/vehicles/DamageClasses.h"
 
 void GameSeams_ResetForTests() {
     QoSeamsResetForTests();
@@ -89,7 +90,8 @@ void GameSeams_ResetForTests() {
     EffectSeamsResetForTests();
     PhysicsPauseResetForTests();
     GameFlowSeamsResetForTests();
-    VehicleSeamsResetForTests();
+    DamageClassesResetForTests();
+    ProjectileTypesResetForTests();
     SaveGameDataResetForTests();
     FrontEndSeamsResetForTests();
     GizmoFlowSeamsResetForTests();

@@ -59,6 +59,7 @@
 #include "game/flow/LevelStart.h"
 #include "game/flow/LevelUpdate.h"
 #include "game/flow/LoadPerm.h"
+#include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameCamViews.h"
@@ -669,7 +670,7 @@ void ZuboGameThing::PlayStart() {
     BusStop_Reset();
     Collection_Steps();
     if (Game_VehicleManager)
-        VehicleManager_Reset(Game_VehicleManager);
+        Game_VehicleManager->Reset();
 
     GameCam_StartLevelViews();
     LevelStateKeeper_Start(world);
@@ -806,7 +807,7 @@ void ZuboGameThing::LevelDone() {
     Levels_UnloadIntro(world);
     Levels_UnloadWorld(world);
     if (Game_VehicleManager)
-        VehicleManager_ResetVehicles(Game_VehicleManager);
+        Game_VehicleManager->LevelEnd();
     GizItem_Persistence.StoreHeld(world);
     Levels_LevelExitHooks();
 

@@ -362,6 +362,16 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
               1)
         << log;
 
+    // The boot loads the data every vehicle shares: the vehicle scene (the
+    // kart's wheel) and the physics vehicle scene (its chassis); the yard's
+    // option caches the kart's set-up.
+    EXPECT_EQ(CountLines(log, "vehicle data: loaded (scene yes, physics yes)"), 1) << log;
+    EXPECT_LT(log.find("vehicle data: loaded"), log.find("level play starts:")) << log;
+    EXPECT_EQ(CountLines(log, "vehicle set-up Kart: 4 wheels"), 1) << log;
+    // In the level the kart character's first update makes its record, once.
+    EXPECT_EQ(CountLines(log, "vehicle Kart: made"), 1) << log;
+    EXPECT_LT(log.find("level play starts:"), log.find("vehicle Kart: made")) << log;
+
     // The rope bridge over the pit: drawn, it hangs and sags between its
     // fixed ends.
     EXPECT_EQ(CountLines(log, "plank chains: 1 made"), 1) << log;
@@ -411,10 +421,10 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // seven pickups.
     // Its push block's crate carries one body more, and its handcart one
     // more (a third character model), its pool's water one more; its party
-    // is Wren and Wren_Rain (a fourth model).
+    // is Wren and Wren_Rain (a fourth model); its kart one more (a fifth).
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 11, character models 4, party 2,"),
+        EXPECT_NE(started.find(", physics on, bodies 12, character models 5, party 2,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
@@ -1527,7 +1537,7 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
         // The yard's line is the same the second time: nothing of it went.
         const auto lineAt = [&log](size_t at) { return log.substr(at, log.find('\n', at) - at); };
         EXPECT_EQ(lineAt(again), lineAt(first));
-        EXPECT_NE(lineAt(again).find(", physics on, bodies 11, character models 4, party 2,"),
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 12, character models 5, party 2,"),
                   std::string::npos)
             << lineAt(again);
         // The yard is of no area: each visit starts with a fresh record.
@@ -2415,6 +2425,68 @@ TEST(FirstLevelIsolated, WrenRainLiftsWrenAndHurlsHerAtTheBarrel) {
     ASSERT_NE(strike, std::string::npos) << log;
     EXPECT_LT(lift, thrown);
     EXPECT_LT(thrown, strike);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// Wren takes over the yard's kart and drives it (fixtures/yardkart_keys.txt):
+// she walks up to it and leaps on; W held for 3 s drives it on, then A
+// turns it. The vehicle lines of the log (its place once a second) show it
+// made once, more than 5 m on while W is held and turned once A is.
+TEST(FirstLevelIsolated, WrenDrivesTheKartOnAndTurnsIt) {
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardkart_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    // The walk takes some 200 frames; two places after the turn are enough.
+    setup.awaitedLine = "vehicle Kart: at ";
+    setup.awaitedTimes = 15;
+    setup.levelFrames = 330;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    EXPECT_EQ(CountLines(log, "vehicle Kart: made"), 1) << log;
+    const size_t on = log.find("take-over: type 0 rides type ");
+    ASSERT_NE(on, std::string::npos) << log;
+    const size_t drive = log.find("pad record: player 0 held 0x0 stick 0x1000", on);
+    const size_t turn = log.find("pad record: player 0 held 0x0 stick 0x8000", on);
+    ASSERT_NE(drive, std::string::npos) << log;
+    ASSERT_NE(turn, std::string::npos) << log;
+    struct Place {
+        size_t at;
+        float x, z;
+        int heading;
+    };
+    std::vector<Place> places;
+    const std::string line = "vehicle Kart: at ";
+    for (size_t r = log.find(line); r != std::string::npos; r = log.find(line, r + 1)) {
+        Place p{r, 0.0f, 0.0f, 0};
+        float y = 0.0f;
+        if (std::sscanf(log.c_str() + r + line.size(), "%f %f %f heading %d", &p.x, &y, &p.z,
+                        &p.heading) == 4)
+            places.push_back(p);
+    }
+    // The place before the drive, the last one while W is held and the
+    // first one after A.
+    const Place* start = nullptr;
+    const Place* driven = nullptr;
+    const Place* turned = nullptr;
+    for (const Place& p : places) {
+        if (p.at < drive)
+            start = &p;
+        else if (p.at < turn)
+            driven = &p;
+        else if (!turned)
+            turned = &p;
+    }
+    ASSERT_TRUE(start && driven && turned) << log;
+    EXPECT_NEAR(start->x, 14.0f, 0.05f);
+    EXPECT_NEAR(start->z, -17.0f, 0.05f);
+    EXPECT_GT(std::hypot(driven->x - start->x, driven->z - start->z), 5.0f) << log;
+    const int swing = ((turned->heading - driven->heading + 0x8000) & 0xFFFF) - 0x8000;
+    EXPECT_LT(swing, -0x0E00) << "turned left by more than 20 degrees\n" << log;
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }

@@ -9,6 +9,7 @@
 #include "physics/dynamics/rigidbody.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 

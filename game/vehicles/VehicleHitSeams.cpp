@@ -2,15 +2,21 @@
 
 #include "davade/qocore/qoseams.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameFlowSeams.h"
+#include "game/flow/VehicleManager.h"
 
 constinit VehicleHitSeamsRecord VehicleHitSeams_Record;
 
 void* Vehicle_StripArmour(GameObject* character) {
-    QoSeamCall("Vehicle_StripArmour");
     ++VehicleHitSeams_Record.strips;
-    if (character)
+    if (!character)
+        return nullptr;
+    if (!Game_VehicleManager) {
         character->status = uint8_t(character->status & ~kCharStatusArmour);
-    return nullptr;
+        return nullptr;
+    }
+    Game_VehicleManager->BreakArmour(character);
+    return Game_VehicleManager->FindByCharacter(character);
 }
 
 void Vehicles_OnCharacterHit(GameObject* attacker, GameObject* victim) {

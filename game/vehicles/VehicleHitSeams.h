@@ -1,15 +1,19 @@
-// What hits and deaths ask of the vehicle code before it takes part: a blow
-// that strips a breakable object's armour, the news of a hit and a
-// breakable object breaking apart. Each call notes itself in the seam log
-// (davade/qocore/qoseams.h) and is counted in VehicleHitSeams_Record.
+// What hits and deaths ask of the vehicle code: a blow that strips a
+// breakable object's armour (the vehicle manager breaks it), and, before
+// the vehicle code takes part, the news of a hit and a breakable object
+// breaking apart. The last two note themselves in the seam log
+// (davade/qocore/qoseams.h); all three are counted in
+// VehicleHitSeams_Record.
 #pragma once
 
 #include <cstdint>
 
 struct GameObject;
 
-// The armour bit (0x4 of status) of the breakable object is cleared. Its
-// vehicle record would be marked; there are none yet, so null is returned.
+// The vehicle manager breaks the object's armour (the armour bit, 0x4 of
+// status, cleared and its vehicle's armour-break sparkle requested); the
+// object's vehicle record, null when it has none. Without a manager only
+// the bit is cleared.
 void* Vehicle_StripArmour(GameObject* character);
 // The vehicle code is told of a hit. Recorded.
 void Vehicles_OnCharacterHit(GameObject* attacker, GameObject* victim);

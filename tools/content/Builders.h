@@ -5,6 +5,8 @@
 
 #include "tools/content/Content.h"
 
+struct PholmDataWriteScene;
+
 namespace content {
 
 // "texture": a procedural picture stored as a DXT DDS file.
@@ -40,5 +42,11 @@ bool BuildParts(const Block& block, Files& files, Error* error);
 bool BuildAnims(const Block& block, Files& files, Error* error);
 // "movie": a raw QMV1 movie of a grey gradient (Movies.cpp).
 bool BuildMovie(const Block& block, Files& files, Error* error);
+// "physics": a physics data file (".phm") of named box and sphere bodies
+// (Physics.cpp).
+bool BuildPhysics(const Block& block, Files& files, Error* error);
+// The physics data block of the records, as the game's reader reads it;
+// empty when it cannot be written.
+std::vector<uint8_t> PhysicsBlockBytes(const PholmDataWriteScene& s);
 
 }  // namespace content

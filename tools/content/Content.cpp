@@ -89,7 +89,7 @@ constexpr BuilderEntry kBuilders[] = {
     {"particles", BuildParticles, false}, {"lights", BuildLights, false},
     {"font", BuildFont, false},           {"cutscene", BuildCutscene, false},
     {"parts", BuildParts, false},         {"anm", BuildAnims, false},
-    {"movie", BuildMovie, false},
+    {"movie", BuildMovie, false},         {"physics", BuildPhysics, false},
 };
 
 const BuilderEntry* ContentFindEntry(const std::string& kind) {

@@ -406,28 +406,6 @@ bool LevelAddMaterials(QoSceneDesc& d, const std::vector<std::string>& names,
     return true;
 }
 
-// The physics data of the level through the file layer's writers, into a
-// memory file; empty when it does not fit.
-std::vector<uint8_t> LevelPhysicsBytes(const PholmDataWriteScene& s) {
-    // A memory file of growing size until the block fits with room to spare.
-    for (size_t capacity = size_t(1) << 20; capacity <= (size_t(1) << 28); capacity *= 4) {
-        std::vector<uint8_t> bytes(capacity);
-        const int32_t h = QoMemFileOpen(bytes.data(), int32_t(bytes.size()), 1);
-        if (!h)
-            return {};
-        const int32_t savedSwap = QoFileSetSwapWrite(0);
-        PholmData_WriteBlock(h, s);
-        QoFileSetSwapWrite(savedSwap);
-        const int64_t size = QoFileTell(h);
-        QoMemFileClose(h);
-        if (size > 0 && size_t(size) < capacity) {
-            bytes.resize(size_t(size));
-            return bytes;
-        }
-    }
-    return {};
-}
-
 // A named path of the camera scene.
 struct LevelPath {
     std::string name;
@@ -1207,7 +1185,7 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     }
     std::vector<uint8_t> scene = QoSceneWriteFile(d, textureData);
     QoSceneDescFree(&d);
-    std::vector<uint8_t> physics = LevelPhysicsBytes(phys);
+    std::vector<uint8_t> physics = PhysicsBlockBytes(phys);
     if (physics.empty())
         return fail(block.at, "level \"" + block.name + "\": the physics data is too large");
 

@@ -26,7 +26,7 @@
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/ProximitySeams.h"
 #include "game/gizmos/tests/gizset_support.h"
-#include "game/vehicles/CameraPointSeams.h"
+#include "game/vehicles/VehicleHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         HubCreatures_Free();
         ProximitySeamsResetForTests();
-        CameraPointSeamsResetForTests();
+        VehicleHelpersResetForTests();
         QoMtxSetIdentity(&QoCameraMain.mtx);
         QoCameraMain.fov = 1.5707964f;
         QoCameraMain.aspect = 1.0f;
@@ -375,7 +375,7 @@ TEST_F(HubCreaturesTest, LandingWaitsWhileItsStartIsInView) {
         Frame();
     EXPECT_EQ(Mover(0).state, kDockMoverWaiting);
     EXPECT_FLOAT_EQ(gull->pos.x, 1.0f) << "not moved while it waits";
-    EXPECT_GT(Camera_PointTests, 0);
+    EXPECT_GT(View_SphereTests, 0);
 
     LookAhead(false);  // the camera turns away from the start locator
     Frame();

@@ -283,11 +283,11 @@ TEST_F(WanderSplinesTest, OneCameraTestPerSplineUserAndFrame) {
     Act("FollowSpline", b, words);
     const WanderSpline* w = WanderSplines_Find("Walk");
     ASSERT_NE(w, nullptr);
-    const int32_t before = Camera_PointTests;
+    const int32_t before = View_SphereTests;
     for (int32_t frame = 1; frame <= 10; ++frame) {
         Act("FollowSpline", a, words, 0);
         Act("FollowSpline", b, words, 0);
-        EXPECT_EQ(Camera_PointTests - before, 2 * frame);
+        EXPECT_EQ(View_SphereTests - before, 2 * frame);
     }
     EXPECT_EQ(w->scanIndex, 20);
     // The scan wraps after the last point.

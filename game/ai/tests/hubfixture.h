@@ -25,7 +25,7 @@
 #include "game/hud/LevelSplineSeams.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/CharLists.h"
-#include "game/vehicles/CameraPointSeams.h"
+#include "game/vehicles/VehicleHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ protected:
         WanderSplinesResetForTests();
         LevelSplineSeamsResetForTests();
         TakeOverSeamsResetForTests();
-        CameraPointSeamsResetForTests();
+        VehicleHelpersResetForTests();
         ProximitySeamsResetForTests();
         WorldInfo_Current = nullptr;
     }

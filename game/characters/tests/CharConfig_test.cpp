@@ -752,7 +752,7 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
             // The texts packed into an archive in a scratch root of their own.
             std::vector<LoadedEntry> entries;
             for (const char* rel : {"wren/Wren.txt", "wren/Wren_Rain.txt", "bramble/Bramble.txt",
-                                    "cart/Handcart.txt", "wren/Wren_Custom.txt"}) {
+                                    "cart/Handcart.txt", "wren/Wren_Custom.txt", "kart/Kart.txt"}) {
                 std::ifstream in(data + "chars/" + rel, std::ios::binary);
                 ASSERT_TRUE(in) << rel;
                 std::ostringstream s;
@@ -776,7 +776,7 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
         void* gameData = nullptr;
         CharTypeInfo* list = ConfigureCharacterList("chars\\chars.txt", &cursor, end, kCharTypesMax,
                                                     &count, kCharTypeGameDataBytes, &gameData);
-        ASSERT_EQ(count, 5);
+        ASSERT_EQ(count, 6);
         CharList_Set(list, count);
         Run(1, CharFile_GameKeywords);
         for (int32_t i = 0; i < count; ++i)
@@ -798,6 +798,11 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
         EXPECT_NE(CharList_Get(cart)->kindFlags & kCharTypeKindVehicle, 0u);
         EXPECT_EQ(Data(custom)->customisable, 1);  // custom character 1
         EXPECT_EQ(Data(custom)->walkSpeed, 2.5f);  // Wren's values
+        // The kart: a vehicle that keeps its way, on car wheels with a base.
+        const int32_t kart = CharList_FindByName("Kart");
+        EXPECT_NE(CharList_Get(kart)->kindFlags & kCharTypeKindVehicle, 0u);
+        EXPECT_EQ(Data(kart)->abilities & 0x302000u, 0x302000u);
+        EXPECT_STREQ(Data(kart)->vehicleSetup, "");  // its own name names its set-up
     }
 }
 

@@ -27,7 +27,6 @@
 #include "game/levels/surfacetypes.h"
 #include "game/maths/tests/fakeworld.h"
 #include "game/progress/CoinDropSeams.h"
-#include "game/vehicles/VehicleStepSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +47,6 @@ struct CharMotionTest : ::testing::Test {
         CharLateSeamsResetForTests();
         CoinDropSeamsResetForTests();
         CutsceneHoldSeamsResetForTests();
-        VehicleStepSeamsResetForTests();
         g_particlesLastEmit = ParticleEmitRequest{};
         HintSystemResetForTests();
         CharActionSeamsResetForTests();
@@ -814,7 +812,7 @@ TEST_F(CharMotionTest, TheActionHandlerIsFollowedByThePostActionStep) {
     }
 }
 
-TEST_F(CharMotionTest, APuppetEndsTheStepUnlessItKeepsItsByteAndAVehicleStepsTwice) {
+TEST_F(CharMotionTest, APuppetEndsTheStepUnlessItKeepsItsByteAndAVehicleWithoutItsRecordSteps) {
     struct Case {
         uint8_t byte3;
         int32_t lateCalls;
@@ -829,15 +827,14 @@ TEST_F(CharMotionTest, APuppetEndsTheStepUnlessItKeepsItsByteAndAVehicleStepsTwi
         EXPECT_EQ(CharLate_Record.puppetCalls, 1);
         EXPECT_EQ(CharLate_Record.lateControlCalls, k.lateCalls) << int(k.byte3);
     }
+    // Marked as in a vehicle, but with no vehicle record to drive it: its
+    // own body takes the step.
     GameObject* driver = Standing(10.0f);
     driver->moveFlags5 |= kMoveFlags5InVehicle;
-    VehicleStep_Record.allowAnswer = 0;  // the vehicle keeps the body still
     driver->moveFlags2 |= kMoveFlags2WakeBit;
     const int32_t steps = CharMotion_State.physicsSteps;
     Char_UpdateMovement(driver);
-    EXPECT_EQ(VehicleStep_Record.calls[0], 1);
-    EXPECT_EQ(VehicleStep_Record.calls[1], 1);
-    EXPECT_EQ(CharMotion_State.physicsSteps, steps);
+    EXPECT_EQ(CharMotion_State.physicsSteps, steps + 1);
 }
 
 }  // namespace

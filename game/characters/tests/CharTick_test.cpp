@@ -27,7 +27,6 @@
 #include "game/levels/leveldata.h"
 #include "game/levels/tests/SockFixture.h"
 #include "game/progress/ProgressSeams.h"
-#include "game/vehicles/VehicleStepSeams.h"
 
 #include "game/levels/surfacetypes.h"
 
@@ -319,27 +318,26 @@ TEST_F(CharTickTest, AHiddenCreatureCoastsAndIsSteppedEveryTenthFrame) {
 
 // The time a hidden creature waited is moved through in steps no longer than
 // the longest frame: one long step would sink it into the floor or carry it
-// past where it was going. The movement step runs once for each (the vehicle
-// step it runs first counts them).
+// past where it was going. The movement step runs once for each (counted by
+// the motion state).
 TEST_F(CharTickTest, AHiddenCreatureMovesThroughItsWaitInStepsNoLongerThanAFrame) {
-    VehicleStepSeamsResetForTests();
     GameObject* c = kit.Creature(3, 0.0f, -kFar);
-    c->moveFlags5 |= kMoveFlags5InVehicle;
     kit.world.frameCounter = 1;
+    const int32_t before = CharMotion_State.fullSteps;
     for (int32_t f = 1; f <= 6; ++f)
         kit.Frame();
-    EXPECT_EQ(VehicleStep_Record.calls[0], 0);  // coasting: no movement step
+    EXPECT_EQ(CharMotion_State.fullSteps, before);  // coasting: no movement step
     kit.Frame();
     ASSERT_TRUE(TickKit_Stepped(c));
     // 7 frames of 1/30 s: 0.1 + 0.1 + 1/30.
-    EXPECT_EQ(VehicleStep_Record.calls[0], 3);
+    EXPECT_EQ(CharMotion_State.fullSteps - before, 3);
     EXPECT_EQ(GameFrameTime, TickKit::kDt);  // the frame's time is put back
     // A wait of a frame or none is one step.
     GameObject* near = kit.Creature(5, 0.0f, 2.0f);
-    near->moveFlags5 |= kMoveFlags5InVehicle;
-    VehicleStepSeamsResetForTests();
+    const int32_t later = CharMotion_State.fullSteps;
     kit.Frame();
-    EXPECT_EQ(VehicleStep_Record.calls[0], 1);
+    EXPECT_EQ(CharMotion_State.fullSteps - later, 1);
+    (void)near;
 }
 
 TEST_F(CharTickTest, AFixedCreatureDoesNotCoast) {

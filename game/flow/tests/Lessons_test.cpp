@@ -19,6 +19,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace lessons_test {
@@ -148,6 +149,38 @@ TEST_F(LessonsTest, BitNumbersUseTheirLowByteAcrossBothWords) {
         EXPECT_EQ(Medal_State.earned[0], k.earned[0]) << k.bit;
         EXPECT_EQ(Medal_State.earned[1], k.earned[1]) << k.bit;
     }
+}
+
+// All rows' bits into the earned set at once; bit indices past the 64 are
+// passed by. The bits read back in game variant 1; every other variant
+// answers true for every bit.
+TEST_F(LessonsTest, BuildingTheBitsSetsEveryRowsBitAndTheyReadBack) {
+    Lesson_Table[3].bit = 64;
+    Lesson_Table[5].bit = 200;
+    Lesson_Table[6].bit = 40;
+    Lessons_BuildBits();
+    EXPECT_EQ(Medal_State.earned[0], 0x3FFFFu & ~(1u << 3) & ~(1u << 5) & ~(1u << 6));
+    EXPECT_EQ(Medal_State.earned[1], 1u << 8);
+    for (const auto& [bit, set] : {std::pair{0, true},
+                                   {3, false},
+                                   {40, true},
+                                   {17, true},
+                                   {63, false},
+                                   {64, false},
+                                   {-1, false}})
+        EXPECT_EQ(Lessons_IsBitSet(bit), set) << bit;
+    GameVariant = kGameVariantTavi2;
+    for (int32_t bit : {3, 63, 64, -1})
+        EXPECT_TRUE(Lessons_IsBitSet(bit)) << bit;
+}
+
+TEST_F(LessonsTest, TheCurrentTextIsTheCurrentLessonsOrNone) {
+    EXPECT_EQ(Lessons_GetCurrentText(), nullptr);
+    Lesson_Table[4].text = "Carry it";
+    Lesson_AwardMedal(nullptr, 4);
+    EXPECT_STREQ(Lessons_GetCurrentText(), "Carry it");
+    // No medal special: nothing is drawn (and nothing breaks).
+    Lessons_DrawMedal();
 }
 
 TEST_F(LessonsTest, RowsOutsideTheTableChangeNothing) {

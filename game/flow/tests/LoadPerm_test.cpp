@@ -155,7 +155,7 @@ protected:
         QoFileInitEx(nullptr, nullptr, 0, 0, 0);
         ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
         std::strcpy(g_qoHostDevice.root, root.c_str());
-        std::vector<uint8_t> poolBlock(0x40000);
+        std::vector<uint8_t> poolBlock(0x80000);  // the vehicle data takes 0x18000 of it
         MemoryManager pool("boot test pool");
         uintptr_t c = reinterpret_cast<uintptr_t>(poolBlock.data());
         uintptr_t e = c + poolBlock.size();
@@ -232,6 +232,7 @@ const Labels kVariant2Steps = {
     "CutScenePlayer_Configure",
     "APICharacterSysInit",
     "CharPivot_Init",
+    "Vehicles_LoadData",
     "rtlInitDynamic",
     "GameMessages_InitPerm",
     "Debris",
@@ -478,11 +479,11 @@ TEST_F(LoadPermTest, TheBackgroundLoadAsksTheMainThreadForItsGuiWork) {
     g_mainCallDefault = FrameworkSetStep(kFwStepMainCall, RecordMainCall);
     RunBackground();
     FrameworkSetStep(kFwStepMainCall, nullptr);
-    // The fonts, the legal page and the vehicle manager.
-    ASSERT_EQ(g_mainCallThreads.size(), 3u);
+    // The fonts, the legal page, the vehicle manager and its data.
+    ASSERT_EQ(g_mainCallThreads.size(), 4u);
     for (const std::thread::id& id : g_mainCallThreads)
         EXPECT_EQ(id, std::this_thread::get_id());
-    EXPECT_EQ(g_mainCallGlobalGains, (std::vector<int32_t>{0, 0, 1}));
+    EXPECT_EQ(g_mainCallGlobalGains, (std::vector<int32_t>{0, 0, 1, 0}));
     ASSERT_NE(Game_VehicleManager, nullptr);
     EXPECT_EQ(Game_VehicleManager->owner, &global);
 }
@@ -651,7 +652,7 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
     ASSERT_NO_FATAL_FAILURE(BootFromFolder(root));
     EXPECT_TRUE(GuardIntact());
     EXPECT_NE(GizItem_Persistence.table, nullptr) << "the item table is made";
-    ASSERT_EQ(PermCharTypeCount, 5);
+    ASSERT_EQ(PermCharTypeCount, 6);
     for (int32_t i = 0; i < PermCharTypeCount; ++i)
         EXPECT_NE(PermCharTypes[i].kindFlags & kCharTypeDefinitionRead, 0u)
             << PermCharTypes[i].fileName;

@@ -84,7 +84,7 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     const AIAREA* floor = AISys_GetTriggerAreaByIndex(&sys, 0);
     EXPECT_FLOAT_EQ(floor->size.x, 40.0f);
     EXPECT_FLOAT_EQ(floor->size.z, 40.0f);
-    ASSERT_EQ(sys.locatorCount, 3);  // Bramble's two posts and the handcart's stand
+    ASSERT_EQ(sys.locatorCount, 4);  // Bramble's two posts, the handcart's and the kart's stands
     const AILOCATOR* south = AISys_GetLocatorPos(&sys, "south");
     const AILOCATOR* north = AISys_GetLocatorPos(&sys, "NORTH");
     ASSERT_NE(south, nullptr);
@@ -93,7 +93,7 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_FLOAT_EQ(north->position.z, 4.0f);
     EXPECT_EQ(south->yaw, 0);
     EXPECT_EQ(uint16_t(north->yaw), 0x8000);  // 180 degrees
-    ASSERT_EQ(sys.creatureCount, 2);
+    ASSERT_EQ(sys.creatureCount, 3);
     const AICREATURE* bramble = AISys_GetLocatorByIndex(&sys, 0);
     ASSERT_NE(bramble, nullptr);
     EXPECT_EQ(LevelAITest_name(bramble->scriptName), "yard");
@@ -107,6 +107,13 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_EQ(LevelAITest_name(cart->scriptName), "cart");
     EXPECT_EQ(cart->locator, AISys_GetLocatorPos(&sys, "cartstand"));
     EXPECT_FLOAT_EQ(cart->position.z, -11.0f);
+    // The kart on the open ground of the south-east, on the handcart's script.
+    const AICREATURE* kart = AISys_GetLocatorByIndex(&sys, 2);
+    ASSERT_NE(kart, nullptr);
+    EXPECT_EQ(LevelAITest_name(kart->scriptName), "cart");
+    EXPECT_EQ(kart->locator, AISys_GetLocatorPos(&sys, "kartstand"));
+    EXPECT_FLOAT_EQ(kart->position.x, 14.0f);
+    EXPECT_FLOAT_EQ(kart->position.z, -17.0f);
 
     // The level lists Bramble beside its party, and the yard's AI scripts
     // (Bramble's and the handcart's) and their list are written where the
