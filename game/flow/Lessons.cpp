@@ -1,5 +1,6 @@
 #include "game/flow/Lessons.h"
 
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qocore/qotexttable.h"
 #include "davade/qofile/qogametext.h"
