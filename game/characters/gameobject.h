@@ -1479,7 +1479,8 @@ struct alignas(16) GameObject {
     uint8_t ignoredByZones;
     uint32_t magicRequest;
     uint32_t magicRequestLast;
-    QoVec magicFlight;  // a hurled character's horizontal flight velocity
+    QoVec magicFlight;       // a hurled character's horizontal flight velocity
+    int16_t aimMarkerStamp;  // the stamp InteractMarker_Update last stored
 };
 
 // GameObject::scheduleFlags.
