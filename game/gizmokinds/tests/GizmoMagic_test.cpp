@@ -5,9 +5,11 @@
 // level without the kind.
 #include "game/gizmokinds/GizmoMagic.h"
 
+#include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Sound/SoundInterface.h"
@@ -15,6 +17,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
+#include "game/gizmokinds/magic/MagicTarget.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
@@ -639,6 +642,88 @@ TEST(GizmoMagicPerm, TheBootStepTakesTwoAlignedHalvesFromTheArena) {
     EXPECT_EQ(GizmoMagic_TargetBuffer(0), nullptr);
     EXPECT_EQ(small, cursor);
     GizmoMagicResetForTests();
+}
+
+// A character at the origin facing +z, a player with player 0's check
+// buffer or a character no player controls (no buffer).
+struct MagicAimer {
+    explicit MagicAimer(bool player) {
+        c.charFlags =
+            kCharFlagInUse | kCharFlagActive | (player ? uint32_t(kCharFlagPlayerControlled) : 0u);
+        c.playerIndex = player ? 0 : -1;
+        c.groundBody = -1;
+        if (player) {
+            uintptr_t cursor = reinterpret_cast<uintptr_t>(perm.data());
+            uintptr_t end = cursor + perm.size();
+            GizmoMagicManager_InitializePerm(&cursor, &end);
+        }
+    }
+    GameObject c{};
+    std::vector<uint8_t> perm = std::vector<uint8_t>(kGizmoMagicTargetBufferBytes + 32);
+};
+
+TEST_F(GizmoMagicTest, AimingAtFiftyObjectsCastsOneRayAFrameAndTakesTheNearest) {
+    std::vector<const char*> names;
+    std::deque<std::string> keep;
+    for (int32_t i = 0; i < 50; ++i)
+        names.push_back(keep.emplace_back("aim" + std::to_string(i)).c_str());
+    for (const char* n : names)
+        Scene({n});
+    std::vector<GizmoMagic*> objects;
+    for (int32_t i = 0; i < 50; ++i) {
+        GizmoMagic* g = Magic(names[size_t(i)]);
+        ASSERT_NE(g, nullptr);
+        g->centre = {0.0f, 0.0f, 2.9f - 0.05f * float(i)};  // the last is the nearest
+        objects.push_back(g);
+    }
+    for (bool player : {false, true}) {
+        SCOPED_TRACE(player ? "player" : "no player");
+        MagicAimer aimer(player);
+        for (int32_t frame = 0; frame < 5; ++frame) {
+            ++QoFrameCount;
+            const uint32_t before = WorldRayCast_GetCount();
+            FindMagicTarget(&world, &aimer.c);
+            EXPECT_EQ(WorldRayCast_GetCount() - before, player ? 1u : 0u);
+            EXPECT_EQ(aimer.c.magicObjectCandidate, objects.back());
+        }
+    }
+}
+
+TEST_F(GizmoMagicTest, ObjectsBehindFarClaimedCompleteOrTypeBoundAreNotAimedAt) {
+    Scene({"near", "far"});
+    GizmoMagic* nearOne = Magic("near");
+    GizmoMagic* farOne = Magic("far");
+    ASSERT_TRUE(nearOne && farOne);
+    GameObject other{};
+    struct Case {
+        const char* what;
+        std::function<void(GizmoMagic*)> change;
+    };
+    const Case cases[] = {
+        {"behind", [](GizmoMagic* g) { g->centre.z = -1.0f; }},
+        {"out of range", [](GizmoMagic* g) { g->centre.z = 3.5f; }},
+        {"claimed", [&](GizmoMagic* g) { g->user = &other; }},
+        {"reserved", [&](GizmoMagic* g) { g->reservedBy = &other; }},
+        {"complete", [](GizmoMagic* g) { GameAnimSet_SnapToEnd(g->animSet); }},
+        {"type-bound", [](GizmoMagic* g) { g->fileFlags |= kMagicFileNeedsType; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (GizmoMagic* g : {nearOne, farOne}) {
+            GameAnimSet_SnapToStart(g->animSet);
+            g->user = g->reservedBy = nullptr;
+            g->fileFlags = kMagicFileLineOfSight;
+        }
+        nearOne->centre = {0.0f, 0.0f, 1.0f};
+        farOne->centre = {0.0f, 0.0f, 2.0f};
+        k.change(nearOne);
+        MagicAimer aimer(false);
+        FindMagicTarget(&world, &aimer.c);
+        EXPECT_EQ(aimer.c.magicObjectCandidate, farOne);
+        PickMagicCandidate(&aimer.c);
+        EXPECT_EQ(aimer.c.interactFrameTarget, farOne);
+        EXPECT_EQ(aimer.c.interactFrameKind, kMagicTargetObject);
+    }
 }
 
 }  // namespace
