@@ -275,10 +275,12 @@ void InteractMarker_Update(GameObject* c, int16_t stamp, float factor) {
             point = bolt->position;
             break;
         }
-        default:
-            // Throwable objects have no record to read here: their marker goes.
+        case kMagicTargetThrowable:
+            // No throwable object record is read here: its marker goes.
             MagicTarget_clearMarker(c);
             return;
+        default:
+            return;  // not a kind the marker serves
     }
     c->aimPoint = point;
     c->aimRadius = radius * 1.125f;
@@ -304,11 +306,13 @@ static QoMtx MagicTarget_ringMatrix(const QoVec& v, float turn, float scale, con
 
 void InteractMarker_Draw(const QoVec* point, float radius, int32_t model, float colour,
                          GameObject*) {
-    if (!point || model < 0 || model > 1)
+    if (!point)
+        return;
+    InteractMarker_Last = {
+        InteractMarker_Last.rings + 1, *point, radius, model, colour, {}, 0.0f, 0.0f};
+    if (model < 0 || model > 1)
         return;
     const QoHSpecial* first = GameDraw_Special(WorldInfo_Current, -1, &TargetMarkers[model].model);
-    if (!first)
-        return;
     const QoVec eye = GameCam_Main.eye;
     QoVec v = {point->x - eye.x, point->y - eye.y, point->z - eye.z};
     const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -323,15 +327,14 @@ void InteractMarker_Draw(const QoVec* point, float radius, int32_t model, float 
     const QoVec at = {point->x - v.x * m, point->y - v.y * m, point->z - v.z * m};
     const float turnA = -std::fmod(GameTime, 20.0f) / 20.0f;
     const float turnB = std::fmod(GameTime, 16.777f) / 16.777f;
-    ++InteractMarker_Last.rings;
     InteractMarker_Last.at = at;
     InteractMarker_Last.scale = scale;
     InteractMarker_Last.turn = turnA;
-    if (!GameDraw.drawFaded)
+    if (!first || !GameDraw.drawFaded)
         return;
     QoMtx mtx = MagicTarget_ringMatrix(v, turnA, scale, at);
     GameDraw.drawFaded(first, &mtx, colour, nullptr);
-    if (model + 1 > 1)
+    if (model + 1 >= 2)
         return;
     if (const QoHSpecial* second =
             GameDraw_Special(WorldInfo_Current, -1, &TargetMarkers[model + 1].model)) {

@@ -48,10 +48,16 @@ void InteractMarker_Update(GameObject* character, int16_t stamp, float factor = 
 void InteractMarker_Draw(const QoVec* point, float radius, int32_t model, float colour,
                          GameObject* character);
 
-// What the last InteractMarker_Draw placed (for tests and the frame dump):
-// the rings drawn, the last ring's centre, scale and turn (0 to 1 of a turn).
+// The marker draws asked for (for tests and the frame dump): how many, the
+// last one's point, radius, model and colour, and where its ring went (its
+// centre, scale and turn, 0 to 1 of a turn; 0 for a model outside the
+// table, also kept while the model is not loaded).
 struct InteractMarkerRecord {
     int32_t rings;
+    QoVec point;
+    float radius;
+    int32_t model;
+    float colour;
     QoVec at;
     float scale;
     float turn;

@@ -14,6 +14,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundInternal.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
@@ -724,6 +725,59 @@ TEST_F(GizmoMagicTest, ObjectsBehindFarClaimedCompleteOrTypeBoundAreNotAimedAt) 
         EXPECT_EQ(aimer.c.interactFrameTarget, farOne);
         EXPECT_EQ(aimer.c.interactFrameKind, kMagicTargetObject);
     }
+}
+
+TEST(InteractMarker, TheRingComesTowardTheCameraAndShrinksBySoMuch) {
+    const QoVec savedEye = GameCam_Main.eye;
+    GameCam_Main.eye = {0.0f, 0.0f, 0.0f};
+    const QoVec point = {0.0f, 0.0f, 10.0f};
+    struct Case {
+        float radius;
+        QoVec point;
+        float atZ, scale;
+    } cases[] = {
+        {1.0f, point, 9.0f, 0.9f},               // by its radius
+        {20.0f, point, 0.2f, 0.4f},              // no nearer than 0.2
+        {1.0f, {0.0f, 0.0f, 0.1f}, 0.1f, 1.0f},  // too near to move
+    };
+    for (const Case& c : cases) {
+        MagicTargetResetForTests();
+        InteractMarker_Draw(&c.point, c.radius, 0, 0.5f, nullptr);
+        EXPECT_EQ(InteractMarker_Last.rings, 1);
+        EXPECT_NEAR(InteractMarker_Last.at.z, c.atZ, 1e-5f) << c.radius;
+        EXPECT_NEAR(InteractMarker_Last.scale, c.scale, 1e-5f) << c.radius;
+        EXPECT_FLOAT_EQ(InteractMarker_Last.colour, 0.5f);
+    }
+    MagicTargetResetForTests();
+    InteractMarker_Draw(&point, 1.0f, -1, 1.0f, nullptr);
+    EXPECT_EQ(InteractMarker_Last.scale, 0.0f) << "no model, no ring";
+    GameCam_Main.eye = savedEye;
+    MagicTargetResetForTests();
+}
+
+TEST_F(GizmoMagicTest, TheMarkerSitsOnTheShownObjectAndGoesWhenItIsSwitchedOff) {
+    Scene({"marked"});
+    GizmoMagic* g = Magic("marked");
+    ASSERT_NE(g, nullptr);
+    g->centre = {1.0f, 2.0f, 3.0f};
+    g->radius = 2.0f;
+    g->sparkleScale = 0.5f;
+    MagicAimer aimer(false);
+    GameObject& c = aimer.c;
+    c.interaction = g;
+    c.interactionKind = kMagicTargetObject;
+    InteractMarker_Update(&c, 7);
+    EXPECT_EQ(c.aimRadius, 0.0f) << "not shown: nothing moves";
+    c.torpedoLockTimer = 1.0f;
+    InteractMarker_Update(&c, 7);
+    EXPECT_FLOAT_EQ(c.aimPoint.z, 3.0f);
+    EXPECT_FLOAT_EQ(c.aimRadius, 2.0f * 0.5f * 1.125f);
+    EXPECT_EQ(c.aimMarkerStamp, 7);
+    EXPECT_TRUE(g->runFlags & kMagicRunTargeted);
+    g->SetActive(0);
+    InteractMarker_Update(&c, 8);
+    EXPECT_EQ(c.interaction, nullptr) << "an inactive object drops the target";
+    EXPECT_EQ(c.aimMarkerStamp, 7);
 }
 
 }  // namespace
