@@ -29,7 +29,6 @@ namespace {
 
 constexpr uint32_t kMagicTargetTypeNeeded = 0x4;  // kind flags: may use type-bound objects
 constexpr uint16_t kMagicTargetNodeHidden = 0x1;  // GameAnimObj::flags
-constexpr int32_t kMagicTargetMaxCandidates = 64;
 constexpr int32_t kMagicTargetVisWords = kMagicTargetSlots / 32;
 
 struct MagicCandidate {
@@ -133,17 +132,12 @@ void MagicTarget_clearMarker(GameObject* c) { InteractTarget_Clear(c); }
 
 }  // namespace
 
-void FindMagicTarget(WorldInfo* world, GameObject* c) {
-    GizmoMagicManager* manager = GizmoMagic_GetManager(world);
-    if (!manager || !c)
-        return;
-    c->magicObjectCandidate = nullptr;
-    c->magicNodeCandidate = nullptr;
-    const bool override = leap::IsPlayer(c) && GameRule_StubFalse() != 0;
-    const float fx = QoSinAng(c->heading), fz = QoCosAng(c->heading);
+namespace {
 
-    MagicCandidate found[kMagicTargetMaxCandidates];
-    int32_t count = 0;
+// Calls fn with every candidate of the character, in list order.
+template <class Fn>
+void MagicTarget_each(GizmoMagicManager* manager, const GameObject* c, bool override, Fn&& fn) {
+    const float fx = QoSinAng(c->heading), fz = QoCosAng(c->heading);
     for (GizmoBase* b = manager->gizmos.Head(); b; b = b->Next()) {
         GizmoMagic* g = GizmoMagic_From(b);
         if (MagicTarget_skip(g, c, override))
@@ -157,51 +151,57 @@ void FindMagicTarget(WorldInfo* world, GameObject* c) {
                 if ((n->flags & kMagicTargetNodeHidden) || !n->special)
                     continue;
                 const QoVec at = n->special->GetPosition();
-                if (!MagicTarget_inFront(c, fx, fz, at) || count >= kMagicTargetMaxCandidates)
-                    continue;
-                found[count++] = {g, n, MagicTarget_distSqr(at, c->pos),
-                                  slot < kMagicTargetSlots ? slot : kMagicTargetSlots - 1};
+                if (MagicTarget_inFront(c, fx, fz, at))
+                    fn(MagicCandidate{g, n, MagicTarget_distSqr(at, c->pos),
+                                      slot < kMagicTargetSlots ? slot : kMagicTargetSlots - 1});
             }
-        } else if (MagicTarget_inFront(c, fx, fz, g->centre) && count < kMagicTargetMaxCandidates) {
+        } else if (MagicTarget_inFront(c, fx, fz, g->centre)) {
             const bool hasObjects = g->animSet && g->animSet->objectCount > 0;
-            found[count++] = {g, nullptr, d, hasObjects ? 0 : -1};
+            fn(MagicCandidate{g, nullptr, d, hasObjects ? 0 : -1});
         }
     }
-    if (count == 0)
-        return;
+}
 
+}  // namespace
+
+void FindMagicTarget(WorldInfo* world, GameObject* c) {
+    GizmoMagicManager* manager = GizmoMagic_GetManager(world);
+    if (!manager || !c)
+        return;
+    c->magicObjectCandidate = nullptr;
+    c->magicNodeCandidate = nullptr;
+    const bool override = leap::IsPlayer(c) && GameRule_StubFalse() != 0;
     uint8_t* buffer = MagicTarget_buffer(c);
     if (buffer) {
         // Only the slot checked longest ago is looked at again this frame.
         uint32_t* stamps = MagicTarget_stamps(buffer);
-        int32_t oldest = -1;
-        for (int32_t i = 0; i < count; ++i)
-            if (found[i].slot >= 0 &&
-                (oldest < 0 || stamps[found[i].slot] < stamps[found[oldest].slot]))
-                oldest = i;
-        if (oldest >= 0) {
-            const MagicCandidate& k = found[oldest];
-            stamps[k.slot] = QoFrameCount;
-            if (k.object->fileFlags & kMagicFileLineOfSight) {
-                MagicTarget_setVisible(buffer, k.slot, false);
-                MagicTarget_setVisible(buffer, k.slot, MagicTarget_rayClear(c, k));
+        MagicCandidate oldest = {};
+        bool any = false;
+        MagicTarget_each(manager, c, override, [&](const MagicCandidate& k) {
+            if (k.slot >= 0 && (!any || stamps[k.slot] < stamps[oldest.slot])) {
+                oldest = k;
+                any = true;
+            }
+        });
+        if (any) {
+            stamps[oldest.slot] = QoFrameCount;
+            if (oldest.object->fileFlags & kMagicFileLineOfSight) {
+                MagicTarget_setVisible(buffer, oldest.slot, false);
+                MagicTarget_setVisible(buffer, oldest.slot, MagicTarget_rayClear(c, oldest));
             } else {
-                MagicTarget_setVisible(buffer, k.slot, true);
+                MagicTarget_setVisible(buffer, oldest.slot, true);
             }
         }
     }
-    const MagicCandidate* best = nullptr;
-    for (int32_t i = 0; i < count; ++i) {
-        const MagicCandidate& k = found[i];
+    MagicCandidate best = {};
+    MagicTarget_each(manager, c, override, [&](const MagicCandidate& k) {
         if (buffer && !MagicTarget_visible(buffer, k.slot))
-            continue;
-        if (!best || k.distSqr < best->distSqr)
-            best = &k;
-    }
-    if (best) {
-        c->magicObjectCandidate = best->object;
-        c->magicNodeCandidate = best->node;
-    }
+            return;
+        if (!best.object || k.distSqr < best.distSqr)
+            best = k;
+    });
+    c->magicObjectCandidate = best.object;
+    c->magicNodeCandidate = best.node;
 }
 
 void PickMagicCandidate(GameObject* c) {
