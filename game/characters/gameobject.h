@@ -1481,6 +1481,7 @@ struct alignas(16) GameObject {
     uint32_t magicRequestLast;
     QoVec magicFlight;       // a hurled character's horizontal flight velocity
     int16_t aimMarkerStamp;  // the stamp InteractMarker_Update last stored
+    void* magicThrownPart;   // the part a magic throw launched, null none
 };
 
 // GameObject::scheduleFlags.

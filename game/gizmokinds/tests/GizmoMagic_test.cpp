@@ -14,11 +14,18 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundInternal.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/magic/MagicTarget.h"
+#include "game/gizmokinds/magic/MagicThrow.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
@@ -778,6 +785,54 @@ TEST_F(GizmoMagicTest, TheMarkerSitsOnTheShownObjectAndGoesWhenItIsSwitchedOff) 
     InteractMarker_Update(&c, 8);
     EXPECT_EQ(c.interaction, nullptr) << "an inactive object drops the target";
     EXPECT_EQ(c.aimMarkerStamp, 7);
+}
+
+TEST_F(GizmoMagicTest, AThrownObjectIsGoneForGoodAndWithoutATargetNothingIsThrown) {
+    Scene({"rock"});
+    GizmoMagic* g = Magic("rock");
+    ASSERT_NE(g, nullptr);
+    CharContextIds_SetAll();
+    CharTypeInfo magicType{};
+    CharTypeData magicData{};
+    magicType.kindFlags = 0x8;  // "magic"
+    magicType.gameData = &magicData;
+    GameObject chars[2] = {};
+    for (GameObject& c : chars) {
+        c.charFlags = kCharFlagInUse | kCharFlagActive;
+        c.playerIndex = -1;
+        c.groundBody = -1;
+        c.ctx.contextId = kCharContextNone;
+    }
+    GameObject& thrower = chars[0];
+    thrower.type = &magicType;
+    thrower.charFlags |= kCharFlagPlayerControlled;
+    thrower.playerIndex = 0;
+    chars[1].pos = {0.0f, 0.0f, 8.0f};
+    GameObjects = chars;
+    for (bool withTarget : {false, true}) {
+        SCOPED_TRACE(withTarget ? "a target" : "no target");
+        NumGameObjects = withTarget ? 2 : 1;
+        g->SetVisible(1);
+        g->runFlags &= ~kMagicRunDestroyed;
+        g->user = nullptr;  // the manager's frame lets go of it
+        g->fileFlags = kMagicFileThrowable;
+        g->centre = {0.0f, 0.0f, 1.0f};
+        MagicThrow_Update(&thrower, 1, 0);
+        ASSERT_EQ(thrower.ctx.contextId, CharContextId_MagicThrow);
+        EXPECT_EQ(thrower.ctx.ctxTarget, withTarget ? &chars[1] : nullptr);
+        int32_t frames = 0;
+        while (thrower.ctx.contextId == CharContextId_MagicThrow && frames < 100) {
+            MagicThrow_Update(&thrower, 0, 0);
+            ++frames;
+        }
+        if (!withTarget) {
+            EXPECT_NEAR(frames, 60, 1) << "the state ends with its timer";
+        }
+        EXPECT_EQ(g->GetOutput(5, 1), withTarget ? 1 : 0) << "Destroyed/Thrown";
+        EXPECT_EQ((g->flags & kGizmoVisible) != 0, !withTarget);
+    }
+    GameObjectsResetForTests();
+    CharContextIdsResetForTests();
 }
 
 }  // namespace
