@@ -2,6 +2,7 @@
 // in a fixed order (the numbers below). Drawing only builds draw lists.
 #include "game/characters/CharAdorn.h"
 
+#include "davade/pc/qoframetime.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qorndrstub.h"
@@ -37,11 +38,11 @@
 #include "game/flow/DrinkEffects.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmokinds/CharRingSeams.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/BuildIt.h"
+#include "game/gizmokinds/magic/MagicTarget.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/hud/GameMessages.h"
@@ -257,9 +258,10 @@ void CharAdorn_rings(GameObject* ch) {
             ch->pos.y + ch->scale * (ch->bottomOffset + (ch->topOffset - ch->bottomOffset) * 0.5f);
         const float size = ch->collisionRadius > ch->collisionHalfHeight ? ch->collisionRadius
                                                                          : ch->collisionHalfHeight;
-        PushRing_Draw(&at, 1.75f * size, s.ringEffects[0], 1.0f, ch);
+        InteractMarker_Draw(&at, 1.75f * size, s.ringEffects[0], 1.0f, ch);
         return;
     }
+    InteractMarker_Update(ch, int16_t(QoFrameCount), 1.0f);
     const CharTypeData* data = CharAdorn_data(ch);
     const uint8_t kind = ch->aimTargetKind;
     const bool ringKind = kind == 0 || kind == 1 || kind == 5 || kind == 6 || kind == 47;
@@ -280,7 +282,7 @@ void CharAdorn_rings(GameObject* ch) {
             effect = s.ringEffects[1];
         }
     }
-    PushRing_Draw(&ch->aimPoint, ch->aimRadius, effect, alpha, ch);
+    InteractMarker_Draw(&ch->aimPoint, ch->aimRadius, effect, alpha, ch);
 }
 
 // Step 19: the power-up models.

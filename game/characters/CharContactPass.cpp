@@ -14,7 +14,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/creatures/AttackFlags.h"
-#include "game/gizmokinds/HitGizmoSeams.h"
+#include "game/gizmokinds/magic/MagicPush.h"
 #include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/BlastRing.h"
@@ -241,7 +241,7 @@ int32_t Chars_ContactCallback(GameObject* a, GameObject* b) {
     if (!a || !b || a == b)
         return kCharBumpContinuing;
     // 1. A magic-push pair only notes the contact.
-    if (GizmoMagic_IsPair(a, b)) {
+    if (MagicPushed_CanCollide(a, b)) {
         const bool touched =
             (a->contactMask & b->contactIdMask) || (b->contactMask & a->contactIdMask);
         a->contactMask |= b->contactIdMask;

@@ -1485,7 +1485,9 @@ struct alignas(16) GameObject {
     uint8_t ignoredByZones;
     uint32_t magicRequest;
     uint32_t magicRequestLast;
-    QoVec magicFlight;  // a hurled character's horizontal flight velocity
+    QoVec magicFlight;       // a hurled character's horizontal flight velocity
+    int16_t aimMarkerStamp;  // the stamp InteractMarker_Update last stored
+    void* magicThrownPart;   // the part a magic throw launched, null none
 };
 
 // GameObject::scheduleFlags.

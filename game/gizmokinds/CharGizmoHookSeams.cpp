@@ -6,6 +6,8 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/magic/ForceZones.h"
 #include "game/gizmokinds/magic/MagicPush.h"
+#include "game/gizmokinds/magic/MagicThrow.h"
+#include "game/gizmokinds/magic/MagicUse.h"
 #include "game/gizmokinds/scenes/GizmoHint.h"
 #include "game/gizmokinds/transport/GizmoTeleport.h"
 #include "game/gizmokinds/transport/GizmoTube.h"
@@ -34,6 +36,8 @@ void GizmoMagic_CharacterHooks(GameObject* character, int32_t set, uint32_t spec
     const uint32_t pressed = specialPressed ? 1u : 0u;
     MagicDeflect_Update(character, pressed, held);
     MagicPush_Update(character, pressed, held);
+    MagicThrow_Update(character, pressed, held);
+    MagicState_Update(character, pressed, held);
     ForcedBackGrab_Update(character);
 }
 

@@ -29,10 +29,4 @@ void Grapple_Release(GameObject* character) {
     HitGizmoSeams_Record.last = character;
 }
 
-bool GizmoMagic_IsPair(const GameObject*, const GameObject*) {
-    QoSeamCall("GizmoMagic_IsPair");
-    ++HitGizmoSeams_Record.pairQueries;
-    return HitGizmoSeams_Record.pairAnswer;
-}
-
 void HitGizmoSeamsResetForTests() { HitGizmoSeams_Record = HitGizmoSeamsRecord{}; }

@@ -17,16 +17,11 @@ struct GameObject;
 void GizmoMagic_UpdateCharacter(GameObject* character, int32_t mode);
 // The character lets go of its grapple rope. Recorded.
 void Grapple_Release(GameObject* character);
-// Whether the two form a magic-push pair: the record's pairAnswer (false
-// at start). Recorded.
-bool GizmoMagic_IsPair(const GameObject* a, const GameObject* b);
 
 struct HitGizmoSeamsRecord {
     int32_t magicUpdates = 0;
     int32_t magicMode = -1;
     int32_t grappleReleases = 0;
-    bool pairAnswer = false;
-    int32_t pairQueries = 0;
     GameObject* last = nullptr;  // the character of the last call
 };
 extern HitGizmoSeamsRecord HitGizmoSeams_Record;

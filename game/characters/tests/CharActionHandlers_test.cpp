@@ -24,6 +24,13 @@
 #include "game/interactions/GameSfx.h"
 #include "game/levels/CharWorldHookSeams.h"
 
+#include "game/gizmokinds/GizmoMagic.h"
+#include "game/gizmokinds/magic/MagicPush.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareTote.h"
+#include "game/gizmos/Wares.h"
+#include "game/levels/PropGroups.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -618,6 +625,24 @@ TEST_F(CharActionHandlersTest, AClass2HoverLastsItsTimeAtRunSpeedAndTwiceThatAtH
 }
 
 TEST_F(CharActionHandlersTest, TheMagicHumRumblesOnlyAtFullLevel) {
+    // The Magic state holds while the character (asked by its AI bit) has
+    // a usable magic object and a capability-1 item.
+    GameAnimSet set;
+    GizmoMagic object;
+    object.animSet = &set;
+    GizItemType wand{};
+    wand.flags = 0x1;
+    wand.holdLocator.locator = 0;
+    wand.holdLocator.scale = 1.0f;
+    for (int16_t& x : wand.sounds)
+        x = -1;
+    for (int16_t& x : wand.actions)
+        x = -1;
+    GizItem wandItem;
+    wandItem.type = &wand;
+    ASSERT_NE(Char_PickUpItem(ch, &wandItem, 0, 0, 1, 0.0f, 1), nullptr);
+    ch->magicObjectCandidate = &object;
+    ch->magicRequest = kMagicRequestUse;
     ch->ctx.contextId = int16_t(CharContextId_Magic);
     const float dt = TickKit::kDt;
     int32_t frames = 0;
@@ -657,6 +682,8 @@ TEST_F(CharActionHandlersTest, TheMagicHumRumblesOnlyAtFullLevel) {
         CharAction_Default(ch);
     EXPECT_EQ(ch->humLevel, 1.0f);
     EXPECT_EQ(Rumble_Record.falloffCalls, 1);
+    object.animSet = nullptr;
+    Char_ResetCarry(ch);
 }
 
 TEST_F(CharActionHandlersTest, TheEngineSoundFollowsTheDriversShare) {

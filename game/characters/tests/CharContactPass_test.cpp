@@ -12,6 +12,7 @@
 #include "game/characters/tests/tickkit.h"
 #include "game/creatures/AttackFlags.h"
 #include "game/gizmokinds/HitGizmoSeams.h"
+#include "game/gizmokinds/magic/MagicPush.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/leveldata.h"
@@ -394,7 +395,10 @@ TEST_F(CharContactPassTest, AMagicPushPairOnlyNotesTheContact) {
     a->contactIdMask = 1u << a->index;
     b->contactIdMask = 1u << b->index;
     a->vel = {0.0f, 0.0f, 3.0f};
-    HitGizmoSeams_Record.pairAnswer = true;
+    // b is pushed by a third character into a.
+    GameObject pusher{};
+    b->magicPushed = 1;
+    b->magicLink = &pusher;
     EXPECT_EQ(Chars_ContactCallback(a, b), 2);
     EXPECT_EQ(Chars_ContactCallback(a, b), 1);
     EXPECT_TRUE(Touched(a, b) && Touched(b, a));

@@ -34,9 +34,9 @@
 #include "game/flow/AreaLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmokinds/CharRingSeams.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizmoGrapple.h"
+#include "game/gizmokinds/magic/MagicTarget.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
@@ -137,7 +137,7 @@ protected:
         CharPoseResetForTests();
         CharAdornResetForTests();
         CharAdornSeamsResetForTests();
-        CharRingSeamsResetForTests();
+        MagicTargetResetForTests();
         WorldLabelsResetForTests();
         QoRndrStubResetForTests();
         LightSwitchResetForTests();
@@ -533,10 +533,10 @@ TEST_F(FiguresTest, RingsForAForcedBackCharacterAndATorpedoLock) {
     ch->collisionRadius = 0.4f;
     ch->collisionHalfHeight = 0.5f;
     Char_DrawExtras(ch);
-    ASSERT_EQ(CharRing_Seams.rings, 1);
-    EXPECT_FLOAT_EQ(CharRing_Seams.kept[0].point.y, 5.0f);  // 4 + 2 x 0.5
-    EXPECT_FLOAT_EQ(CharRing_Seams.kept[0].radius, 1.75f * 0.5f);
-    EXPECT_FLOAT_EQ(CharRing_Seams.kept[0].alpha, 1.0f);
+    ASSERT_EQ(InteractMarker_Last.rings, 1);
+    EXPECT_FLOAT_EQ(InteractMarker_Last.point.y, 5.0f);  // 4 + 2 x 0.5
+    EXPECT_FLOAT_EQ(InteractMarker_Last.radius, 1.75f * 0.5f);
+    EXPECT_FLOAT_EQ(InteractMarker_Last.colour, 1.0f);
 
     // The aim ring fades in with the lock timer; kinds outside the list draw
     // none.
@@ -549,13 +549,13 @@ TEST_F(FiguresTest, RingsForAForcedBackCharacterAndATorpedoLock) {
         bool ring;
     } cases[] = {{0, true}, {1, true}, {5, true}, {6, true}, {47, true}, {2, false}, {48, false}};
     for (const Case& c : cases) {
-        CharRingSeamsResetForTests();
+        MagicTargetResetForTests();
         ch->aimTargetKind = c.kind;
         Char_DrawExtras(ch);
-        EXPECT_EQ(CharRing_Seams.rings, c.ring ? 1 : 0) << int(c.kind);
+        EXPECT_EQ(InteractMarker_Last.rings, c.ring ? 1 : 0) << int(c.kind);
         if (c.ring) {
-            EXPECT_FLOAT_EQ(CharRing_Seams.kept[0].alpha, 0.5f);
-            EXPECT_FLOAT_EQ(CharRing_Seams.kept[0].radius, 0.8f);
+            EXPECT_FLOAT_EQ(InteractMarker_Last.colour, 0.5f);
+            EXPECT_FLOAT_EQ(InteractMarker_Last.radius, 0.8f);
         }
     }
     // Game variant 1: kinds 5 and 6 take the third effect, the others the
@@ -566,13 +566,14 @@ TEST_F(FiguresTest, RingsForAForcedBackCharacterAndATorpedoLock) {
         int32_t effect;  // -1: no ring
     } variants[] = {{5, 9, 2}, {0, 1, 1}, {0, 47, 1}, {0, 3, -1}};
     for (const VariantCase& v : variants) {
-        CharRingSeamsResetForTests();
+        MagicTargetResetForTests();
         ch->aimTargetKind = v.kind;
         ch->aimSubKind = v.sub;
         Char_DrawExtras(ch);
-        EXPECT_EQ(CharRing_Seams.rings, v.effect < 0 ? 0 : 1) << int(v.kind) << "/" << int(v.sub);
+        EXPECT_EQ(InteractMarker_Last.rings, v.effect < 0 ? 0 : 1)
+            << int(v.kind) << "/" << int(v.sub);
         if (v.effect >= 0) {
-            EXPECT_EQ(CharRing_Seams.kept[0].effect, v.effect);
+            EXPECT_EQ(InteractMarker_Last.model, v.effect);
         }
     }
 }
@@ -859,8 +860,7 @@ TEST_F(FiguresTest, TheExtrasComeInTheirOrder) {
     ch->ctx.ctxBits = kZapFlagFlash;
     Char_DrawExtras(ch);
     // The staff's placement (Char_PlaceStaffModel) is built and notes nothing.
-    const char* order[] = {"CurioScene_Draw",     "Char_DrawCarriedObject",
-                           "PushRing_Draw",       "Builder_DrawCharacter",
+    const char* order[] = {"CurioScene_Draw", "Char_DrawCarriedObject", "Builder_DrawCharacter",
                            "TorpedoSpecial_Draw", "ElectricHand_DrawModel"};
     int32_t last = -1;
     for (const char* name : order) {

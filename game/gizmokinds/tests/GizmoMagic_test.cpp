@@ -5,16 +5,27 @@
 // level without the kind.
 #include "game/gizmokinds/GizmoMagic.h"
 
+#include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundInternal.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
+#include "game/gizmokinds/magic/MagicTarget.h"
+#include "game/gizmokinds/magic/MagicThrow.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
@@ -639,6 +650,189 @@ TEST(GizmoMagicPerm, TheBootStepTakesTwoAlignedHalvesFromTheArena) {
     EXPECT_EQ(GizmoMagic_TargetBuffer(0), nullptr);
     EXPECT_EQ(small, cursor);
     GizmoMagicResetForTests();
+}
+
+// A character at the origin facing +z, a player with player 0's check
+// buffer or a character no player controls (no buffer).
+struct MagicAimer {
+    explicit MagicAimer(bool player) {
+        c.charFlags =
+            kCharFlagInUse | kCharFlagActive | (player ? uint32_t(kCharFlagPlayerControlled) : 0u);
+        c.playerIndex = player ? 0 : -1;
+        c.groundBody = -1;
+        if (player) {
+            uintptr_t cursor = reinterpret_cast<uintptr_t>(perm.data());
+            uintptr_t end = cursor + perm.size();
+            GizmoMagicManager_InitializePerm(&cursor, &end);
+        }
+    }
+    GameObject c{};
+    std::vector<uint8_t> perm = std::vector<uint8_t>(kGizmoMagicTargetBufferBytes + 32);
+};
+
+TEST_F(GizmoMagicTest, AimingAtFiftyObjectsCastsOneRayAFrameAndTakesTheNearest) {
+    std::vector<const char*> names;
+    std::deque<std::string> keep;
+    for (int32_t i = 0; i < 50; ++i)
+        names.push_back(keep.emplace_back("aim" + std::to_string(i)).c_str());
+    for (const char* n : names)
+        Scene({n});
+    std::vector<GizmoMagic*> objects;
+    for (int32_t i = 0; i < 50; ++i) {
+        GizmoMagic* g = Magic(names[size_t(i)]);
+        ASSERT_NE(g, nullptr);
+        g->centre = {0.0f, 0.0f, 2.9f - 0.05f * float(i)};  // the last is the nearest
+        objects.push_back(g);
+    }
+    for (bool player : {false, true}) {
+        SCOPED_TRACE(player ? "player" : "no player");
+        MagicAimer aimer(player);
+        for (int32_t frame = 0; frame < 5; ++frame) {
+            ++QoFrameCount;
+            const uint32_t before = WorldRayCast_GetCount();
+            FindMagicTarget(&world, &aimer.c);
+            EXPECT_EQ(WorldRayCast_GetCount() - before, player ? 1u : 0u);
+            EXPECT_EQ(aimer.c.magicObjectCandidate, objects.back());
+        }
+    }
+}
+
+TEST_F(GizmoMagicTest, ObjectsBehindFarClaimedCompleteOrTypeBoundAreNotAimedAt) {
+    Scene({"near", "far"});
+    GizmoMagic* nearOne = Magic("near");
+    GizmoMagic* farOne = Magic("far");
+    ASSERT_TRUE(nearOne && farOne);
+    GameObject other{};
+    struct Case {
+        const char* what;
+        std::function<void(GizmoMagic*)> change;
+    };
+    const Case cases[] = {
+        {"behind", [](GizmoMagic* g) { g->centre.z = -1.0f; }},
+        {"out of range", [](GizmoMagic* g) { g->centre.z = 3.5f; }},
+        {"claimed", [&](GizmoMagic* g) { g->user = &other; }},
+        {"reserved", [&](GizmoMagic* g) { g->reservedBy = &other; }},
+        {"complete", [](GizmoMagic* g) { GameAnimSet_SnapToEnd(g->animSet); }},
+        {"type-bound", [](GizmoMagic* g) { g->fileFlags |= kMagicFileNeedsType; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (GizmoMagic* g : {nearOne, farOne}) {
+            GameAnimSet_SnapToStart(g->animSet);
+            g->user = g->reservedBy = nullptr;
+            g->fileFlags = kMagicFileLineOfSight;
+        }
+        nearOne->centre = {0.0f, 0.0f, 1.0f};
+        farOne->centre = {0.0f, 0.0f, 2.0f};
+        k.change(nearOne);
+        MagicAimer aimer(false);
+        FindMagicTarget(&world, &aimer.c);
+        EXPECT_EQ(aimer.c.magicObjectCandidate, farOne);
+        PickMagicCandidate(&aimer.c);
+        EXPECT_EQ(aimer.c.interactFrameTarget, farOne);
+        EXPECT_EQ(aimer.c.interactFrameKind, kMagicTargetObject);
+    }
+}
+
+TEST(InteractMarker, TheRingComesTowardTheCameraAndShrinksBySoMuch) {
+    const QoVec savedEye = GameCam_Main.eye;
+    GameCam_Main.eye = {0.0f, 0.0f, 0.0f};
+    const QoVec point = {0.0f, 0.0f, 10.0f};
+    struct Case {
+        float radius;
+        QoVec point;
+        float atZ, scale;
+    } cases[] = {
+        {1.0f, point, 9.0f, 0.9f},               // by its radius
+        {20.0f, point, 0.2f, 0.4f},              // no nearer than 0.2
+        {1.0f, {0.0f, 0.0f, 0.1f}, 0.1f, 1.0f},  // too near to move
+    };
+    for (const Case& c : cases) {
+        MagicTargetResetForTests();
+        InteractMarker_Draw(&c.point, c.radius, 0, 0.5f, nullptr);
+        EXPECT_EQ(InteractMarker_Last.rings, 1);
+        EXPECT_NEAR(InteractMarker_Last.at.z, c.atZ, 1e-5f) << c.radius;
+        EXPECT_NEAR(InteractMarker_Last.scale, c.scale, 1e-5f) << c.radius;
+        EXPECT_FLOAT_EQ(InteractMarker_Last.colour, 0.5f);
+    }
+    MagicTargetResetForTests();
+    InteractMarker_Draw(&point, 1.0f, -1, 1.0f, nullptr);
+    EXPECT_EQ(InteractMarker_Last.scale, 0.0f) << "no model, no ring";
+    GameCam_Main.eye = savedEye;
+    MagicTargetResetForTests();
+}
+
+TEST_F(GizmoMagicTest, TheMarkerSitsOnTheShownObjectAndGoesWhenItIsSwitchedOff) {
+    Scene({"marked"});
+    GizmoMagic* g = Magic("marked");
+    ASSERT_NE(g, nullptr);
+    g->centre = {1.0f, 2.0f, 3.0f};
+    g->radius = 2.0f;
+    g->sparkleScale = 0.5f;
+    MagicAimer aimer(false);
+    GameObject& c = aimer.c;
+    c.interaction = g;
+    c.interactionKind = kMagicTargetObject;
+    InteractMarker_Update(&c, 7);
+    EXPECT_EQ(c.aimRadius, 0.0f) << "not shown: nothing moves";
+    c.torpedoLockTimer = 1.0f;
+    InteractMarker_Update(&c, 7);
+    EXPECT_FLOAT_EQ(c.aimPoint.z, 3.0f);
+    EXPECT_FLOAT_EQ(c.aimRadius, 2.0f * 0.5f * 1.125f);
+    EXPECT_EQ(c.aimMarkerStamp, 7);
+    EXPECT_TRUE(g->runFlags & kMagicRunTargeted);
+    g->SetActive(0);
+    InteractMarker_Update(&c, 8);
+    EXPECT_EQ(c.interaction, nullptr) << "an inactive object drops the target";
+    EXPECT_EQ(c.aimMarkerStamp, 7);
+}
+
+TEST_F(GizmoMagicTest, AThrownObjectIsGoneForGoodAndWithoutATargetNothingIsThrown) {
+    Scene({"rock"});
+    GizmoMagic* g = Magic("rock");
+    ASSERT_NE(g, nullptr);
+    CharContextIds_SetAll();
+    CharTypeInfo magicType{};
+    CharTypeData magicData{};
+    magicType.kindFlags = 0x8;  // "magic"
+    magicType.gameData = &magicData;
+    GameObject chars[2] = {};
+    for (GameObject& c : chars) {
+        c.charFlags = kCharFlagInUse | kCharFlagActive;
+        c.playerIndex = -1;
+        c.groundBody = -1;
+        c.ctx.contextId = kCharContextNone;
+    }
+    GameObject& thrower = chars[0];
+    thrower.type = &magicType;
+    thrower.charFlags |= kCharFlagPlayerControlled;
+    thrower.playerIndex = 0;
+    chars[1].pos = {0.0f, 0.0f, 8.0f};
+    GameObjects = chars;
+    for (bool withTarget : {false, true}) {
+        SCOPED_TRACE(withTarget ? "a target" : "no target");
+        NumGameObjects = withTarget ? 2 : 1;
+        g->SetVisible(1);
+        g->runFlags &= ~kMagicRunDestroyed;
+        g->user = nullptr;  // the manager's frame lets go of it
+        g->fileFlags = kMagicFileThrowable;
+        g->centre = {0.0f, 0.0f, 1.0f};
+        MagicThrow_Update(&thrower, 1, 0);
+        ASSERT_EQ(thrower.ctx.contextId, CharContextId_MagicThrow);
+        EXPECT_EQ(thrower.ctx.ctxTarget, withTarget ? &chars[1] : nullptr);
+        int32_t frames = 0;
+        while (thrower.ctx.contextId == CharContextId_MagicThrow && frames < 100) {
+            MagicThrow_Update(&thrower, 0, 0);
+            ++frames;
+        }
+        if (!withTarget) {
+            EXPECT_NEAR(frames, 60, 1) << "the state ends with its timer";
+        }
+        EXPECT_EQ(g->GetOutput(5, 1), withTarget ? 1 : 0) << "Destroyed/Thrown";
+        EXPECT_EQ((g->flags & kGizmoVisible) != 0, !withTarget);
+    }
+    GameObjectsResetForTests();
+    CharContextIdsResetForTests();
 }
 
 }  // namespace

@@ -14,16 +14,26 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundInternal.h"
 #include "game/ai/GameGizTypes.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GamePowers.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/GizmoMagic.h"
+#include "game/gizmokinds/magic/MagicUse.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareTote.h"
+#include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/PropClip.h"
 #include "game/levels/PropGroups.h"
 
@@ -170,7 +180,57 @@ TEST(ContentMagicRun, PushingBothObjectsHomeCompletesTheStackAndPaysOnce) {
             s->UpdateAnim(kMagicRunDt);
         GameAnimSys_Update(&sets);
     };
-    for (GizmoMagic* g : {low, top}) {
+    // Wren stands before the stack with a wand (capability 1): the first
+    // frame offers her the nearest object, the press puts her in the Magic
+    // state, and holding the button pushes it until it is home.
+    CharContextIds_SetAll();
+    Char_PowerBitsHook = [](const GameObject*) { return 0x2u; };  // power 1: magic
+    CharTypeInfo wrenType{};
+    CharTypeData wrenData{};
+    wrenType.kindFlags = 0x8;  // "magic"
+    wrenType.gameData = &wrenData;
+    wren.type = &wrenType;
+    wren.charFlags = kCharFlagInUse | kCharFlagActive | kCharFlagPlayerControlled;
+    wren.playerIndex = 0;
+    wren.onGround = 1;
+    wren.groundBody = -1;
+    wren.ctx.contextId = kCharContextNone;
+    wren.interactionKind = kGlowNone;
+    wren.interactFrameKind = kGlowNone;
+    wren.pos = {low->centre.x, low->centre.y, low->centre.z - 2.0f};
+    GizItemType wand{};
+    wand.flags = 0x1;
+    wand.holdLocator.locator = 0;
+    wand.holdLocator.scale = 1.0f;
+    for (int16_t& x : wand.sounds)
+        x = -1;
+    for (int16_t& x : wand.actions)
+        x = -1;
+    GizItem wandItem{};
+    wandItem.type = &wand;
+    ASSERT_NE(Char_PickUpItem(&wren, &wandItem, 0, 0, 1, 0.0f, 1), nullptr);
+    const auto useFrame = [&](uint32_t pressed) {
+        MagicState_Update(&wren, pressed, 1);
+        Character_EndInteractFrame(&wren);
+        frame(nullptr);
+    };
+    useFrame(0);
+    EXPECT_EQ(wren.interaction, low) << "the nearest object is offered";
+    EXPECT_EQ(wren.interactionKind, 0);
+    useFrame(1);
+    EXPECT_EQ(wren.ctx.contextId, CharContextId_Magic);
+    int32_t used = 0;
+    while (low->animSet->progressState != kGameAnimAtEnd && used < 60) {
+        useFrame(0);
+        ++used;
+    }
+    EXPECT_EQ(low->animSet->progressState, kGameAnimAtEnd) << "after " << used << " frames";
+    useFrame(0);
+    EXPECT_EQ(wren.ctx.contextId, kCharContextNone) << "a complete object ends the Magic state";
+    for (int32_t f = 0; f < 10; ++f)
+        frame(nullptr);
+    EXPECT_EQ(low->animSet->progressState, kGameAnimAtEnd) << "it stays home";
+    for (GizmoMagic* g : {top}) {
         SCOPED_TRACE(g->name);
         int32_t frames = 0;
         while (g->animSet->progressState != kGameAnimAtEnd && frames < 60) {
@@ -211,6 +271,9 @@ TEST(ContentMagicRun, PushingBothObjectsHomeCompletesTheStackAndPaysOnce) {
     EXPECT_EQ(CoinSpawn_Record.itemAmount, 40);
 
     WorldInfo_Current = savedWorld;
+    Char_ResetCarry(&wren);
+    GamePowersResetForTests();
+    CharContextIdsResetForTests();
     Gizmos_DestroySet(set);
     delete sound;
     SoundInterfaceResetForTests();
