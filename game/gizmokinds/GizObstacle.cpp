@@ -891,18 +891,12 @@ int GizmoObstacleManager::FindSweptTarget(WorldInfo* world, GameObject* shooter,
         GizmoObstacle* o = GizmoObstacle_From(n->value);
         if (!GizObstacle_standing(o) || (o->state & kObstHasBodies))
             continue;
-        for (int32_t i = pointCount - 1; i >= 0; --i) {
-            if (!SpheresOverlap(&points[i], radius, &o->centre, o->boundRadius))
-                continue;
-            const QoVec& from = shooter ? shooter->pos : points[i];
-            const float dx = o->centre.x - from.x, dy = o->centre.y - from.y,
-                        dz = o->centre.z - from.z;
-            const float d = dx * dx + dy * dy + dz * dz;
-            if (d < bestSq) {
-                bestSq = d;
-                best = o;
-            }
-            break;
+        float d = 0.0f;
+        if (SweptPointsMeetSphere(points, pointCount, radius, &o->centre, o->boundRadius,
+                                  shooter ? &shooter->pos : nullptr, &d) &&
+            d < bestSq) {
+            bestSq = d;
+            best = o;
         }
     }
     if (!best)

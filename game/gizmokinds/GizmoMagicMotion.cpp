@@ -574,18 +574,12 @@ int GizmoMagicManager::FindSweptTarget(WorldInfo*, GameObject* shooter, const Qo
         GizmoMagic* m = GizmoMagic_From(n->value);
         if (!GizmoMagicMotion_standing(m) || (m->runFlags & kMagicRunHasBodies))
             continue;
-        for (int32_t i = pointCount - 1; i >= 0; --i) {
-            if (!SpheresOverlap(&points[i], radius, &m->centre, m->radius))
-                continue;
-            const QoVec& from = shooter ? shooter->pos : points[i];
-            const float dx = m->centre.x - from.x, dy = m->centre.y - from.y,
-                        dz = m->centre.z - from.z;
-            const float d = dx * dx + dy * dy + dz * dz;
-            if (d < bestSq) {
-                bestSq = d;
-                best = m;
-            }
-            break;
+        float d = 0.0f;
+        if (SweptPointsMeetSphere(points, pointCount, radius, &m->centre, m->radius,
+                                  shooter ? &shooter->pos : nullptr, &d) &&
+            d < bestSq) {
+            bestSq = d;
+            best = m;
         }
     }
     if (!best)

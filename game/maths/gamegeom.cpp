@@ -75,6 +75,19 @@ int SpheresOverlap(const QoVec* c1, float r1, const QoVec* c2, float r2) {
     return reach * reach >= QoVecDistSqrOnly(c2, c1) ? 1 : 0;
 }
 
+int SweptPointsMeetSphere(const QoVec* points, int count, float radius, const QoVec* centre,
+                          float r, const QoVec* from, float* distSq) {
+    for (int i = count - 1; i >= 0; --i) {
+        if (!SpheresOverlap(&points[i], radius, centre, r))
+            continue;
+        const QoVec& f = from ? *from : points[i];
+        const float dx = centre->x - f.x, dy = centre->y - f.y, dz = centre->z - f.z;
+        *distSq = dx * dx + dy * dy + dz * dz;
+        return 1;
+    }
+    return 0;
+}
+
 int EllipsoidsOverlap(const QoVec* c1, float r1, float h1, const QoVec* c2, float r2, float h2) {
     const float reach = r1 + r2;
     const float dx = c2->x - c1->x;

@@ -34,6 +34,12 @@ struct Point2D {
 
 // 1 when the spheres touch or overlap.
 int SpheresOverlap(const QoVec* c1, float r1, const QoVec* c2, float r2);
+// The swept points, tried from the last back to the first, as spheres of
+// `radius`: 1 when one meets the sphere at `centre`; `distSq` is then the
+// squared distance to the centre from `from`, or from that point when
+// `from` is null.
+int SweptPointsMeetSphere(const QoVec* points, int count, float radius, const QoVec* centre,
+                          float r, const QoVec* from, float* distSq);
 // Upright ellipsoids of horizontal radius r and vertical half-height h: the
 // vertical gap is scaled by (r1 + r2) / (h1 + h2) unless both are spheres.
 int EllipsoidsOverlap(const QoVec* c1, float r1, float h1, const QoVec* c2, float r2, float h2);

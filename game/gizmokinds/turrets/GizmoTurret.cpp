@@ -835,18 +835,13 @@ int GizmoTurretManager::FindSweptTarget(WorldInfo* world, GameObject* shooter, c
         if (p.x + r < lo.x || p.x - r > hi.x || p.y + r < lo.y || p.y - r > hi.y ||
             p.z + r < lo.z || p.z - r > hi.z)
             continue;
-        for (int32_t i = pointCount - 1; i >= 0; --i) {
-            if (!SpheresOverlap(&points[i], radius, &p, r))
-                continue;
-            const QoVec& from = shooter ? shooter->pos : points[i];
-            const float sq = (p.x - from.x) * (p.x - from.x) + (p.y - from.y) * (p.y - from.y) +
-                             (p.z - from.z) * (p.z - from.z);
-            if (!best || sq < bestSq) {
-                best = t;
-                bestSq = sq;
-                bestAt = p;
-            }
-            break;
+        float sq = 0.0f;
+        if (SweptPointsMeetSphere(points, pointCount, radius, &p, r,
+                                  shooter ? &shooter->pos : nullptr, &sq) &&
+            (!best || sq < bestSq)) {
+            best = t;
+            bestSq = sq;
+            bestAt = p;
         }
     }
     if (!best)
