@@ -147,13 +147,14 @@ inline bool GameEnded(GameRun& run, int* status) {
 }
 
 // Sends the signal and waits for the game's end; its wait status. A game
-// still running after about ten seconds is killed.
+// still running after about thirty seconds is killed (a loaded machine can
+// take many times the second a stop takes alone).
 inline int StopGame(GameRun& run, int signal) {
     int status = 0;
     if (run.pid > 0) {
         kill(run.pid, signal);
         bool ended = false;
-        for (int i = 0; i < 1000 && !ended; ++i) {
+        for (int i = 0; i < 3000 && !ended; ++i) {
             const pid_t got = waitpid(run.pid, &status, WNOHANG);
             ended = got == run.pid || (got < 0 && errno != EINTR);
             if (!ended)
