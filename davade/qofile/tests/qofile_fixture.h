@@ -20,6 +20,7 @@ struct FileLayerTest : ::testing::Test {
 
     void SetUp() override {
         QoFileResetForTests();
+        removeRoot();  // a test that sets up again per case
         char tmpl[] = "/tmp/qofileXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = std::string(tmpl) + "/";
@@ -30,7 +31,12 @@ struct FileLayerTest : ::testing::Test {
 
     void TearDown() override {
         QoFileResetForTests();
-        std::system(("rm -rf '" + root + "'").c_str());
+        removeRoot();
+    }
+    void removeRoot() {
+        if (!root.empty())
+            std::system(("rm -rf '" + root + "'").c_str());
+        root.clear();
     }
 
     void mk(const std::string& rel) { ASSERT_EQ(mkdir((root + rel).c_str(), 0755), 0); }

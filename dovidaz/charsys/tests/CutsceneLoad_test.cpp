@@ -80,8 +80,11 @@ TEST_F(CutsceneLoadTest, LoadingAllocatesNothingPerNodeRecordOrSlot) {
 #else
     GTEST_SKIP() << "allocations are counted through the sanitizers' allocator";
 #endif
-    Write("small.cu2", 1);
-    Write("large.cu2", 60);
+    // Named as the host device spells them, so that an open finds each file
+    // at once: a case-blind search lists every folder on the way, /tmp too,
+    // which other tests change all the while.
+    Write("SMALL.CU2", 1);
+    Write("LARGE.CU2", 60);
     CutsceneData* small = nullptr;
     CutsceneData* large = nullptr;
     CountedLoad("small.cu2", &small);  // the file layer's first use
