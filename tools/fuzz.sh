@@ -371,14 +371,18 @@ seed() {
             printf '\0fpsec 30\nsubtitle 10 40 hello\nsubtitle 50 90 again\nmap_overlay 1 2 3\ndont_draw_gizmo door\ndont_draw_special rock\ncutsceneplayerobj 0 hat\ngoto_level Yard\nskip_to_level_destdoor Yard gate\ntex_anim 1 water\nnext_cut_scene Outro\n' >"$corpus/seed1"
             printf '\1cutscene\nfolder cut\nname Intro\nlevel 2\ndoor gate\nseen_bit 3\nalways_load\ncutscene_end\ncutscene\nname Lost\n\377cutscene\nfolder cut\\Sub\nname Bell\nlevel Yard\ngoto_level 1\nmusic_track 4\nnot_in_level\ncutscene_end\n' >"$corpus/seed2"
             ;;
-        vfxdata_fuzz)  # an effect of every command and a beam, editable
+        vfxdata_fuzz)  # an effect of every command and a beam, editable; placements of it
             printf '\1Begin glow\n  Move 1 2 3\n  Flags 4\n  Special "lightBlob" 2 0.5 0.5 0 1 2 0 0 0 90 0 0 0 0 5 5 0 0 0 0 0 0 0 0 2 3 1\n  Wait 0.5\n  SFX thud 0.8\n  VFX later 1\n  Callback boom 2\nEnd\nBegin later\n  WaitUntil 1.25\n  Special other 0 0 0 0\nEnd\nBEAM_BEGIN arc\n  BEAM_STARTWIDTH 0.4\nBEAM_END\n' >"$corpus/seed1"
+            printf '\2Begin glow\n  Move 1 2 3\nEnd\n\377Begin_inst a\nVFX glow\nMatrix 1 0 0 0 0 1 0 0 0 0 1 0 5 0 5 1\nEnd_inst\nBegin_inst b\nVFX none\n' >"$corpus/seed2"  # placements, the last left open
             ;;
         potiontable_fuzz)  # two potions, one of five ingredients, a time of none
             printf '; potions\nNAME Frog\nIngredient Puffball 2\nIngredient Reed 300\ntime 12.5\nname Glow\ningredient a 1\ningredient b 0\ningredient c -4\ningredient d 9\ningredient e 1\ntime -1\n' >"$corpus/seed1"
             ;;
         charpivots_fuzz)  # entries of the list's characters, a locator out of range, an unknown name
             printf 'character Ava action idle locator 3 start_frame 2 end_frame 9.5\ncharacter Bo action walk locator 50\ncharacter Nobody action idle\ncharacter Cid action run start_frame inf\n' >"$corpus/seed1"
+            ;;
+        emitteranims_fuzz)  # version 6: the animated instance with two entries (one unknown) and an event, the other with a burst
+            printf '\6\0\0\0\2\0\0\0\167\150\145\145\154\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\2\0\0\0\1\0\0\0\0\0\0\0\3\0\0\0\0\0\200\100\0\0\0\77\164\145\163\164\60\61\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\200\77\0\0\0\0\132\0\0\0\156\157\163\165\143\150\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\200\77\0\0\0\0\132\0\0\0\145\166\0\0\0\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0\0\0\110\102\0\0\0\0\0\0\0\0\0\0\0\0\0\0\200\77\0\0\0\100\0\0\100\100\144\157\157\162\137\157\146\137\164\150\145\137\142\151\147\137\163\150\145\144\1\0\0\0\0\0\0\0\1\0\0\0\2\0\0\0\0\0\0\101\0\0\0\77\164\145\163\164\60\62\0\0\0\0\0\0\0\0\0\0\5\0\0\0\1\0\0\0\0\0\200\77\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$corpus/seed1"
             ;;
         treeparser_fuzz)
             printf 'FileVersion 1.5\nbegin Page\nName "Main menu"\nCount 3\nTint 255 10 20 30\n#include inc.txt\nbegin Item\nMode Auto\nFrame 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nend\nend\n\377begin Item\nLabel a,b;c\nNote "x y"\n#include inc.txt\nend\n' >"$corpus/seed1"

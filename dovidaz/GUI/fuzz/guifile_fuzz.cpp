@@ -23,6 +23,7 @@
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/Support/Misc/NameTable.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
 
@@ -31,30 +32,9 @@ namespace {
 constexpr uintptr_t kGuifileFuzzObjects = 8u << 20;
 constexpr uintptr_t kGuifileFuzzNames = 1u << 20;
 
-// A pool over a block of its own, its bytes in use countable.
-struct GuifileFuzzPool {
-    explicit GuifileFuzzPool(const char* name, uintptr_t bytes)
-        : arena(std::malloc(bytes)), pool(name) {
-        cursor = start = reinterpret_cast<uintptr_t>(arena);
-        end = cursor + bytes;
-        pool.SetRegion(&cursor, &end);
-    }
-    int64_t InUse() {
-        pool.FlushBuckets();
-        int64_t free = 0;
-        for (void* b = pool.freeListHead; b; b = pool.FreeBlockNext(b))
-            free += pool.FreeBlockSize(b);
-        return int64_t(cursor - start) - free;
-    }
-
-    void* arena;
-    uintptr_t cursor = 0, start = 0, end = 0;
-    MemoryManager pool;
-};
-
 struct GuifileFuzzEnv {
-    GuifileFuzzPool objects{"guifile fuzz objects", kGuifileFuzzObjects};
-    GuifileFuzzPool names{"guifile fuzz names", kGuifileFuzzNames};
+    TestArenaPool objects{"guifile fuzz objects", kGuifileFuzzObjects};
+    TestArenaPool names{"guifile fuzz names", kGuifileFuzzNames};
     GameGUIThing* gui = nullptr;
     std::string dir;
 
