@@ -74,10 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GuifileFuzzWrite(env->dir + "/gui/inc.gip", cut ? cut + 1 : data, cut ? size - first - 1 : 0);
     GameGUIThing* gui = env->gui;
     const int64_t before = env->objects.InUse();
-    if (PageCollection* pages = gui->LoadPageCollections("gui\\fuzz.gix", 0, nullptr)) {
+    if (gui->LoadPageCollections("gui\\fuzz.gix", 0, nullptr))
         gui->Update(0, nullptr);
-        gui->UnloadPageCollection(pages);
-    }
+    // Every collection the file held (the load answers its last one).
+    for (int32_t left = gui->collections.Count(); left > 0; --left)
+        if (auto* pages = static_cast<PageCollection*>(gui->collections.Head()))
+            gui->UnloadPageCollection(pages);
     gui->PurgeDeletedCollections();
     // The assets no page uses go too, after their frames on the deleted list.
     GUI_CompactAssetLists();
