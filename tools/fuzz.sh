@@ -52,6 +52,7 @@ extra_sources() {
         qolz2k_fuzz) echo "$QO_ROOT/davade/qofile/tests/qolz2k_support.cpp" ;;
         gizdisk_fuzz | compound_fuzz) echo "$QO_ROOT/game/gizmos/tests/gizfixture_support.cpp" ;;
         wares_fuzz | chardefkeywords_fuzz) echo "$QO_ROOT/game/gizmos/tests/warekit_support.cpp" ;;
+        scriptcompile_fuzz) echo "$QO_ROOT/dovidaz/ai/tests/scriptkit.cpp" ;;
     esac
 }
 
@@ -65,6 +66,8 @@ max_len() {
         # textures, collision meshes and level texts reach 100 KB.
         qosceneload_fuzz | qopak_fuzz | qotexload_fuzz | phm_fuzz | leveltext_fuzz) echo 131072 ;;
         pairmoves_fuzz) echo 8192 ;;  # past the cap of 64 short blocks
+        gizkinds_fuzz | guifile_fuzz) echo 16384 ;;  # the content tool's gizmo and GUI files whole
+        levelblocks_fuzz) echo 131072 ;;  # the content tool's level texts whole
         *) echo 4096 ;;
     esac
 }
@@ -348,6 +351,39 @@ seed() {
         wares_fuzz)  # every block and keyword kind, a copy of a loaded type and a reference
             printf 'item_type Sword\n{\nobj s\nsword\nplug_id 16\nhold_locator\n{\nlocator right_hand\nmaya_rot 90 45 -10\nalso_occupies belt\n}\n}\nitem_type Lamp\n{\ngun\nputaway_locator\n{\nlocator back\n}\nputaway_locator\n{\nlocator hip\n}\nputaway_locator\n{\nlocator root\n}\n}\nitem_type Copy\n{\nobj c\nreference Sword\nreference Club\nexplode_proximity 2.5\nstreak_offset 1 2 3\nfight1_action a\nsfx_pickup b\n}\n' >"$corpus/seed1"
             ;;
+        gizkinds_fuzz)  # each variant's sample file as it is
+            printf '\4\0\0' >"$corpus/seed1"
+            printf '\5\0\0' >"$corpus/seed2"
+            printf '\6\0\0' >"$corpus/seed3"
+            ;;
+        vehicledata_fuzz)  # a set-up of a wheel, an emitter and a shape; a damage class
+            printf '\0VEHICLETYPE BIKE\nWHEELBASE 2.4\nWHEELSTART a\n LOCALPOS -1 0 1\n STEERING 0.5\n WHEELSPECIAL tyre\nWHEELEND\nEMITTERSTART dust\n LOCALPOS 0.5 -0.25 1.9\n EMITRATE_MINMAX 5 40\nEMITTEREND\nADDSHAPE 1 2 3 4 1\n' >"$corpus/seed1"
+            printf '\1DAMAGECLASS 4\n RESPAWNCOST 2\n DAMAGECLASSMASK 7\n SUPERVEHICLE true\n IMPACTKNOCKOUTCLASSMASK_INC 3\nDAMAGECLASSEND\n' >"$corpus/seed2"
+            ;;
+        levelblocks_fuzz)  # a magic sound block and a plank chain line
+            printf '<magicsfx>\nmagicsfx_start\nmagicname rock\nprocesssfx hum\ncompletesfx clunk\nmagicsfx_end\nforcesfx_start\nforcename crate\nreturnsfx hum\nforcesfx_end\n</magicsfx>\n<plankchains>\nplank post 3 0.3 4 9 0.3 4 1.2 10 0.2 0.1 -0.004 2 0.55 0.8 3\n</plankchains>\n' >"$corpus/seed1"
+            ;;
+        scriptcompile_fuzz)  # a level script deriving from the other, a reference to the global one
+            printf 'PARAM 0 Speed 2\nCONST Far 20\nDERIVEFROMSCRIPT\n{\nScript=Helper\nSource=Level\n}\nCONDITIONMACRO Near\n{\nIF KitValue 0 < Far goto Run\n}\nSTATE Base\n{\nCONDITIONS\n{\nNear\nIF KitParse far > 3 goto Run\n}\n}\nSTATE Run\n{\nACTIONS\n{\nKitAct one two\nKitWait\n}\n}\n\377REFERENCESCRIPT\n{\nScript=default\nReturnState=Idle\nSource=Global\nCONDITIONS\n{\nIF KitValue 1 > 0 goto Idle\n}\n}\nSTATE Idle\n{\n}\n\377STATE Idle\n{\n}\n' >"$corpus/seed1"
+            for f in "$QO_ROOT"/data/scripts/*.scp; do cp "$f" "$corpus/data-$(basename "$f")"; done
+            ;;
+        cutscenefile_fuzz)  # subtitles, a map overlay, hidden gizmos and specials, a level to go to; the two tables
+            printf '\0fpsec 30\nsubtitle 10 40 hello\nsubtitle 50 90 again\nmap_overlay 1 2 3\ndont_draw_gizmo door\ndont_draw_special rock\ncutsceneplayerobj 0 hat\ngoto_level Yard\nskip_to_level_destdoor Yard gate\ntex_anim 1 water\nnext_cut_scene Outro\n' >"$corpus/seed1"
+            printf '\1cutscene\nfolder cut\nname Intro\nlevel 2\ndoor gate\nseen_bit 3\nalways_load\ncutscene_end\ncutscene\nname Lost\n\377cutscene\nfolder cut\\Sub\nname Bell\nlevel Yard\ngoto_level 1\nmusic_track 4\nnot_in_level\ncutscene_end\n' >"$corpus/seed2"
+            ;;
+        vfxdata_fuzz)  # an effect of every command and a beam, editable; placements of it
+            printf '\1Begin glow\n  Move 1 2 3\n  Flags 4\n  Special "lightBlob" 2 0.5 0.5 0 1 2 0 0 0 90 0 0 0 0 5 5 0 0 0 0 0 0 0 0 2 3 1\n  Wait 0.5\n  SFX thud 0.8\n  VFX later 1\n  Callback boom 2\nEnd\nBegin later\n  WaitUntil 1.25\n  Special other 0 0 0 0\nEnd\nBEAM_BEGIN arc\n  BEAM_STARTWIDTH 0.4\nBEAM_END\n' >"$corpus/seed1"
+            printf '\2Begin glow\n  Move 1 2 3\nEnd\n\377Begin_inst a\nVFX glow\nMatrix 1 0 0 0 0 1 0 0 0 0 1 0 5 0 5 1\nEnd_inst\nBegin_inst b\nVFX none\n' >"$corpus/seed2"  # placements, the last left open
+            ;;
+        potiontable_fuzz)  # two potions, one of five ingredients, a time of none
+            printf '; potions\nNAME Frog\nIngredient Puffball 2\nIngredient Reed 300\ntime 12.5\nname Glow\ningredient a 1\ningredient b 0\ningredient c -4\ningredient d 9\ningredient e 1\ntime -1\n' >"$corpus/seed1"
+            ;;
+        charpivots_fuzz)  # entries of the list's characters, a locator out of range, an unknown name
+            printf 'character Ava action idle locator 3 start_frame 2 end_frame 9.5\ncharacter Bo action walk locator 50\ncharacter Nobody action idle\ncharacter Cid action run start_frame inf\n' >"$corpus/seed1"
+            ;;
+        emitteranims_fuzz)  # version 6: the animated instance with two entries (one unknown) and an event, the other with a burst
+            printf '\6\0\0\0\2\0\0\0\167\150\145\145\154\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\2\0\0\0\1\0\0\0\0\0\0\0\3\0\0\0\0\0\200\100\0\0\0\77\164\145\163\164\60\61\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\200\77\0\0\0\0\132\0\0\0\156\157\163\165\143\150\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\200\77\0\0\0\0\132\0\0\0\145\166\0\0\0\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0\0\0\110\102\0\0\0\0\0\0\0\0\0\0\0\0\0\0\200\77\0\0\0\100\0\0\100\100\144\157\157\162\137\157\146\137\164\150\145\137\142\151\147\137\163\150\145\144\1\0\0\0\0\0\0\0\1\0\0\0\2\0\0\0\0\0\0\101\0\0\0\77\164\145\163\164\60\62\0\0\0\0\0\0\0\0\0\0\5\0\0\0\1\0\0\0\0\0\200\77\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$corpus/seed1"
+            ;;
         treeparser_fuzz)
             printf 'FileVersion 1.5\nbegin Page\nName "Main menu"\nCount 3\nTint 255 10 20 30\n#include inc.txt\nbegin Item\nMode Auto\nFrame 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nend\nend\n\377begin Item\nLabel a,b;c\nNote "x y"\n#include inc.txt\nend\n' >"$corpus/seed1"
             ;;
@@ -377,6 +413,11 @@ content_seeds() {
         phm_fuzz) pattern='*.phm' prefix='\200' ;;
         leveltext_fuzz) pattern='levels/*.txt' prefix='' ;;
         sfx_fuzz) pattern='levels/*.sfx' prefix='\0' ;;  # a sound list read as it is
+        gizkinds_fuzz) pattern='levels/*.giz' prefix='\1' ;;  # the default variant's kinds
+        guifile_fuzz) pattern='*.gix' prefix='' ;;
+        levelblocks_fuzz) pattern='levels/*.txt' prefix='' ;;
+        cutscenefile_fuzz) pattern='cut/*.txt' prefix='\0' ;;
+        vfxdata_fuzz) pattern='stuff/vfx/*.cfg' prefix='\0' ;;
         *) return 0 ;;
     esac
     while IFS= read -r f; do

@@ -29,6 +29,10 @@ bool LevelChains_number(const char* word, float* out) {
     return true;
 }
 
+// A count read as a number, as a whole number: a file's huge or tiny value
+// is held to a range a whole number holds before it is cut to one.
+int32_t LevelChains_whole(float v) { return int32_t(std::clamp(v, -16777216.0f, 16777216.0f)); }
+
 void LevelChains_special(QoScene* scene, const char* name, QoHSpecial* out) {
     QoSpecialClear(out);
     if (!scene || !std::strcmp(name, "-") || !QoSpecialFind(scene, out, name) ||
@@ -72,9 +76,9 @@ int32_t PlankChains_Load(WorldInfo* world, const char* levelText) {
         const float angle = std::atan2(-(end.z - start.z), end.x - start.x);
         const auto turn =
             uint16_t(int32_t(std::lround(angle * 32768.0 / 3.14159265358979)) & 0xFFFF);
-        const int32_t index =
-            Chains_Create(uintptr_t(world), &plank, &post, &start, &end, v[6], turn, v[8], v[9],
-                          v[10], v[11], int32_t(v[7]), v[12], v[13], int32_t(v[14]), 0);
+        const int32_t index = Chains_Create(uintptr_t(world), &plank, &post, &start, &end, v[6],
+                                            turn, v[8], v[9], v[10], v[11], LevelChains_whole(v[7]),
+                                            v[12], v[13], LevelChains_whole(v[14]), 0);
         if (index == -1) {
             QoWarning("plankchains: chain from %.2f %.2f %.2f refused", double(start.x),
                       double(start.y), double(start.z));

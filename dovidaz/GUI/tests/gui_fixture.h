@@ -120,13 +120,7 @@ struct GUITest : ::testing::Test {
                         pages + "end\nend\nend\nend\n");
     }
     // Bytes of the object pool in use (its buckets flushed).
-    int64_t InUse() {
-        objects.pool.FlushBuckets();
-        int64_t free = 0;
-        for (void* b = objects.pool.freeListHead; b; b = objects.pool.FreeBlockNext(b))
-            free += objects.pool.FreeBlockSize(b);
-        return int64_t(objects.cursor - objects.start) - free;
-    }
+    int64_t InUse() { return objects.InUse(); }
 
     TestArenaPool objects{"GUI test objects", 1u << 21};
     TestArenaPool names{"GUI test names"};

@@ -20,12 +20,15 @@ struct TestArenaPool {
 
     // True when every block taken from the pool has been given back: with
     // the buckets flushed, the free list covers all that the cursor passed.
-    bool AllReturned() {
+    bool AllReturned() { return InUse() == 0; }
+    // Bytes of the pool in use: what the cursor passed less the free list,
+    // the buckets flushed.
+    int64_t InUse() {
         pool.FlushBuckets();
         uintptr_t free = 0;
         for (void* b = pool.freeListHead; b; b = pool.FreeBlockNext(b))
             free += pool.FreeBlockSize(b);
-        return free == cursor - start;
+        return int64_t(cursor - start) - int64_t(free);
     }
 
     void* arena;
