@@ -345,7 +345,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     YardRun yard;
     const std::string script = std::string(QO_TEST_FIXTURES) + "/firstlevel_keys.txt";
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", script}};
+    setup.env = {{"QO_INPUT_SCRIPT", script}, {"QO_FRAME_TIME", "0.0333"}};
     PlayTheYard(&yard, setup);
     if (HasFatalFailure())
         return;
@@ -810,16 +810,20 @@ TEST(FirstLevelIsolated, WrenPicksUpThePotAndThrowsItInAnArc) {
 }
 
 // Wren builds the pile of slabs in the pit (fixtures/yardbuild_keys.txt):
-// she runs north into the pit's north-east corner, where the pile lies, and
-// holds the action button there. The three slabs fly to their places in a
+// she runs east, then north into the pit's north-east corner, where the
+// pile lies, and holds the action button there. The three slabs fly to their places in a
 // small wall along the pit's north side, the pile reports it is finished
 // once, and its reward of 100 coins is paid once.
 TEST(FirstLevelIsolated, WrenBuildsThePileOfSlabsInThePit) {
     YardRun yard;
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardbuild_keys.txt"}};
+    // At a fixed frame time her run ends in the same place on any machine.
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardbuild_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = "build-it reward: yard_pile";
-    setup.levelFrames = 360;
+    // The reward comes some 150 frames in; the frames after it would show a
+    // second finish or payment.
+    setup.levelFrames = 200;
     PlayTheYard(&yard, setup);
     if (HasFatalFailure())
         return;
@@ -877,7 +881,8 @@ TEST(FirstLevelIsolated, WrenBuildsThePileOfSlabsInThePit) {
 TEST(FirstLevelIsolated, TheLiftCyclesAndWrenCrawlsThroughTheHatchPair) {
     YardRun yard;
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardhatch_keys.txt"}};
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardhatch_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = "teleport: Wren out of";
     setup.levelFrames = 330;
     PlayTheYard(&yard, setup);
@@ -1630,7 +1635,8 @@ TEST(FirstLevelIsolated, WalkingThroughTheYardsDoorLoadsTheShed) {
     const std::string shedStarts = "level play starts: levels\\shed\\Shed:";
     YardRunSetup setup;
     setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yarddoor_keys.txt"},
-                 {"XDG_DATA_HOME", shared}};
+                 {"XDG_DATA_HOME", shared},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = shedStarts;
     setup.levelFrames = 30;
     YardRun walk;
@@ -1665,7 +1671,8 @@ TEST(FirstLevelIsolated, TheShedsDoorLeadsBackToTheYard) {
     const std::string shedStarts = "level play starts: levels\\shed\\Shed:";
     YardRunSetup setup;
     setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/shedback_keys.txt"},
-                 {"XDG_DATA_HOME", shared}};
+                 {"XDG_DATA_HOME", shared},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = yardStarts;
     setup.awaitedTimes = 2;
     setup.levelFrames = 10;
@@ -1716,7 +1723,8 @@ TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
 
     YardRunSetup first;
     first.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardexit_keys.txt"},
-                 {"XDG_DATA_HOME", shared}};
+                 {"XDG_DATA_HOME", shared},
+                 {"QO_FRAME_TIME", "0.0333"}};
     first.awaitedLine = shedStarts;
     first.levelFrames = 30;
     YardRun walk;
@@ -1776,7 +1784,8 @@ TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
 // frames show the ribbons beside her.
 TEST(FirstLevelIsolated, TheYardsLightBeamReachesItsReceiverThroughTheMirror) {
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardbeam_keys.txt"}};
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardbeam_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.levelFrames = 120;
     YardRun yard;
     PlayTheYard(&yard, setup);
@@ -1812,7 +1821,8 @@ TEST(FirstLevelIsolated, TheYardsLightBeamReachesItsReceiverThroughTheMirror) {
 // once. The run ends as soon as the chest is up.
 TEST(FirstLevelIsolated, WrenOpensTheHatchwayAndDigsUpTheChest) {
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yarddig_keys.txt"}};
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yarddig_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = "dig spot: yard_dig uncovered";
     setup.levelFrames = 30;
     YardRun yard;
@@ -1876,7 +1886,8 @@ TEST(FirstLevelIsolated, TheStageStartsWithItsTwoCutscenesLoaded) {
 // her from the next frame.
 TEST(FirstLevelIsolated, TheTagButtonHandsThePlayerToAnotherCharacter) {
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardtag_keys.txt"}};
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardtag_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = "tag: player 0 steers";
     setup.levelFrames = 90;
     YardRun yard;
