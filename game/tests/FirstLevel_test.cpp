@@ -1298,6 +1298,9 @@ TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
 TEST(FirstLevelIsolated, TheLegalPageShowsItsPanelAndText) {
     YardRun yard;
     YardRunSetup setup;
+    // At a fixed frame time the boot's pages play as many frames, each one
+    // drawn, on any machine.
+    setup.env = {{"QO_FRAME_TIME", "0.0333"}};
     setup.levelFrames = kDumpEvery;
     PlayTheYard(&yard, setup);
     if (HasFatalFailure())
@@ -1367,6 +1370,9 @@ TEST(FirstLevelIsolated, TheLegalPageShowsItsPanelAndText) {
 TEST(FirstLevelIsolated, TheBootPagePlaysItsMovie) {
     YardRun yard;
     YardRunSetup setup;
+    // At a fixed frame time the boot's pages play as many frames, each one
+    // drawn, on any machine.
+    setup.env = {{"QO_FRAME_TIME", "0.0333"}};
     setup.levelFrames = kDumpEvery;
     PlayTheYard(&yard, setup);
     if (HasFatalFailure())
@@ -1503,7 +1509,10 @@ TEST(FirstLevelIsolated, TheYardPlaysOnWhileASecondLevelLoadsBesideIt) {
     std::error_code ec;
     YardRunSetup setup;
     setup.build = build.string();
-    setup.env = {{"QO_STREAM_LEVEL", "Workshop"}};
+    // The yard is drawn like the kept image: its 300th frame, at a fixed
+    // frame time, as the drawing test takes it.
+    setup.env = {{"QO_STREAM_LEVEL", "Workshop"}, {"QO_FRAME_TIME", "0.0333"}};
+    setup.dumpEvery = 1;
     setup.awaitedLine = "level streamed: Workshop:";
     YardRun yard;
     PlayTheYard(&yard, setup);
