@@ -811,9 +811,9 @@ TEST(FirstLevelIsolated, WrenPicksUpThePotAndThrowsItInAnArc) {
 
 // Wren builds the pile of slabs in the pit (fixtures/yardbuild_keys.txt):
 // she runs east, then north into the pit's north-east corner, where the
-// pile lies, and holds the action button there. The three slabs fly to their places in a
-// small wall along the pit's north side, the pile reports it is finished
-// once, and its reward of 100 coins is paid once.
+// pile lies, and holds the action button there. The three slabs fly to
+// their places in a small wall along the pit's north side, the pile reports
+// it is finished once, and its reward of 100 coins is paid once.
 TEST(FirstLevelIsolated, WrenBuildsThePileOfSlabsInThePit) {
     YardRun yard;
     YardRunSetup setup;
@@ -1566,8 +1566,12 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
         EXPECT_EQ(log.compare(first, yardStarts.size(), yardStarts), 0) << log;
         const std::string workshopStarts = "level play starts: levels\\workshop\\Workshop:";
         EXPECT_EQ(log.compare(workshop, workshopStarts.size(), workshopStarts), 0) << log;
-        // The yard's line is the same the second time: nothing of it went.
-        const auto lineAt = [&log](size_t at) { return log.substr(at, log.find('\n', at) - at); };
+        // The yard's line is the same the second time but for its frame's
+        // number: nothing of it went.
+        const auto lineAt = [&log](size_t at) {
+            const std::string line = log.substr(at, log.find('\n', at) - at);
+            return line.substr(0, line.rfind(", frame "));
+        };
         EXPECT_EQ(lineAt(again), lineAt(first));
         EXPECT_NE(lineAt(again).find(", physics on, bodies 12, character models 5, party 2,"),
                   std::string::npos)
