@@ -85,8 +85,8 @@ constexpr int kLevelStartSettleRecords = 30;
 // the match allows:
 //  - a mean absolute difference of at most 6 (of 255) in each channel, and
 //  - at most 5% of the pixels differing by more than 48 in any channel (the
-//    lit yard's runs differ in 3 to 4% of them: Bramble's wander and the
-//    rain on the bright floor).
+//    lit yard's runs differed in 3 to 4% of them while its frame followed
+//    the clock: Bramble's wander and the rain on the bright floor).
 constexpr double kMaxMeanDifference = 6.0;
 constexpr int kPixelDifference = 48;
 constexpr double kMaxDifferingShare = 0.05;
