@@ -186,6 +186,11 @@ int QoSystemTick(int) {
     QoDynamicLightSyncPending();
     QoTickStartStamp = FrameNow();
     FrameRun(steps.controllerFrameStart);
+    // At a fixed frame time every frame is drawn: the render thread, drawing
+    // only the newest frame handed over, would otherwise skip those it was
+    // too slow to wake for on a loaded machine, and its clock with them.
+    if (QoFixedFrameTime != 0.0f)
+        QoRenderThreadFinishFrames();
 
     FrameTakeLocks();
     // Under the device lock: the render side's next shading-context

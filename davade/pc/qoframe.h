@@ -27,7 +27,8 @@ extern uint8_t QoBlinkFlag;
 extern uint64_t QoTickStartStamp;  // counter at the start of the last tick
 extern uint64_t QoLastTickStamp;   // counter at the end of the last tick
 extern float QoTickMicroseconds;   // tick start - previous tick end
-// Non-zero: replaces every measured frame time.
+// Non-zero: replaces every measured frame time, and each tick first waits
+// until the render thread has drawn every frame handed to it.
 extern float QoFixedFrameTime;
 // Set: the next frame time is not capped; the frame end clears it.
 extern uint8_t QoFrameNoCapOnce;

@@ -394,6 +394,10 @@ bool QoRenderThreadStop() {
 
 bool QoRenderThreadRunning() { return g_renderThread.thread != nullptr; }
 
+uint32_t QoRenderThreadFramesHanded() {
+    return g_renderThreadHanded.load(std::memory_order_acquire);
+}
+
 void QoRenderFrame() {
     uint64_t start = 0;
     QoTimerGetTicks(&start);

@@ -85,6 +85,10 @@ bool QoRenderThreadStop();
 // frame is handed over in between.
 void QoRenderThreadFinishFrames();
 bool QoRenderThreadRunning();
+// The frames handed over to the render thread so far (none without one).
+// While every handed frame is drawn (a fixed frame time, QoFixedFrameTime,
+// waits for each), the n-th of them is the n-th frame presented.
+uint32_t QoRenderThreadFramesHanded();
 
 // Draws one frame: the post-filter frame begins, views 0, 1 and 2 (1 and 2
 // only while active) draw their seven slots in order with their passes,

@@ -7,6 +7,7 @@
 
 #include "davade/pc/qogamepads.h"
 #include "davade/pc/qopad.h"
+#include "davade/pc/qorenderthread.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoscenelights.h"
 #include "davade/qo3d/qotimebar.h"
@@ -678,7 +679,9 @@ void ZuboGameThing::PlayStart() {
 
     // One line in the log for whoever watches a level start (the end-to-end
     // test and the first-level benchmark read it): what of the level is in
-    // place (its dynamic lights: those mirrored from its scenes).
+    // place (its dynamic lights: those mirrored from its scenes) and the
+    // number this frame has among those presented, the number of its frame
+    // dump (exact at a fixed frame time, when no frame is left undrawn).
     if (world) {
         // Physics is on when the level has its physics world.
         const PholmWorld* physics = WorldInfo_PhysicsWorld(world);
@@ -724,14 +727,15 @@ void ZuboGameThing::PlayStart() {
             "level play starts: %s: scene %s, camera scene %s, key light %s, "
             "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
             "flow boxes %d, ai areas %d, ai graph nodes %d, coins %lld, pickups %d, "
-            "progress %s, dynamic lights %d, cutscenes %d\n",
+            "progress %s, dynamic lights %d, cutscenes %d, frame %u\n",
             world->levelPath, world->levelScene ? "loaded" : "none",
             world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
             physics ? "on" : "off", int(bodies), int(models), int(party),
             world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
             int(aiAreas), int(aiNodes), static_cast<long long>(SaveGame_Coins()), int(pickupCount),
             progressState, int(QoDynamicLightSceneCount()),
-            world->cutscenes ? static_cast<const CutsceneList*>(world->cutscenes)->count : 0);
+            world->cutscenes ? static_cast<const CutsceneList*>(world->cutscenes)->count : 0,
+            unsigned(QoRenderThreadFramesHanded() + 1));
         QoDebugPrint(line);
         // The kinds that have gizmos, in registry order, with their counts.
         int32_t used = std::snprintf(line, sizeof line, "gizmos:");

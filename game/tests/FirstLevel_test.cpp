@@ -78,13 +78,15 @@ constexpr float kBramblePassageEastX = -3.5f;
 // The camera records (one a frame) within which she stands on the floor
 // after the level start.
 constexpr int kLevelStartSettleRecords = 30;
-// Tolerance against the kept image. The frame differs a little from run to
-// run (the level starts after background loads whose length varies, and the
-// game's frame time follows the clock), so the match allows:
+// Tolerance against the kept image. The drawing test's run steps its frames
+// by a fixed time, with every frame drawn, and compares the frame of the
+// level's 300th frame: the same picture however loaded the machine (its
+// rain included). Another compiler or build may draw it a little apart, so
+// the match allows:
 //  - a mean absolute difference of at most 6 (of 255) in each channel, and
 //  - at most 5% of the pixels differing by more than 48 in any channel (the
-//    lit yard's runs differ in 3 to 4% of them: Bramble's wander and the
-//    rain on the bright floor).
+//    lit yard's runs differed in 3 to 4% of them while its frame followed
+//    the clock: Bramble's wander and the rain on the bright floor).
 constexpr double kMaxMeanDifference = 6.0;
 constexpr int kPixelDifference = 48;
 constexpr double kMaxDifferingShare = 0.05;
@@ -246,21 +248,31 @@ struct YardRun {
     qo_test::GameRun run;
     std::string log;
     int status = 0;
-    int lastFrame = -1;        // the last frame dumped, 300 or more frames into the level
-    int levelStartFrame = -1;  // the last frame dumped before the level start was seen
+    int lastFrame = -1;        // the first frame dumped 300 or more frames into the level
+    int levelStartFrame = -1;  // the level's first frame (its dump's number)
 };
 
 // What a run may change: the folder holding `zubo` and `data` (this build
 // tree when empty), the game's environment, a line the log must show (that
-// many times) before the run is stopped, and the frames the run plays from
-// the first level start on.
+// many times) before the run is stopped, the frames the run plays from
+// the first level start on and how often a frame is dumped.
 struct YardRunSetup {
     std::string build;
     std::vector<std::pair<std::string, std::string>> env;
     std::string awaitedLine;
     int awaitedTimes = 1;
     int levelFrames = kLevelFrames;
+    int dumpEvery = kDumpEvery;
 };
+
+// The number of the level's first frame among the frames presented, which
+// the level start's line ends with; -1 before that line.
+int LevelStartFrame(const std::string& log) {
+    const size_t at = log.find("level play starts:");
+    const size_t end = at == std::string::npos ? at : log.find('\n', at);
+    const size_t frame = end == std::string::npos ? end : log.rfind(", frame ", end);
+    return frame != std::string::npos && frame > at ? std::atoi(log.c_str() + frame + 8) : -1;
+}
 
 // How many times the line occurs in the log.
 int CountLines(const std::string& log, const std::string& line) {
@@ -279,7 +291,7 @@ void PlayTheYard(YardRun* out, const YardRunSetup& setup = {}) {
         << data << " holds no data set";
     qo_test::GameRun& run = out->run;
     ASSERT_TRUE(
-        qo_test::StartGame(&run, build, kScreenWidth, kScreenHeight, kDumpEvery, setup.env));
+        qo_test::StartGame(&run, build, kScreenWidth, kScreenHeight, setup.dumpEvery, setup.env));
 
     // Wait for the level to start, then for 300 frames of it.
     const auto giveUp = std::chrono::steady_clock::now() + kGiveUpAfter;
@@ -293,13 +305,12 @@ void PlayTheYard(YardRun* out, const YardRunSetup& setup = {}) {
         const std::map<int, double> dumped = qo_test::DumpedFrames(run.frames);
         const int newest = dumped.empty() ? 0 : dumped.rbegin()->first;
         if (levelStartFrame < 0) {
-            if (qo_test::ReadText(run.log).find("level play starts:") != std::string::npos)
-                levelStartFrame = newest;
+            levelStartFrame = LevelStartFrame(qo_test::ReadText(run.log));
         } else if (newest >= levelStartFrame + setup.levelFrames &&
                    (setup.awaitedLine.empty() ||
                     CountLines(qo_test::ReadText(run.log), setup.awaitedLine) >=
                         setup.awaitedTimes)) {
-            out->lastFrame = newest;
+            out->lastFrame = dumped.lower_bound(levelStartFrame + setup.levelFrames)->first;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -334,7 +345,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     YardRun yard;
     const std::string script = std::string(QO_TEST_FIXTURES) + "/firstlevel_keys.txt";
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", script}};
+    setup.env = {{"QO_INPUT_SCRIPT", script}, {"QO_FRAME_TIME", "0.0333"}};
     PlayTheYard(&yard, setup);
     if (HasFatalFailure())
         return;
@@ -799,16 +810,20 @@ TEST(FirstLevelIsolated, WrenPicksUpThePotAndThrowsItInAnArc) {
 }
 
 // Wren builds the pile of slabs in the pit (fixtures/yardbuild_keys.txt):
-// she runs north into the pit's north-east corner, where the pile lies, and
-// holds the action button there. The three slabs fly to their places in a
-// small wall along the pit's north side, the pile reports it is finished
-// once, and its reward of 100 coins is paid once.
+// she runs east, then north into the pit's north-east corner, where the
+// pile lies, and holds the action button there. The three slabs fly to
+// their places in a small wall along the pit's north side, the pile reports
+// it is finished once, and its reward of 100 coins is paid once.
 TEST(FirstLevelIsolated, WrenBuildsThePileOfSlabsInThePit) {
     YardRun yard;
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardbuild_keys.txt"}};
+    // At a fixed frame time her run ends in the same place on any machine.
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardbuild_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = "build-it reward: yard_pile";
-    setup.levelFrames = 360;
+    // The reward comes some 150 frames in; the frames after it would show a
+    // second finish or payment.
+    setup.levelFrames = 200;
     PlayTheYard(&yard, setup);
     if (HasFatalFailure())
         return;
@@ -866,7 +881,8 @@ TEST(FirstLevelIsolated, WrenBuildsThePileOfSlabsInThePit) {
 TEST(FirstLevelIsolated, TheLiftCyclesAndWrenCrawlsThroughTheHatchPair) {
     YardRun yard;
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardhatch_keys.txt"}};
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardhatch_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = "teleport: Wren out of";
     setup.levelFrames = 330;
     PlayTheYard(&yard, setup);
@@ -1210,7 +1226,7 @@ Image CheckTheYardIsDrawn(const YardRun& yard) {
 // The yard rains ("camera_rain"): from 60 frames into the level on, drops
 // fall through the lower half of the frame, where the start camera sees only
 // the yard's floor. A drop pixel looks like a drop and is changed by the
-// next dumped frame (drops fall 15 m a second). The first frame
+// frame 10 frames later (drops fall 15 m a second). The first frame
 // pair that shows drops passes (the yard's clock plays its mini-cut, whose
 // shots look elsewhere, only 45 s into the level).
 void CheckTheRainFalls(const YardRun& yard) {
@@ -1220,10 +1236,12 @@ void CheckTheRainFalls(const YardRun& yard) {
     const std::map<int, double> dumped = qo_test::DumpedFrames(yard.run.frames);
     int best = 0, bestFrame = -1;
     for (auto at = dumped.lower_bound(yard.levelStartFrame + kRainFramesIn);
-         at != dumped.end() && std::next(at) != dumped.end() && best < kLeastDropPixels; ++at) {
+         at != dumped.end() && best < kLeastDropPixels;
+         at = dumped.lower_bound(at->first + kDumpEvery)) {
         Image frame, next;
-        if (!LoadPng(qo_test::FramePath(yard.run, at->first), &frame) ||
-            !LoadPng(qo_test::FramePath(yard.run, std::next(at)->first), &next) ||
+        if (!dumped.count(at->first + kDumpEvery) ||
+            !LoadPng(qo_test::FramePath(yard.run, at->first), &frame) ||
+            !LoadPng(qo_test::FramePath(yard.run, at->first + kDumpEvery), &next) ||
             frame.pixels.size() != next.pixels.size())
             continue;
         int drops = 0;
@@ -1247,7 +1265,12 @@ void CheckTheRainFalls(const YardRun& yard) {
 // image; earlier frames show its rain.
 TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
     YardRun yard;
-    PlayTheYard(&yard);
+    YardRunSetup setup;
+    // At a fixed frame time, every frame dumped, the compared frame is the
+    // level's 300th on any machine.
+    setup.env = {{"QO_FRAME_TIME", "0.0333"}};
+    setup.dumpEvery = 1;
+    PlayTheYard(&yard, setup);
     if (HasFatalFailure())
         return;
     CheckTheRainFalls(yard);
@@ -1275,6 +1298,9 @@ TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
 TEST(FirstLevelIsolated, TheLegalPageShowsItsPanelAndText) {
     YardRun yard;
     YardRunSetup setup;
+    // At a fixed frame time the boot's pages play as many frames, each one
+    // drawn, on any machine.
+    setup.env = {{"QO_FRAME_TIME", "0.0333"}};
     setup.levelFrames = kDumpEvery;
     PlayTheYard(&yard, setup);
     if (HasFatalFailure())
@@ -1344,6 +1370,9 @@ TEST(FirstLevelIsolated, TheLegalPageShowsItsPanelAndText) {
 TEST(FirstLevelIsolated, TheBootPagePlaysItsMovie) {
     YardRun yard;
     YardRunSetup setup;
+    // At a fixed frame time the boot's pages play as many frames, each one
+    // drawn, on any machine.
+    setup.env = {{"QO_FRAME_TIME", "0.0333"}};
     setup.levelFrames = kDumpEvery;
     PlayTheYard(&yard, setup);
     if (HasFatalFailure())
@@ -1480,7 +1509,10 @@ TEST(FirstLevelIsolated, TheYardPlaysOnWhileASecondLevelLoadsBesideIt) {
     std::error_code ec;
     YardRunSetup setup;
     setup.build = build.string();
-    setup.env = {{"QO_STREAM_LEVEL", "Workshop"}};
+    // The yard is drawn like the kept image: its 300th frame, at a fixed
+    // frame time, as the drawing test takes it.
+    setup.env = {{"QO_STREAM_LEVEL", "Workshop"}, {"QO_FRAME_TIME", "0.0333"}};
+    setup.dumpEvery = 1;
     setup.awaitedLine = "level streamed: Workshop:";
     YardRun yard;
     PlayTheYard(&yard, setup);
@@ -1534,8 +1566,12 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
         EXPECT_EQ(log.compare(first, yardStarts.size(), yardStarts), 0) << log;
         const std::string workshopStarts = "level play starts: levels\\workshop\\Workshop:";
         EXPECT_EQ(log.compare(workshop, workshopStarts.size(), workshopStarts), 0) << log;
-        // The yard's line is the same the second time: nothing of it went.
-        const auto lineAt = [&log](size_t at) { return log.substr(at, log.find('\n', at) - at); };
+        // The yard's line is the same the second time but for its frame's
+        // number: nothing of it went.
+        const auto lineAt = [&log](size_t at) {
+            const std::string line = log.substr(at, log.find('\n', at) - at);
+            return line.substr(0, line.rfind(", frame "));
+        };
         EXPECT_EQ(lineAt(again), lineAt(first));
         EXPECT_NE(lineAt(again).find(", physics on, bodies 12, character models 5, party 2,"),
                   std::string::npos)
@@ -1612,7 +1648,8 @@ TEST(FirstLevelIsolated, WalkingThroughTheYardsDoorLoadsTheShed) {
     const std::string shedStarts = "level play starts: levels\\shed\\Shed:";
     YardRunSetup setup;
     setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yarddoor_keys.txt"},
-                 {"XDG_DATA_HOME", shared}};
+                 {"XDG_DATA_HOME", shared},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = shedStarts;
     setup.levelFrames = 30;
     YardRun walk;
@@ -1647,7 +1684,8 @@ TEST(FirstLevelIsolated, TheShedsDoorLeadsBackToTheYard) {
     const std::string shedStarts = "level play starts: levels\\shed\\Shed:";
     YardRunSetup setup;
     setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/shedback_keys.txt"},
-                 {"XDG_DATA_HOME", shared}};
+                 {"XDG_DATA_HOME", shared},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = yardStarts;
     setup.awaitedTimes = 2;
     setup.levelFrames = 10;
@@ -1698,7 +1736,8 @@ TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
 
     YardRunSetup first;
     first.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardexit_keys.txt"},
-                 {"XDG_DATA_HOME", shared}};
+                 {"XDG_DATA_HOME", shared},
+                 {"QO_FRAME_TIME", "0.0333"}};
     first.awaitedLine = shedStarts;
     first.levelFrames = 30;
     YardRun walk;
@@ -1758,7 +1797,8 @@ TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
 // frames show the ribbons beside her.
 TEST(FirstLevelIsolated, TheYardsLightBeamReachesItsReceiverThroughTheMirror) {
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardbeam_keys.txt"}};
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardbeam_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.levelFrames = 120;
     YardRun yard;
     PlayTheYard(&yard, setup);
@@ -1794,7 +1834,8 @@ TEST(FirstLevelIsolated, TheYardsLightBeamReachesItsReceiverThroughTheMirror) {
 // once. The run ends as soon as the chest is up.
 TEST(FirstLevelIsolated, WrenOpensTheHatchwayAndDigsUpTheChest) {
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yarddig_keys.txt"}};
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yarddig_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = "dig spot: yard_dig uncovered";
     setup.levelFrames = 30;
     YardRun yard;
@@ -1858,7 +1899,8 @@ TEST(FirstLevelIsolated, TheStageStartsWithItsTwoCutscenesLoaded) {
 // her from the next frame.
 TEST(FirstLevelIsolated, TheTagButtonHandsThePlayerToAnotherCharacter) {
     YardRunSetup setup;
-    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardtag_keys.txt"}};
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardtag_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = "tag: player 0 steers";
     setup.levelFrames = 90;
     YardRun yard;

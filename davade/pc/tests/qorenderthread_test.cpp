@@ -484,6 +484,27 @@ TEST_F(RenderTest, FinishingTheFramesWaitsForEveryFrameHandedOver) {
     EXPECT_TRUE(QoRenderThreadStop());
 }
 
+// At a fixed frame time each tick waits for the frames handed over before
+// it: frames ended back to back, each woken render thread would often find
+// the next frame handed over before it took the device lock, and draw only
+// that one.
+TEST_F(RenderTest, AtAFixedFrameTimeEveryFrameEndedIsDrawn) {
+    static std::atomic<int32_t> s_drawn{0};
+    s_drawn = 0;
+    QoSetPostPresentCallback([] { s_drawn.fetch_add(1); });
+    ASSERT_EQ(QoRenderThreadStart(), 1);
+    QoFixedFrameTime = 1.0f / 30.0f;
+    constexpr int32_t kFrames = 100;
+    for (int32_t frame = 0; frame < kFrames; ++frame) {
+        QoFrameBegin();
+        QoFrameEnd();
+    }
+    QoRenderThreadFinishFrames();
+    EXPECT_EQ(s_drawn.load(), kFrames);
+    EXPECT_EQ(QoRenderThreadFramesHanded(), uint32_t(kFrames));
+    EXPECT_TRUE(QoRenderThreadStop());
+}
+
 // The close message comes while the tick holds its locks: woken then, the
 // render thread is left waiting for the device lock (without the locks let go
 // first, the stop would wait for it for ever).
