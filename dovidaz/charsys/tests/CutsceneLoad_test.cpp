@@ -33,12 +33,14 @@ std::atomic<int64_t> g_cutsceneLoadNews{0};
 // they please meanwhile.
 thread_local bool g_cutsceneLoadCounting = false;
 
+#if QO_CUTSCENE_LOAD_COUNTS
 // The sanitizers' allocator calls this for every allocation of the program.
 void CutsceneLoad_countMalloc(const volatile void*, size_t) {
     if (g_cutsceneLoadCounting)
         g_cutsceneLoadNews.fetch_add(1, std::memory_order_relaxed);
 }
 void CutsceneLoad_free(const volatile void*) {}
+#endif
 
 struct CutsceneLoadTest : FileLayerTest {
     std::vector<uint8_t> arena = std::vector<uint8_t>(1 << 20);
