@@ -735,10 +735,12 @@ void pixelsPrepareFill(const PixelStage& st, PixelsSetup& t) {
 // The colours of a block of 8 x 8 pixels at (x, y) in one target, four
 // pixels of a row at a time (with kMasked, those of masks[2 * row + half];
 // else every one): what pixelsBlendWords and pixelsWriteWords make of the
-// block's quads.
+// block's quads. The halves of a row not in `wide` (bit 0 left, 1 right)
+// reach past the pixels that may be drawn: only their pixels in the mask
+// are read and written.
 template <bool kBlend, bool kOver, bool kOpaque, bool kMasked>
 void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const PixelsSetup::Fill& f,
-                     int32_t x, int32_t y, const uint32_t* masks) {
+                     int32_t x, int32_t y, const uint32_t* masks, uint32_t wide) {
     // Copies, held in registers through the writes of the target (which
     // could change anything, as far as the compiler knows).
     const PixelsColour s = f.s;
@@ -756,8 +758,12 @@ void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const Pixels
                 std::memcpy(at, &fill, 16);
                 continue;
             }
+            const bool whole = !kMasked || (wide >> i & 1);
             PixelsV4u old;
-            std::memcpy(&old, at, 16);
+            if (whole)
+                std::memcpy(&old, at, 16);
+            else
+                old = pixelsLoadQuad(at, 8, mask, false);
             PixelsV4u word = fill;
             if (kBlend) {
                 PixelsColour d;
@@ -772,6 +778,10 @@ void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const Pixels
                     word |= 0xFF000000u;
             }
             word = (old & keep) | (word & ~keep);
+            if (!whole) {
+                pixelsStoreQuad(at, 8, mask, false, word, old);
+                continue;
+            }
             if (mask != 0xF) {
                 const PixelsV4u lanes = pixelsLanes(mask);
                 word = (word & lanes) | (old & ~lanes);
@@ -783,52 +793,74 @@ void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const Pixels
 // pixelsFillWords into every target.
 template <bool kMasked>
 void pixelsFillTargets(const PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y,
-                       const uint32_t* masks) {
+                       const uint32_t* masks, uint32_t wide) {
     const bool over = pixelsBlendIsOver(st.blend);
     for (uint32_t i = 0; i < st.targetCount; ++i) {
         const PixelTarget& target = st.targets[i];
         const PixelsSetup::Fill& f = t.fills[i];
         const bool opaque = target.format == kFormatX8R8G8B8;
         if (!st.blend.enabled)
-            pixelsFillWords<false, false, false, kMasked>(st.blend, target, f, x, y, masks);
+            pixelsFillWords<false, false, false, kMasked>(st.blend, target, f, x, y, masks, wide);
         else if (over)
-            opaque ? pixelsFillWords<true, true, true, kMasked>(st.blend, target, f, x, y, masks)
-                   : pixelsFillWords<true, true, false, kMasked>(st.blend, target, f, x, y, masks);
+            opaque
+                ? pixelsFillWords<true, true, true, kMasked>(st.blend, target, f, x, y, masks, wide)
+                : pixelsFillWords<true, true, false, kMasked>(st.blend, target, f, x, y, masks,
+                                                              wide);
         else
-            opaque ? pixelsFillWords<true, false, true, kMasked>(st.blend, target, f, x, y, masks)
-                   : pixelsFillWords<true, false, false, kMasked>(st.blend, target, f, x, y, masks);
+            opaque ? pixelsFillWords<true, false, true, kMasked>(st.blend, target, f, x, y, masks,
+                                                                 wide)
+                   : pixelsFillWords<true, false, false, kMasked>(st.blend, target, f, x, y, masks,
+                                                                  wide);
     }
 }
 
-// The depths of four pixels of row y from x on.
-inline PixelsV4i pixelsRowDepth(const PixelsSetup& t, int32_t x, int32_t y) {
-    const float fx = float(x);
-    const PixelsV4 dx = PixelsV4{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} - t.x0;
-    const PixelsV4 dy = pixelsSplat(float(y)) - t.y0;
-    const PixelsV4 w1 = t.l1x * dx + t.l1y * dy;
-    const PixelsV4 w2 = t.l2x * dx + t.l2y * dy;
-    return pixelsDepth24(t.z0 + w1 * t.dz1 + w2 * t.dz2);
-}
-
-// A block of 8 x 8 pixels at (x, y) that the primitive covers whole, for a
-// primitive drawn by rows (PixelsSetup::byRows): the depth and stencil
-// tests with their writes, then, for one that fills, the colours into every
-// target; four pixels of a row at a time, without the batch.
-void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
+// A block of 8 x 8 pixels at (x, y), for a primitive drawn by rows
+// (PixelsSetup::byRows): the depth and stencil tests with their writes, then,
+// for one that fills, the colours into every target; four pixels of a row
+// at a time, without the batch. `cover` holds the pixels the primitive
+// covers, four of a row a mask (row j's left half at 2 * j, its right half
+// next), or is null for a block covered whole; the halves not in `wide`
+// (bit 0 left, 1 right) reach past the pixels that may be drawn, and only
+// their covered pixels are read and written.
+void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y, const uint32_t* cover,
+                 uint32_t wide) {
     uint32_t masks[16];
     uint32_t count = 0;
     if (st.depthTest || st.stencil) {
         const PixelsTests k = t.tests;  // in registers through the writes
         const bool depthTest = st.depthTest;
+        // The depth's weights are l1x * dx + l1y * dy and l2x * dx + l2y * dy
+        // (as the batch makes them): the terms in x are the same every row.
+        PixelsV4 x1[2], x2[2];
+        for (uint32_t i = 0; i < 2; ++i) {
+            const float fx = float(x + int32_t(4 * i));
+            const PixelsV4 dx = PixelsV4{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} - t.x0;
+            x1[i] = t.l1x * dx;
+            x2[i] = t.l2x * dx;
+        }
         for (uint32_t j = 0; j < 8; ++j) {
             uint8_t* row = k.depthBits + size_t(y + int32_t(j)) * k.depthPitch + size_t(x) * 4;
+            const PixelsV4 dy = pixelsSplat(float(y + int32_t(j))) - t.y0;
+            const PixelsV4 y1 = t.l1y * dy, y2 = t.l2y * dy;
             for (uint32_t i = 0; i < 2; ++i) {
+                const uint32_t covered = cover ? cover[2 * j + i] : 0xF;
+                if (!covered) {
+                    masks[2 * j + i] = 0;
+                    continue;
+                }
                 const PixelsV4i depth =
-                    depthTest ? pixelsRowDepth(t, x + int32_t(4 * i), y + int32_t(j)) : PixelsV4i{};
-                const uint32_t mask = pixelsTestCommitAt(k, row + 16 * i, 8, true, depth, 0xF);
+                    depthTest ? pixelsDepth24(t.z0 + (x1[i] + y1) * t.dz1 + (x2[i] + y2) * t.dz2)
+                              : PixelsV4i{};
+                const uint32_t mask =
+                    pixelsTestCommitAt(k, row + 16 * i, 8, wide >> i & 1, depth, covered);
                 masks[2 * j + i] = mask;
                 count += pixelsCount(mask);
             }
+        }
+    } else if (cover) {
+        for (uint32_t i = 0; i < 16; ++i) {
+            masks[i] = cover[i];
+            count += pixelsCount(cover[i]);
         }
     } else {
         count = 64;
@@ -837,9 +869,48 @@ void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
     if (!t.fill || count == 0)
         return;
     if (count == 64)
-        pixelsFillTargets<false>(st, t, x, y, masks);
+        pixelsFillTargets<false>(st, t, x, y, masks, 3);
     else
-        pixelsFillTargets<true>(st, t, x, y, masks);
+        pixelsFillTargets<true>(st, t, x, y, masks, wide);
+}
+
+// The pixels of a block of 8 x 8 pixels at (x, y) that a primitive covers,
+// as pixelsBlock takes them (answers the halves that lie within the pixels
+// that may be drawn): `cuts` edges cut the block, each `base` at its corner
+// and changing by `stepX` and `stepY` a pixel (every value the block holds
+// fits 32 bits); rows and columns outside x0 .. x1 and y0 .. y1 are left
+// out.
+uint32_t pixelsBlockCover(int32_t x, int32_t y, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                          int cuts, const int64_t* base, const int64_t* stepX, const int64_t* stepY,
+                          uint32_t cover[16]) {
+    uint32_t columns[2] = {0, 0};
+    for (uint32_t i = 0; i < 8; ++i) {
+        const int32_t px = x + int32_t(i);
+        if (px >= x0 && px <= x1)
+            columns[i >> 2] |= 1u << (i & 3);
+    }
+    // Unsigned, so that the step past the last row wraps harmlessly.
+    PixelsV4u left[3], right[3], down[3];
+    for (int k = 0; k < cuts; ++k) {
+        const uint32_t sx = uint32_t(stepX[k]);
+        left[k] = uint32_t(base[k]) + PixelsV4u{0, sx, 2 * sx, 3 * sx};
+        right[k] = left[k] + 4 * sx;
+        down[k] = PixelsV4u{0, 0, 0, 0} + uint32_t(stepY[k]);
+    }
+    for (uint32_t j = 0; j < 8; ++j) {
+        const int32_t py = y + int32_t(j);
+        PixelsV4u l = {0, 0, 0, 0}, r = {0, 0, 0, 0};
+        for (int k = 0; k < cuts; ++k) {
+            l |= left[k];
+            r |= right[k];
+            left[k] += down[k];
+            right[k] += down[k];
+        }
+        const bool inRows = py >= y0 && py <= y1;
+        cover[2 * j] = inRows ? pixelsBits(PixelsV4i(l) >= 0) & columns[0] : 0;
+        cover[2 * j + 1] = inRows ? pixelsBits(PixelsV4i(r) >= 0) & columns[1] : 0;
+    }
+    return (columns[0] == 0xF ? 1u : 0u) | (columns[1] == 0xF ? 2u : 0u);
 }
 
 // Runs the pixel program over the batch and writes what passes.
@@ -1182,6 +1253,13 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
     } else {
         // Larger: 8 x 8 blocks first, skipped when an edge has the whole
         // block outside, drawn without tests when no edge cuts them.
+        // Primitives drawn by rows take the blocks edges cut by rows too,
+        // where an edge's values over a block fit 32 bits: every value lies
+        // between the block's least and greatest, at most 7 steps in x and
+        // 7 in y from 0.
+        bool rowsFit = t.byRows;
+        for (int k = 0; k < 3; ++k)
+            rowsFit = rowsFit && std::abs(stepX[k]) + std::abs(stepY[k]) < (int64_t(1) << 27);
         for (int32_t by = y0 & ~7; by <= y1; by += 8) {
             if (!pixelsOwnsRow(st, by))
                 continue;
@@ -1209,7 +1287,14 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
                 // A block within x0 .. x1 and y0 .. y1 needs no bounds.
                 const bool inner = bx >= x0 && bx + 7 <= x1 && by >= y0 && by + 7 <= y1;
                 if (inner && cuts == 0 && t.byRows) {
-                    pixelsBlock(st, t, bx, by);
+                    pixelsBlock(st, t, bx, by, nullptr, 3);
+                    continue;
+                }
+                if (t.byRows && rowsFit) {
+                    uint32_t cover[16];
+                    const uint32_t wide = pixelsBlockCover(bx, by, x0, x1, y0, y1, cuts, base,
+                                                           cutStepX, cutStepY, cover);
+                    pixelsBlock(st, t, bx, by, cover, wide);
                     continue;
                 }
                 const int32_t fromX = std::max(bx, qx0);
