@@ -230,18 +230,49 @@ inline uint32_t pixelsBits(PixelsV4i m) {
 // those of the pixels in `mask`, the others 0 (or, for a quad wholly within
 // the surface, what they hold).
 inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch, uint32_t mask, bool whole) {
-    PixelsV4u v = {0, 0, 0, 0};
     if (whole) {
+#if defined(__SSE2__)
+        // Two halves put together in registers: copied through memory, as
+        // two 8-byte writes read back as one, they stall the load.
+        const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
+        const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + pitch));
+        return PixelsV4u(_mm_unpacklo_epi64(top, bottom));
+#else
+        PixelsV4u v;
         std::memcpy(&v, row, 8);
         std::memcpy(reinterpret_cast<uint8_t*>(&v) + 8, row + pitch, 8);
         return v;
+#endif
     }
+    uint32_t w[4] = {0, 0, 0, 0};
     for (uint32_t lane = 0; lane < 4; ++lane)
-        if (mask >> lane & 1) {
-            uint32_t w;
-            std::memcpy(&w, row + (lane >> 1) * pitch + (lane & 1) * 4, 4);
-            v[lane] = w;
-        }
+        if (mask >> lane & 1)
+            std::memcpy(&w[lane], row + (lane >> 1) * pitch + (lane & 1) * 4, 4);
+#if defined(__SSE2__)
+    // Put together in registers (see above).
+    return PixelsV4u(_mm_set_epi32(int32_t(w[3]), int32_t(w[2]), int32_t(w[1]), int32_t(w[0])));
+#else
+    return PixelsV4u{w[0], w[1], w[2], w[3]};
+#endif
+}
+
+// The lanes of a quad's mask bits (4 bits), all bits set in each lane whose
+// bit is: one load from a table where building them takes several steps.
+struct PixelsLaneTable {
+    uint32_t lanes[16][4];
+};
+constexpr PixelsLaneTable pixelsLaneTable() {
+    PixelsLaneTable t{};
+    for (uint32_t mask = 0; mask < 16; ++mask)
+        for (uint32_t lane = 0; lane < 4; ++lane)
+            t.lanes[mask][lane] = (mask >> lane & 1) ? ~0u : 0u;
+    return t;
+}
+alignas(16) constexpr PixelsLaneTable kPixelsLanes = pixelsLaneTable();
+
+inline PixelsV4u pixelsLanes(uint32_t mask) {
+    PixelsV4u v;
+    std::memcpy(&v, kPixelsLanes.lanes[mask & 0xF], sizeof(v));
     return v;
 }
 
@@ -250,9 +281,8 @@ inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch, uint32_t mask,
 inline void pixelsStoreQuad(uint8_t* row, size_t pitch, uint32_t mask, bool whole, PixelsV4u v,
                             PixelsV4u old) {
     if (whole) {
-        const PixelsV4u lanes = {mask & 1, mask & 2, mask & 4, mask & 8};
-        const PixelsV4u keep = PixelsV4u(lanes == 0);
-        v = (v & ~keep) | (old & keep);
+        const PixelsV4u lanes = pixelsLanes(mask);
+        v = (v & lanes) | (old & ~lanes);
         std::memcpy(row, &v, 8);
         std::memcpy(row + pitch, reinterpret_cast<const uint8_t*>(&v) + 8, 8);
         return;
@@ -295,12 +325,6 @@ __attribute__((always_inline)) inline uint32_t pixelsCompare(uint32_t func, Pixe
 // The pixels of a quad's mask (4 bits).
 inline uint32_t pixelsCount(uint32_t mask) {
     return uint32_t(0x4332322132212110ull >> (4 * mask)) & 0xF;
-}
-
-// The lanes of a quad's mask bits, all bits set in each lane whose bit is.
-inline PixelsV4u pixelsLanes(uint32_t mask) {
-    const PixelsV4u bits = {mask & 1, mask & 2, mask & 4, mask & 8};
-    return PixelsV4u(bits != 0);
 }
 
 // A stencil operation on values 0..255, through the write mask.
@@ -852,7 +876,8 @@ void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y, con
                     depthTest ? pixelsDepth24(t.z0 + (x1[i] + y1) * t.dz1 + (x2[i] + y2) * t.dz2)
                               : PixelsV4i{};
                 const uint32_t mask =
-                    pixelsTestCommitAt(k, row + 16 * i, 8, wide >> i & 1, depth, covered);
+                    (wide >> i & 1) ? pixelsTestCommitAt(k, row + 16 * i, 8, true, depth, covered)
+                                    : pixelsTestCommitAt(k, row + 16 * i, 8, false, depth, covered);
                 masks[2 * j + i] = mask;
                 count += pixelsCount(mask);
             }
@@ -1260,20 +1285,34 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
         bool rowsFit = t.byRows;
         for (int k = 0; k < 3; ++k)
             rowsFit = rowsFit && std::abs(stepX[k]) + std::abs(stepY[k]) < (int64_t(1) << 27);
+        // An edge's least and greatest values over a block, from its value
+        // at the corner.
+        int64_t lowOffset[3], highOffset[3];
+        for (int k = 0; k < 3; ++k) {
+            const int64_t ax = stepX[k] * 7, ay = stepY[k] * 7;
+            lowOffset[k] = std::min<int64_t>(ax, 0) + std::min<int64_t>(ay, 0);
+            highOffset[k] = std::max<int64_t>(ax, 0) + std::max<int64_t>(ay, 0);
+        }
+        const int32_t firstX = x0 & ~7;
         for (int32_t by = y0 & ~7; by <= y1; by += 8) {
             if (!pixelsOwnsRow(st, by))
                 continue;
-            for (int32_t bx = x0 & ~7; bx <= x1; bx += 8) {
+            // The edges at the corner of the row's first block, stepped
+            // block by block.
+            int64_t corner[3];
+            for (int k = 0; k < 3; ++k)
+                corner[k] = row[k] + stepX[k] * (firstX - qx0) + stepY[k] * (by - qy0);
+            for (int32_t bx = firstX; bx <= x1; bx += 8, corner[0] += 8 * stepX[0],
+                         corner[1] += 8 * stepX[1], corner[2] += 8 * stepX[2]) {
                 // The edges that cut the block (those that leave it wholly
                 // inside need no tests), with their values at its corner.
                 int64_t base[3], cutStepX[3], cutStepY[3];
                 int cuts = 0;
                 bool outside = false;
                 for (int k = 0; k < 3; ++k) {
-                    const int64_t at = row[k] + stepX[k] * (bx - qx0) + stepY[k] * (by - qy0);
-                    const int64_t ax = stepX[k] * 7, ay = stepY[k] * 7;
-                    const int64_t low = at + std::min<int64_t>(ax, 0) + std::min<int64_t>(ay, 0);
-                    const int64_t high = at + std::max<int64_t>(ax, 0) + std::max<int64_t>(ay, 0);
+                    const int64_t at = corner[k];
+                    const int64_t low = at + lowOffset[k];
+                    const int64_t high = at + highOffset[k];
                     outside = outside || high < 0;
                     if (low < 0) {
                         base[cuts] = at;
