@@ -846,15 +846,21 @@ void pixelsFillTargets(const PixelStage& st, const PixelsSetup& t, int32_t x, in
 // next), or is null for a block covered whole; the halves not in `wide`
 // (bit 0 left, 1 right) reach past the pixels that may be drawn, and only
 // their covered pixels are read and written.
-void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y, const uint32_t* cover,
-                 uint32_t wide) {
-    uint32_t masks[16];
-    uint32_t count = 0;
-    if (st.depthTest || st.stencil) {
-        const PixelsTests k = t.tests;  // in registers through the writes
-        const bool depthTest = st.depthTest;
-        // The depth's weights are l1x * dx + l1y * dy and l2x * dx + l2y * dy
-        // (as the batch makes them): the terms in x are the same every row.
+// pixelsBlock's depth and stencil tests with their writes, for a stage with
+// the depth test on or off (kDepth) and the stencil on or off (kStencil):
+// the masks of the pixels that pass into `masks`; answers their count.
+template <bool kDepth, bool kStencil>
+uint32_t pixelsBlockTests(const PixelsSetup& t, int32_t x, int32_t y, const uint32_t* cover,
+                          uint32_t wide, uint32_t masks[16]) {
+    PixelsTests k = t.tests;  // in registers through the writes
+    k.stencil = kStencil;
+    k.depthTested = kDepth && k.depthTested;
+    k.depthWrite = kDepth && k.depthWrite;
+    // The depths first, then the tests (fewer values held at once). The
+    // depth's weights are l1x * dx + l1y * dy and l2x * dx + l2y * dy (as
+    // the batch makes them): the terms in x are the same every row.
+    PixelsV4i depths[16];
+    if (kDepth) {
         PixelsV4 x1[2], x2[2];
         for (uint32_t i = 0; i < 2; ++i) {
             const float fx = float(x + int32_t(4 * i));
@@ -863,25 +869,41 @@ void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y, con
             x2[i] = t.l2x * dx;
         }
         for (uint32_t j = 0; j < 8; ++j) {
-            uint8_t* row = k.depthBits + size_t(y + int32_t(j)) * k.depthPitch + size_t(x) * 4;
             const PixelsV4 dy = pixelsSplat(float(y + int32_t(j))) - t.y0;
             const PixelsV4 y1 = t.l1y * dy, y2 = t.l2y * dy;
-            for (uint32_t i = 0; i < 2; ++i) {
-                const uint32_t covered = cover ? cover[2 * j + i] : 0xF;
-                if (!covered) {
-                    masks[2 * j + i] = 0;
-                    continue;
-                }
-                const PixelsV4i depth =
-                    depthTest ? pixelsDepth24(t.z0 + (x1[i] + y1) * t.dz1 + (x2[i] + y2) * t.dz2)
-                              : PixelsV4i{};
-                const uint32_t mask =
-                    (wide >> i & 1) ? pixelsTestCommitAt(k, row + 16 * i, 8, true, depth, covered)
-                                    : pixelsTestCommitAt(k, row + 16 * i, 8, false, depth, covered);
-                masks[2 * j + i] = mask;
-                count += pixelsCount(mask);
-            }
+            for (uint32_t i = 0; i < 2; ++i)
+                depths[2 * j + i] =
+                    pixelsDepth24(t.z0 + (x1[i] + y1) * t.dz1 + (x2[i] + y2) * t.dz2);
         }
+    }
+    uint32_t count = 0;
+    uint8_t* row = k.depthBits + size_t(y) * k.depthPitch + size_t(x) * 4;
+    for (uint32_t j = 0; j < 8; ++j, row += k.depthPitch)
+        for (uint32_t i = 0; i < 2; ++i) {
+            const uint32_t covered = cover ? cover[2 * j + i] : 0xF;
+            if (!covered) {
+                masks[2 * j + i] = 0;
+                continue;
+            }
+            const PixelsV4i depth = kDepth ? depths[2 * j + i] : PixelsV4i{};
+            const uint32_t mask =
+                (wide >> i & 1) ? pixelsTestCommitAt(k, row + 16 * i, 8, true, depth, covered)
+                                : pixelsTestCommitAt(k, row + 16 * i, 8, false, depth, covered);
+            masks[2 * j + i] = mask;
+            count += pixelsCount(mask);
+        }
+    return count;
+}
+
+void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y, const uint32_t* cover,
+                 uint32_t wide) {
+    uint32_t masks[16];
+    uint32_t count = 0;
+    if (st.depthTest || st.stencil) {
+        count = st.depthTest ? st.stencil
+                                   ? pixelsBlockTests<true, true>(t, x, y, cover, wide, masks)
+                                   : pixelsBlockTests<true, false>(t, x, y, cover, wide, masks)
+                             : pixelsBlockTests<false, true>(t, x, y, cover, wide, masks);
     } else if (cover) {
         for (uint32_t i = 0; i < 16; ++i) {
             masks[i] = cover[i];
