@@ -935,7 +935,11 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         for (uint32_t q = 0; q < n; ++q)
             pixelsStore(st.vface + 4 * q, pixelsSplat(t.face));
 
-    const uint32_t discarded = st.copies ? 0 : st.machine->runQuads(n);
+    uint32_t discarded = 0;
+    if (st.readsThenCopies)
+        st.machine->runRead(n);
+    else if (!st.copies)
+        discarded = st.machine->runQuads(n);
     bool written = false;
     for (uint32_t q = 0; q < n; ++q) {
         uint32_t mask = b.mask[q] & ~(discarded >> (4 * q)) & 0xF;
