@@ -157,6 +157,12 @@ struct PixelsSetup {
     // row, four pixels at a time, without the batch (pixelsBlock): for
     // primitives that fill, and for those of the tests alone.
     bool byRows;
+    // Blocks of 8 x 8 pixels the primitive covers whole go to the program a
+    // row of four quads at a time, without the walk and the batch
+    // (pixelsReadBlock): for a program that reads then copies, with nothing
+    // that could drop a pixel (no depth, stencil or alpha test, no
+    // discards) and no VPOS or VFACE.
+    bool readBlocks;
     struct Fill {
         PixelsColour s;
         PixelsV4u word;
@@ -191,6 +197,7 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
     t.testsAlone = st.skipProgram && !reference;
     t.fill = false;
     t.byRows = false;
+    t.readBlocks = false;
     t.z0 = v0.z;
     t.dz1 = v1.z - v0.z;
     t.dz2 = v2.z - v0.z;
@@ -716,6 +723,8 @@ void pixelsPrepareFill(const PixelStage& st, PixelsSetup& t) {
     for (uint32_t i = 0; i < st.targetCount && t.fill; ++i)
         t.fill = st.targets[i].words;
     t.byRows = t.fill || t.testsAlone;
+    t.readBlocks = st.readsThenCopies && st.targetCount > 0 && !tests && !st.alphaTest &&
+                   !st.depthOutput && !st.vpos[0] && !st.vface;
     if (!t.fill)
         return;
     for (uint32_t i = 0; i < st.targetCount; ++i) {
@@ -842,6 +851,80 @@ void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
         pixelsFillTargets<true>(st, t, x, y, masks);
 }
 
+// Every input the program reads over n quads, from the screen-space
+// weights l1 and l2 of their pixels (at fx, fy): the weights of the second
+// and third vertex in the primitive, then the inputs one component at a
+// time.
+inline void pixelsInputs(PixelStage& st, const PixelsSetup& t, const PixelsV4* l1,
+                         const PixelsV4* l2, const PixelsV4* fx, const PixelsV4* fy, uint32_t n) {
+    PixelsV4 perspective1[4], perspective2[4];
+    const PixelsV4* p1 = l1;
+    const PixelsV4* p2 = l2;
+    if (!t.flat) {
+        for (uint32_t q = 0; q < n; ++q) {
+            const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
+            const PixelsV4 w = 1.0f / rhw;
+            perspective1[q] = l1[q] * t.rhw1 * w;
+            perspective2[q] = l2[q] * t.rhw2 * w;
+        }
+        p1 = perspective1;
+        p2 = perspective2;
+    }
+    for (uint32_t i = 0; i < t.lerpCount; ++i) {
+        const PixelsSetup::Lerp& e = t.lerps[i];
+        float* const input = e.input;
+        const float a0 = e.a0, d1 = e.d1, d2 = e.d2;
+        if (e.constant)
+            continue;
+        if (e.clamp)
+            for (uint32_t q = 0; q < n; ++q)
+                pixelsStore(input + 4 * q, pixelsSaturate(a0 + p1[q] * d1 + p2[q] * d2));
+        else
+            for (uint32_t q = 0; q < n; ++q)
+                pixelsStore(input + 4 * q, a0 + p1[q] * d1 + p2[q] * d2);
+    }
+    if (st.vpos[0])
+        for (uint32_t q = 0; q < n; ++q) {
+            pixelsStore(st.vpos[0] + 4 * q, fx[q]);
+            pixelsStore(st.vpos[1] + 4 * q, fy[q]);
+        }
+    if (st.vface)
+        for (uint32_t q = 0; q < n; ++q)
+            pixelsStore(st.vface + 4 * q, pixelsSplat(t.face));
+}
+
+// A block of 8 x 8 pixels at (x, y) that the primitive covers whole, for a
+// primitive of PixelsSetup::readBlocks: what the walk and pixelsShade make
+// of its quads, a row of four quads at a time.
+void pixelsReadBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
+    PixelsBatch b;
+    b.count = 4;
+    const bool wholes[4] = {true, true, true, true};
+    PixelsV4 l1[4], l2[4], fx[4], fy[4];
+    for (int32_t j = 0; j < 8; j += 2) {
+        const float rowY = float(y + j);
+        const PixelsV4 py = {rowY, rowY, rowY + 1.0f, rowY + 1.0f};
+        const PixelsV4 dy = py - t.y0;
+        const PixelsV4 l1y = t.l1y * dy, l2y = t.l2y * dy;
+        for (uint32_t q = 0; q < 4; ++q) {
+            b.x[q] = x + int32_t(2 * q);
+            b.y[q] = y + j;
+            b.mask[q] = 0xF;
+            const float quadX = float(b.x[q]);
+            const PixelsV4 px = {quadX, quadX + 1.0f, quadX, quadX + 1.0f};
+            const PixelsV4 dx = px - t.x0;
+            l1[q] = t.l1x * dx + l1y;
+            l2[q] = t.l2x * dx + l2y;
+            fx[q] = px;
+            fy[q] = py;
+        }
+        pixelsInputs(st, t, l1, l2, fx, fy, 4);
+        st.machine->runRead(4);
+        pixelsOutput(st, b, wholes, 4);
+    }
+    st.samples += 64;
+}
+
 // Runs the pixel program over the batch and writes what passes.
 void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     PixelsV4 l1[4], l2[4], fx[4], fy[4];
@@ -897,43 +980,7 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         return;
     }
 
-    // The weights of the second and third vertex in the primitive, then
-    // every input the program reads, one component at a time over the
-    // quads.
-    PixelsV4 perspective1[4], perspective2[4];
-    const PixelsV4* p1 = l1;
-    const PixelsV4* p2 = l2;
-    if (!t.flat) {
-        for (uint32_t q = 0; q < n; ++q) {
-            const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
-            const PixelsV4 w = 1.0f / rhw;
-            perspective1[q] = l1[q] * t.rhw1 * w;
-            perspective2[q] = l2[q] * t.rhw2 * w;
-        }
-        p1 = perspective1;
-        p2 = perspective2;
-    }
-    for (uint32_t i = 0; i < t.lerpCount; ++i) {
-        const PixelsSetup::Lerp& e = t.lerps[i];
-        float* const input = e.input;
-        const float a0 = e.a0, d1 = e.d1, d2 = e.d2;
-        if (e.constant)
-            continue;
-        if (e.clamp)
-            for (uint32_t q = 0; q < n; ++q)
-                pixelsStore(input + 4 * q, pixelsSaturate(a0 + p1[q] * d1 + p2[q] * d2));
-        else
-            for (uint32_t q = 0; q < n; ++q)
-                pixelsStore(input + 4 * q, a0 + p1[q] * d1 + p2[q] * d2);
-    }
-    if (st.vpos[0])
-        for (uint32_t q = 0; q < n; ++q) {
-            pixelsStore(st.vpos[0] + 4 * q, fx[q]);
-            pixelsStore(st.vpos[1] + 4 * q, fy[q]);
-        }
-    if (st.vface)
-        for (uint32_t q = 0; q < n; ++q)
-            pixelsStore(st.vface + 4 * q, pixelsSplat(t.face));
+    pixelsInputs(st, t, l1, l2, fx, fy, n);
 
     uint32_t discarded = 0;
     if (st.readsThenCopies)
@@ -1214,6 +1261,10 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
                 const bool inner = bx >= x0 && bx + 7 <= x1 && by >= y0 && by + 7 <= y1;
                 if (inner && cuts == 0 && t.byRows) {
                     pixelsBlock(st, t, bx, by);
+                    continue;
+                }
+                if (inner && cuts == 0 && t.readBlocks) {
+                    pixelsReadBlock(st, t, bx, by);
                     continue;
                 }
                 const int32_t fromX = std::max(bx, qx0);
