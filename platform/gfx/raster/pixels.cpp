@@ -686,11 +686,43 @@ void pixelsWriteLanes(const PixelTarget& t, const PixelsBatch& b, uint32_t n) {
     }
 }
 
-// The batch's colours into every target.
-void pixelsOutput(const PixelStage& st, const PixelsBatch& b, const bool* wholes, uint32_t n) {
+// Whether a row of four whole quads goes into target t through
+// pixelsRowWords: 32-bit words written whole, without blending.
+inline bool pixelsRowWritable(const PixelStage& st, const PixelTarget& t) {
+    return t.words && !st.blend.enabled && t.writeMask == 0xF;
+}
+
+// The colours of a row of four quads (quad q in lanes 4q .. 4q + 3, its
+// top-left pixel at (x + 2q, y)) written into a target of pixelsRowWritable:
+// what pixelsWriteWords makes of them, four pixels of a row at a time.
+template <bool kOpaque>
+void pixelsRowWords(const PixelTarget& t, int32_t x, int32_t y) {
+    PixelsV4u word[4];
+    for (uint32_t q = 0; q < 4; ++q) {
+        const PixelsV4u alpha =
+            kOpaque ? PixelsV4u{255, 255, 255, 255} : pixelsUnorm8(pixelsLoad(t.output[3] + 4 * q));
+        word[q] = (alpha << 24) | (pixelsUnorm8(pixelsLoad(t.output[0] + 4 * q)) << 16) |
+                  (pixelsUnorm8(pixelsLoad(t.output[1] + 4 * q)) << 8) |
+                  pixelsUnorm8(pixelsLoad(t.output[2] + 4 * q));
+    }
+    uint8_t* row = t.bits + size_t(y) * t.pitch + size_t(x) * 4;
+    for (uint32_t h = 0; h < 2; ++h) {
+        const PixelsV4u top = __builtin_shufflevector(word[2 * h], word[2 * h + 1], 0, 1, 4, 5);
+        const PixelsV4u bottom = __builtin_shufflevector(word[2 * h], word[2 * h + 1], 2, 3, 6, 7);
+        std::memcpy(row + 16 * h, &top, 16);
+        std::memcpy(row + t.pitch + 16 * h, &bottom, 16);
+    }
+}
+
+// The batch's colours into every target (with rowsTaken, but those that
+// pixelsRowWords wrote).
+void pixelsOutput(const PixelStage& st, const PixelsBatch& b, const bool* wholes, uint32_t n,
+                  bool rowsTaken = false) {
     const bool over = pixelsBlendIsOver(st.blend);
     for (uint32_t i = 0; i < st.targetCount; ++i) {
         const PixelTarget& t = st.targets[i];
+        if (rowsTaken && pixelsRowWritable(st, t))
+            continue;
         const bool opaque = t.format == kFormatX8R8G8B8;
         if (st.blend.enabled) {
             if (!t.words)
@@ -920,7 +952,18 @@ void pixelsReadBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y)
         }
         pixelsInputs(st, t, l1, l2, fx, fy, 4);
         st.machine->runRead(4);
-        pixelsOutput(st, b, wholes, 4);
+        bool rest = false;
+        for (uint32_t i = 0; i < st.targetCount; ++i) {
+            const PixelTarget& target = st.targets[i];
+            if (!pixelsRowWritable(st, target))
+                rest = true;
+            else if (target.format == kFormatX8R8G8B8)
+                pixelsRowWords<true>(target, x, y + j);
+            else
+                pixelsRowWords<false>(target, x, y + j);
+        }
+        if (rest)
+            pixelsOutput(st, b, wholes, 4, true);
     }
     st.samples += 64;
 }

@@ -581,6 +581,7 @@ TEST_F(RasterPathsTest, TexturedPathsDrawWhatTheReferenceDraws) {
         {"point, written", kRead, kFilterPoint, kFilterNone, kBack, 0, 0xF, 0},
         {"bilinear, written", kRead, kFilterLinear, kFilterNone, kBack, 0, 0xF, 0},
         {"bilinear, opaque, over", kRead, kFilterLinear, kFilterNone, kOpaque, 1, 0xF, 0},
+        {"bilinear, opaque, written", kRead, kFilterLinear, kFilterNone, kOpaque, 0, 0xF, 0},
         {"trilinear, written", kRead, kFilterLinear, kFilterLinear, kBack, 0, 0xF, 0},
         {"trilinear, over, depth tested", kRead, kFilterLinear, kFilterLinear, kBack, 1, 0xF, 1},
         {"nearest level, masked", kRead, kFilterPoint, kFilterPoint, kBack, 0, 0x6, 0},
