@@ -28,6 +28,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "platform/gfx/format.h"
 #include "platform/gfx/raster/raster_internal.h"
@@ -968,6 +971,132 @@ void pixelsReadBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y)
     st.samples += 64;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// pixelsReadBlock in AVX2 registers, two quads (eight lanes) at a time,
+// where the processor has AVX2: every lane goes through the operations of
+// the four-lane code in the same order (the build keeps contraction off, and
+// the functions ask for no FMA), so the bytes are the same.
+#define QO_PIXELS_WIDE_TARGET __attribute__((target("avx2")))
+typedef float PixelsV8 __attribute__((vector_size(32)));
+typedef int32_t PixelsV8i __attribute__((vector_size(32)));
+typedef uint32_t PixelsV8u __attribute__((vector_size(32)));
+
+QO_PIXELS_WIDE_TARGET inline PixelsV8 pixelsLoad8(const float* p) {
+    PixelsV8 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+QO_PIXELS_WIDE_TARGET inline void pixelsStore8(float* p, PixelsV8 v) {
+    std::memcpy(p, &v, sizeof(v));
+}
+
+// pixelsSaturate: max answers its second operand for NaN.
+QO_PIXELS_WIDE_TARGET inline PixelsV8 pixelsSaturate8(PixelsV8 v) {
+    return PixelsV8(
+        _mm256_min_ps(_mm256_max_ps(__m256(v), _mm256_setzero_ps()), _mm256_set1_ps(1.0f)));
+}
+
+// pixelsUnorm8, eight lanes.
+QO_PIXELS_WIDE_TARGET inline PixelsV8u pixelsUnorm8x8(PixelsV8 v) {
+    const PixelsV8 f = pixelsSaturate8(v) * 255.0f;
+    const PixelsV8i whole = __builtin_convertvector(f, PixelsV8i);
+    const PixelsV8 fraction = f - __builtin_convertvector(whole, PixelsV8);
+    return PixelsV8u(whole - (fraction >= 0.5f));
+}
+
+template <bool kOpaque>
+QO_PIXELS_WIDE_TARGET void pixelsRowWords8(const PixelTarget& t, int32_t x, int32_t y) {
+    uint8_t* row = t.bits + size_t(y) * t.pitch + size_t(x) * 4;
+    for (uint32_t h = 0; h < 2; ++h) {
+        const uint32_t at = 8 * h;
+        const PixelsV8u alpha =
+            kOpaque ? PixelsV8u{} + 255u : pixelsUnorm8x8(pixelsLoad8(t.output[3] + at));
+        const PixelsV8u word = (alpha << 24) |
+                               (pixelsUnorm8x8(pixelsLoad8(t.output[0] + at)) << 16) |
+                               (pixelsUnorm8x8(pixelsLoad8(t.output[1] + at)) << 8) |
+                               pixelsUnorm8x8(pixelsLoad8(t.output[2] + at));
+        const PixelsV4u top = __builtin_shufflevector(word, word, 0, 1, 4, 5);
+        const PixelsV4u bottom = __builtin_shufflevector(word, word, 2, 3, 6, 7);
+        std::memcpy(row + 16 * h, &top, 16);
+        std::memcpy(row + t.pitch + 16 * h, &bottom, 16);
+    }
+}
+
+QO_PIXELS_WIDE_TARGET void pixelsReadBlockWide(PixelStage& st, const PixelsSetup& t, int32_t x,
+                                               int32_t y) {
+    PixelsBatch b;
+    b.count = 4;
+    const bool wholes[4] = {true, true, true, true};
+    const PixelsV8 columns = {0.0f, 1.0f, 0.0f, 1.0f, 2.0f, 3.0f, 2.0f, 3.0f};
+    const PixelsV8 rows = {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f};
+    for (int32_t j = 0; j < 8; j += 2) {
+        // The quads' pixel positions are whole numbers, made exactly.
+        const PixelsV8 dy = (float(y + j) + rows) - t.y0;
+        const PixelsV8 l1y = t.l1y * dy, l2y = t.l2y * dy;
+        PixelsV8 p1[2], p2[2];
+        for (uint32_t h = 0; h < 2; ++h) {
+            const PixelsV8 dx = (float(x + int32_t(4 * h)) + columns) - t.x0;
+            const PixelsV8 l1 = t.l1x * dx + l1y, l2 = t.l2x * dx + l2y;
+            if (t.flat) {
+                p1[h] = l1;
+                p2[h] = l2;
+            } else {
+                const PixelsV8 rhw = t.rhw0 + l1 * t.drhw1 + l2 * t.drhw2;
+                const PixelsV8 w = 1.0f / rhw;
+                p1[h] = l1 * t.rhw1 * w;
+                p2[h] = l2 * t.rhw2 * w;
+            }
+        }
+        for (uint32_t i = 0; i < t.lerpCount; ++i) {
+            const PixelsSetup::Lerp& e = t.lerps[i];
+            if (e.constant)
+                continue;
+            for (uint32_t h = 0; h < 2; ++h) {
+                const PixelsV8 v = e.a0 + p1[h] * e.d1 + p2[h] * e.d2;
+                pixelsStore8(e.input + 8 * h, e.clamp ? pixelsSaturate8(v) : v);
+            }
+        }
+        st.machine->runRead(4);
+        bool rest = false;
+        for (uint32_t i = 0; i < st.targetCount; ++i) {
+            const PixelTarget& target = st.targets[i];
+            if (!pixelsRowWritable(st, target))
+                rest = true;
+            else if (target.format == kFormatX8R8G8B8)
+                pixelsRowWords8<true>(target, x, y + j);
+            else
+                pixelsRowWords8<false>(target, x, y + j);
+        }
+        if (rest) {
+            for (uint32_t q = 0; q < 4; ++q) {
+                b.x[q] = x + int32_t(2 * q);
+                b.y[q] = y + j;
+                b.mask[q] = 0xF;
+            }
+            pixelsOutput(st, b, wholes, 4, true);
+        }
+    }
+    st.samples += 64;
+}
+
+#undef QO_PIXELS_WIDE_TARGET
+
+bool pixelsWideSupported() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#else
+void pixelsReadBlockWide(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
+    pixelsReadBlock(st, t, x, y);
+}
+bool pixelsWideSupported() { return false; }
+#endif
+
+// Whether textured blocks take pixelsReadBlockWide (a test switch turns it
+// off).
+std::atomic<bool> g_pixelsWide{pixelsWideSupported()};
+
 // Runs the pixel program over the batch and writes what passes.
 void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     PixelsV4 l1[4], l2[4], fx[4], fy[4];
@@ -1276,6 +1405,7 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
     } else {
         // Larger: 8 x 8 blocks first, skipped when an edge has the whole
         // block outside, drawn without tests when no edge cuts them.
+        const bool wide = g_pixelsWide.load(std::memory_order_relaxed);
         for (int32_t by = y0 & ~7; by <= y1; by += 8) {
             if (!pixelsOwnsRow(st, by))
                 continue;
@@ -1307,7 +1437,10 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
                     continue;
                 }
                 if (inner && cuts == 0 && t.readBlocks) {
-                    pixelsReadBlock(st, t, bx, by);
+                    if (wide)
+                        pixelsReadBlockWide(st, t, bx, by);
+                    else
+                        pixelsReadBlock(st, t, bx, by);
                     continue;
                 }
                 const int32_t fromX = std::max(bx, qx0);
@@ -1398,6 +1531,8 @@ namespace test {
 
 void setPixelPath(PixelPath path) {
     raster::g_pixelsReference.store(path == PixelPath::Reference, std::memory_order_relaxed);
+    raster::g_pixelsWide.store(path == PixelPath::Auto && raster::pixelsWideSupported(),
+                               std::memory_order_relaxed);
 }
 
 }  // namespace test

@@ -604,11 +604,14 @@ TEST_F(RasterPathsTest, TexturedPathsDrawWhatTheReferenceDraws) {
         state(rs::kZEnable, c.zEnable);
         state(rs::kZWriteEnable, c.zEnable);
         state(rs::kZFunc, kCmpLess);
-        std::vector<uint8_t> colours[2], depths[2];
-        for (int run = 0; run < 2; ++run) {
-            // The reference on one thread, the fast paths on three.
-            gfx::test::setPixelPath(run == 0 ? gfx::test::PixelPath::Reference
-                                             : gfx::test::PixelPath::Auto);
+        std::vector<uint8_t> colours[3], depths[3];
+        for (int run = 0; run < 3; ++run) {
+            // The reference on one thread, the fast paths (with and without
+            // their AVX2 forms) on three.
+            const gfx::test::PixelPath paths[3] = {gfx::test::PixelPath::Reference,
+                                                   gfx::test::PixelPath::Auto,
+                                                   gfx::test::PixelPath::Baseline};
+            gfx::test::setPixelPath(paths[run]);
             gfx::test::setRasterThreads(run == 0 ? 1 : 3);
             pathsSetBytes(target, kW, kH, startColour);
             pathsSetBytes(depth, kW, kH, startDepth);
@@ -617,8 +620,10 @@ TEST_F(RasterPathsTest, TexturedPathsDrawWhatTheReferenceDraws) {
             colours[run] = pathsBytes(target, kW, kH);
             depths[run] = pathsBytes(depth, kW, kH);
         }
-        EXPECT_TRUE(colours[0] == colours[1]);
-        EXPECT_TRUE(depths[0] == depths[1]);
+        for (int run = 1; run < 3; ++run) {
+            EXPECT_TRUE(colours[0] == colours[run]) << "fast paths " << run;
+            EXPECT_TRUE(depths[0] == depths[run]) << "fast paths " << run;
+        }
         EXPECT_TRUE(colours[1] != startColour);
     }
 }
