@@ -156,8 +156,13 @@ void Machine::runRead(uint32_t quads) {
     q.lanes = lanes;
     q.mask = (1u << lanes) - 1;
     const uint32_t used = p.readUsed;
-    for (uint32_t c = 0; c < used; ++c)
-        std::memcpy(q.coord[c], regs_ + p.readCoord[c], n * sizeof(float));
+    for (uint32_t c = 0; c < used; ++c) {
+        // Sizes the compiler knows: moves in registers rather than a call.
+        if (n == kLanes)
+            std::memcpy(q.coord[c], regs_ + p.readCoord[c], kLanes * sizeof(float));
+        else
+            std::memcpy(q.coord[c], regs_ + p.readCoord[c], 4 * sizeof(float));
+    }
     for (uint32_t c = used; c < requestCoords_; ++c)
         std::fill_n(q.coord[c], kLanes, 0.0f);
     requestCoords_ = used;
