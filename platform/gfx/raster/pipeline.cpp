@@ -595,8 +595,9 @@ void pipelineOutputs(const PipelineState& p, const vm::Program& pixel, PixelStag
     // A program that only copies is not run: its outputs are read where the
     // values it would copy lie.
     ps.copies = pixel.copies() && !pixelsReferenceOnly();
+    ps.readsThenCopies = pixel.readsThenCopies() && !pixelsReferenceOnly();
     auto result = [&pm, &ps](uint32_t reg, uint32_t c) {
-        return ps.copies ? pm.copySource(reg, c) : pm.output(reg, c);
+        return ps.copies || ps.readsThenCopies ? pm.copySource(reg, c) : pm.output(reg, c);
     };
     const std::vector<shader::SignatureEntry>& outputs = pixel.blob().outputs;
     for (uint32_t i = 0; i < kMaxRenderTargets; ++i) {
