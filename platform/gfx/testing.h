@@ -63,9 +63,10 @@ bool setSamplerPath(SamplerPath path);
 // The paths of the rasteriser's pixel stage: Auto takes the fast ones
 // (targets of 32-bit words a quad at a time, the usual blend without the
 // per-channel choices); Reference sends every pixel through the general
-// ones (packColour, the blend's factors and operations one by one). The
-// image is the same with each.
-enum class PixelPath { Auto, Reference };
+// ones (packColour, the blend's factors and operations one by one);
+// Baseline takes the fast ones without their AVX2 forms. The image is the
+// same with each.
+enum class PixelPath { Auto, Reference, Baseline };
 void setPixelPath(PixelPath path);
 
 // Forgets every hook above and the draw handler (draws go to the rasteriser

@@ -51,6 +51,8 @@ private:
 
 // Primitives are assembled this many at a time.
 constexpr uint32_t kPipelineChunk = 256;
+// The fewest primitives a chunk of a small draw is cut to.
+constexpr uint32_t kPipelineLeastChunk = 32;
 // A chunk whose vertex numbers span less than this finds repeated vertices
 // through a table; others run every reference.
 constexpr uint32_t kPipelineMapSpan = 8192;
@@ -595,8 +597,9 @@ void pipelineOutputs(const PipelineState& p, const vm::Program& pixel, PixelStag
     // A program that only copies is not run: its outputs are read where the
     // values it would copy lie.
     ps.copies = pixel.copies() && !pixelsReferenceOnly();
+    ps.readsThenCopies = pixel.readsThenCopies() && !pixelsReferenceOnly();
     auto result = [&pm, &ps](uint32_t reg, uint32_t c) {
-        return ps.copies ? pm.copySource(reg, c) : pm.output(reg, c);
+        return ps.copies || ps.readsThenCopies ? pm.copySource(reg, c) : pm.output(reg, c);
     };
     const std::vector<shader::SignatureEntry>& outputs = pixel.blob().outputs;
     for (uint32_t i = 0; i < kMaxRenderTargets; ++i) {
@@ -783,6 +786,7 @@ struct PipelineJob {
     uint32_t recordFloats = 4;
     uint32_t type = 0;
     uint32_t primitiveCount = 0;
+    uint32_t chunk = 0;  // primitives a chunk
     uint32_t chunksPerInstance = 0;
     // The window: chunks firstChunk .. firstChunk + chunkCount - 1, whose
     // primitives go to prims[0 ..].
@@ -845,8 +849,8 @@ void pipelineVertices(void* argument, uint32_t k) {
         return;
     const uint64_t chunk = job.firstChunk + k;
     const uint32_t instance = uint32_t(chunk / job.chunksPerInstance);
-    const uint32_t first = uint32_t(chunk % job.chunksPerInstance) * kPipelineChunk;
-    const uint32_t count = std::min(kPipelineChunk, job.primitiveCount - first);
+    const uint32_t first = uint32_t(chunk % job.chunksPerInstance) * job.chunk;
+    const uint32_t count = std::min(job.chunk, job.primitiveCount - first);
     const VertexStage& vs = scratch.vertexStage;
     pipelineChunk(vs, job.source, job.type, instance, first, count, scratch);
 
@@ -971,10 +975,21 @@ Result rasterise(Device& device, const DrawCall& call) {
     // primitives in order over its own rows.
     job.type = call.primitiveType;
     job.primitiveCount = call.primitiveCount;
-    job.chunksPerInstance = (call.primitiveCount + kPipelineChunk - 1) / kPipelineChunk;
+    // A draw of one window's primitives or fewer (one instance) is cut into
+    // smaller chunks, one a worker (down to kPipelineLeastChunk primitives,
+    // and still one window), so that its vertices too run on every worker.
+    const uint32_t threads = workerCount();
+    job.chunk = kPipelineChunk;
+    if (job.source.instances == 1 && threads > 1 &&
+        call.primitiveCount <= kPipelineChunk * kPipelineWindow &&
+        call.primitiveCount >= 2 * kPipelineLeastChunk) {
+        const uint32_t share = (call.primitiveCount + threads - 1) / threads;
+        const uint32_t window = (call.primitiveCount + kPipelineWindow - 1) / kPipelineWindow;
+        job.chunk = std::min(kPipelineChunk, std::max({share, window, kPipelineLeastChunk}));
+    }
+    job.chunksPerInstance = (call.primitiveCount + job.chunk - 1) / job.chunk;
     // Several bands a thread: the threads take them in turn as they come
     // free, so one that starts late or runs slow holds the others up less.
-    const uint32_t threads = workerCount();
     job.bands = threads > 1 ? std::min(threads * kPipelineBandsPerThread, kPipelineMostBands) : 1;
     job.prims = &scratch.prims;
     const uint64_t chunks = uint64_t(job.chunksPerInstance) * job.source.instances;

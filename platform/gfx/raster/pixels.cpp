@@ -28,6 +28,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "platform/gfx/format.h"
 #include "platform/gfx/raster/raster_internal.h"
@@ -157,6 +160,12 @@ struct PixelsSetup {
     // row, four pixels at a time, without the batch (pixelsBlock): for
     // primitives that fill, and for those of the tests alone.
     bool byRows;
+    // Blocks of 8 x 8 pixels the primitive covers whole go to the program a
+    // row of four quads at a time, without the walk and the batch
+    // (pixelsReadBlock): for a program that reads then copies, with nothing
+    // that could drop a pixel (no depth, stencil or alpha test, no
+    // discards) and no VPOS or VFACE.
+    bool readBlocks;
     struct Fill {
         PixelsColour s;
         PixelsV4u word;
@@ -191,6 +200,7 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
     t.testsAlone = st.skipProgram && !reference;
     t.fill = false;
     t.byRows = false;
+    t.readBlocks = false;
     t.z0 = v0.z;
     t.dz1 = v1.z - v0.z;
     t.dz2 = v2.z - v0.z;
@@ -230,18 +240,49 @@ inline uint32_t pixelsBits(PixelsV4i m) {
 // those of the pixels in `mask`, the others 0 (or, for a quad wholly within
 // the surface, what they hold).
 inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch, uint32_t mask, bool whole) {
-    PixelsV4u v = {0, 0, 0, 0};
     if (whole) {
+#if defined(__SSE2__)
+        // Two halves put together in registers: copied through memory, as
+        // two 8-byte writes read back as one, they stall the load.
+        const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
+        const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + pitch));
+        return PixelsV4u(_mm_unpacklo_epi64(top, bottom));
+#else
+        PixelsV4u v;
         std::memcpy(&v, row, 8);
         std::memcpy(reinterpret_cast<uint8_t*>(&v) + 8, row + pitch, 8);
         return v;
+#endif
     }
+    uint32_t w[4] = {0, 0, 0, 0};
     for (uint32_t lane = 0; lane < 4; ++lane)
-        if (mask >> lane & 1) {
-            uint32_t w;
-            std::memcpy(&w, row + (lane >> 1) * pitch + (lane & 1) * 4, 4);
-            v[lane] = w;
-        }
+        if (mask >> lane & 1)
+            std::memcpy(&w[lane], row + (lane >> 1) * pitch + (lane & 1) * 4, 4);
+#if defined(__SSE2__)
+    // Put together in registers (see above).
+    return PixelsV4u(_mm_set_epi32(int32_t(w[3]), int32_t(w[2]), int32_t(w[1]), int32_t(w[0])));
+#else
+    return PixelsV4u{w[0], w[1], w[2], w[3]};
+#endif
+}
+
+// The lanes of a quad's mask bits (4 bits), all bits set in each lane whose
+// bit is: one load from a table where building them takes several steps.
+struct PixelsLaneTable {
+    uint32_t lanes[16][4];
+};
+constexpr PixelsLaneTable pixelsLaneTable() {
+    PixelsLaneTable t{};
+    for (uint32_t mask = 0; mask < 16; ++mask)
+        for (uint32_t lane = 0; lane < 4; ++lane)
+            t.lanes[mask][lane] = (mask >> lane & 1) ? ~0u : 0u;
+    return t;
+}
+alignas(16) constexpr PixelsLaneTable kPixelsLanes = pixelsLaneTable();
+
+inline PixelsV4u pixelsLanes(uint32_t mask) {
+    PixelsV4u v;
+    std::memcpy(&v, kPixelsLanes.lanes[mask & 0xF], sizeof(v));
     return v;
 }
 
@@ -250,9 +291,8 @@ inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch, uint32_t mask,
 inline void pixelsStoreQuad(uint8_t* row, size_t pitch, uint32_t mask, bool whole, PixelsV4u v,
                             PixelsV4u old) {
     if (whole) {
-        const PixelsV4u lanes = {mask & 1, mask & 2, mask & 4, mask & 8};
-        const PixelsV4u keep = PixelsV4u(lanes == 0);
-        v = (v & ~keep) | (old & keep);
+        const PixelsV4u lanes = pixelsLanes(mask);
+        v = (v & lanes) | (old & ~lanes);
         std::memcpy(row, &v, 8);
         std::memcpy(row + pitch, reinterpret_cast<const uint8_t*>(&v) + 8, 8);
         return;
@@ -295,12 +335,6 @@ __attribute__((always_inline)) inline uint32_t pixelsCompare(uint32_t func, Pixe
 // The pixels of a quad's mask (4 bits).
 inline uint32_t pixelsCount(uint32_t mask) {
     return uint32_t(0x4332322132212110ull >> (4 * mask)) & 0xF;
-}
-
-// The lanes of a quad's mask bits, all bits set in each lane whose bit is.
-inline PixelsV4u pixelsLanes(uint32_t mask) {
-    const PixelsV4u bits = {mask & 1, mask & 2, mask & 4, mask & 8};
-    return PixelsV4u(bits != 0);
 }
 
 // A stencil operation on values 0..255, through the write mask.
@@ -679,11 +713,43 @@ void pixelsWriteLanes(const PixelTarget& t, const PixelsBatch& b, uint32_t n) {
     }
 }
 
-// The batch's colours into every target.
-void pixelsOutput(const PixelStage& st, const PixelsBatch& b, const bool* wholes, uint32_t n) {
+// Whether a row of four whole quads goes into target t through
+// pixelsRowWords: 32-bit words written whole, without blending.
+inline bool pixelsRowWritable(const PixelStage& st, const PixelTarget& t) {
+    return t.words && !st.blend.enabled && t.writeMask == 0xF;
+}
+
+// The colours of a row of four quads (quad q in lanes 4q .. 4q + 3, its
+// top-left pixel at (x + 2q, y)) written into a target of pixelsRowWritable:
+// what pixelsWriteWords makes of them, four pixels of a row at a time.
+template <bool kOpaque>
+void pixelsRowWords(const PixelTarget& t, int32_t x, int32_t y) {
+    PixelsV4u word[4];
+    for (uint32_t q = 0; q < 4; ++q) {
+        const PixelsV4u alpha =
+            kOpaque ? PixelsV4u{255, 255, 255, 255} : pixelsUnorm8(pixelsLoad(t.output[3] + 4 * q));
+        word[q] = (alpha << 24) | (pixelsUnorm8(pixelsLoad(t.output[0] + 4 * q)) << 16) |
+                  (pixelsUnorm8(pixelsLoad(t.output[1] + 4 * q)) << 8) |
+                  pixelsUnorm8(pixelsLoad(t.output[2] + 4 * q));
+    }
+    uint8_t* row = t.bits + size_t(y) * t.pitch + size_t(x) * 4;
+    for (uint32_t h = 0; h < 2; ++h) {
+        const PixelsV4u top = __builtin_shufflevector(word[2 * h], word[2 * h + 1], 0, 1, 4, 5);
+        const PixelsV4u bottom = __builtin_shufflevector(word[2 * h], word[2 * h + 1], 2, 3, 6, 7);
+        std::memcpy(row + 16 * h, &top, 16);
+        std::memcpy(row + t.pitch + 16 * h, &bottom, 16);
+    }
+}
+
+// The batch's colours into every target (with rowsTaken, but those that
+// pixelsRowWords wrote).
+void pixelsOutput(const PixelStage& st, const PixelsBatch& b, const bool* wholes, uint32_t n,
+                  bool rowsTaken = false) {
     const bool over = pixelsBlendIsOver(st.blend);
     for (uint32_t i = 0; i < st.targetCount; ++i) {
         const PixelTarget& t = st.targets[i];
+        if (rowsTaken && pixelsRowWritable(st, t))
+            continue;
         const bool opaque = t.format == kFormatX8R8G8B8;
         if (st.blend.enabled) {
             if (!t.words)
@@ -716,6 +782,8 @@ void pixelsPrepareFill(const PixelStage& st, PixelsSetup& t) {
     for (uint32_t i = 0; i < st.targetCount && t.fill; ++i)
         t.fill = st.targets[i].words;
     t.byRows = t.fill || t.testsAlone;
+    t.readBlocks = st.readsThenCopies && st.targetCount > 0 && !tests && !st.alphaTest &&
+                   !st.depthOutput && !st.vpos[0] && !st.vface;
     if (!t.fill)
         return;
     for (uint32_t i = 0; i < st.targetCount; ++i) {
@@ -735,10 +803,12 @@ void pixelsPrepareFill(const PixelStage& st, PixelsSetup& t) {
 // The colours of a block of 8 x 8 pixels at (x, y) in one target, four
 // pixels of a row at a time (with kMasked, those of masks[2 * row + half];
 // else every one): what pixelsBlendWords and pixelsWriteWords make of the
-// block's quads.
+// block's quads. Of the halves of a row not in `halves` (bit 0 the left,
+// 1 the right: those within the pixels that may be drawn) only the pixels
+// in the mask are read and written.
 template <bool kBlend, bool kOver, bool kOpaque, bool kMasked>
 void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const PixelsSetup::Fill& f,
-                     int32_t x, int32_t y, const uint32_t* masks) {
+                     int32_t x, int32_t y, const uint32_t* masks, uint32_t halves) {
     // Copies, held in registers through the writes of the target (which
     // could change anything, as far as the compiler knows).
     const PixelsColour s = f.s;
@@ -756,8 +826,12 @@ void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const Pixels
                 std::memcpy(at, &fill, 16);
                 continue;
             }
+            const bool whole = !kMasked || (halves >> i & 1);
             PixelsV4u old;
-            std::memcpy(&old, at, 16);
+            if (whole)
+                std::memcpy(&old, at, 16);
+            else
+                old = pixelsLoadQuad(at, 8, mask, false);
             PixelsV4u word = fill;
             if (kBlend) {
                 PixelsColour d;
@@ -772,6 +846,10 @@ void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const Pixels
                     word |= 0xFF000000u;
             }
             word = (old & keep) | (word & ~keep);
+            if (!whole) {
+                pixelsStoreQuad(at, 8, mask, false, word, old);
+                continue;
+            }
             if (mask != 0xF) {
                 const PixelsV4u lanes = pixelsLanes(mask);
                 word = (word & lanes) | (old & ~lanes);
@@ -783,52 +861,98 @@ void pixelsFillWords(const PixelBlend& blend, const PixelTarget& t, const Pixels
 // pixelsFillWords into every target.
 template <bool kMasked>
 void pixelsFillTargets(const PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y,
-                       const uint32_t* masks) {
+                       const uint32_t* masks, uint32_t halves) {
     const bool over = pixelsBlendIsOver(st.blend);
     for (uint32_t i = 0; i < st.targetCount; ++i) {
         const PixelTarget& target = st.targets[i];
         const PixelsSetup::Fill& f = t.fills[i];
         const bool opaque = target.format == kFormatX8R8G8B8;
         if (!st.blend.enabled)
-            pixelsFillWords<false, false, false, kMasked>(st.blend, target, f, x, y, masks);
+            pixelsFillWords<false, false, false, kMasked>(st.blend, target, f, x, y, masks, halves);
         else if (over)
-            opaque ? pixelsFillWords<true, true, true, kMasked>(st.blend, target, f, x, y, masks)
-                   : pixelsFillWords<true, true, false, kMasked>(st.blend, target, f, x, y, masks);
+            opaque ? pixelsFillWords<true, true, true, kMasked>(st.blend, target, f, x, y, masks,
+                                                                halves)
+                   : pixelsFillWords<true, true, false, kMasked>(st.blend, target, f, x, y, masks,
+                                                                 halves);
         else
-            opaque ? pixelsFillWords<true, false, true, kMasked>(st.blend, target, f, x, y, masks)
-                   : pixelsFillWords<true, false, false, kMasked>(st.blend, target, f, x, y, masks);
+            opaque ? pixelsFillWords<true, false, true, kMasked>(st.blend, target, f, x, y, masks,
+                                                                 halves)
+                   : pixelsFillWords<true, false, false, kMasked>(st.blend, target, f, x, y, masks,
+                                                                  halves);
     }
 }
 
-// The depths of four pixels of row y from x on.
-inline PixelsV4i pixelsRowDepth(const PixelsSetup& t, int32_t x, int32_t y) {
-    const float fx = float(x);
-    const PixelsV4 dx = PixelsV4{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} - t.x0;
-    const PixelsV4 dy = pixelsSplat(float(y)) - t.y0;
-    const PixelsV4 w1 = t.l1x * dx + t.l1y * dy;
-    const PixelsV4 w2 = t.l2x * dx + t.l2y * dy;
-    return pixelsDepth24(t.z0 + w1 * t.dz1 + w2 * t.dz2);
+// pixelsBlock's depth and stencil tests with their writes, for a stage with
+// the depth test on or off (kDepth) and the stencil on or off (kStencil):
+// the masks of the pixels that pass into `masks`; answers their count.
+template <bool kDepth, bool kStencil>
+uint32_t pixelsBlockTests(const PixelsSetup& t, int32_t x, int32_t y, const uint32_t* cover,
+                          uint32_t halves, uint32_t masks[16]) {
+    PixelsTests k = t.tests;  // in registers through the writes
+    k.stencil = kStencil;
+    k.depthTested = kDepth && k.depthTested;
+    k.depthWrite = kDepth && k.depthWrite;
+    // The depths first, then the tests (fewer values held at once). The
+    // depth's weights are l1x * dx + l1y * dy and l2x * dx + l2y * dy (as
+    // the batch makes them): the terms in x are the same every row.
+    PixelsV4i depths[16];
+    if (kDepth) {
+        PixelsV4 x1[2], x2[2];
+        for (uint32_t i = 0; i < 2; ++i) {
+            const float fx = float(x + int32_t(4 * i));
+            const PixelsV4 dx = PixelsV4{fx, fx + 1.0f, fx + 2.0f, fx + 3.0f} - t.x0;
+            x1[i] = t.l1x * dx;
+            x2[i] = t.l2x * dx;
+        }
+        for (uint32_t j = 0; j < 8; ++j) {
+            const PixelsV4 dy = pixelsSplat(float(y + int32_t(j))) - t.y0;
+            const PixelsV4 y1 = t.l1y * dy, y2 = t.l2y * dy;
+            for (uint32_t i = 0; i < 2; ++i)
+                depths[2 * j + i] =
+                    pixelsDepth24(t.z0 + (x1[i] + y1) * t.dz1 + (x2[i] + y2) * t.dz2);
+        }
+    }
+    uint32_t count = 0;
+    uint8_t* row = k.depthBits + size_t(y) * k.depthPitch + size_t(x) * 4;
+    for (uint32_t j = 0; j < 8; ++j, row += k.depthPitch)
+        for (uint32_t i = 0; i < 2; ++i) {
+            const uint32_t covered = cover ? cover[2 * j + i] : 0xF;
+            if (!covered) {
+                masks[2 * j + i] = 0;
+                continue;
+            }
+            const PixelsV4i depth = kDepth ? depths[2 * j + i] : PixelsV4i{};
+            const uint32_t mask =
+                (halves >> i & 1) ? pixelsTestCommitAt(k, row + 16 * i, 8, true, depth, covered)
+                                  : pixelsTestCommitAt(k, row + 16 * i, 8, false, depth, covered);
+            masks[2 * j + i] = mask;
+            count += pixelsCount(mask);
+        }
+    return count;
 }
 
-// A block of 8 x 8 pixels at (x, y) that the primitive covers whole, for a
-// primitive drawn by rows (PixelsSetup::byRows): the depth and stencil
-// tests with their writes, then, for one that fills, the colours into every
-// target; four pixels of a row at a time, without the batch.
-void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
+// A block of 8 x 8 pixels at (x, y), for a primitive drawn by rows
+// (PixelsSetup::byRows): the depth and stencil tests with their writes, then,
+// for one that fills, the colours into every target; four pixels of a row
+// at a time, without the batch. `cover` holds the pixels the primitive
+// covers, four of a row a mask (row j's left half at 2 * j, its right half
+// next), or is null for a block covered whole. `halves` has bit 0 (the
+// left) and bit 1 (the right) for the halves of a row that lie within the
+// pixels that may be drawn; of the others only the covered pixels are read
+// and written.
+void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y, const uint32_t* cover,
+                 uint32_t halves) {
     uint32_t masks[16];
     uint32_t count = 0;
     if (st.depthTest || st.stencil) {
-        const PixelsTests k = t.tests;  // in registers through the writes
-        const bool depthTest = st.depthTest;
-        for (uint32_t j = 0; j < 8; ++j) {
-            uint8_t* row = k.depthBits + size_t(y + int32_t(j)) * k.depthPitch + size_t(x) * 4;
-            for (uint32_t i = 0; i < 2; ++i) {
-                const PixelsV4i depth =
-                    depthTest ? pixelsRowDepth(t, x + int32_t(4 * i), y + int32_t(j)) : PixelsV4i{};
-                const uint32_t mask = pixelsTestCommitAt(k, row + 16 * i, 8, true, depth, 0xF);
-                masks[2 * j + i] = mask;
-                count += pixelsCount(mask);
-            }
+        count = st.depthTest ? st.stencil
+                                   ? pixelsBlockTests<true, true>(t, x, y, cover, halves, masks)
+                                   : pixelsBlockTests<true, false>(t, x, y, cover, halves, masks)
+                             : pixelsBlockTests<false, true>(t, x, y, cover, halves, masks);
+    } else if (cover) {
+        for (uint32_t i = 0; i < 16; ++i) {
+            masks[i] = cover[i];
+            count += pixelsCount(cover[i]);
         }
     } else {
         count = 64;
@@ -837,10 +961,260 @@ void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
     if (!t.fill || count == 0)
         return;
     if (count == 64)
-        pixelsFillTargets<false>(st, t, x, y, masks);
+        pixelsFillTargets<false>(st, t, x, y, masks, 3);
     else
-        pixelsFillTargets<true>(st, t, x, y, masks);
+        pixelsFillTargets<true>(st, t, x, y, masks, halves);
 }
+
+// The pixels of a block of 8 x 8 pixels at (x, y) that a primitive covers,
+// as pixelsBlock takes them (answers the halves that lie within the pixels
+// that may be drawn): `cuts` edges cut the block, each `base` at its corner
+// and changing by `stepX` and `stepY` a pixel (every value the block holds
+// fits 32 bits); rows and columns outside x0 .. x1 and y0 .. y1 are left
+// out.
+uint32_t pixelsBlockCover(int32_t x, int32_t y, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                          int cuts, const int64_t* base, const int64_t* stepX, const int64_t* stepY,
+                          uint32_t cover[16]) {
+    uint32_t columns[2] = {0, 0};
+    for (uint32_t i = 0; i < 8; ++i) {
+        const int32_t px = x + int32_t(i);
+        if (px >= x0 && px <= x1)
+            columns[i >> 2] |= 1u << (i & 3);
+    }
+    // Unsigned, so that the step past the last row wraps harmlessly.
+    PixelsV4u left[3], right[3], down[3];
+    for (int k = 0; k < cuts; ++k) {
+        const uint32_t sx = uint32_t(stepX[k]);
+        left[k] = uint32_t(base[k]) + PixelsV4u{0, sx, 2 * sx, 3 * sx};
+        right[k] = left[k] + 4 * sx;
+        down[k] = PixelsV4u{0, 0, 0, 0} + uint32_t(stepY[k]);
+    }
+    for (uint32_t j = 0; j < 8; ++j) {
+        const int32_t py = y + int32_t(j);
+        PixelsV4u l = {0, 0, 0, 0}, r = {0, 0, 0, 0};
+        for (int k = 0; k < cuts; ++k) {
+            l |= left[k];
+            r |= right[k];
+            left[k] += down[k];
+            right[k] += down[k];
+        }
+        const bool inRows = py >= y0 && py <= y1;
+        cover[2 * j] = inRows ? pixelsBits(PixelsV4i(l) >= 0) & columns[0] : 0;
+        cover[2 * j + 1] = inRows ? pixelsBits(PixelsV4i(r) >= 0) & columns[1] : 0;
+    }
+    return (columns[0] == 0xF ? 1u : 0u) | (columns[1] == 0xF ? 2u : 0u);
+}
+
+// Every input the program reads over n quads, from the screen-space
+// weights l1 and l2 of their pixels (at fx, fy): the weights of the second
+// and third vertex in the primitive, then the inputs one component at a
+// time.
+inline void pixelsInputs(PixelStage& st, const PixelsSetup& t, const PixelsV4* l1,
+                         const PixelsV4* l2, const PixelsV4* fx, const PixelsV4* fy, uint32_t n) {
+    PixelsV4 perspective1[4], perspective2[4];
+    const PixelsV4* p1 = l1;
+    const PixelsV4* p2 = l2;
+    if (!t.flat) {
+        for (uint32_t q = 0; q < n; ++q) {
+            const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
+            const PixelsV4 w = 1.0f / rhw;
+            perspective1[q] = l1[q] * t.rhw1 * w;
+            perspective2[q] = l2[q] * t.rhw2 * w;
+        }
+        p1 = perspective1;
+        p2 = perspective2;
+    }
+    for (uint32_t i = 0; i < t.lerpCount; ++i) {
+        const PixelsSetup::Lerp& e = t.lerps[i];
+        float* const input = e.input;
+        const float a0 = e.a0, d1 = e.d1, d2 = e.d2;
+        if (e.constant)
+            continue;
+        if (e.clamp)
+            for (uint32_t q = 0; q < n; ++q)
+                pixelsStore(input + 4 * q, pixelsSaturate(a0 + p1[q] * d1 + p2[q] * d2));
+        else
+            for (uint32_t q = 0; q < n; ++q)
+                pixelsStore(input + 4 * q, a0 + p1[q] * d1 + p2[q] * d2);
+    }
+    if (st.vpos[0])
+        for (uint32_t q = 0; q < n; ++q) {
+            pixelsStore(st.vpos[0] + 4 * q, fx[q]);
+            pixelsStore(st.vpos[1] + 4 * q, fy[q]);
+        }
+    if (st.vface)
+        for (uint32_t q = 0; q < n; ++q)
+            pixelsStore(st.vface + 4 * q, pixelsSplat(t.face));
+}
+
+// A block of 8 x 8 pixels at (x, y) that the primitive covers whole, for a
+// primitive of PixelsSetup::readBlocks: what the walk and pixelsShade make
+// of its quads, a row of four quads at a time.
+void pixelsReadBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
+    PixelsBatch b;
+    b.count = 4;
+    const bool wholes[4] = {true, true, true, true};
+    PixelsV4 l1[4], l2[4], fx[4], fy[4];
+    for (int32_t j = 0; j < 8; j += 2) {
+        const float rowY = float(y + j);
+        const PixelsV4 py = {rowY, rowY, rowY + 1.0f, rowY + 1.0f};
+        const PixelsV4 dy = py - t.y0;
+        const PixelsV4 l1y = t.l1y * dy, l2y = t.l2y * dy;
+        for (uint32_t q = 0; q < 4; ++q) {
+            b.x[q] = x + int32_t(2 * q);
+            b.y[q] = y + j;
+            b.mask[q] = 0xF;
+            const float quadX = float(b.x[q]);
+            const PixelsV4 px = {quadX, quadX + 1.0f, quadX, quadX + 1.0f};
+            const PixelsV4 dx = px - t.x0;
+            l1[q] = t.l1x * dx + l1y;
+            l2[q] = t.l2x * dx + l2y;
+            fx[q] = px;
+            fy[q] = py;
+        }
+        pixelsInputs(st, t, l1, l2, fx, fy, 4);
+        st.machine->runRead(4);
+        bool rest = false;
+        for (uint32_t i = 0; i < st.targetCount; ++i) {
+            const PixelTarget& target = st.targets[i];
+            if (!pixelsRowWritable(st, target))
+                rest = true;
+            else if (target.format == kFormatX8R8G8B8)
+                pixelsRowWords<true>(target, x, y + j);
+            else
+                pixelsRowWords<false>(target, x, y + j);
+        }
+        if (rest)
+            pixelsOutput(st, b, wholes, 4, true);
+    }
+    st.samples += 64;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// pixelsReadBlock in AVX2 registers, two quads (eight lanes) at a time,
+// where the processor has AVX2: every lane goes through the operations of
+// the four-lane code in the same order (the build keeps contraction off, and
+// the functions ask for no FMA), so the bytes are the same.
+#define QO_PIXELS_WIDE_TARGET __attribute__((target("avx2")))
+typedef float PixelsV8 __attribute__((vector_size(32)));
+typedef int32_t PixelsV8i __attribute__((vector_size(32)));
+typedef uint32_t PixelsV8u __attribute__((vector_size(32)));
+
+QO_PIXELS_WIDE_TARGET inline PixelsV8 pixelsLoad8(const float* p) {
+    PixelsV8 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+QO_PIXELS_WIDE_TARGET inline void pixelsStore8(float* p, PixelsV8 v) {
+    std::memcpy(p, &v, sizeof(v));
+}
+
+// pixelsSaturate: max answers its second operand for NaN.
+QO_PIXELS_WIDE_TARGET inline PixelsV8 pixelsSaturate8(PixelsV8 v) {
+    return PixelsV8(
+        _mm256_min_ps(_mm256_max_ps(__m256(v), _mm256_setzero_ps()), _mm256_set1_ps(1.0f)));
+}
+
+// pixelsUnorm8, eight lanes.
+QO_PIXELS_WIDE_TARGET inline PixelsV8u pixelsUnorm8x8(PixelsV8 v) {
+    const PixelsV8 f = pixelsSaturate8(v) * 255.0f;
+    const PixelsV8i whole = __builtin_convertvector(f, PixelsV8i);
+    const PixelsV8 fraction = f - __builtin_convertvector(whole, PixelsV8);
+    return PixelsV8u(whole - (fraction >= 0.5f));
+}
+
+template <bool kOpaque>
+QO_PIXELS_WIDE_TARGET void pixelsRowWords8(const PixelTarget& t, int32_t x, int32_t y) {
+    uint8_t* row = t.bits + size_t(y) * t.pitch + size_t(x) * 4;
+    for (uint32_t h = 0; h < 2; ++h) {
+        const uint32_t at = 8 * h;
+        const PixelsV8u alpha =
+            kOpaque ? PixelsV8u{} + 255u : pixelsUnorm8x8(pixelsLoad8(t.output[3] + at));
+        const PixelsV8u word = (alpha << 24) |
+                               (pixelsUnorm8x8(pixelsLoad8(t.output[0] + at)) << 16) |
+                               (pixelsUnorm8x8(pixelsLoad8(t.output[1] + at)) << 8) |
+                               pixelsUnorm8x8(pixelsLoad8(t.output[2] + at));
+        const PixelsV4u top = __builtin_shufflevector(word, word, 0, 1, 4, 5);
+        const PixelsV4u bottom = __builtin_shufflevector(word, word, 2, 3, 6, 7);
+        std::memcpy(row + 16 * h, &top, 16);
+        std::memcpy(row + t.pitch + 16 * h, &bottom, 16);
+    }
+}
+
+QO_PIXELS_WIDE_TARGET void pixelsReadBlockWide(PixelStage& st, const PixelsSetup& t, int32_t x,
+                                               int32_t y) {
+    PixelsBatch b;
+    b.count = 4;
+    const bool wholes[4] = {true, true, true, true};
+    const PixelsV8 columns = {0.0f, 1.0f, 0.0f, 1.0f, 2.0f, 3.0f, 2.0f, 3.0f};
+    const PixelsV8 rows = {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f};
+    for (int32_t j = 0; j < 8; j += 2) {
+        // The quads' pixel positions are whole numbers, made exactly.
+        const PixelsV8 dy = (float(y + j) + rows) - t.y0;
+        const PixelsV8 l1y = t.l1y * dy, l2y = t.l2y * dy;
+        PixelsV8 p1[2], p2[2];
+        for (uint32_t h = 0; h < 2; ++h) {
+            const PixelsV8 dx = (float(x + int32_t(4 * h)) + columns) - t.x0;
+            const PixelsV8 l1 = t.l1x * dx + l1y, l2 = t.l2x * dx + l2y;
+            if (t.flat) {
+                p1[h] = l1;
+                p2[h] = l2;
+            } else {
+                const PixelsV8 rhw = t.rhw0 + l1 * t.drhw1 + l2 * t.drhw2;
+                const PixelsV8 w = 1.0f / rhw;
+                p1[h] = l1 * t.rhw1 * w;
+                p2[h] = l2 * t.rhw2 * w;
+            }
+        }
+        for (uint32_t i = 0; i < t.lerpCount; ++i) {
+            const PixelsSetup::Lerp& e = t.lerps[i];
+            if (e.constant)
+                continue;
+            for (uint32_t h = 0; h < 2; ++h) {
+                const PixelsV8 v = e.a0 + p1[h] * e.d1 + p2[h] * e.d2;
+                pixelsStore8(e.input + 8 * h, e.clamp ? pixelsSaturate8(v) : v);
+            }
+        }
+        st.machine->runRead(4);
+        bool rest = false;
+        for (uint32_t i = 0; i < st.targetCount; ++i) {
+            const PixelTarget& target = st.targets[i];
+            if (!pixelsRowWritable(st, target))
+                rest = true;
+            else if (target.format == kFormatX8R8G8B8)
+                pixelsRowWords8<true>(target, x, y + j);
+            else
+                pixelsRowWords8<false>(target, x, y + j);
+        }
+        if (rest) {
+            for (uint32_t q = 0; q < 4; ++q) {
+                b.x[q] = x + int32_t(2 * q);
+                b.y[q] = y + j;
+                b.mask[q] = 0xF;
+            }
+            pixelsOutput(st, b, wholes, 4, true);
+        }
+    }
+    st.samples += 64;
+}
+
+#undef QO_PIXELS_WIDE_TARGET
+
+bool pixelsWideSupported() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#else
+void pixelsReadBlockWide(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
+    pixelsReadBlock(st, t, x, y);
+}
+bool pixelsWideSupported() { return false; }
+#endif
+
+// Whether textured blocks take pixelsReadBlockWide (a test switch turns it
+// off).
+std::atomic<bool> g_pixelsWide{pixelsWideSupported()};
 
 // Runs the pixel program over the batch and writes what passes.
 void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
@@ -897,45 +1271,13 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         return;
     }
 
-    // The weights of the second and third vertex in the primitive, then
-    // every input the program reads, one component at a time over the
-    // quads.
-    PixelsV4 perspective1[4], perspective2[4];
-    const PixelsV4* p1 = l1;
-    const PixelsV4* p2 = l2;
-    if (!t.flat) {
-        for (uint32_t q = 0; q < n; ++q) {
-            const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
-            const PixelsV4 w = 1.0f / rhw;
-            perspective1[q] = l1[q] * t.rhw1 * w;
-            perspective2[q] = l2[q] * t.rhw2 * w;
-        }
-        p1 = perspective1;
-        p2 = perspective2;
-    }
-    for (uint32_t i = 0; i < t.lerpCount; ++i) {
-        const PixelsSetup::Lerp& e = t.lerps[i];
-        float* const input = e.input;
-        const float a0 = e.a0, d1 = e.d1, d2 = e.d2;
-        if (e.constant)
-            continue;
-        if (e.clamp)
-            for (uint32_t q = 0; q < n; ++q)
-                pixelsStore(input + 4 * q, pixelsSaturate(a0 + p1[q] * d1 + p2[q] * d2));
-        else
-            for (uint32_t q = 0; q < n; ++q)
-                pixelsStore(input + 4 * q, a0 + p1[q] * d1 + p2[q] * d2);
-    }
-    if (st.vpos[0])
-        for (uint32_t q = 0; q < n; ++q) {
-            pixelsStore(st.vpos[0] + 4 * q, fx[q]);
-            pixelsStore(st.vpos[1] + 4 * q, fy[q]);
-        }
-    if (st.vface)
-        for (uint32_t q = 0; q < n; ++q)
-            pixelsStore(st.vface + 4 * q, pixelsSplat(t.face));
+    pixelsInputs(st, t, l1, l2, fx, fy, n);
 
-    const uint32_t discarded = st.copies ? 0 : st.machine->runQuads(n);
+    uint32_t discarded = 0;
+    if (st.readsThenCopies)
+        st.machine->runRead(n);
+    else if (!st.copies)
+        discarded = st.machine->runQuads(n);
     bool written = false;
     for (uint32_t q = 0; q < n; ++q) {
         uint32_t mask = b.mask[q] & ~(discarded >> (4 * q)) & 0xF;
@@ -1182,20 +1524,42 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
     } else {
         // Larger: 8 x 8 blocks first, skipped when an edge has the whole
         // block outside, drawn without tests when no edge cuts them.
+        // Primitives drawn by rows take the blocks edges cut by rows too,
+        // where an edge's values over a block fit 32 bits: every value lies
+        // between the block's least and greatest, at most 7 steps in x and
+        // 7 in y from 0.
+        bool rowsFit = t.byRows;
+        for (int k = 0; k < 3; ++k)
+            rowsFit = rowsFit && std::abs(stepX[k]) + std::abs(stepY[k]) < (int64_t(1) << 27);
+        // An edge's least and greatest values over a block, from its value
+        // at the corner.
+        int64_t lowOffset[3], highOffset[3];
+        for (int k = 0; k < 3; ++k) {
+            const int64_t ax = stepX[k] * 7, ay = stepY[k] * 7;
+            lowOffset[k] = std::min<int64_t>(ax, 0) + std::min<int64_t>(ay, 0);
+            highOffset[k] = std::max<int64_t>(ax, 0) + std::max<int64_t>(ay, 0);
+        }
+        const int32_t firstX = x0 & ~7;
+        const bool wide = g_pixelsWide.load(std::memory_order_relaxed);
         for (int32_t by = y0 & ~7; by <= y1; by += 8) {
             if (!pixelsOwnsRow(st, by))
                 continue;
-            for (int32_t bx = x0 & ~7; bx <= x1; bx += 8) {
+            // The edges at the corner of the row's first block, stepped
+            // block by block.
+            int64_t corner[3];
+            for (int k = 0; k < 3; ++k)
+                corner[k] = row[k] + stepX[k] * (firstX - qx0) + stepY[k] * (by - qy0);
+            for (int32_t bx = firstX; bx <= x1; bx += 8, corner[0] += 8 * stepX[0],
+                         corner[1] += 8 * stepX[1], corner[2] += 8 * stepX[2]) {
                 // The edges that cut the block (those that leave it wholly
                 // inside need no tests), with their values at its corner.
                 int64_t base[3], cutStepX[3], cutStepY[3];
                 int cuts = 0;
                 bool outside = false;
                 for (int k = 0; k < 3; ++k) {
-                    const int64_t at = row[k] + stepX[k] * (bx - qx0) + stepY[k] * (by - qy0);
-                    const int64_t ax = stepX[k] * 7, ay = stepY[k] * 7;
-                    const int64_t low = at + std::min<int64_t>(ax, 0) + std::min<int64_t>(ay, 0);
-                    const int64_t high = at + std::max<int64_t>(ax, 0) + std::max<int64_t>(ay, 0);
+                    const int64_t at = corner[k];
+                    const int64_t low = at + lowOffset[k];
+                    const int64_t high = at + highOffset[k];
                     outside = outside || high < 0;
                     if (low < 0) {
                         base[cuts] = at;
@@ -1209,7 +1573,21 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
                 // A block within x0 .. x1 and y0 .. y1 needs no bounds.
                 const bool inner = bx >= x0 && bx + 7 <= x1 && by >= y0 && by + 7 <= y1;
                 if (inner && cuts == 0 && t.byRows) {
-                    pixelsBlock(st, t, bx, by);
+                    pixelsBlock(st, t, bx, by, nullptr, 3);
+                    continue;
+                }
+                if (t.byRows && rowsFit) {
+                    uint32_t cover[16];
+                    const uint32_t halves = pixelsBlockCover(bx, by, x0, x1, y0, y1, cuts, base,
+                                                             cutStepX, cutStepY, cover);
+                    pixelsBlock(st, t, bx, by, cover, halves);
+                    continue;
+                }
+                if (inner && cuts == 0 && t.readBlocks) {
+                    if (wide)
+                        pixelsReadBlockWide(st, t, bx, by);
+                    else
+                        pixelsReadBlock(st, t, bx, by);
                     continue;
                 }
                 const int32_t fromX = std::max(bx, qx0);
@@ -1300,6 +1678,8 @@ namespace test {
 
 void setPixelPath(PixelPath path) {
     raster::g_pixelsReference.store(path == PixelPath::Reference, std::memory_order_relaxed);
+    raster::g_pixelsWide.store(path == PixelPath::Auto && raster::pixelsWideSupported(),
+                               std::memory_order_relaxed);
 }
 
 }  // namespace test

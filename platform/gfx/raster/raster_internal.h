@@ -279,6 +279,10 @@ struct PixelStage {
     // outputs below point where the values it copies lie (but with the
     // reference paths forced).
     bool copies = false;
+    // The program reads a texture then copies (vm::Program::readsThenCopies):
+    // only its read is run, and the outputs below point where the values lie
+    // (but with the reference paths forced).
+    bool readsThenCopies = false;
     // Pixels that may be written: the viewport within every bound surface and
     // the scissor rectangle.
     int32_t left = 0, top = 0, right = 0, bottom = 0;

@@ -51,6 +51,24 @@ inline int32_t machineIdiv(int32_t a, int32_t b) {
 
 inline int32_t machineImod(int32_t a, int32_t b) { return (b == 0 || b == -1) ? 0 : a % b; }
 
+// A read's gradients: for its first `gradients` coordinate components the
+// differences across each quad's row and column of n lanes; those of the
+// components up to `before` (what an earlier read wrote) back to 0.
+inline void machineGradients(SampleRequest& q, uint32_t gradients, uint32_t before, uint32_t n) {
+    for (uint32_t c = gradients; c < before; ++c) {
+        std::fill_n(q.ddx[c], kLanes, 0.0f);
+        std::fill_n(q.ddy[c], kLanes, 0.0f);
+    }
+    for (uint32_t c = 0; c < gradients; ++c)
+        for (uint32_t g = 0; g < n; g += 4) {
+            const float* x = q.coord[c] + g;
+            q.ddx[c][g] = q.ddx[c][g + 1] = x[1] - x[0];
+            q.ddx[c][g + 2] = q.ddx[c][g + 3] = x[3] - x[2];
+            q.ddy[c][g] = q.ddy[c][g + 2] = x[2] - x[0];
+            q.ddy[c][g + 1] = q.ddy[c][g + 3] = x[3] - x[1];
+        }
+}
+
 }  // namespace
 
 Machine::Machine(std::shared_ptr<const Program> program) : program_(std::move(program)) {
@@ -105,7 +123,7 @@ const float* Machine::output(uint32_t reg, uint32_t component) const {
 
 const float* Machine::copySource(uint32_t reg, uint32_t component) const {
     const ProgramImpl& p = *program_->impl_;
-    if (!p.copies || reg >= p.blob.outputs.size() || component > 3)
+    if (!(p.copies || p.readsFirst) || reg >= p.blob.outputs.size() || component > 3)
         return nullptr;
     return regs_ + p.copied[size_t(reg) * 4 + component];
 }
@@ -121,6 +139,46 @@ void Machine::runVertices(uint32_t count) {
 uint32_t Machine::runQuads(uint32_t quads) {
     quads = std::clamp<uint32_t>(quads, 1, kLanes / 4);
     return quads == 1 ? run<4>(4) : run<kLanes>(quads * 4);
+}
+
+void Machine::runRead(uint32_t quads) {
+    const ProgramImpl& p = *program_->impl_;
+    if (!p.readsFirst)
+        return;
+    quads = std::clamp<uint32_t>(quads, 1, kLanes / 4);
+    // As runQuads runs the read: over 4 lanes for one quad, else over all.
+    const uint32_t n = quads == 1 ? 4 : kLanes;
+    const uint32_t lanes = quads * 4;
+    SampleRequest& q = *request_;
+    q.unit = p.readUnit;
+    q.kind = TextureKind(p.readKind);
+    q.lod = LodSource::Gradients;
+    q.lanes = lanes;
+    q.mask = (1u << lanes) - 1;
+    const uint32_t used = p.readUsed;
+    for (uint32_t c = 0; c < used; ++c) {
+        // Sizes the compiler knows: moves in registers rather than a call.
+        if (n == kLanes)
+            std::memcpy(q.coord[c], regs_ + p.readCoord[c], kLanes * sizeof(float));
+        else
+            std::memcpy(q.coord[c], regs_ + p.readCoord[c], 4 * sizeof(float));
+    }
+    for (uint32_t c = used; c < requestCoords_; ++c)
+        std::fill_n(q.coord[c], kLanes, 0.0f);
+    requestCoords_ = used;
+    if (requestLevel_)
+        std::fill_n(q.level, kLanes, 0.0f);
+    requestLevel_ = false;
+    const bool derived = !sampler_ || sampler_->needsGradients(q.unit);
+    machineGradients(q, derived ? used : 0, requestGradients_, n);
+    requestGradients_ = derived ? used : 0;
+    float* const at = regs_ + size_t(p.readSlot) * kSlotFloats;
+    if (sampler_) {
+        sampler_->sample(q, reinterpret_cast<float(*)[kLanes]>(at));
+        return;
+    }
+    for (uint32_t c = 0; c < 4; ++c)
+        std::fill_n(at + c * kLanes, n, c == 3 ? 1.0f : 0.0f);
 }
 
 template <uint32_t N>
@@ -315,26 +373,19 @@ uint32_t Machine::run(uint32_t lanes) {
         const bool derived = mode != TexMode::Lod && mode != TexMode::Grad &&
                              (!sampler_ || sampler_->needsGradients(q.unit));
         const uint32_t gradients = mode == TexMode::Grad || derived ? used : 0;
-        for (uint32_t c = gradients; c < requestGradients_; ++c) {
-            std::fill_n(q.ddx[c], kLanes, 0.0f);
-            std::fill_n(q.ddy[c], kLanes, 0.0f);
-        }
-        requestGradients_ = gradients;
         if (mode == TexMode::Grad) {
+            for (uint32_t c = gradients; c < requestGradients_; ++c) {
+                std::fill_n(q.ddx[c], kLanes, 0.0f);
+                std::fill_n(q.ddy[c], kLanes, 0.0f);
+            }
             for (uint32_t c = 0; c < used; ++c) {
                 std::memcpy(q.ddx[c], src(1, c), N * sizeof(float));
                 std::memcpy(q.ddy[c], src(2, c), N * sizeof(float));
             }
-        } else if (derived) {
-            for (uint32_t c = 0; c < used; ++c)
-                for (uint32_t g = 0; g < N; g += 4) {
-                    const float* x = q.coord[c] + g;
-                    q.ddx[c][g] = q.ddx[c][g + 1] = x[1] - x[0];
-                    q.ddx[c][g + 2] = q.ddx[c][g + 3] = x[3] - x[2];
-                    q.ddy[c][g] = q.ddy[c][g + 2] = x[2] - x[0];
-                    q.ddy[c][g + 1] = q.ddy[c][g + 3] = x[3] - x[1];
-                }
+        } else {
+            machineGradients(q, gradients, requestGradients_, N);
         }
+        requestGradients_ = gradients;
         // Every lane of a whole register: the read writes it in place (the
         // lanes past the batch's hold what they held; nothing reads them).
         if (sampler_ && direct && cur == all && ip->mask == 0xF) {

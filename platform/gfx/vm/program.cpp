@@ -379,37 +379,72 @@ uint32_t programOperandSlot(const ProgramImpl& p, const ProgramRawOperand& o) {
 
 // Whether the code only moves values (see ProgramImpl::copies), followed
 // through the temporaries: each component of the store is known by the
-// offset of the value it holds.
+// offset of the value it holds. One plain texture read of moved values into
+// a whole register may come among the moves (ProgramImpl::readsFirst): its
+// register then holds values of its own.
 void programFindCopies(const std::vector<ProgramRawInst>& raw, ProgramImpl& p) {
     const uint32_t components = p.slots * 4;
     std::vector<uint32_t> value(components);
     for (uint32_t k = 0; k < components; ++k)
         value[k] = (k / 4) * kSlotFloats + (k % 4) * kLanes;
     auto isWritable = [](File f) { return f == File::Temp || f == File::Output; };
+    bool read = false;
+    uint32_t readSlot = 0, readCoord[3] = {};
+    // The value component `at` of the store holds, or ~0u for none that is
+    // known (a temporary or output read before it is written holds what an
+    // earlier run left; the read's register holds its colour once it ran).
+    auto known = [&](uint32_t at) {
+        const uint32_t from = value[at / kLanes];
+        const uint32_t slot = from / kSlotFloats;
+        if (read && slot == readSlot)
+            return from;
+        if (slot != 0 && slot < p.inputSlot)
+            return ~0u;
+        if (slot >= p.outputSlot && slot < p.literalSlot)
+            return ~0u;
+        return from;
+    };
     for (size_t i = 0; i < raw.size(); ++i) {
         const ProgramRawInst& r = raw[i];
+        const DecodedInst& d = p.code[i];
+        if (r.op == Op::Tex && !read) {
+            const auto kind = TexKind((r.aux >> 4) & 3);
+            if (TexMode((r.aux >> 6) & 7) != TexMode::Plain || r.mask != 0xF || r.dst.rel ||
+                r.src[0].rel || !isWritable(r.dst.file))
+                return;
+            const uint32_t used = kind == TexKind::Tex1D ? 1 : kind == TexKind::Tex2D ? 2 : 3;
+            for (uint32_t c = 0; c < used; ++c) {
+                readCoord[c] = known(d.src[0].off[c]);
+                if (readCoord[c] == ~0u)
+                    return;
+            }
+            read = true;
+            readSlot = d.dst.off[0] / kSlotFloats;
+            p.readUnit = r.aux & 0xF;
+            p.readKind = uint8_t(kind);
+            p.readUsed = used;
+            for (uint32_t c = 0; c < 4; ++c)
+                value[d.dst.off[c] / kLanes] = d.dst.off[c];
+            continue;
+        }
         if (r.op != Op::Mov || r.dst.rel || r.src[0].rel || !isWritable(r.dst.file))
             return;
-        const DecodedInst& d = p.code[i];
         uint32_t next[4] = {};
         for (uint32_t c = 0; c < 4; ++c) {
             if (!(r.mask >> c & 1))
                 continue;
-            const uint32_t from = value[d.src[0].off[c] / kLanes];
-            // A temporary or output read before it is written holds what an
-            // earlier run left: not a copy of anything.
-            const uint32_t slot = from / kSlotFloats;
-            if (slot != 0 && slot < p.inputSlot)
+            next[c] = known(d.src[0].off[c]);
+            if (next[c] == ~0u)
                 return;
-            if (slot >= p.outputSlot && slot < p.literalSlot)
-                return;
-            next[c] = from;
         }
         for (uint32_t c = 0; c < 4; ++c)
             if (r.mask >> c & 1)
                 value[d.dst.off[c] / kLanes] = next[c];
     }
-    p.copies = true;
+    p.copies = !read;
+    p.readsFirst = read;
+    p.readSlot = readSlot;
+    std::copy(readCoord, readCoord + 3, p.readCoord);
     p.copied.resize(p.blob.outputs.size() * 4);
     for (size_t k = 0; k < p.copied.size(); ++k)
         p.copied[k] = value[size_t(p.outputSlot) * 4 + k];
@@ -537,5 +572,6 @@ shader::Stage Program::stage() const { return impl_->blob.stage; }
 const shader::BlobContents& Program::blob() const { return impl_->blob; }
 bool Program::discards() const { return impl_->discards; }
 bool Program::copies() const { return impl_->copies; }
+bool Program::readsThenCopies() const { return impl_->readsFirst; }
 
 }  // namespace plat::gfx::vm

@@ -72,6 +72,17 @@ struct ProgramImpl {
     // store of the value it ends with (its own, holding 0, when unwritten).
     bool copies = false;
     std::vector<uint32_t> copied;
+    // The code is one plain texture read among such moves (its coordinate
+    // components moved values, its destination a whole register): `copied`
+    // holds as for copies, the read's colour in slot readSlot. The read:
+    // sampler unit, TexKind, coordinate components used and the offsets of
+    // their values.
+    bool readsFirst = false;
+    uint32_t readSlot = 0;
+    uint32_t readUnit = 0;
+    uint8_t readKind = 0;
+    uint32_t readUsed = 0;
+    uint32_t readCoord[3] = {};
     std::vector<ConstRange> ranges;
     std::vector<DecodedInst> code;
 };

@@ -100,6 +100,11 @@ public:
     // literals into outputs (swizzled and masked, through temporaries), so
     // that a run changes nothing but the outputs (see Machine::copySource).
     bool copies() const;
+    // Whether the code is one plain texture read (no level, bias, divide or
+    // gradients of its own, a whole register written) among such moves, its
+    // coordinates moved values too: a run is the read alone
+    // (Machine::runRead), the outputs read where copySource points.
+    bool readsThenCopies() const;
 
 private:
     friend class Machine;
@@ -128,8 +133,9 @@ public:
     // hold, once the inputs are filled, what a run would leave in component
     // `component` of output `reg` (an input's, a constant's or a literal's
     // component; the output's own, 0, when the code leaves it unwritten), so
-    // that the run can be left out. Null for a register the program has
-    // not, and for a program that does more than copy.
+    // that the run can be left out; for one that reads then copies, once
+    // runRead ran (the read's colour among them). Null for a register the
+    // program has not, and for a program that does more.
     const float* copySource(uint32_t reg, uint32_t component) const;
 
     // Runs a vertex program over `count` vertices (1 to kLanes).
@@ -137,6 +143,10 @@ public:
     // Runs a pixel program over `quads` quads (1 to kLanes / 4); answers the
     // lanes discarded (bit i for lane i).
     uint32_t runQuads(uint32_t quads);
+    // For a program that reads then copies (Program::readsThenCopies): what
+    // runQuads does over `quads` quads but the moves, the texture read into
+    // its register.
+    void runRead(uint32_t quads);
 
 private:
     template <uint32_t N>

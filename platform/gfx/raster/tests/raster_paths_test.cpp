@@ -527,3 +527,105 @@ TEST_F(RasterPathsTest, FastPathsDrawWhatTheReferenceDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RasterPathsTest, TexturedPathsDrawWhatTheReferenceDraws) {
+    constexpr uint32_t kW = 67, kH = 45;
+    open(kW, kH);
+    using namespace gfx;
+    // A 32 x 32 texture of noise, every level.
+    std::mt19937 random(2210);
+    Texture* t = texture(32, 32, 0);
+    for (uint32_t level = 0; level < t->getLevelCount(); ++level) {
+        const uint32_t n = 32 >> level;
+        std::vector<uint32_t> words(size_t(n) * n);
+        for (uint32_t& w : words)
+            w = uint32_t(random());
+        fillLevel(t, level, words.data(), n * 4, n);
+    }
+    ASSERT_EQ(device->setTexture(0, t), kOk);
+    // Small and large triangles of both windings, with and without
+    // perspective, the coordinates beyond 0..1 (wrapped).
+    std::uniform_real_distribution<float> at(-1.3f, 1.3f), far(-4.0f, 4.0f), unit(0.0f, 1.0f),
+        coord(-0.6f, 1.6f), w(0.5f, 2.5f);
+    std::vector<RasterClipVertex> triangles;
+    for (int i = 0; i < 3 * 48; ++i) {
+        const bool large = i >= 3 * 36;
+        const float x = large ? far(random) : at(random), y = large ? far(random) : at(random);
+        const float q = (i / 3) % 2 ? w(random) : 1.0f;
+        triangles.push_back({x * q, y * q, unit(random) * q, q, coord(random), coord(random),
+                             coord(random), unit(random)});
+    }
+    std::vector<uint8_t> startColour(size_t(kW) * kH * 4), startDepth(size_t(kW) * kH * 4);
+    for (uint8_t& b : startColour)
+        b = uint8_t(random());
+    for (uint8_t& b : startDepth)
+        b = uint8_t(random());
+    useClipLayout();
+    const char* const kRead =
+        "sampler2D s : register(s0);\n"
+        "float4 main(float4 t : TEXCOORD0) : COLOR0 { return tex2D(s, t.xy); }\n";
+    const char* const kSwizzled =
+        "sampler2D s : register(s0);\n"
+        "float4 main(float4 t : TEXCOORD0) : COLOR0 {\n"
+        "  float4 r = tex2D(s, t.wz); return float4(r.zy, t.x, r.w); }\n";
+    enum TexturedTarget { kBack, kOpaque };
+    const struct {
+        const char* name;
+        const char* program;
+        uint32_t filter, mip;
+        TexturedTarget target;
+        uint32_t blend, writeMask, zEnable;
+    } cases[] = {
+        {"point, written", kRead, kFilterPoint, kFilterNone, kBack, 0, 0xF, 0},
+        {"bilinear, written", kRead, kFilterLinear, kFilterNone, kBack, 0, 0xF, 0},
+        {"bilinear, opaque, over", kRead, kFilterLinear, kFilterNone, kOpaque, 1, 0xF, 0},
+        {"bilinear, opaque, written", kRead, kFilterLinear, kFilterNone, kOpaque, 0, 0xF, 0},
+        {"trilinear, written", kRead, kFilterLinear, kFilterLinear, kBack, 0, 0xF, 0},
+        {"trilinear, over, depth tested", kRead, kFilterLinear, kFilterLinear, kBack, 1, 0xF, 1},
+        {"nearest level, masked", kRead, kFilterPoint, kFilterPoint, kBack, 0, 0x6, 0},
+        {"swizzled with an input, over", kSwizzled, kFilterLinear, kFilterLinear, kBack, 1, 0xF, 0},
+    };
+    Surface* opaque = floatTarget(0, kFormatX8R8G8B8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface* target = c.target == kOpaque ? opaque : backBuffer;
+        ASSERT_EQ(device->setRenderTarget(0, target), kOk);
+        usePrograms(kRasterPassVertex, c.program);
+        samplerState(0, ss::kMinFilter, c.filter);
+        samplerState(0, ss::kMagFilter, c.filter);
+        samplerState(0, ss::kMipFilter, c.mip);
+        state(rs::kCullMode, kCullNone);
+        state(rs::kAlphaBlendEnable, c.blend);
+        state(rs::kSrcBlend, kBlendSrcAlpha);
+        state(rs::kDestBlend, kBlendInvSrcAlpha);
+        state(rs::kColourWriteEnable, c.writeMask);
+        state(rs::kZEnable, c.zEnable);
+        state(rs::kZWriteEnable, c.zEnable);
+        state(rs::kZFunc, kCmpLess);
+        std::vector<uint8_t> colours[3], depths[3];
+        for (int run = 0; run < 3; ++run) {
+            // The reference on one thread, the fast paths (with and without
+            // their AVX2 forms) on three.
+            const gfx::test::PixelPath paths[3] = {gfx::test::PixelPath::Reference,
+                                                   gfx::test::PixelPath::Auto,
+                                                   gfx::test::PixelPath::Baseline};
+            gfx::test::setPixelPath(paths[run]);
+            gfx::test::setRasterThreads(run == 0 ? 1 : 3);
+            pathsSetBytes(target, kW, kH, startColour);
+            pathsSetBytes(depth, kW, kH, startDepth);
+            ASSERT_EQ(drawUp(kPrimitiveTriangleList, uint32_t(triangles.size() / 3), triangles),
+                      kOk);
+            colours[run] = pathsBytes(target, kW, kH);
+            depths[run] = pathsBytes(depth, kW, kH);
+        }
+        for (int run = 1; run < 3; ++run) {
+            EXPECT_TRUE(colours[0] == colours[run]) << "fast paths " << run;
+            EXPECT_TRUE(depths[0] == depths[run]) << "fast paths " << run;
+        }
+        EXPECT_TRUE(colours[1] != startColour);
+    }
+}
+
+}  // namespace

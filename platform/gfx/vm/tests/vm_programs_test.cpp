@@ -428,7 +428,9 @@ TEST(VmPrograms, ProgramsThatOnlyCopyAreReadWhereTheirValuesLie) {
                     m.input(r, k)[l] = float(l) * 1.5f - float(r * 4 + k) * 0.125f;
         const size_t outputs = program->blob().outputs.size();
         if (!c.copies) {
-            EXPECT_EQ(m.copySource(0, 0), nullptr);
+            if (!program->readsThenCopies()) {
+                EXPECT_EQ(m.copySource(0, 0), nullptr);
+            }
             continue;
         }
         // Before any run, and after runs over one quad and four.
@@ -446,5 +448,98 @@ TEST(VmPrograms, ProgramsThatOnlyCopyAreReadWhereTheirValuesLie) {
                               0)
                         << "output " << r << " component " << k;
         }
+    }
+}
+
+// Answers a value of everything a request holds, lane by lane, so that two
+// requests that differ in any field a lane reads answer differently.
+class FoldingSampler : public vm::Sampler {
+public:
+    bool gradients = true;
+    bool needsGradients(uint32_t) const override { return gradients; }
+    void sample(const vm::SampleRequest& r, float out[4][vm::kLanes]) override {
+        for (uint32_t l = 0; l < r.lanes; ++l) {
+            if (!(r.mask >> l & 1))
+                continue;
+            float v = float(r.unit) + 16.0f * float(r.kind) + 64.0f * float(r.lod) + r.level[l];
+            for (uint32_t c = 0; c < 4; ++c)
+                v = v * 0.5f + r.coord[c][l] + 3.0f * r.ddx[c][l] - 5.0f * r.ddy[c][l];
+            for (uint32_t c = 0; c < 4; ++c)
+                out[c][l] = v + float(c);
+        }
+    }
+};
+
+TEST(VmPrograms, ProgramsThatReadThenCopyRunTheReadAlone) {
+    // A plain read of moved values among moves: after runRead, copySource
+    // holds, bit for bit, what a whole run leaves in every output, whether
+    // the sampler asks for gradients or not.
+    const struct {
+        const char* text;
+        bool reads;
+    } cases[] = {
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 { return tex2D(s, t.xy); }", true},
+        {"float4 main(float4 t : TEXCOORD0, float4 c : COLOR0) : COLOR0 {\n"
+         "  float4 r = tex2D(s3, t.wz); return float4(r.zy, c.x, r.w); }",
+         true},
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 { return texCUBE(c7, t.zxy); }", true},
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 { return tex1D(s1, t.y).wzyx; }", true},
+        {"void main(float4 t : TEXCOORD0, out float4 a : COLOR0, out float4 b : COLOR1) {\n"
+         "  a = tex2D(s, float2(k.y, t.x)); b = t; }",
+         true},
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 { return tex2D(s, t.xy) * 2; }", false},
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 { return tex2D(s, t.xy * 2); }", false},
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 { return tex2Dproj(s, t); }", false},
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 { return tex2Dbias(s, t); }", false},
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 { return tex2Dlod(s, t); }", false},
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 {\n"
+         "  return float4(tex2D(s, t.xy).xy, tex2D(s3, t.zw).zw); }",
+         false},
+        {"float4 main(float4 t : TEXCOORD0) : COLOR0 { return t; }", false},
+    };
+    const std::string common =
+        "sampler2D s : register(s0); sampler2D s3 : register(s3); samplerCUBE c7 : register(s7);\n"
+        "sampler1D s1 : register(s1); float4 k : register(c2);\n";
+    vmtest::FloatRegs regs;
+    regs.set(2, 0.25f, -0.5f, 3.0f, 1.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<uint8_t> blob = vmtest::compile(common + c.text, "ps_3_0");
+        const std::shared_ptr<const vm::Program> program =
+            vm::Program::load(blob.data(), blob.size());
+        ASSERT_TRUE(program);
+        EXPECT_EQ(program->readsThenCopies(), c.reads);
+        if (!c.reads)
+            continue;
+        EXPECT_FALSE(program->copies());
+        FoldingSampler sampler;
+        vm::Machine whole(program), read(program);
+        for (vm::Machine* m : {&whole, &read}) {
+            m->setConstants(regs.constants());
+            m->setSampler(&sampler);
+        }
+        const size_t inputs = program->blob().inputs.size();
+        const size_t outputs = program->blob().outputs.size();
+        uint32_t seed = 5;
+        for (uint32_t quads : {4u, 1u, 3u, 2u})
+            for (bool gradients : {true, false}) {
+                sampler.gradients = gradients;
+                for (uint32_t r = 0; r < inputs; ++r)
+                    for (uint32_t k = 0; k < 4; ++k)
+                        for (uint32_t l = 0; l < vm::kLanes; ++l) {
+                            seed = seed * 1664525u + 1013904223u;
+                            const float v = float(seed >> 8) / 16777216.0f - 0.25f;
+                            whole.input(r, k)[l] = read.input(r, k)[l] = v;
+                        }
+                whole.runQuads(quads);
+                read.runRead(quads);
+                for (uint32_t r = 0; r < outputs; ++r)
+                    for (uint32_t k = 0; k < 4; ++k)
+                        EXPECT_EQ(std::memcmp(read.copySource(r, k), whole.output(r, k),
+                                              quads * 4 * sizeof(float)),
+                                  0)
+                            << quads << " quads, output " << r << " component " << k
+                            << (gradients ? "" : ", no gradients");
+            }
     }
 }
