@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qostr.h"
 #include "dovidaz/ai/AICritter.h"
+#include "game/ai/AICondChars.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/aiactions/AIActionArgs.h"
 #include "game/characters/CharActivate.h"
@@ -33,9 +34,6 @@ constexpr int32_t kActivationDebugChars = 32;
 constexpr int32_t kActivationPartySlots = 32;
 
 bool ActivationInUse(const GameObject* c) { return c && (c->charFlags & kCharFlagInUse); }
-bool ActivationActive(const GameObject* c) {
-    return ActivationInUse(c) && (c->charFlags & kCharFlagActive);
-}
 
 float ActivationLevelSeconds() {
     const WorldInfo* world = WorldInfo_Current;
@@ -52,7 +50,7 @@ template <typename Fn>
 void ActivationEachInSet(int32_t set, bool activeOnly, Fn&& fn) {
     for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
         GameObject* c = &GameObjects[i];
-        if (ActivationInUse(c) && c->setNumber == set && (!activeOnly || ActivationActive(c)))
+        if (ActivationInUse(c) && c->setNumber == set && (!activeOnly || AICond_InPlay(c)))
             fn(c);
     }
 }
@@ -79,7 +77,7 @@ void AIActions_ActivateOne(AISys* sys, GameObject* c, bool single) {
         return;
     }
     Char_SetActive(c, 1);
-    if (single && ActivationActive(c) && c->playerIndex >= 0 &&
+    if (single && AICond_InPlay(c) && c->playerIndex >= 0 &&
         ActivationLevelSeconds() < kActivationEarlySeconds)
         if (const QoVec* start = Char_GetStartPoint(c)) {
             const QoVec at = *start;
@@ -320,7 +318,7 @@ int32_t AIAction_SetStateArea(AISys*, AIScriptInst* instance, AICreature* creatu
     const QoVec centre = own ? own->pos : QoVec{};
     for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
         GameObject* c = &GameObjects[i];
-        if (!ActivationActive(c) || c->ai.placementIndex == 255)
+        if (!AICond_InPlay(c) || c->ai.placementIndex == 255)
             continue;
         const float dx = c->pos.x - centre.x, dy = c->pos.y - centre.y, dz = c->pos.z - centre.z;
         const bool near = dx * dx + dy * dy + dz * dz < range;
