@@ -9,6 +9,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/GizmoMagic.h"
+#include "game/gizmokinds/SpellIts.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmokinds/flow/GizmoGroups.h"
@@ -124,6 +125,7 @@ GameGizVariant1List GameGizMakeVariant1() {
     list.entries[kGameGizTypesCount] = {HatMachine_Describe, "Wardrobe (HatMachine)"};
     list.entries[kGameGizTypesCount + 1] = {GizmoPullChain_Describe, nullptr};
     list.entries[kGameGizTypesCount + 2] = {GizmoMagic_Describe, nullptr};
+    list.entries[kGameGizTypesCount + 3] = {SpellIt_Describe, nullptr};
     list.entries[kGameGizTypesVariant1Count] = {nullptr, nullptr};
     return list;
 }
@@ -220,4 +222,5 @@ void GameGizTypesResetForTests() {
     GizmoTypes_ResetForTests();
     GizDescribeResetForTests();
     GizKind_Magic = -1;
+    SpellItsResetForTests();
 }

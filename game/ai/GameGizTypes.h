@@ -26,8 +26,8 @@ constexpr int32_t kGameGizTypesVariant3Count = 33;
 extern const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1];
 // Variant 1's list as far as this game has its kinds: variant 2's kinds
 // (its doors made by the networked door manager) and then "HatMachine"
-// ("Wardrobe (HatMachine)"), "PullChain" and "Magic".
-constexpr int32_t kGameGizTypesVariant1Count = kGameGizTypesCount + 3;
+// ("Wardrobe (HatMachine)"), "PullChain", "Magic" and "GizSpellIt".
+constexpr int32_t kGameGizTypesVariant1Count = kGameGizTypesCount + 4;
 const GizmoTypeEntry* GameGizTypes_Variant1();
 // Variant 3's list (kGameGizTypesVariant3Count entries and the null one),
 // made from variant 2's.

@@ -156,6 +156,8 @@ constexpr NamedRow kNamedRows[] = {
     {773, "wallshuffle_idle", 0},
     {774, "wallshuffle_left", 0},
     {775, "wallshuffle_right", 0},
+    // The spell-it cast.
+    {790, "spellit", 0},
 };
 
 // One row per id, in id order.

@@ -19,6 +19,7 @@
 #include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/Hatchway.h"
+#include "game/gizmokinds/SpellIts.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/chains/PullChain.h"
@@ -166,7 +167,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"MixerMix", MixerState_Control, 0x33u, 0x0u},                               // 117
     {"HatMachine", HatMachine_StateControl, 0x33u, 0x0u},                        // 118
     {"Ladder", Ladder_StateControl, 0x433u, 0x0u},                               // 119
-    {"SpellIt", nullptr, 0x10u, 0x800u},                                         // 120
+    {"SpellIt", SpellIt_StateControl, 0x10u, 0x800u},                            // 120
     {"Builder", nullptr, 0xb00000b0u, 0x1404u},                                  // 121
     {"Builder_Edit_Targeting", nullptr, 0xb00000b3u, 0x3404u},                   // 122
     {"Builder_Edit_Editing", nullptr, 0xb00000b3u, 0x3404u},                     // 123

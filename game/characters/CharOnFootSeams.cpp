@@ -3,8 +3,10 @@
 #include "davade/qocore/qoseams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/Scream.h"
+#include "game/gizmokinds/SpellIts.h"
 #include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmos/WareTote.h"
+#include "game/maths/controlyaw.h"
 
 CharOnFootSeamsRecord CharOnFootSeams_Record;
 int32_t GameCam_FocusSlot = -1;
@@ -20,6 +22,16 @@ int32_t CharOnFoot_AimHook(int32_t hook, GameObject* character, uint16_t, float)
     // In the scream ("Sonar") the stick aims it.
     if (hook == kOnFootAimSonar)
         return Scream_Steer(character) & kOnFootAimDone;
+    // A caster faces the next letter's place in the word.
+    if (hook == kOnFootAimSpellIt) {
+        QoVec at;
+        if (!character || !GizmoSpellIt::GetNextLetterTarget(character, 0, &at))
+            return 0;
+        if (!(character->modeFlags & kModeFlagHeadingLocked))
+            character->targetHeading =
+                YawOfDirection(at.x - character->pos.x, at.z - character->pos.z);
+        return kOnFootAimDone;
+    }
     QoSeamCall(kNames[hook]);
     const int32_t answer = CharOnFootSeams_Record.aimAnswer;
     if ((answer & kOnFootAimDone) && character && !(character->modeFlags & kModeFlagHeadingLocked))

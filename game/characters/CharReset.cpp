@@ -31,6 +31,7 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
+#include "game/gizmokinds/SpellIts.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmokinds/building/BuildIt.h"
 #include "game/gizmokinds/chains/PullChain.h"

@@ -24,6 +24,7 @@
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
+#include "game/gizmokinds/SpellIts.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"

@@ -4,11 +4,6 @@
 #include "game/gizmokinds/CharCounterRecord.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 
-#define GIZMORELEASESEAMS_STEP(name) \
-    void name(GameObject*) { QoSeamCall(#name); }
-GIZMORELEASESEAMS_STEP(SpellIt_ReleaseCharacter)
-#undef GIZMORELEASESEAMS_STEP
-
 // The light-beam aiming ends here; the build-it launch's release is still
 // noted.
 void Char_CancelShootTargetting(GameObject* ch) {

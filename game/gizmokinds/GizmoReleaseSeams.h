@@ -12,7 +12,7 @@ struct GameObject;
 // The build-it launch's and the light beam's release: the light beam's aiming
 // ends (Char_CancelLightBeam); the build-it launch's part is only noted.
 void Char_CancelShootTargetting(GameObject* ch);
-void SpellIt_ReleaseCharacter(GameObject* ch);
+// The spell-its' release is SpellIt_ReleaseCharacter (game/gizmokinds/SpellIts.h).
 // The hatches' release is Teleport_ReleaseCharacter
 // (game/gizmokinds/transport/GizmoTeleport.h).
 

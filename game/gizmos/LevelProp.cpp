@@ -621,6 +621,25 @@ static PholmDynamics* LevelProp_moving(Entity* e) {
     return body && body->IsDynamic() ? body->dynamics : nullptr;
 }
 
+int32_t ZuboSpecial::SetPhysicsActive(int32_t on) {
+    RigidBody* body = LevelProp_rigid(GetBody());
+    if (!body)
+        return 0;
+    if ((on != 0) == !body->IsKinematic())
+        return 1;
+    return SetBodyEnabled(on);
+}
+
+QoVec ZuboSpecial::GetLinearVelocity() const {
+    const PholmDynamics* d = LevelProp_moving(GetBody());
+    return d ? QoVec{d->linearVelocity.x, d->linearVelocity.y, d->linearVelocity.z} : QoVec{};
+}
+
+QoVec ZuboSpecial::GetAngularVelocity() const {
+    const PholmDynamics* d = LevelProp_moving(GetBody());
+    return d ? QoVec{d->angularVelocity.x, d->angularVelocity.y, d->angularVelocity.z} : QoVec{};
+}
+
 void ZuboSpecial::AddVelocity(const QoVec& v) {
     Entity* body = GetBody();
     if (PholmDynamics* d = LevelProp_moving(body)) {

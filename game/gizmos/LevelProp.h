@@ -167,6 +167,12 @@ public:
     int32_t RestoreBodyEnabled() { return SetBodyEnabled(StartBodyAwake()); }
     // Whether the body is awake and not frozen (0 without one).
     int32_t IsBodyAwake() const;
+    // The body simulated (on) or frozen with its velocities zeroed (off);
+    // nothing when it is so already. 0 without a body.
+    int32_t SetPhysicsActive(int32_t on);
+    // The body's velocities; zero without a moving body.
+    QoVec GetLinearVelocity() const;
+    QoVec GetAngularVelocity() const;
     void AddVelocity(const QoVec& v);
     void SetVelocity(const QoVec* v);
     void AddAngularVelocity(const QoVec& v);

@@ -18,6 +18,8 @@ constexpr const char* kGameSpecialsNames[] = {
     "winch_handle",
     "winch_gate_left",
     "winch_gate_right",
+    // The marker over a spell-it word's cast point.
+    "spellit_marker",
 };
 constexpr int32_t kGameSpecialsCount =
     int32_t(sizeof kGameSpecialsNames / sizeof *kGameSpecialsNames);

@@ -593,6 +593,29 @@ void GameAnimSet_ReapplyTimes(GameAnimSet* set) {
             m->special->SetAnimTime(timeOf(m), true);
 }
 
+int32_t GameAnimSet_ResetObjects(GameAnimSet* set) {
+    if (!set)
+        return 0;
+    for (GameAnimObj* m = set->head; m; m = m->next) {
+        if (!m->special)
+            continue;
+        m->special->SetAnimHold(0);
+        if (QoSceneTrack* a = animated(m) ? animOf(m) : nullptr) {
+            a->flags &= ~(kQoTrackPlaying | kQoTrackHeld);
+            setTime(m, m->start);
+        }
+    }
+    GameAnimSet_UpdateProgress(set);
+    return 1;
+}
+
+int32_t GameAnimSet_ApplyAnimTimes(GameAnimSet* set) {
+    if (!set)
+        return 0;
+    GameAnimSet_ReapplyTimes(set);
+    return 1;
+}
+
 int32_t GameAnimSet_IsAtRest(const GameAnimSet* set) {
     if (!set || !set->head)
         return 1;

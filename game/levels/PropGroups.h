@@ -143,6 +143,12 @@ void GameAnimSet_SetSpeed(GameAnimSet* set, float speed);
 void GameAnimSet_ScaleSpeed(GameAnimSet* set, float factor);
 int32_t GameAnimSet_SetLooping(GameAnimSet* set, int32_t on);
 void GameAnimSet_ReapplyTimes(GameAnimSet* set);
+// Every member let go of (its matrix follows its animation again) and every
+// animated member back at its start time, not playing; then the progress
+// state is recomputed.
+int32_t GameAnimSet_ResetObjects(GameAnimSet* set);
+// Every animated member posed at its animation's current time (forced).
+int32_t GameAnimSet_ApplyAnimTimes(GameAnimSet* set);
 int32_t GameAnimSet_IsAtRest(const GameAnimSet* set);
 int32_t GameAnimSet_IsPlaying(const GameAnimSet* set);
 float GameAnimSet_GetTime(const GameAnimSet* set);

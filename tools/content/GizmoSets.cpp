@@ -42,6 +42,11 @@
 // "coins <0-32767>" (paid once at completion), "flags <hex>" (its file
 // flags), "return_delay <seconds>", "hold <seconds>" and "speeds <forward>
 // <backward>".
+//
+// "GizSpellIt" (a spell-it word, written only where the game variant has
+// the kind; its cast, start, end, swirl and float points are the gizmo's
+// x y z) takes "object" lines: its letters, each flown from its start
+// frame's pose to its end frame's place in the word.
 #include "tools/content/GizmoSets.h"
 
 #include "game/gizmokinds/DigSpots.h"
@@ -50,6 +55,7 @@
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/GizmoMagic.h"
+#include "game/gizmokinds/SpellIts.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/levels/PropGroups.h"
 
@@ -372,6 +378,13 @@ bool GizmosMagicField(GizmoMagic* m, const Line& line, GizmoSetSpecials* special
         return true;
     }
     return GizmoSetsFail(line.at, "unknown Magic field \"" + line.keyword + "\"", error);
+}
+
+bool GizmosSpellItField(GizmoSpellIt* s, const Line& line, GizmoSetSpecials* specials,
+                        Error* error) {
+    if (line.keyword == "object")
+        return GizmoSetsObject(s->animSet, line, specials, error);
+    return GizmoSetsFail(line.at, "unknown GizSpellIt field \"" + line.keyword + "\"", error);
 }
 
 }  // namespace content

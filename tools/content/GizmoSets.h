@@ -13,6 +13,7 @@ class GizmoObstacle;
 class GizmoDig;
 class GizmoLocomote;
 class GizmoMagic;
+class GizmoSpellIt;
 class ZuboSpecial;
 
 namespace content {
@@ -26,6 +27,8 @@ bool GizmosObstacleField(GizmoObstacle* o, const Line& line, GizmoSetSpecials* s
 bool GizmosSwitchField(GizSwitch* s, const Line& line, GizmoSetSpecials* specials, Error* error);
 bool GizmosTechnoField(GizmoTechno* t, const Line& line, Error* error);
 bool GizmosDigField(GizmoDig* d, const Line& line, GizmoSetSpecials* specials, Error* error);
+bool GizmosSpellItField(GizmoSpellIt* s, const Line& line, GizmoSetSpecials* specials,
+                        Error* error);
 bool GizmosLocomoteField(GizmoLocomote* l, const Line& line, GizmoSetSpecials* specials,
                          Error* error);
 bool GizmosMagicField(GizmoMagic* m, const Line& line, GizmoSetSpecials* specials, Error* error);

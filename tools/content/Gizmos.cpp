@@ -147,6 +147,7 @@
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/GizmoMagic.h"
 #include "game/gizmokinds/Hatchway.h"
+#include "game/gizmokinds/SpellIts.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/building/GizmoBuildIt.h"
 #include "game/gizmokinds/climbing/Ladders.h"
@@ -1183,6 +1184,11 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
                     return false;
                 continue;
             }
+            if (GizmoSpellIt* word = GizmoSpellIt_From(last)) {
+                if (!GizmosSpellItField(word, line, &session.setSpecials, error))
+                    return false;
+                continue;
+            }
             if (GizmoTechno* t = GizmoTechno_From(last)) {
                 if (!GizmosTechnoField(t, line, error))
                     return false;
@@ -1303,7 +1309,8 @@ bool BuildGizmos(const Block& block, Files& files, Error* error) {
             kind == GizKind_Teleport || (blockKind >= 0 && kind == blockKind) ||
             kind == GizKind_Grapple || kind == GizKind_Plug ||
             (GizKind_Locomote >= 0 && kind == GizKind_Locomote) ||
-            (GizKind_Magic >= 0 && kind == GizKind_Magic);
+            (GizKind_Magic >= 0 && kind == GizKind_Magic) ||
+            (GizKind_SpellIt >= 0 && kind == GizKind_SpellIt);
         if (!written || !manager)
             return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
                               error);

@@ -222,7 +222,8 @@ TEST_F(GameGizTypesTest, StandInManagersReadAndWriteNothing) {
 }
 
 // Variants 1 and 3 have lists of their own; any other variant registers
-// variant 2's list. Only variant 1 has the wardrobes, the pull chains and the magic objects.
+// variant 2's list. Only variant 1 has the wardrobes, the pull chains, the magic objects and
+// the spell-it words.
 TEST_F(GameGizTypesTest, ListByVariant) {
     struct Case {
         int32_t variant;
@@ -233,10 +234,11 @@ TEST_F(GameGizTypesTest, ListByVariant) {
         int32_t wardrobe;
         int32_t chain;
         int32_t magic;
-    } cases[] = {{2, 37, 9, -1, 36, -1, -1, -1},
-                 {1, 40, 9, -1, 36, 37, 38, 39},
-                 {0, 37, 9, -1, 36, -1, -1, -1},
-                 {3, 33, -1, 32, 31, -1, -1, -1}};
+        int32_t spellIt;
+    } cases[] = {{2, 37, 9, -1, 36, -1, -1, -1, -1},
+                 {1, 41, 9, -1, 36, 37, 38, 39, 40},
+                 {0, 37, 9, -1, 36, -1, -1, -1, -1},
+                 {3, 33, -1, 32, 31, -1, -1, -1, -1}};
     for (const Case& c : cases) {
         GameGizTypesResetForTests();
         cursor = reinterpret_cast<uintptr_t>(arena.data());
@@ -266,6 +268,12 @@ TEST_F(GameGizTypesTest, ListByVariant) {
             const GizmoTypeRecord* r = GizmoTypes_Get(c.magic);
             ASSERT_NE(r, nullptr);
             EXPECT_EQ(r->callbacks.flags, 0x4380u);
+        }
+        EXPECT_EQ(GizmoTypes_FindByName("GizSpellIt"), c.spellIt) << c.variant;
+        if (c.spellIt >= 0) {
+            const GizmoTypeRecord* r = GizmoTypes_Get(c.spellIt);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->callbacks.flags, 0x380u);
         }
         for (const char* gone : {"GizCutscene", "GizItem", "Socket", "GizPuzzle"})
             EXPECT_EQ(GizmoTypes_FindByName(gone) == -1, c.variant == 3) << gone;

@@ -104,8 +104,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The blow-ups' sight and proximity steps are built and note nothing.
         // The whip's pass 0 (the grapple search, the only one the bare model
         // allows), the security doors' and push blocks' steps are built and
-        // note nothing.
-        "SpellIts_CharacterHook",
+        // note nothing; so is the spell-its' step.
         // The digging step, the hints' and puzzle panels' step, the pull
         // chains' step, the light beams' aiming and the rides are built and
         // note nothing.
@@ -351,12 +350,12 @@ TEST_F(CharActionHandlersTest, TheGuardsTimersRunAtTheGamesSpeedThoughSteppedTwi
 // ---- Buttons ----
 
 TEST_F(CharActionHandlersTest, AGizmoThatTakesTheActionPressComesBeforeThePunch) {
-    // A scripted gizmo: with the action pressed it takes the character into
-    // its state, so that the punch finds it busy.
+    // A scripted object hook: with the action pressed it takes the
+    // character into its state, so that the punch finds it busy.
     static int32_t gizmoState;
     static const char* gizmo;
     gizmoState = CharContextId_Shoot;
-    for (const char* hook : {"SpellIts_CharacterHook"}) {
+    for (const char* hook : {"Detonators_CharacterHook"}) {
         gizmo = hook;
         CharAbilityStandInsResetForTests();
         CharStandIn_Record.script = [](const char* name, GameObject* c) {

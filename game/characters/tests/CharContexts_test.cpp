@@ -23,6 +23,7 @@
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/gizmokinds/DigSpots.h"
+#include "game/gizmokinds/SpellIts.h"
 #include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/Hatchway.h"
@@ -575,6 +576,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"StackEm", GizmoLocomote_StateControl},
         {"MagicPushed", MagicPushed_Control},
         {"ForcedBack", ForcedBack_Control},
+        {"SpellIt", SpellIt_StateControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -572,8 +572,7 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
     ch.stateFlags2 = kCharResetAll;
     Char_ReleaseFromGizmos(&ch, 7);
     const std::vector<std::string> expected = {
-        "SpellIt_ReleaseCharacter",
-        // The locomote release is built and notes nothing.
+        // The spell-it and locomote releases are built and note nothing.
         "ReleaseHook",
         "Whip_ReleaseCharacter",
         // The push states', the pull chain's and the hatches' releases are
@@ -628,8 +627,14 @@ TEST_F(CharResetTest, ReleaseEndsTheCharactersOwnSuperCarryOnly) {
 TEST_F(CharResetTest, TheGamesReleaseHookReleasesTheSpellItWithoutComingBack) {
     GameHooks_Install();
     ASSERT_NE(CharHook_Release, nullptr);
+    // A caster is let go of by the release's own call and again by the
+    // hook's: she leaves the state once and the second call finds her out
+    // of it.
+    CharContextIds_SetAll();
+    ch.ctx.contextId = int16_t(CharContextId_SpellIt);
     Char_ReleaseFromGizmos(&ch, 1);
-    EXPECT_EQ(QoSeamCalls("SpellIt_ReleaseCharacter"), 2);  // its own call and the hook's
+    EXPECT_EQ(ch.ctx.contextId, -1);
+    CharContextIdsResetForTests();
     GameHooksResetForTests();
     LevelControllerResetForTests();
     LevelCallbacksResetForTests();
