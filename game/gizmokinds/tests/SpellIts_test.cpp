@@ -5,6 +5,7 @@
 // with the use button, holding it, leaving, the targets refused and the
 // hints.
 #include "game/gizmokinds/SpellIts.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
@@ -13,6 +14,8 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharOnFootSeams.h"
+#include "game/characters/CharStateRecordSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
@@ -34,6 +37,7 @@
 #include "game/interactions/GameSfx.h"
 #include "game/levels/PropGroups.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/controlyaw.h"
 #include "game/maths/tests/fakeworld.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +99,7 @@ protected:
         world.arenaCursor = (reinterpret_cast<uintptr_t>(levelArena.data()) + 15) & ~uintptr_t(15);
         world.arenaEnd = world.arenaCursor + 32 * 1024;
         world.level = &level;
+        entries.reserve(64);
         world.levelScene = &scene;
         world.specialList = &specials;
         sys = new GameAnimSys(&specials);
@@ -160,19 +165,8 @@ protected:
         for (int32_t i = 0; i < n; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "letter%d", int(names.size()));
-            names.emplace_back(name);
-            QoSceneInstance& inst = instances.emplace_back();
-            QoMtxSetIdentity(&inst.matrix);
-            inst.matrix.m[3][2] = 0.5f * float(i);
-            inst.baseMatrix = inst.matrix;
-            inst.sphereRadius = 0.2f;
+            SceneName(name, 0.5f * float(i));
         }
-        entries.clear();
-        for (size_t i = 0; i < names.size(); ++i)
-            entries.push_back({nullptr, names[i].c_str(), &instances[i]});
-        scene.specials = entries.data();
-        scene.specialCount = int32_t(entries.size());
-        scene.instanceInfo = &info;
         for (size_t i = names.size() - size_t(n); i < names.size(); ++i) {
             ZuboSpecial* s =
                 Gizmos_MakeSpecialObject(&specials, &scene, names[i].c_str(), nullptr, nullptr);
@@ -186,6 +180,21 @@ protected:
         g->BuildLetters();
         g->Init(&world);
         return g;
+    }
+    // A scene special of the name standing at z.
+    void SceneName(const char* name, float z) {
+        names.emplace_back(name);
+        QoSceneInstance& inst = instances.emplace_back();
+        QoMtxSetIdentity(&inst.matrix);
+        inst.matrix.m[3][2] = z;
+        inst.baseMatrix = inst.matrix;
+        inst.sphereRadius = 0.2f;
+        // The specials' handles point into the entries: room for all of them
+        // was made at the start.
+        entries.push_back({nullptr, names.back().c_str(), &instances.back()});
+        scene.specials = entries.data();
+        scene.specialCount = int32_t(entries.size());
+        scene.instanceInfo = &info;
     }
     // One frame: the character's step, the end of its interaction frame,
     // the words' pass.
@@ -525,6 +534,14 @@ TEST_F(SpellItsTest, HoldingTheButtonCastsTheWordAndLettingGoEndsTheStateSoon) {
     float factor = 0.0f;
     EXPECT_EQ(g->GetCameraPoint(&point, &factor), g);
     EXPECT_FLOAT_EQ(factor, 1.0f);
+    // The camera reads the same point through the state's record, and the
+    // control turns her to face the next letter's place.
+    CharStateRecord camera;
+    ASSERT_TRUE(CharState_Record(&wren, &camera));
+    EXPECT_FLOAT_EQ(camera.point.x, point.x);
+    EXPECT_FLOAT_EQ(camera.weight, 1.0f);
+    EXPECT_EQ(CharOnFoot_AimHook(kOnFootAimSpellIt, &wren, 0, 0.0f), kOnFootAimDone);
+    EXPECT_EQ(wren.targetHeading, YawOfDirection(next.x - wren.pos.x, next.z - wren.pos.z));
     for (int32_t f = 0; f < 30; ++f) {
         Frame(true);
         EXPECT_GE(wren.ctx.ctxTimer, 0.2f - kSpellItsTestDt);
@@ -605,4 +622,36 @@ TEST_F(SpellItsTest, WordsAreRefusedWhileHeldBackTakenOrInTheBuilderAndTheHintsS
     wren.ctx.contextId = int16_t(CharContextId_SpellIt);
     SpellIt_ReleaseCharacter(&wren);
     EXPECT_FALSE(Casting());
+}
+
+TEST_F(SpellItsTest, TheMarkerStandsOverTheCastPointAndFadesOnceTheWordIsComplete) {
+    GizmoSpellIt* g = Word(2);
+    ASSERT_NE(g, nullptr);
+    manager->PostLoad(&world);
+    EXPECT_EQ(manager->marker, nullptr);
+    QoFadedDraws = QoFadedDrawRecord{};
+    manager->Draw(&world, 0.1f);
+    EXPECT_EQ(QoFadedDraws.calls, 0) << "a level without the marker draws none";
+    // A level's own copy of a game special carries the level prefix.
+    const std::string marker = std::string("boo_") + kSpellItMarkerName;
+    SceneName(marker.c_str(), 0.0f);
+    ASSERT_NE(Gizmos_MakeSpecialObject(&specials, &scene, marker.c_str(), nullptr, nullptr),
+              nullptr);
+    manager->PostLoad(&world);
+    ASSERT_NE(manager->marker, nullptr);
+    g->castPoint = {1.0f, 2.0f, 3.0f, 1.0f};
+    manager->Draw(&world, 0.1f);
+    EXPECT_EQ(QoFadedDraws.calls, 1);
+    EXPECT_FLOAT_EQ(QoFadedDraws.fade, 1.0f);
+    EXPECT_FLOAT_EQ(QoFadedDraws.matrix.m[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(QoFadedDraws.matrix.m[3][1], 2.0f + manager->markerHeight);
+    // Complete, it fades out by the frame time and is then drawn no more.
+    g->state = kSpellItComplete;
+    manager->Draw(&world, 0.4f);
+    EXPECT_NEAR(QoFadedDraws.fade, 0.6f, 1e-5f);
+    manager->Draw(&world, 0.4f);
+    manager->Draw(&world, 0.4f);
+    const int32_t calls = QoFadedDraws.calls;
+    manager->Draw(&world, 0.4f);
+    EXPECT_EQ(QoFadedDraws.calls, calls);
 }
