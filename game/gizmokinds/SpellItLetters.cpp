@@ -180,7 +180,9 @@ void GizmoSpellIt::MoveLetters(float dt) {
                 GameAnimSet_SetPhysics(animSet, 0);
                 GameAnimSet_SnapToEnd(animSet);
                 GameAnimSet_ApplyAnimTimes(animSet);
-                GameAnimSet_SetVisible(animSet, 1);
+                // A word that hid itself as it completed keeps its letters
+                // hidden.
+                GameAnimSet_SetVisible(animSet, (flags & kGizmoVisible) ? 1 : 0);
             }
             return;
         default:

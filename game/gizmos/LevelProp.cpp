@@ -651,8 +651,10 @@ void ZuboSpecial::AddVelocity(const QoVec& v) {
 }
 
 void ZuboSpecial::SetVelocity(const QoVec* v) {
-    if (PholmDynamics* d = v ? LevelProp_moving(GetBody()) : nullptr)
+    if (PholmDynamics* d = v ? LevelProp_moving(GetBody()) : nullptr) {
+        GetBody()->Wake();
         d->linearVelocity = PholmVec{v->x, v->y, v->z, 0.0f};
+    }
 }
 
 void ZuboSpecial::AddAngularVelocity(const QoVec& v) {

@@ -174,6 +174,7 @@ public:
     QoVec GetLinearVelocity() const;
     QoVec GetAngularVelocity() const;
     void AddVelocity(const QoVec& v);
+    // Sets a moving body's velocity and wakes it.
     void SetVelocity(const QoVec* v);
     void AddAngularVelocity(const QoVec& v);
     void SetAngularVelocity(const QoVec& v);

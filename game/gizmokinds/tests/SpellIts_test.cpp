@@ -8,6 +8,7 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharAnimTable.h"
@@ -21,6 +22,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
+#include "game/effects/GameEffectIds.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
 #include "game/gizmos/GizKeep.h"
@@ -429,6 +431,8 @@ TEST_F(SpellItsTest, ACastLetGoBeforeFortyPercentDropsTheLettersAfterItFinishesA
         g->Update(0.1f);
     EXPECT_EQ(g->state, kSpellItComplete);
     EXPECT_FALSE(g->flags & kGizmoVisible);
+    for (int32_t i = 0; i < g->LetterCount(); ++i)
+        EXPECT_FALSE(g->letters[i].special->sceneObject->IsVisible()) << "its letters hide too";
     EXPECT_EQ(g->GetOutput(0, 0), 0);
     EXPECT_EQ(g->GetOutput(0, 1), 1);
 }
@@ -473,6 +477,9 @@ TEST_F(SpellItsTest, ATimedCastFliesEveryLetterHomeWithItsSoundsThenTheWordSettl
     GizmoSpellIt* g = Word(4);
     ASSERT_NE(g, nullptr);
     GameSfxResetForTests();
+    // Only the swirl (slot 3) has an effect: nothing else is emitted.
+    GameEffectIds_SpellIt[3] = 7;
+    g_particlesLastEmit = ParticleEmitRequest{};
     wren.ctx.contextId = int16_t(CharContextId_SpellIt);
     wren.ctx.ctxObject = g;
     std::vector<float> hum;  // the hum's volume every frame it plays
@@ -513,6 +520,10 @@ TEST_F(SpellItsTest, ATimedCastFliesEveryLetterHomeWithItsSoundsThenTheWordSettl
             << i;
     EXPECT_EQ(g->GetOutput(0, 0), 1);
     EXPECT_EQ(g->record.freeCount, 4) << "complete, the letters are tied again";
+    EXPECT_GT(g_particlesLastEmit.calls, 0);
+    EXPECT_EQ(g_particlesLastEmit.type, 7);
+    EXPECT_FLOAT_EQ(g_particlesLastEmit.position.y, g->SwirlMidPoint().y);
+    GameEffectIdsResetForTests();
     wren.ctx.contextId = -1;
 }
 

@@ -396,6 +396,29 @@ TEST_F(LevelPropBodyTest, VelocitiesForcesAndHooksReachTheBody) {
     EXPECT_EQ(s.CallBodyHook(4), 8);
 }
 
+TEST_F(LevelPropBodyTest, PhysicsActiveFreezesOrSimulatesTheBodyAndItsVelocitiesReadBack) {
+    ZuboSpecial s(&carrier);
+    const QoVec v = {1, 2, 3};
+    s.SetVelocity(&v);
+    s.SetAngularVelocity(QoVec{4, 5, 6});
+    EXPECT_FLOAT_EQ(s.GetLinearVelocity().y, 2.0f);
+    EXPECT_FLOAT_EQ(s.GetAngularVelocity().z, 6.0f);
+    EXPECT_EQ(s.SetPhysicsActive(1), 1);
+    EXPECT_FLOAT_EQ(s.GetLinearVelocity().x, 1.0f) << "simulated already: nothing changes";
+    EXPECT_EQ(s.SetPhysicsActive(0), 1);
+    EXPECT_TRUE(body->stateFlags & kPholmBodyKinematic);
+    EXPECT_FLOAT_EQ(body->dynamics->linearVelocity.x, 0.0f) << "frozen with no velocities";
+    EXPECT_FLOAT_EQ(s.GetAngularVelocity().y, 0.0f);
+    EXPECT_EQ(s.SetPhysicsActive(1), 1);
+    EXPECT_FALSE(body->stateFlags & kPholmBodyKinematic);
+    body->Sleep();
+    s.SetVelocity(&v);
+    EXPECT_FALSE(body->IsAsleep()) << "a velocity set wakes the body";
+    ZuboSpecial none;
+    EXPECT_EQ(none.SetPhysicsActive(1), 0);
+    EXPECT_FLOAT_EQ(none.GetLinearVelocity().x, 0.0f);
+}
+
 }  // namespace
 
 namespace {
