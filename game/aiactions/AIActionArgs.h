@@ -17,6 +17,13 @@ struct AIScriptInst;
 struct AISys;
 struct GameObject;
 
+// Whether two action names are spelt the same (at compile time too).
+constexpr bool AIActionArgs_SameName(const char* a, const char* b) {
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
 // Set numbers a script names: 1 to 32; 0 is no set.
 constexpr int32_t kAIActionSets = 32;
 

@@ -72,6 +72,7 @@
 #pragma once
 
 #include "dovidaz/ai/AIScript.h"
+#include "game/aiactions/AIActionArgs.h"
 
 #include <cstdint>
 
@@ -190,11 +191,7 @@ inline constexpr BehaviourActionRow kBehaviourActionRows[] = {
 constexpr int32_t BehaviourActions_Index(const char* name) {
     for (int32_t i = 0; i < int32_t(sizeof kBehaviourActionRows / sizeof kBehaviourActionRows[0]);
          ++i) {
-        const char* a = kBehaviourActionRows[i].name;
-        const char* b = name;
-        while (*a && *a == *b)
-            ++a, ++b;
-        if (*a == *b)
+        if (AIActionArgs_SameName(kBehaviourActionRows[i].name, name))
             return i;
     }
     return -1;

@@ -26,6 +26,21 @@ uint8_t HitPointByte(float value) {
 
 enum class HitPointOp : uint8_t { Set, Add, Subtract, Bit, Negate };
 
+// A "value=", "increment=" or "decrement=" word: true, with its operation
+// and number.
+bool HitPointOperation(const char* word, AIScriptInst* instance, AICreature* creature,
+                       HitPointOp* op, float* value) {
+    static const char* const keys[] = {"value=", "increment=", "decrement="};
+    static const HitPointOp ops[] = {HitPointOp::Set, HitPointOp::Add, HitPointOp::Subtract};
+    const char* text = nullptr;
+    const int32_t k = AIActionArgs_Key(word, keys, 3, &text);
+    if (k < 0)
+        return false;
+    *op = ops[k];
+    *value = AIActionArgs_Number(instance, creature, text);
+    return true;
+}
+
 }  // namespace
 
 int32_t AIAction_SetHitPoints(AISys* sys, AIScriptInst* instance, AICreature* creature,
@@ -135,15 +150,8 @@ int32_t AIAction_SetMessage(AISys*, AIScriptInst* instance, AICreature* creature
             const GameObject* own = AIActionArgs_Own(creature);
             value = own ? float(own->health) : 0.0f;
             op = HitPointOp::Set;
-        } else if (const char* text = LevelScriptArgs_Value(w, "value=")) {
-            value = AIActionArgs_Number(instance, creature, text);
-            op = HitPointOp::Set;
-        } else if (const char* text = LevelScriptArgs_Value(w, "increment=")) {
-            value = AIActionArgs_Number(instance, creature, text);
-            op = HitPointOp::Add;
-        } else if (const char* text = LevelScriptArgs_Value(w, "decrement=")) {
-            value = AIActionArgs_Number(instance, creature, text);
-            op = HitPointOp::Subtract;
+        } else if (HitPointOperation(w, instance, creature, &op, &value)) {
+            // Read with its operation.
         } else if (const char* text = LevelScriptArgs_Value(w, "bit=")) {
             value = AIActionArgs_Number(instance, creature, text);
             op = HitPointOp::Bit;
@@ -216,15 +224,8 @@ int32_t AIAction_SetScriptParam(AISys*, AIScriptInst* instance, AICreature* crea
         } else if (const char* text = LevelScriptArgs_Value(w, "ix=")) {
             const float n = AIActionArgs_Number(instance, creature, text);
             index = n >= 0.0f && n < 4.0f ? int32_t(n) : -1;
-        } else if (const char* text = LevelScriptArgs_Value(w, "value=")) {
-            value = AIActionArgs_Number(instance, creature, text);
-            op = HitPointOp::Set;
-        } else if (const char* text = LevelScriptArgs_Value(w, "increment=")) {
-            value = AIActionArgs_Number(instance, creature, text);
-            op = HitPointOp::Add;
-        } else if (const char* text = LevelScriptArgs_Value(w, "decrement=")) {
-            value = AIActionArgs_Number(instance, creature, text);
-            op = HitPointOp::Subtract;
+        } else {
+            HitPointOperation(w, instance, creature, &op, &value);
         }
     }
     if (index < 0)

@@ -30,6 +30,7 @@
 #pragma once
 
 #include "dovidaz/ai/AIScript.h"
+#include "game/aiactions/AIActionArgs.h"
 
 #include <cstdint>
 
@@ -210,11 +211,7 @@ int32_t Switch_Run(const SwitchRow& row, AISys* sys, AIScriptInst* instance, AIC
 // The index of the row of that action name (exact spelling), -1 for none.
 constexpr int32_t SwitchActions_Index(const char* name) {
     for (int32_t i = 0; i < kSwitchRowCount; ++i) {
-        const char* a = kSwitchRows[i].action;
-        const char* b = name;
-        while (*a && *a == *b)
-            ++a, ++b;
-        if (*a == *b)
+        if (AIActionArgs_SameName(kSwitchRows[i].action, name))
             return i;
     }
     return -1;
