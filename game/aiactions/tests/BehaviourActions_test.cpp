@@ -100,8 +100,9 @@ TEST_F(BehaviourActionsTest, SetInvulnerable) {
         EXPECT_EQ(Run("SetInvulnerable", c.words, own), 1);
         EXPECT_EQ(own->hitMask, c.mask);
         EXPECT_EQ((own->statusFlags & kInvulnerableBit) != 0, c.invulnerable);
-        if (c.invulnerable)
+        if (c.invulnerable) {
             EXPECT_EQ((own->statusFlags & kTakeHitBit) != 0, c.takeHit);
+        }
     }
     // By type: every active character of the types, not the script's own.
     GameObject* own = Char(0, 0);
@@ -233,11 +234,27 @@ TEST_F(BehaviourActionsTest, CapabilitiesPhobiasAndTriggerSets) {
     EXPECT_EQ(other->capabilityMask, 0x80u);
     AILinkKind_Clear();
 
-    static const PhobiaType list[] = {{"snakes", nullptr, -1}, {nullptr, nullptr, -1}};
-    Phobia_SetList(list);
+    // Phobias by the game's list ("bugs" is the key 0x2): by type on every
+    // active character of the roster type, not on the script's own.
+    Phobia_SetList(Phobia_VariantList(2));
+    RosterEntry roster[kTypes] = {};
+    Roster_Entries = roster;
+    Roster_Count = kTypes;
+    GameObject* thief2 = Char(2, 1);
+    own->phobiaMask = other->phobiaMask = thief2->phobiaMask = 0x3;
+    EXPECT_EQ(Run("IsPhobia", {"type=Thief", "kind=bugs", "isNOT"}, own), 1);
+    EXPECT_EQ(other->phobiaMask, 0x1);
+    EXPECT_EQ(thief2->phobiaMask, 0x1);
+    EXPECT_EQ(own->phobiaMask, 0x3);
+    EXPECT_EQ(Run("IsPhobia", {"kind=bugs"}, own), 1);
+    EXPECT_EQ(own->phobiaMask, 0x3);
+    own->phobiaMask = 0;
+    EXPECT_EQ(Run("IsPhobia", {"kind=BUGS"}, own), 1);
+    EXPECT_EQ(own->phobiaMask, 0x2);
     other->phobiaMask = 0xff;
     EXPECT_EQ(Run("IsPhobia", {"character=Thief", "kind=nothing", "NOT"}, own), 1);
     EXPECT_EQ(other->phobiaMask, 0xff) << "a kind not in the list has no bits";
+    Roster_Entries = nullptr;
     Phobia_SetList(nullptr);
 
     const struct {
