@@ -112,12 +112,6 @@ const char* BehaviourCharacter10(const char* word) {
     return at ? AIActionArgs_After(at, 10) : nullptr;
 }
 
-uint8_t BehaviourByte(float value) {
-    if (!(value > 0.0f))
-        return 0;
-    return value >= 255.0f ? 255 : uint8_t(value);
-}
-
 // "SetWoozy" and "DisableWhip": the target and value; -1 for a line whose
 // words hold neither "true" nor "false".
 struct BehaviourTruth {
@@ -553,7 +547,7 @@ int32_t AIAction_SetDontDrawNumFrames(AISys*, AIScriptInst* instance, AICreature
     for (int32_t i = 0; i < count; ++i)
         if (const char* at = QoStrIStr(LevelScriptArgs_Word(words, i), "num_frames"))
             frames = AIActionArgs_Number(instance, creature, AIActionArgs_After(at, 11));
-    c->dontDrawFrames = BehaviourByte(frames);
+    c->dontDrawFrames = AIActionArgs_Byte(frames);
     return 1;
 }
 

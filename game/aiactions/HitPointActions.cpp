@@ -13,16 +13,10 @@
 #include "game/interactions/CharInteractHelpers.h"
 #include "game/maths/gamemaths.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Hit points are bytes: a script's value is clamped, not wrapped.
-uint8_t HitPointByte(float value) {
-    if (!(value > 0.0f))
-        return 0;
-    return value >= 255.0f ? 255 : uint8_t(value);
-}
 
 enum class HitPointOp : uint8_t { Set, Add, Subtract, Bit, Negate };
 
@@ -82,11 +76,11 @@ int32_t AIAction_SetHitPoints(AISys* sys, AIScriptInst* instance, AICreature* cr
     int32_t loss = 0;
     if (hasDecrement) {
         const int32_t now = target->health;
-        const int32_t after = std::max(0, now - int32_t(HitPointByte(decrement)));
+        const int32_t after = std::max(0, now - int32_t(AIActionArgs_Byte(decrement)));
         loss = now - after;
         value = float(after);
     } else if (hasLow && hasHigh && high >= low) {
-        const int32_t lo = int32_t(HitPointByte(low)), hi = int32_t(HitPointByte(high));
+        const int32_t lo = int32_t(AIActionArgs_Byte(low)), hi = int32_t(AIActionArgs_Byte(high));
         value = float(lo + Rand16() / (0xffff / (hi - lo + 1) + 1));
     } else if (!hasValue && !hasMaximum) {
         const CharTypeData* data = CharType_Data(target->type);
@@ -94,15 +88,15 @@ int32_t AIAction_SetHitPoints(AISys* sys, AIScriptInst* instance, AICreature* cr
     }
     if (!dontSetMax) {
         if (hasMaximum)
-            target->maxHealth = HitPointByte(maximum);
+            target->maxHealth = AIActionArgs_Byte(maximum);
         else if (value >= 0.0f)
-            target->maxHealth = HitPointByte(value);
+            target->maxHealth = AIActionArgs_Byte(value);
     }
     if (value >= 0.0f) {
         if (loss > 0)
             Char_LoseHearts(target, loss);
         else if (!hasDecrement)
-            target->health = HitPointByte(value);
+            target->health = AIActionArgs_Byte(value);
     }
     return 1;
 }
@@ -129,7 +123,7 @@ int32_t AIAction_SetShieldHitPoints(AISys* sys, AIScriptInst* instance, AICreatu
         const CharTypeData* data = CharType_Data(target->type);
         target->shieldHits = data ? data->shieldHitPoints : 0;
     } else {
-        target->shieldHits = HitPointByte(value);
+        target->shieldHits = AIActionArgs_Byte(value);
     }
     return 1;
 }
