@@ -89,6 +89,21 @@ struct CharAIRecord : AICreature {
     // the traversal heads for. Null: no traversal.
     void* linkActive;
     uint8_t linkPhase;  // the link handler's phase while no traversal runs
+    // ---- Script switches (game/aiactions/SwitchActions.h) ----
+    uint8_t controlSystem;       // 0 normal, 1 rotational
+    uint32_t creatureFlags;      // kCharAICreature... bits
+    uint32_t avoidFlags;         // kCharAIAvoid... bits
+    float avoidPlayerRadius[2];  // the player-avoid radius and its working copy
+};
+
+// CharAIRecord::creatureFlags bits.
+enum : uint32_t {
+    kCharAICreatureZeroAccel = 1u << 18,  // moves without acceleration
+};
+// CharAIRecord::avoidFlags bits.
+enum : uint32_t {
+    kCharAIAvoidNoCharacters = 1u << 4,  // does not avoid character obstacles
+    kCharAIAvoidNoJumping = 1u << 7,     // does not jump to avoid
 };
 
 // CharAIRecord::activation values.

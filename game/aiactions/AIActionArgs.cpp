@@ -47,6 +47,12 @@ float AIActionArgs_Number(AIScriptInst* instance, AICreature* creature, const ch
     return text ? AIScript_EvalValue(creature, instance, text) : 0.0f;
 }
 
+uint8_t AIActionArgs_Byte(float value) {
+    if (!(value > 0.0f))
+        return 0;
+    return value >= 255.0f ? 255 : uint8_t(value);
+}
+
 int32_t AIActionArgs_Set(AIScriptInst* instance, AICreature* creature, const char* text) {
     const float value = AIActionArgs_Number(instance, creature, text);
     // Compared as a float first: a huge value must not wrap into range.

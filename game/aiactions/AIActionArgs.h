@@ -17,6 +17,13 @@ struct AIScriptInst;
 struct AISys;
 struct GameObject;
 
+// Whether two action names are spelt the same (at compile time too).
+constexpr bool AIActionArgs_SameName(const char* a, const char* b) {
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
 // Set numbers a script names: 1 to 32; 0 is no set.
 constexpr int32_t kAIActionSets = 32;
 
@@ -40,6 +47,8 @@ void AIActionArgs_CopyName(char* out, int32_t size, const char* text);
 
 // A number the script writes (its parameters and expressions count).
 float AIActionArgs_Number(AIScriptInst* instance, AICreature* creature, const char* text);
+// A number as a byte: clamped to 0 to 255 (not wrapped), 0 for NaN.
+uint8_t AIActionArgs_Byte(float value);
 // A set number: 1 to 32, else 0.
 int32_t AIActionArgs_Set(AIScriptInst* instance, AICreature* creature, const char* text);
 // The set the last "set=" word gives, 0 for none.

@@ -9,9 +9,11 @@
 #include "game/ai/WanderSplines.h"
 #include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
+#include "game/aiactions/BehaviourActions.h"
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/PartyFixups.h"
 #include "game/aiactions/SideKillActions.h"
+#include "game/aiactions/SwitchActions.h"
 
 #include <array>
 #include <utility>
@@ -586,6 +588,11 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_HUBSetCurrentChars;
     else if constexpr (Row == 437)
         return AIAction_ShowContentUnlockedMenu;
+    // The switch family and the behaviour, value and hit-point actions.
+    else if constexpr (SwitchActions_Index(kAIActionRows[Row].name) >= 0)
+        return SwitchAction<SwitchActions_Index(kAIActionRows[Row].name)>;
+    else if constexpr (BehaviourActions_Index(kAIActionRows[Row].name) >= 0)
+        return kBehaviourActionRows[BehaviourActions_Index(kAIActionRows[Row].name)].fn;
     else
         return AIActionStandIn<Row>;
 }

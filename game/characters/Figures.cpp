@@ -30,6 +30,16 @@ CharTypePassData* CharType_GetPassData(const GameObject* ch) {
     return &CharType_PassData[ch->typeIndex];
 }
 
+namespace {
+
+// Kept out of sight by its script: its invisibility mode says it is not
+// drawn, or its don't-draw frames last.
+bool Figures_scriptHidden(const GameObject* ch) {
+    return ch->invisibleMode >= 2.0f || ch->dontDrawFrames > 0;
+}
+
+}  // namespace
+
 // ---- The pose pass ----------------------------------------------------------------
 
 void Chars_PoseAll() {
@@ -40,6 +50,8 @@ void Chars_PoseAll() {
         // this frame's draws.
         const uint8_t drawnLast = ch->drawnLastFrame;
         ch->drawnLastFrame = 0;
+        if (ch->dontDrawFrames > 0)
+            --ch->dontDrawFrames;
         if ((ch->modeFlags & kCharModeNotDrawn) ||
             (!(ch->moveFlags3 & kCharPassMove3PoseAlways) && !drawnLast))
             continue;
@@ -96,6 +108,8 @@ void Chars_DrawAll() {
                 ch->drawnLastFrame = ch->rider->drawnLastFrame;
             continue;
         }
+        if (Figures_scriptHidden(ch))
+            continue;
         const CharTypePassData* pass = CharType_GetPassData(ch);
         const uint8_t drawPass = pass ? pass->drawPass : 0;
         if ((drawPass == 2 && CharPass_Switches.secondPass) ||

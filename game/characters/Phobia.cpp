@@ -54,7 +54,7 @@ uint8_t Phobia_fearMask(const GameObject* ch) {
     const CharTypeData* d = leap::Data(ch);
     if (!d)
         return 0;
-    int32_t mask = d->phobias;
+    int32_t mask = d->phobias | ch->phobiaMask;
     HatMachine_MuffsPhobiaMask(ch, &mask);
     return uint8_t(mask);
 }

@@ -1488,6 +1488,30 @@ struct alignas(16) GameObject {
     QoVec magicFlight;       // a hurled character's horizontal flight velocity
     int16_t aimMarkerStamp;  // the stamp InteractMarker_Update last stored
     void* magicThrownPart;   // the part a magic throw launched, null none
+    // Script switches (game/aiactions/SwitchActions.h): behaviour words A,
+    // C, D, E and G (word B is statusFlags, F touchFlags; the respawn bits
+    // of word A are frameFlags' kCharFrameRespawn... bits); the
+    // vehicle switch byte; the invisibility mode (0 visible, 1 invisible, 2
+    // invisible and not drawn); bit n-1: trigger set n is ignored; the
+    // phobia kinds it fears besides its type's; frames it is not drawn; the
+    // brawler classes it ignores; the player-item kinds it does not target;
+    // the no-script-change-on-tag word. The mind-control word is
+    // takeOverFlags, its time mindTimeLimit, the block mask blockKinds, the
+    // invulnerability exceptions hitMask and the character not to avoid
+    // ai.partner.
+    uint32_t behaviourA;
+    uint32_t behaviourC;
+    uint32_t behaviourD;
+    uint32_t behaviourE;
+    uint32_t behaviourG;
+    uint8_t vehicleSwitches;
+    float invisibleMode;
+    uint32_t triggerSetIgnore;
+    uint8_t phobiaMask;
+    uint8_t dontDrawFrames;
+    uint8_t ignoredBrawlerClasses;
+    uint16_t ignoredItemKinds;
+    uint32_t noScriptChangeOnTag;
 };
 
 // GameObject::scheduleFlags.

@@ -643,6 +643,11 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_LT(ready, sided);
         EXPECT_LT(sided, toNorth);
         EXPECT_NE(toNorth, std::string::npos) << log;
+        // Between them "Tough" toughens the player, once.
+        const size_t tough = log.find("AI script yard: state Tough");
+        EXPECT_EQ(CountLines(log, "AI script yard: state Tough"), 1) << log;
+        EXPECT_LT(ready, tough);
+        EXPECT_LT(tough, sided);
     }
 
     // The boot reads the pivot list: Wren's "run" turns about a locator.

@@ -8,8 +8,10 @@
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/AIGameTables.h"
 #include "game/aiactions/AIActionTable.h"
+#include "game/aiactions/BehaviourActions.h"
 #include "game/characters/CharActivate.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharRoster.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/GameObjects.h"
@@ -62,6 +64,8 @@ void AIActionKit::Reset() {
     CurrentPlayerChar[0] = CurrentPlayerChar[1] = nullptr;
     GameRandom_Reset();
     QoSeamsResetForTests();
+    BehaviourActionsResetForTests();
+    CharRosterResetForTests();
 }
 
 GameObject* AIActionKit::Char(int32_t i, int32_t type, QoVec at, bool active) {

@@ -273,6 +273,24 @@ TEST_F(FiguresTest, TheDrawLoopSkipsByPassAndSwitchesAroundItsDraws) {
     EXPECT_EQ(Lighting_GetDrawSwitch(), 1);
 }
 
+TEST_F(FiguresTest, AScriptKeepsACharacterOutOfSight) {
+    // 0: invisible but drawn; 1: invisible and not drawn; 2: two frames
+    // not drawn, counted down by the pose pass.
+    Shown(0)->invisibleMode = 1.0f;
+    Shown(1)->invisibleMode = 2.0f;
+    Shown(2)->dontDrawFrames = 2;
+    for (const int32_t drawnFrom : {0, 0, 1}) {
+        for (int32_t i = 0; i < 3; ++i)
+            Shown(i)->moveFlags2 &= ~kCharPassMove2Drawn;
+        Chars_DrawAll();
+        EXPECT_TRUE(records[0].moveFlags2 & kCharPassMove2Drawn);
+        EXPECT_FALSE(records[1].moveFlags2 & kCharPassMove2Drawn);
+        EXPECT_EQ((records[2].moveFlags2 & kCharPassMove2Drawn) != 0, drawnFrom == 1);
+        Chars_PoseAll();
+    }
+    EXPECT_EQ(records[2].dontDrawFrames, 0);
+}
+
 TEST_F(FiguresTest, RidersShareTheirCarriersDrawnFlag) {
     // A character taken over and not drawn shows through its rider.
     GameObject* host = &records[0];

@@ -7,6 +7,7 @@
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharItemsRemove.h"
 #include "game/characters/ItemFlightParts.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
@@ -120,6 +121,26 @@ TEST_F(WareToteTest, ACharacterCarriesTheItemsOfItsRecords) {
     EXPECT_FALSE(Char_IsCarrying(ch(), elsewhere));
     EXPECT_FALSE(Char_IsCarrying(ch(), nullptr));
     EXPECT_FALSE(Char_IsCarrying(nullptr, first));
+}
+
+// Removing by capability takes the items whose type shares a bit with the
+// mask; the mask 0 takes them all.
+TEST_F(WareToteTest, RemoveAllItemsByCapability) {
+    constexpr uint64_t kWhip = 1u << 14;
+    GizItemType* whip = Type(kWhip | kGizItemFlagHeldLeft);
+    GizItemType* rock = Type(kGizItemFlagThrow | kGizItemFlagHeldLeft);
+    GizItem* first = Item(whip);
+    GizItem* second = Item(rock);
+    ASSERT_NE(Char_PickUpItem(ch(), first, 1, 1, 1, 0.0f, 1), nullptr);
+    ASSERT_NE(Char_PickUpItem(ch(), second, 0, 0, 1, 0.0f, 1), nullptr);
+    ASSERT_TRUE(Char_GetCapabilityMask(ch()) & kWhip);
+    Char_RemoveAllItems(ch(), 1, 1, 1, kWhip, 0);
+    EXPECT_FALSE(Char_IsCarrying(ch(), first));
+    EXPECT_TRUE(Char_IsCarrying(ch(), second));
+    EXPECT_FALSE(Char_GetCapabilityMask(ch()) & kWhip);
+    Char_RemoveAllItems(ch(), 1, 1, 1, 0, 0);
+    EXPECT_EQ(Carried(), 0);
+    Char_RemoveAllItems(nullptr, 1, 1, 1, 0, 0);
 }
 
 TEST_F(WareToteTest, PickUpRefusals) {
