@@ -9,6 +9,7 @@
 #include "game/ai/WanderSplines.h"
 #include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
+#include "game/aiactions/CreatureActions.h"
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/PartyFixups.h"
 #include "game/aiactions/SideKillActions.h"
@@ -586,6 +587,12 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_HUBSetCurrentChars;
     else if constexpr (Row == 437)
         return AIAction_ShowContentUnlockedMenu;
+    else if constexpr (Row == 109)
+        return AIAction_CreateCreatures;
+    else if constexpr (Row == 111)
+        return AIAction_CreateSplineCreatures;
+    else if constexpr (Row == 291)
+        return AIAction_CreateRailCreature;
     else
         return AIActionStandIn<Row>;
 }

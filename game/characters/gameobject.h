@@ -181,6 +181,13 @@ struct GameObjectContext {
     // argument; 0 none.
     uint8_t ctxRequest;
     int32_t ctxRequestArg;
+    // Zip lines (game/aiactions/CreatureActions.cpp sets them on a zip-up
+    // arrival): the zip timer, the zip-start value, the two zip bytes and
+    // the rope pitch (16-bit angle units).
+    float zipTimer;
+    float zipStart;
+    uint8_t zipBytes[2];
+    int32_t ropePitch;
 };
 
 // GameObjectContext::ctxRequest: the character asks to be taken by a tube
