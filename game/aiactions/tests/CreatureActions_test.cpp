@@ -5,6 +5,7 @@
 // model loaded and an AI manager holding the locators and sets a test adds.
 #include "game/aiactions/CreatureActions.h"
 
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscene.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/AIFlock.h"
@@ -528,6 +529,60 @@ TEST_F(CreatureActionsTest, ARailCreatureNeedsADriverTypeAndItsSpecial) {
         EXPECT_EQ(Call("CreateRailCreature", {words[0], words[1]}, nullptr), 1);
         EXPECT_EQ(Made().size(), 0u);
     }
+}
+
+// A level with one special "cart" and a rail table of two slots.
+class RailCreatureTest : public CreatureActionsTest {
+protected:
+    void SetUp() override {
+        CreatureActionsTest::SetUp();
+        for (int32_t k = 0; k < 4; ++k)
+            instance.matrix.m[k][k] = instance.baseMatrix.m[k][k] = 1.0f;
+        instance.flags = kQoInstanceVisible;
+        entries.push_back({nullptr, "cart", &instance});
+        scene.specials = entries.data();
+        scene.specialCount = 1;
+        scene.instanceInfo = &info;
+        world.levelScene = &scene;
+        world.arenaCursor = reinterpret_cast<uintptr_t>(arena.get());
+        world.arenaEnd = world.arenaCursor + kArenaBytes;
+        level.maxRailCreatures = 2;
+        ASSERT_NE(Rails_Create(&world, 3), nullptr);
+    }
+    void TearDown() override {
+        TrackRideResetForTests();
+        CreatureActionsTest::TearDown();
+    }
+    static constexpr uint32_t kArenaBytes = 256 * 1024;
+    std::unique_ptr<uint8_t[]> arena{new uint8_t[kArenaBytes]()};
+    QoSceneInstance instance = {};
+    std::vector<QoSceneSpecialEntry> entries;
+    QoSceneInstanceInfo info = {0, nullptr, 0};
+    QoScene scene = {};
+};
+
+TEST_F(RailCreatureTest, TheDriverTakesARailSlotWithItsSpecialAndNoPassengerOfAnInvalidType) {
+    // A driver type missing from the roster keeps the earlier one; a
+    // passenger type missing from it gives none.
+    EXPECT_EQ(Call("CreateRailCreature",
+                   {"driver_type=Thief", "driver_type=Nobody", "passenger_type=Nobody", "obj=cart",
+                    "scriptname=watch", "addtoset=3"},
+                   nullptr),
+              1);
+    std::vector<GameObject*> made = Made();
+    ASSERT_EQ(made.size(), 1u);
+    GameObject* driver = made[0];
+    EXPECT_EQ(driver->setNumber, 3);
+    const int32_t slot = Rails_FindSlot(world.rails, driver);
+    ASSERT_GE(slot, 0);
+    const RailEntry& e = world.rails->entries[slot];
+    EXPECT_EQ(e.riderType, kCreatureThief);
+    EXPECT_EQ(e.cartType, -1);
+    EXPECT_EQ(e.cartPlayer.instance, nullptr);
+    EXPECT_TRUE(QoSpecialExists(&e.track));
+    // Without a special there is no driver.
+    Call("CreateRailCreature", {"driver_type=Thief", "obj=nowhere"}, nullptr);
+    EXPECT_EQ(Made().size(), 1u);
 }
 
 }  // namespace
