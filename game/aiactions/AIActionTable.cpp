@@ -9,6 +9,7 @@
 #include "game/ai/WanderSplines.h"
 #include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
+#include "game/aiactions/MoveTuneActions.h"
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/PartyFixups.h"
 #include "game/aiactions/SideKillActions.h"
@@ -586,6 +587,29 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_HUBSetCurrentChars;
     else if constexpr (Row == 437)
         return AIAction_ShowContentUnlockedMenu;
+    // The movement tuning rows (MoveTuneActions.h).
+    else if constexpr (Row == 103)
+        return AIAction_SetSpline;
+    else if constexpr (Row == 110)
+        return AIAction_SelectRandomSpline;
+    else if constexpr (Row == 113)
+        return AIAction_SetCurrentSpeed;
+    else if constexpr (Row == 114)
+        return AIAction_SetRunSpeed;
+    else if constexpr (Row == 115)
+        return AIAction_SetWalkSpeed;
+    else if constexpr (Row == 116)
+        return AIAction_SetMaxYRotSeek;
+    else if constexpr (Row == 126)
+        return AIAction_UseCurrentSpeed;
+    else if constexpr (Row == 127)
+        return AIAction_SetMaxMovementRange;
+    else if constexpr (Row == 128)
+        return AIAction_SetDefaultMovementRange;
+    else if constexpr (Row == 129)
+        return AIAction_SetGravityHeight;
+    else if constexpr (Row == 228)
+        return AIAction_SetScaleOverride;
     else
         return AIActionStandIn<Row>;
 }

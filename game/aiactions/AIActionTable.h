@@ -10,7 +10,8 @@
 // "AttackOpponent" and "PullLever" run the functions of ArcadeActions.h,
 // "StartParachuting" the one of ParachuteActions.h. Rows 0 to 5, 46, 57, 74,
 // 75 and 102 run the activation and set actions (ActivationActions.h). Rows
-// 41, 185 and 232 share the function of the row before them.
+// 41, 185 and 232 share the function of the row before them. The speed,
+// range, scale and spline rows run MoveTuneActions.h.
 // Until the other actions are built each of them runs a stand-in: it notes
 // the call in the seam log under the row's name and in AIActions_LastRow,
 // and answers 1 (finished).

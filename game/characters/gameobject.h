@@ -24,6 +24,7 @@
 #include "game/characters/CharMoveAnimSlots.h"
 #include "game/gizmos/WareTote.h"
 #include "game/levels/SockResult.h"
+#include "game/maths/gamepath.h"
 
 #include <cstdint>
 
@@ -1488,6 +1489,23 @@ struct alignas(16) GameObject {
     QoVec magicFlight;       // a hurled character's horizontal flight velocity
     int16_t aimMarkerStamp;  // the stamp InteractMarker_Update last stored
     void* magicThrownPart;   // the part a magic throw launched, null none
+    // Movement tuned by scripts (game/aiactions/MoveTuneActions.h): the
+    // behaviour words A, B and C (kCharBehave... bits), the gravity height
+    // (1e9 none), the factor on its route's speed while kCharBehaveRouteSpeed
+    // is set, the run marker "speed=RUN" sets, and the spline follower that
+    // "SetSpline" starts (pathFollower points at it while it runs).
+    uint32_t behaviourFlags[3];
+    float gravityHeight;
+    float speedMultiplier;
+    uint8_t runMarker;
+    PathFollower splineFollower;
+};
+
+// GameObject::behaviourFlags bits, by word.
+enum : uint32_t {
+    kCharBehaveRouteSpeedTaken = 1u << 20,  // A: the route speed was taken up once
+    kCharBehaveNoGravity = 1u << 5,         // B: gravity does not pull it
+    kCharBehaveRouteSpeed = 1u << 26,       // C: it moves at its route's current speed
 };
 
 // GameObject::scheduleFlags.
