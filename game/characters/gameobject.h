@@ -61,6 +61,7 @@ struct PadInput;         // game/characters/padinput.h
 struct PathFollower;     // game/maths/gamepath.h
 struct QoView;
 struct TypeSwapRecord;  // game/gameplay/SwapRecords.h
+struct TrailRecord;     // game/interactions/MotionTrails.h
 
 // modeFlags bits. modeFlags is the character's kind word: the AI-set spawn
 // sets the side bits from the type's "baddie" and neutral kinds, and the
@@ -1499,7 +1500,15 @@ struct alignas(16) GameObject {
     float speedMultiplier;
     uint8_t runMarker;
     PathFollower splineFollower;
+    // Its motion trails (game/interactions/MotionTrails.h), one variable per
+    // driver: the streak pairs and blades 0 to 3 (a blade's water mirror
+    // 4 to 7) and the glide's two trails (8, 9); null none.
+    TrailRecord* trails[10];
 };
+
+// GameObject::trails: the glide's first trail and a blade's mirror offset.
+constexpr int32_t kCharTrailGlide = 8;
+constexpr int32_t kCharTrailMirror = 4;
 
 // GameObject::behaviourFlags bits, by word.
 enum : uint32_t {
