@@ -9,6 +9,7 @@
 #include "game/ai/WanderSplines.h"
 #include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
+#include "game/aiactions/LocatorActions.h"
 #include "game/aiactions/MoveTuneActions.h"
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/PartyFixups.h"
@@ -497,9 +498,7 @@ int32_t AIActionStandIn(AISys*, AIScriptInst*, AICreature*, char**, int32_t, int
 // stand-in.
 template <int32_t Row>
 constexpr AIActionFn AIActionRowFn() {
-    if constexpr (Row == 10)
-        return AIRuntime_SetLocator;
-    else if constexpr (Row == 172)
+    if constexpr (Row == 172)
         return AIRuntime_FaceLocator;
     else if constexpr (Row == 175)
         return AIRuntime_FollowPlayer;
@@ -610,6 +609,25 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_SetGravityHeight;
     else if constexpr (Row == 228)
         return AIAction_SetScaleOverride;
+    // The locator, route and snap rows (LocatorActions.h).
+    else if constexpr (Row == 9)
+        return AIAction_SnapToLocator;
+    else if constexpr (Row == 10)
+        return AIAction_SetLocator;
+    else if constexpr (Row == 11)
+        return AIAction_SetLocatorSet;
+    else if constexpr (Row == 12)
+        return AIAction_SnapToOrigin;
+    else if constexpr (Row == 17)
+        return AIAction_SnapToPosition;
+    else if constexpr (Row == 18)
+        return AIAction_SnapToSockPosition;
+    else if constexpr (Row == 76)
+        return AIAction_SetLastSafePathPos;
+    else if constexpr (Row == 334)
+        return AIAction_UpdatePathInfo;
+    else if constexpr (Row == 361)
+        return AIAction_SwitchToLocatorPath;
     else
         return AIActionStandIn<Row>;
 }

@@ -3,8 +3,10 @@
 // bytes 1 to 3 are written when the AI scripting numbers the table at
 // registration), ended by a row whose name is null.
 //
-// The rows "SetLocator", "FaceLocator", "FollowPlayer" and "GoToLocator" run
-// the built-in movement commands of the same names (dovidaz/ai/MoveOrders.h).
+// The rows "FaceLocator", "FollowPlayer" and "GoToLocator" run the built-in
+// movement commands of the same names (dovidaz/ai/MoveOrders.h); "SetLocator"
+// runs the game's own (LocatorActions.h) with the other locator, route and
+// snap rows.
 // The hub rows 365 to 377 run the hub services' actions (game/ai/HubScript.h,
 // BusStops.h, WanderSplines.h, PurchaseSys.h and HubCreatures.h).
 // "AttackOpponent" and "PullLever" run the functions of ArcadeActions.h,

@@ -1504,6 +1504,9 @@ struct alignas(16) GameObject {
     // driver: the streak pairs and blades 0 to 3 (a blade's water mirror
     // 4 to 7) and the glide's two trails (8, 9); null none.
     TrailRecord* trails[10];
+    // Where a reset puts it back: the snaps of the script actions write it
+    // with its last-safe positions.
+    QoVec resetPos;
 };
 
 // GameObject::trails: the glide's first trail and a blade's mirror offset.
