@@ -21,6 +21,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/LevelStartSeams.h"
 #include "game/gizmos/MessageBoard.h"
+#include "game/hud/LevelPaths.h"
 #include "game/interactions/ActionListSeams.h"
 #include "game/levels/LevelScriptParams.h"
 
@@ -137,6 +138,7 @@ void AIGame_StartLevel(AISys* sys) {
         if (AIGame_LevelScripts.count > 0)
             GizmoKinds_LevelStart(world);
         GenericGoon_GunType = GenericGoon_PlainType = -1;
+        LevelPaths_Selected = nullptr;
         Whip_LevelTieTime = kWhipTieTimeDefault;
     } else {
         // The last level's slots end with it: their scripts went with its

@@ -102,7 +102,7 @@ void SplineCreatureReadWord(SplineCreatureOrder& o, AISys* sys, AIScriptInst* in
         o.maxDistance = number(v);
     } else if ((v = SplineCreatureValue(w, "distance", 1))) {
         o.distance = number(v);
-    } else if (Level_SelectedSpline && AIActionArgs_Is(w, "use_selected_spline")) {
+    } else if (LevelPaths_Selected && AIActionArgs_Is(w, "use_selected_spline")) {
         o.useSelected = true;
     } else if ((v = SplineCreatureValue(w, "splines=", 0))) {
         const int32_t room = kSplineCreatureSplinesMax - o.splineCount;
@@ -200,7 +200,7 @@ int32_t AIAction_CreateSplineCreatures(AISys* sys, AIScriptInst* instance, AICre
         return 1;
 
     const LevelPath* spline =
-        o.useSelected ? Level_SelectedSpline : o.splines[Rand16() / (65535 / o.splineCount + 1)];
+        o.useSelected ? LevelPaths_Selected : o.splines[Rand16() / (65535 / o.splineCount + 1)];
     const PointPath* path = LevelPath_Points(spline);
     if (!path)
         return 1;

@@ -87,6 +87,7 @@
 #include "game/hud/Transitions.h"
 #include "game/interactions/CharPivots.h"
 #include "game/interactions/FightGroups.h"
+#include "game/interactions/MotionTrails.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"

@@ -1,14 +1,16 @@
 #include "game/hud/LevelPaths.h"
 
+#include "game/maths/gamegeom.h"
+
 #include <strings.h>
 #include <cstring>
 
 constinit LevelPath LevelPaths_Table[kLevelPathsMax] = {};
 constinit int32_t LevelPaths_Count = 0;
-constinit const LevelPath* Level_SelectedSpline = nullptr;
+constinit const LevelPath* LevelPaths_Selected = nullptr;
 
 namespace {
-PointPath g_levelPathPoints[kLevelPathsMax] = {};
+constinit PointPath g_levelPathPoints[kLevelPathsMax] = {};
 }  // namespace
 
 const LevelPath* Level_FindSplineByName(const QoScene* scene, const char* name) {
@@ -23,12 +25,12 @@ const LevelPath* Level_FindSplineByName(const QoScene* scene, const char* name) 
 }
 
 int32_t Level_FindSplinesByPrefix(const QoScene* scene, const char* prefix, const LevelPath** out,
-                                  int32_t room) {
+                                  int32_t max) {
     if (!scene || !prefix || !out)
         return 0;
-    const size_t n = std::strlen(prefix);
+    const size_t n = strlen(prefix);
     int32_t found = 0;
-    for (int32_t i = 0; i < LevelPaths_Count && i < kLevelPathsMax && found < room; ++i) {
+    for (int32_t i = 0; i < LevelPaths_Count && i < kLevelPathsMax && found < max; ++i) {
         const LevelPath& p = LevelPaths_Table[i];
         if (p.scene == scene && p.name && strncasecmp(p.name, prefix, n) == 0)
             out[found++] = &p;
@@ -39,16 +41,16 @@ int32_t Level_FindSplinesByPrefix(const QoScene* scene, const char* prefix, cons
 const PointPath* LevelPath_Points(const LevelPath* path) {
     if (!path || path < LevelPaths_Table || path >= LevelPaths_Table + kLevelPathsMax)
         return nullptr;
-    PointPath& points = g_levelPathPoints[path - LevelPaths_Table];
-    points.count = path->points ? path->pointCount : int16_t(0);
-    points.stride = int16_t(sizeof(QoVec));
-    points.points = const_cast<QoVec*>(path->points);
-    return &points;
+    PointPath& view = g_levelPathPoints[path - LevelPaths_Table];
+    view.count = path->points ? path->pointCount : int16_t(0);
+    view.stride = int16_t(sizeof(QoVec));
+    view.points = const_cast<QoVec*>(path->points);
+    return &view;
 }
 
 void LevelPathsResetForTests() {
     for (LevelPath& p : LevelPaths_Table)
         p = LevelPath{};
     LevelPaths_Count = 0;
-    Level_SelectedSpline = nullptr;
+    LevelPaths_Selected = nullptr;
 }

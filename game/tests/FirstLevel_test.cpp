@@ -352,6 +352,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     const std::string& log = yard.log;
 
     ExpectACleanRun(yard);
+    // The boot made both streak materials: their texture was found.
+    EXPECT_EQ(log.find("streak texture"), std::string::npos) << log;
 
     // The yard has "camera_rain": its start sets the rain going, and the
     // global effects thing's update keeps one emitter of 640 slots filled.

@@ -511,7 +511,7 @@ TEST_F(SplineCreaturesTest, SplineWordsStopAtThirtyTwoAndAnUnselectedSplineIsNoW
         EXPECT_NE(c->pathFollower->path, LevelPath_Points(&LevelPaths_Table[kLevelPathsMax - 1]));
     EXPECT_EQ(Made().size(), 5u);
     // A selected spline is used.
-    Level_SelectedSpline = &LevelPaths_Table[3];
+    LevelPaths_Selected = &LevelPaths_Table[3];
     Call("CreateSplineCreatures", {"type=Guard", "use_selected_spline"}, nullptr);
     std::vector<GameObject*> made = Made();
     ASSERT_EQ(made.size(), 6u);
