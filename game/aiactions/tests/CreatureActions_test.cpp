@@ -5,8 +5,10 @@
 // model loaded and an AI manager holding the locators and sets a test adds.
 #include "game/aiactions/CreatureActions.h"
 
+#include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscene.h"
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/AIFlock.h"
 #include "dovidaz/ai/AISys.h"
@@ -443,6 +445,41 @@ TEST_F(CreatureActionsTest, ThePickerOfTheNearestTakesTheFirstOfEquals) {
     EXPECT_EQ(SpawnLocators_PickRandom(many.data(), 100, 0.0f, &ref, kSpawnNoBound, 0,
                                        kSpawnNoBound, kSpawnNoBound),
               nullptr);
+}
+
+// The main camera at the origin looks along +z: a locator 20 m ahead is
+// seen, one 20 m behind is culled. On screen takes the seen one; off screen
+// (a radius above 0) the culled one, as a seen point in no scene zone fails.
+TEST_F(CreatureActionsTest, ThePickersVisibilityTestsUseTheMainCamera) {
+    const QoCamera saved = QoCameraMain;
+    QoMtxSetIdentity(&QoCameraMain.mtx);
+    QoCameraMain.fov = 1.5707964f;
+    QoCameraMain.aspect = 1.0f;
+    QoCameraMain.nearclip = 0.5f;
+    QoCameraMain.farclip = 200.0f;
+    QoCameraUpdateMatrices(&QoCameraMain);
+    QoCameraUpdatePlanes(&QoCameraMain);
+    AILOCATOR ahead{}, behind{};
+    ahead.position = {0.0f, 0.0f, 20.0f};
+    behind.position = {0.0f, 0.0f, -20.0f};
+    struct Case {
+        int32_t onScreen;
+        float radius;
+        const AILOCATOR* want;
+    };
+    for (const Case c : {Case{1, 0.5f, &ahead}, Case{0, 0.5f, &behind}}) {
+        for (bool nearest : {false, true}) {
+            AILOCATOR* list[2] = {&ahead, &behind};
+            const QoVec ref = {};
+            AILOCATOR* got =
+                nearest ? SpawnLocators_PickNearest(list, 2, c.radius, &ref, kSpawnNoBound,
+                                                    c.onScreen, kSpawnNoBound, kSpawnNoBound)
+                        : SpawnLocators_PickRandom(list, 2, c.radius, nullptr, kSpawnNoBound,
+                                                   c.onScreen, kSpawnNoBound, kSpawnNoBound);
+            EXPECT_EQ(got, c.want) << c.onScreen << " " << nearest;
+        }
+    }
+    QoCameraMain = saved;
 }
 
 // ---------------------------------------------------------------------------
