@@ -105,3 +105,5 @@ void BM_DequeFrames(benchmark::State& state) {
 BENCHMARK(BM_DequeFrames);
 
 }  // namespace
+
+BENCHMARK_MAIN();
