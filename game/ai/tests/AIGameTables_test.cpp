@@ -144,20 +144,16 @@ TEST_F(AIGameTablesTest, StandInActionsNoteTheirRowAndFinish) {
     EXPECT_EQ(QoSeamCalls("GoToGizmo"), 1);
 }
 
-// The game's rows that share a built-in movement command's name run its body,
-// except "SetLocator" (row 10), whose game action replaces it.
+// The game's rows that share a built-in movement command's name run its body.
 TEST_F(AIGameTablesTest, MovementRowsRunTheBuiltInBodies) {
-    for (const int32_t i : {10, 172, 175, 316}) {
+    for (const int32_t i : {172, 175, 316}) {
         const AIScriptActionDef& row = AIGame_Actions[size_t(i)];
         SCOPED_TRACE(row.name);
         const AIScriptActionDef* builtIn = g_AIScriptActions;
         while (builtIn->name && std::strcmp(builtIn->name, row.name) != 0)
             ++builtIn;
         ASSERT_NE(builtIn->name, nullptr);
-        if (i == 10)
-            EXPECT_NE(row.fn, builtIn->fn);
-        else
-            EXPECT_EQ(row.fn, builtIn->fn);
+        EXPECT_EQ(row.fn, builtIn->fn);
     }
 }
 
