@@ -6,6 +6,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/CharAnimTable.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/PlayerSlots.h"
@@ -340,6 +341,43 @@ TEST_F(DroppedHatsTest, AHatBouncingOffACharacterTumblesBackAndRises) {
     const float x = part->velocity.x, z = part->velocity.z;
     EXPECT_NEAR(std::sqrt(x * x + z * z), 1.0f, 1e-3f);
     EXPECT_LE(z, -0.70f);
+}
+
+// The game's own frame paths: a hit knocks a creature's hat off, the pool's
+// frame update runs the hat's callback (a player presses the button by it)
+// and the character control runs the PickingUpHat row until the hat is hers.
+TEST_F(DroppedHatsTest, AHatKnockedOffByAHitIsPickedUpThroughTheFramePaths) {
+    GameObject creature = ch;
+    creature.charFlags &= ~kCharFlagPlayerControlled;
+    creature.playerIndex = -1;
+    creature.input = nullptr;
+    creature.health = 10;
+    creature.hat = &hat;
+    ch.hat = nullptr;
+    ASSERT_NE(Char_TakeHit(nullptr, &creature, 1.0f, 0, 0, 0), 0);
+    EXPECT_EQ(creature.hat, nullptr);
+    const std::vector<FlyingPart*> live = LiveParts();
+    ASSERT_EQ(live.size(), 1u);
+    FlyingPart* part = live[0];
+    // Where it came to lie, before her.
+    part->matrix.m[3][0] = 0.0f;
+    part->matrix.m[3][1] = 0.0f;
+    part->matrix.m[3][2] = 0.3f;
+    part->velocity = {0.0f, 0.0f, 0.0f};
+    part->state |= kFlyingPartAtRest;
+    pad.pressed = kPadInputAction;
+    Parts_Update(kDt);
+    ASSERT_TRUE(In(CharContextId_PickingUpHat));
+    pad.pressed = 0;
+    int32_t frames = 0;
+    while (In(CharContextId_PickingUpHat) && frames < 30) {
+        Parts_Update(kDt);
+        CharContext_Dispatch(&ch, nullptr, 0, &pad, 0.0f, nullptr);
+        ++frames;
+    }
+    EXPECT_FALSE(In(CharContextId_PickingUpHat));
+    EXPECT_EQ(ch.hat, &hat);
+    EXPECT_TRUE(LiveParts().empty());
 }
 
 }  // namespace
