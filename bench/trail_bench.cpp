@@ -2,7 +2,8 @@
 // for 120 frames, aged and drawn every frame (the strips go to a sink that
 // sums them). Beside it, the same samples kept in a std::deque per trail,
 // aged, the expired dropped and each copied into a stack strip. The ratio of
-// the two times is the figure.
+// the two times is the figure: both smooth each segment with the same
+// Bezier points and draw the same strips.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -63,10 +64,53 @@ void BM_TrailFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_TrailFrames);
 
+// The same samples and curves as the pools keep, newest at the front.
 struct TrailBenchPoint {
-    QoVec a, b;
+    QoVec a, b, ta, tb;
+    QoVec curveA[kTrailCurvePoints], curveB[kTrailCurvePoints];
+    int32_t subdivisions;
     float life;
 };
+
+QoVec TrailBench_third(const QoVec& to, const QoVec& from) {
+    constexpr float k = 0.33333334f;
+    return {(to.x - from.x) * k, (to.y - from.y) * k, (to.z - from.z) * k};
+}
+
+void TrailBench_interpolate(const TrailBenchPoint& newer, TrailBenchPoint& older) {
+    for (int32_t i = 1; i < older.subdivisions; ++i) {
+        const float t = float(i) / float(older.subdivisions);
+        Trail_BezierPoint(&older.curveA[i - 1], &newer.a, &older.a, &newer.ta, &older.ta, 0, 1, t);
+        Trail_BezierPoint(&older.curveB[i - 1], &newer.b, &older.b, &newer.tb, &older.tb, 0, 1, t);
+    }
+}
+
+void TrailBench_push(std::deque<TrailBenchPoint>& d, const QoVec sample[2]) {
+    TrailBenchPoint n{};
+    n.a = sample[0];
+    n.b = sample[1];
+    n.life = kTrailBenchLife;
+    d.push_front(n);
+    if (d.size() < 2)
+        return;
+    TrailBenchPoint& nn = d[0];
+    TrailBenchPoint& m = d[1];
+    nn.ta = TrailBench_third(m.a, nn.a);
+    nn.tb = TrailBench_third(m.b, nn.b);
+    if (d.size() >= 3) {
+        TrailBenchPoint& o = d[2];
+        const QoVec da = TrailBench_third(m.a, nn.a), db = TrailBench_third(m.b, nn.b);
+        const QoVec ea = TrailBench_third(o.a, m.a), eb = TrailBench_third(o.b, m.b);
+        m.ta = {da.x + 0.5f * ea.x, da.y + 0.5f * ea.y, da.z + 0.5f * ea.z};
+        m.tb = {db.x + 0.5f * eb.x, db.y + 0.5f * eb.y, db.z + 0.5f * eb.z};
+        TrailBench_interpolate(m, o);
+    } else {
+        m.ta = TrailBench_third(m.a, nn.a);
+        m.tb = TrailBench_third(m.b, nn.b);
+    }
+    m.subdivisions = 4;  // 30 frames a second
+    TrailBench_interpolate(nn, m);
+}
 
 void BM_DequeFrames(benchmark::State& state) {
     std::vector<std::deque<TrailBenchPoint>> trails(kTrailRecords);
@@ -77,7 +121,7 @@ void BM_DequeFrames(benchmark::State& state) {
             for (int32_t t = 0; t < kTrailRecords; ++t) {
                 QoVec sample[2];
                 TrailBench_sample(t, frame, sample);
-                trails[size_t(t)].push_front({sample[0], sample[1], kTrailBenchLife});
+                TrailBench_push(trails[size_t(t)], sample);
             }
             for (auto& d : trails) {
                 for (TrailBenchPoint& p : d)
@@ -88,12 +132,21 @@ void BM_DequeFrames(benchmark::State& state) {
             for (const auto& d : trails) {
                 QoPrimVertex verts[kTrailDrawVerts];
                 int32_t n = 0;
-                for (const TrailBenchPoint& p : d) {
-                    if (n + 2 > kTrailDrawVerts)
-                        break;
-                    verts[n++] = {p.a.x, p.a.y, p.a.z, 0, 0, 0, 0xFF8080FFu, 0.01f, 0.0f};
-                    verts[n++] = {p.b.x, p.b.y, p.b.z, 0, 0, 0, 0xFF8080FFu, 0.99f, 0.0f};
+                const auto put = [&](const QoVec& at, float u) {
+                    verts[n++] = {at.x, at.y, at.z, 0, 0, 0, 0xFF8080FFu, u, 0.0f};
+                };
+                for (size_t k = 0; k < d.size() && n + 2 <= kTrailDrawVerts; ++k) {
+                    put(d[k].a, 0.01f);
+                    put(d[k].b, 0.99f);
+                    if (k + 1 < d.size())
+                        for (int32_t i = 1; i < d[k + 1].subdivisions && n + 2 <= kTrailDrawVerts;
+                             ++i) {
+                            put(d[k + 1].curveA[i - 1], 0.01f);
+                            put(d[k + 1].curveB[i - 1], 1.01f);
+                        }
                 }
+                for (int32_t k = 0; k + 1 < n; k += 2)
+                    verts[k].v = verts[k + 1].v = float(k) / float(n) * 0.99f;
                 if (n >= 4)
                     TrailBench_strip(verts, n, nullptr, nullptr);
             }
@@ -105,3 +158,5 @@ void BM_DequeFrames(benchmark::State& state) {
 BENCHMARK(BM_DequeFrames);
 
 }  // namespace
+
+BENCHMARK_MAIN();

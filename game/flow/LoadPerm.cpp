@@ -887,6 +887,7 @@ void LoadPermResetForTests() {
     ParticleSystemResetForTests();
     ParticleTypesResetForTests();
     PtlLibraryResetForTests();
+    MotionTrailsResetForTests();  // and the trail pools
     std::memset(PermNoiseTable, 0, sizeof PermNoiseTable);
     PermGameObjects = nullptr;
     PermCharTypes = nullptr;

@@ -62,7 +62,8 @@ struct TrailRecord {
     const void* ownerKey;     // who drives it (the character or object record)
 };
 
-// The pools' block: the Part's layout with this build's record sizes.
+// The pools' block: the 128 points, then the 32 trails, at this build's
+// record sizes.
 constexpr size_t kTrailBlockBytes =
     sizeof(TrailPoint) * kTrailPoints + sizeof(TrailRecord) * kTrailRecords;
 
