@@ -6,6 +6,7 @@
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/AICondPlaces.h"
+#include "game/ai/AIGameHooks.h"
 #include "game/ai/AIGameLevelSeams.h"
 #include "game/ai/AIGameTables.h"
 #include "game/ai/AIScriptSeams.h"
@@ -20,6 +21,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/LevelStartSeams.h"
 #include "game/gizmos/MessageBoard.h"
+#include "game/hud/LevelPaths.h"
 #include "game/interactions/ActionListSeams.h"
 #include "game/levels/LevelScriptParams.h"
 
@@ -119,6 +121,12 @@ void AIGame_StartLevel(AISys* sys) {
         CharacterActionList_Clear();
         if (AIGame_LevelStartRouteHook)
             AIGame_LevelStartRouteHook(sys);
+        // The level's character types (its resident list) are the ones the
+        // scripts name.
+        AIGame_LevelTypes =
+            world && world->level
+                ? static_cast<const AIGameTypeListEntry*>(world->level->residentList)
+                : nullptr;
         // The spawn locators' characters (none while a mission runs or
         // spawning is off), then their start on their scripts.
         AISets_SpawnCharacters(sys);
@@ -130,6 +138,7 @@ void AIGame_StartLevel(AISys* sys) {
         if (AIGame_LevelScripts.count > 0)
             GizmoKinds_LevelStart(world);
         GenericGoon_GunType = GenericGoon_PlainType = -1;
+        LevelPaths_Selected = nullptr;
         Whip_LevelTieTime = kWhipTieTimeDefault;
     } else {
         // The last level's slots end with it: their scripts went with its

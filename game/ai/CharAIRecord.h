@@ -116,9 +116,9 @@ enum : uint8_t {
 
 // CharAIRecord::flags bits.
 enum : uint32_t {
-    kCharAIFlagSetUp = 0x1,           // made by the level set-up or the AI spawner
-    kCharAIFlagNoCarryDraw = 0x2,     // not drawn on its carrier while carried
-    kCharAIFlagShootOffscreen = 0x4,  // its type "can_shoot_offscreen"
-    kCharAIFlagReach = 0x4000000,     // the reach distance applies (above 0)
-    kCharAIFlagNoReach = 0x8000000,   // no reach distance
+    kCharAIFlagSetUp = 0x1,               // made by the level set-up or the AI spawner
+    kCharAIFlagNoCarryDraw = 0x2,         // not drawn on its carrier while carried
+    kCharAIFlagShootOffscreen = 0x4,      // its type "can_shoot_offscreen"
+    kCharAIFlagReach = 0x4000000,         // the reach distance applies (above 0), from its origin
+    kCharAIFlagReachLocator = 0x8000000,  // the reach distance is measured from its locator
 };

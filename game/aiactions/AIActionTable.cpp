@@ -10,6 +10,9 @@
 #include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/BehaviourActions.h"
+#include "game/aiactions/CreatureActions.h"
+#include "game/aiactions/LocatorActions.h"
+#include "game/aiactions/MoveTuneActions.h"
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/PartyFixups.h"
 #include "game/aiactions/SideKillActions.h"
@@ -498,9 +501,7 @@ int32_t AIActionStandIn(AISys*, AIScriptInst*, AICreature*, char**, int32_t, int
 // stand-in.
 template <int32_t Row>
 constexpr AIActionFn AIActionRowFn() {
-    if constexpr (Row == 10)
-        return AIRuntime_SetLocator;
-    else if constexpr (Row == 172)
+    if constexpr (Row == 172)
         return AIRuntime_FaceLocator;
     else if constexpr (Row == 175)
         return AIRuntime_FollowPlayer;
@@ -588,6 +589,54 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_HUBSetCurrentChars;
     else if constexpr (Row == 437)
         return AIAction_ShowContentUnlockedMenu;
+    else if constexpr (Row == 109)
+        return AIAction_CreateCreatures;
+    else if constexpr (Row == 111)
+        return AIAction_CreateSplineCreatures;
+    else if constexpr (Row == 291)
+        return AIAction_CreateRailCreature;
+    // The movement tuning rows (MoveTuneActions.h).
+    else if constexpr (Row == 103)
+        return AIAction_SetSpline;
+    else if constexpr (Row == 110)
+        return AIAction_SelectRandomSpline;
+    else if constexpr (Row == 113)
+        return AIAction_SetCurrentSpeed;
+    else if constexpr (Row == 114)
+        return AIAction_SetRunSpeed;
+    else if constexpr (Row == 115)
+        return AIAction_SetWalkSpeed;
+    else if constexpr (Row == 116)
+        return AIAction_SetMaxYRotSeek;
+    else if constexpr (Row == 126)
+        return AIAction_UseCurrentSpeed;
+    else if constexpr (Row == 127)
+        return AIAction_SetMaxMovementRange;
+    else if constexpr (Row == 128)
+        return AIAction_SetDefaultMovementRange;
+    else if constexpr (Row == 129)
+        return AIAction_SetGravityHeight;
+    else if constexpr (Row == 228)
+        return AIAction_SetScaleOverride;
+    // The locator, route and snap rows (LocatorActions.h).
+    else if constexpr (Row == 9)
+        return AIAction_SnapToLocator;
+    else if constexpr (Row == 10)
+        return AIAction_SetLocator;
+    else if constexpr (Row == 11)
+        return AIAction_SetLocatorSet;
+    else if constexpr (Row == 12)
+        return AIAction_SnapToOrigin;
+    else if constexpr (Row == 17)
+        return AIAction_SnapToPosition;
+    else if constexpr (Row == 18)
+        return AIAction_SnapToSockPosition;
+    else if constexpr (Row == 76)
+        return AIAction_SetLastSafePathPos;
+    else if constexpr (Row == 334)
+        return AIAction_UpdatePathInfo;
+    else if constexpr (Row == 361)
+        return AIAction_SwitchToLocatorPath;
     // The switch family and the behaviour, value and hit-point actions.
     else if constexpr (SwitchActions_Index(kAIActionRows[Row].name) >= 0)
         return SwitchAction<SwitchActions_Index(kAIActionRows[Row].name)>;

@@ -3,14 +3,17 @@
 // bytes 1 to 3 are written when the AI scripting numbers the table at
 // registration), ended by a row whose name is null.
 //
-// The rows "SetLocator", "FaceLocator", "FollowPlayer" and "GoToLocator" run
-// the built-in movement commands of the same names (dovidaz/ai/MoveOrders.h).
+// The rows "FaceLocator", "FollowPlayer" and "GoToLocator" run the built-in
+// movement commands of the same names (dovidaz/ai/MoveOrders.h); "SetLocator"
+// runs the game's own (LocatorActions.h) with the other locator, route and
+// snap rows.
 // The hub rows 365 to 377 run the hub services' actions (game/ai/HubScript.h,
 // BusStops.h, WanderSplines.h, PurchaseSys.h and HubCreatures.h).
 // "AttackOpponent" and "PullLever" run the functions of ArcadeActions.h,
 // "StartParachuting" the one of ParachuteActions.h. Rows 0 to 5, 46, 57, 74,
 // 75 and 102 run the activation and set actions (ActivationActions.h). Rows
-// 41, 185 and 232 share the function of the row before them. The rows of
+// 41, 185 and 232 share the function of the row before them. The speed,
+// range, scale and spline rows run MoveTuneActions.h. The rows of
 // the switch family run SwitchActions.h's routines, the behaviour, value
 // and hit-point rows the functions of BehaviourActions.h.
 // Until the other actions are built each of them runs a stand-in: it notes

@@ -39,6 +39,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
+#include "game/interactions/MotionTrails.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/SockChars.h"
 #include "game/levels/leveldata.h"
@@ -554,6 +555,8 @@ void Char_RemoveFromLevel(GameObject* ch, int32_t) {
     WandLight_Release(ch);  // a record taken again starts without it
     TypeSwap_Drop(ch);      // its swap record goes back to the pool
     Sleep_Drop(ch);         // and its sleep does not pass to the record's next user
+    for (TrailRecord*& trail : ch->trails)
+        Trail_GiveUp(&trail);  // its trails fade without it
 
     // Nor does a route request the AI thread holds for it, nor the AI's
     // report of its script's state changes.

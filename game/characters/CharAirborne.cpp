@@ -20,6 +20,7 @@
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmos/CarriedDropSeams.h"
 #include "game/interactions/GameSfx.h"
+#include "game/interactions/MotionTrails.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gameprobe.h"
@@ -44,8 +45,8 @@ constexpr float kGlideEaseTime = 0.5f;
 constexpr float kGlideAttachedFactor = 0.25f;
 constexpr float kGlideSlamSpeed = 3.0f;
 constexpr float kGlideLeastAirTime = 0.1f;
-constexpr float kTrailWidth = 0.25f;
-constexpr int32_t kTrailColour = -0x7F80;
+constexpr float kTrailLife = 0.25f;
+constexpr uint32_t kTrailColour = 0xFFFF8080u;
 constexpr float kTrailSideOffset = 0.015f;
 constexpr float kBigJumpDefaultTime = 1.0f;
 constexpr float kBigJumpFallHeight = 0.1f;
@@ -292,9 +293,9 @@ void AddTrailPoints(GameObject* ch) {
             continue;
         const QoMtx& m = ch->locators[slot];
         const QoVec at = {m.m[3][0], m.m[3][1], m.m[3][2]};
-        const QoVec a = {at.x + side.x, at.y, at.z + side.z};
-        const QoVec b = {at.x - side.x, at.y, at.z - side.z};
-        Trail_AddPoint(slot, &a, &b, kTrailWidth, kTrailColour);
+        const QoVec sample[2] = {{at.x + side.x, at.y, at.z + side.z},
+                                 {at.x - side.x, at.y, at.z - side.z}};
+        Trail_AddPoint(sample, kTrailLife, kTrailColour, &ch->trails[kCharTrailGlide + i], 0, ch);
     }
 }
 

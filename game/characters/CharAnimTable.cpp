@@ -156,6 +156,8 @@ constexpr NamedRow kNamedRows[] = {
     {773, "wallshuffle_idle", 0},
     {774, "wallshuffle_left", 0},
     {775, "wallshuffle_right", 0},
+    // Picking a dropped hat up.
+    {776, "pickup_hat", 0},
     // The spell-it cast.
     {790, "spellit", 0},
 };

@@ -23,6 +23,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
+#include "game/interactions/MotionTrails.h"
 #include "game/maths/gamemaths.h"
 
 using namespace leap;
@@ -38,9 +39,9 @@ constexpr uint8_t kBfStrongFirst = 6;         // comboIndex: sparks of the first
 constexpr uint8_t kBfStrongSecond = 2;        // comboIndex: sparks of the second spark id
 constexpr uint32_t kBfRayFlags = 0x1F;
 constexpr float kBfEdge = 0.1f;  // trail half-height from a single point, times the radius
-constexpr float kBfPunchWidth = 0.15f;
-constexpr float kBfSpecialWidth = 0.25f;
-constexpr float kBfWeaponWidth = 0.15f;
+constexpr float kBfPunchLife = 0.18f;
+constexpr float kBfSpecialLife = 0.25f;
+constexpr float kBfWeaponLife = 0.18f;
 constexpr uint8_t kBfPunchAlpha = 0xBF;
 constexpr uint8_t kBfSpecialAlpha = 0xFF;
 constexpr uint8_t kBfWeaponAlpha = 0xBF;
@@ -71,10 +72,11 @@ int32_t BfTrailColour(const GameObject* ch) {
     return colour == 255 ? -1 : colour;
 }
 
-void BfAddTrail(const GameObject* ch, int32_t slot, const QoVec& a, const QoVec& b, float width,
+void BfAddTrail(GameObject* ch, int32_t slot, const QoVec& a, const QoVec& b, float life,
                 uint8_t alpha) {
-    Trail_AddPoint(int32_t(ch->trailSlot) + slot, &a, &b, width,
-                   int32_t(CharColour_Argb(BfTrailColour(ch), alpha)));
+    const QoVec sample[2] = {a, b};
+    Trail_AddPoint(sample, life, CharColour_Argb(BfTrailColour(ch), alpha), &ch->trails[slot], 0,
+                   ch);
 }
 
 void BfEmit(int32_t type, const QoVec& at, int32_t count) {
@@ -226,7 +228,7 @@ void CharFx_SwordTrail(GameObject* ch) {
         return;
     QoVec a, b;
     BfUpright(ch, leap::LocatorPoint(ch, locator), &a, &b);
-    BfAddTrail(ch, kBfSwordSlot, a, b, punch ? kBfPunchWidth : kBfSpecialWidth,
+    BfAddTrail(ch, kBfSwordSlot, a, b, punch ? kBfPunchLife : kBfSpecialLife,
                punch ? kBfPunchAlpha : kBfSpecialAlpha);
 }
 
@@ -239,7 +241,7 @@ void CharFx_WeaponTrail(GameObject* ch) {
     QoVec a, b;
     if (!BfItemBlade(ch, ch->locators[locator], &a, &b))
         BfUpright(ch, leap::LocatorPoint(ch, locator), &a, &b);
-    BfAddTrail(ch, kBfWeaponSlot, a, b, kBfWeaponWidth, kBfWeaponAlpha);
+    BfAddTrail(ch, kBfWeaponSlot, a, b, kBfWeaponLife, kBfWeaponAlpha);
 }
 
 void CharFx_BladeSparks(GameObject* ch) {

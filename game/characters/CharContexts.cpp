@@ -34,6 +34,7 @@
 #include "game/gizmokinds/variant1/Mixer.h"
 #include "game/gizmokinds/variant1/Signal.h"
 #include "game/gizmos/WareDeeds.h"
+#include "game/interactions/DroppedHats.h"
 #include "game/interactions/PushStates.h"
 #include "game/interactions/WallStates.h"
 #include "game/interactions/Water.h"
@@ -141,7 +142,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"ThrowQuick", nullptr, 0x33u, 0x0u},                                        // 91
     {"DieAir", nullptr, 0x80b1u, 0x800u},                                        // 92
     {"DieGround", nullptr, 0x80b1u, 0x0u},                                       // 93
-    {"PickingUpHat", nullptr, 0x33u, 0x0u},                                      // 94
+    {"PickingUpHat", PickingUpHat_Update, 0x33u, 0x0u},                          // 94
     {"Whip", Whip_Control, 0x33u, 0x1u},                                         // 95
     {"NetWait", nullptr, 0x23u, 0x0u},                                           // 96
     {"DigIt", Dig_StateControl, 0x10u, 0x800u},                                  // 97

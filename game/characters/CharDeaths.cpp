@@ -45,6 +45,7 @@
 #include "game/hud/HudHitSeams.h"
 #include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/CombatSeams.h"
+#include "game/interactions/DroppedHats.h"
 #include "game/interactions/PushStates.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/GameCamExtras.h"
@@ -585,6 +586,7 @@ int32_t Char_Die(GameObject* c, int32_t kind, GameObject* killer, int32_t breakA
         Player_ReleaseTakeOver(c, 0, nullptr);
     if (kind != 4)
         DeathsEffects(c);
+    Hat_Drop(c);
     // The builder's respawn mark: the builder does not take part yet.
     const bool builderMark = false;
     if (leap::In(c, CharContextId_Doomed))

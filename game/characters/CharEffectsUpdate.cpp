@@ -32,6 +32,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gameplay/CharAbilityGameplaySeams.h"
+#include "game/interactions/MotionTrails.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -50,7 +51,7 @@ constexpr uint32_t kFxSpecialLevelNot = 0x180000;  // ... without these
 constexpr int32_t kFxSpecialPartySlot = 16;
 constexpr uint8_t kFxSurfaceDust = 6;
 constexpr int32_t kFxStreakPairs = 4;
-constexpr float kFxStreakWidthScale = 1.0f / 128.0f;
+constexpr float kFxStreakLifeScale = 1.0f / 128.0f;  // the type's streak time: seconds x 128
 constexpr int32_t kFxJetLocator = 4;
 constexpr int32_t kFxJetMatrixLocator = 1;
 constexpr int32_t kFxJetTurn = 0x4000;
@@ -113,11 +114,10 @@ void FxStreaks(GameObject* ch, uint32_t area) {
         int32_t first = 0, second = 0;
         if (!HandGlow_Pair(ch, i, &first, &second))
             continue;
-        const QoVec a = leap::LocatorPoint(ch, first), b = leap::LocatorPoint(ch, second);
+        const QoVec sample[2] = {leap::LocatorPoint(ch, first), leap::LocatorPoint(ch, second)};
         const int8_t colour = int8_t(data->streakColours[i]);
-        Trail_AddPoint(int32_t(ch->trailSlot) + i, &a, &b,
-                       float(data->streakTimes[i]) * kFxStreakWidthScale,
-                       int32_t(CharColour_Argb(colour, 0xFF)));
+        Trail_AddPoint(sample, float(data->streakTimes[i]) * kFxStreakLifeScale,
+                       CharColour_Argb(colour, 0xFF), &ch->trails[i], 0, ch);
     }
     ch->effectFlags |= kCharEffectStreaks;
 }

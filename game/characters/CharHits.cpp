@@ -40,6 +40,7 @@
 #include "game/hud/HudHitSeams.h"
 #include "game/interactions/CharInteractHelpers.h"
 #include "game/interactions/CombatSeams.h"
+#include "game/interactions/DroppedHats.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/PushStates.h"
 #include "game/interactions/TakeOverSeams.h"
@@ -806,7 +807,10 @@ int32_t Char_TakeHit(GameObject* attacker, GameObject* victim, float damage, uin
         return 0;
     CharHit_Pending = CharHitOptions{};
     h.knockScale = h.options.fullKnock ? 1.0f : HitsF3(victim, kHitsF3HeavyKnock) ? 2.25f : 0.0f;
-    return HitsRun(h, noDeath);
+    const int32_t result = HitsRun(h, noDeath);
+    if (result)
+        Hat_Drop(victim);
+    return result;
 }
 
 void Char_HitReaction(GameObject* victim, GameObject* attacker) {

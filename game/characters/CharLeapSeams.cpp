@@ -30,17 +30,6 @@ int32_t Char_WhipLetsGo(GameObject*) {
     return CharLeapSeams_Record.whipLetsGoAnswer;
 }
 
-void Trail_AddPoint(int32_t slot, const QoVec* a, const QoVec* b, float width, int32_t colour) {
-    QoSeamCall("Trail_AddPoint");
-    CharLeapSeamRecord& r = CharLeapSeams_Record;
-    ++r.trailPoints;
-    r.trailSlot = slot;
-    r.trailA = a ? *a : QoVec{};
-    r.trailB = b ? *b : QoVec{};
-    r.trailWidth = width;
-    r.trailColour = colour;
-}
-
 void CharLeapSeamsResetForTests() {
     CharLeapSeams_Record = {};
     CharSfx_Record.landSounds = CharSfx_Record.landKind = 0;

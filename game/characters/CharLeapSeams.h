@@ -25,9 +25,6 @@ int32_t Char_HeldItemHasLungeAnim(GameObject* character);
 // Whether the whip of a character in "Whip" lets go, so that it may jump:
 // the record's answer (0 at start).
 int32_t Char_WhipLetsGo(GameObject* character);
-// Adds a sample to a motion trail slot: the two points and the width (with
-// a colour value).
-void Trail_AddPoint(int32_t slot, const QoVec* a, const QoVec* b, float width, int32_t colour);
 
 struct CharLeapSeamRecord {
     int32_t lungeContacts;
@@ -36,12 +33,6 @@ struct CharLeapSeamRecord {
     int32_t lateJumpAnswer = 1;
     int32_t heldItemLungeAnswer;
     int32_t whipLetsGoAnswer;
-    int32_t trailPoints;
-    int32_t trailSlot;
-    QoVec trailA;
-    QoVec trailB;
-    float trailWidth;
-    int32_t trailColour;
 };
 extern CharLeapSeamRecord CharLeapSeams_Record;
 

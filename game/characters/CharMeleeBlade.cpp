@@ -28,6 +28,7 @@
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/interactions/MotionTrails.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
 
@@ -53,8 +54,7 @@ constexpr float kMbHitRadiusPerLength = 0.25f;
 constexpr float kMbBoxPerLength = 1.5f;
 constexpr float kMbClashTime = 0.3f;
 constexpr float kMbClashRumble = 0.2f;
-constexpr float kMbTrailWidth = 0.1f;
-constexpr int32_t kMbMirrorSlots = 4;  // a blade's water mirror: its trail slot + 4
+constexpr float kMbTrailLife = 0.18f;
 constexpr uint8_t kMbKind6 = 6;
 constexpr uint8_t kMbKind6Index = 2;
 constexpr int16_t kMbKind6Anim = 53;
@@ -177,16 +177,16 @@ void MlBladeEnds(const GameObject* ch, int32_t blade, QoVec* a, QoVec* b) {
 
 // The trail point of the blade into trail slot `blade`, and for a
 // character in water its mirror about the water surface into the mirror
-// slot (the trail key + kMbMirrorSlots + blade).
-void MlTrail(const GameObject* ch, int32_t blade, const QoVec& a, const QoVec& b) {
-    const int32_t colour = int32_t(0xFF000000u);
-    const int32_t slot = int32_t(ch->trailSlot) + blade;
-    Trail_AddPoint(slot, &a, &b, kMbTrailWidth, colour);
+// slot (kCharTrailMirror + blade).
+void MlTrail(GameObject* ch, int32_t blade, const QoVec& a, const QoVec& b) {
+    constexpr uint32_t kColour = 0xFF000000u;
+    const QoVec sample[2] = {a, b};
+    Trail_AddPoint(sample, kMbTrailLife, kColour, &ch->trails[blade], 0, ch);
     const float water = ch->waterHeight;
     if (!(ch->underWater || ch->atWaterSurface) || water == kGameObjectNoGround)
         return;
-    const QoVec ma = {a.x, 2.0f * water - a.y, a.z}, mb = {b.x, 2.0f * water - b.y, b.z};
-    Trail_AddPoint(slot + kMbMirrorSlots, &ma, &mb, kMbTrailWidth, colour);
+    const QoVec mirror[2] = {{a.x, 2.0f * water - a.y, a.z}, {b.x, 2.0f * water - b.y, b.z}};
+    Trail_AddPoint(mirror, kMbTrailLife, kColour, &ch->trails[kCharTrailMirror + blade], 0, ch);
 }
 
 // A kind-6 type on the third move of its first combo set swings

@@ -1,5 +1,7 @@
 #include "game/characters/CharMotionSeams.h"
 
+#include "davade/qocore/qoseams.h"
+
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
@@ -37,5 +39,7 @@ bool Char_CanSwim(const GameObject* ch) {
 void CharMotion_MudWading(GameObject*) { ++CharMotionSeams_State.mudWadingCalls; }
 
 void CharMotion_MudStepSound(GameObject*) { ++CharMotionSeams_State.mudStepSoundCalls; }
+
+void Char_SnapToRouteSpeed(GameObject*) { QoSeamCall("Char_SnapToRouteSpeed"); }
 
 void CharMotionSeamsResetForTests() { CharMotionSeams_State = {false, false, 0, 0, 0, 0, 0}; }

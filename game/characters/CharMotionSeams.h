@@ -24,6 +24,11 @@ void CharMotion_MudWading(GameObject* ch);
 // is counted).
 void CharMotion_MudStepSound(GameObject* ch);
 
+// Makes the character take the speed of its route link at once. No route
+// link of this game records a speed: the call is noted in the seam log under
+// its name and the speed is left alone.
+void Char_SnapToRouteSpeed(GameObject* ch);
+
 // Answers of the seams for tests: whether the floor-kill and burn checks
 // answer yes, and calls counted.
 struct CharMotionSeamState {

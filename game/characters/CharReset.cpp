@@ -175,6 +175,7 @@ void Char_ResetFromType(GameObject* ch) {
 
     // 4. Speeds and distances.
     ch->walkSpeedOverride = ch->runSpeedOverride = kCharNoValue;
+    ch->gravityHeight = kCharNoValue;
     ch->moveDistances[0] = ch->moveDistances[1] = kCharNoValue;
     ch->ai.resetByte = 0;
     ch->ai.resetTimers[0] = ch->ai.resetTimers[1] = 0.0f;
@@ -186,7 +187,7 @@ void Char_ResetFromType(GameObject* ch) {
     // 9. The AI flags and reach.
     uint32_t aiFlags = ch->ai.flags & ~0x10000000u;
     ch->ai.reachDistance = CharAction_DefaultReach;
-    aiFlags &= ~(kCharAIFlagReach | kCharAIFlagNoReach);
+    aiFlags &= ~(kCharAIFlagReach | kCharAIFlagReachLocator);
     if (ch->ai.reachDistance > 0.0f)
         aiFlags |= kCharAIFlagReach;
     ch->ai.flags = aiFlags & ~(0x1000u | 0x4000u);

@@ -27,8 +27,9 @@ void Char_DropRide(GameObject* ch, int32_t flag);
 // The type's mark word: the record's answer (0 at start); a type reset
 // copies its bit 0.
 int32_t CharType_Mark(int32_t typeId);
-// The game's default AI reach distance (0 at start; above 0 it switches the
-// reach flag on).
+// The game's default AI reach distance, the default movement range that
+// "SetDefaultMovementRange" sets (0 at start; above 0 it switches the reach
+// flag on).
 extern float CharAction_DefaultReach;
 
 // ---- Anims and releases ----------------------------------------------------------

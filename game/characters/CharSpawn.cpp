@@ -149,11 +149,11 @@ void SpawnFace(GameObject* ch, uint16_t yaw) {
 // Step 7: on the path at the start distance.
 QoVec SpawnOnPath(GameObject* ch, const CharSpawnArgs& a) {
     PathFollower* f = &g_spawnFollowers[ch->index];
-    PathFollowerInit(f, a.path, a.pathStart, 0);
+    PathFollowerInit(f, a.path, a.pathStart, a.pathLooping);
     ch->pathFollower = f;
     QoVec point = {};
     uint16_t yaw = 0, pitch = 0;
-    PathEvalAtFraction(a.path, f->fraction, &point, &yaw, &pitch, 0);
+    PathEvalAtFraction(a.path, f->fraction, &point, &yaw, &pitch, f->looping);
     SpawnFace(ch, yaw);
     ch->pitch = static_cast<uint16_t>(-pitch);
     if (a.pathOffset &&

@@ -67,6 +67,7 @@ struct CharSpawnArgs {
     const PointPath* path = nullptr;          // null: placed at `position`
     const QoVec* pathOffset = nullptr;        // null: none; turned by the path's pitch and yaw
     float pathStart = 0.0f;                   // distance along the path it starts at
+    int32_t pathLooping = 0;                  // non-zero: the path wraps round
     int32_t setNumber = 0;                    // 1 to 32: joins that set
     CharSpawnItem item = CharSpawnItem::Default;
     GizItemType* itemType = nullptr;  // with CharSpawnItem::OfType

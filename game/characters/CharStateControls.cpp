@@ -19,6 +19,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/interactions/MotionTrails.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
 
@@ -45,7 +46,7 @@ constexpr float kStateCtlFlySeekRate = 0.15f;
 constexpr float kStateCtlHumpPerSecond = 0.4f;
 constexpr float kStateCtlLandBoxScale = 1.2f;
 constexpr float kStateCtlStreakLift = 0.15f;
-constexpr float kStateCtlStreakWidth = 0.18f;
+constexpr float kStateCtlStreakLife = 0.18f;
 constexpr uint32_t kStateCtlStreakColour = 0xFF40405Au;
 constexpr float kStateCtlDegreesToAngle = 182.04445f;
 
@@ -90,8 +91,8 @@ void StateCtl_streak(GameObject* ch) {
     QoVec to;
     QoVecAddScaled(&to, &ch->centre, &dir, 2.0f * ch->radius);
     to.y = ch->centre.y;
-    Trail_AddPoint(int32_t(ch->trailSlot), &from, &to, kStateCtlStreakWidth,
-                   int32_t(kStateCtlStreakColour));
+    const QoVec sample[2] = {from, to};
+    Trail_AddPoint(sample, kStateCtlStreakLife, kStateCtlStreakColour, &ch->trails[0], 0, ch);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/characters/WhipTieSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/interactions/CombatSeams.h"
+#include "game/interactions/DroppedHats.h"
 #include "game/interactions/PushStates.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/controlyaw.h"
@@ -169,6 +170,7 @@ int32_t Char_Stun(GameObject* victim, GameObject* attacker, float stunTime, uint
     Char_ReleaseFromGizmos(victim, 1);
     Char_ResetState(victim);
     CharStun_enter(victim, CharContextId_Stunned, anim);
+    Hat_Drop(victim);
     victim->lastHitBySlot = attacker ? attacker->playerIndex : int8_t(-1);
 
     // 6. The backward slide.

@@ -24,6 +24,7 @@
 #include "game/characters/CharMoveAnimSlots.h"
 #include "game/gizmos/WareTote.h"
 #include "game/levels/SockResult.h"
+#include "game/maths/gamepath.h"
 
 #include <cstdint>
 
@@ -60,6 +61,7 @@ struct PadInput;         // game/characters/padinput.h
 struct PathFollower;     // game/maths/gamepath.h
 struct QoView;
 struct TypeSwapRecord;  // game/gameplay/SwapRecords.h
+struct TrailRecord;     // game/interactions/MotionTrails.h
 
 // modeFlags bits. modeFlags is the character's kind word: the AI-set spawn
 // sets the side bits from the type's "baddie" and neutral kinds, and the
@@ -181,6 +183,13 @@ struct GameObjectContext {
     // argument; 0 none.
     uint8_t ctxRequest;
     int32_t ctxRequestArg;
+    // Zip lines (game/aiactions/CreatureActions.cpp sets them on a zip-up
+    // arrival): the zip timer, the zip-start value, the two zip bytes and
+    // the rope pitch (16-bit angle units).
+    float zipTimer;
+    float zipStart;
+    uint8_t zipBytes[2];
+    int32_t ropePitch;
 };
 
 // GameObjectContext::ctxRequest: the character asks to be taken by a tube
@@ -1512,6 +1521,34 @@ struct alignas(16) GameObject {
     uint8_t ignoredBrawlerClasses;
     uint16_t ignoredItemKinds;
     uint32_t noScriptChangeOnTag;
+    // Movement tuned by scripts (game/aiactions/MoveTuneActions.h): the
+    // gravity height (1e9 none), the factor on its route's speed while
+    // behaviour word C's kCharBehaveRouteSpeed is set, the run marker
+    // "speed=RUN" sets, and the spline follower that "SetSpline" starts
+    // (pathFollower points at it while it runs).
+    float gravityHeight;
+    float speedMultiplier;
+    uint8_t runMarker;
+    PathFollower splineFollower;
+    // Its motion trails (game/interactions/MotionTrails.h), one variable per
+    // driver: the streak pairs and blades 0 to 3 (a blade's water mirror
+    // 4 to 7) and the glide's two trails (8, 9); null none.
+    TrailRecord* trails[10];
+    // Where a reset puts it back: the snaps of the script actions write it
+    // with its last-safe positions.
+    QoVec resetPos;
+};
+
+// GameObject::trails: the glide's first trail and a blade's mirror offset.
+constexpr int32_t kCharTrailGlide = 8;
+constexpr int32_t kCharTrailMirror = 4;
+
+// The kCharBehave... bits of the behaviour words: A behaviourA, B
+// statusFlags, C behaviourC.
+enum : uint32_t {
+    kCharBehaveRouteSpeedTaken = 1u << 20,  // A: the route speed was taken up once
+    kCharBehaveNoGravity = 1u << 5,         // B: gravity does not pull it
+    kCharBehaveRouteSpeed = 1u << 26,       // C: it moves at its route's current speed
 };
 
 // GameObject::scheduleFlags.

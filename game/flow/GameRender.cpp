@@ -37,6 +37,7 @@
 #include "game/gizmos/KindSet.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
+#include "game/interactions/MotionTrails.h"
 #include "game/levels/CamPaths.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/ScrollStrips.h"
@@ -286,6 +287,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         Backdrop_Draw(world->backdrop);
         Lightning_Draw(world->lightning);
         Chains_Draw();
+        Trail_DrawAll();
         QoSeamCall("PushStates_Draw");
         QoSeamCall("Bolts_Draw");
         QoSeamCall("InteractiveDisplays_LevelDraw");

@@ -52,6 +52,7 @@
 #include "game/hud/HudSeams.h"
 #include "game/hud/HudStartSeams.h"
 #include "game/interactions/GameMusic.h"
+#include "game/interactions/MotionTrails.h"
 #include "game/interactions/TakeOver.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelProgress.h"
@@ -411,6 +412,7 @@ void Level_StartPlay() {
     LevelResources_Reset(world);
     Gizmos_SetCollisionGroup(world ? world->gizmos : nullptr);
     AbilityEffects_Reset();
+    Trail_ResetAll();
     DoorWeb_Reset();
     IceShells_Clear(world ? world->iceShells : nullptr);
     Phobia_ResetFrame();

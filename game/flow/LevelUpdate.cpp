@@ -66,6 +66,7 @@
 #include "game/interactions/GameClocks.h"
 #include "game/interactions/GameMusic.h"
 #include "game/interactions/GameSfx.h"
+#include "game/interactions/MotionTrails.h"
 #include "game/interactions/Tagging.h"
 #include "game/interactions/TakeOver.h"
 #include "game/levels/BlastRing.h"
@@ -231,6 +232,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     GateRaces_Update(world);
     GateRaces_ShowFinals(world);
     Blasts_Update(dt);
+    Trail_Update(dt);
 
     // d
     if (!builderLevel)

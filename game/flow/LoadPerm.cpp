@@ -87,6 +87,7 @@
 #include "game/hud/Transitions.h"
 #include "game/interactions/CharPivots.h"
 #include "game/interactions/FightGroups.h"
+#include "game/interactions/MotionTrails.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
@@ -886,6 +887,7 @@ void LoadPermResetForTests() {
     ParticleSystemResetForTests();
     ParticleTypesResetForTests();
     PtlLibraryResetForTests();
+    MotionTrailsResetForTests();  // and the trail pools
     std::memset(PermNoiseTable, 0, sizeof PermNoiseTable);
     PermGameObjects = nullptr;
     PermCharTypes = nullptr;

@@ -104,7 +104,6 @@ void Debris_Init(uintptr_t* cursor, uintptr_t* end);
 bool EffectGraph_Enabled();
 void edgraSetup(int32_t a, int32_t b, int32_t c, uintptr_t* cursor, uintptr_t* end);
 void InitGameDebris(uintptr_t* cursor, uintptr_t* end);
-void InitStreaks(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void CharShadows_InitMaterial(uintptr_t* cursor, uintptr_t* end);
 // The blob shadows' material, which the draw pass draws the sprite queue
 // with (null: the 3-D default); main thread. Its set-up's stand-in makes a

@@ -11,3 +11,8 @@ int32_t BusStop_FindArrivalType() {
     QoSeamCall("BusStop_FindArrivalType");
     return -1;
 }
+
+int32_t CharList_FirstFreeRandomMapType() {
+    QoSeamCall("CharList_FirstFreeRandomMapType");
+    return -1;
+}

@@ -1,6 +1,7 @@
 // What the game's character conditions ask of the hub and the shop. Not
 // built yet: the shop lists no character type and the bus-stop search finds
-// no type for a random arrival (each call is noted in the seam log).
+// no type for a random arrival, nor a free random-map type (each call is
+// noted in the seam log).
 #pragma once
 
 #include <cstdint>
@@ -11,3 +12,6 @@ bool Shop_ListsType(int32_t typeId);
 // type that is no player's type, not in the party list and not in the
 // level); -1 when none is left.
 int32_t BusStop_FindArrivalType();
+// The first random-map character type (in list order, not a player's,
+// unlocked, loaded and not yet in the level); -1 when none is left.
+int32_t CharList_FirstFreeRandomMapType();

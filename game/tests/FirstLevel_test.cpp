@@ -352,6 +352,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     const std::string& log = yard.log;
 
     ExpectACleanRun(yard);
+    // The boot made both streak materials: their texture was found.
+    EXPECT_EQ(log.find("streak texture"), std::string::npos) << log;
 
     // The yard has "camera_rain": its start sets the rain going, and the
     // global effects thing's update keeps one emitter of 640 slots filled.
@@ -648,6 +650,12 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_EQ(CountLines(log, "AI script yard: state Tough"), 1) << log;
         EXPECT_LT(ready, tough);
         EXPECT_LT(tough, sided);
+        // Before "Start" its "Crowd" state, once, puts two guards by the
+        // north wall: both start watching on the guard script.
+        const size_t crowd = log.find("AI script yard: state Crowd");
+        EXPECT_EQ(CountLines(log, "AI script yard: state Crowd"), 1) << log;
+        EXPECT_LT(crowd, started);
+        EXPECT_GE(CountLines(log, "AI script guard: state Watch"), 2) << log;
     }
 
     // The boot reads the pivot list: Wren's "run" turns about a locator.

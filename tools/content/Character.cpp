@@ -79,7 +79,8 @@ const std::vector<std::string>& CharacterMotionNames() {
                                                    "ledge_right",
                                                    "wallshuffle_idle",
                                                    "wallshuffle_left",
-                                                   "wallshuffle_right"};
+                                                   "wallshuffle_right",
+                                                   "pickup_hat"};
     return names;
 }
 
@@ -176,7 +177,7 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                                     "\" is not a motion the tool makes (idle, walk, run, jump, "
                                     "fall, land, idle2, build, spade_dig, ledge_idle, ledge_left, "
                                     "ledge_right, wallshuffle_idle, wallshuffle_left, "
-                                    "wallshuffle_right)",
+                                    "wallshuffle_right, pickup_hat)",
                                 error);
             for (const CharacterAnim& b : d->anims)
                 if (b.name == a.name)
@@ -645,6 +646,18 @@ CharMotion CharMotionOf(const std::string& name) {
             return r;
         };
     }
+    if (name == "pickup_hat")
+        // Down to the hat and up again, the right arm reaching to the ground
+        // and lifting the hat to her head.
+        return [](const std::string& j, float p) {
+            const float down = std::sin(kCharPi * p);
+            CharPose r = CharCrouch(j, 0.6f * down);
+            if (j == "upperarm_r")
+                r.turn[0] = -0.9f * down - 2.4f * std::max(0.0f, p - 0.5f);
+            else if (CharIs(j, "chest"))
+                r.turn[0] = 0.4f * down;
+            return r;
+        };
     // land: deep at the start, standing again at the end.
     return [](const std::string& j, float p) { return CharCrouch(j, 1.0f - p * p * (3 - 2 * p)); };
 }

@@ -14,6 +14,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/hud/LevelPaths.h"
 #include "game/levels/LevelScriptParams.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,14 @@ TEST_F(AIGameLevelTest, TurnedAreaTestsInItsOwnAxes) {
     c->pos = {12.5f, 0.0f, 0.0f};
     AIGame_UpdateAreaOccupancy(&areas[1]);
     EXPECT_EQ(c->ai.triggerAreaMask, 0u);
+}
+
+// The spline a script selected belongs to the level it was chosen in.
+TEST_F(AIGameLevelTest, StartClearsTheSelectedSpline) {
+    const LevelPath spline{nullptr, "rail", 0, nullptr};
+    LevelPaths_Selected = &spline;
+    AIGame_StartLevel(&sys);
+    EXPECT_EQ(LevelPaths_Selected, nullptr);
 }
 
 }  // namespace aigamelevel_test

@@ -146,7 +146,7 @@ TEST_F(AIGameTablesTest, StandInActionsNoteTheirRowAndFinish) {
 
 // The game's rows that share a built-in movement command's name run its body.
 TEST_F(AIGameTablesTest, MovementRowsRunTheBuiltInBodies) {
-    for (const int32_t i : {10, 172, 175, 316}) {
+    for (const int32_t i : {172, 175, 316}) {
         const AIScriptActionDef& row = AIGame_Actions[size_t(i)];
         SCOPED_TRACE(row.name);
         const AIScriptActionDef* builtIn = g_AIScriptActions;

@@ -7,6 +7,7 @@
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/tests/charleap_fixture.h"
+#include "game/characters/tests/trail_probe.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/tests/fakeworld.h"
 
@@ -483,19 +484,22 @@ TEST_F(CharAirborneTest, ASuitedGliderLeavesATrailWhileHoldingJump) {
     ch.trailSlots[1] = 4;
     ch.locators[3].m[3][0] = 1.0f;
     ch.onGround = 0;
+    TrailProbe trails;
     ASSERT_EQ(Char_StartGlide(&ch), 1);
     pad.held = kPadInputJump;
     Char_UpdateGlide(&ch);
-    EXPECT_EQ(CharLeapSeams_Record.trailPoints, 0);  // the anim is not playing yet
+    EXPECT_EQ(TrailProbe::Seen(ch).points, 0);  // the anim is not playing yet
     CharAnimPlayer_SetAnim(&ch.anim, kGlide);
     Char_UpdateGlide(&ch);
-    EXPECT_EQ(CharLeapSeams_Record.trailPoints, 2);
-    EXPECT_FLOAT_EQ(CharLeapSeams_Record.trailWidth, 0.25f);
-    EXPECT_EQ(CharLeapSeams_Record.trailColour, -0x7F80);
+    const TrailSeen seen = TrailProbe::Seen(ch);
+    EXPECT_EQ(seen.points, 2);  // one on each of the glide's two trails
+    EXPECT_EQ(seen.slot, kCharTrailGlide + 1);
+    EXPECT_FLOAT_EQ(seen.life, 0.25f);
+    EXPECT_EQ(seen.colour, 0xFFFF8080u);
     EXPECT_GT(ch.ctx.ctxTimer, 0.0f);
     pad.held = 0;
     Char_UpdateGlide(&ch);
-    EXPECT_EQ(CharLeapSeams_Record.trailPoints, 2);  // no points once jump is let go
+    EXPECT_EQ(TrailProbe::Seen(ch).points, 2);  // no points once jump is let go
 }
 
 }  // namespace

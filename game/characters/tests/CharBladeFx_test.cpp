@@ -4,6 +4,7 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapSeams.h"
 #include "game/characters/tests/bladefx_fixture.h"
+#include "game/characters/tests/trail_probe.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -47,7 +48,13 @@ protected:
         ch.ctx.contextId = int16_t(id);
         ch.ctx.ctxAnim = anim;
     }
-    const CharLeapSeamRecord& Trail() const { return CharLeapSeams_Record; }
+    TrailSeen Trail() const { return TrailProbe::Seen(ch); }
+    // Fresh trails and counts.
+    void Fresh() {
+        CharLeapSeamsResetForTests();
+        TrailProbe::Clear(ch);
+    }
+    TrailProbe trails;
 };
 
 TEST_F(CharBladeFxTest, TheTrailLocatorIsTheAnimsWhenTheModelHasIt) {
@@ -157,10 +164,10 @@ TEST_F(CharBladeFxTest, TheSwordTrailFollowsTheTrailLocatorOfPunchesAndSpecialAt
         float width;
         uint32_t colour;
     } cases[] = {
-        {"punch", &CharContextId_Punch, kTrailAnim, 0, -1, true, 1, 1, 0.15f, 0xBF0000FFu},
+        {"punch", &CharContextId_Punch, kTrailAnim, 0, -1, true, 1, 1, 0.18f, 0xBF0000FFu},
         {"special attack", &CharContextId_SpecialMoveAttacker, kTrailAnim, 0, -1, true, 1, 1, 0.25f,
          0xFF0000FFu},
-        {"armed, with a hand effect", &CharContextId_Punch, kTrailAnim, 0x40, 4, true, 1, 1, 0.15f,
+        {"armed, with a hand effect", &CharContextId_Punch, kTrailAnim, 0x40, 4, true, 1, 1, 0.18f,
          0xBF0000FFu},
         {"armed", &CharContextId_Punch, kTrailAnim, 0x40, -1, true, 1, 0, 0, 0},
         {"anim without a trail", &CharContextId_Punch, kNoTrailAnim, 0, -1, true, 1, 0, 0, 0},
@@ -171,23 +178,23 @@ TEST_F(CharBladeFxTest, TheSwordTrailFollowsTheTrailLocatorOfPunchesAndSpecialAt
         {"switch off", &CharContextId_Punch, kTrailAnim, 0, -1, true, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        CharLeapSeamsResetForTests();
+        Fresh();
         InState(*c.state, c.anim);
         ch.ctx.ctxBits = c.bits;
         ch.handEffectLocator = c.handLocator;
         ch.charFlags = kCharFlagInUse | (c.player ? kCharFlagPlayerControlled : 0u);
         CharBladeFx_Switches.swordTrail = c.trailSwitch;
         CharFx_SwordTrail(&ch);
-        EXPECT_EQ(Trail().trailPoints, c.points) << c.name;
+        EXPECT_EQ(Trail().points, c.points) << c.name;
         if (!c.points)
             continue;
-        EXPECT_EQ(Trail().trailSlot, 10) << c.name;
-        EXPECT_FLOAT_EQ(Trail().trailWidth, c.width) << c.name;
-        EXPECT_EQ(uint32_t(Trail().trailColour), c.colour) << c.name;
+        EXPECT_EQ(Trail().slot, 0) << c.name;
+        EXPECT_FLOAT_EQ(Trail().life, c.width) << c.name;
+        EXPECT_EQ(Trail().colour, c.colour) << c.name;
         // Locator 6 (6, 12, 0), 0.1 x radius up and down.
-        EXPECT_FLOAT_EQ(Trail().trailA.y, 12.05f) << c.name;
-        EXPECT_FLOAT_EQ(Trail().trailB.y, 11.95f) << c.name;
-        EXPECT_FLOAT_EQ(Trail().trailA.x, 6.0f) << c.name;
+        EXPECT_FLOAT_EQ(Trail().a.y, 12.05f) << c.name;
+        EXPECT_FLOAT_EQ(Trail().b.y, 11.95f) << c.name;
+        EXPECT_FLOAT_EQ(Trail().a.x, 6.0f) << c.name;
     }
 }
 
@@ -196,7 +203,7 @@ TEST_F(CharBladeFxTest, ACharacterWithoutATrailColourDrawsWhiteTrails) {
     for (uint8_t colour : {uint8_t(255), uint8_t(200)}) {  // none, and past the table
         data.streakColours[0] = colour;
         CharFx_SwordTrail(&ch);
-        EXPECT_EQ(uint32_t(Trail().trailColour), 0xBFFFFFFFu) << int(colour);
+        EXPECT_EQ(Trail().colour, 0xBFFFFFFFu) << int(colour);
     }
 }
 
@@ -219,31 +226,31 @@ TEST_F(CharBladeFxTest, TheWeaponTrailRunsInCombosLungesAndItemAttacksPastTheirS
         {"a punch", &CharContextId_Punch, 2, 3, 2.0f, 0},
     };
     for (const auto& c : cases) {
-        CharLeapSeamsResetForTests();
+        Fresh();
         InState(*c.state);
         ch.ctx.ctxKind = c.mode;
         ch.actionKind = c.kind;
         ch.anim.frame = c.frame;
         CharFx_WeaponTrail(&ch);
-        EXPECT_EQ(Trail().trailPoints, c.points) << c.name;
+        EXPECT_EQ(Trail().points, c.points) << c.name;
         if (!c.points)
             continue;
-        // Nothing held: the trail locator upright, slot 2, width 0.15, alpha 0xBF.
-        EXPECT_EQ(Trail().trailSlot, 12) << c.name;
-        EXPECT_FLOAT_EQ(Trail().trailWidth, 0.15f) << c.name;
-        EXPECT_EQ(uint32_t(Trail().trailColour) >> 24, 0xBFu) << c.name;
-        EXPECT_FLOAT_EQ(Trail().trailA.y, 12.05f) << c.name;
+        // Nothing held: the trail locator upright, slot 2, life 0.18 s, alpha 0xBF.
+        EXPECT_EQ(Trail().slot, 2) << c.name;
+        EXPECT_FLOAT_EQ(Trail().life, 0.18f) << c.name;
+        EXPECT_EQ(Trail().colour >> 24, 0xBFu) << c.name;
+        EXPECT_FLOAT_EQ(Trail().a.y, 12.05f) << c.name;
     }
-    CharLeapSeamsResetForTests();
+    Fresh();
     InState(CharContextId_Combo);
     ch.ctx.ctxKind = 2;
     CharBladeFx_Switches.weaponTrail = 0;
     CharFx_WeaponTrail(&ch);
-    EXPECT_EQ(Trail().trailPoints, 0);
+    EXPECT_EQ(Trail().points, 0);
     CharBladeFx_Switches.weaponTrail = 1;
     ch.charFlags = kCharFlagInUse;  // not a player
     CharFx_WeaponTrail(&ch);
-    EXPECT_EQ(Trail().trailPoints, 0);
+    EXPECT_EQ(Trail().points, 0);
 }
 
 TEST_F(CharBladeFxTest, AHeldBladeTrailsFromItsEndsInTheTrailLocatorsFrame) {
@@ -269,11 +276,11 @@ TEST_F(CharBladeFxTest, AHeldBladeTrailsFromItsEndsInTheTrailLocatorsFrame) {
     for (const auto& c : cases) {
         type.counts = uint16_t(c.ends << 2);
         CharFx_WeaponTrail(&ch);
-        EXPECT_FLOAT_EQ(Trail().trailA.y, c.a.y) << c.name;
-        EXPECT_FLOAT_EQ(Trail().trailA.z, c.a.z) << c.name;
-        EXPECT_FLOAT_EQ(Trail().trailB.y, c.b.y) << c.name;
-        EXPECT_FLOAT_EQ(Trail().trailB.z, c.b.z) << c.name;
-        EXPECT_FLOAT_EQ(Trail().trailB.x, c.b.x) << c.name;
+        EXPECT_FLOAT_EQ(Trail().a.y, c.a.y) << c.name;
+        EXPECT_FLOAT_EQ(Trail().a.z, c.a.z) << c.name;
+        EXPECT_FLOAT_EQ(Trail().b.y, c.b.y) << c.name;
+        EXPECT_FLOAT_EQ(Trail().b.z, c.b.z) << c.name;
+        EXPECT_FLOAT_EQ(Trail().b.x, c.b.x) << c.name;
     }
     ch.carryCurrent = nullptr;
 }

@@ -38,6 +38,7 @@
 #include "game/gizmokinds/transport/GizmoTube.h"
 #include "game/gizmokinds/turrets/GizmoPuzzle.h"
 #include "game/gizmos/WareDeeds.h"
+#include "game/interactions/DroppedHats.h"
 #include "game/interactions/PushStates.h"
 #include "game/interactions/WallStates.h"
 
@@ -577,6 +578,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"MagicPushed", MagicPushed_Control},
         {"ForcedBack", ForcedBack_Control},
         {"SpellIt", SpellIt_StateControl},
+        {"PickingUpHat", PickingUpHat_Update},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -24,6 +24,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charmodel_fixture.h"
+#include "game/characters/tests/trail_probe.h"
 #include "game/flow/CharEffectFlowSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
@@ -197,6 +198,7 @@ TEST_F(CharEffectsUpdateTest, GroundStepAndVariantStepsRunWhenAsked) {
 }
 
 TEST_F(CharEffectsUpdateTest, MovingVehicleOnScreenAddsAStreakPerPairItHas) {
+    TrailProbe trails;
     data.streakLocators[0][0] = 0;
     data.streakLocators[0][1] = 1;
     data.streakLocators[1][0] = 2;
@@ -226,6 +228,7 @@ TEST_F(CharEffectsUpdateTest, MovingVehicleOnScreenAddsAStreakPerPairItHas) {
     for (const auto& c : cases) {
         CharLeapSeamsResetForTests();
         GameObject* ch = Vehicle(0);
+        TrailProbe::Clear(*ch);
         ch->onScreen = c.onScreen;
         ch->trailSlot = 8;
         if (!c.moving)
@@ -233,15 +236,17 @@ TEST_F(CharEffectsUpdateTest, MovingVehicleOnScreenAddsAStreakPerPairItHas) {
         ch->ctx.contextId = int16_t(c.context);
         area.flags = c.area;
         Chars_UpdateEffects();
-        EXPECT_EQ(CharLeapSeams_Record.trailPoints, c.points) << int(c.onScreen) << c.moving;
+        EXPECT_EQ(TrailProbe::Seen(*ch).points, c.points) << int(c.onScreen) << c.moving;
         EXPECT_EQ((ch->effectFlags & kCharEffectStreaks) != 0, c.points > 0);
     }
-    // The last point is pair 1's, into trail slot 8 + 1, white (colour -1).
-    EXPECT_EQ(CharLeapSeams_Record.trailSlot, 9);
-    EXPECT_EQ(CharLeapSeams_Record.trailColour, int32_t(0xFFFFFFFFu));
-    EXPECT_FLOAT_EQ(CharLeapSeams_Record.trailWidth, 0.5f);
-    EXPECT_EQ(CharLeapSeams_Record.trailA.x, 2.0f);
-    EXPECT_EQ(CharLeapSeams_Record.trailB.x, 3.0f);
+    // The last point is pair 1's, into the character's trail 1, white
+    // (colour -1), living the type's streak time.
+    const TrailSeen seen = TrailProbe::Seen(chars[0]);
+    EXPECT_EQ(seen.slot, 1);
+    EXPECT_EQ(seen.colour, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(seen.life, 0.5f);
+    EXPECT_EQ(seen.a.x, 2.0f);
+    EXPECT_EQ(seen.b.x, 3.0f);
 }
 
 TEST_F(CharEffectsUpdateTest, ColourRowsAndWhiteForNone) {

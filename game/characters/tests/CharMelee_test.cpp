@@ -10,6 +10,7 @@
 #include "game/characters/CharStrikeSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/tests/charleap_fixture.h"
+#include "game/characters/tests/trail_probe.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/gizmomanager.h"
@@ -531,6 +532,7 @@ TEST_F(CharBladeTest, TheArmedBlowTakesTheItemsDamageByteOrTheStoredAmount) {
 }
 
 TEST_F(CharBladeTest, TheTrailJoinsTheBladesLocatorPairAndMirrorsItInWater) {
+    TrailProbe trails;
     const struct {
         const char* what;
         std::function<void(GameObject&, CharTypeData&)> arrange;
@@ -573,13 +575,16 @@ TEST_F(CharBladeTest, TheTrailJoinsTheBladesLocatorPairAndMirrorsItInWater) {
         ch.trailSlot = 40;
         ch.waterHeight = kGameObjectNoGround;
         c.arrange(ch, data);
+        TrailProbe::Clear(ch);
         Step(ch, kGlowSwing);
-        EXPECT_EQ(CharLeapSeams_Record.trailPoints, c.points);
+        const TrailSeen seen = TrailProbe::Seen(ch);
+        EXPECT_EQ(seen.points, c.points);
         if (!c.points)
             continue;
-        EXPECT_EQ(CharLeapSeams_Record.trailSlot, 40 + c.slot);
-        EXPECT_FLOAT_EQ(CharLeapSeams_Record.trailA.y, c.ay);
-        EXPECT_FLOAT_EQ(CharLeapSeams_Record.trailB.z, c.bz);
+        EXPECT_EQ(seen.slot, c.slot);
+        EXPECT_FLOAT_EQ(seen.a.y, c.ay);
+        EXPECT_FLOAT_EQ(seen.b.z, c.bz);
+        EXPECT_FLOAT_EQ(seen.life, 0.18f);
     }
 }
 

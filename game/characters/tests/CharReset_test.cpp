@@ -254,7 +254,7 @@ TEST_F(CharResetTest, TypeResetAIFlagsFollowTheDefaultReach) {
         {0.0f, kCharResetAll, 0xE3FEAD9Fu},
         {2.5f, kCharResetAll, 0xE7FEAD9Fu},
         {2.5f, 0, kCharAIFlagReach},
-        {-1.0f, kCharAIFlagNoReach, 0},
+        {-1.0f, kCharAIFlagReachLocator, 0},
     };
     for (const Case& c : cases) {
         CharAction_DefaultReach = c.reach;

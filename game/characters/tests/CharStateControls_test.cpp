@@ -18,6 +18,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
+#include "game/characters/tests/trail_probe.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/tests/blowup_world.h"
 #include "game/hud/HudHitSeams.h"
@@ -369,6 +370,7 @@ TEST_F(CharStateControlsTest, FlyToAIPosFaults) {
 // 4 units at speed 2: 2 s of flight, 0.8 above the line at 1 s, landing in
 // the frame the timer passes 2 s (frames of 0.25 s: the ninth).
 TEST_F(CharStateControlsTest, DieTargetedFlightArcsAndLandsAfterItsTime) {
+    TrailProbe trails;
     In("DieTargeted");
     ch->charFlags = kCharFlagInUse | kCharFlagActive;  // present: its model breaks apart
     ch->ctx.ctxPoints[0] = {1.0f, 0.0f, 0.0f};
@@ -408,13 +410,12 @@ TEST_F(CharStateControlsTest, DieTargetedFlightArcsAndLandsAfterItsTime) {
     EXPECT_EQ(HudHitSeams_Record.thrownParts, 1);
 
     // A streak each flying frame, two radii ahead along the velocity.
-    const CharLeapSeamRecord& trail = CharLeapSeams_Record;
-    EXPECT_EQ(trail.trailPoints, 8);
-    EXPECT_EQ(trail.trailSlot, 7);
-    EXPECT_FLOAT_EQ(trail.trailWidth, 0.18f);
-    EXPECT_EQ(uint32_t(trail.trailColour), 0xFF40405Au);
-    for (const auto& [got, want] :
-         {std::pair{trail.trailA, streakFrom}, {trail.trailB, streakTo}}) {
+    const TrailSeen trail = TrailProbe::Seen(*ch);
+    EXPECT_EQ(trail.points, 8);
+    EXPECT_EQ(trail.slot, 0);
+    EXPECT_FLOAT_EQ(trail.life, 0.18f);
+    EXPECT_EQ(trail.colour, 0xFF40405Au);
+    for (const auto& [got, want] : {std::pair{trail.a, streakFrom}, {trail.b, streakTo}}) {
         EXPECT_NEAR(got.x, want.x, kNear);
         EXPECT_NEAR(got.y, want.y, kNear);
         EXPECT_NEAR(got.z, want.z, kNear);
@@ -422,12 +423,13 @@ TEST_F(CharStateControlsTest, DieTargetedFlightArcsAndLandsAfterItsTime) {
 }
 
 TEST_F(CharStateControlsTest, DieTargetedStreaksSwitchOffAndFreeze) {
+    TrailProbe trails;
     In("DieTargeted");
     ch->ctx.ctxPoints[1] = {4.0f, 0.0f, 0.0f};
     ch->actionPhase = 2.0f;
     GameRules.dieAirStreaks = 0;  // "no_streaks"
     EXPECT_EQ(CharCtl_DieTargeted(ch.get(), 0, nullptr, 0.0f, nullptr), 1);
-    EXPECT_EQ(CharLeapSeams_Record.trailPoints, 0);
+    EXPECT_EQ(TrailProbe::Seen(*ch).points, 0);
 
     ch->ctx.ctxBits = 0x40;
     ch->vel = {5.0f, 6.0f, 5.0f};
@@ -439,6 +441,7 @@ TEST_F(CharStateControlsTest, DieTargetedStreaksSwitchOffAndFreeze) {
 // A flight of no speed or no length lands at once; with no frame time it
 // stays where it is. No case divides by zero.
 TEST_F(CharStateControlsTest, DieTargetedFaultsGiveNoNaN) {
+    TrailProbe trails;
     const struct {
         const char* what;
         float speed;
@@ -470,7 +473,7 @@ TEST_F(CharStateControlsTest, DieTargetedFaultsGiveNoNaN) {
         if (!c.lands) {
             EXPECT_EQ(ch->vel.x, 0.0f);
         }
-        EXPECT_TRUE(std::isfinite(CharLeapSeams_Record.trailB.x));
+        EXPECT_TRUE(std::isfinite(TrailProbe::Seen(*ch).b.x));
     }
 }
 

@@ -84,7 +84,16 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     const AIAREA* floor = AISys_GetTriggerAreaByIndex(&sys, 0);
     EXPECT_FLOAT_EQ(floor->size.x, 40.0f);
     EXPECT_FLOAT_EQ(floor->size.z, 40.0f);
-    ASSERT_EQ(sys.locatorCount, 4);  // Bramble's two posts, the handcart's and the kart's stands
+    // Bramble's two posts, the handcart's and the kart's stands, and the four
+    // spawn places by the north wall.
+    ASSERT_EQ(sys.locatorCount, 8);
+    for (int32_t i = 0; i < 4; ++i) {
+        const std::string name = "yard_spawn_" + std::to_string(i);
+        const AILOCATOR* spawn = AISys_GetLocatorPos(&sys, name.c_str());
+        ASSERT_NE(spawn, nullptr) << name;
+        EXPECT_FLOAT_EQ(spawn->position.z, 18.5f) << name;
+        EXPECT_EQ(uint16_t(spawn->yaw), 0x8000) << name;
+    }
     const AILOCATOR* south = AISys_GetLocatorPos(&sys, "south");
     const AILOCATOR* north = AISys_GetLocatorPos(&sys, "NORTH");
     ASSERT_NE(south, nullptr);

@@ -523,11 +523,11 @@ void CharacterLoadTest::LoadAndCheck() {
     ASSERT_NE(set, nullptr);
     EXPECT_STREQ(set->name, "Wren_default");
     const content::CharacterDesc d = CharTestDesc();
-    ASSERT_EQ(d.anims.size(), 15u);
-    ASSERT_EQ(set->entries.GetCount(), 15);
+    ASSERT_EQ(d.anims.size(), 16u);
+    ASSERT_EQ(set->entries.GetCount(), 16);
 
     def->AddHold(true);
-    for (int32_t action = 0; action < 15; ++action) {
+    for (int32_t action = 0; action < 16; ++action) {
         SCOPED_TRACE(action);
         // The set's entry of the animation (action ids follow the game's
         // names, not the description's order).
@@ -539,8 +539,9 @@ void CharacterLoadTest::LoadAndCheck() {
         const void* anim = entry->GetAnim();
         ASSERT_NE(anim, nullptr);
         EXPECT_EQ(QoAnimGetNumFrames(anim), float(a.frames));
-        EXPECT_EQ((entry->flags & kCharAnimEntryCycle) != 0,
-                  a.name != "jump" && a.name != "land" && a.name != "idle2");
+        EXPECT_EQ((entry->flags & kCharAnimEntryCycle) != 0, a.name != "jump" && a.name != "land" &&
+                                                                 a.name != "idle2" &&
+                                                                 a.name != "pickup_hat");
         // Its game facts: the look round is one of her idles.
         const auto* facts = static_cast<const GAMEANIMDATA*>(entry->GameData());
         ASSERT_NE(facts, nullptr);
@@ -605,11 +606,13 @@ TEST_F(CharacterLoadTest, TheGameLoadsTheModelOfTheTypeWrenOfItsCharacterList) {
     const CharAnimEntry* walk = model->definition->FindAnim(1, nullptr, nullptr);
     ASSERT_NE(walk, nullptr);
     EXPECT_NE(walk->GetAnim(), nullptr);
-    // Her hands are numbered locators of the model the game loaded.
+    // Her hands and her hat's place are numbered locators of the model the
+    // game loaded.
     EXPECT_FALSE(CharModel_HasLocator(model, 0));
     EXPECT_TRUE(CharModel_HasLocator(model, 1));
     EXPECT_TRUE(CharModel_HasLocator(model, 2));
-    EXPECT_FALSE(CharModel_HasLocator(model, 3));
+    EXPECT_TRUE(CharModel_HasLocator(model, 3));
+    EXPECT_FALSE(CharModel_HasLocator(model, 4));
 
     CharModels_Unload(table, 0);
     for (int32_t i = 0; i < count; ++i)
