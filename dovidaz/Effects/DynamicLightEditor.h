@@ -5,6 +5,7 @@
 // those). The lights live in a fixed table; nothing draws them yet.
 #pragma once
 
+#include "dovidaz/Editor/SceneManagers.h"
 #include "dovidaz/Serialise/EdClassInterface.h"
 
 #include <cstdint>
@@ -52,4 +53,15 @@ public:
     void ResetForTests();
 
     DynamicLightObject lights[kCapacity] = {};
+};
+
+// The dynamic lights of a level-editor scene (manager slot 7 of its thing
+// manager), in its least form: the scene's lights still live in the class
+// interface's table above, so the manager holds none of its own.
+class DynamicLightManager : public ManagerThing {
+public:
+    explicit DynamicLightManager(ThingManager* owning) : ManagerThing(owning) {}
+    const char* GetName() const override { return "DynamicLightManager"; }
+    void Update(int32_t, ThingUpdateData*) override {}
+    void Render(int32_t, FrameworkEventData*) override {}
 };
