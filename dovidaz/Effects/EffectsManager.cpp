@@ -184,7 +184,9 @@ void EffectsManager_motionBlur(int32_t view) {
     std::memcpy(h.forward, f, sizeof h.forward);
     h.cutscene = cutscene;
     h.motionBlurEnabled = enabledSetting;
-    if (view == 1) {
+    // The split history moves on in the pass of view 1, or of view 0 while
+    // it is the only view (else a single view would see a cut every frame).
+    if (view == 1 || (view == 0 && !split)) {
         g_effectsSplitBefore = g_effectsSplitPrevious;
         g_effectsSplitPrevious = split;
     }
@@ -222,7 +224,11 @@ void EffectsManagerT::SampleRegions() {
     PostEffectRecord blended;
     s->presence =
         PostEffect_BlendAtPoint(EffectsManager_Regions(this), s->samplingMask, at, &blended);
+    const float focalPlane = s->currentDoF.focalPlane;
     EffectsManager_copyBlended(s, blended, s->presence);
+    // A focal plane below 0 never replaces the current one.
+    if (blended.dof.focalPlane < 0.0f)
+        s->currentDoF.focalPlane = focalPlane;
     s->currentDoF.slowHQ &= ~0xFF;
 }
 

@@ -6,12 +6,14 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qogametext.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/EffectsManager.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/characters/Boomerang.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/GameObjects.h"
+#include "game/cutscenes/CurrentCutscene.h"
 #include "game/cutscenes/cutsceneupdate.h"
 #include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/CharRuleHelpers.h"
@@ -92,6 +94,7 @@ void GameInstallHooks() {
     // The physics hands every level's contacts to the game (installed once
     // here: the level loads, off the main thread, leave it alone).
     PholmWorld::SetCallBacks(&Game_CollisionCallBack);
+    EffectsManager_SetCutsceneHook(Cutscene_Current);
 }
 
 float GameFaderValue() { return 1.0f; }

@@ -2532,3 +2532,59 @@ TEST(FirstLevelIsolated, WrenDrivesTheKartOnAndTurnsIt) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+// The yard's post-effect regions (tools/content/data/yardlights.txt): the
+// yard's own fog wherever the camera goes, and a thick dark fog on the north
+// camera's rail level with the pit. Wren runs into the pit
+// (fixtures/yardbuild_keys.txt); the effects records show the fog the
+// effects manager gave the renderer each frame: the yard's at the start
+// camera, the pit's blended in once the camera looks into the pit.
+TEST(FirstLevelIsolated, TheFogOverThePitDiffersFromTheYardsOwn) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardbuild_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "build-it reward: yard_pile";
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    struct FogSample {
+        float eye[3];
+        float fogNear, fogFar, density;
+        unsigned colour;
+    };
+    std::vector<FogSample> samples;
+    const std::string line = "effects record: eye ";
+    for (size_t r = log.find(line, log.find("level play starts:")); r != std::string::npos;
+         r = log.find(line, r + 1)) {
+        FogSample s{};
+        if (std::sscanf(log.c_str() + r + line.size(), "%f %f %f fog %f %f 0x%x %f", &s.eye[0],
+                        &s.eye[1], &s.eye[2], &s.fogNear, &s.fogFar, &s.colour, &s.density) == 7)
+            samples.push_back(s);
+    }
+    ASSERT_GT(samples.size(), 30u) << log;
+    const auto fromRail = [](const FogSample& s) {
+        return std::hypot(s.eye[0] + 9.0f, s.eye[1] - 9.0f, s.eye[2] - 4.0f);
+    };
+    // At the start camera, far from the rail: the yard's fog alone.
+    const FogSample& start = samples.front();
+    ASSERT_GT(fromRail(start), 7.0f) << log;
+    EXPECT_NEAR(start.fogNear, 20.0f, 1e-3f);
+    EXPECT_NEAR(start.fogFar, 90.0f, 1e-3f);
+    EXPECT_NEAR(start.density, 0.02f, 1e-4f);
+    EXPECT_EQ(start.colour, 0xFFDCD2C8u);
+    // Within the pit region's inner radius both regions count fully: their
+    // fog half and half, the density kept below one (summed over two).
+    const auto inPit = std::find_if(samples.begin(), samples.end(),
+                                    [&](const FogSample& s) { return fromRail(s) < 3.5f; });
+    ASSERT_NE(inPit, samples.end()) << log;
+    EXPECT_NEAR(inPit->fogNear, 11.0f, 0.5f) << log;
+    EXPECT_NEAR(inPit->fogFar, 57.5f, 1.0f) << log;
+    EXPECT_GT(inPit->density, 0.1f) << log;
+    EXPECT_NE(inPit->colour, start.colour);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
