@@ -252,14 +252,15 @@ StaticScatterGroup* Scatter_AddStaticGroup(const QoHSpecial* special, QoMtx* mat
     *g = {};
     g->inUse = 1;
     g->physical = uint16_t(physical != 0);
-    g->scene = special ? special->scene : nullptr;
-    g->entry = special ? special->entry : nullptr;
+    g->special = special ? *special : QoHSpecial{};
     g->physicsScene = s.physicsScene;
     g->physicsIndex = -1;
     // The physics data names its bodies by the special's entry index.
-    if (g->entry && g->scene && g->scene->specials && g->entry >= g->scene->specials &&
-        g->entry < g->scene->specials + g->scene->specialCount)
-        g->physicsIndex = int32_t(g->entry - g->scene->specials);
+    const QoScene* scene = g->special.scene;
+    const QoSceneSpecialEntry* entry = g->special.entry;
+    if (entry && scene && scene->specials && entry >= scene->specials &&
+        entry < scene->specials + scene->specialCount)
+        g->physicsIndex = int32_t(entry - scene->specials);
     g->matrices = matrices;
     g->bodies = s.handles + s.handlesUsed;
     s.handlesUsed += count;
@@ -291,8 +292,7 @@ SwayScatterGroup* Scatter_AddSwayGroup(const QoHSpecial* special, QoMtx* matrice
     *g = {};
     g->inUse = 1;
     g->interactive = uint16_t(interactive != 0);
-    g->scene = special ? special->scene : nullptr;
-    g->entry = special ? special->entry : nullptr;
+    g->special = special ? *special : QoHSpecial{};
     g->matrices = matrices;
     g->count = uint16_t(count);
     float halfDiagSq = 0.0f;
@@ -372,7 +372,7 @@ void Scatter_DrawStatic() {
         StaticScatterGroup& g = s.statics[i];
         if (!g.inUse || !g.visible)
             continue;
-        const QoHSpecial special = {g.scene, g.entry, nullptr};
+        const QoHSpecial& special = g.special;
         const float farSq = g.farDistance * g.farDistance;
         const float nearSq = g.nearDistance * g.nearDistance;
         for (int32_t c = 0; c < g.count; ++c) {
@@ -429,7 +429,7 @@ void Scatter_DrawSway() {
         if (!g.inUse || !g.visible)
             continue;
         g.drawn = 0;
-        const QoHSpecial special = {g.scene, g.entry, nullptr};
+        const QoHSpecial& special = g.special;
         const float farSq = g.farDistance * g.farDistance;
         const float nearSq = g.nearDistance * g.nearDistance;
         for (int32_t c = 0; c < g.count; ++c) {

@@ -13,13 +13,10 @@
 // calls, or the two Scatter_Alloc* calls); main thread only.
 #pragma once
 
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qomath/qotypes.h"
 
 #include <cstdint>
-
-struct QoHSpecial;
-struct QoScene;
-struct QoSceneSpecialEntry;
 
 constexpr int32_t kScatterGroupsMax = 128;
 constexpr int32_t kScatterBodyHandles = 0x3000;
@@ -28,9 +25,8 @@ constexpr int32_t kScatterPositions = 8;  // the character positions an update t
 struct StaticScatterGroup {
     uint8_t inUse;
     uint8_t spare;
-    uint16_t physical;  // non-zero: copies near a character get bodies
-    QoScene* scene;
-    QoSceneSpecialEntry* entry;
+    uint16_t physical;         // non-zero: copies near a character get bodies
+    QoHSpecial special;        // the whole handle: the draw needs its instance
     const void* physicsScene;  // the level's physics scene at creation
     int32_t physicsIndex;      // the special's index in it
     QoMtx* matrices;
@@ -50,8 +46,7 @@ struct SwayScatterGroup {
     uint8_t inUse;
     uint8_t spare;
     uint16_t interactive;
-    QoScene* scene;
-    QoSceneSpecialEntry* entry;
+    QoHSpecial special;  // the whole handle: the draw needs its instance
     QoMtx* matrices;
     QoVec centre;
     uint8_t drawn;
