@@ -15,6 +15,7 @@
 #include "davade/qo3d/qozone.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qovec.h"
+#include "dovidaz/Effects/BloomZones.h"
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/PlankChains.h"
@@ -120,11 +121,18 @@ void Level_UpdateViewBloom() {
     LevelBloomRecord record = {};
     // No builder test record exists yet, so its flag 0x80 never holds the
     // evaluation back.
+    // The record form of the sampled bloom group: its flag, then threshold,
+    // factor (the strength) and the third value.
     WorldInfo* world = WorldInfo_Current;
-    if (world && world->bloomSettings) {
+    if (world && world->bloomZones) {
         const QoVec eye = {QoCameraCurrent->mtx.m[3][0], QoCameraCurrent->mtx.m[3][1],
                            QoCameraCurrent->mtx.m[3][2]};
-        BloomSettings_Evaluate(world->bloomSettings, &eye, GameFrameTime, &record);
+        PostEffectBloomGroup group;
+        BloomZones_Apply(world->bloomZones, &group, &eye, GameFrameTime);
+        record.enabled = uint8_t(group.flag);
+        record.values[0] = group.threshold;
+        record.values[1] = group.factor;
+        record.values[2] = group.third;
     }
     if (record.values[1] > 0.0f)
         RenderView_SetBloom(&record, RenderView_Current());

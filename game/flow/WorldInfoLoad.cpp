@@ -12,6 +12,7 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofileload.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/BloomZones.h"
 #include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Framework/ObjectEvents.h"
@@ -201,7 +202,11 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->gameObjects = nullptr;
     w->interactReachSq = kReachSq;
     w->rtlTable = nullptr;
-    w->bloomZones = w->keyLight = nullptr;
+    // The current bloom record lived in the level's buffer.
+    if (w->bloomZones && BloomZones_Current() == w->bloomZones)
+        BloomZones_SetCurrent(nullptr);
+    w->bloomZones = nullptr;
+    w->keyLight = nullptr;
     w->keyLightSlot = -1;
     w->gizmos = nullptr;
     w->gizFlow = nullptr;
