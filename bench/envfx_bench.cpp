@@ -6,15 +6,24 @@
 //   bend eased toward it, the shortening) on std::vectors of floats, with no
 //   matrices or groups.
 // The ratio ScatterUpdateSway / PlainSwayLoop is the number to watch.
+//   PostEffectBlendAtPoint: PostEffect_BlendAtPoint over a manager's 32
+//   regions of all nine groups, most of them containing the moving point;
+//   PlainBlendLoop: the peer, the same weights and weighted sums of each
+//   region's values into its group, then each group divided by its weight,
+//   on std::vectors. The ratio PostEffectBlendAtPoint / PlainBlendLoop is
+//   the second number to watch.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bench/support/time_reporter.h"
 #include "davade/qo3d/qocamera.h"
+#include "dovidaz/Effects/PostEffects.h"
 #include "dovidaz/Effects/ScatterGroups.h"
 
 namespace {
@@ -90,8 +99,78 @@ void BM_PlainSwayLoop(benchmark::State& state) {
     state.counters["copies"] = double(n);
 }
 
+constexpr int32_t kEnvfxRegions = 32;
+
+// Region i: group i % 9, about the origin within 6 m, radii 4 and 9.
+float EnvfxRegionCoord(int32_t i, int32_t axis) { return float((i * (3 + axis * 2)) % 13) - 6.0f; }
+
+void BM_PostEffectBlendAtPoint(benchmark::State& state) {
+    auto manager = std::make_unique<PostEffectManager>(nullptr);
+    for (int32_t i = 0; i < kEnvfxRegions; ++i) {
+        PostEffectRecord* r = manager->AllocRecord();
+        r->type = i % kPostGroups;
+        r->innerRadius = 4.0f;
+        r->outerRadius = 9.0f;
+        for (int32_t a = 0; a < 3; ++a)
+            r->position[a] = EnvfxRegionCoord(i, a);
+    }
+    PostEffectRecord out;
+    float phase = 0.0f;
+    uint32_t present = 0;
+    for (auto _ : state) {
+        phase += 0.01f;
+        const float at[3] = {3.0f * std::sin(phase), 1.0f, 3.0f * std::cos(phase)};
+        present |= PostEffect_BlendAtPoint(manager.get(), kPostGroupAll, at, &out);
+        benchmark::DoNotOptimize(&out);
+    }
+    state.counters["groups"] = double(__builtin_popcount(present));
+}
+
+void BM_PlainBlendLoop(benchmark::State& state) {
+    constexpr size_t kValues = 22;  // the largest group's values
+    const size_t n = size_t(kEnvfxRegions);
+    std::vector<float> px(n), py(n), pz(n), inner(n, 4.0f), outer(n, 9.0f);
+    std::vector<int32_t> group(n);
+    std::vector<float> values(n * kValues, 1.0f);
+    std::vector<float> sums(size_t(kPostGroups) * kValues), totals(size_t(kPostGroups));
+    for (size_t i = 0; i < n; ++i) {
+        px[i] = EnvfxRegionCoord(int32_t(i), 0);
+        py[i] = EnvfxRegionCoord(int32_t(i), 1);
+        pz[i] = EnvfxRegionCoord(int32_t(i), 2);
+        group[i] = int32_t(i) % kPostGroups;
+    }
+    float phase = 0.0f;
+    for (auto _ : state) {
+        phase += 0.01f;
+        const float x = 3.0f * std::sin(phase), y = 1.0f, z = 3.0f * std::cos(phase);
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        std::fill(totals.begin(), totals.end(), 0.0f);
+        for (size_t i = 0; i < n; ++i) {
+            const float dx = x - px[i], dy = y - py[i], dz = z - pz[i];
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            if (!(d2 < outer[i] * outer[i]))
+                continue;
+            float w = 1.0f;
+            if (d2 > inner[i] * inner[i])
+                w = 1.0f - (std::sqrt(d2) - inner[i]) / (outer[i] - inner[i]);
+            float* sum = &sums[size_t(group[i]) * kValues];
+            const float* v = &values[i * kValues];
+            for (size_t k = 0; k < kValues; ++k)
+                sum[k] += v[k] * w;
+            totals[size_t(group[i])] += w;
+        }
+        for (size_t g = 0; g < size_t(kPostGroups); ++g)
+            if (totals[g] != 0.0f)
+                for (size_t k = 0; k < kValues; ++k)
+                    sums[g * kValues + k] /= totals[g];
+        benchmark::DoNotOptimize(sums.data());
+    }
+}
+
 BENCHMARK(BM_ScatterUpdateSway);
 BENCHMARK(BM_PlainSwayLoop);
+BENCHMARK(BM_PostEffectBlendAtPoint);
+BENCHMARK(BM_PlainBlendLoop);
 
 }  // namespace
 
@@ -101,6 +180,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_PlainSwayLoop", "BM_ScatterUpdateSway",
                         "the scatter sway against the plain sway loop");
+    reporter.PrintRatio("BM_PlainBlendLoop", "BM_PostEffectBlendAtPoint",
+                        "the post-effect blend against the plain blend loop");
     benchmark::Shutdown();
     return 0;
 }
