@@ -105,7 +105,9 @@ constexpr int32_t kEnvfxRegions = 32;
 float EnvfxRegionCoord(int32_t i, int32_t axis) { return float((i * (3 + axis * 2)) % 13) - 6.0f; }
 
 void BM_PostEffectBlendAtPoint(benchmark::State& state) {
-    auto manager = std::make_unique<PostEffectManager>(nullptr);
+    // On the stack: things come from the framework pool, which a benchmark has none of.
+    PostEffectManager regions(nullptr);
+    PostEffectManager* manager = &regions;
     for (int32_t i = 0; i < kEnvfxRegions; ++i) {
         PostEffectRecord* r = manager->AllocRecord();
         r->type = i % kPostGroups;
@@ -120,7 +122,7 @@ void BM_PostEffectBlendAtPoint(benchmark::State& state) {
     for (auto _ : state) {
         phase += 0.01f;
         const float at[3] = {3.0f * std::sin(phase), 1.0f, 3.0f * std::cos(phase)};
-        present |= PostEffect_BlendAtPoint(manager.get(), kPostGroupAll, at, &out);
+        present |= PostEffect_BlendAtPoint(manager, kPostGroupAll, at, &out);
         benchmark::DoNotOptimize(&out);
     }
     state.counters["groups"] = double(__builtin_popcount(present));
@@ -132,7 +134,8 @@ void BM_PlainBlendLoop(benchmark::State& state) {
     std::vector<float> px(n), py(n), pz(n), inner(n, 4.0f), outer(n, 9.0f);
     std::vector<int32_t> group(n);
     std::vector<float> values(n * kValues, 1.0f);
-    std::vector<float> sums(size_t(kPostGroups) * kValues), totals(size_t(kPostGroups));
+    std::vector<float> sums(kPostGroups * kValues);
+    std::vector<float> totals(kPostGroups);
     for (size_t i = 0; i < n; ++i) {
         px[i] = EnvfxRegionCoord(int32_t(i), 0);
         py[i] = EnvfxRegionCoord(int32_t(i), 1);
