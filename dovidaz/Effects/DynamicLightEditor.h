@@ -12,6 +12,9 @@
 
 constexpr int32_t kDynamicLightNameChars = 32;
 
+struct QoDynamicLight;
+class EdClassView;
+
 struct DynamicLightObject {
     char name[kDynamicLightNameChars];
     int32_t sceneSlot;  // the creation record's scene slot
@@ -26,6 +29,10 @@ struct DynamicLightObject {
     float outerRadius;
     float position[3];
     float colour[3];
+    // The engine light the object is attached to (null: none yet) and its
+    // version word: what the class's parameter properties edit.
+    QoDynamicLight* engineLight;
+    int32_t version;
 };
 
 class QoDynamicLightEditor : public PlaceableInterface {
@@ -44,8 +51,11 @@ public:
     // Gives a light of the table back; 0 for anything else.
     int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
                          ObjectCreateArgs* args) override;
-    // Registers "DeferredLight" (once); null when the registry refuses.
+    // Registers "DeferredLight" (once) with its parameter properties and
+    // views (DynamicLightParams.h); null when the registry refuses.
     EdClassInfo* Register();
+    // The view of a light's kind; null without an attached engine light.
+    EdClassView* GetObjectView(void* object);
 
     // Names a light (null is ignored).
     static void SetName(DynamicLightObject* light, const char* name);
