@@ -1,6 +1,7 @@
 #include "game/flow/GameRender.h"
 #include "game/characters/CharLighting.h"
 #include "game/flow/LevelLighting.h"
+#include "game/flow/LevelScatter.h"
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoframetime.h"
@@ -294,6 +295,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         Backdrop_Draw(world->backdrop);
         Lightning_Draw(world->lightning);
         Chains_Draw();
+        LevelScatter_Draw();
         QoSeamCall("PushStates_Draw");
         QoSeamCall("Bolts_Draw");
         QoSeamCall("InteractiveDisplays_LevelDraw");
