@@ -10,6 +10,46 @@
 
 #include <cstdio>
 
+namespace {
+
+// Ticks since the level's slot was built, -1 for none; the sway is reported
+// after 30 and 90 of them.
+constinit int32_t g_levelScatterTicks = -1;
+
+void LevelScatter_report() {
+    if (g_levelScatterTicks < 0)
+        return;
+    const int32_t ticks = ++g_levelScatterTicks;
+    if (ticks != 30 && ticks != 90)
+        return;
+    int32_t count = 0, drawn = 0, used = 0, copies = 0;
+    double bendX = 0.0, bendZ = 0.0;
+    const SwayScatterGroup* groups = Scatter_SwayGroups(&count);
+    for (int32_t i = 0; groups && i < count; ++i) {
+        const SwayScatterGroup& g = groups[i];
+        if (!g.inUse)
+            continue;
+        ++used;
+        drawn += g.drawn ? 1 : 0;
+        for (int32_t c = 0; c < g.count; ++c) {
+            bendX += g.matrices[c].m[1][0];
+            bendZ += g.matrices[c].m[1][2];
+        }
+        copies += g.count;
+    }
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "scatter sway after %d ticks: %d of %d groups drawn, %d copies, mean bend "
+                  "%.4f %.4f\n",
+                  int(ticks), int(drawn), int(used), int(copies), copies ? bendX / copies : 0.0,
+                  copies ? bendZ / copies : 0.0);
+    QoDebugPrint(line);
+    if (ticks == 90)
+        g_levelScatterTicks = -1;
+}
+
+}  // namespace
+
 void LevelScatter_Load(WorldInfo* world) {
     if (!world)
         return;
@@ -43,13 +83,18 @@ void LevelScatter_Release(WorldInfo* world) {
 void LevelScatter_Update(WorldInfo* world) {
     if (!world || world->scatterSlot < 0)
         return;
-    Scatter_BuildSlot(world->scatterSlot);
+    const ScatterSlot* slot = Scatter_GetSlot(world->scatterSlot);
+    if (slot && !slot->built) {
+        Scatter_BuildSlot(world->scatterSlot);
+        g_levelScatterTicks = 0;
+    }
     const QoVec* positions[kScatterPositions] = {};
     for (int32_t i = 0; i < 2; ++i)
         if (const GameObject* ch = CurrentPlayerChar[i])
             positions[i] = &ch->pos;
     Scatter_UpdateSway(positions);
     Scatter_UpdateStaticBodies(positions);
+    LevelScatter_report();
 }
 
 void LevelScatter_Draw() {

@@ -13,6 +13,8 @@ void LevelScatter_Load(WorldInfo* world);
 // Gives the slot back (its matrices lie in the level's buffer).
 void LevelScatter_Release(WorldInfo* world);
 // The tick: the slot built when it is not, then the sway and the static
-// copies' bodies with the players' characters' positions.
+// copies' bodies with the players' characters' positions. 30 and 90 ticks
+// after the build the log gets "scatter sway after <n> ticks: <drawn> of
+// <groups> groups drawn, <copies> copies, mean bend <x> <z>".
 void LevelScatter_Update(WorldInfo* world);
 void LevelScatter_Draw();
