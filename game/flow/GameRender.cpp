@@ -1,10 +1,12 @@
 #include "game/flow/GameRender.h"
 #include "game/characters/CharLighting.h"
 #include "game/flow/LevelLighting.h"
+#include "game/flow/LevelScatter.h"
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qorenderthread.h"
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtlstate.h"
@@ -46,6 +48,8 @@
 #include "game/levels/Veils.h"
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
+
+#include <cstdio>
 
 constinit GameVariantOverlay* Game_VariantOverlay = nullptr;
 constinit LevelRenderState Level_RenderState = {};
@@ -136,6 +140,21 @@ void Level_UpdateViewBloom() {
     }
     if (record.values[1] > 0.0f)
         RenderView_SetBloom(&record, RenderView_Current());
+    // On the 5th evaluation of a level with bloom zones and every 30 after
+    // it, the log gets the view's bloom record and the camera it was sampled
+    // at.
+    static int32_t evaluations = 0;
+    const int32_t view = RenderView_Current();
+    if (world && world->bloomZones && view >= 0 && view < kQoEngineViews &&
+        ++evaluations % 30 == 5) {
+        const QoPostBloomBlock& b = QoEngineViews[view].postEffectSettings.bloom;
+        char line[160];
+        std::snprintf(line, sizeof line, "view bloom %d: %.3f %.3f %.3f at %.2f %.2f %.2f\n",
+                      int(view), double(b.word[0]), double(b.word[1]), double(b.word[2]),
+                      double(QoCameraCurrent->mtx.m[3][0]), double(QoCameraCurrent->mtx.m[3][1]),
+                      double(QoCameraCurrent->mtx.m[3][2]));
+        QoDebugPrint(line);
+    }
 }
 
 // ---- The level's drawing by phase ---------------------------------------------
@@ -294,6 +313,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         Backdrop_Draw(world->backdrop);
         Lightning_Draw(world->lightning);
         Chains_Draw();
+        LevelScatter_Draw();
         QoSeamCall("PushStates_Draw");
         QoSeamCall("Bolts_Draw");
         QoSeamCall("InteractiveDisplays_LevelDraw");

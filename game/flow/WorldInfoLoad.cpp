@@ -1,4 +1,5 @@
 #include "game/flow/WorldInfoLoad.h"
+#include "game/flow/LevelScatter.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 
 #include "davade/pc/qorenderthread.h"
@@ -528,6 +529,8 @@ void WorldLoad_dropPooled(WorldInfo* w) {
                 g_levelEditor.RemoveScene(slot, nullptr);
     }
     w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
+    // The scatter slot's matrices lie in the arena.
+    LevelScatter_Release(w);
     // The borrowed sets (their scenes lie in the arena).
     if (auto* sets = static_cast<ZuboSetCollection*>(w->zuboSets))
         sets->Destroy();
@@ -1153,6 +1156,8 @@ void WorldInfo_Link(WorldInfo* world) {
     if (WorldLoad_has(w, kBitScene)) {
         WorldLoadSection section(w, "LoadLights");
         LoadLights(w, WorldLoad_has(w, kLevelBitTitles) ? "levels\\titles\\titles" : w->levelPath);
+        WorldLoadSection scatter(w, "Scatter_Load");
+        LevelScatter_Load(w);
     }
     RippleEffects_Link(w);
     if (w->font2 && !QoQFntBindMaterial(static_cast<QoQFnt*>(w->font2))) {

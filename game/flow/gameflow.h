@@ -251,6 +251,7 @@ struct WorldInfo {
     void* collectionSet = nullptr;      // the level's collection set; null none
     uint32_t editorDataFlags = 0;       // bit 0 set by the level start
     int32_t animSetIndex = -1;          // the level's anim set ("%s.anm"), -1 until loaded
+    int32_t scatterSlot = -1;           // the level's scatter slot ("%s.sct"), -1 none
     EquivalentGroup* equivalents = nullptr;  // the equivalent groups; null none
     int32_t equivalentCount = 0;
     LevelFader* faders = nullptr;  // the level's faders; null none

@@ -500,7 +500,10 @@ TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFilesAndNoOthers) {
     // Each of these is read back in the round-trip tests: a new file needs
     // its reader there too.
     const std::vector<std::string> want = {
-        "levels/yard/Yard.gsc", "levels/yard/Yard.phm", "levels/yard/Yard.txt",
+        "levels/yard/Yard.bur",  // read back in BloomScatter_test.cpp
+        "levels/yard/Yard.gsc", "levels/yard/Yard.phm",
+        "levels/yard/Yard.sct",  // read back in BloomScatter_test.cpp
+        "levels/yard/Yard.txt",
         "levels/yard/Yard_ai_graph.led",  // read back in LevelGraph_test.cpp
         "levels/yard/Yard_cam.gsc", "levels/yard/ai/Yard.ai2",
         // The grapple ropes' texture under its seven names: the start-up's
@@ -510,6 +513,7 @@ TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFilesAndNoOthers) {
         // The birds' extras scene and its texture: the level load reads them
         // (game/flow/tests/YardFlock_test.cpp).
         "stuff/extras/yardbirds.gsc", "textures/checker.dds", "textures/gradient.dds",
+        "textures/grass.dds",  // the scattered tufts' special
         "textures/noise.dds", "textures/pale.dds", "textures/yard_bird.dds"};
     std::vector<std::string> got;
     for (const auto& [path, bytes] : ContentYard().files)
