@@ -255,7 +255,11 @@ void EffectsManagerT::ApplyToViewport(int32_t view) {
     if (s->presence & (1u << kPostGroupLens))
         s->currentLens = blended.lens;
 
-    // 3. The plain groups.
+    // 3. The plain groups. Colour processing, exposure and bloom that no
+    // region and no override gives are left as the frame's other writers
+    // made them (the per-frame defaults, ViewEffects_WritePostSettings, and
+    // the level's bloom zones): clearing them would switch those off every
+    // frame. The ring, which nothing else writes, is cleared.
     QoPostEffectSettings& settings = QoEngineViews[view].postEffectSettings;
     const uint32_t p = s->presence;
     PostColourState colour;
@@ -264,8 +268,6 @@ void EffectsManagerT::ApplyToViewport(int32_t view) {
             s->currentColour, s->overrideColour, &colour)) {
         EffectsManager_colourBlock(*c, &settings.colour);
         settings.colour.request = EffectsManager_gate(c->flag, kPCEffectProcessColour);
-    } else {
-        settings.colour.request = 0;
     }
     PostExposureState exposure;
     if (const PostExposureState* e = EffectsManager_plain(
@@ -274,8 +276,6 @@ void EffectsManagerT::ApplyToViewport(int32_t view) {
         static_assert(sizeof settings.exposure == sizeof *e);
         std::memcpy(static_cast<void*>(&settings.exposure), e, sizeof *e);
         settings.exposure.request = uint8_t(e->flag & 1);
-    } else {
-        settings.exposure.request = 0;
     }
     PostBloomState bloom;
     if (const PostBloomState* b = EffectsManager_plain(p, 0x01u, s->weights[kEffectWeightBloom],
@@ -284,8 +284,6 @@ void EffectsManagerT::ApplyToViewport(int32_t view) {
         static_assert(sizeof settings.bloom == sizeof *b);
         std::memcpy(static_cast<void*>(&settings.bloom), b, sizeof *b);
         settings.bloom.request = uint8_t(b->flag & 1);
-    } else {
-        settings.bloom.request = 0;
     }
     PostRingState ring;
     if (const PostRingState* r =

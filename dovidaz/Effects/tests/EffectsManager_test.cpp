@@ -59,7 +59,10 @@ struct EffectsManagerTest : ::testing::Test {
         r->position[2] = z;
         return r;
     }
+    // A frame: the global effects' per-frame defaults, then the manager's
+    // update and its pass for the view.
     void Frame(int32_t view = 0) {
+        ViewEffects_WritePostSettings();
         effects.Update(0, nullptr);
         QoViewCurrentIndex = view;
         effects.Render(8, nullptr);
@@ -104,11 +107,12 @@ TEST_F(EffectsManagerTest, RegionsAtTheCameraGiveTheFogAndTheViewsBloom) {
     PostBloomState given;
     std::memcpy(&given, &Settings().bloom, sizeof given);
     EXPECT_FLOAT_EQ(given.threshold, 0.6f);
-    // Away from both: the bloom goes off, the fog keeps its last state.
+    // Away from both: the bloom is the frame's default again, the fog keeps
+    // its last state.
     MoveCamera(50, 0, 0);
     Frame();
     EXPECT_EQ(Block().presence, 0u);
-    EXPECT_EQ(Settings().bloom.request, 0);
+    EXPECT_EQ(std::memcmp(&Settings().bloom, &ViewEffectsDefaultBloom, sizeof given), 0);
     EXPECT_FLOAT_EQ(EffectsManager_LastFog().fogFar, 30.0f);
 }
 
@@ -123,7 +127,7 @@ TEST_F(EffectsManagerTest, APlainGroupTakesTheCurrentTheOverrideOrTheirBlend) {
         float weight;
         uint8_t request;
         float maxExposure;
-    } cases[] = {{false, 0.0f, 0, 0.0f},
+    } cases[] = {{false, 0.0f, 1, ViewEffectsDefaultExposure.word[0]},
                  {true, 0.0f, 1, 1.4f},
                  {false, 0.5f, 1, 3.0f},
                  {true, 0.5f, 1, 2.2f},
