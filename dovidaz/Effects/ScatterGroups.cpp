@@ -488,6 +488,16 @@ void Scatter_PhaseCounters(int32_t out[3]) {
     out[2] = g_scatterGroups.phaseC;
 }
 
+void Scatter_ForgetPools() {
+    ScatterGroupsState& s = g_scatterGroups;
+    s.statics = nullptr;
+    s.staticCount = 0;
+    s.handles = nullptr;
+    s.handleCapacity = s.handlesUsed = 0;
+    s.sways = nullptr;
+    s.swayCount = 0;
+}
+
 void ScatterGroupsResetForTests() {
     g_scatterGroups = {};
     Scatter_On = 1;

@@ -120,4 +120,8 @@ SwayScatterGroup* Scatter_SwayGroups(int32_t* count);
 // The phase counters A, B and C.
 void Scatter_PhaseCounters(int32_t out[3]);
 
+// The pools are forgotten (not freed: they lie in their region), as a new
+// set-up over another region begins.
+void Scatter_ForgetPools();
+
 void ScatterGroupsResetForTests();

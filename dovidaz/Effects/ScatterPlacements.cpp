@@ -342,6 +342,11 @@ bool edgraSetup(uintptr_t* cursor, uintptr_t end, int32_t placements, int32_t ta
                 int32_t entriesPerTable) {
     if (!cursor)
         return false;
+    // A set-up over a region forgets the pools of an earlier one, whether or
+    // not this one finds room: a failed set-up leaves no pool in a region
+    // that may be gone.
+    g_scatterPlacements = {};
+    Scatter_ForgetPools();
     placements = ScatterPlacements_bound(placements, kScatterPlacements);
     entriesPerTable = ScatterPlacements_bound(entriesPerTable, kScatterTableEntries);
     tables = entriesPerTable ? ScatterPlacements_bound(tables, kScatterTables) : 0;

@@ -7,6 +7,8 @@
 #include "davade/qofile/qogametext.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/EffectsManager.h"
+#include "dovidaz/Effects/ScatterGroups.h"
+#include "dovidaz/Effects/ScatterPlacements.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/characters/Boomerang.h"
@@ -122,7 +124,9 @@ void GameFlowResetForTests() {
     WorldInfo_Current = nullptr;
     GameObjectsResetForTests();  // the level's character array lies in the test's level buffer
     CutsceneFlagsApplied = 0;
-    WaterRingsResetForTests();  // the ripple pool lies in the test's start-up arena
-    BoomerangResetForTests();   // so do the boomerang records
+    WaterRingsResetForTests();         // the ripple pool lies in the test's start-up arena
+    BoomerangResetForTests();          // so do the boomerang records
+    ScatterPlacementsResetForTests();  // and the scatter pools
+    Scatter_ForgetPools();
     GameFlowRemoveHooks();
 }
