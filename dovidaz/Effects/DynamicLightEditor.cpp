@@ -1,6 +1,8 @@
 #include "dovidaz/Effects/DynamicLightEditor.h"
 
 #include "davade/qocore/qostr.h"
+#include "dovidaz/Effects/DynamicLightParams.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 
 #include <cstring>
 
@@ -61,11 +63,35 @@ int32_t QoDynamicLightEditor::DeleteObject(void* object, uint32_t, void*, Object
     return 1;
 }
 
+namespace {
+
+DynamicLightParamTarget DynLightEdTarget(void* object) {
+    QoDynamicLightEditor* editor = QoDynamicLightEditor::Instance();
+    const int32_t i = DynLightEdIndex(editor, object);
+    if (i < 0)
+        return {nullptr, nullptr};
+    DynamicLightObject& l = editor->lights[i];
+    return {l.engineLight, &l.version};
+}
+
+}  // namespace
+
 EdClassInfo* QoDynamicLightEditor::Register() {
     if (classInfo)
         return classInfo;
-    return g_edClassRegistry.RegisterClass(kDynamicLightClassName, this, kDynamicLightClassFlags,
-                                           "lighting", "Level Editor.Lighting");
+    EdClassInfo* r = g_edClassRegistry.RegisterClass(
+        kDynamicLightClassName, this, kDynamicLightClassFlags, "lighting", "Level Editor.Lighting");
+    if (!r)
+        return nullptr;
+    DynamicLightParams_SetTargetFn(DynLightEdTarget);
+    DynamicLightParams_Declare(r);
+    return r;
+}
+
+EdClassView* QoDynamicLightEditor::GetObjectView(void* object) {
+    const int32_t i = DynLightEdIndex(this, object);
+    return i >= 0 && lights[i].used ? DynamicLightParams_View(classInfo, lights[i].engineLight)
+                                    : nullptr;
 }
 
 void QoDynamicLightEditor::SetName(DynamicLightObject* light, const char* name) {

@@ -5,11 +5,15 @@
 // those). The lights live in a fixed table; nothing draws them yet.
 #pragma once
 
+#include "dovidaz/Editor/SceneManagers.h"
 #include "dovidaz/Serialise/EdClassInterface.h"
 
 #include <cstdint>
 
 constexpr int32_t kDynamicLightNameChars = 32;
+
+struct QoDynamicLight;
+class EdClassView;
 
 struct DynamicLightObject {
     char name[kDynamicLightNameChars];
@@ -25,6 +29,10 @@ struct DynamicLightObject {
     float outerRadius;
     float position[3];
     float colour[3];
+    // The engine light the object is attached to (null: none yet) and its
+    // version word: what the class's parameter properties edit.
+    QoDynamicLight* engineLight;
+    int32_t version;
 };
 
 class QoDynamicLightEditor : public PlaceableInterface {
@@ -43,8 +51,11 @@ public:
     // Gives a light of the table back; 0 for anything else.
     int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
                          ObjectCreateArgs* args) override;
-    // Registers "DeferredLight" (once); null when the registry refuses.
+    // Registers "DeferredLight" (once) with its parameter properties and
+    // views (DynamicLightParams.h); null when the registry refuses.
     EdClassInfo* Register();
+    // The view of a light's kind; null without an attached engine light.
+    EdClassView* GetObjectView(void* object);
 
     // Names a light (null is ignored).
     static void SetName(DynamicLightObject* light, const char* name);
@@ -52,4 +63,15 @@ public:
     void ResetForTests();
 
     DynamicLightObject lights[kCapacity] = {};
+};
+
+// The dynamic lights of a level-editor scene (manager slot 7 of its thing
+// manager), in its least form: the scene's lights still live in the class
+// interface's table above, so the manager holds none of its own.
+class DynamicLightManager : public ManagerThing {
+public:
+    explicit DynamicLightManager(ThingManager* owning) : ManagerThing(owning) {}
+    const char* GetName() const override { return "DynamicLightManager"; }
+    void Update(int32_t, ThingUpdateData*) override {}
+    void Render(int32_t, FrameworkEventData*) override {}
 };

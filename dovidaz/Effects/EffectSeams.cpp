@@ -16,11 +16,6 @@ void Effects_InitOnce() {
     Vfx_LoadData();
 }
 
-void BloomSettings_Evaluate(const void*, const QoVec*, float, BloomRecord* out) {
-    QoSeamCall("BloomSettings_Evaluate");
-    if (out)
-        *out = BloomRecord{};
-}
 void DynamicLights_Step() { QoSeamCall("DynamicLights_Step"); }
 void Effects_Update(CharInst* const*) { QoSeamCall("Effects_Update"); }
 void LightEffects_Update(WorldInfo*) { QoSeamCall("LightEffects_Update"); }

@@ -31,10 +31,5 @@ struct BloomRecord {
     uint8_t enabled;
     float values[3];
 };
-struct QoVec;
-// The level's bloom settings blended at a point into the record: a zero
-// record until the level bloom settings exist.
-void BloomSettings_Evaluate(const void* settings, const QoVec* position, float timeStep,
-                            BloomRecord* out);
 
 void EffectSeamsResetForTests();

@@ -103,6 +103,33 @@ void QoRndrSetViewRing(int32_t view, const ViewRingParams* block) {
         r->SetRing(block);
 }
 
+void QoRndrSetViewLensFilter(const ViewLensParams* record, int32_t view) {
+    ViewEffectRecord* r = ViewEffectsAt(view);
+    if (!r)
+        return;
+    if (record)
+        r->lens = *record;
+    else
+        r->lens.enable = 0;
+    r->lens.enable = ViewEffectsGate(uint8_t(r->lens.enable & 1), kPCEffectLensFilter);
+    if (view < kQoEngineViews) {
+        QoPostLensBlock& lens = QoEngineViews[view].postEffectSettings.lens;
+        lens.strength = r->lens.strength;
+        lens.request = r->lens.enable;
+    }
+}
+
+void QoRndrSetViewMotionBlur(const ViewMotionBlurParams* record, int32_t view) {
+    ViewEffectRecord* r = ViewEffectsAt(view);
+    if (!r)
+        return;
+    if (record)
+        r->motionBlur = *record;
+    else
+        r->motionBlur.enable = 0;
+    r->motionBlur.enable = ViewEffectsGate(r->motionBlur.enable, kPCEffectMotionBlur);
+}
+
 // Bloom: strength 1 (word 3), its neighbours 1 and 0 (the view loop keeps a
 // bloom whose words 2 and 3 are not 0 and whose word 4 is not 1), the
 // bright pass's gain 1.5 (word 8) above the threshold 0.7 (word 9, ten

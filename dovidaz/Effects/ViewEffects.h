@@ -51,6 +51,25 @@ struct ViewRingParams {
 };
 static_assert(sizeof(ViewRingParams) == 8);
 
+// The lens filter: its strength, then the enable word.
+struct ViewLensParams {
+    float strength;
+    uint32_t enable;
+};
+static_assert(sizeof(ViewLensParams) == 8);
+
+// Accumulation motion blur: enable byte, a second byte, the camera and
+// character amounts and the blur matrix.
+struct ViewMotionBlurParams {
+    uint8_t enable;
+    uint8_t second;
+    uint8_t pad[2];
+    float cameraAmount;
+    float characterAmount;
+    float matrix[16];
+};
+static_assert(sizeof(ViewMotionBlurParams) == 76);
+
 constexpr int32_t kViewEffectRecordBytes = 1376;
 
 struct ViewEffectRecord {
@@ -60,8 +79,11 @@ struct ViewEffectRecord {
     ViewEdgeAAParams edgeAA;
     ViewRingParams ring;
     uint8_t vendorExtension;  // a block of its own enable byte alone
+    uint8_t pad201[3];
+    ViewLensParams lens;
+    ViewMotionBlurParams motionBlur;
     // The effects manager's further per-view data.
-    uint8_t rest[kViewEffectRecordBytes - 201];
+    uint8_t rest[kViewEffectRecordBytes - 204 - 8 - 76];
 
     void SetDoF(const ViewDoFParams* block);
     void SetShadow(const ViewShadowParams* block);
@@ -89,6 +111,14 @@ void QoRndrSetViewProcessColour(int32_t view, const ViewProcessColourParams* blo
 void QoRndrSetViewEdgeAA(int32_t view, ViewEdgeAAParams* block);
 void QoRndrSetViewVendorExtension(int32_t view, const uint8_t* flag);
 void QoRndrSetViewRing(int32_t view, const ViewRingParams* block);
+// The lens-filter record into the view's record and the engine view's
+// settings (null clears the enable word), kept only while both lens-filter
+// switches are on.
+void QoRndrSetViewLensFilter(const ViewLensParams* record, int32_t view);
+// Null switches accumulation motion blur off; otherwise the record is copied
+// into the view's record, its enable byte kept only while both motion-blur
+// switches are on.
+void QoRndrSetViewMotionBlur(const ViewMotionBlurParams* record, int32_t view);
 
 // The effects manager's per-view post-effect settings for the frame, as far
 // as built: in every active engine view (view 0 always) bloom, exposure

@@ -24,10 +24,11 @@
 #include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Effects/DynamicLightEditor.h"
 #include "dovidaz/Effects/EffectSeams.h"
-#include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/Particles.h"
+#include "dovidaz/Effects/PostEffects.h"
 #include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Effects/ScreenOverlays.h"
 #include "dovidaz/Framework/FrameworkOptions.h"
@@ -134,10 +135,6 @@ intptr_t FwStepBootProject(const FrameworkStepCall*) {
 intptr_t FwStepTimeFactors(const FrameworkStepCall*) {
     FrameworkSetTimeFactors(kFrameworkFrameStep);
     return 1;
-}
-
-void FwRegister(const char* name) {
-    g_edClassRegistry.RegisterClass(name, nullptr, 0, nullptr, nullptr);
 }
 
 intptr_t FwStepStartUpBlock(const FrameworkStepCall* c) {
@@ -287,13 +284,15 @@ intptr_t FwStepCharSys(const FrameworkStepCall* c) {
 intptr_t FwStepLightingHelpers(const FrameworkStepCall* c) {
     GameFramework& f = *c->framework;
     f.rtlHelper = RTLHelper::Instance();
-    f.postEffectHelper = new PostEffectHelper;
+    f.postEffectHelper = PostEffectHelper::Instance();
     if (!f.rtlHelper->RegisterClass(g_levelEditor.placeables))
         QoWarning("lighting: the \"Light\" class could not be registered");
     if (!FogHelper::Instance()->RegisterClass())
         QoWarning("lighting: the \"Fog\" class could not be registered");
-    FwRegister("DeferredLight");
-    FwRegister("PostEffect");
+    if (!QoDynamicLightEditor::Instance()->Register())
+        QoWarning("lighting: the \"DeferredLight\" class could not be registered");
+    if (!f.postEffectHelper->RegisterClass())
+        QoWarning("lighting: the \"PostEffect\" class could not be registered");
     return 1;
 }
 

@@ -14,7 +14,6 @@
 #include "davade/qosound/qosound.h"
 #include "davade/qosound/qosoundstreams.h"
 #include "dovidaz/Editor/LevelEditor.h"
-#include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/Framework/SmoothingFactors.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -58,7 +57,6 @@ GameFramework::~GameFramework() {
     // From here on, listeners that go no longer look for the framework.
     if (g_gameFramework == this)
         g_gameFramework = nullptr;
-    delete postEffectHelper;
     rtlHelper = nullptr;
     postEffectHelper = nullptr;
     for (QoCamera*& camera : frameState.viewCameras)
@@ -280,7 +278,6 @@ int GameFramework::Init() {
 }
 
 void GameFramework::RequestQuit() {
-    delete postEffectHelper;
     rtlHelper = nullptr;
     postEffectHelper = nullptr;
     quit = 1;

@@ -7,6 +7,7 @@
 // step, and the engine's frame end.
 #pragma once
 
+#include "dovidaz/Effects/PostEffectStates.h"
 #include "dovidaz/Framework/BaseThing.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Framework/FrameworkThings.h"
@@ -24,7 +25,7 @@ struct QoCamera;
 struct QoPad;
 struct QoQFnt;
 class SoundInterface;
-class LightingEditorHelper;
+class PostEffectHelper;
 class RTLHelper;
 class GUIDrawObject;
 class PageCollection;
@@ -290,8 +291,13 @@ public:
     // The framework's default font: the engine's current font once the
     // hardware start-up has made it (the built-in font); null before.
     QoQFnt* defaultFont = nullptr;
-    RTLHelper* rtlHelper = nullptr;  // the singleton, not owned
-    LightingEditorHelper* postEffectHelper = nullptr;
+    RTLHelper* rtlHelper = nullptr;                // the singleton, not owned
+    PostEffectHelper* postEffectHelper = nullptr;  // the singleton, not owned
+    // The post-effect overrides game code sets and the states the level's
+    // effects manager blends (every group asked for at start).
+    FrameworkEffectSettings effectSettings;
+    // Set while things may update although the game is paused.
+    uint8_t pausedUpdate = 0;
     // Made by the boot sequence.
     PageCollection* bootPages = nullptr;
     const void* frameworkTexts[kFrameworkTextLabels] = {};

@@ -7,7 +7,9 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/SceneManagers.h"
 #include "dovidaz/Effects/Decals.h"
+#include "dovidaz/Effects/DynamicLightEditor.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Effects/EffectsManager.h"
 #include "dovidaz/Effects/GlobalEffects.h"
 #include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Effects/VfxThing.h"
@@ -203,6 +205,9 @@ void DeleteOwnedThings(ThingManager* manager) {
     drop(&manager->sceneNodeManager);
     drop(&manager->rtlManager);
     drop(&manager->vfxThing);
+    drop(&manager->effectsManager);
+    drop(&manager->postEffectManager);
+    drop(&manager->dynamicLightManager);
 }
 
 }  // namespace
@@ -285,6 +290,14 @@ void ThingMetaManager::SetupLevelManager(ThingManager* manager) {
         }
         Decals_CreateManager(manager);
     }
+    // The level's effects manager, then its post-effect regions and its
+    // dynamic lights.
+    if (EffectsManagerT* effects = new EffectsManagerT()) {
+        manager->effectsManager = effects;
+        manager->AddThing(effects);
+    }
+    MakeInto(manager, &manager->postEffectManager, manager);
+    MakeInto(manager, &manager->dynamicLightManager, manager);
 }
 
 void ThingMetaManager::AddManager(ThingManager* manager) {
@@ -461,8 +474,12 @@ EdPlaceableManager* ThingManager::GetObjectManager(int32_t kind) const {
             return soundObjectManager;
         case 4:
             return sceneNodeManager;
+        case 5:
+            return postEffectManager;
         case 6:
             return rtlManager;
+        case 7:
+            return dynamicLightManager;
         default:
             return nullptr;
     }

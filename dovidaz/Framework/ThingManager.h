@@ -19,6 +19,8 @@
 class DecalManager;
 class EdPlaceableManager;
 class PholmManager;
+class PostEffectManager;
+class DynamicLightManager;
 class RTLManager;
 class SceneNodeManager;
 class SceneObjectManager;
@@ -62,7 +64,8 @@ public:
     int OnEvent(int32_t eventId, FrameworkEventData* data);
 
     // The manager of the placed objects of a kind (0 scene objects, 1
-    // physics, 2 AI, 3 sound, 4 scene nodes, 6 light regions) in the scene
+    // physics, 2 AI, 3 sound, 4 scene nodes, 5 post-effect regions, 6 light
+    // regions, 7 dynamic lights) in the scene
     // this manager holds; null for a kind without one.
     EdPlaceableManager* GetObjectManager(int32_t kind) const;
 
@@ -87,11 +90,12 @@ public:
     EdPlaceableManager* aiManager = nullptr;
     SoundObjectManager* soundObjectManager = nullptr;
     SceneNodeManager* sceneNodeManager = nullptr;
-    void* spareSlot1 = nullptr;
+    PostEffectManager* postEffectManager = nullptr;  // slot 5: the scene's post-effect regions
     RTLManager* rtlManager = nullptr;
-    void* spareSlot2 = nullptr;
-    VfxThing* vfxThing = nullptr;          // the level's VFX player
-    DecalManager* decalManager = nullptr;  // the level's decals
+    DynamicLightManager* dynamicLightManager = nullptr;  // slot 7: the scene's dynamic lights
+    VfxThing* vfxThing = nullptr;                        // the level's VFX player
+    DecalManager* decalManager = nullptr;                // the level's decals
+    BaseThing* effectsManager = nullptr;                 // the level's EffectsManagerT
     CMListPtr listeners;
     // Set once the manager is retired for destruction: walks pass it by and
     // the meta-manager deletes it when no walk is under way.

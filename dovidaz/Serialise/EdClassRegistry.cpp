@@ -1,4 +1,5 @@
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/Serialise/EdPropertyRenames.h"
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
@@ -473,7 +474,11 @@ void EdClassView::PopGroup() {
 // Class records: lookups
 
 EdRef* EdClassInfo::FindRef(const char* refName, int32_t recurse) const {
-    return FindRefAt(refName, recurse, 0);
+    if (EdRef* ref = FindRefAt(refName, recurse, 0))
+        return ref;
+    // A name from before a property was renamed finds it by its new name.
+    const char* renamed = EdPropertyRenames_Find(refName);
+    return renamed ? FindRefAt(renamed, recurse, 0) : nullptr;
 }
 
 EdRef* EdClassInfo::FindRefAt(const char* refName, int32_t recurse, int32_t depth) const {

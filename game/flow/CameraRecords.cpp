@@ -1,6 +1,7 @@
 #include "game/flow/CameraRecords.h"
 
 #include "davade/pc/qoreport.h"
+#include "dovidaz/Effects/EffectsManager.h"
 #include "dovidaz/Effects/FloorCeilingProbe.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharAnimTable.h"
@@ -103,5 +104,23 @@ void GameCam_WriteRecord(const GameCamera* c) {
     if (floor != kNoGroundHeight)
         std::snprintf(tail, sizeof tail, " floor %.3f\n", double(floor));
     std::strcat(line, tail);
+    QoDebugPrint(line);
+    GameCam_WriteEffectsRecord(c);
+}
+
+void GameCam_WriteEffectsRecord(const GameCamera* c) {
+    if (!c || !GameCam_RecordsOn())
+        return;
+    // The fog the effects manager gave the renderer in its last pass.
+    const EffectsFogReport& fog = EffectsManager_LastFog();
+    char line[256];
+    if (fog.frame < 0)
+        std::snprintf(line, sizeof line, "effects record: eye %.3f %.3f %.3f fog none\n",
+                      double(c->eye.x), double(c->eye.y), double(c->eye.z));
+    else
+        std::snprintf(line, sizeof line,
+                      "effects record: eye %.3f %.3f %.3f fog %.3f %.3f 0x%08x %.4f\n",
+                      double(c->eye.x), double(c->eye.y), double(c->eye.z), double(fog.fogNear),
+                      double(fog.fogFar), unsigned(fog.colour), double(fog.density));
     QoDebugPrint(line);
 }

@@ -13,8 +13,13 @@
 
 struct GameCamera;
 
-// Writes the camera's record when records are on.
+// Writes the camera's record when records are on, then its effects record.
 void GameCam_WriteRecord(const GameCamera* camera);
+// The effects record of the frame, when records are on:
+//   effects record: eye X Y Z fog NEAR FAR 0xCOLOUR DENSITY
+// the fog the effects manager last gave the renderer ("fog none" before it
+// gave any).
+void GameCam_WriteEffectsRecord(const GameCamera* camera);
 // Records are on when QO_DUMP_FRAMES is set (read once); tests switch them.
 bool GameCam_RecordsOn();
 void GameCam_SetRecordsOn(bool on);

@@ -1,10 +1,12 @@
 #include "game/flow/GameRender.h"
 #include "game/characters/CharLighting.h"
 #include "game/flow/LevelLighting.h"
+#include "game/flow/LevelScatter.h"
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qorenderthread.h"
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtlstate.h"
@@ -15,6 +17,7 @@
 #include "davade/qo3d/qozone.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qovec.h"
+#include "dovidaz/Effects/BloomZones.h"
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/PlankChains.h"
@@ -46,6 +49,8 @@
 #include "game/levels/Veils.h"
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
+
+#include <cstdio>
 
 constinit GameVariantOverlay* Game_VariantOverlay = nullptr;
 constinit LevelRenderState Level_RenderState = {};
@@ -121,14 +126,36 @@ void Level_UpdateViewBloom() {
     LevelBloomRecord record = {};
     // No builder test record exists yet, so its flag 0x80 never holds the
     // evaluation back.
+    // The record form of the sampled bloom group: its flag, then threshold,
+    // factor (the strength) and the third value.
     WorldInfo* world = WorldInfo_Current;
-    if (world && world->bloomSettings) {
+    if (world && world->bloomZones) {
         const QoVec eye = {QoCameraCurrent->mtx.m[3][0], QoCameraCurrent->mtx.m[3][1],
                            QoCameraCurrent->mtx.m[3][2]};
-        BloomSettings_Evaluate(world->bloomSettings, &eye, GameFrameTime, &record);
+        PostEffectBloomGroup group;
+        BloomZones_Apply(world->bloomZones, &group, &eye, GameFrameTime);
+        record.enabled = uint8_t(group.flag);
+        record.values[0] = group.threshold;
+        record.values[1] = group.factor;
+        record.values[2] = group.third;
     }
     if (record.values[1] > 0.0f)
         RenderView_SetBloom(&record, RenderView_Current());
+    // On the 5th evaluation of a level with bloom zones and every 30 after
+    // it, the log gets the view's bloom record and the camera it was sampled
+    // at.
+    static int32_t evaluations = 0;
+    const int32_t view = RenderView_Current();
+    if (world && world->bloomZones && view >= 0 && view < kQoEngineViews &&
+        ++evaluations % 30 == 5) {
+        const QoPostBloomBlock& b = QoEngineViews[view].postEffectSettings.bloom;
+        char line[160];
+        std::snprintf(line, sizeof line, "view bloom %d: %.3f %.3f %.3f at %.2f %.2f %.2f\n",
+                      int(view), double(b.word[0]), double(b.word[1]), double(b.word[2]),
+                      double(QoCameraCurrent->mtx.m[3][0]), double(QoCameraCurrent->mtx.m[3][1]),
+                      double(QoCameraCurrent->mtx.m[3][2]));
+        QoDebugPrint(line);
+    }
 }
 
 // ---- The level's drawing by phase ---------------------------------------------
@@ -288,6 +315,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         Lightning_Draw(world->lightning);
         Chains_Draw();
         Trail_DrawAll();
+        LevelScatter_Draw();
         QoSeamCall("PushStates_Draw");
         QoSeamCall("Bolts_Draw");
         QoSeamCall("InteractiveDisplays_LevelDraw");

@@ -7,6 +7,7 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofileload.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/BloomZones.h"
 #include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/flow/WorldInfoLoadSeams.h"

@@ -47,6 +47,7 @@
 #include "game/flow/GameSplitView.h"
 #include "game/flow/GameViews.h"
 #include "game/flow/ItemHooks.h"
+#include "game/flow/LevelScatter.h"
 #include "game/flow/LevelStart.h"
 #include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
@@ -222,6 +223,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         const GameObject* walker = Player_GetCharacter(0);
         Chains_Update(walker ? &walker->pos : nullptr);
         PlankChains_Report();
+        LevelScatter_Update(world);
         // The scene's animated instances drive their emitters.
         Anm_UpdateAll(dt);
         LevelEmitterAnims_Report();

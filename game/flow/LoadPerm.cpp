@@ -29,6 +29,7 @@
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Effects/PtlLibrary.h"
 #include "dovidaz/Effects/RtlLights.h"
+#include "dovidaz/Effects/ScatterPlacements.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -620,7 +621,8 @@ void LoadPermData_Part1() {
     }
     if (EffectGraph_Enabled()) {
         PermSection section("edgraSetup");
-        edgraSetup(128, 16, 32, cursor, end);
+        if (!edgraSetup(cursor, *end, kScatterPlacements, kScatterTables, kScatterTableEntries))
+            QO_WARNING("permanent load: no room for the scatter pools; levels are not scattered");
     }
     Particles_ResetLibraries();
     LoadPermData_ParticleLibraries();
@@ -634,7 +636,8 @@ void LoadPermData_Part1() {
             PartFile_Log("stuff\\general.par",
                          Parts_ReadPartFileWithScene("stuff\\general.par", 0, nullptr));
     }
-    // No level's emitter animations yet.
+    // No level's scatter placements or emitter animations yet.
+    Scatter_ResetAll();
     Anm_ResetAll();
     ParticleEffectTypes_Read("stuff\\ParticleEffectTypes.txt", variant);
     {

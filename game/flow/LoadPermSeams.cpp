@@ -31,7 +31,7 @@ void CharJointOffsets_Apply(QoAnimPose*, const void*) {}
 
 bool GameLoadingIcon_Showing() { return false; }
 
-bool EffectGraph_Enabled() { return false; }
+bool EffectGraph_Enabled() { return true; }
 
 void CharProject_Load(const char* fileName) {
     QoSeamCall("CharProject_Load");
@@ -121,7 +121,6 @@ void CharTables_GiveAnimLayer() {
 }
 LOADPERMSEAMS_STEP(CharActions_Reset, "CharActions_Reset")
 LOADPERMSEAMS_ARENA_STEP(Debris_Init, "Debris_Init")
-LOADPERMSEAMS_STEP(edgraSetup, "edgraSetup", int32_t, int32_t, int32_t, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(InitGameDebris, "InitGameDebris")
 LOADPERMSEAMS_ARENA_STEP(CharShadows_InitMaterial, "CharShadows_InitMaterial")
 LOADPERMSEAMS_STEP(Effects_ResetHelpers, "Effects_ResetHelpers")

@@ -100,9 +100,9 @@ extern int32_t CharProject_Loaded;
 
 // ---- Effects --------------------------------------------------------------------
 void Debris_Init(uintptr_t* cursor, uintptr_t* end);
-// Whether the effect graph is enabled (never yet).
+// Whether the scatter feature is on (it is): the permanent load carves its
+// pools (edgraSetup, dovidaz/Effects/ScatterPlacements.h).
 bool EffectGraph_Enabled();
-void edgraSetup(int32_t a, int32_t b, int32_t c, uintptr_t* cursor, uintptr_t* end);
 void InitGameDebris(uintptr_t* cursor, uintptr_t* end);
 void CharShadows_InitMaterial(uintptr_t* cursor, uintptr_t* end);
 // The blob shadows' material, which the draw pass draws the sprite queue

@@ -1,4 +1,5 @@
 #include "game/flow/WorldInfoLoad.h"
+#include "game/flow/LevelScatter.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 
 #include "davade/pc/qorenderthread.h"
@@ -12,6 +13,7 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofileload.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/BloomZones.h"
 #include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Framework/ObjectEvents.h"
@@ -201,7 +203,11 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->gameObjects = nullptr;
     w->interactReachSq = kReachSq;
     w->rtlTable = nullptr;
-    w->bloomZones = w->keyLight = nullptr;
+    // The current bloom record lived in the level's buffer.
+    if (w->bloomZones && BloomZones_Current() == w->bloomZones)
+        BloomZones_SetCurrent(nullptr);
+    w->bloomZones = nullptr;
+    w->keyLight = nullptr;
     w->keyLightSlot = -1;
     w->gizmos = nullptr;
     w->gizFlow = nullptr;
@@ -523,6 +529,8 @@ void WorldLoad_dropPooled(WorldInfo* w) {
                 g_levelEditor.RemoveScene(slot, nullptr);
     }
     w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
+    // The scatter slot's matrices lie in the arena.
+    LevelScatter_Release(w);
     // The borrowed sets (their scenes lie in the arena).
     if (auto* sets = static_cast<ZuboSetCollection*>(w->zuboSets))
         sets->Destroy();
@@ -1148,6 +1156,8 @@ void WorldInfo_Link(WorldInfo* world) {
     if (WorldLoad_has(w, kBitScene)) {
         WorldLoadSection section(w, "LoadLights");
         LoadLights(w, WorldLoad_has(w, kLevelBitTitles) ? "levels\\titles\\titles" : w->levelPath);
+        WorldLoadSection scatter(w, "Scatter_Load");
+        LevelScatter_Load(w);
     }
     RippleEffects_Link(w);
     if (w->font2 && !QoQFntBindMaterial(static_cast<QoQFnt*>(w->font2))) {

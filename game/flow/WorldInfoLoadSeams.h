@@ -1,6 +1,6 @@
 // The steps of the level load that belong to subsystems without a seams
 // file of their own yet (the file layer's packed text, the rigid objects'
-// creation tag, the GUI, the scene renderer, the effects, the
+// creation tag, the GUI, the scene renderer, the
 // sound effects, the titles and credits screens): each body notes its call
 // in the seam log (davade/qocore/qoseams.h), takes nothing from the level
 // arena and gives null (or nothing). The other steps' stand-ins are in their
@@ -25,15 +25,6 @@ void LevelEditor_SetOldAI(int32_t on);
 // animated instances back to their start.
 void GUI_PointSceneRef(const char* file, QoScene* scene);
 void Scene_ResetAnimatedInstances(QoScene* scene);
-
-// Effects: the level's bloom zones (the
-// dynamic light slots: game/gizmokinds/climbing/Ladders.h): an empty record (no zones are read yet)
-// at the next 4-byte boundary of the buffer, the cursor moved past it; null
-// when it does not fit.
-struct BloomZoneRecord {
-    int32_t zoneCount;
-};
-BloomZoneRecord* BloomZones_Load(const char* fileName, uintptr_t* cursor, uintptr_t end);
 
 // Screens: the attract screen's name (null: none yet), and whether the
 // icon scene is held elsewhere (no). The credits pictures and the titles

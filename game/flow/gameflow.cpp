@@ -6,12 +6,16 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qogametext.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/EffectsManager.h"
+#include "dovidaz/Effects/ScatterGroups.h"
+#include "dovidaz/Effects/ScatterPlacements.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/characters/Boomerang.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/GameObjects.h"
+#include "game/cutscenes/CurrentCutscene.h"
 #include "game/cutscenes/cutsceneupdate.h"
 #include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/CharRuleHelpers.h"
@@ -92,6 +96,7 @@ void GameInstallHooks() {
     // The physics hands every level's contacts to the game (installed once
     // here: the level loads, off the main thread, leave it alone).
     PholmWorld::SetCallBacks(&Game_CollisionCallBack);
+    EffectsManager_SetCutsceneHook(Cutscene_Current);
 }
 
 float GameFaderValue() { return 1.0f; }
@@ -119,7 +124,9 @@ void GameFlowResetForTests() {
     WorldInfo_Current = nullptr;
     GameObjectsResetForTests();  // the level's character array lies in the test's level buffer
     CutsceneFlagsApplied = 0;
-    WaterRingsResetForTests();  // the ripple pool lies in the test's start-up arena
-    BoomerangResetForTests();   // so do the boomerang records
+    WaterRingsResetForTests();         // the ripple pool lies in the test's start-up arena
+    BoomerangResetForTests();          // so do the boomerang records
+    ScatterPlacementsResetForTests();  // and the scatter pools
+    Scatter_ForgetPools();
     GameFlowRemoveHooks();
 }

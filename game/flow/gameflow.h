@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct AISys;
+struct BLOOM_ZONES;
 class EdStream;
 class ThingManager;
 struct AreaData;
@@ -122,7 +123,6 @@ struct WorldInfo {
     WorldSpecial* specials = nullptr;  // the special table, specialCount entries
     int32_t specialCount = 0;
     CharModelTable* charModels = nullptr;  // the character models by type; null for none
-    const void* bloomSettings = nullptr;   // the level's bloom settings; null for none
     // The level's camera: the default eye and target, and the eye and angle
     // lags (per second) the follow and default cameras start from.
     QoVec cameraEye = {0.0f, 2.0f, -5.0f};
@@ -170,8 +170,8 @@ struct WorldInfo {
     float interactReachSq = kWorldInteractReachSq;
     void* startSplines = nullptr;
     void* cutscenes = nullptr;
-    RTL_TABLE* rtlTable = nullptr;  // the level's RTL light table (its editor scene's)
-    void* bloomZones = nullptr;     // the level's bloom-zone record
+    RTL_TABLE* rtlTable = nullptr;      // the level's RTL light table (its editor scene's)
+    BLOOM_ZONES* bloomZones = nullptr;  // the level's bloom-zone record
     int32_t keyLightSlot = -1;
     void* keyLight = nullptr;
     // The level's shadow settings (off unless the level sets them): the
@@ -251,6 +251,7 @@ struct WorldInfo {
     void* collectionSet = nullptr;      // the level's collection set; null none
     uint32_t editorDataFlags = 0;       // bit 0 set by the level start
     int32_t animSetIndex = -1;          // the level's anim set ("%s.anm"), -1 until loaded
+    int32_t scatterSlot = -1;           // the level's scatter slot ("%s.sct"), -1 none
     EquivalentGroup* equivalents = nullptr;  // the equivalent groups; null none
     int32_t equivalentCount = 0;
     LevelFader* faders = nullptr;  // the level's faders; null none

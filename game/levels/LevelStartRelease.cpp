@@ -49,6 +49,7 @@
 #include "game/characters/WhipTether.h"
 #include "game/cutscenes/CutsceneLevelSeams.h"
 #include "game/flow/AreaLoad.h"
+#include "game/flow/LevelScatter.h"
 #include "game/flow/LevelSoundList.h"
 #include "game/flow/Reins.h"
 #include "game/flow/WorldInfoLoad.h"
@@ -502,6 +503,7 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     LevelResourceEntry_Release(world);
     LevelEmitterAnims_Release(world->animSetIndex);
     world->animSetIndex = -1;
+    LevelScatter_Release(world);
 
     // 6: the front end's kept slots.
     if (LevelStartRelease_streamingOff())

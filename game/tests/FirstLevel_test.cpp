@@ -2545,3 +2545,166 @@ TEST(FirstLevelIsolated, WrenDrivesTheKartOnAndTurnsIt) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+// The yard's post-effect regions (tools/content/data/yardlights.txt): the
+// yard's own fog wherever the camera goes, and a thick dark fog on the north
+// camera's rail level with the pit. Wren runs into the pit
+// (fixtures/yardbuild_keys.txt); the effects records show the fog the
+// effects manager gave the renderer each frame: the yard's at the start
+// camera, the pit's blended in once the camera looks into the pit.
+TEST(FirstLevelIsolated, TheFogOverThePitDiffersFromTheYardsOwn) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardbuild_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "build-it reward: yard_pile";
+    setup.levelFrames = 30;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    struct FogSample {
+        float eye[3];
+        float fogNear, fogFar, density;
+        unsigned colour;
+    };
+    std::vector<FogSample> samples;
+    const std::string line = "effects record: eye ";
+    for (size_t r = log.find(line, log.find("level play starts:")); r != std::string::npos;
+         r = log.find(line, r + 1)) {
+        FogSample s{};
+        if (std::sscanf(log.c_str() + r + line.size(), "%f %f %f fog %f %f 0x%x %f", &s.eye[0],
+                        &s.eye[1], &s.eye[2], &s.fogNear, &s.fogFar, &s.colour, &s.density) == 7)
+            samples.push_back(s);
+    }
+    ASSERT_GT(samples.size(), 30u) << log;
+    const auto fromRail = [](const FogSample& s) {
+        return std::hypot(s.eye[0] + 9.0f, s.eye[1] - 9.0f, s.eye[2] - 4.0f);
+    };
+    // At the start camera, far from the rail: the yard's fog alone.
+    const FogSample& start = samples.front();
+    ASSERT_GT(fromRail(start), 7.0f) << log;
+    EXPECT_NEAR(start.fogNear, 20.0f, 1e-3f);
+    EXPECT_NEAR(start.fogFar, 90.0f, 1e-3f);
+    EXPECT_NEAR(start.density, 0.02f, 1e-4f);
+    EXPECT_EQ(start.colour, 0xFFDCD2C8u);
+    // Within the pit region's inner radius both regions count fully: their
+    // fog half and half, the density kept below one (summed over two).
+    const auto inPit = std::find_if(samples.begin(), samples.end(),
+                                    [&](const FogSample& s) { return fromRail(s) < 3.5f; });
+    ASSERT_NE(inPit, samples.end()) << log;
+    EXPECT_NEAR(inPit->fogNear, 11.0f, 0.5f) << log;
+    EXPECT_NEAR(inPit->fogFar, 57.5f, 1.0f) << log;
+    EXPECT_GT(inPit->density, 0.1f) << log;
+    EXPECT_NE(inPit->colour, start.colour);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// The yard's scatter file lays 320 grass tufts in three patches over the
+// floor in front of the start camera: built on the level's first tick,
+// swayed by the wind each tick (the mean bend of the copies changes between
+// the reports after 30 and 90 ticks) and drawn, so that a frame of the still
+// start camera shows grass, and some of it moves ten frames on.
+TEST(FirstLevelIsolated, GrassTuftsCoverTheYardsFloorAndSway) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "scatter sway after 90 ticks";
+    setup.levelFrames = 100;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    EXPECT_EQ(CountLines(log, "scatter levels\\yard\\Yard.sct: slot 0, 320 copies"), 1) << log;
+    float bends[2][2] = {};
+    int drawn[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::string report =
+            std::string("scatter sway after ") + (i ? "90" : "30") + " ticks: ";
+        const size_t at = log.find(report);
+        ASSERT_NE(at, std::string::npos) << log;
+        int groups = 0, copies = 0;
+        ASSERT_EQ(std::sscanf(log.c_str() + at + report.size(),
+                              "%d of %d groups drawn, %d copies, mean bend %f %f", &drawn[i],
+                              &groups, &copies, &bends[i][0], &bends[i][1]),
+                  5)
+            << log.substr(at, 120);
+        EXPECT_EQ(groups, 3);
+        EXPECT_EQ(copies, 320);
+    }
+    EXPECT_GE(drawn[0], 2) << "the start camera sees at least two patches";
+    const float moved = std::fabs(bends[1][0] - bends[0][0]) + std::fabs(bends[1][1] - bends[0][1]);
+    EXPECT_GT(moved, 0.01f) << "the wind turns the tufts";
+    // Two dumped frames ten apart, with the start camera still.
+    const std::map<int, double> dumped = qo_test::DumpedFrames(yard.run.frames);
+    const auto first = dumped.lower_bound(yard.levelStartFrame + 60);
+    ASSERT_NE(first, dumped.end());
+    const auto second = dumped.lower_bound(first->first + 10);
+    ASSERT_NE(second, dumped.end());
+    Image a, b;
+    ASSERT_TRUE(LoadPng(qo_test::FramePath(yard.run, first->first), &a));
+    ASSERT_TRUE(LoadPng(qo_test::FramePath(yard.run, second->first), &b));
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    const auto grass = [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 40; };
+    int green = 0, swaying = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const size_t i = size_t(y) * a.width + x;
+            const Rgb& p = a.pixels[i];
+            const Rgb& q = b.pixels[i];
+            green += grass(p);
+            const int change = std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            swaying += (grass(p) || grass(q)) && change > 60;
+        }
+    EXPECT_GT(green, a.width * a.height / 100) << "grass covers the floor";
+    EXPECT_GT(swaying, green / 20) << "of " << green << " grass pixels";
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// The yard's bloom zones (levels/yard/Yard.bur): round the start camera a
+// zone of threshold 0.6, factor 1.1 and third value 0.3; elsewhere the base
+// 0.8, 0.4, 0.1. The view's bloom record holds the zone's values while the
+// camera stands in it and the base's once the player (fixtures/
+// yardlift_keys.txt) has walked north and the north sock's camera (x -9,
+// 9 m up) has taken over.
+TEST(FirstLevelIsolated, TheViewsBloomRecordFollowsTheYardsZone) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardlift_keys.txt"},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "scatter sway after 90 ticks";
+    setup.levelFrames = 120;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    const std::string record = "view bloom ";
+    bool inZone = false, outside = false;
+    int lines = 0;
+    for (size_t at = log.find(record); at != std::string::npos; at = log.find(record, at + 1)) {
+        int view = -1;
+        float threshold = 0, factor = 0, third = 0, x = 0, y = 0, z = 0;
+        if (std::sscanf(log.c_str() + at + record.size(), "%d: %f %f %f at %f %f %f", &view,
+                        &threshold, &factor, &third, &x, &y, &z) != 7)
+            continue;
+        ++lines;
+        const float dx = x, dy = y - 7.0f, dz = z + 8.0f;
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (d < 5.0f && std::fabs(threshold - 0.6f) < 1e-3f && std::fabs(factor - 1.1f) < 1e-3f &&
+            std::fabs(third - 0.3f) < 1e-3f)
+            inZone = true;
+        if (d > 8.0f && std::fabs(x + 9.0f) < 0.1f && std::fabs(threshold - 0.8f) < 1e-3f &&
+            std::fabs(factor - 0.4f) < 1e-3f && std::fabs(third - 0.1f) < 1e-3f)
+            outside = true;
+    }
+    EXPECT_GE(lines, 2) << log;
+    EXPECT_TRUE(inZone) << "no record of the zone's values at the start camera\n" << log;
+    EXPECT_TRUE(outside) << "no record of the base values at the north camera\n" << log;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}

@@ -48,5 +48,9 @@ bool BuildPhysics(const Block& block, Files& files, Error* error);
 // The physics data block of the records, as the game's reader reads it;
 // empty when it cannot be written.
 std::vector<uint8_t> PhysicsBlockBytes(const PholmDataWriteScene& s);
+// "bloom": a level's bloom zones (".bur", version 5) (Bloom.cpp).
+bool BuildBloom(const Block& block, Files& files, Error* error);
+// "scatter": a level's scatter placements (version 9) (Scatter.cpp).
+bool BuildScatter(const Block& block, Files& files, Error* error);
 
 }  // namespace content

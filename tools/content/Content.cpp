@@ -90,6 +90,7 @@ constexpr BuilderEntry kBuilders[] = {
     {"font", BuildFont, false},           {"cutscene", BuildCutscene, false},
     {"parts", BuildParts, false},         {"anm", BuildAnims, false},
     {"movie", BuildMovie, false},         {"physics", BuildPhysics, false},
+    {"bloom", BuildBloom, false},         {"scatter", BuildScatter, false},
 };
 
 const BuilderEntry* ContentFindEntry(const std::string& kind) {

@@ -6,11 +6,16 @@
 //       type 1 to 9 (1 ambient region, 2 point, 4 directional, 5 global,
 //       ...); the direction is the way the light travels; colours 0 to 255
 //   fog <x y z> <range> <r g b> <start end>
+//   fogregion <x y z> <inner outer> <r g b> <near far> <density>
+//       a post-effect region of fog ("PostEffect", group 6)
+//   colourregion <x y z> <inner outer> <brightness contrast saturation gamma>
+//       a post-effect region of colour processing ("PostEffect", group 3)
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qomemfile.h"
 #include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Effects/PostEffects.h"
 #include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
@@ -80,11 +85,13 @@ public:
         g_edClassRegistry.RegisterBuiltInTypes();
         g_levelEditor.placeables = nullptr;
         if (!Placeable::RegisterClass() || !RTLHelper::Instance()->RegisterClass(nullptr) ||
-            !fogWriter_.RegisterClass())
+            !fogWriter_.RegisterClass() || !PostEffectHelper::Instance()->RegisterClass())
             return;
         things_ = std::make_unique<ThingManager>("content tool: lights", 2);
         manager_ = std::make_unique<RTLManager>(things_.get());
         things_->rtlManager = manager_.get();
+        regions_ = std::make_unique<PostEffectManager>(things_.get());
+        things_->postEffectManager = regions_.get();
         g_levelEditor.scenes[kLightsSlot].owner = things_.get();
         g_levelEditor.AddSceneRecord(things_.get());
         g_levelEditor.editors.InsertAfter(&g_classEditor, nullptr);
@@ -97,10 +104,13 @@ public:
             g_levelEditor.RemoveSceneRecord(things_.get());
             g_levelEditor.scenes[kLightsSlot].owner = nullptr;
             things_->rtlManager = nullptr;
+            things_->postEffectManager = nullptr;
         }
+        regions_.reset();
         manager_.reset();
         things_.reset();
         RtlEditorResetForTests();
+        PostEffectsResetForTests();
         rtlResetForTests();
         EdClassRegistryResetForTests();
         LevelEditorResetForTests();
@@ -130,6 +140,23 @@ public:
     RTL_FOG* NewFog() {
         ObjectCreateArgs args{1, kLightsSlot, nullptr};
         return static_cast<RTL_FOG*>(fogWriter_.CreateObject(nullptr, 0, 0, nullptr, &args));
+    }
+
+    // A post-effect region of the group with the defaults, named by its
+    // group and number.
+    PostEffectRecord* NewRegion(int32_t group) {
+        ObjectCreateArgs args{1, kLightsSlot, nullptr};
+        void* made = PostEffectHelper::Instance()->CreateObject(nullptr, 0, 0, nullptr, &args);
+        auto* o = made ? static_cast<PostEffectObject*>(
+                             static_cast<Placeable*>(static_cast<PlaceableBase*>(made)))
+                       : nullptr;
+        if (!o)
+            return nullptr;
+        char name[48];
+        std::snprintf(name, sizeof name, "%s%d", kPostEffectViewNames[group], int(++regions));
+        o->SetName(name);
+        o->record->type = group;
+        return o->record;
     }
 
     std::vector<uint8_t> Write() {
@@ -170,6 +197,8 @@ private:
     std::unique_ptr<uint8_t[]> tables_;
     std::unique_ptr<ThingManager> things_;
     std::unique_ptr<RTLManager> manager_;
+    std::unique_ptr<PostEffectManager> regions_;
+    int32_t regions = 0;
     LightsFogWriter fogWriter_;
     int32_t lights_ = 0;
     bool ok_ = false;
@@ -186,6 +215,8 @@ bool BuildLights(const Block& block, Files& files, Error* error) {
     static const KeywordRule rules[] = {
         {"light", 12, 12, true, true},
         {"fog", 9, 9, true, true},
+        {"fogregion", 11, 11, true, true},
+        {"colourregion", 9, 9, true, true},
     };
     if (!CheckLines(block, rules, sizeof rules / sizeof rules[0], error))
         return false;
@@ -196,6 +227,43 @@ bool BuildLights(const Block& block, Files& files, Error* error) {
         return LightsFail(block.at, "the lighting classes could not be set up", error);
     for (const Line& l : block.lines) {
         float v[12];
+        if (l.keyword == "fogregion" || l.keyword == "colourregion") {
+            const bool fog = l.keyword == "fogregion";
+            const int32_t n = fog ? 11 : 9;
+            if (!ReadNumbers(l, 0, n, v, error))
+                return false;
+            for (int i = 0; i < n; ++i)
+                if (std::fabs(v[i]) > kLightsFar)
+                    return LightsFail(l.at, "a region's numbers are within 10000", error);
+            if (!(v[3] >= 0.0f) || !(v[4] > v[3]))
+                return LightsFail(l.at, "a region's radii are 0 or more, inner below outer", error);
+            if (fog)
+                for (int i = 5; i < 8; ++i)
+                    if (v[i] < 0.0f || v[i] > 255.0f)
+                        return LightsFail(l.at, "a fog region's colour is 0 to 255", error);
+            PostEffectRecord* r = scene.NewRegion(fog ? kPostGroupFog : kPostGroupColour);
+            if (!r)
+                return LightsFail(l.at, "a lighting layer holds at most 32 regions", error);
+            for (int i = 0; i < 3; ++i)
+                r->position[i] = v[i];
+            r->positionW = 1.0f;
+            r->innerRadius = v[3];
+            r->outerRadius = v[4];
+            if (fog) {
+                r->fog.colour =
+                    0xFF000000u | uint32_t(v[5]) | (uint32_t(v[6]) << 8) | (uint32_t(v[7]) << 16);
+                r->fog.fogNear = v[8];
+                r->fog.fogFar = v[9];
+                r->fog.density = v[10];
+                r->fog.densityWii = v[10];
+            } else {
+                r->colour.brightness = v[5];
+                r->colour.contrast = v[6];
+                r->colour.saturation = v[7];
+                r->colour.gamma = v[8];
+            }
+            continue;
+        }
         if (l.keyword == "light") {
             if (!ReadNumbers(l, 0, 12, v, error))
                 return false;

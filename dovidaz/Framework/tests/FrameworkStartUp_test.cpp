@@ -23,8 +23,8 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Effects/EffectSeams.h"
-#include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/Effects/Particles.h"
+#include "dovidaz/Effects/PostEffects.h"
 #include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
@@ -567,7 +567,7 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     ASSERT_NE(framework->rtlHelper, nullptr);
     EXPECT_EQ(framework->rtlHelper->kind, 6);
     EXPECT_EQ(framework->postEffectHelper->kind, 5);
-    EXPECT_EQ(framework->postEffectHelper->index, -1);
+    EXPECT_EQ(framework->postEffectHelper->listPosition, -1);
     // "Light" and "Fog" are served by their class interfaces, in the
     // lighting layer.
     EXPECT_EQ(framework->rtlHelper, RTLHelper::Instance());

@@ -3,6 +3,8 @@
 // behaviours, what its end frees, and the level thing manager that makes it.
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/Decals.h"
+#include "dovidaz/Effects/DynamicLightEditor.h"
+#include "dovidaz/Effects/PostEffects.h"
 #include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Physics/PholmManager.h"
@@ -657,7 +659,13 @@ TEST_F(NavLifeLevel, TheLevelsThingManagerMakesItsAIManager) {
     EXPECT_EQ(ai->owner, level);
     // After it, while the effects are on, the VFX player and the decals.
     EXPECT_EQ(ai->Next(), static_cast<BaseThing*>(level->vfxThing));
-    EXPECT_EQ(level->things.Tail(), static_cast<BaseThing*>(level->decalManager));
+    // Then the effects manager, the post-effect regions and the dynamic lights.
+    ASSERT_NE(level->decalManager, nullptr);
+    EXPECT_EQ(level->decalManager->Next(), level->effectsManager);
+    ASSERT_NE(level->effectsManager, nullptr);
+    EXPECT_STREQ(level->effectsManager->GetName(), "EffectsManager");
+    EXPECT_EQ(level->effectsManager->Next(), static_cast<BaseThing*>(level->postEffectManager));
+    EXPECT_EQ(level->things.Tail(), static_cast<BaseThing*>(level->dynamicLightManager));
     EXPECT_EQ(level->things.Head(), level->pholmManager);
     EXPECT_EQ(AIManager::ForScene(kSlot), ai);
     EXPECT_EQ(ai->sceneIndex, -1);

@@ -238,6 +238,7 @@ const Labels kVariant2Steps = {
     "Debris",
     "Particles_Init",
     "Particles_LoadTextureSet",
+    "edgraSetup",
     "InitParts",
     "InitGameDebris",
     "InitStreaks",

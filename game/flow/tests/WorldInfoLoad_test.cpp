@@ -438,7 +438,7 @@ TEST_F(WorldInfoLoadTest, LevelsWithoutSceneFlagGetNumberedNullScenes) {
     }
     EXPECT_EQ(names, (Names{"NULL_scene_0_0", "NULL_scene_0_1"}));
     // No scene, no lighting table and no bloom zones.
-    EXPECT_EQ(QoSeamCalls("BloomZones_Load"), 0);
+    EXPECT_EQ(world.bloomZones, nullptr);
 }
 
 TEST_F(WorldInfoLoadTest, CutsceneStatusAndTitlesLevelsCameraAndAI) {

@@ -7,8 +7,10 @@
 #include "davade/qo3d/qolightstack.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Effects/PostEffects.h"
 #include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/characters/CharLighting.h"
 #include "game/characters/gameobject.h"
@@ -51,6 +53,7 @@ struct YardLightingTest : levelload_test::LevelLoadTest {
         ASSERT_TRUE(Placeable::RegisterClass());
         ASSERT_TRUE(RTLHelper::Instance()->RegisterClass(g_levelEditor.placeables));
         ASSERT_TRUE(FogHelper::Instance()->RegisterClass());
+        ASSERT_TRUE(PostEffectHelper::Instance()->RegisterClass());
         rtlResetForTests();
         CharLightingResetForTests();
         QoRndrLightingStackResetForTests();
@@ -59,6 +62,7 @@ struct YardLightingTest : levelload_test::LevelLoadTest {
     void TearDown() override {
         Release();
         RtlEditorResetForTests();
+        PostEffectsResetForTests();
         rtlResetForTests();
         CharLightingResetForTests();
         QoRndrLightingStackResetForTests();
@@ -98,6 +102,29 @@ TEST_F(YardLightingTest, TheLevelsLightsReachACharacterNearTheLampAndNotFarFromI
     for (int i = 0; i < 3; ++i)
         lampRed = std::max(lampRed, near.colours[i][0] - near.colours[i][2]);
     EXPECT_GT(lampRed, 0.05f);
+}
+
+TEST_F(YardLightingTest, TheLayersPostEffectRegionsReachTheLevelsRegionManager) {
+    LoadAndLink();
+    ASSERT_EQ(world.loaded, 1);
+    ASSERT_NE(world.thingManager, nullptr);
+    const PostEffectManager* regions = world.thingManager->postEffectManager;
+    ASSERT_NE(regions, nullptr);
+    EXPECT_EQ(const_cast<PostEffectManager*>(regions)->CountObjects(nullptr), 3)
+        << "the yard's fog, the pit's fog and its colour";
+    // The yard's fog alone at the start camera; over the pit its fog and
+    // colour as well.
+    const float start[3] = {0.0f, 7.0f, -7.0f};
+    const float rail[3] = {-9.0f, 9.0f, 4.0f};
+    PostEffectRecord atStart, atPit;
+    EXPECT_EQ(PostEffect_BlendAtPoint(regions, kPostGroupAll, start, &atStart),
+              1u << kPostGroupFog);
+    EXPECT_EQ(PostEffect_BlendAtPoint(regions, kPostGroupAll, rail, &atPit),
+              (1u << kPostGroupFog) | (1u << kPostGroupColour));
+    EXPECT_FLOAT_EQ(atStart.fog.fogFar, 90.0f);
+    EXPECT_EQ(atStart.fog.colour, 0xFFDCD2C8u);
+    EXPECT_FLOAT_EQ(atPit.fog.fogFar, 57.5f);
+    EXPECT_FLOAT_EQ(atPit.colour.saturation, 0.6f);
 }
 
 TEST_F(YardLightingTest, TheBootProjectReadsTheDefaultLightingIntoASlotOfItsOwn) {

@@ -10,6 +10,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Effects/BloomZones.h"
 #include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
@@ -256,19 +257,29 @@ TEST_F(GameRenderTest, BloomKeepsBitZeroOnlyWhenSwitchedOnAndAllowed) {
     EXPECT_EQ(QoEngineViews[1].postEffectSettings.bloom.word[1], 0.5f);
     RenderView_SetBloom(&record, kQoEngineViews);  // outside the views: nothing
 
-    // A level whose bloom evaluates to strength 0 leaves the view's record.
+    // A level whose bloom samples to factor 0 leaves the view's record; one
+    // inside a zone of factor 0.8 gives the view the zone's values.
     RenderView_SetBloom(&record, 0);
-    int32_t settings = 0;
+    BLOOM_ZONES zones;
+    BloomZones_Init(&zones);
+    zones.zones[0] = {1, {0.0f, 0.0f, 0.0f}, 0.6f, 0.8f, 0.3f, 5.0f, 1.0f};
     WorldInfo world{};
-    world.bloomSettings = &settings;
+    world.bloomZones = &zones;
     WorldInfo_Current = &world;
     const int32_t savedView = QoViewCurrentIndex;
     QoViewCurrentIndex = 0;
+    QoCameraCurrent->mtx.m[3][0] = 50.0f;
     Level_UpdateViewBloom();
-    QoViewCurrentIndex = savedView;
-    EXPECT_EQ(QoSeamCalls("BloomSettings_Evaluate"), 1);
     EXPECT_EQ(QoEngineViews[0].postEffectSettings.bloom.request, 1);
     EXPECT_EQ(QoEngineViews[0].postEffectSettings.bloom.word[2], 2.0f);
+    QoCameraCurrent->mtx.m[3][0] = 1.0f;
+    zones.firstSample = 1;
+    Level_UpdateViewBloom();
+    QoCameraCurrent->mtx.m[3][0] = 0.0f;
+    QoViewCurrentIndex = savedView;
+    EXPECT_EQ(QoEngineViews[0].postEffectSettings.bloom.word[0], 0.6f);
+    EXPECT_EQ(QoEngineViews[0].postEffectSettings.bloom.word[1], 0.8f);
+    EXPECT_EQ(QoEngineViews[0].postEffectSettings.bloom.word[2], 0.3f);
 }
 
 // The modifier's rewrite of a sample by mode: the record lit by a volume

@@ -262,6 +262,16 @@ TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
          "d.txt:8: a special's path has 1 to 6 points x y z"},
         {level + " special s 0 0 0 1 1 1 t path 1 2 2e4\nend\n",
          "d.txt:8: a position of \"special\" is within 10000 m"},
+        {"begin lights l.led\n fogregion 0 0 0 5 4 1 2 3 1 9 0.1\nend\n",
+         "d.txt:2: a region's radii are 0 or more, inner below outer"},
+        {"begin lights l.led\n fogregion 0 0 0 1 4 1 256 3 1 9 0.1\nend\n",
+         "d.txt:2: a fog region's colour is 0 to 255"},
+        {"begin lights l.led\n colourregion 0 2e4 0 1 4 1 1 1 1\nend\n",
+         "d.txt:2: a region's numbers are within 10000"},
+        {"begin lights l.led\n colourregion 0 0 0 1 4 1 1 1\nend\n",
+         "d.txt:2: missing words: \"colourregion\" takes 9 words, not 8"},
+        {"begin lights l.led\n" + ContentRepeat(" colourregion 0 0 0 1 4 1 1 1 1\n", 33) + "end\n",
+         "d.txt:34: a lighting layer holds at most 32 regions"},
     };
     for (const Case& c : cases) {
         std::vector<content::Block> blocks;
@@ -490,7 +500,10 @@ TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFilesAndNoOthers) {
     // Each of these is read back in the round-trip tests: a new file needs
     // its reader there too.
     const std::vector<std::string> want = {
-        "levels/yard/Yard.gsc", "levels/yard/Yard.phm", "levels/yard/Yard.txt",
+        "levels/yard/Yard.bur",  // read back in BloomScatter_test.cpp
+        "levels/yard/Yard.gsc", "levels/yard/Yard.phm",
+        "levels/yard/Yard.sct",  // read back in BloomScatter_test.cpp
+        "levels/yard/Yard.txt",
         "levels/yard/Yard_ai_graph.led",  // read back in LevelGraph_test.cpp
         "levels/yard/Yard_cam.gsc", "levels/yard/ai/Yard.ai2",
         // The grapple ropes' texture under its seven names: the start-up's
@@ -500,6 +513,7 @@ TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFilesAndNoOthers) {
         // The birds' extras scene and its texture: the level load reads them
         // (game/flow/tests/YardFlock_test.cpp).
         "stuff/extras/yardbirds.gsc", "textures/checker.dds", "textures/gradient.dds",
+        "textures/grass.dds",  // the scattered tufts' special
         "textures/noise.dds", "textures/pale.dds", "textures/yard_bird.dds"};
     std::vector<std::string> got;
     for (const auto& [path, bytes] : ContentYard().files)

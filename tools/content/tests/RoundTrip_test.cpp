@@ -158,19 +158,20 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // and four column pieces and the access hatch's frame and flap; the
     // pit's pebble and the rope bridge's plank and post; the push block's
     // crate; the carryable pot's model; the fourth gate, which the pot's
-    // socket raises. The pool's water surface is of a texture of its own.
-    ASSERT_EQ(scene->draw->instanceCount, 74);
-    ASSERT_EQ(scene->draw->meshCount, 74);
+    // socket raises; the grass tuft the scatter file copies. The pool's
+    // water surface is of a texture of its own.
+    ASSERT_EQ(scene->draw->instanceCount, 75);
+    ASSERT_EQ(scene->draw->meshCount, 75);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
-    ASSERT_EQ(set.count, 4);
+    ASSERT_EQ(set.count, 5);  // with the grass tuft's
     for (int32_t i = 0; i < set.count; ++i)
         EXPECT_GT(set.ids[i], 0) << "texture " << i;
     // Material i draws texture i, lit by the yard's own lights (it has
     // lights mirrored into the game's dynamic lights), its vertex colours
     // plain.
-    ASSERT_EQ(scene->materialCount, 4);
+    ASSERT_EQ(scene->materialCount, 5);
     EXPECT_EQ(scene->loaded->materialState, kQoSceneMtlPrepared);
     for (int32_t i = 0; i < scene->materialCount; ++i) {
         const QoMaterial* m = scene->materials[i];
@@ -200,8 +201,8 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // Each loose box's special names its instance: the physics moves it; the
     // beam's names the pulse's. The pebble, the plank, the post and the push
     // block's crate are four more; the carryable pot's model one more, and
-    // the fourth gate one more.
-    EXPECT_EQ(scene->specialCount, 70);
+    // the fourth gate one more; the grass tuft one more.
+    EXPECT_EQ(scene->specialCount, 71);
     for (const char* crate :
          {"crate1",         "crate2",      "crate3",      "zapbeam",    "bolt1",
           "cloud3",         "rail_track",  "race_prox_1", "fadepost",   "yard_exit",
