@@ -365,7 +365,39 @@ void QoMotionConstant(int32_t mode, float amount, float out[4]) {
 // ---------------------------------------------------------------------------
 // Per-material constants
 
+constinit uint8_t QoRndrZuboParamsOn = 0;
+constinit QoRndrShaderTextureSet QoRndrShaderTextures = {};
+
 namespace {
+
+// Binds a global texture (or none, counted) with its address modes; the
+// filters: linear without mips when `linearNoMips`, else left as they are.
+void MtlSetupBindGlobal(const QoShaderConstSlot* c, int32_t kind, const QoTexture* t,
+                        uint32_t addressU, uint32_t addressV, bool linearNoMips) {
+    const uint32_t stage = uint32_t(c->reg);
+    if (!t)
+        ++QoShaderMissingTextures[kind];
+    QoRndrSetTexture(t, stage);
+    QoD3DSetSamplerState(stage, gfx::ss::kAddressU, addressU);
+    QoD3DSetSamplerState(stage, gfx::ss::kAddressV, addressV);
+    if (linearNoMips) {
+        QoD3DSetSamplerState(stage, gfx::ss::kMinFilter, gfx::kFilterLinear);
+        QoD3DSetSamplerState(stage, gfx::ss::kMagFilter, gfx::kFilterLinear);
+        QoD3DSetSamplerState(stage, gfx::ss::kMipFilter, gfx::kFilterNone);
+    }
+}
+
+// The wind constant: the active wind map's phase and size (what the
+// vertex programs read), its strength and speed; zeros without wind.
+void MtlSetupWind(float f[4]) {
+    const QoWindMap* w = QoWindMapActive;
+    if (!w || w->current < 0 || w->current >= kQoWindMapTextures || w->textures[w->current] < 0)
+        return;
+    f[0] = w->phase;
+    f[1] = w->size;
+    f[2] = w->strength;
+    f[3] = w->speed;
+}
 
 void MtlSetupBindTexture(const QoShaderConstSlot* c, int32_t kind, int32_t handle, uint32_t address,
                          bool clampW, float bias, bool lodBias) {
@@ -482,10 +514,112 @@ int32_t QoShaderUploadMaterialConstants(QoShaderObjectPC* object, const QoMateri
                 std::memcpy(f, v.uvOffset23, sizeof f);
                 break;
             case 71:
-                f[0] = 0.0f;
-                f[1] = 0.5f;
-                f[2] = 0.3f;
-                f[3] = 1.0f;
+                if (QoRndrZuboParamsOn) {
+                    f[0] = f[1] = 1000.0f;
+                } else {
+                    f[1] = 0.5f;
+                    f[2] = 0.3f;
+                    f[3] = 1.0f;
+                }
+                break;
+            case 15:
+                f[0] = v.vtfHeight;
+                break;
+            case 109:
+                f[0] = v.vtfOffset;
+                break;
+            case 81:
+                f[0] = v.dappleLimit;
+                break;
+            case 79:
+                f[0] = v.fxAttributes[0];
+                f[1] = v.fxAttributes[1];
+                f[2] = v.fxAttributes[2];
+                f[3] = 0.2f * v.fxAttributes[1] * v.fxAttributes[2];
+                break;
+            case 83:
+                std::memcpy(f, v.carPaintParams, sizeof f);
+                break;
+            case 91:
+                std::memcpy(f, v.diffEnvParams, sizeof f);
+                break;
+            case 92:
+                std::memcpy(f, v.fractalParams, sizeof f);
+                f[0] *= 0.1f;
+                break;
+            case 84: {
+                float tints[16];
+                for (int32_t i = 0; i < 4; ++i)
+                    QoShaderColourToFloats(v.carPaintTints[i], tints + 4 * i);
+                const int32_t registers = QoShaderDescRegisters(c->descriptor);
+                result = QoShaderConstSetVectors(
+                    c, 0, registers > 0 && registers < 4 ? registers : 4, tints);
+                vector = false;
+                break;
+            }
+            case 87:
+                MtlSetupWind(f);
+                break;
+            case 107: {
+                float rows[16];
+                QoMtlEnvRotationRows(m, rows);
+                result = QoShaderConstSetVectors(c, 0, 3, rows);
+                vector = false;
+                break;
+            }
+            case 24:
+                QoRndrUploadWaterTable(object);
+                vector = false;
+                break;
+            case 46:
+            case 97:
+            case 98: {
+                const int32_t handle = kind == 46   ? v.vertexFetchTexture
+                                       : kind == 97 ? attr.texAnimFrames
+                                                    : attr.texAnimCurves;
+                const uint32_t address = kind == 98 ? gfx::kAddressClamp : gfx::kAddressWrap;
+                MtlSetupBindTexture(c, kind, handle, address, false, 0.0f, false);
+                vector = false;
+                break;
+            }
+            case 47:
+            case 82:
+                MtlSetupBindTexture(c, kind, kind == 47 ? v.envCubeTexture : v.diffEnvCubeTexture,
+                                    gfx::kAddressClamp, true, 0.0f, false);
+                MtlSetupMaterialFilters(c, m);
+                vector = false;
+                break;
+            case 49:
+                MtlSetupBindTexture(c, kind, v.shineTexture, gfx::kAddressClamp, false, 0.0f,
+                                    false);
+                MtlSetupMaterialFilters(c, m);
+                vector = false;
+                break;
+            case 50:
+                MtlSetupBindTexture(c, kind, v.vtfNormalTexture, gfx::kAddressWrap, false,
+                                    m->setup.filterLevel, true);
+                vector = false;
+                break;
+            case 93:
+            case 94:
+                MtlSetupBindGlobal(
+                    c, kind,
+                    kind == 93 ? QoRndrShaderTextures.perm : QoRndrShaderTextures.permGradient,
+                    gfx::kAddressWrap, kind == 93 ? gfx::kAddressWrap : gfx::kAddressClamp, false);
+                vector = false;
+                break;
+            case 62:
+                MtlSetupBindGlobal(c, kind, QoRndrShaderTextures.backBufferCopy, gfx::kAddressClamp,
+                                   gfx::kAddressClamp, true);
+                vector = false;
+                break;
+            case 140:
+            case 141:
+                MtlSetupBindGlobal(c, kind,
+                                   kind == 140 ? QoRndrShaderTextures.stencilTarget
+                                               : QoRndrShaderTextures.colourTarget,
+                                   gfx::kAddressClamp, gfx::kAddressClamp, true);
+                vector = false;
                 break;
             case 37:
             case 38:
@@ -546,4 +680,6 @@ void QoMtlSetupResetForTests() {
     QoRndrPendingConstBlock = nullptr;
     std::memset(QoShaderOverrides, 0, sizeof QoShaderOverrides);
     std::memset(QoShaderMissingTextures, 0, sizeof QoShaderMissingTextures);
+    QoRndrZuboParamsOn = 0;
+    QoRndrShaderTextures = {};
 }

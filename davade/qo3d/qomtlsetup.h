@@ -116,6 +116,22 @@ int32_t QoShaderUploadMaterialConstants(QoShaderObjectPC* object, const QoMateri
 // The same under the other name of the operation.
 int32_t QoShaderSetMaterialParams(QoShaderObjectPC* object, const QoMaterial* material);
 
+// The engine switch of "SEMANTIC_ZUBO_PARAMS" (off): on, the constant is
+// (1000, 1000, 0, 0), off (0, 0.5, 0.3, 1).
+extern uint8_t QoRndrZuboParamsOn;
+// The global textures the generated shaders' texture constants bind when
+// set (null: none bound, counted as missing): the permutation texture and
+// its gradient, the back-buffer copy, and the stencil and colour render
+// targets.
+struct QoRndrShaderTextureSet {
+    QoTexture* perm;
+    QoTexture* permGradient;
+    QoTexture* backBufferCopy;
+    QoTexture* stencilTarget;
+    QoTexture* colourTarget;
+};
+extern QoRndrShaderTextureSet QoRndrShaderTextures;
+
 // The override table: an entry whose flag is set replaces the value of its
 // kind (as plain floats, a vector array or a matrix by the constant's class).
 struct QoShaderOverride {

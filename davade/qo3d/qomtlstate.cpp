@@ -347,19 +347,26 @@ void QoMtlApplyEnvRotation() {
         return;
     std::memcpy(g_mtlState.envAngles, a, sizeof g_mtlState.envAngles);
     g_mtlState.envKnown = 1;
+    float rows[16];
+    QoMtlEnvRotationRows(m, rows);
+    QoRndrSetConstantRegisters(QoRndrConstantId("envRotation"), rows, 3);
+}
+
+void QoMtlEnvRotationRows(const QoMaterial* m, float rows[16]) {
+    for (int32_t i = 0; i < 16; ++i)
+        rows[i] = 0.0f;
     QoMtx rotation = QoRndrView.view;
-    if (a[0] != 0.0f || a[1] != 0.0f || a[2] != 0.0f) {
+    const float* a = m ? m->inputs.envRotation : nullptr;
+    if (a && (a[0] != 0.0f || a[1] != 0.0f || a[2] != 0.0f)) {
         const int angles[3] = {int(a[0] * 182.04445f), int(a[1] * 182.04445f),
                                int(a[2] * 182.04445f)};
         QoMtx r;
         QoMtxSetRotXYZ(&r, angles);
         QoMtxMulD3DX(&rotation, &r, &QoRndrView.view);
     }
-    float rows[16] = {};
     for (int32_t i = 0; i < 3; ++i)
         for (int32_t j = 0; j < 3; ++j)
             rows[i * 4 + j] = rotation.m[i][j];
-    QoRndrSetConstantRegisters(QoRndrConstantId("envRotation"), rows, 3);
 }
 
 void QoMtlApplyLightmap() {

@@ -44,6 +44,10 @@ struct QoMtlFadeRecord {
 void QoMtlApplyFade(QoMtlFadeRecord* record);
 void QoMtlSetMirrored(bool mirrored);
 void QoMtlApplyEnvRotation();
+// The environment rotation of the material as three rows of four floats
+// (the last column and the fourth row 0): the view's rotation, turned by the
+// material's three angles (degrees) when any is non-zero.
+void QoMtlEnvRotationRows(const QoMaterial* material, float rows[16]);
 void QoMtlApplyLightmap();
 
 // ---------------------------------------------------------------------------

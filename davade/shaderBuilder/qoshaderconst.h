@@ -110,18 +110,35 @@ struct QoShaderConstValues {
     float surfaceK;
     float surfaceS;
     float surfaceG;
-    float specularParams[2];   // SEMANTIC_SPECULAR_PARAMS
-    float envmapParams[2];     // SEMANTIC_ENVMAP_PARAMS
-    float vtfNormal;           // SEMANTIC_KVTFNORMAL
-    float brdfParams[2];       // SEMANTIC_BRDF_PARAMS
-    uint32_t diffuseColor[4];  // SEMANTIC_DIFFUSECOLOR0 .. 3
-    uint32_t specularColor;    // SEMANTIC_SPECULARCOLOR
-    uint32_t refractColor;     // SEMANTIC_REFRACTCOLOR
-    float refractiveIndex;     // SEMANTIC_KREFRACTIVEINDEX
-    float uvOffset01[4];       // SEMANTIC_UVOFFSET01
-    float uvOffset23[4];       // SEMANTIC_UVOFFSET23
-    float fresnelFactor;       // SEMANTIC_FRESNEL_PARAMS: f ...
-    float fresnelSecond;       // ... and the second Fresnel value
+    float specularParams[2];    // SEMANTIC_SPECULAR_PARAMS
+    float envmapParams[2];      // SEMANTIC_ENVMAP_PARAMS
+    float vtfNormal;            // SEMANTIC_KVTFNORMAL
+    float brdfParams[2];        // SEMANTIC_BRDF_PARAMS
+    uint32_t diffuseColor[4];   // SEMANTIC_DIFFUSECOLOR0 .. 3
+    uint32_t specularColor;     // SEMANTIC_SPECULARCOLOR
+    uint32_t refractColor;      // SEMANTIC_REFRACTCOLOR
+    float refractiveIndex;      // SEMANTIC_KREFRACTIVEINDEX
+    float uvOffset01[4];        // SEMANTIC_UVOFFSET01
+    float uvOffset23[4];        // SEMANTIC_UVOFFSET23
+    float fresnelFactor;        // SEMANTIC_FRESNEL_PARAMS: f ...
+    float fresnelSecond;        // ... and the second Fresnel value
+    float vtfHeight;            // SEMANTIC_KVTFHEIGHT
+    float vtfOffset;            // SEMANTIC_KVTFOFFSET
+    float dappleLimit;          // SEMANTIC_DAPPLELIMIT
+    float fxAttributes[3];      // SEMANTIC_FXATTRIBUTES: a, b, c
+    float carPaintParams[4];    // SEMANTIC_CARPAINT_PARAMS
+    uint32_t carPaintTints[4];  // SEMANTIC_CARPAINT_TINTS
+    float diffEnvParams[4];     // SEMANTIC_DIFFENV_PARAMS
+    float fractalParams[4];     // SEMANTIC_FRACTAL_PARAMS (the first scaled by 0.1)
+    // The textures of the material's further texture constants (0 none):
+    // SEMANTIC_TEXTUREVERTEXFETCH, SEMANTIC_TEXTUREENVCUBE,
+    // SEMANTIC_TEXTUREPS2SHINE, SEMANTIC_TEXTUREVTFNORMAL and
+    // SEMANTIC_TEXTUREDIFFENVCUBE.
+    int32_t vertexFetchTexture;
+    int32_t envCubeTexture;
+    int32_t shineTexture;
+    int32_t vtfNormalTexture;
+    int32_t diffEnvCubeTexture;
 };
 
 // Appends the constant's current value as a shader literal ("float4(%f, %f,

@@ -195,6 +195,10 @@ void Scatter_SetPhysicsScene(const void* physicsScene) {
 
 bool Scatter_AllocStaticPools(uintptr_t* cursor, uintptr_t end, int32_t handleCapacity,
                               int32_t groupCount) {
+    ScatterGroupsState& s = g_scatterGroups;
+    s.statics = nullptr;
+    s.staticCount = s.handleCapacity = s.handlesUsed = 0;
+    s.handles = nullptr;
     if (!cursor)
         return false;
     groupCount =
@@ -209,7 +213,6 @@ bool Scatter_AllocStaticPools(uintptr_t* cursor, uintptr_t end, int32_t handleCa
     const uintptr_t after = handles + sizeof(int16_t) * uintptr_t(handleCapacity);
     if (groups < *cursor || after > end)
         return false;
-    ScatterGroupsState& s = g_scatterGroups;
     s.statics = reinterpret_cast<StaticScatterGroup*>(groups);
     s.staticCount = groupCount;
     s.handles = reinterpret_cast<int16_t*>(handles);
@@ -221,6 +224,9 @@ bool Scatter_AllocStaticPools(uintptr_t* cursor, uintptr_t end, int32_t handleCa
 }
 
 bool Scatter_AllocSwayPool(uintptr_t* cursor, uintptr_t end, int32_t groupCount) {
+    ScatterGroupsState& s = g_scatterGroups;
+    s.sways = nullptr;
+    s.swayCount = 0;
     if (!cursor)
         return false;
     groupCount =
@@ -229,7 +235,6 @@ bool Scatter_AllocSwayPool(uintptr_t* cursor, uintptr_t end, int32_t groupCount)
     const uintptr_t after = groups + sizeof(SwayScatterGroup) * uintptr_t(groupCount);
     if (groups < *cursor || after > end)
         return false;
-    ScatterGroupsState& s = g_scatterGroups;
     s.sways = reinterpret_cast<SwayScatterGroup*>(groups);
     s.swayCount = groupCount;
     std::memset(s.sways, 0, sizeof(SwayScatterGroup) * size_t(groupCount));

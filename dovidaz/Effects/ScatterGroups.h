@@ -77,8 +77,9 @@ void Scatter_SetBodyHooks(const ScatterBodyHooks* hooks);
 void Scatter_SetPhysicsScene(const void* physicsScene);
 
 // Carve the records (16-byte aligned) from [*cursor, end) and move the
-// cursor past them; false (nothing carved) when they do not fit. Counts are
-// bounded to 0..128 groups and 0..0x3000 handles.
+// cursor past them; false when they do not fit (or for a null cursor),
+// leaving no pool of the kind. Counts are bounded to 0..128 groups and
+// 0..0x3000 handles.
 bool Scatter_AllocStaticPools(uintptr_t* cursor, uintptr_t end, int32_t handleCapacity,
                               int32_t groupCount);
 bool Scatter_AllocSwayPool(uintptr_t* cursor, uintptr_t end, int32_t groupCount);

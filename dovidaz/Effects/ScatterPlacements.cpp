@@ -340,6 +340,11 @@ void ScatterPlacements_generate(ScatterPlacement& p, int32_t snap) {
 
 bool edgraSetup(uintptr_t* cursor, uintptr_t end, int32_t placements, int32_t tables,
                 int32_t entriesPerTable) {
+    // Pools of an earlier set-up are let go of first: a set-up that finds no
+    // room leaves none (its memory may have gone).
+    g_scatterPlacements = {};
+    Scatter_AllocStaticPools(nullptr, 0, 0, 0);
+    Scatter_AllocSwayPool(nullptr, 0, 0);
     if (!cursor)
         return false;
     // A set-up over a region forgets the pools of an earlier one, whether or
@@ -360,8 +365,11 @@ bool edgraSetup(uintptr_t* cursor, uintptr_t end, int32_t placements, int32_t ta
         return false;
     uintptr_t groups = at;
     if (!Scatter_AllocStaticPools(&groups, end, kScatterBodyHandles, placements) ||
-        !Scatter_AllocSwayPool(&groups, end, placements))
+        !Scatter_AllocSwayPool(&groups, end, placements)) {
+        Scatter_AllocStaticPools(nullptr, 0, 0, 0);
+        Scatter_AllocSwayPool(nullptr, 0, 0);
         return false;
+    }
     ScatterPlacementsState& s = g_scatterPlacements;
     s = {};
     s.placements = reinterpret_cast<ScatterPlacement*>(records);

@@ -10,6 +10,8 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qogametext.h"
 #include "davade/qofile/tests/qofile_fixture.h"
+#include "dovidaz/Effects/ScatterGroups.h"
+#include "dovidaz/Effects/ScatterPlacements.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/GUI/ApiText.h"
@@ -87,6 +89,9 @@ protected:
         framework.reset();
         std::free(arena);
         ZuboapiTextResetForTests();  // the texts the boot put in the freed arena
+        // So did the scatter pools.
+        ScatterPlacementsResetForTests();
+        ScatterGroupsResetForTests();
         PhobiaResetForTests();
         // The game configuration's super counters lay in the freed arena too.
         GameRules.superCounters = nullptr;
@@ -238,7 +243,7 @@ const Labels kVariant2Steps = {
     "Debris",
     "Particles_Init",
     "Particles_LoadTextureSet",
-    "edgraSetup",
+    "edgraSetup",  // the scatter feature is on
     "InitParts",
     "InitGameDebris",
     "InitStreaks",
