@@ -3,7 +3,6 @@
 #include "davade/pc/qoplathelpers.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qoseams.h"
-#include "dovidaz/GUI/ApiMenuPrint.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/Sound/SoundInterface.h"
 
@@ -17,6 +16,13 @@ constinit ApiMenuStack ApiMenu_Stack = {{}, -1};
 constinit ApiMenuPageDef ApiMenu_Pages[kApiMenuTableSize] = {};
 constinit int32_t ApiMenu_PageCount = 0;
 constinit ApiMenuSaveView ApiMenu_SaveView = {};
+constinit ApiMenuEntryHook ApiMenu_EntryHook = nullptr;
+constinit ApiMenuColour ApiMenu_TextColour = {255, 255, 255};
+constinit ApiMenuColour ApiMenu_PauseColour = {255, 255, 255};
+constinit uint8_t ApiMenu_Alpha = 255;
+constexpr ApiMenuTextSettings kApiMenuTextStart = {
+    {1.0f, 1.0f}, {{255, 255, 0}, {255, 191, 0}}, 0.0f, 0.05f};
+constinit ApiMenuTextSettings ApiMenu_Text = kApiMenuTextStart;
 
 namespace {
 
@@ -557,13 +563,6 @@ void ApiMenu_PrintEntry(ApiMenuPageState* s, const char* text, int32_t alpha) {
         ApiMenuResetEntryOverrides();
         return;
     }
-    // The call as the page made it: its text, alpha and the colour it asked for.
-    ApiMenuPrintRecord& r = ApiMenu_PrintRecord;
-    ++r.calls;
-    r.menu = s;
-    std::snprintf(r.text, sizeof r.text, "%s", text ? text : "");
-    r.alpha = uint8_t(requestedAlpha);
-    r.colour = m.overrideOn ? m.overrideColour : m.entry;
     if (*t && s->shadowOffset)
         ApiText_PrintAlt(t, s->entryX + s->shadowOffset[0] * s->shadowDistance,
                          s->entryY + s->shadowOffset[1] * s->shadowDistance, s->entryDepth, xScale,
@@ -571,6 +570,8 @@ void ApiMenu_PrintEntry(ApiMenuPageState* s, const char* text, int32_t alpha) {
     ApiMenuColour c = m.overrideOn ? m.overrideColour : m.entry;
     if (s->entryCounter == s->row)
         c = ApiMenu_BlinkOn ? m.highlightA : m.highlightB;
+    if (ApiMenu_EntryHook)
+        ApiMenu_EntryHook(s, t, requestedAlpha, m.overrideOn ? m.overrideColour : m.entry);
     // An empty entry (a page's blank line) takes its place but prints nothing.
     if (*t && s->entryCounter >= s->rowMin && s->entryCounter <= s->rowMax) {
         if (s->shadowOffset)
@@ -636,6 +637,13 @@ void ApiMenuRegisterBlankPagesForTests(int32_t count) {
     ApiMenu_Register(blank, count, 0, nullptr, 0, 0);
 }
 
+void ApiMenuPrintResetForTests() {
+    ApiMenu_TextColour = {255, 255, 255};
+    ApiMenu_PauseColour = {255, 255, 255};
+    ApiMenu_Alpha = 255;
+    ApiMenu_Text = kApiMenuTextStart;
+}
+
 void ApiMenuResetForTests() {
     ApiMenu_PageCount = 0;
     ApiMenuCopyFrameworkRows();
@@ -643,6 +651,7 @@ void ApiMenuResetForTests() {
     ApiMenu_Stack.level = -1;
     ApiMenu_Settings = ApiMenuDefaultSettings();
     ApiMenu_SaveView = ApiMenuSaveView{};
+    ApiMenu_EntryHook = nullptr;
     ApiMenu_GuiBinding = ApiMenuGuiBinding{};
     ApiMenu_BlinkOn = 0;
     FrontEndBusy.store(0);

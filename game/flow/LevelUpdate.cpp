@@ -40,6 +40,7 @@
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/EffectsProbe.h"
+#include "game/flow/MenuProbe.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
@@ -202,6 +203,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         Effects_Update(instances);
     }
     EffectsProbe_Step(world);
+    MenuProbe_Step();
     LightEffects_Update(world);
     // The level's RTL lights animate and the placed characters are relit.
     rtlTick(dt);
