@@ -4,6 +4,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Sound/SoundInterface.h"
 
 #include <cmath>
@@ -304,8 +305,8 @@ void ApiMenu_InitPage(ApiMenuPageState* s, int32_t startRow, int32_t runEnter) {
     s->timeOpen = s->timeOnSelection = 0.0f;
     s->redirectPage = 255;
     s->redirectElapsed = s->redirectDuration = 0.0f;
-    if (d->guiPage)
-        QoSeamCall("ApiMenu_ShowGuiPage");
+    if (d->guiPage && g_gameGUIThing)
+        g_gameGUIThing->engine.ShowPage(d->guiPage, 0, 1, kGUIResetAll, 0);
 }
 
 ApiMenuPageState* ApiMenu_PushPage(int32_t id, int32_t startRow) {
