@@ -1739,7 +1739,8 @@ TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
                  {"XDG_DATA_HOME", shared},
                  {"QO_FRAME_TIME", "0.0333"}};
     first.awaitedLine = shedStarts;
-    first.levelFrames = 30;
+    // The exit's autosave is armed for a second, then written.
+    first.levelFrames = 90;
     YardRun walk;
     PlayTheYard(&walk, first);
     std::string shedLine;

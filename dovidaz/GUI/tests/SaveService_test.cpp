@@ -3,6 +3,7 @@
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoappnames.h"
 #include "davade/qofile/qosavegame.h"
+#include "platform/os.h"
 #include "platform/tests/scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,24 @@ struct SaveServiceTest : ::testing::Test {
     Bytes buffer = Bytes(64);
 
     void SetUp() override {
+        plat::os::setTestClock(true, 1);
         env.set("QO_USER_ROOT", scratch.path().c_str());
         ResetAll();
         saves = scratch / "Documents/Orbisk/GameTitle/SavedGames/";
         for (size_t i = 0; i < buffer.size(); ++i)
             buffer[i] = uint8_t(i * 13 + 5);
     }
-    void TearDown() override { ResetAll(); }
+    void TearDown() override {
+        ResetAll();
+        plat::os::setTestClock(false);
+    }
+    // Frames of the storage flow on the test clock.
+    static void Frames(float seconds, float frameTime = 0.05f) {
+        for (float t = 0.0f; t < seconds; t += frameTime) {
+            plat::os::advanceTestClock(uint64_t(double(frameTime) * 1e9));
+            SaveGame_UpdateStorageBy(frameTime);
+        }
+    }
     static void ResetAll() {
         SaveServiceResetForTests();
         QoSaveResetForTests();
@@ -101,7 +113,7 @@ TEST_F(SaveServiceTest, RequestsAreRefusedUntilASaveCanRun) {
         c.set();
         EXPECT_EQ(SaveGame_Request(), c.answer);
         EXPECT_EQ(g_saveService.autosaveRequest, c.answer);
-        SaveGame_UpdateStorage();
+        Frames(3.0f);
         EXPECT_EQ(g_saveService.slotsWritten, c.answer);
     }
 }
@@ -113,7 +125,7 @@ TEST_F(SaveServiceTest, AnAutosaveWritesTheSlotImageAndLoadsBack) {
     Register();
     g_saveService.prepareSave = [] { ++*s_prepared; };
     ASSERT_EQ(SaveGame_Request(), 1);
-    SaveGame_UpdateStorage();
+    Frames(3.0f);
     EXPECT_EQ(prepared, 1);
     EXPECT_EQ(g_saveService.autosaveRequest, 0);
     const Bytes file = Read("Slot00.sav");
@@ -130,7 +142,7 @@ TEST_F(SaveServiceTest, AnAutosaveWritesTheSlotImageAndLoadsBack) {
     const Bytes saved = buffer;
     std::memset(buffer.data(), 0, buffer.size());
     SaveGame_RequestLoad(0);
-    SaveGame_UpdateStorage();
+    Frames(2.0f);
     EXPECT_EQ(buffer, saved);
     EXPECT_EQ(g_saveService.loadedFlag, 1);
     EXPECT_EQ(s_loadedCalls, 1);
@@ -195,7 +207,7 @@ TEST_F(SaveServiceTest, WithoutAUserFolderNothingIsWrittenAndSavingStops) {
     env.set("HOME", nullptr);
     env.set("XDG_DATA_HOME", nullptr);
     env.set("XDG_DOCUMENTS_DIR", nullptr);
-    SaveGame_UpdateStorage();
+    Frames(3.0f);
     EXPECT_EQ(g_saveService.saveFailed, 1);
     EXPECT_EQ(g_saveService.slotsWritten, 0);
     EXPECT_EQ(QoSaveSlots.currentSlot, -1);
