@@ -109,6 +109,10 @@ void SaveService_load() {
             s.loadedFlag = 1;
             s.savingAllowed = 1;
             s.savingDisabled = 0;
+            char line[80];
+            std::snprintf(line, sizeof line, "save slot %d read: checksum %08x\n",
+                          int(s.selectedSlot), unsigned(QoLzReadLE(s.work + s.size, 4)));
+            QoDebugPrint(line);
         }
         if (s.loadReason)
             QO_WARNING("SaveGame: slot %d is not loaded: %s; the save data is kept",
@@ -181,6 +185,10 @@ void SaveService_save() {
         if (!s.writeWithoutSlot) {
             ++s.slotsWritten;
             s.savingAllowed = 1;
+            char line[80];
+            std::snprintf(line, sizeof line, "save slot %d written: checksum %08x\n",
+                          int(s.selectedSlot), unsigned(QoLzReadLE(s.work + s.size, 4)));
+            QoDebugPrint(line);
         }
         if (s.autosaveArmed) {
             s.autosaveArmed = 0;

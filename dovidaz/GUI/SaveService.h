@@ -88,13 +88,15 @@ struct SaveServiceState {
     int32_t savingDisabled;
     int32_t deviceLost;
     int32_t finishedSecondPress;
-    int32_t savingCancelled;
+    int32_t savingCancelled;  // playing on without saving: requests are refused
+    int32_t saveCancelMark;   // the player cancelled the save page
     int32_t restartSelection;
     int32_t hideExtraEntries;
     int32_t selectedSlot;  // -1 none
     int32_t usedSlots;     // counted every update while saves are present
-    int32_t lastColumn;    // slot strip: the column shown last
-    int32_t slideLeft;     // and its 10-frame slides
+    int32_t slotListShown;
+    int32_t lastColumn;  // slot strip: the column shown last
+    int32_t slideLeft;   // and its 10-frame slides
     int32_t slideRight;
     // Between updates.
     int32_t writeFailedCurrent;  // the last write to the current slot failed
