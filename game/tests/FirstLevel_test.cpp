@@ -1739,8 +1739,9 @@ TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
                  {"XDG_DATA_HOME", shared},
                  {"QO_FRAME_TIME", "0.0333"}};
     first.awaitedLine = shedStarts;
-    // The exit's autosave is armed for a second, then written.
-    first.levelFrames = 90;
+    // The exit's autosave is armed for a second, then written: frames to
+    // spare after the walk's 200.
+    first.levelFrames = 300;
     YardRun walk;
     PlayTheYard(&walk, first);
     std::string shedLine;
