@@ -1,9 +1,5 @@
 #include "dovidaz/GUI/ApiMenuPrint.h"
 
-#include "davade/qocore/qoseams.h"
-
-#include <cstdio>
-
 constinit ApiMenuColour ApiMenu_TextColour = {255, 255, 255};
 constinit ApiMenuColour ApiMenu_PauseColour = {255, 255, 255};
 constinit uint8_t ApiMenu_Alpha = 255;
@@ -11,16 +7,6 @@ constinit ApiMenuPrintRecord ApiMenu_PrintRecord = {};
 constexpr ApiMenuTextSettings kApiMenuPrintTextStart = {
     {1.0f, 1.0f}, {{255, 255, 0}, {255, 191, 0}}, 0.0f, 0.05f};
 constinit ApiMenuTextSettings ApiMenu_Text = kApiMenuPrintTextStart;
-
-void ApiMenu_PrintEntry(const ApiMenuContext* menu, const char* text, uint8_t alpha) {
-    QoSeamCall("ApiMenu_PrintEntry");
-    ApiMenuPrintRecord& r = ApiMenu_PrintRecord;
-    ++r.calls;
-    r.menu = menu;
-    std::snprintf(r.text, sizeof r.text, "%s", text ? text : "");
-    r.alpha = alpha;
-    r.colour = ApiMenu_TextColour;
-}
 
 void ApiMenuPrintResetForTests() {
     ApiMenu_PrintRecord = ApiMenuPrintRecord{};

@@ -7,11 +7,7 @@
 
 #include <cstdint>
 
-struct ApiMenuContext;  // a menu page's context record (the menu pages own it)
-
-struct ApiMenuColour {
-    uint8_t red, green, blue;
-};
+#include "dovidaz/GUI/ApiMenu.h"
 // The colour entry lines are printed in; white at start.
 extern ApiMenuColour ApiMenu_TextColour;
 // The pause menus' colour; white at start until the menu pages set it.
@@ -33,12 +29,9 @@ struct ApiMenuTextSettings {
 };
 extern ApiMenuTextSettings ApiMenu_Text;
 
-// Draws one menu entry line of the menu in the current text colour.
-void ApiMenu_PrintEntry(const ApiMenuContext* menu, const char* text, uint8_t alpha);
-
 struct ApiMenuPrintRecord {
     int32_t calls;
-    const ApiMenuContext* menu;
+    const ApiMenuPageState* menu;
     char text[128];  // cut to fit
     uint8_t alpha;
     ApiMenuColour colour;  // the text colour in force at the call

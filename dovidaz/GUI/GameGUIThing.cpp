@@ -21,6 +21,7 @@
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
 #include "dovidaz/GUI/GUIFmv.h"
+#include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIPanel.h"
 #include "dovidaz/GUI/GUIParticle.h"
@@ -701,7 +702,6 @@ void GUIResetForTests() {
     GUIDrawObjectResetForTests();
     GUIRenderTextureSlotsResetForTests();
     GUIAssetsResetForTests();
-    GUIServiceSeamsResetForTests();
     GUICameraResetForTests();
     GUIParticleResetForTests();
     GUIMenuResetForTests();

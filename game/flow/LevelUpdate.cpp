@@ -128,9 +128,9 @@ void LevelUpdate_pause(LevelData* level) {
                 if (ApiMenu_IsOpen() || kind == 1 || kind == 4)
                     GamePads_PauseRequests[0] = GamePads_PauseRequests[1] = 0;
                 else
-                    ApiMenu_PushPage(kGamePauseMenuPage, 0, -1);
+                    ApiMenu_PushPage(kGamePauseMenuPage, 0);
             } else if (level && (level->flags & kLevelFlagStatus) && HubGuide_State == 11) {
-                ApiMenu_PushPage(kGamePauseMenuPage, 0, -1);
+                ApiMenu_PushPage(kGamePauseMenuPage, 0);
             } else if (!Game_Paused) {
                 for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
                     if (LevelUpdate_playerControlled(PlayerCharacters[slot])) {

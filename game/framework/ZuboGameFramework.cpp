@@ -444,8 +444,9 @@ void ZuboGameFramework::InitOnce() {
                 global->AddThing(Game_BookEndManager);
         }
 
-        ApiMenu_RegisterPages(kGameMenuPages, kGameMenuPageCount, kZuboMenuValue,
-                              GameMenu_Callback);
+        // Fade-in on, shadows off; the save pages keep the framework's slot
+        // drawer until the front end brings its own.
+        ApiMenu_Register(kGameMenuPages, kGameMenuPageCount, kZuboMenuValue, nullptr, 1, 0);
         ApiMenu_Reset();
 
         g_qoTextSwitches.first = 1;

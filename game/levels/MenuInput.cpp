@@ -89,10 +89,10 @@ void MenuInput_ReadRepeat(uint32_t* nav, const QoPadState* pad, int32_t slot, fl
     *nav = (*nav & ~0xFFFFu) | low | (high << 8);
 }
 
-void ApiMenu_PrintTextPaused(const ApiMenuContext* menu, const char* text) {
+void ApiMenu_PrintTextPaused(ApiMenuPageState* menu, const char* text) {
     if (Game_Paused)
-        ApiMenu_TextColour = ApiMenu_PauseColour;
-    ApiMenu_PrintEntry(menu, text, ApiMenu_Alpha);
+        ApiMenu_SetEntryColour(ApiMenu_PauseColour);
+    ApiMenu_PrintEntry(menu, text, ApiMenu_Settings.menuAlpha);
 }
 
 int32_t Players_SaveCurrentTypes() {

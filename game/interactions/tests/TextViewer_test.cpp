@@ -209,7 +209,7 @@ TEST_F(TextViewerTest, ScrollMovesByFiveAndWrapsOnlyWithJumpHeld) {
         Reset();
         if (c.jumpPlayer >= 0)
             HoldJump(c.jumpPlayer);
-        ApiMenuContext page{};
+        ApiMenuPageState page{};
         page.scroll = c.scroll;
         page.scrollMin = c.low;
         page.scrollMax = c.high;
@@ -224,10 +224,10 @@ TEST_F(TextViewerTest, ScrollMovesByFiveAndWrapsOnlyWithJumpHeld) {
 }
 
 TEST_F(TextViewerTest, BackClosesThePageBeforeAnyScroll) {
-    ApiMenu_SetPageCheck([](int32_t) { return true; });
-    ASSERT_EQ(ApiMenu_PushPage(700, -1, -1), 1);
+    ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
+    ASSERT_NE(ApiMenu_PushPage(37, -1), nullptr);
     HoldJump(0);
-    ApiMenuContext page{};
+    ApiMenuPageState page{};
     page.scrollMax = 40;
     page.back = 1;
     page.down = 1;
@@ -246,7 +246,7 @@ TEST_F(TextViewerTest, DrawListsEveryTextWithItsNumberRowByRow) {
     ApiMenu_Text.lineHeight = 0.05f;
     ApiMenu_Text.scale[0] = 0.9f;
     ApiMenu_Text.scale[1] = 1.1f;
-    ApiMenuContext page{};
+    ApiMenuPageState page{};
     page.selectedRow = -1;
     TextList_Draw(&page);
 
@@ -288,7 +288,7 @@ TEST_F(TextViewerTest, DrawShowsOnlyTheRowsInsideTheWindow) {
         t = "text";
     Texts(list, 40, 0);
     ApiMenu_Text.lineHeight = 0.05f;
-    ApiMenuContext page{};
+    ApiMenuPageState page{};
     page.scroll = 10;
     TextList_Draw(&page);
     // y = -0.75 + (i - 10) x 0.1 lies in [-1.25, 1.25) for i = 5 to 29.
@@ -307,7 +307,7 @@ TEST_F(TextViewerTest, DrawShowsOnlyTheRowsInsideTheWindow) {
 }
 
 TEST_F(TextViewerTest, DrawWithoutTheGameTextsListsNothing) {
-    ApiMenuContext page{};
+    ApiMenuPageState page{};
     TextList_Draw(&page);
     EXPECT_EQ(ApiMenu_PrintRecord.calls, 0);
     EXPECT_EQ(ApiText_LastCall.calls, 0);
@@ -346,7 +346,7 @@ TEST_F(TextViewerTest, SelectedRowColoursFollowTheBlinkAndTheFade) {
         ApiMenu_Text.highlight[1] = {0, 100, 200};
         ApiMenu_Text.fade = c.fade;
         GameClock_Values.blink = c.blink;
-        ApiMenuContext page{};
+        ApiMenuPageState page{};
         page.selectedRow = 1;
         TextList_Draw(&page);
         ASSERT_EQ(ApiText_LastCall.calls, 4) << c.what;
@@ -366,7 +366,7 @@ TEST_F(TextViewerTest, PushAndPopFontGiveBackTheExactScalePair) {
     own.glyphHeight = 18.0f;
     own.scaleX = &sx;
     own.scaleY = &sy;
-    ApiMenuContext page{};
+    ApiMenuPageState page{};
     page.fontScale[0] = 1.3f;
     page.fontScale[1] = 3.1f;
     ApiMenu_Text.scale[0] = 0.7f;
