@@ -48,6 +48,7 @@
 #include "game/flow/GameViews.h"
 #include "game/flow/ItemHooks.h"
 #include "game/flow/LevelStart.h"
+#include "game/flow/MenuProbe.h"
 #include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
@@ -202,6 +203,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         Effects_Update(instances);
     }
     EffectsProbe_Step(world);
+    MenuProbe_Step();
     LightEffects_Update(world);
     // The level's RTL lights animate and the placed characters are relit.
     rtlTick(dt);
