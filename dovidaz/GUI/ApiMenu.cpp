@@ -5,6 +5,7 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/GUI/GameGUIThing.h"
+#include "dovidaz/GUI/SavePages.h"
 #include "dovidaz/Sound/SoundInterface.h"
 
 #include <cmath>
@@ -16,7 +17,8 @@ constinit int32_t ApiMenu_BlinkOn = 0;
 constinit ApiMenuStack ApiMenu_Stack = {{}, -1};
 constinit ApiMenuPageDef ApiMenu_Pages[kApiMenuTableSize] = {};
 constinit int32_t ApiMenu_PageCount = 0;
-constinit ApiMenuSaveView ApiMenu_SaveView = {};
+constinit ApiMenuSaveView ApiMenu_SaveView = {SavePages_AutosaveBusy, SavePages_AutosaveOverlay,
+                                              SavePages_DrawSaveMessage};
 constinit ApiMenuEntryHook ApiMenu_EntryHook = nullptr;
 constinit ApiMenuColour ApiMenu_TextColour = {255, 255, 255};
 constinit ApiMenuColour ApiMenu_PauseColour = {255, 255, 255};
@@ -40,6 +42,7 @@ constexpr ApiMenuSettings ApiMenuDefaultSettings() {
     s.titleColour = s.title;
     s.entryXScale = 1.0f;
     s.entryScaleFactor = 1.0f;
+    s.slotListDrawer = ApiMenu_DrawSlotStrip;
     return s;
 }
 
@@ -651,7 +654,8 @@ void ApiMenuResetForTests() {
     ApiMenu_Stack = ApiMenuStack{};
     ApiMenu_Stack.level = -1;
     ApiMenu_Settings = ApiMenuDefaultSettings();
-    ApiMenu_SaveView = ApiMenuSaveView{};
+    ApiMenu_SaveView = {SavePages_AutosaveBusy, SavePages_AutosaveOverlay,
+                        SavePages_DrawSaveMessage};
     ApiMenu_EntryHook = nullptr;
     ApiMenu_GuiBinding = ApiMenuGuiBinding{};
     ApiMenu_BlinkOn = 0;

@@ -63,8 +63,10 @@ struct ApiMenuColour {
     uint8_t red, green, blue;
 };
 
-// The save pages' slot-list drawer (replaced by the game's at registration).
-using ApiMenuSlotListDrawer = void (*)(ApiMenuPageState* state);
+// The save pages' slot-list drawer, called with the page and the y of the
+// list (the framework's ApiMenu_DrawSlotStrip until the game registers its
+// own).
+using ApiMenuSlotListDrawer = void (*)(ApiMenuPageState* state, float y);
 
 struct ApiMenuSettings {
     // Sound ids for the sound interface (-1 none).

@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -1739,7 +1741,9 @@ TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
                  {"XDG_DATA_HOME", shared},
                  {"QO_FRAME_TIME", "0.0333"}};
     first.awaitedLine = shedStarts;
-    first.levelFrames = 30;
+    // The exit's autosave is armed for a second, then written: frames to
+    // spare after the walk's 200.
+    first.levelFrames = 300;
     YardRun walk;
     PlayTheYard(&walk, first);
     std::string shedLine;
@@ -2534,12 +2538,12 @@ TEST(FirstLevelIsolated, WrenDrivesTheKartOnAndTurnsIt) {
 }
 
 // The video settings page of the text-menu layer, pushed in the yard by the
-// menu test driver (QO_MENU_PAGE, game/flow/MenuProbe.h), draws its nine
+// menu test driver (QO_MENU_PAGES, game/flow/MenuProbe.h), draws its nine
 // entries: the software device's one display mode and the settings of the
 // run's fresh settings file, Back while nothing changed, Reset To Defaults.
 TEST(FirstLevelIsolated, TheVideoSettingsPageListsItsEntriesInTheYard) {
     YardRunSetup setup;
-    setup.env = {{"QO_MENU_PAGE", "10 1026"}, {"QO_FRAME_TIME", "0.0333"}};
+    setup.env = {{"QO_MENU_PAGES", "10:1026"}, {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = "menu probe: page 1026 drew ";
     setup.levelFrames = 30;
     YardRun yard;
@@ -2571,4 +2575,57 @@ TEST(FirstLevelIsolated, TheVideoSettingsPageListsItsEntriesInTheYard) {
     EXPECT_GT(height, 0);
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
+}
+
+// The save pages in the running game: page 1000 opens in the yard
+// (QO_MENU_PAGES) and the scripted pad (fixtures/yardsave_keys.txt) saves to
+// the first, free slot; "Slot00.sav" then holds the save buffer and its
+// checksum. Page 1012 loads it back, and the flow reads the same checksum.
+TEST(FirstLevelIsolated, TheSavePageWritesTheFirstSlotAndTheLoadPageReadsItBack) {
+    namespace fs = std::filesystem;
+    std::string shared = "/tmp/qo-game-pages-XXXXXX";
+    std::string settings;
+    FirstLevel_MakeUserFolder(&shared, &settings);
+    if (HasFatalFailure())
+        return;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardsave_keys.txt"},
+                 {"QO_MENU_PAGES", "30:1000,300:1012"},
+                 {"XDG_DATA_HOME", shared},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "save slot 0 read: checksum ";
+    setup.levelFrames = 30;
+    YardRun run;
+    PlayTheYard(&run, setup);
+    std::error_code ec;
+    if (!HasFatalFailure()) {
+        ExpectACleanRun(run);
+        const std::string& log = run.log;
+        const size_t saved = log.find("save slot 0 written: checksum ");
+        const size_t read = log.find("save slot 0 read: checksum ");
+        ASSERT_NE(saved, std::string::npos) << log;
+        EXPECT_LT(log.find("menu probe: page 1000 opened"), saved) << log;
+        EXPECT_LT(saved, log.find("menu probe: page 1012 opened")) << log;
+        // The file: the container's header, the buffer and its checksum.
+        std::ifstream in(settings + "/SavedGames/Slot00.sav", std::ios::binary);
+        const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+        constexpr size_t kHeader = 8232, kBuffer = 529360;
+        ASSERT_EQ(file.size(), kHeader + kBuffer + 4);
+        uint32_t sum = 0x7A5E0B17u;
+        for (size_t i = kHeader; i < kHeader + kBuffer; i += 4)
+            sum += uint32_t(file[i]) | uint32_t(file[i + 1]) << 8 | uint32_t(file[i + 2]) << 16 |
+                   uint32_t(file[i + 3]) << 24;
+        const uint32_t stored = uint32_t(file[kHeader + kBuffer]) |
+                                uint32_t(file[kHeader + kBuffer + 1]) << 8 |
+                                uint32_t(file[kHeader + kBuffer + 2]) << 16 |
+                                uint32_t(file[kHeader + kBuffer + 3]) << 24;
+        EXPECT_EQ(stored, sum);
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%08x", unsigned(stored));
+        EXPECT_EQ(log.compare(saved + 30, 8, expected), 0) << log.substr(saved, 60);
+        EXPECT_EQ(log.compare(read + 27, 8, expected), 0) << log.substr(read, 60);
+        if (!HasFailure())
+            qo_test::RemoveRun(run.run);
+    }
+    fs::remove_all(shared, ec);
 }

@@ -4,25 +4,34 @@
 
 namespace {
 
-TEST(MenuProbe, TheValueIsALevelFrameAndAPageId) {
+TEST(MenuProbe, ThePagesAreFramePagePairsInFrameOrder) {
     const struct {
         const char* text;
-        bool ok;
-        int32_t frame, page;
-    } kCases[] = {
-        {"10 1026", true, 10, 1026}, {"0 0 ", true, 0, 0},      {"10", false, 0, 0},
-        {"10 1032", false, 0, 0},    {"-1 1026", false, 0, 0},  {"10 1026 x", false, 0, 0},
-        {"", false, 0, 0},           {"100001 5", false, 0, 0},
+        int32_t count;
+    } cases[] = {
+        {"30:1000", 1},
+        {"30:1000,300:1012", 2},
+        {"5:1,5:2", 2},  // two pages in one frame
+        {"", -1},
+        {"30", -1},
+        {"30:", -1},
+        {":1000", -1},
+        {"30:1000,", 1},
+        {"300:1012,30:1000", -1},  // frames never go back
+        {"30:1000;300:1012", -1},
+        {"-1:1000", -1},
+        {"1:1,2:2,3:3,4:4,5:5,6:6,7:7,8:8", 8},
+        {"1:1,2:2,3:3,4:4,5:5,6:6,7:7,8:8,9:9", -1},  // at most eight
     };
-    for (const auto& c : kCases) {
-        int32_t frame = -7, page = -7;
-        EXPECT_EQ(MenuProbe_Parse(c.text, &frame, &page), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(frame, c.frame) << c.text;
-            EXPECT_EQ(page, c.page) << c.text;
-        }
+    for (const auto& c : cases) {
+        MenuProbePush pushes[kMenuProbePagesMax];
+        EXPECT_EQ(MenuProbe_Parse(c.text, pushes), c.count) << c.text;
     }
-    EXPECT_FALSE(MenuProbe_Parse(nullptr, nullptr, nullptr));
+    MenuProbePush pushes[kMenuProbePagesMax];
+    ASSERT_EQ(MenuProbe_Parse("30:1000,300:1012", pushes), 2);
+    EXPECT_EQ(pushes[1].frame, 300);
+    EXPECT_EQ(pushes[1].page, 1012);
+    EXPECT_EQ(MenuProbe_Parse(nullptr, pushes), -1);
 }
 
 }  // namespace
