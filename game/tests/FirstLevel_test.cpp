@@ -2590,7 +2590,7 @@ TEST(FirstLevelIsolated, TheSavePageWritesTheFirstSlotAndTheLoadPageReadsItBack)
         return;
     YardRunSetup setup;
     setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardsave_keys.txt"},
-                 {"QO_MENU_PAGES", "30:1000,300:1012"},
+                 {"QO_MENU_PAGES", "20:1000,190:1012"},
                  {"XDG_DATA_HOME", shared},
                  {"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = "save slot 0 read: checksum ";
