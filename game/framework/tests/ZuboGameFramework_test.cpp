@@ -1,8 +1,8 @@
 // The game's framework object: its defaults, its command line and game
 // variant, the permanent objects of its first frame over recording seams,
 // and its answers on players, pausing, languages and scene animation.
-#include "game/characters/ExtrasMenu.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/characters/ExtrasMenu.h"
 
 #include "davade/pc/qolanguage.h"
 #include "davade/qo3d/qodevice.h"
