@@ -3,8 +3,8 @@
 #include "davade/pc/qoplathelpers.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qoseams.h"
-#include "dovidaz/GUI/ApiMenuPrint.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/GUI/SavePages.h"
 #include "dovidaz/Sound/SoundInterface.h"
 
@@ -19,6 +19,13 @@ constinit ApiMenuPageDef ApiMenu_Pages[kApiMenuTableSize] = {};
 constinit int32_t ApiMenu_PageCount = 0;
 constinit ApiMenuSaveView ApiMenu_SaveView = {SavePages_AutosaveBusy, SavePages_AutosaveOverlay,
                                               SavePages_DrawSaveMessage};
+constinit ApiMenuEntryHook ApiMenu_EntryHook = nullptr;
+constinit ApiMenuColour ApiMenu_TextColour = {255, 255, 255};
+constinit ApiMenuColour ApiMenu_PauseColour = {255, 255, 255};
+constinit uint8_t ApiMenu_Alpha = 255;
+constexpr ApiMenuTextSettings kApiMenuTextStart = {
+    {1.0f, 1.0f}, {{255, 255, 0}, {255, 191, 0}}, 0.0f, 0.05f};
+constinit ApiMenuTextSettings ApiMenu_Text = kApiMenuTextStart;
 
 namespace {
 
@@ -301,8 +308,8 @@ void ApiMenu_InitPage(ApiMenuPageState* s, int32_t startRow, int32_t runEnter) {
     s->timeOpen = s->timeOnSelection = 0.0f;
     s->redirectPage = 255;
     s->redirectElapsed = s->redirectDuration = 0.0f;
-    if (d->guiPage)
-        QoSeamCall("ApiMenu_ShowGuiPage");
+    if (d->guiPage && g_gameGUIThing)
+        g_gameGUIThing->engine.ShowPage(d->guiPage, 0, 1, kGUIResetAll, 0);
 }
 
 ApiMenuPageState* ApiMenu_PushPage(int32_t id, int32_t startRow) {
@@ -560,13 +567,6 @@ void ApiMenu_PrintEntry(ApiMenuPageState* s, const char* text, int32_t alpha) {
         ApiMenuResetEntryOverrides();
         return;
     }
-    // The call as the page made it: its text, alpha and the colour it asked for.
-    ApiMenuPrintRecord& r = ApiMenu_PrintRecord;
-    ++r.calls;
-    r.menu = s;
-    std::snprintf(r.text, sizeof r.text, "%s", text ? text : "");
-    r.alpha = uint8_t(requestedAlpha);
-    r.colour = m.overrideOn ? m.overrideColour : m.entry;
     if (*t && s->shadowOffset)
         ApiText_PrintAlt(t, s->entryX + s->shadowOffset[0] * s->shadowDistance,
                          s->entryY + s->shadowOffset[1] * s->shadowDistance, s->entryDepth, xScale,
@@ -574,6 +574,8 @@ void ApiMenu_PrintEntry(ApiMenuPageState* s, const char* text, int32_t alpha) {
     ApiMenuColour c = m.overrideOn ? m.overrideColour : m.entry;
     if (s->entryCounter == s->row)
         c = ApiMenu_BlinkOn ? m.highlightA : m.highlightB;
+    if (ApiMenu_EntryHook)
+        ApiMenu_EntryHook(s, t, requestedAlpha, m.overrideOn ? m.overrideColour : m.entry);
     // An empty entry (a page's blank line) takes its place but prints nothing.
     if (*t && s->entryCounter >= s->rowMin && s->entryCounter <= s->rowMax) {
         if (s->shadowOffset)
@@ -639,6 +641,13 @@ void ApiMenuRegisterBlankPagesForTests(int32_t count) {
     ApiMenu_Register(blank, count, 0, nullptr, 0, 0);
 }
 
+void ApiMenuPrintResetForTests() {
+    ApiMenu_TextColour = {255, 255, 255};
+    ApiMenu_PauseColour = {255, 255, 255};
+    ApiMenu_Alpha = 255;
+    ApiMenu_Text = kApiMenuTextStart;
+}
+
 void ApiMenuResetForTests() {
     ApiMenu_PageCount = 0;
     ApiMenuCopyFrameworkRows();
@@ -647,6 +656,7 @@ void ApiMenuResetForTests() {
     ApiMenu_Settings = ApiMenuDefaultSettings();
     ApiMenu_SaveView = {SavePages_AutosaveBusy, SavePages_AutosaveOverlay,
                         SavePages_DrawSaveMessage};
+    ApiMenu_EntryHook = nullptr;
     ApiMenu_GuiBinding = ApiMenuGuiBinding{};
     ApiMenu_BlinkOn = 0;
     FrontEndBusy.store(0);

@@ -142,6 +142,32 @@ const ApiMenuPageDef* ApiMenu_Definition(int32_t index);
 int32_t ApiMenu_FindPage(int32_t id);
 // The top page state; null when the top level holds no page.
 ApiMenuPageState* ApiMenu_TopPage();
+// Told of every entry a page prints (not while it is counted) with the
+// alpha and the colour the page asked for (the override, else the entry
+// colour); null: none. The running game's test driver and the pages' tests
+// read the lines through it.
+using ApiMenuEntryHook = void (*)(const ApiMenuPageState* state, const char* text, int32_t alpha,
+                                  ApiMenuColour colour);
+extern ApiMenuEntryHook ApiMenu_EntryHook;
+
+// Print settings of the game's own list pages (the text viewer, the pause
+// and extras menus): the colour they print their lines in, the pause menus'
+// colour, their alpha (0 to 255) and their text settings: the scale pair,
+// the two highlights of the selected line (the blink picks one), a fade (0
+// to 1) towards the line colour and the line height. At start white, white,
+// 255, scale 1 and 1, yellow and amber, no fade and line height 0.05.
+extern ApiMenuColour ApiMenu_TextColour;
+extern ApiMenuColour ApiMenu_PauseColour;
+extern uint8_t ApiMenu_Alpha;
+struct ApiMenuTextSettings {
+    float scale[2];
+    ApiMenuColour highlight[2];
+    float fade;
+    float lineHeight;
+};
+extern ApiMenuTextSettings ApiMenu_Text;
+// Those settings back at their start.
+void ApiMenuPrintResetForTests();
 // The override colour of the next entry printed.
 void ApiMenu_SetEntryColour(ApiMenuColour colour);
 // Makes a sound pending (the update plays it once the callbacks ran).

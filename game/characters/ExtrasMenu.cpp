@@ -7,7 +7,6 @@
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
-#include "dovidaz/GUI/ApiMenuPrint.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/GUI/SaveService.h"
 #include "game/characters/CharInteractions.h"

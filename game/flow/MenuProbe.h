@@ -3,8 +3,10 @@
 // <frame>:<page>...]" pushes each page at that frame of level play (counted
 // from the first level update), in the order given, and notes each push on
 // the log ("menu probe: page N opened at level frame F", or "refused" when
-// the page table has no such page). A bad value is refused whole with a
-// warning naming the variable.
+// the page table has no such page). Once an opened page has been drawn, the
+// entry lines of that draw follow ("menu probe: page N entry E: <text>",
+// then "menu probe: page N drew C entries"). A bad value is refused whole
+// with a warning naming the variable.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qopad.h"
-#include "dovidaz/GUI/ApiMenuPrint.h"
+#include "dovidaz/GUI/ApiMenu.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlowHelpers.h"

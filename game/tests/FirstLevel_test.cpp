@@ -2537,6 +2537,46 @@ TEST(FirstLevelIsolated, WrenDrivesTheKartOnAndTurnsIt) {
         qo_test::RemoveRun(yard.run);
 }
 
+// The video settings page of the text-menu layer, pushed in the yard by the
+// menu test driver (QO_MENU_PAGES, game/flow/MenuProbe.h), draws its nine
+// entries: the software device's one display mode and the settings of the
+// run's fresh settings file, Back while nothing changed, Reset To Defaults.
+TEST(FirstLevelIsolated, TheVideoSettingsPageListsItsEntriesInTheYard) {
+    YardRunSetup setup;
+    setup.env = {{"QO_MENU_PAGES", "10:1026"}, {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "menu probe: page 1026 drew ";
+    setup.levelFrames = 30;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    EXPECT_NE(log.find("menu probe: page 1026 drew 9 entries\n"), std::string::npos) << log;
+    const char* const starts[] = {
+        "Screen Resolution: ", "Refresh Rate: ",      "Vertical Sync: ", "Aspect Ratio: ",
+        "Texture Quality: ",   "Enhanced Graphics: ", nullptr,           "Back",
+        "Reset To Defaults"};
+    for (int entry = 0; entry < 9; ++entry) {
+        const std::string line = "menu probe: page 1026 entry " + std::to_string(entry) + ": ";
+        const size_t at = log.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+        const std::string text =
+            log.substr(at + line.size(), log.find('\n', at) - at - line.size());
+        if (starts[entry]) {
+            EXPECT_EQ(text.rfind(starts[entry], 0), 0u) << text;
+        }
+    }
+    const std::string resolution = "menu probe: page 1026 entry 0: Screen Resolution: ";
+    const size_t mode = log.find(resolution);
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + mode + resolution.size(), "%d x %d", &width, &height), 2);
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
 // The save pages in the running game: page 1000 opens in the yard
 // (QO_MENU_PAGES) and the scripted pad (fixtures/yardsave_keys.txt) saves to
 // the first, free slot; "Slot00.sav" then holds the save buffer and its

@@ -367,3 +367,37 @@ TEST_F(ApiMenuGui, GuiPromptsShowSelectOrAdjust) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t g_apiMenuTestGuiCalls = 0;
+
+// A page that names a GUI page shows it when it opens; its draw and update
+// callbacks are not run.
+TEST_F(ApiMenuGui, APageNamingAGuiPageShowsItInstead) {
+    GUIPage* shown = gui_test::AddPage(gui_test::AddCollection(), "MenuGuiPage", 3);
+    ApiMenuResetForTests();
+    g_apiMenuTestGuiCalls = 0;
+    const ApiMenuPageDef def = {7,
+                                nullptr,
+                                [](ApiMenuPageState*) { ++g_apiMenuTestGuiCalls; },
+                                [](ApiMenuPageState*) { ++g_apiMenuTestGuiCalls; },
+                                nullptr,
+                                -1,
+                                -1,
+                                0,
+                                0,
+                                0,
+                                "MenuGuiPage",
+                                0};
+    ApiMenu_Register(&def, 1, 0, nullptr, 0, 0);
+    ApiMenu_Reset();
+    ASSERT_NE(ApiMenu_PushPage(7, 0), nullptr);
+    EXPECT_EQ(g_gameGUIThing->engine.LayerPage(3), shown);
+    ApiMenu_Draw(0);
+    ApiMenu_Update(0, 0x40, 0, 0, 0.05f, 0x40, 0x20, 0, 0);
+    EXPECT_EQ(g_apiMenuTestGuiCalls, 0);
+    ApiMenuResetForTests();
+}
+
+}  // namespace

@@ -7,9 +7,9 @@
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
-#include "dovidaz/GUI/ApiMenuPrint.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/GUI/SaveService.h"
+#include "dovidaz/GUI/tests/menu_entries.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/PlayerSlots.h"
@@ -61,7 +61,7 @@ protected:
         ExtrasMenuResetForTests();
         CollectionSeamsResetForTests();
         ApiMenuResetForTests();
-        ApiMenuPrintResetForTests();
+        menu_test::RecordEntries();
         ApiTextResetForTests();
         CharInteractionsResetForTests();
         SaveServiceResetForTests();
@@ -421,16 +421,16 @@ TEST_F(ExtrasMenuTest, EachKindOfLineDraws) {
         unlocked[0] = c.unlocked ? 1u : 0u;
         Cheats_SetActive(&records[c.record], c.active);
         currentAreaIndex = c.bonusArea ? 0 : -1;
-        ApiMenuPrintResetForTests();
+        menu_test::RecordEntries();
         ApiMenuPageState page{};
         page.row = 1;  // the cheat's line at the centre
         ExtrasMenu_Draw(&page);
-        EXPECT_EQ(ApiMenu_PrintRecord.calls, 2);  // the code line, then the cheat
-        EXPECT_EQ(ApiMenu_PrintRecord.menu, &page);
-        EXPECT_STREQ(ApiMenu_PrintRecord.text, c.text);
-        EXPECT_EQ(ApiMenu_PrintRecord.alpha, c.alpha);
-        EXPECT_EQ(ApiMenu_PrintRecord.colour.red, c.colour.red);
-        EXPECT_EQ(ApiMenu_PrintRecord.colour.green, c.colour.green);
+        EXPECT_EQ(menu_test::Entries().calls, 2);  // the code line, then the cheat
+        EXPECT_EQ(menu_test::Entries().menu, &page);
+        EXPECT_STREQ(menu_test::Entries().text, c.text);
+        EXPECT_EQ(menu_test::Entries().alpha, c.alpha);
+        EXPECT_EQ(menu_test::Entries().colour.red, c.colour.red);
+        EXPECT_EQ(menu_test::Entries().colour.green, c.colour.green);
     }
 }
 
@@ -438,18 +438,18 @@ TEST_F(ExtrasMenuTest, TheListMovesWithTheSelectedRow) {
     ApiMenuPageState page{};
     page.row = 1;
     ExtrasMenu_Draw(&page);
-    EXPECT_EQ(ApiMenu_PrintRecord.calls, 1 + 19);
+    EXPECT_EQ(menu_test::Entries().calls, 1 + 19);
     // The list started one line up; each of its 20 entries stepped down a line.
     EXPECT_NEAR(page.entryY, kExtrasMenuLineStep + 20 * kApiMenuLineStep, 1e-5f);
     // The last line is 18 lines below the centre: faded out.
-    EXPECT_EQ(ApiMenu_PrintRecord.alpha, 0);
+    EXPECT_EQ(menu_test::Entries().alpha, 0);
     // From row 14, line 19 is five lines off: (0.5332 - 0.15) / 0.45 faded.
-    ApiMenuPrintResetForTests();
+    menu_test::RecordEntries();
     page.row = 14;
     ExtrasMenu_Draw(&page);
     const float fade = 1.0f - (5 * kExtrasMenuLineStep - 0.15f) / 0.45f;
-    EXPECT_NEAR(ApiMenu_PrintRecord.alpha, 255.0f * 0.5f * fade, 1.0f);
-    EXPECT_STREQ(ApiMenu_PrintRecord.text, "Locked");
+    EXPECT_NEAR(menu_test::Entries().alpha, 255.0f * 0.5f * fade, 1.0f);
+    EXPECT_STREQ(menu_test::Entries().text, "Locked");
 }
 
 // The registered definition of the page on top of the stack.
@@ -464,10 +464,10 @@ TEST_F(ExtrasMenuTest, ThePagesRunFromTheRegisteredTable) {
     ApiMenuPageState extras{};
     const ApiMenuPageDef* page = TopPage();
     ASSERT_NE(page, nullptr);
-    ApiMenuPrintResetForTests();
+    menu_test::RecordEntries();
     page->draw(&extras);
-    EXPECT_EQ(ApiMenu_PrintRecord.calls, 20);
-    EXPECT_STREQ(ApiMenu_PrintRecord.text, "Locked");
+    EXPECT_EQ(menu_test::Entries().calls, 20);
+    EXPECT_STREQ(menu_test::Entries().text, "Locked");
     extras.accept = 1;
     page->update(&extras);
     page = TopPage();

@@ -12,8 +12,8 @@
 #include "davade/qofile/qogametext.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
-#include "dovidaz/GUI/ApiMenuPrint.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/GUI/tests/menu_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,8 @@ protected:
         TextViewerResetForTests();
         MessageListResetForTests();
         ApiTextResetForTests();
-        ApiMenuPrintResetForTests();
         ApiMenuResetForTests();
+        menu_test::RecordEntries();
         GameClocksResetForTests();
         PlayerPadsResetForTests();
         ZuboapiTextResetForTests();
@@ -253,8 +253,8 @@ TEST_F(TextViewerTest, DrawListsEveryTextWithItsNumberRowByRow) {
     EXPECT_FLOAT_EQ(page.rowHeight, 2.0f);
     EXPECT_FLOAT_EQ(page.rowSpacing, 0.1f);
     EXPECT_FLOAT_EQ(page.firstRowOffset, -0.75f);
-    EXPECT_EQ(ApiMenu_PrintRecord.calls, 3) << "one blank line a text";
-    EXPECT_STREQ(ApiMenu_PrintRecord.text, "");
+    EXPECT_EQ(menu_test::Entries().calls, 3) << "one blank line a text";
+    EXPECT_STREQ(menu_test::Entries().text, "");
     ASSERT_EQ(ApiText_LastCall.calls, 6);
     const char* numbers[] = {"0", "1", "2"};
     const char* prepared[] = {"zero", "one A", "two"};
@@ -292,7 +292,7 @@ TEST_F(TextViewerTest, DrawShowsOnlyTheRowsInsideTheWindow) {
     page.scroll = 10;
     TextList_Draw(&page);
     // y = -0.75 + (i - 10) x 0.1 lies in [-1.25, 1.25) for i = 5 to 29.
-    EXPECT_EQ(ApiMenu_PrintRecord.calls, 40);
+    EXPECT_EQ(menu_test::Entries().calls, 40);
     EXPECT_EQ(ApiText_LastCall.calls, 2 * 25);
     EXPECT_STREQ(ApiText_Log[0].text, "5");
     EXPECT_FLOAT_EQ(ApiText_Log[0].y, -1.25f);
@@ -302,14 +302,14 @@ TEST_F(TextViewerTest, DrawShowsOnlyTheRowsInsideTheWindow) {
     Texts(list, 40, 0);
     PlayerPad_Words.menuBusy = 1;
     TextList_Draw(&page);
-    EXPECT_EQ(ApiMenu_PrintRecord.calls, 40);
+    EXPECT_EQ(menu_test::Entries().calls, 40);
     EXPECT_EQ(ApiText_LastCall.calls, 0);
 }
 
 TEST_F(TextViewerTest, DrawWithoutTheGameTextsListsNothing) {
     ApiMenuPageState page{};
     TextList_Draw(&page);
-    EXPECT_EQ(ApiMenu_PrintRecord.calls, 0);
+    EXPECT_EQ(menu_test::Entries().calls, 0);
     EXPECT_EQ(ApiText_LastCall.calls, 0);
     const char* list[] = {"a"};
     Texts(list, 1, 0);

@@ -3,7 +3,7 @@
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qopad.h"
 #include "davade/qocore/qoseams.h"
-#include "dovidaz/GUI/ApiMenuPrint.h"
+#include "dovidaz/GUI/tests/menu_entries.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
@@ -26,7 +26,7 @@ protected:
     static void ResetAll() {
         MenuInputResetForTests();
         ApiMenuResetForTests();
-        ApiMenuPrintResetForTests();
+        menu_test::RecordEntries();
         CharacterSeamsResetForTests();
         GameFlagsResetForTests();
         QoSeamsResetForTests();
@@ -177,7 +177,7 @@ TEST_F(MenuInputTest, PrintTextPausedTakesThePauseColourOnlyWhilePaused) {
     ApiMenu_PauseColour = {200, 100, 50};
     ApiMenu_Settings.menuAlpha = 77;
     ApiMenu_PrintTextPaused(menu, "Resume");
-    const ApiMenuPrintRecord& r = ApiMenu_PrintRecord;
+    const menu_test::EntryRecord& r = menu_test::Entries();
     EXPECT_EQ(r.calls, 1);
     EXPECT_EQ(r.menu, menu);
     EXPECT_STREQ(r.text, "Resume");
