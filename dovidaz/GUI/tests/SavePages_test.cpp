@@ -2,26 +2,17 @@
 // frame, with the storage flow on the test clock.
 #include "dovidaz/GUI/SavePages.h"
 
-#include "davade/pc/pcsettings.h"
-#include "davade/pc/qoappnames.h"
-#include "davade/qofile/qosavegame.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiText.h"
-#include "dovidaz/GUI/SaveService.h"
-#include "platform/os.h"
-#include "platform/tests/scoped_env.h"
-
-#include <gtest/gtest.h>
+#include "dovidaz/GUI/tests/savekit.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = SaveFolderTest::Bytes;
 
 constexpr uint32_t kSavePagesAccept = 0x40;
 constexpr uint32_t kSavePagesBack = 0x20;
@@ -29,36 +20,18 @@ constexpr uint32_t kSavePagesUp = 0x1000;
 constexpr uint32_t kSavePagesLeft = 0x8000;
 constexpr uint32_t kSavePagesDown = 0x4000;
 
-struct SavePagesTest : ::testing::Test {
-    ScratchFolder scratch;
-    ScopedEnv env;
-    std::string saves;
-    Bytes buffer = Bytes(256);
+struct SavePagesTest : SaveFolderTest {
     std::vector<std::string> printed;  // the texts of the last frame drawn
 
     void SetUp() override {
-        plat::os::setTestClock(true, 1);
-        env.set("QO_USER_ROOT", scratch.path().c_str());
-        ResetAll();
-        saves = scratch / "Documents/Orbisk/GameTitle/SavedGames/";
-        for (size_t i = 0; i < buffer.size(); ++i)
-            buffer[i] = uint8_t(i * 5 + 1);
-        ASSERT_EQ(SaveGame_RegisterStorage(6, nullptr, buffer.data(), uint32_t(buffer.size()), 1,
-                                           nullptr),
-                  1);
+        SaveFolderTest::SetUp();
+        Register();
         ApiMenu_Reset();
     }
-    void TearDown() override {
-        ResetAll();
-        plat::os::setTestClock(false);
-    }
-    static void ResetAll() {
+    void ResetAll() override {
         ApiMenuResetForTests();
         ApiTextResetForTests();
-        SaveServiceResetForTests();
-        QoSaveResetForTests();
-        QoAppNamesResetForTests();
-        PCSettingsResetForTests();
+        SaveFolderTest::ResetAll();
     }
     // One frame: the page drawn (its texts kept), the pads fed, the storage
     // flow run; the clock moves first.
@@ -87,14 +60,6 @@ struct SavePagesTest : ::testing::Test {
             if (p == text)
                 return true;
         return false;
-    }
-    Bytes Read(const std::string& name) const {
-        std::ifstream in(saves + name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    void Put(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(saves + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     // Slots written before the pages open, the storage polled and the
     // slots scanned.
