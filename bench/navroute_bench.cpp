@@ -129,7 +129,7 @@ struct NavRouteWorld {
     void Start() {
         seed = 2024;
         frame = 0;
-        manager->pathCaches.Clear();
+        manager->pathCache.Clear();
         graph->search.owner = nullptr;
         graph->search.Reset();
         for (int32_t g = 0; g < kNavRouteGroups; ++g)
@@ -183,14 +183,14 @@ struct NavRouteWorld {
 
     int32_t CacheUsers() const {
         int32_t n = 0;
-        for (const CSListHeader<AIPathCacheRecord>* list :
-             {&manager->pathCaches.found, &manager->pathCaches.failed})
-            for (AIPathCacheRecord* r = list->Head(); r; r = r->Next())
-                n += r->users.Count();
+        for (AIPathCacheEntry* r = manager->pathCache.routes.Head(); r; r = r->Next())
+            n += r->users.Count();
+        for (AIPathCacheFailure* r = manager->pathCache.failures.Head(); r; r = r->Next())
+            n += r->users.Count();
         return n;
     }
     int32_t CacheRecords() const {
-        return manager->pathCaches.found.Count() + manager->pathCaches.failed.Count();
+        return manager->pathCache.routes.Count() + manager->pathCache.failures.Count();
     }
 
     void ManagerFrame() {
@@ -233,7 +233,7 @@ void NavRouteFrames(benchmark::State& state, bool cached) {
         for (NavRouteCreature& nc : w.creatures) {
             AICreature* c = &nc.creature;
             if (!cached)
-                w.manager->pathCaches.Clear();
+                w.manager->pathCache.Clear();
             const void* ownerBefore = search.owner;
             const int32_t recordsBefore = w.CacheRecords();
             const uint64_t t0 = plat::os::clockNow();

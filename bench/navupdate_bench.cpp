@@ -59,17 +59,19 @@ struct NavUpdateWorld {
             }
         manager->NumberEdges();
         for (int32_t i = 0; i < kNavUpdateFound + kNavUpdateFailed; ++i) {
-            const bool found = i < kNavUpdateFound;
-            AIPathCacheRecord* r = new AIPathCacheRecord;
-            r->holdTime = r->timeLeft = found ? 5.0f : 1.0f;
-            if (found)
-                for (int32_t e = 0; e < kNavUpdatePathEdges; ++e)
-                    r->items.AddTail(edges[size_t(i + e) % edges.size()]);
             AIPathCacheUser* u = new AIPathCacheUser;
             u->timeLeft = 1e30f;
-            r->users.InsertAfter(u, nullptr);
-            (found ? manager->pathCaches.found : manager->pathCaches.failed)
-                .InsertAfter(r, nullptr);
+            if (i < kNavUpdateFound) {
+                AIPathCacheEntry* r = new AIPathCacheEntry;
+                for (int32_t e = 0; e < kNavUpdatePathEdges; ++e)
+                    r->items.AddTail(edges[size_t(i + e) % edges.size()]);
+                r->users.InsertAfter(u, nullptr);
+                manager->pathCache.routes.InsertAfter(r, nullptr);
+            } else {
+                AIPathCacheFailure* r = new AIPathCacheFailure;
+                r->users.InsertAfter(u, nullptr);
+                manager->pathCache.failures.InsertAfter(r, nullptr);
+            }
         }
     }
 
@@ -104,7 +106,7 @@ void BM_AIManagerUpdateSteady(benchmark::State& state) {
         w.Frame(1.0f / 60.0f);
     state.counters["penalties"] = w.manager->edgePenalties.GetCount();
     state.counters["records"] =
-        w.manager->pathCaches.found.GetCount() + w.manager->pathCaches.failed.GetCount();
+        w.manager->pathCache.routes.GetCount() + w.manager->pathCache.failures.GetCount();
     state.counters[kNavUpdateCounter] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     w.Frame(2e9f);  // the penalties go

@@ -15,6 +15,7 @@
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexdecode.h"
 #include "davade/qocore/qobgproc.h"
+#include "davade/qocore/qoutil.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qoheap.h"
 #include "davade/qovideo/qoplaymovie.h"
@@ -102,4 +103,23 @@ void QoShutdown() {
     plat::ui::setExecutionState(plat::ui::kEsContinuous);
 }
 
-void QoShutdownResetForTests() { g_qoQuitting = 0; }
+namespace {
+
+constinit QoExitHook g_qoShutdownExitHook = nullptr;
+
+}  // namespace
+
+void QoExit() {
+    if (g_qoShutdownExitHook) {
+        g_qoShutdownExitHook();
+        return;
+    }
+    QoQuit();
+}
+
+void QoExitSetHookForTests(QoExitHook hook) { g_qoShutdownExitHook = hook; }
+
+void QoShutdownResetForTests() {
+    g_qoQuitting = 0;
+    g_qoShutdownExitHook = nullptr;
+}

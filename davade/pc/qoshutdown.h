@@ -12,5 +12,11 @@ extern std::atomic<int32_t> g_qoQuitting;
 // the steps and their seams).
 void QoShutdown();
 
-// Clears the quitting flag.
+// Ends the program from a menu: QoQuit (the engine shut down, then the
+// process ends with code 0), or the test hook when one is installed.
+using QoExitHook = void (*)();
+void QoExit();
+void QoExitSetHookForTests(QoExitHook hook);
+
+// Clears the quitting flag and the exit hook.
 void QoShutdownResetForTests();

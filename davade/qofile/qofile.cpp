@@ -862,3 +862,7 @@ int32_t QoFileReplace(const char* target, const char* source) {
 }
 
 int32_t QoFileMoveReplace(const char* from, const char* to) { return QoFileReplace(to, from); }
+
+constinit uint8_t QoFileSwitch = 0;
+
+void QoFileSetSwitch(int32_t value) { QoFileSwitch = uint8_t(value); }

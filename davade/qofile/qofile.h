@@ -245,3 +245,7 @@ int32_t QoFileReplace(const char* target, const char* source);
 // Moves the file from one name to the other, an older file of the target
 // name going first (QoFileReplace with the names the other way round).
 int32_t QoFileMoveReplace(const char* from, const char* to);
+// A byte switch of the file layer that the load page sets to 1; nothing in
+// the layer reads it on this platform. 0 at start.
+extern uint8_t QoFileSwitch;
+void QoFileSetSwitch(int32_t value);

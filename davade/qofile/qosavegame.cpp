@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -232,4 +233,110 @@ int32_t QoSaveDelete(int32_t slot, int32_t flag) {
     return removed;
 }
 
-void QoSaveResetForTests() { QoSaveSlots = QoSaveSlotRecord{{}, {}, 0, 0, 0, 0, -1, -1}; }
+namespace {
+
+constexpr QoSaveStorageState kSaveStorageStart = {
+    kQoSaveDeviceReady, 1, 0, 0, 0, kQoSaveOperationIdle, kQoSaveResultOk, 0, 0, 0, 0, 0, 0};
+
+// Starts the operation's time, or finishes it at once when refused.
+int32_t SaveStart(bool started, int32_t result) {
+    QoSaveStorageState& st = QoSaveStorage;
+    st.result = result;
+    if (!started) {
+        st.operationState = kQoSaveOperationIdle;
+        return 0;
+    }
+    st.operationState = kQoSaveOperationRunning;
+    st.formatting = 0;
+    st.deviceBusy = 1;
+    st.startedMs = plat::os::tickCountMs();
+    return 1;
+}
+
+void SaveRefreshDevice() {
+    QoSaveStorageState& st = QoSaveStorage;
+    char base[kQoUserPathMax];
+    const bool known = QoGetSaveFolder(base, kQoUserPathMax) != 0;
+    if (!known) {
+        if (st.deviceState == kQoSaveDeviceReady)
+            st.deviceRemoved = 1;
+        st.deviceState = kQoSaveDeviceGone;
+        st.freeSpace = 0;
+        return;
+    }
+    st.deviceState = kQoSaveDeviceReady;
+    std::error_code error;
+    const std::filesystem::space_info space =
+        std::filesystem::space(plat::os::resolvePath(base), error);
+    st.freeSpace = error ? 0 : uint64_t(space.available);
+}
+
+}  // namespace
+
+constinit QoSaveStorageState QoSaveStorage = kSaveStorageStart;
+
+int32_t QoSaveWriteSlot(int32_t slot, const void* buffer, uint32_t bytes, int32_t, int32_t) {
+    char name[kQoSaveSlotNameSize];
+    if (QoSaveStorage.operationState == kQoSaveOperationRunning || !buffer || bytes < 4 ||
+        !QoSaveSlotName(slot, name))
+        return SaveStart(false, kQoSaveResultError);
+    const uint8_t* data = static_cast<const uint8_t*>(buffer);
+    const bool written = QoSaveWrite(name, data, bytes - 4, QoLzReadLE(data + bytes - 4, 4)) != 0;
+    if (written)
+        QoSaveSlots.currentSlot = slot;
+    return SaveStart(true, written ? kQoSaveResultOk : kQoSaveResultError);
+}
+
+int32_t QoSaveReadSlot(int32_t slot, void* buffer, uint32_t bytes, int32_t) {
+    QoSaveStorageState& st = QoSaveStorage;
+    if (st.operationState == kQoSaveOperationRunning || !buffer || slot < 0 || slot >= kQoSaveSlots)
+        return SaveStart(false, kQoSaveResultError);
+    const int64_t available = QoSaveRead(slot, buffer, bytes);
+    st.corrupted = available > int64_t(bytes) ? 1 : 0;
+    const int32_t result = available < 0                ? kQoSaveResultError
+                           : available < int64_t(bytes) ? kQoSaveResultShort
+                                                        : kQoSaveResultOk;
+    if (result == kQoSaveResultOk && !st.corrupted)
+        QoSaveSlots.currentSlot = slot;
+    return SaveStart(true, result);
+}
+
+int32_t QoSaveDeleteSlot(int32_t slot) {
+    if (QoSaveStorage.operationState == kQoSaveOperationRunning || slot < 0 || slot >= kQoSaveSlots)
+        return SaveStart(false, kQoSaveResultError);
+    return SaveStart(true, QoSaveDelete(slot, 1) ? kQoSaveResultOk : kQoSaveResultError);
+}
+
+int32_t QoSaveFormat() {
+    if (QoSaveStorage.operationState == kQoSaveOperationRunning)
+        return SaveStart(false, kQoSaveResultError);
+    SaveStart(true, kQoSaveResultOk);
+    QoSaveStorage.formatting = 1;
+    return 1;
+}
+
+void QoSaveStoragePoll() {
+    QoSaveStorageState& st = QoSaveStorage;
+    if (!st.polled) {
+        st.polled = 1;
+        SaveRefreshDevice();
+        QoSaveScan();
+    }
+    if (st.operationState != kQoSaveOperationRunning ||
+        plat::os::tickCountMs() - st.startedMs < kQoSaveOperationMs)
+        return;
+    st.operationState = st.formatting ? kQoSaveOperationFormatted : kQoSaveOperationIdle;
+    st.formatting = 0;
+    st.deviceBusy = 0;
+    SaveRefreshDevice();
+    // The slot flags as the operation left them.
+    for (int32_t slot = 0; slot < kQoSaveSlots; ++slot)
+        QoSaveSlots.exists[slot] = 0;
+    QoSaveSlots.anySaveExists = 0;
+    QoSaveScan();
+}
+
+void QoSaveResetForTests() {
+    QoSaveSlots = QoSaveSlotRecord{{}, {}, 0, 0, 0, 0, -1, -1};
+    QoSaveStorage = kSaveStorageStart;
+}

@@ -88,5 +88,59 @@ void QoSaveScanTick();
 // when it was this one.
 int32_t QoSaveDelete(int32_t slot, int32_t flag);
 
-// No saves known, no current or deleted slot.
+// ---------------------------------------------------------------------------
+// The save pages' storage: one operation at a time on the slot files. Each
+// runs at once but is reported finished only kQoSaveOperationMs after it
+// began (QoSaveStoragePoll, on the engine clock), as a console's storage
+// would; a refused operation is finished at once with a non-zero result.
+constexpr uint32_t kQoSaveOperationMs = 1000;
+
+enum : int32_t {
+    kQoSaveDeviceReady = 2,
+    kQoSaveDeviceGone = -1,
+    kQoSaveOperationRunning = 0,
+    kQoSaveOperationIdle = 1,       // idle or finished
+    kQoSaveOperationFormatted = 3,  // a format finished
+    kQoSaveResultOk = 0,
+    kQoSaveResultError = 1,  // no file, a failed write or delete, a refused slot
+    kQoSaveResultShort = 2,  // the file holds less than was asked for
+};
+
+struct QoSaveStorageState {
+    int32_t deviceState;     // 2 ready (the save folder is known), -1 gone
+    int32_t formatted;       // always 1: nothing to format here
+    uint64_t freeSpace;      // bytes free where the save folder lives
+    uint64_t spaceNeeded;    // bytes one slot file takes (set by its user)
+    int32_t deviceBusy;      // an operation is running
+    int32_t operationState;  // kQoSaveOperation...
+    int32_t result;          // of the last operation, kQoSaveResult...
+    int32_t deviceRemoved;   // the folder went away while ready
+    int32_t corrupted;       // the last read found more than was asked for
+    int32_t savingCancelled;
+    uint32_t startedMs;
+    int32_t formatting;  // the running operation is a format
+    int32_t polled;      // the slots were scanned once
+};
+extern QoSaveStorageState QoSaveStorage;
+
+// Writes `bytes` bytes (the data, then its 4-byte trailer) as the slot's
+// file; on success the slot becomes the current slot. `description` is the
+// caller's value for the save (unused by the file). 1 when started.
+int32_t QoSaveWriteSlot(int32_t slot, const void* buffer, uint32_t bytes, int32_t description,
+                        int32_t flag);
+// Reads `bytes` bytes of the slot's data and trailer into the buffer. A file
+// that holds fewer is a short read (result 2), never a whole slot; one that
+// holds more sets the corrupted flag. 1 when started.
+int32_t QoSaveReadSlot(int32_t slot, void* buffer, uint32_t bytes, int32_t flag);
+// Removes the slot's file (QoSaveDelete with the flag). 1 when started.
+int32_t QoSaveDeleteSlot(int32_t slot);
+// Formats the storage: nothing to format here, so the operation only takes
+// its time and ends in state 3 with result 0. 1 when started.
+int32_t QoSaveFormat();
+// Once a frame: at the first call and when a running operation finishes
+// (once its time is up), the device state, free space and slot flags are
+// brought up to date.
+void QoSaveStoragePoll();
+
+// No saves known, no current or deleted slot, the storage idle.
 void QoSaveResetForTests();

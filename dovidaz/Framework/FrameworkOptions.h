@@ -8,7 +8,7 @@
 // page and announce the choice (framework event 0x4005), on which the boot
 // sequence goes on.
 //
-// Options: a working copy of the graphics settings (PCOptionsSnapshot) is
+// Options: a working copy of the graphics settings (PendingVideoSettings) is
 // edited while a menu is open and applied on acceptance, recreating the
 // device when the display mode changed and imposing a restart message when
 // the enhanced-graphics choice now differs from the one the program started
@@ -70,7 +70,7 @@ extern const char* const kFrameworkLanguageMenuNames[kFrameworkLanguageMenuNameC
 // The graphics settings a menu edits. The effect switches are 1 when the
 // setting is both enabled and available; shadows and enhanced graphics 1
 // when enabled.
-struct PCOptionsSnapshot {
+struct PendingVideoSettings {
     int32_t aspectRatio;     // AspectRatio, 0 to 3
     uint8_t shadows;         // ShadowsEnabled
     int32_t shadowState;     // DesiredShadowMethod
@@ -94,11 +94,14 @@ struct PCOptionsSnapshot {
     void Apply() const;
 };
 
-// The one working copy, taken from the heap and cleared by the static
-// initialisation (PCOptionsSnapshot_StaticInit); null when the heap had no
+// The GUI menus' working copy, taken from the heap and cleared by the static
+// initialisation (GuiPendingSettings_StaticInit); null when the heap had no
 // room, and then the menus change nothing.
-extern PCOptionsSnapshot* g_pcOptionsSnapshot;
-void PCOptionsSnapshot_StaticInit();
+using GuiPendingSettings = PendingVideoSettings;
+extern GuiPendingSettings* g_guiPendingSettings;
+void GuiPendingSettings_StaticInit();
+// The option pages' own working copy.
+extern PendingVideoSettings g_pendingVideoSettings;
 
 // ---------------------------------------------------------------------------
 // Options menus
@@ -109,25 +112,66 @@ void PCOptionsSnapshot_StaticInit();
 // with enhanced graphics on exactly when available, and the pending display
 // mode, vertical sync and anti-aliasing come from the defaults. Then, with a
 // display change pending: the copy applied, the restart message imposed
-// when needed, the device recreated, "OptionsMenu" shown again and menu page
+// when needed, the device recreated, "OptionsMenu" hidden and menu page
 // 1028 pushed; otherwise, when the copy differs, it is applied and the
 // restart message imposed when needed.
-void OptionsMenu_Accept(bool resetToDefaults);
+void GuiOptions_ApplyOrRestore(bool resetToDefaults);
 // The value and label texts of the video and effects menus' entries (the
 // menu's children, each with "Value" and "Text" children).
-void OptionsMenu_FillVideo(GUIDrawObject* menu);
-void OptionsMenu_FillEffects(GUIDrawObject* menu);
+void GuiOptions_FillVideoValues(GUIDrawObject* menu);
+void GuiOptions_FillEffectsValues(GUIDrawObject* menu);
 // On the menu events up (11), down (12) and focus (28): the entry the
-// cursor moves to decides the prompts (OptionsMenu_SetPrompts).
-void OptionsMenu_UpdatePrompts(int32_t event, GUIMenu* menu, GUIDrawObject* page);
-// Shows the page's "AdjustPrompt" and hides its "SelectPrompt" (adjust), or
-// the reverse.
-void OptionsMenu_SetPrompts(GUIDrawObject* page, bool adjust);
+// cursor moves to decides the prompts: Select on "Restore" and "Accept",
+// Adjust on the others (ApiMenu_ShowGuiPrompts).
+void GuiOptions_UpdatePrompts(int32_t event, GUIMenu* menu, GUIDrawObject* page);
 
-// The video and effects option menus' GUI callbacks: 1 (their menus do not
-// act on events yet).
+// The video and effects option menus' GUI callbacks (each answers 1): on
+// "abouttoplay" (5) the working copy is loaded, on "time" (3) the value texts
+// are refreshed; left (13), right (14) and accept (17) act on the current
+// entry by its name; accept on "Restore" resets to the defaults, on "Accept"
+// applies; Accept and back (18) announce framework event 0x4007 (video) or
+// 0x4008 (effects; 0x4007 when Accept applied something).
 int OnGUIEventVideoMenu(GUIObject* object, int32_t event, EventData* data);
 int OnGUIEventEffectsMenu(GUIObject* object, int32_t event, EventData* data);
+
+constexpr int32_t kOptionsVideoEvent = 0x4007;
+constexpr int32_t kOptionsEffectsEvent = 0x4008;
+
+// ---------------------------------------------------------------------------
+// Option pages of the text-menu layer
+
+constexpr int32_t kOptionsVideoPage = 1026;
+constexpr int32_t kOptionsEffectsPage = 1027;
+constexpr int32_t kOptionsRestartNoticePage = 1029;
+constexpr int32_t kOptionsLeavePage = 1030;
+constexpr int32_t kOptionsEmptyPage = 1031;
+constexpr float kOptionsKeepModeSeconds = 15.0f;
+
+struct ApiMenuPageState;
+// Video settings: resolution, refresh rate, vertical sync, aspect, texture
+// quality, enhanced graphics, brightness, Accept (or Back), Reset To Defaults.
+void VideoPage_Enter(ApiMenuPageState* state);
+void VideoPage_Draw(ApiMenuPageState* state);
+void VideoPage_Update(ApiMenuPageState* state);
+void VideoPage_Exit(ApiMenuPageState* state);
+// Effect settings: anti-aliasing, shadows, bloom, depth of field, motion
+// blur, Accept (or Back), Reset To Defaults.
+void EffectsPage_Enter(ApiMenuPageState* state);
+void EffectsPage_Draw(ApiMenuPageState* state);
+void EffectsPage_Update(ApiMenuPageState* state);
+void EffectsPage_Exit(ApiMenuPageState* state);
+// Keep the new display mode or go back to the previous one, which happens by
+// itself after 15 seconds.
+void KeepModePage_Enter(ApiMenuPageState* state);
+void KeepModePage_Draw(ApiMenuPageState* state);
+void KeepModePage_Update(ApiMenuPageState* state);
+void KeepModePage_Exit(ApiMenuPageState* state);
+// The restart notice with its one "OK".
+void RestartNoticePage_Draw(ApiMenuPageState* state);
+void RestartNoticePage_Update(ApiMenuPageState* state);
+// Return to game or quit.
+void LeavePage_Draw(ApiMenuPageState* state);
+void LeavePage_Update(ApiMenuPageState* state);
 
 // A menu kept with an enabled byte.
 struct GUIMenuHolder {

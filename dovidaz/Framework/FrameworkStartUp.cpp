@@ -430,7 +430,7 @@ intptr_t FwStepMenuReset(const FrameworkStepCall*) {
 }
 
 intptr_t FwStepMenuPush(const FrameworkStepCall* c) {
-    return ApiMenu_PushPage(int32_t(c->value[0]), int32_t(c->value[1]), int32_t(c->value[2]));
+    return ApiMenu_PushPage(int32_t(c->value[0]), int32_t(c->value[1])) ? 1 : 0;
 }
 
 intptr_t FwStepMenuDepth(const FrameworkStepCall*) { return ApiMenu_GetStackDepth(); }
@@ -611,7 +611,7 @@ void FwBootRun(GameFramework& f) {
     f.frameState.booting.store(1);
     FwBootAsk(f, kFwStepScreenMode, 3);
     FwBootAsk(f, kFwStepMenuReset);
-    FwBootAsk(f, kFwStepMenuPush, kFrameworkBootMenuPage, 0, -1);
+    FwBootAsk(f, kFwStepMenuPush, kFrameworkBootMenuPage, 0);
     bool menuDone = FwBootPoll(f, [&f] {
         if (g_frameworkBootState.load() >= kFrameworkBootMenuDone)
             return false;

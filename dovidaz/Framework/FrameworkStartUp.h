@@ -61,7 +61,7 @@ enum FrameworkStep : int32_t {
     kFwStepGUIStart,        // (main) the framework GUI
     kFwStepScreenMode,      // (main) value: the mode; QoPrimSetScreenMode
     kFwStepMenuReset,       // (main) ApiMenu_Reset
-    kFwStepMenuPush,        // (main) values: page, argument, -1; ApiMenu_PushPage
+    kFwStepMenuPush,        // (main) values: page, start row; ApiMenu_PushPage
     kFwStepMenuDepth,       // (main) the menu page stack's depth
     kFwStepBootProject,     // the level editor's boot project (the lighting module)
     kFwStepEffectsStartUp,  // Effects_InitOnce

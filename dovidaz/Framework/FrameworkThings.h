@@ -125,6 +125,8 @@ public:
     void Push(ImposedState* state);
     // A message state pushed; null when it cannot be had.
     ImposedState* PushMessage(const char* text, int32_t statePriority, int32_t showButton);
+    // Shows an imposed message with its button (the restart notice).
+    ImposedState* ShowMessage(const char* text) { return PushMessage(text, 0, 1); }
     // Tells the state it closes, takes it out and deletes it; selects anew.
     void Close(ImposedState* state);
     // The highest priority becomes current (the earliest among equals).

@@ -5,7 +5,6 @@
 #include "davade/qo3d/qotexoverride.h"
 #include "davade/qo3d/qotextable.h"
 #include "dovidaz/GUI/GUIEventData.h"
-#include "dovidaz/GUI/GUIServiceSeams.h"
 #include "dovidaz/Serialise/ISerialiser.h"
 
 #include <new>

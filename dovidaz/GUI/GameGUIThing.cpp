@@ -15,6 +15,7 @@
 #include "dovidaz/Effects/ScreenOverlays.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/FrameworkThings.h"
+#include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/GUI/GUIAsset.h"
 #include "dovidaz/GUI/GUIDrawInstance.h"
@@ -701,7 +702,6 @@ void GUIResetForTests() {
     GUIDrawObjectResetForTests();
     GUIRenderTextureSlotsResetForTests();
     GUIAssetsResetForTests();
-    GUIServiceSeamsResetForTests();
     GUICameraResetForTests();
     GUIParticleResetForTests();
     GUIMenuResetForTests();

@@ -22,7 +22,6 @@
 #include "dovidaz/GUI/GUILight.h"
 #include "dovidaz/GUI/GUIParser.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
-#include "dovidaz/GUI/GUIServiceSeams.h"
 
 #include <cstdint>
 

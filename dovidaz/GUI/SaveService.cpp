@@ -1,5 +1,6 @@
 #include "dovidaz/GUI/SaveService.h"
 
+#include "davade/pc/qoframetime.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qolzstream.h"
 #include "davade/qofile/qosavegame.h"
@@ -19,6 +20,227 @@ void SaveService_freeWork() {
 }
 
 bool SaveService_slotValid(int32_t slot) { return slot >= 0 && slot < g_saveService.slotCount; }
+
+// Copies the save buffer into the work buffer with its checksum behind it.
+void SaveService_buildImage() {
+    SaveServiceState& s = g_saveService;
+    if (s.prepareSave)
+        s.prepareSave();
+    std::memcpy(s.work, s.saveBuffer, s.size);
+    const uint32_t sum = SaveGame_Checksum(s.work, s.size);
+    for (int i = 0; i < 4; ++i)
+        s.work[s.size + uint32_t(i)] = uint8_t(sum >> (8 * i));
+}
+
+// A pair of timers runs down one after the other.
+void SaveService_runPair(float* first, float* second, float dt) {
+    float* t = *first > 0.0f ? first : second;
+    if (*t > 0.0f) {
+        *t -= dt;
+        if (*t < 0.0f)
+            *t = 0.0f;
+    }
+}
+
+void SaveService_startPhase(float* progress, float* result) {
+    *progress = kSavePhaseTime;
+    *result = kSavePhaseTime;
+}
+
+bool SaveService_storageIdle() { return QoSaveStorage.operationState != kQoSaveOperationRunning; }
+
+bool SaveService_storageReady() {
+    return SaveService_storageIdle() && QoSaveStorage.deviceState == kQoSaveDeviceReady &&
+           QoSaveStorage.formatted;
+}
+
+void SaveService_runTimers(float dt) {
+    SaveServiceState& s = g_saveService;
+    SaveService_runPair(&s.loadProgressTimer, &s.loadResultTimer, dt);
+    SaveService_runPair(&s.saveProgressTimer, &s.saveResultTimer, dt);
+    const bool messageShowing = s.autosaveDelay <= 0.0f && s.autosaveMessageTimer > 0.0f;
+    SaveService_runPair(&s.autosaveDelay, &s.autosaveMessageTimer, dt);
+    if (messageShowing && s.autosaveMessageTimer <= 0.0f)
+        s.autosaveBusy = 0;
+    SaveService_runPair(&s.formatProgressTimer, &s.formatResultTimer, dt);
+    SaveService_runPair(&s.deleteProgressTimer, &s.deleteResultTimer, dt);
+}
+
+void SaveService_load() {
+    SaveServiceState& s = g_saveService;
+    if (s.loadRequested && QoSaveStorage.deviceState != kQoSaveDeviceReady) {
+        // A device that went away while the load was starting fails it.
+        s.loadRequested = 0;
+        SaveService_startPhase(&s.loadProgressTimer, &s.loadResultTimer);
+        s.loadFailed = 1;
+    } else if (s.loadRequested && SaveService_storageReady()) {
+        SaveService_startPhase(&s.loadProgressTimer, &s.loadResultTimer);
+        s.loadRequested = 0;
+        s.corrupted = 0;
+        s.loadReason = nullptr;
+        if (!s.work || !s.size) {
+            s.loadFailed = 1;
+        } else {
+            s.loadFailed = 0;
+            // A short read leaves the last image written in the work buffer,
+            // so only a whole read is checked.
+            QoSaveReadSlot(s.selectedSlot, s.work, s.size + 4, 1);
+            if (QoSaveStorage.operationState != kQoSaveOperationRunning)
+                s.loadFailed = 1;
+            else
+                s.loadReading = 1;
+        }
+    } else if (s.loadReading && SaveService_storageIdle()) {
+        s.loadReading = 0;
+        if (QoSaveStorage.result != kQoSaveResultOk) {
+            s.loadFailed = 1;
+            s.loadReason = QoSaveStorage.result == kQoSaveResultShort ? "the slot is truncated"
+                                                                      : "no slot file";
+            QoSaveSlots.currentSlot = -1;
+        } else if (QoSaveStorage.corrupted ||
+                   SaveGame_Checksum(s.work, s.size) != QoLzReadLE(s.work + s.size, 4)) {
+            s.corrupted = 1;
+            s.loadReason = "the slot's checksum does not match its data";
+            QoSaveSlots.currentSlot = -1;
+        } else {
+            std::memcpy(s.saveBuffer, s.work, s.size);
+            if (s.loaded)
+                s.loaded(s.saveBuffer, s.size);
+            s.loadedFlag = 1;
+            s.savingAllowed = 1;
+            s.savingDisabled = 0;
+            char line[80];
+            std::snprintf(line, sizeof line, "save slot %d read: checksum %08x\n",
+                          int(s.selectedSlot), unsigned(QoLzReadLE(s.work + s.size, 4)));
+            QoDebugPrint(line);
+        }
+        if (s.loadReason)
+            QO_WARNING("SaveGame: slot %d is not loaded: %s; the save data is kept",
+                       int(s.selectedSlot), s.loadReason);
+    }
+}
+
+void SaveService_arm() {
+    SaveServiceState& s = g_saveService;
+    if (s.autosaveRequest && !QoSaveStorage.deviceBusy) {
+        s.autosaveRequest = 0;
+        if (QoSaveSlots.currentSlot >= 0) {
+            s.autosaveArmed = 1;
+            s.autosaveBusy = 1;
+            s.autosaveDelay = kSaveAutosaveTime;
+        }
+    }
+    if (s.autosaveArmed && s.autosaveDelay <= 0.0f && !s.saveStarting && !s.saveWriting) {
+        s.selectedSlot = QoSaveSlots.currentSlot;
+        s.saveStarting = 1;
+    }
+}
+
+// A save that failed: an autosave is no longer armed or busy; a failure on
+// the current slot shows its result, clears the slot and disables saving.
+void SaveService_saveFailed() {
+    SaveServiceState& s = g_saveService;
+    s.saveFailed = 1;
+    s.autosaveArmed = 0;
+    s.autosaveBusy = 0;
+    if (QoSaveSlots.currentSlot >= 0) {
+        QO_WARNING("SaveGame: the save to slot %d failed; saving is off", int(s.selectedSlot));
+        s.saveResultTimer = kSavePhaseTime;
+        QoSaveSlots.currentSlot = -1;
+        s.savingDisabled = 1;
+        s.writeFailedCurrent = 1;
+    }
+}
+
+bool SaveService_deviceGone() { return QoSaveStorage.deviceState != kQoSaveDeviceReady; }
+
+void SaveService_save() {
+    SaveServiceState& s = g_saveService;
+    if (s.saveStarting && SaveService_deviceGone()) {
+        // A device that went away while the save was starting fails it.
+        s.saveStarting = 0;
+        SaveService_startPhase(&s.saveProgressTimer, &s.saveResultTimer);
+        SaveService_saveFailed();
+    } else if (s.saveStarting && SaveService_storageReady()) {
+        s.saveStarting = 0;
+        SaveService_startPhase(&s.saveProgressTimer, &s.saveResultTimer);
+        if (!s.work || !s.size) {
+            s.saveFailed = 1;
+            return;
+        }
+        s.saveFailed = 0;
+        const int32_t value = s.beforeSave ? s.beforeSave() : -1;
+        s.writeWithoutSlot = !SaveService_slotValid(s.selectedSlot);
+        if (!s.writeWithoutSlot) {
+            SaveService_buildImage();
+            QoSaveWriteSlot(s.selectedSlot, s.work, s.size + 4, value, 1);
+        }
+        s.saveWriting = 1;
+    } else if (s.saveWriting && SaveService_storageIdle()) {
+        s.saveWriting = 0;
+        if (!s.writeWithoutSlot && QoSaveStorage.result != kQoSaveResultOk) {
+            SaveService_saveFailed();
+            return;
+        }
+        if (!s.writeWithoutSlot) {
+            ++s.slotsWritten;
+            s.savingAllowed = 1;
+            char line[80];
+            std::snprintf(line, sizeof line, "save slot %d written: checksum %08x\n",
+                          int(s.selectedSlot), unsigned(QoLzReadLE(s.work + s.size, 4)));
+            QoDebugPrint(line);
+        }
+        if (s.autosaveArmed) {
+            s.autosaveArmed = 0;
+            s.autosaveMessageTimer = kSaveAutosaveTime;
+        }
+    }
+}
+
+void SaveService_afterFailedWrite() {
+    SaveServiceState& s = g_saveService;
+    if (!s.writeFailedCurrent)
+        return;
+    s.writeFailedCurrent = 0;
+    if (s.autosaveArmed) {
+        s.saveFailed = 1;
+        s.saveResultTimer = kSavePhaseTime;
+    }
+    s.autosaveRequest = 0;
+    s.autosaveArmed = 0;
+    s.autosaveBusy = 0;
+    s.autosaveDelay = 0.0f;
+    s.autosaveMessageTimer = 0.0f;
+    s.savingDisabled = 1;
+}
+
+void SaveService_delete() {
+    SaveServiceState& s = g_saveService;
+    if (s.deleteRequested && SaveService_storageReady()) {
+        s.deleteRequested = 0;
+        SaveService_startPhase(&s.deleteProgressTimer, &s.deleteResultTimer);
+        QoSaveDeleteSlot(s.selectedSlot);
+        s.deleting = 1;
+    } else if (s.deleting && SaveService_storageIdle()) {
+        s.deleting = 0;
+        s.deleteFailed = QoSaveStorage.result != kQoSaveResultOk;
+    }
+}
+
+void SaveService_format() {
+    SaveServiceState& s = g_saveService;
+    if (s.formatRequested && SaveService_storageIdle() &&
+        QoSaveStorage.deviceState == kQoSaveDeviceReady) {
+        s.formatRequested = 0;
+        SaveService_startPhase(&s.formatProgressTimer, &s.formatResultTimer);
+        QoSaveFormat();
+        s.formatting = 1;
+    } else if (s.formatting && QoSaveStorage.operationState == kQoSaveOperationFormatted) {
+        s.formatting = 0;
+        s.formatFailed = QoSaveStorage.result != kQoSaveResultOk;
+        s.formatDone = !s.formatFailed;
+    }
+}
 
 }  // namespace
 
@@ -48,6 +270,8 @@ int32_t SaveGame_RegisterStorage(int32_t slotCount, SaveBeforeSaveHook beforeSav
     s.size = size;
     s.autosave = autosave;
     s.messageDrawer = messageDrawer;
+    s.selectedSlot = -1;
+    QoSaveStorage.spaceNeeded = uint64_t(kQoSaveHeaderSize) + size + 4;
     if (autosave && s.slotCount > 0 && QoSaveFolder()[0]) {
         QoSaveSlots.currentSlot = 0;
         s.savingAllowed = 1;
@@ -78,12 +302,10 @@ int32_t SaveGame_WriteSlot(int32_t slot) {
         return 0;
     if (s.beforeSave)
         s.beforeSave();
-    if (s.prepareSave)
-        s.prepareSave();
-    std::memcpy(s.work, s.saveBuffer, s.size);
-    const uint32_t sum = SaveGame_Checksum(s.work, s.size);
+    SaveService_buildImage();
     char name[kQoSaveSlotNameSize];
-    if (!QoSaveSlotName(slot, name) || !QoSaveWrite(name, s.work, s.size, sum))
+    if (!QoSaveSlotName(slot, name) ||
+        !QoSaveWrite(name, s.work, s.size, QoLzReadLE(s.work + s.size, 4)))
         return 0;
     ++s.slotsWritten;
     return 1;
@@ -136,31 +358,48 @@ int32_t SaveGame_LoadSlot(int32_t slot) {
 
 void SaveGame_RequestLoad(int32_t slot) {
     g_saveService.loadRequested = 1;
-    g_saveService.loadSlot = slot;
+    g_saveService.selectedSlot = slot;
 }
 
-void SaveGame_UpdateStorage() {
+void SaveGame_UpdateStorage() { SaveGame_UpdateStorageBy(QoFrameTime); }
+
+void SaveGame_UpdateStorageBy(float frameTime) {
     SaveServiceState& s = g_saveService;
-    if (s.loadRequested) {
-        s.loadRequested = 0;
-        SaveGame_LoadSlot(s.loadSlot);
+    QoSaveStoragePoll();
+    if (QoSaveStorage.deviceRemoved) {
+        QoSaveStorage.deviceRemoved = 0;
+        s.deviceLost = 1;
     }
-    if (s.autosaveRequest) {
-        s.autosaveRequest = 0;
-        const int32_t slot = QoSaveSlots.currentSlot;
-        if (slot >= 0) {
-            s.saveFailed = !SaveGame_WriteSlot(slot);
-            if (s.saveFailed) {
-                QO_WARNING("SaveGame: the autosave to slot %d failed; saving is off", int(slot));
-                QoSaveSlots.currentSlot = -1;
-                s.savingAllowed = 0;
-                s.savingDisabled = 1;
-            }
-        }
+    SaveService_runTimers(frameTime);
+    if (QoSaveStorage.deviceState != kQoSaveDeviceReady)
+        s.formatDone = 0;
+    SaveService_afterFailedWrite();
+    SaveService_load();
+    SaveService_arm();
+    SaveService_save();
+    SaveService_delete();
+    SaveService_format();
+    if (QoSaveSlots.anySaveExists) {
+        int32_t used = 0;
+        for (int32_t slot = 0; slot < s.slotCount && slot < kQoSaveSlots; ++slot)
+            used += QoSaveSlots.exists[slot] != 0;
+        s.usedSlots = used;
     }
+}
+
+bool SaveGame_AutosaveUnderWay() {
+    const SaveServiceState& s = g_saveService;
+    return s.autosaveRequest || s.autosaveBusy || s.saveResultTimer > 0.0f ||
+           s.autosaveMessageTimer > 0.0f;
+}
+
+bool SaveGame_AutosaveShowing() {
+    const SaveServiceState& s = g_saveService;
+    return s.autosaveArmed || s.autosaveDelay > 0.0f || s.autosaveMessageTimer > 0.0f;
 }
 
 void SaveServiceResetForTests() {
     SaveService_freeWork();
     g_saveService = SaveServiceState{};
+    g_saveService.selectedSlot = -1;
 }

@@ -221,7 +221,7 @@ ConvexNode::~ConvexNode() {
     // Cached searches from or to the node go with it.
     if (graph && graph != g_convexGraphGoing)
         if (AIManager* m = AIManager::ForScene(graph->GetSceneIndex()))
-            m->pathCaches.ForgetArea(this);
+            m->pathCache.ForgetArea(this);
     SaveAndDeleteEdges();
     edges.DeleteAll();  // an edge of an unknown kind does not outlive its node
     ConvexGraphFreeVertices(vertices, vertexCount);
@@ -674,7 +674,7 @@ ConvexEdge::~ConvexEdge() {
                 if (g != owner->graph)
                     g->search.ForgetItem(this);
             if (owner->graph != g_convexGraphGoing) {
-                m->pathCaches.ForgetEdge(this);
+                m->pathCache.ForgetEdge(this);
                 for (AIRoute* r = m->routes.Head(); r; r = r->Next())
                     r->ForgetItem(this);
             }
@@ -1193,20 +1193,30 @@ void ConvexGraphForgetWhole(AIManager* m, const ConvexGraph* graph) {
                 r->Clear();
                 break;
             }
-    AIPathCaches& caches = m->pathCaches;
-    for (CSListHeader<AIPathCacheRecord>* list : {&caches.found, &caches.failed})
-        for (AIPathCacheRecord* rec = list->Head(); rec;) {
-            AIPathCacheRecord* following = rec->Next();
-            bool held = (rec->key.from && rec->key.from->graph == graph) ||
-                        (rec->key.to && rec->key.to->graph == graph);
-            for (auto* l = rec->items.Head(); l && !held; l = CMList<ConvexEdge*>::NodeOf(l->next))
-                held = ConvexGraphHolds(graph, l->value);
-            if (held) {
-                list->Remove(rec);
-                delete rec;
-            }
-            rec = following;
+    const auto held = [graph](const auto* rec) {
+        return (rec->key.from && rec->key.from->graph == graph) ||
+               (rec->key.to && rec->key.to->graph == graph);
+    };
+    AIPathCache& caches = m->pathCache;
+    for (AIPathCacheEntry* rec = caches.routes.Head(); rec;) {
+        AIPathCacheEntry* following = rec->Next();
+        bool crosses = held(rec);
+        for (auto* l = rec->items.Head(); l && !crosses; l = CMList<ConvexEdge*>::NodeOf(l->next))
+            crosses = ConvexGraphHolds(graph, l->value);
+        if (crosses) {
+            caches.routes.Remove(rec);
+            delete rec;
         }
+        rec = following;
+    }
+    for (AIPathCacheFailure* rec = caches.failures.Head(); rec;) {
+        AIPathCacheFailure* following = rec->Next();
+        if (held(rec)) {
+            caches.failures.Remove(rec);
+            delete rec;
+        }
+        rec = following;
+    }
 }
 
 }  // namespace

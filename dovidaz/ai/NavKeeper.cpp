@@ -19,7 +19,7 @@
 
 #include <new>
 
-AIManager::AIManager() { pathCaches.owner = this; }
+AIManager::AIManager() = default;
 
 namespace {
 
@@ -100,7 +100,7 @@ AIManager::~AIManager() {
     NavKeeperDeleteAll(&behaviours);
     NavKeeperFree(respawnGrid);
     respawnGrid = nullptr;
-    pathCaches.Clear();
+    pathCache.Clear();
 }
 
 AIManager* AIManager::ForScene(int32_t scene) {
@@ -239,7 +239,7 @@ void AIManager::Update(int32_t, ThingUpdateData* data) {
             p = p->Next();
         }
     }
-    pathCaches.Age(dt);
+    pathCache.Age(dt);
     // A search whose owner has not run it for four updates is dropped. So is
     // a claim on a search that is not in progress (one reset under its
     // owner): its owner would otherwise go on being told it is searching.

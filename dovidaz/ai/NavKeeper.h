@@ -295,7 +295,7 @@ public:
     float zoneDisplayExpiry = -100.0f;
     uint32_t zoneDisplayWord = 0;
     int32_t initialised = 0;
-    AIPathCaches pathCaches;
+    AIPathCache pathCache;
     AIRespawnGrid* respawnGrid = nullptr;
     CSListHeader<ConvexGraph> graphs;
     CSListHeader<AIConvexLocator> locators;

@@ -91,63 +91,27 @@ bool NavRoutesKeyMatches(const AIPathKey& a, const AIPathKey& b) {
            a.zoneMask == b.zoneMask && QoFabs(a.width - b.width) <= kNavRoutesWidthTolerance;
 }
 
-AIPathCacheRecord* NavRoutesLookUp(const CSListHeader<AIPathCacheRecord>& list,
-                                   const AIPathKey& key) {
-    for (AIPathCacheRecord* r = list.Head(); r; r = r->Next())
+template <typename Record>
+Record* NavRoutesLookUp(const CSListHeader<Record>& list, const AIPathKey& key) {
+    for (Record* r = list.Head(); r; r = r->Next())
         if (NavRoutesKeyMatches(r->key, key))
             return r;
     return nullptr;
 }
 
-// A user (null: anonymous) holds the record for 5 s; without memory the
-// record goes without it.
-void NavRoutesAddUser(AIPathCacheRecord* record, void* user) {
-    AIPathCacheUser* u = new AIPathCacheUser;
-    if (!u)
-        return;
-    u->user = user;
-    u->timeLeft = kNavRoutesUserTime;
-    record->users.InsertAfter(u, nullptr);
-}
-
-// A new record of the key with one anonymous user; null without memory.
-AIPathCacheRecord* NavRoutesNewRecord(const AIPathKey& key, float life) {
-    AIPathCacheRecord* r = new AIPathCacheRecord;
-    if (!r)
-        return nullptr;
-    r->key = key;
-    r->holdTime = life;
-    r->timeLeft = life;
-    NavRoutesAddUser(r, nullptr);
-    return r;
-}
-
 // The found path of the route's chain. A record whose item list cannot be
 // had whole is not kept: it would hand others a broken path.
-void NavRoutesRecordFound(AIPathCaches* caches, const AIPathKey& key, const AIRoute* route) {
-    AIPathCacheRecord* r = NavRoutesNewRecord(key, kNavRoutesFoundLife);
+void NavRoutesRecordFound(AIPathCache* caches, const AIPathKey& key, const AIRoute* route) {
+    AIPathCacheEntry* r = AIPathCache_AddEntry(&caches->routes, key);
     if (!r)
         return;
     for (AIBlob* b = route->blobs.Head(); b; b = b->Next()) {
         ConvexEdge* e = AIBlob_Edge(b->item);
         if (!e || !r->items.AddTail(e)) {
+            caches->routes.Remove(r);
             delete r;
             return;
         }
-    }
-    caches->found.InsertAfter(r, nullptr);
-}
-
-// The oldest failed search goes when a new one makes more than the limit.
-void NavRoutesRecordFailed(AIPathCaches* caches, const AIPathKey& key) {
-    AIPathCacheRecord* r = NavRoutesNewRecord(key, kNavRoutesFailedLife);
-    if (!r)
-        return;
-    caches->failed.InsertAfter(r, nullptr);
-    while (caches->failed.Count() > kAIFailedSearchMax) {
-        AIPathCacheRecord* oldest = caches->failed.Head();
-        caches->failed.Remove(oldest);
-        delete oldest;
     }
 }
 
@@ -306,13 +270,13 @@ void AIRoute::FindPath(AICreature* creature, const VuVec& start, const VuVec& ta
         return;
 
     const AIPathKey key{startArea, targetArea, capabilityFlags, zoneMask, radius, 0};
-    AIPathCaches& caches = manager->pathCaches;
-    if (AIPathCacheRecord* hit = NavRoutesLookUp(caches.found, key)) {
+    AIPathCache& caches = manager->pathCache;
+    if (AIPathCacheEntry* hit = NavRoutesLookUp(caches.routes, key)) {
         LoadCachedPath(hit);
-        NavRoutesAddUser(hit, creature);
-    } else if (AIPathCacheRecord* failed = NavRoutesLookUp(caches.failed, key)) {
+        AIPathCacheUsers_Add(&hit->users, kNavRoutesUserTime, creature);
+    } else if (AIPathCacheFailure* failed = NavRoutesLookUp(caches.failures, key)) {
         Clear();
-        NavRoutesAddUser(failed, creature);
+        AIPathCacheUsers_Add(&failed->users, kNavRoutesUserTime, creature);
         return;
     } else if (ConvexGraph* graph = startArea->graph) {
         AStarSearch& s = graph->search;
@@ -378,7 +342,7 @@ void AIRoute::FindPath(AICreature* creature, const VuVec& start, const VuVec& ta
                 s.Reset();
                 Clear();
                 if (!cutShort)
-                    NavRoutesRecordFailed(&caches, searched);
+                    AIPathCache_AddFailure(&caches.failures, searched);
                 return;
             }
         }
@@ -417,7 +381,7 @@ void AIRoute::Advance(const VuVec& from, const VuVec& target, float radius) {
     QoTimerGetTicks(&advanceEnd);
 }
 
-void AIRoute::LoadCachedPath(const AIPathCacheRecord* record) {
+void AIRoute::LoadCachedPath(const AIPathCacheEntry* record) {
     blobs.DeleteAll();
     delete passed;
     passed = nullptr;
@@ -703,20 +667,84 @@ float AICreature_RouteDestHeight(AICreature* creature) { return NavRoutesHeight(
 // ---------------------------------------------------------------------------
 // Path cache
 
-AIPathCacheRecord::~AIPathCacheRecord() {
+void AIPool_FreeUserNode(void* block) {
+    if (block && g_aiNavPool)
+        g_aiNavPool->FreeMem(block, int32_t(sizeof(AIPathCacheUser)), false);
+}
+
+void AIPool_FreeRouteRecord(void* block) {
+    if (block && g_aiNavPool)
+        g_aiNavPool->FreeMem(block, int32_t(sizeof(AIPathCacheEntry)), false);
+}
+
+void AIPool_FreeFailureRecord(void* block) {
+    if (block && g_aiNavPool)
+        g_aiNavPool->FreeMem(block, int32_t(sizeof(AIPathCacheFailure)), false);
+}
+
+AIPathCacheEntry::~AIPathCacheEntry() {
     users.DeleteAll();
     items.Clear();
 }
 
-AIPathCaches::~AIPathCaches() { Clear(); }
+AIPathCacheFailure::~AIPathCacheFailure() { users.DeleteAll(); }
+
+AIPathCacheUser* AIPathCacheUsers_Add(CSListHeader<AIPathCacheUser>* users, float time,
+                                      void* user) {
+    AIPathCacheUser* u = users ? new AIPathCacheUser : nullptr;
+    if (!u)
+        return nullptr;
+    u->timeLeft = time;
+    u->user = user;
+    users->InsertAfter(u, users->Tail());
+    return u;
+}
+
+namespace {
+
+template <typename Record>
+Record* NavRoutesAddRecord(CSListHeader<Record>* list, const AIPathKey& key) {
+    Record* r = list ? new Record : nullptr;
+    if (!r)
+        return nullptr;
+    list->InsertAfter(r, list->Tail());
+    r->key = key;
+    // The first user is the query's last key word (always 0: no one).
+    AIPathCacheUsers_Add(&r->users, kNavRoutesUserTime,
+                         reinterpret_cast<void*>(uintptr_t(key.spare)));
+    return r;
+}
+
+}  // namespace
+
+AIPathCacheEntry* AIPathCache_AddEntry(CSListHeader<AIPathCacheEntry>* routes,
+                                       const AIPathKey& key) {
+    return NavRoutesAddRecord(routes, key);
+}
+
+AIPathCacheFailure* AIPathCache_AddFailure(CSListHeader<AIPathCacheFailure>* failures,
+                                           const AIPathKey& key) {
+    AIPathCacheFailure* r = NavRoutesAddRecord(failures, key);
+    while (r && failures->Count() > kAIFailedSearchMax) {
+        AIPathCacheFailure* oldest = failures->Head();
+        failures->Remove(oldest);
+        delete oldest;
+    }
+    return r;
+}
+
+AIPathCache::~AIPathCache() {
+    ClearFailures();
+    ClearEntries();
+}
 
 namespace {
 
 // Removes and frees the records for which doomed(record) holds.
-template <typename Pred>
-void NavRoutesDropWhere(CSListHeader<AIPathCacheRecord>* list, Pred doomed) {
-    for (AIPathCacheRecord* r = list->Head(); r;) {
-        AIPathCacheRecord* next = r->Next();
+template <typename Record, typename Pred>
+void NavRoutesDropWhere(CSListHeader<Record>* list, Pred doomed) {
+    for (Record* r = list->Head(); r;) {
+        Record* next = r->Next();
         if (doomed(r)) {
             list->Remove(r);
             delete r;
@@ -727,9 +755,10 @@ void NavRoutesDropWhere(CSListHeader<AIPathCacheRecord>* list, Pred doomed) {
 
 // One frame of one list: a record held by users keeps its full time; users
 // and records whose time runs below 0 go.
-void NavRoutesAge(CSListHeader<AIPathCacheRecord>* list, float dt) {
-    for (AIPathCacheRecord* r = list->Head(); r;) {
-        AIPathCacheRecord* next = r->Next();
+template <typename Record>
+void NavRoutesAge(CSListHeader<Record>* list, float dt) {
+    for (Record* r = list->Head(); r;) {
+        Record* next = r->Next();
         if (r->users.Head())
             r->timeLeft = r->holdTime;
         else
@@ -753,28 +782,30 @@ void NavRoutesAge(CSListHeader<AIPathCacheRecord>* list, float dt) {
 
 }  // namespace
 
-void AIPathCaches::Age(float dt) {
-    NavRoutesAge(&found, dt);
-    NavRoutesAge(&failed, dt);
+void AIPathCache::Age(float dt) {
+    NavRoutesAge(&routes, dt);
+    NavRoutesAge(&failures, dt);
 }
 
-void AIPathCaches::Clear() {
-    found.DeleteAll();
-    failed.DeleteAll();
+void AIPathCache::ClearFailures() { failures.DeleteAll(); }
+
+void AIPathCache::ClearEntries() { routes.DeleteAll(); }
+
+void AIPathCache::Clear() {
+    ClearFailures();
+    ClearEntries();
 }
 
-void AIPathCaches::ForgetEdge(const ConvexEdge* edge) {
+void AIPathCache::ForgetEdge(const ConvexEdge* edge) {
     if (edge)
-        NavRoutesDropWhere(&found,
-                           [edge](const AIPathCacheRecord* r) { return r->items.HasEdge(edge); });
+        NavRoutesDropWhere(&routes,
+                           [edge](const AIPathCacheEntry* r) { return r->items.HasEdge(edge); });
 }
 
-void AIPathCaches::ForgetArea(const ConvexNode* area) {
+void AIPathCache::ForgetArea(const ConvexNode* area) {
     if (!area)
         return;
-    const auto keyedOn = [area](const AIPathCacheRecord* r) {
-        return r->key.from == area || r->key.to == area;
-    };
-    NavRoutesDropWhere(&found, keyedOn);
-    NavRoutesDropWhere(&failed, keyedOn);
+    const auto keyedOn = [area](const auto* r) { return r->key.from == area || r->key.to == area; };
+    NavRoutesDropWhere(&routes, keyedOn);
+    NavRoutesDropWhere(&failures, keyedOn);
 }

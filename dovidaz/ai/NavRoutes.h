@@ -93,7 +93,7 @@ public:
                   uint32_t zoneMask);
     void Retarget(AIBlob* first, const VuVec& from, const VuVec& aim, float radius);
     void Advance(const VuVec& from, const VuVec& target, float radius);
-    void LoadCachedPath(const struct AIPathCacheRecord* record);
+    void LoadCachedPath(const struct AIPathCacheEntry* record);
     // 1 when the creature has arrived.
     uint8_t Follow(AICreature* creature, const VuVec& from, const VuVec& target);
     bool IsNearCurrent(const VuVec& point) const;
@@ -147,43 +147,89 @@ struct AIPathKey {
     uint32_t spare = 0;
 };
 
-// A user of a cache record and how long it still holds it.
+// The blocks of the path cache's records go back to the AI pool with their
+// exact sizes through these frees (also what a record's delete runs).
+void AIPool_FreeUserNode(void* block);
+void AIPool_FreeRouteRecord(void* block);
+void AIPool_FreeFailureRecord(void* block);
+
+// The allocation of a path cache record: from the AI pool, freed through
+// its pool free.
+#define AI_PATH_CACHE_ALLOCATION(Class, poolFree)                                             \
+    static void* operator new(std::size_t size) noexcept {                                    \
+        return g_aiNavPool ? g_aiNavPool->AllocMem(int32_t(size),                             \
+                                                   FrameworkClassAlignment<Class>(), nullptr) \
+                           : nullptr;                                                         \
+    }                                                                                         \
+    static void operator delete(void* block, std::size_t) noexcept { poolFree(block); }
+
+// A user of a cache record and how long it still holds it (5 s when added).
 struct AIPathCacheUser : CSListLink<AIPathCacheUser> {
-    FRAMEWORK_CLASS_ALLOCATION(AIPathCacheUser, g_aiNavPool)
-    void* user = nullptr;
+    AI_PATH_CACHE_ALLOCATION(AIPathCacheUser, AIPool_FreeUserNode)
     float timeLeft = 0.0f;
+    void* user = nullptr;  // null: the first user of a new record
 };
 
-// A found path (with its items in start-to-goal order) or a failed search,
-// kept while it has users and for its hold time after the last one.
-struct AIPathCacheRecord : CSListLink<AIPathCacheRecord> {
-    FRAMEWORK_CLASS_ALLOCATION(AIPathCacheRecord, g_aiNavPool)
-    ~AIPathCacheRecord();
+// A found path, with its edges in start-to-goal order (not owned), kept
+// while it has users and for its hold time after the last one. Both times
+// are 5 s at construction; the creator copies the key.
+struct AIPathCacheEntry : CSListLink<AIPathCacheEntry> {
+    AI_PATH_CACHE_ALLOCATION(AIPathCacheEntry, AIPool_FreeRouteRecord)
+    ~AIPathCacheEntry();
+
+    AIPathKey key;
+    ConvexEdgePtrList items;
+    CSListHeader<AIPathCacheUser> users;
+    float holdTime = 5.0f;
+    float timeLeft = 5.0f;
+};
+
+// A search that found no path, remembered like a found one; both times are
+// 1 s at creation.
+struct AIPathCacheFailure : CSListLink<AIPathCacheFailure> {
+    AI_PATH_CACHE_ALLOCATION(AIPathCacheFailure, AIPool_FreeFailureRecord)
+    ~AIPathCacheFailure();
 
     AIPathKey key;
     CSListHeader<AIPathCacheUser> users;
-    float holdTime = 0.0f;
-    float timeLeft = 0.0f;
-    ConvexEdgePtrList items;  // found paths only; the items are not owned
+    float holdTime = 1.0f;
+    float timeLeft = 1.0f;
 };
 
 constexpr int32_t kAIFailedSearchMax = 32;
 
-struct AIPathCaches {
-    // Frees every record.
-    ~AIPathCaches();
+// The AI manager's cache of route queries; made and freed with the manager.
+struct AIPathCache {
+    AIPathCache() = default;
+    // The failures first, then the routes: every record, user node and
+    // route edge node goes back to its pool.
+    ~AIPathCache();
+    AIPathCache(const AIPathCache&) = delete;
+    AIPathCache& operator=(const AIPathCache&) = delete;
     // One frame of ageing: found paths first, then failed searches.
     void Age(float dt);
     void Clear();
+    void ClearFailures();
+    void ClearEntries();
     // For an edge or area about to be deleted: found paths that cross the
     // edge go; records of either list keyed on the area go.
     void ForgetEdge(const ConvexEdge* edge);
     void ForgetArea(const ConvexNode* area);
 
-    AIManager* owner = nullptr;
-    CSListHeader<AIPathCacheRecord> found;
-    CSListHeader<AIPathCacheRecord> failed;
+    uint32_t reserved = 0;
+    CSListHeader<AIPathCacheEntry> routes;
+    CSListHeader<AIPathCacheFailure> failures;
 };
+
+// A new record linked at the tail of its list, the key copied and a first
+// user (the key's last word) holding it for 5 s; null without memory. A
+// 33rd failure drops the oldest.
+AIPathCacheEntry* AIPathCache_AddEntry(CSListHeader<AIPathCacheEntry>* routes,
+                                       const AIPathKey& key);
+AIPathCacheFailure* AIPathCache_AddFailure(CSListHeader<AIPathCacheFailure>* failures,
+                                           const AIPathKey& key);
+// Appends a user holding a record for `time` seconds; null without memory.
+AIPathCacheUser* AIPathCacheUsers_Add(CSListHeader<AIPathCacheUser>* users, float time, void* user);
 
 // ---------------------------------------------------------------------------
 // Queries on a creature's current blob, for the game. Each does nothing (or

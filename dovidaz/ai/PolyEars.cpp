@@ -22,13 +22,13 @@ bool PolyEarsApart(const QoVec& a, const QoVec& b) {
 
 }  // namespace
 
-bool Poly_InCorner(const QoVec& p, const QoVec& q, const QoVec& previous, const QoVec& next) {
+bool AIGeom_InCone(const QoVec& p, const QoVec& q, const QoVec& previous, const QoVec& next) {
     if (PolyPlane_Side(p, next, previous) >= 0.0f)
         return PolyPlane_Side(p, q, previous) > 0.0f && PolyPlane_Side(q, p, next) > 0.0f;
     return PolyPlane_Side(p, q, next) < 0.0f || PolyPlane_Side(q, p, previous) < 0.0f;
 }
 
-bool Poly_DiagonalClear(const void* polygon, const void* a, const void* b) {
+bool AIGeom_DiagonalClear(const void* polygon, const void* a, const void* b) {
     const PolyCallbacks* cb = Poly_GetCallbacks();
     const VuVec& pa = *cb->position(polygon, a);
     const VuVec& pb = *cb->position(polygon, b);
@@ -44,7 +44,7 @@ bool Poly_DiagonalClear(const void* polygon, const void* a, const void* b) {
     return true;
 }
 
-bool Poly_IsDiagonal(const void* polygon, const void* a, const void* b) {
+bool AIGeom_IsDiagonal(const void* polygon, const void* a, const void* b) {
     const PolyCallbacks* cb = Poly_GetCallbacks();
     const int32_t n = cb->count(polygon);
     if (n < 3)
@@ -57,8 +57,8 @@ bool Poly_IsDiagonal(const void* polygon, const void* a, const void* b) {
     const VuVec& aNext = *cb->position(polygon, cb->next(polygon, a, true));
     const VuVec& bPrev = *cb->position(polygon, cb->previous(polygon, b, true));
     const VuVec& bNext = *cb->position(polygon, cb->next(polygon, b, true));
-    return Poly_InCorner(pa, pb, aPrev, aNext) && Poly_InCorner(pb, pa, bPrev, bNext) &&
-           Poly_DiagonalClear(polygon, a, b);
+    return AIGeom_InCone(pa, pb, aPrev, aNext) && AIGeom_InCone(pb, pa, bPrev, bNext) &&
+           AIGeom_DiagonalClear(polygon, a, b);
 }
 
 float Poly_TriangleQuality(const QoVec& a, const QoVec& b, const QoVec& c) {
@@ -103,7 +103,7 @@ bool Poly_Triangulate(const void* polygon, CMList<const VuVec*>* triangles) {
         for (int32_t i = 0; i < work.GetCount(); ++i) {
             PolyEarsRing::Node* b = PolyRing_Next(&work, a);
             PolyEarsRing::Node* c = PolyRing_Next(&work, b);
-            if (Poly_IsDiagonal(&work, a, c)) {
+            if (AIGeom_IsDiagonal(&work, a, c)) {
                 const float q = Poly_TriangleQuality(*a->value, *b->value, *c->value);
                 if (q >= bestQuality) {
                     bestQuality = q;

@@ -16,13 +16,13 @@ class TileMapGeom;
 struct PholmTile;
 
 // Whether q lies in the polygon's corner at p (p⁻, p⁺ its neighbours).
-bool Poly_InCorner(const QoVec& p, const QoVec& q, const QoVec& previous, const QoVec& next);
+bool AIGeom_InCone(const QoVec& p, const QoVec& q, const QoVec& previous, const QoVec& next);
 // Whether the segment a-b touches no side of the polygon that has neither
 // vertex as an end. a and b are vertex handles of the current callbacks.
-bool Poly_DiagonalClear(const void* polygon, const void* a, const void* b);
+bool AIGeom_DiagonalClear(const void* polygon, const void* a, const void* b);
 // False for fewer than 3 vertices, true for exactly 3; else both corner
 // tests and the clear test.
-bool Poly_IsDiagonal(const void* polygon, const void* a, const void* b);
+bool AIGeom_IsDiagonal(const void* polygon, const void* a, const void* b);
 // side(a, b, c) / (√3/4 · the largest squared side length in the plane).
 float Poly_TriangleQuality(const QoVec& a, const QoVec& b, const QoVec& c);
 // Ear clipping by best quality: every triangle appended to the list as its

@@ -210,7 +210,7 @@ void LevelScript_ActivateEpisodeLevelSelect(GIZFLOW*, FLOWBOX*, char** args, int
         return;
     Players_SaveCurrentTypes();
     EpisodeSelect_Episode = episode;
-    ApiMenu_PushPage(kLevelScriptEpisodePage, -1, -1);
+    ApiMenu_PushPage(kLevelScriptEpisodePage, -1);
     Hint_Dismiss();
 }
 

@@ -7,7 +7,6 @@
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
-#include "dovidaz/GUI/ApiMenuPrint.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/GUI/SaveService.h"
 #include "game/characters/CharInteractions.h"
@@ -120,12 +119,12 @@ void ReapplyHeartLimits(const CheatRecord* record) {
 
 // ---- The code-entry page ----------------------------------------------------
 
-void CodeEntry_Open(ApiMenuContext*) {
+void CodeEntry_Open(ApiMenuPageState*) {
     g_codeEntry.result = nullptr;
     g_codeEntry.resultTimer = 0.0f;
 }
 
-void CodeEntry_Input(ApiMenuContext* page) {
+void CodeEntry_Input(ApiMenuPageState* page) {
     CodeEntryState& s = g_codeEntry;
     if (s.resultTimer > 0.0f)
         s.resultTimer -= QoFrameTime;
@@ -158,7 +157,7 @@ void CodeEntry_Input(ApiMenuContext* page) {
     }
 }
 
-void CodeEntry_Draw(ApiMenuContext*) {
+void CodeEntry_Draw(ApiMenuPageState*) {
     if (g_saveService.messageDrawer && g_saveService.messageDrawer())
         return;
     const CodeEntryState& s = g_codeEntry;
@@ -226,13 +225,13 @@ bool ExtrasMenu_CanSwitch(int32_t index) {
     return !(e.record->flags & kCheatCoins) || !Cheats_AllowedInArea(CurrentLevel());
 }
 
-void ExtrasMenu_Draw(ApiMenuContext* page) {
+void ExtrasMenu_Draw(ApiMenuPageState* page) {
     const int32_t row = page ? page->row : 0;
     // The list moves so that the selected row sits at the page centre.
     const float top = static_cast<float>(row) * kExtrasMenuLineStep;
     if (page)
         page->entryY = top;
-    ApiMenu_TextColour = kColourCodeLine;
+    ApiMenu_SetEntryColour(kColourCodeLine);
     ApiMenu_PrintEntry(page, kExtrasMenuCodeLine, LineAlpha(1.0f, top));
 
     const CheatList* list = Cheats_Current;
@@ -262,17 +261,17 @@ void ExtrasMenu_Draw(ApiMenuContext* page) {
             std::snprintf(text, sizeof text, "%s", g_zuboapiText.GetText(kExtrasMenuLockedText));
             alpha = kLineDimmed;
         }
-        ApiMenu_TextColour = GroupColour(e);
+        ApiMenu_SetEntryColour(GroupColour(e));
         ApiMenu_PrintEntry(page, text, LineAlpha(alpha, y));
     }
 }
 
-void ExtrasMenu_Input(ApiMenuContext* page) {
+void ExtrasMenu_Input(ApiMenuPageState* page) {
     if (!page)
         return;
     if (page->accept) {
         if (page->row == 0) {
-            const int32_t pushed = ApiMenu_PushPage(kCodeEntryPage, 0, -1);
+            const bool pushed = ApiMenu_PushPage(kCodeEntryPage, 0) != nullptr;
             Sfx_Play(pushed ? kExtrasMenuSwitchSound : kExtrasMenuRefusedSound, nullptr, 0);
             return;
         }

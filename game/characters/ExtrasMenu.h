@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct ApiMenuContext;
+struct ApiMenuPageState;
 
 constexpr int32_t kExtrasMenuPage = 5;
 constexpr int32_t kCodeEntryPage = 6;
@@ -46,14 +46,14 @@ struct CodeEntryState {
 extern CodeEntryState g_codeEntry;
 
 // Clears the result and its timer (the dial keeps its symbols).
-void CodeEntry_Open(ApiMenuContext* page);
+void CodeEntry_Open(ApiMenuPageState* page);
 // Draws the dial, and the result while one shows; nothing while the save
 // message shows.
-void CodeEntry_Draw(ApiMenuContext* page);
+void CodeEntry_Draw(ApiMenuPageState* page);
 // Counts the result timer down, then acts on one press: accept tries the
 // dialled code, back closes the page, left and right move the cursor, up and
 // down turn the symbol under it (all wrapping).
-void CodeEntry_Input(ApiMenuContext* page);
+void CodeEntry_Input(ApiMenuPageState* page);
 
 // ---- The extras page --------------------------------------------------------
 // A line's fade with its distance from the page centre: full up to 0.15,
@@ -74,9 +74,9 @@ bool ExtrasMenu_CanSwitch(int32_t index);
 
 // Draws the code line and one line per listed cheat, with the selected row
 // at the page centre.
-void ExtrasMenu_Draw(ApiMenuContext* page);
+void ExtrasMenu_Draw(ApiMenuPageState* page);
 // Accept on row 0 opens the code page; on row n the n-th listed cheat is
 // switched when it may be; back closes the page.
-void ExtrasMenu_Input(ApiMenuContext* page);
+void ExtrasMenu_Input(ApiMenuPageState* page);
 
 void ExtrasMenuResetForTests();

@@ -256,7 +256,7 @@ void MixEffect_StartTimed(GameObject* c, Mixture* mixture) {
     c->effectSource = mixture;
     c->effectTime = DrinkEffects_startTime(mixture);
     Players_SaveCurrentTypes();
-    ApiMenu_PushPage(kMixEffectListPage, -1, -1);
+    ApiMenu_PushPage(kMixEffectListPage, -1);
     ApiMenu_SetListMode(1);
 }
 
@@ -289,9 +289,9 @@ void MixEffect_StartChoice(GameObject* c, Mixture* mixture) {
     Players_SaveCurrentTypes();
     if (mixture && mixture->kindFlag == 1 && !Game_IsStoryMode()) {
         ApiMenu_SetListMode(0);
-        ApiMenu_PushPage(kMixEffectChoicePage, -1, -1);
+        ApiMenu_PushPage(kMixEffectChoicePage, -1);
     } else {
-        ApiMenu_PushPage(kMixEffectListPage, -1, -1);
+        ApiMenu_PushPage(kMixEffectListPage, -1);
         const MixRecipe* recipe = mixture ? mixture->recipe : nullptr;
         const char* const* names = DrinkEffect_Ids.listModeNames;
         int32_t mode = 0;

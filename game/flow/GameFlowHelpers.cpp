@@ -292,7 +292,7 @@ void Challenge_SetState(int32_t state, int32_t skip) {
         c.player = 1 - c.player;
     c.halfwaySoundPlayed = 0;
     if (Challenge_MenuPage >= 0)
-        ApiMenu_PushPage(Challenge_MenuPage, -1, -1);
+        ApiMenu_PushPage(Challenge_MenuPage, -1);
     GameMessages_ClearAll();
     if (state == kChallengeFinished)
         GameSound_Play(kSoundChallengeFinished);

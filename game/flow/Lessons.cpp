@@ -82,7 +82,7 @@ void Lesson_AwardMedal(WorldInfo*, int32_t row) {
     Hud_RefreshProgress();
     MedalDisplay_Start();
     if (Medal_PageId >= 0)
-        ApiMenu_PushPage(Medal_PageId, -1, -1);
+        ApiMenu_PushPage(Medal_PageId, -1);
 }
 
 void MedalDisplay_Start() {

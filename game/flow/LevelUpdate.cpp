@@ -49,6 +49,7 @@
 #include "game/flow/ItemHooks.h"
 #include "game/flow/LevelScatter.h"
 #include "game/flow/LevelStart.h"
+#include "game/flow/MenuProbe.h"
 #include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
@@ -130,9 +131,9 @@ void LevelUpdate_pause(LevelData* level) {
                 if (ApiMenu_IsOpen() || kind == 1 || kind == 4)
                     GamePads_PauseRequests[0] = GamePads_PauseRequests[1] = 0;
                 else
-                    ApiMenu_PushPage(kGamePauseMenuPage, 0, -1);
+                    ApiMenu_PushPage(kGamePauseMenuPage, 0);
             } else if (level && (level->flags & kLevelFlagStatus) && HubGuide_State == 11) {
-                ApiMenu_PushPage(kGamePauseMenuPage, 0, -1);
+                ApiMenu_PushPage(kGamePauseMenuPage, 0);
             } else if (!Game_Paused) {
                 for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
                     if (LevelUpdate_playerControlled(PlayerCharacters[slot])) {
@@ -204,6 +205,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         Effects_Update(instances);
     }
     EffectsProbe_Step(world);
+    MenuProbe_Step();
     LightEffects_Update(world);
     // The level's RTL lights animate and the placed characters are relit.
     rtlTick(dt);

@@ -74,7 +74,7 @@ void AutoSave_Save(WorldInfo* world) {
     AutoSave_Snapshot();
     ProgressHook_Nop();
     if (!g_autoSaveQuiet && !SaveGame_Request())
-        ApiMenu_PushPage(kAutoSaveRefusedPage, -1, -1);
+        ApiMenu_PushPage(kAutoSaveRefusedPage, -1);
 }
 
 void AutoSave_SaveAndExit(WorldInfo* world) {

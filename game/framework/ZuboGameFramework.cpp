@@ -444,8 +444,13 @@ void ZuboGameFramework::InitOnce() {
                 global->AddThing(Game_BookEndManager);
         }
 
-        ApiMenu_RegisterPages(kGameMenuPages, kGameMenuPageCount, kZuboMenuValue,
-                              GameMenu_Callback);
+        // Fade-in on, shadows off; the save pages keep the framework's slot
+        // drawer until the front end brings its own.
+        ApiMenu_Register(kGameMenuPages, kGameMenuPageCount, kZuboMenuValue, nullptr, 1, 0);
+        // Message, entry, title, warning and the two highlights.
+        static constexpr uint8_t kZuboMenuColours[18] = {251, 90, 0,  255, 191, 0,   0,   127, 255,
+                                                         255, 0,  31, 255, 255, 255, 175, 175, 175};
+        ApiMenu_SetColours(kZuboMenuColours);
         ApiMenu_Reset();
 
         g_qoTextSwitches.first = 1;

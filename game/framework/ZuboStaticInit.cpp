@@ -77,7 +77,7 @@ constinit const QoStaticInitStep kZuboStaticInitSteps[] = {
     {"boss joint tables", BossJoints_Init},
     {"sound repeat modes", QoSoundRepeatModesInit},
     {"ledge pieces", LedgePieces_Init},
-    {"PCOptionsSnapshot", PCOptionsSnapshot_StaticInit},
+    {"PendingVideoSettings", GuiPendingSettings_StaticInit},
     {"GWizMenuHelper", nullptr},
     {"WordHandle", nullptr},
     {"Customiser Characters Memory Manager", ZuboStaticInitBuildCustomiserMemory},

@@ -4,20 +4,44 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/characters/ExtrasMenu.h"
 
-// Each page at the slot of its id; the slots of pages not built yet are empty.
-constinit const ApiMenuPageDef kGameMenuPages[kGameMenuPageCount] = {
-    {},
-    {},
-    {},
-    {},
-    {},
-    {kExtrasMenuPage, nullptr, ExtrasMenu_Draw, ExtrasMenu_Input, nullptr},
-    {kCodeEntryPage, CodeEntry_Open, CodeEntry_Draw, CodeEntry_Input, nullptr},
-};
+namespace {
+
+constexpr ApiMenuPageDef FrontEndSeamsBlank(int32_t id) {
+    return {id, nullptr, nullptr, nullptr, nullptr, -1, -1, 0, 1, 1, nullptr, 0};
+}
+
+constexpr auto FrontEndSeamsPages() {
+    struct Table {
+        ApiMenuPageDef rows[kGameMenuPageCount];
+    } t{};
+    for (int32_t i = 0; i < kGameMenuPageCount; ++i)
+        t.rows[i] = FrontEndSeamsBlank(i);
+    t.rows[kExtrasMenuPage] = {
+        kExtrasMenuPage, nullptr, ExtrasMenu_Draw, ExtrasMenu_Input, nullptr, -1, -1, 0, 1, 1,
+        nullptr,         0};
+    t.rows[kCodeEntryPage] = {kCodeEntryPage,
+                              CodeEntry_Open,
+                              CodeEntry_Draw,
+                              CodeEntry_Input,
+                              nullptr,
+                              -1,
+                              -1,
+                              0,
+                              1,
+                              1,
+                              nullptr,
+                              0};
+    return t;
+}
+
+constexpr auto kFrontEndSeamsPages = FrontEndSeamsPages();
+
+}  // namespace
+
+// Each page at the slot of its id.
+constinit const ApiMenuPageDef* const kGameMenuPages = kFrontEndSeamsPages.rows;
 
 void FrontEnd_LanguageSetup() { QoSeamCall("FrontEnd_LanguageSetup"); }
-
-int32_t GameMenu_Callback(int32_t, int32_t, int32_t) { return 0; }
 
 constinit int32_t FrontEnd_StatusWord = 0;
 constinit int32_t Shop_Purchasing = 0;

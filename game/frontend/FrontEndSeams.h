@@ -12,11 +12,10 @@ struct ApiMenuPageDef;
 void FrontEnd_LanguageSetup();
 
 // The game's menu page definitions, each at the slot of its id: the extras
-// page (5) and the code-entry page (6) so far (game/characters/ExtrasMenu.h).
+// page (5) and the code-entry page (6) so far (game/characters/ExtrasMenu.h);
+// the other ids are blank pages until the front end brings them.
 constexpr int32_t kGameMenuPageCount = 40;
-extern const ApiMenuPageDef kGameMenuPages[kGameMenuPageCount];
-// The game's menu callback: handles nothing yet (0).
-int32_t GameMenu_Callback(int32_t page, int32_t event, int32_t value);
+extern const ApiMenuPageDef* const kGameMenuPages;
 
 // The level flow's calls of the front end, hub and shop: the front-end menu
 // step with a data record's payload, the interactive displays' update, the

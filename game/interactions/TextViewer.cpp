@@ -14,7 +14,6 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
-#include "dovidaz/GUI/ApiMenuPrint.h"
 #include "dovidaz/GUI/ApiText.h"
 
 #include <cmath>
@@ -108,7 +107,7 @@ void TextViewer_DrawSelected(float fade) {
                          nullptr, 0, alpha, 0);
 }
 
-void TextList_Scroll(ApiMenuContext* page) {
+void TextList_Scroll(ApiMenuPageState* page) {
     if (!page)
         return;
     if (page->back) {
@@ -136,7 +135,7 @@ void TextList_Scroll(ApiMenuContext* page) {
     page->selectedRow = int16_t(value - low);
 }
 
-void TextList_Draw(ApiMenuContext* page) {
+void TextList_Draw(ApiMenuPageState* page) {
     if (!page)
         return;
     page->rowHeight = 2.0f;
@@ -171,7 +170,7 @@ void TextList_Draw(ApiMenuContext* page) {
     ApiMenu_Text.scale[1] = savedScale[1];
 }
 
-int32_t MenuPage_PushFont(ApiMenuContext* page) {
+int32_t MenuPage_PushFont(ApiMenuPageState* page) {
     if (!page || !page->font)
         return 0;
     QoQFntSetCurrent(page->font);
@@ -188,7 +187,7 @@ int32_t MenuPage_PushFont(ApiMenuContext* page) {
     return 1;
 }
 
-void MenuPage_PopFont(ApiMenuContext* page) {
+void MenuPage_PopFont(ApiMenuPageState* page) {
     if (!page || !page->font)
         return;
     QoQFnt* defaultFont = g_gameFramework ? g_gameFramework->defaultFont : nullptr;

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-struct ApiMenuContext;
+struct ApiMenuPageState;
 
 // The selected message of the message list (game/flow/MessageList.h), -1
 // none (the start value).
@@ -38,7 +38,7 @@ void TextViewer_DrawSelected(float fade);
 // the maximum) and a down request raises it by 5 (above the maximum it
 // becomes the minimum); the selected row becomes scroll - scrollMin. A page
 // whose maximum is below its minimum does not scroll. Nothing for null.
-void TextList_Scroll(ApiMenuContext* page);
+void TextList_Scroll(ApiMenuPageState* page);
 
 // The list page's drawing: row height 2, row spacing twice the menu's line
 // height, first row at -0.75; row i sits at y = -0.75 + (i - scroll) x
@@ -53,19 +53,19 @@ void TextList_Scroll(ApiMenuContext* page);
 // positive; an unmarked text prints in (255, 0, 0), on the selected row
 // (255, 255, 255) while the blink flag is set and (255, 0xBF, 0) otherwise.
 // Without the game texts loaded the list is empty. Nothing for null.
-void TextList_Draw(ApiMenuContext* page);
+void TextList_Draw(ApiMenuPageState* page);
 
 // A page with its own font: the font becomes current at size 24, the menu
 // text scale pair is kept and multiplied by the page's two scale factors,
 // and the menu text colour becomes white; 1. A page without a font (or
 // null): 0, nothing changed. A second push before the pop keeps the first
 // saved pair, so that the pop gives back the pair from before both.
-int32_t MenuPage_PushFont(ApiMenuContext* page);
+int32_t MenuPage_PushFont(ApiMenuPageState* page);
 // A page with its own font: the framework's default font and then the HUD
 // font become current again, the saved scale pair is put back (exactly, and
 // only after a push) and the menu text colour becomes white. Nothing for a
 // page without a font.
-void MenuPage_PopFont(ApiMenuContext* page);
+void MenuPage_PopFont(ApiMenuPageState* page);
 
 // A page callback that does nothing: 0.
 int32_t MenuPage_NoAction();

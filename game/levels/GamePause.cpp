@@ -36,7 +36,7 @@ void Game_Pause(int32_t player, int32_t pushPage) {
         const bool pauseMenu = g_gamePause.pauseMenuSwitches[0] && g_gamePause.pauseMenuSwitches[1];
         const int32_t page = pauseMenu ? kGamePausePage : g_gamePause.pausePageId;
         if (page >= 0)  // -1: no pause page configured
-            ApiMenu_PushPage(page, 0, -1);
+            ApiMenu_PushPage(page, 0);
     }
 
     SpringValue_Init(&Hud_PauseSprings[0], 0.0f);

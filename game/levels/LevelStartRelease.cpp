@@ -148,7 +148,7 @@ void LevelStart_menuPage(WorldInfo* world) {
     QoSeamCall("ApiMenu_Reset");
     ApiMenu_Reset();
     QoSeamCall("ApiMenu_PushPage");
-    ApiMenu_PushPage(page, parameter, -1);
+    ApiMenu_PushPage(page, parameter);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qopad.h"
-#include "dovidaz/GUI/ApiMenuPrint.h"
+#include "dovidaz/GUI/ApiMenu.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlowHelpers.h"
@@ -89,10 +89,10 @@ void MenuInput_ReadRepeat(uint32_t* nav, const QoPadState* pad, int32_t slot, fl
     *nav = (*nav & ~0xFFFFu) | low | (high << 8);
 }
 
-void ApiMenu_PrintTextPaused(const ApiMenuContext* menu, const char* text) {
+void ApiMenu_PrintTextPaused(ApiMenuPageState* menu, const char* text) {
     if (Game_Paused)
-        ApiMenu_TextColour = ApiMenu_PauseColour;
-    ApiMenu_PrintEntry(menu, text, ApiMenu_Alpha);
+        ApiMenu_SetEntryColour(ApiMenu_PauseColour);
+    ApiMenu_PrintEntry(menu, text, ApiMenu_Settings.menuAlpha);
 }
 
 int32_t Players_SaveCurrentTypes() {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-struct ApiMenuContext;
+struct ApiMenuPageState;
 struct QoPadState;
 
 constexpr int32_t kMenuInputSlots = 4;    // player slots with repeat timers
@@ -73,7 +73,7 @@ void MenuInput_ReadRepeat(uint32_t* nav, const QoPadState* pad, int32_t slot, fl
 
 // Prints a menu entry line at the layer's current alpha; while the game is
 // paused the pause colour becomes the text colour first.
-void ApiMenu_PrintTextPaused(const ApiMenuContext* menu, const char* text);
+void ApiMenu_PrintTextPaused(ApiMenuPageState* menu, const char* text);
 
 // Keeps each player's character type and player-controlled flag (-1 and 0
 // without a character) and clears the spare byte, for the players in play

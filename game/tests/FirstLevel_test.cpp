@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -1752,7 +1754,9 @@ TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
                  {"XDG_DATA_HOME", shared},
                  {"QO_FRAME_TIME", "0.0333"}};
     first.awaitedLine = shedStarts;
-    first.levelFrames = 30;
+    // The exit's autosave is armed for a second, then written: frames to
+    // spare after the walk's 200.
+    first.levelFrames = 300;
     YardRun walk;
     PlayTheYard(&walk, first);
     std::string shedLine;
@@ -2707,4 +2711,97 @@ TEST(FirstLevelIsolated, TheViewsBloomRecordFollowsTheYardsZone) {
     EXPECT_TRUE(outside) << "no record of the base values at the north camera\n" << log;
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
+}
+
+// The video settings page of the text-menu layer, pushed in the yard by the
+// menu test driver (QO_MENU_PAGES, game/flow/MenuProbe.h), draws its nine
+// entries: the software device's one display mode and the settings of the
+// run's fresh settings file, Back while nothing changed, Reset To Defaults.
+TEST(FirstLevelIsolated, TheVideoSettingsPageListsItsEntriesInTheYard) {
+    YardRunSetup setup;
+    setup.env = {{"QO_MENU_PAGES", "10:1026"}, {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "menu probe: page 1026 drew ";
+    setup.levelFrames = 30;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    ExpectACleanRun(yard);
+    const std::string& log = yard.log;
+    EXPECT_NE(log.find("menu probe: page 1026 drew 9 entries\n"), std::string::npos) << log;
+    const char* const starts[] = {
+        "Screen Resolution: ", "Refresh Rate: ",      "Vertical Sync: ", "Aspect Ratio: ",
+        "Texture Quality: ",   "Enhanced Graphics: ", nullptr,           "Back",
+        "Reset To Defaults"};
+    for (int entry = 0; entry < 9; ++entry) {
+        const std::string line = "menu probe: page 1026 entry " + std::to_string(entry) + ": ";
+        const size_t at = log.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+        const std::string text =
+            log.substr(at + line.size(), log.find('\n', at) - at - line.size());
+        if (starts[entry]) {
+            EXPECT_EQ(text.rfind(starts[entry], 0), 0u) << text;
+        }
+    }
+    const std::string resolution = "menu probe: page 1026 entry 0: Screen Resolution: ";
+    const size_t mode = log.find(resolution);
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + mode + resolution.size(), "%d x %d", &width, &height), 2);
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// The save pages in the running game: page 1000 opens in the yard
+// (QO_MENU_PAGES) and the scripted pad (fixtures/yardsave_keys.txt) saves to
+// the first, free slot; "Slot00.sav" then holds the save buffer and its
+// checksum. Page 1012 loads it back, and the flow reads the same checksum.
+TEST(FirstLevelIsolated, TheSavePageWritesTheFirstSlotAndTheLoadPageReadsItBack) {
+    namespace fs = std::filesystem;
+    std::string shared = "/tmp/qo-game-pages-XXXXXX";
+    std::string settings;
+    FirstLevel_MakeUserFolder(&shared, &settings);
+    if (HasFatalFailure())
+        return;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardsave_keys.txt"},
+                 {"QO_MENU_PAGES", "20:1000,190:1012"},
+                 {"XDG_DATA_HOME", shared},
+                 {"QO_FRAME_TIME", "0.0333"}};
+    setup.awaitedLine = "save slot 0 read: checksum ";
+    setup.levelFrames = 30;
+    YardRun run;
+    PlayTheYard(&run, setup);
+    std::error_code ec;
+    if (!HasFatalFailure()) {
+        ExpectACleanRun(run);
+        const std::string& log = run.log;
+        const size_t saved = log.find("save slot 0 written: checksum ");
+        const size_t read = log.find("save slot 0 read: checksum ");
+        ASSERT_NE(saved, std::string::npos) << log;
+        EXPECT_LT(log.find("menu probe: page 1000 opened"), saved) << log;
+        EXPECT_LT(saved, log.find("menu probe: page 1012 opened")) << log;
+        // The file: the container's header, the buffer and its checksum.
+        std::ifstream in(settings + "/SavedGames/Slot00.sav", std::ios::binary);
+        const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+        constexpr size_t kHeader = 8232, kBuffer = 529360;
+        ASSERT_EQ(file.size(), kHeader + kBuffer + 4);
+        uint32_t sum = 0x7A5E0B17u;
+        for (size_t i = kHeader; i < kHeader + kBuffer; i += 4)
+            sum += uint32_t(file[i]) | uint32_t(file[i + 1]) << 8 | uint32_t(file[i + 2]) << 16 |
+                   uint32_t(file[i + 3]) << 24;
+        const uint32_t stored = uint32_t(file[kHeader + kBuffer]) |
+                                uint32_t(file[kHeader + kBuffer + 1]) << 8 |
+                                uint32_t(file[kHeader + kBuffer + 2]) << 16 |
+                                uint32_t(file[kHeader + kBuffer + 3]) << 24;
+        EXPECT_EQ(stored, sum);
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%08x", unsigned(stored));
+        EXPECT_EQ(log.compare(saved + 30, 8, expected), 0) << log.substr(saved, 60);
+        EXPECT_EQ(log.compare(read + 27, 8, expected), 0) << log.substr(read, 60);
+        if (!HasFailure())
+            qo_test::RemoveRun(run.run);
+    }
+    fs::remove_all(shared, ec);
 }

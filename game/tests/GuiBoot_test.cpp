@@ -34,7 +34,7 @@ TEST(GuiBootIsolated, TheBootShowsTheBootPageBesideTheEnginesOwnPages) {
     ASSERT_TRUE(qo_test::StartGame(&run, build, 320, 240, 1000, {}));
 
     const std::string framework =
-        "GUI file loaded: framework-data\\GUI\\GameFramework.gix, pages 5";
+        "GUI file loaded: framework-data\\GUI\\GameFramework.gix, pages 6";
     std::string log;
     int status = 0;
     bool ended = false;

@@ -6,6 +6,7 @@
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
+#include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
@@ -58,7 +59,17 @@ TEST_F(FrameworkGUI, TheFrameworksFileBindsToItsCallbacks) {
     PageCollection* collection = FrameworkGUI_Load();
     ASSERT_NE(collection, nullptr);
     EXPECT_EQ(g_frameworkGUICollection, collection);
-    EXPECT_EQ(g_guiServiceSeams.menuBindings, 1);
+    // The text-menu layer binds to its page and the page's four objects.
+    const ApiMenuGuiBinding& b = ApiMenu_GuiBinding;
+    ASSERT_NE(b.page, nullptr);
+    EXPECT_EQ(b.page, collection->FindPage("ApiMenuPage"));
+    const char* const names[] = {"ApiMenuMenu", "CancelText", "SelectText", "LeftRightText"};
+    GUIDrawObject* const found[] = {b.menu, b.cancelText, b.selectText, b.leftRightText};
+    for (int32_t i = 0; i < 4; ++i) {
+        ASSERT_NE(found[i], nullptr) << names[i];
+        EXPECT_STREQ(found[i]->name.CStr(), names[i]);
+    }
+    EXPECT_EQ(b.active, 0);
     EXPECT_EQ(collection->FindPage("PopupMessage")->eventFunction.function, OnGUIEventSystemPage);
     EXPECT_EQ(collection->FindPage("BigMessage")->eventFunction.function, nullptr)
         << "callback names match with their case";

@@ -4,6 +4,7 @@
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qopcoptions.h"
 #include "davade/pc/qoreport.h"
+#include "davade/pc/qoshutdown.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qocore/qosettingswords.h"
 #include "davade/qocore/qotexttable.h"
@@ -11,6 +12,8 @@
 #include "davade/qofile/qofiledevice.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
+#include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIText.h"
@@ -302,7 +305,7 @@ protected:
         FrameworkOptionsResetForTests();
         OptionsMenu_SetDeviceCreator(OptionsRecordCreation);
         g_optionsDeviceCreations.clear();
-        ApiMenu_SetPageCheck([](int32_t) { return true; });
+        ApiMenu_Reset();
         savedBrightness = QoBrightness;
 
         g_pcSettings = PCSettings();
@@ -313,14 +316,14 @@ protected:
         d.modeCount = 3;
         d.defaultModeIndex = 1;
         d.BeginSettingsEdit();  // nothing pending
-        g_pcOptionsSnapshot = &copy;
+        g_guiPendingSettings = &copy;
         copy.Load();
         gui = new GameGUIThing;
         gui->Init(&framework->pool);
         pages = gui_test::AddCollection();
     }
     void TearDown() override {
-        g_pcOptionsSnapshot = nullptr;
+        g_guiPendingSettings = nullptr;
         QoBrightness = savedBrightness;
         FrameworkOptionsResetForTests();
         QoPCOptionsTextResetForTests();
@@ -360,7 +363,7 @@ protected:
 
     GameGUIThing* gui = nullptr;
     PageCollection* pages = nullptr;
-    PCOptionsSnapshot copy{};
+    PendingVideoSettings copy{};
     float savedBrightness = 1.0f;
 };
 
@@ -379,22 +382,22 @@ TEST_F(Options, TheCopyHoldsEffectsThatAreEnabledAndAvailable) {
     EXPECT_FALSE(copy.Differs());
 
     // Each field on its own makes the copy differ.
-    const std::vector<void (*)(PCOptionsSnapshot&)> kChanges = {
-        [](PCOptionsSnapshot& c) { c.aspectRatio ^= 1; },
-        [](PCOptionsSnapshot& c) { c.shadows ^= 1; },
-        [](PCOptionsSnapshot& c) { c.shadowState ^= 1; },
-        [](PCOptionsSnapshot& c) { c.bloom ^= 1; },
-        [](PCOptionsSnapshot& c) { c.depthOfField ^= 1; },
-        [](PCOptionsSnapshot& c) { c.motionBlur ^= 1; },
-        [](PCOptionsSnapshot& c) { c.enhanced ^= 1; },
-        [](PCOptionsSnapshot& c) { c.textureQuality ^= 1; },
-        [](PCOptionsSnapshot& c) { c.edgeAA ^= 1; },
-        [](PCOptionsSnapshot& c) { c.ambient ^= 1; },
-        [](PCOptionsSnapshot& c) { c.speedBlur ^= 1; },
-        [](PCOptionsSnapshot& c) { c.brightness += 0.5f; },
+    const std::vector<void (*)(PendingVideoSettings&)> kChanges = {
+        [](PendingVideoSettings& c) { c.aspectRatio ^= 1; },
+        [](PendingVideoSettings& c) { c.shadows ^= 1; },
+        [](PendingVideoSettings& c) { c.shadowState ^= 1; },
+        [](PendingVideoSettings& c) { c.bloom ^= 1; },
+        [](PendingVideoSettings& c) { c.depthOfField ^= 1; },
+        [](PendingVideoSettings& c) { c.motionBlur ^= 1; },
+        [](PendingVideoSettings& c) { c.enhanced ^= 1; },
+        [](PendingVideoSettings& c) { c.textureQuality ^= 1; },
+        [](PendingVideoSettings& c) { c.edgeAA ^= 1; },
+        [](PendingVideoSettings& c) { c.ambient ^= 1; },
+        [](PendingVideoSettings& c) { c.speedBlur ^= 1; },
+        [](PendingVideoSettings& c) { c.brightness += 0.5f; },
     };
     for (size_t i = 0; i < kChanges.size(); ++i) {
-        PCOptionsSnapshot changed = copy;
+        PendingVideoSettings changed = copy;
         kChanges[i](changed);
         EXPECT_TRUE(changed.Differs()) << i;
     }
@@ -413,7 +416,7 @@ TEST_F(Options, TheCopyHoldsEffectsThatAreEnabledAndAvailable) {
 
 TEST_F(Options, AcceptingOnlyABrightnessChangeNeitherRecreatesNorWarns) {
     copy.brightness = 17.0f;
-    OptionsMenu_Accept(false);
+    GuiOptions_ApplyOrRestore(false);
     EXPECT_EQ(g_pcSettings.Brightness, 17.0f);
     EXPECT_FLOAT_EQ(QoBrightness, 1.7f);
     EXPECT_TRUE(g_optionsDeviceCreations.empty());
@@ -425,7 +428,7 @@ TEST_F(Options, ChangingEnhancedGraphicsImposesTheRestartMessageOnce) {
     g_pcSettings.UseHires = g_pcSettings.UseHiresPending = 1;
     copy.Load();
     copy.enhanced = 0;
-    OptionsMenu_Accept(false);
+    GuiOptions_ApplyOrRestore(false);
     EXPECT_EQ(g_pcSettings.UseHiresPending, 0);
     EXPECT_EQ(g_pcSettings.UseHires, 1);
     ASSERT_EQ(Messages(), 1);
@@ -433,7 +436,7 @@ TEST_F(Options, ChangingEnhancedGraphicsImposesTheRestartMessageOnce) {
     EXPECT_STREQ(message->message, "You must restart the game for these changes to take effect!");
     EXPECT_EQ(message->priority, 0);
     EXPECT_EQ(message->showButtonWord, 1);
-    OptionsMenu_Accept(false);  // nothing changed since
+    GuiOptions_ApplyOrRestore(false);  // nothing changed since
     EXPECT_EQ(Messages(), 1);
     EXPECT_TRUE(g_optionsDeviceCreations.empty());
 }
@@ -442,15 +445,15 @@ TEST_F(Options, ANewDisplayModeRecreatesTheDevice) {
     GUIPage* optionsPage = gui_test::AddPage(pages, "OptionsMenu");
     QoDeviceRecord.requestedModeIndex = 2;
     copy.enhanced ^= 1;
-    OptionsMenu_Accept(false);
+    GuiOptions_ApplyOrRestore(false);
     ASSERT_EQ(g_optionsDeviceCreations.size(), 1u);
     EXPECT_EQ(g_optionsDeviceCreations[0].first, &QoDeviceRecord);
     EXPECT_EQ(g_pcSettings.UseHiresPending, copy.enhanced);
     EXPECT_EQ(Messages(), 1);
-    EXPECT_EQ(optionsPage->VisibilityOverride(), 1);
+    EXPECT_EQ(optionsPage->VisibilityOverride(), 0) << "hidden while the keep page shows";
     ASSERT_EQ(ApiMenu_GetStackDepth(), 1);
-    EXPECT_EQ(g_apiMenuStack.entries[0].page, kOptionsKeepModePage);
-    EXPECT_EQ(g_apiMenuStack.entries[0].parent, -1);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), kOptionsKeepModePage);
+    EXPECT_EQ(ApiMenu_TopPage()->parent, uint8_t(-1));
 }
 
 // A reset keeps the enhanced-graphics settings and the forced shader model;
@@ -470,7 +473,7 @@ TEST_F(Options, ResetToDefaultsKeepsFourValuesAndSpeedBlurItsDefault) {
     QoDeviceRecord.requestedAntiAlias = 2;
     copy.Load();
 
-    OptionsMenu_Accept(true);
+    GuiOptions_ApplyOrRestore(true);
     EXPECT_EQ(s.ForceShaderModel, 14);
     EXPECT_EQ(s.UseHires, 0);
     EXPECT_EQ(s.highDetailAvailable, 0);
@@ -509,7 +512,7 @@ TEST_F(Options, TheVideoMenuShowsThePendingModeAndTheCopy) {
     g_pcSettings.highDetailAvailable = 0;
     copy.textureQuality = 1;
     copy.brightness = 7.0f;
-    OptionsMenu_FillVideo(menu);
+    GuiOptions_FillVideoValues(menu);
 
     EXPECT_EQ(Value(menu, "Resolution"), "1024 x 768");
     EXPECT_EQ(Label(menu, "Resolution"), "Screen Resolution");
@@ -534,7 +537,7 @@ TEST_F(Options, TheVideoMenuShowsThePendingModeAndTheCopy) {
                     {4, "Aspect Ratio"}, {-1, "Aspect Ratio"}};
     for (const auto& c : kAspects) {
         copy.aspectRatio = c.aspect;
-        OptionsMenu_FillVideo(menu);
+        GuiOptions_FillVideoValues(menu);
         EXPECT_EQ(Value(menu, "Aspect"), c.text) << c.aspect;
     }
 
@@ -545,7 +548,7 @@ TEST_F(Options, TheVideoMenuShowsThePendingModeAndTheCopy) {
     g_pcSettings.highDetailAvailable = 1;
     QoDeviceRecord.modeCount = 0;
     GUI_SetText(Part(menu, "Refresh", "Value"), "kept");
-    OptionsMenu_FillVideo(menu);
+    GuiOptions_FillVideoValues(menu);
     EXPECT_EQ(Label(menu, "Accept"), "Back");
     EXPECT_EQ(Value(menu, "Refresh"), "kept");
     EXPECT_EQ(Part(menu, "EnhancedGraphics", "Value")->colour[3], 255.0f);
@@ -565,14 +568,14 @@ TEST_F(Options, TheEffectsMenuShowsLevelsSwitchesAndAvailability) {
     for (const auto& c : kLevels) {
         g_pcSettings.FSAA = c.settingsLevel;
         QoDeviceRecord.requestedAntiAlias = c.pendingLevel;
-        OptionsMenu_FillEffects(menu);
+        GuiOptions_FillEffectsValues(menu);
         EXPECT_EQ(Value(menu, "FSAA"), c.text) << c.pendingLevel;
     }
     EXPECT_EQ(Label(menu, "FSAA"), "FSAA");
     EXPECT_EQ(Part(menu, "FSAA", "Value")->colour[3], 64.0f) << "no multisampling";
     QoDeviceRecord.multiSampleTableBuilt = 1;
     QoDeviceRecord.multiSampleQuality[2] = 0;
-    OptionsMenu_FillEffects(menu);
+    GuiOptions_FillEffectsValues(menu);
     EXPECT_EQ(Part(menu, "FSAA", "Text")->colour[3], 255.0f);
 
     g_pcSettings.shadowMethod2Capable = 0;
@@ -584,7 +587,7 @@ TEST_F(Options, TheEffectsMenuShowsLevelsSwitchesAndAvailability) {
     copy.depthOfField = 0;
     copy.ambient = 1;
     copy.speedBlur = 1;
-    OptionsMenu_FillEffects(menu);
+    GuiOptions_FillEffectsValues(menu);
     EXPECT_EQ(Value(menu, "Shadows"), "Off") << "shadow method 2 is not available";
     EXPECT_EQ(Label(menu, "Shadows"), "Shadows");
     EXPECT_EQ(Value(menu, "Bloom"), "On");
@@ -600,7 +603,7 @@ TEST_F(Options, TheEffectsMenuShowsLevelsSwitchesAndAvailability) {
 
     g_pcSettings.shadowMethod2Capable = 1;
     copy.speedBlur = 0;
-    OptionsMenu_FillEffects(menu);
+    GuiOptions_FillEffectsValues(menu);
     EXPECT_EQ(Value(menu, "Shadows"), "On");
     EXPECT_EQ(Value(menu, "OptionsBlur"), "Off");
 }
@@ -609,7 +612,7 @@ TEST_F(Options, TheEffectsMenuShowsLevelsSwitchesAndAvailability) {
 TEST_F(Options, MenuTextsFollowTheLanguage) {
     QoSetLanguage(SPANISH);
     GUIDrawObject* menu = MakeMenu("EffectsSettingsMenu", {"FSAA", "Restore"});
-    OptionsMenu_FillEffects(menu);
+    GuiOptions_FillEffectsValues(menu);
     EXPECT_EQ(Label(menu, "FSAA"), "AAPC");
     EXPECT_EQ(Value(menu, "FSAA"), "No");
     EXPECT_EQ(Label(menu, "Restore"), "Restablecer predeterminados");
@@ -645,12 +648,12 @@ TEST_F(Options, PromptsFollowTheEntryTheCursorMovesTo) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.menu->name.CStr()) + " " + std::to_string(c.cursor));
         c.menu->SetSelection(0, c.cursor, true);
-        OptionsMenu_UpdatePrompts(c.event, c.menu, page);
+        GuiOptions_UpdatePrompts(c.event, c.menu, page);
         EXPECT_EQ(adjust->IsVisible(), c.adjust);
         EXPECT_EQ(select->IsVisible(), !c.adjust);
     }
     video->SetSelection(0, 1, true);
-    OptionsMenu_UpdatePrompts(kGUIEventInputA, video, page);  // not a move: nothing
+    GuiOptions_UpdatePrompts(kGUIEventInputA, video, page);  // not a move: nothing
     EXPECT_TRUE(adjust->IsVisible());
 }
 
@@ -686,13 +689,254 @@ TEST_F(Options, AHolderMovesTheSelectionToAnAbsoluteEntry) {
 
 // Without a working copy (the heap had none) the menus change nothing.
 TEST_F(Options, WithoutAWorkingCopyNothingChanges) {
-    g_pcOptionsSnapshot = nullptr;
+    g_guiPendingSettings = nullptr;
     GUIDrawObject* menu = MakeMenu("VideoSettingsMenu", {"Resolution"});
-    OptionsMenu_FillVideo(menu);
+    GuiOptions_FillVideoValues(menu);
     EXPECT_EQ(Value(menu, "Resolution"), "");
     QoDeviceRecord.requestedModeIndex = 2;
-    OptionsMenu_Accept(true);
+    GuiOptions_ApplyOrRestore(true);
     EXPECT_TRUE(g_optionsDeviceCreations.empty());
+}
+
+// The option pages of the text-menu layer, driven a frame at a time.
+class OptionPages : public Options {
+protected:
+    void SetUp() override {
+        Options::SetUp();
+        ApiMenu_SetSounds(1, 2, 3, 4);
+        ApiTextResetForTests();
+        PCSettings& s = g_pcSettings;
+        s.TextureQuality = 0;
+        s.UseHires = s.UseHiresPending = s.highDetailAvailable = 0;
+        s.BloomEnabled = s.DoFEnabled = s.MotionBlurEnabled = 0;
+        framework->listeners.AddTail(&listener);
+    }
+    void TearDown() override {
+        ApiTextResetForTests();
+        QoExitSetHookForTests(nullptr);
+        Options::TearDown();
+    }
+    // The page drawn (its entries' texts returned), then updated.
+    std::vector<std::string> Frame(uint32_t pressed = 0, float seconds = 0.05f) {
+        ApiTextResetForTests();
+        ApiMenu_Draw(0);
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < ApiText_LastCall.calls && i < kApiTextLogged; ++i)
+            texts.push_back(ApiText_Log[i].text);
+        ApiMenu_Update(0, pressed, 0, 0, seconds, 0x40, 0x20, 0x800, 0x100);
+        return texts;
+    }
+    // Pushed at the row with one quiet frame, so that accept counts.
+    ApiMenuPageState* Open(int32_t page, int32_t row) {
+        ApiMenuPageState* s = ApiMenu_PushPage(page, row);
+        Frame();
+        return s;
+    }
+    framework_test::RecListener listener{"options", 0x4000};
+};
+
+// The video page lists the pending mode and the copy, and Back while
+// nothing changed.
+TEST_F(OptionPages, TheVideoPageListsTheModeAndTheSettings) {
+    g_pcSettings.AspectRatio = 1;
+    g_pcSettings.Brightness = 12.0f;
+    ApiMenuPageState* s = Open(kOptionsVideoPage, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->rowMax, 8);
+    const std::vector<std::string> texts = Frame();
+    ASSERT_GE(texts.size(), 9u);
+    EXPECT_EQ(texts[0], "Screen Resolution: 1024 x 768");
+    EXPECT_EQ(texts[1], "Refresh Rate: 60Hz");
+    EXPECT_EQ(texts[2], "Vertical Sync: Off");
+    EXPECT_EQ(texts[3], "Aspect Ratio: 16:9");
+    EXPECT_EQ(texts[4], "Texture Quality: Low");
+    EXPECT_EQ(texts[5], "Enhanced Graphics: Off");
+    EXPECT_EQ(texts[6].substr(texts[6].size() - 5), ": 1.2");
+    EXPECT_EQ(texts[7], "Back");
+    EXPECT_EQ(texts[8], "Reset To Defaults");
+    EXPECT_EQ(ApiText_Log[5].colour[3], 64) << "enhanced graphics is not available";
+
+    // Aspect left from 4:3 shows "From Screen-Res"; the page now offers Accept.
+    g_pendingVideoSettings.aspectRatio = 0;
+    s->row = 3;
+    Frame(kApiMenuLeft);
+    EXPECT_EQ(Frame()[3], "Aspect Ratio: From Screen-Res");
+    EXPECT_EQ(Frame()[7], "Accept");
+    EXPECT_EQ(ApiMenu_Settings.pendingSound, -1) << "played and cleared";
+}
+
+// Only the brightness changed, then back: the screen brightness returns to
+// the saved value and nothing is applied.
+TEST_F(OptionPages, BackDiscardsABrightnessChange) {
+    g_pcSettings.Brightness = 10.0f;
+    Open(kOptionsVideoPage, 6);
+    Frame(kApiMenuRight);
+    EXPECT_FLOAT_EQ(g_pendingVideoSettings.brightness, 11.0f);
+    EXPECT_FLOAT_EQ(QoBrightness, 1.1f);
+    Frame(0x20);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), -1);
+    EXPECT_FLOAT_EQ(QoBrightness, 1.0f);
+    EXPECT_FLOAT_EQ(g_pcSettings.Brightness, 10.0f);
+}
+
+// Accepting a new resolution resets the device and opens the keep page,
+// whose Revert line counts down from 16; doing nothing for 15 seconds puts
+// the previous mode back.
+TEST_F(OptionPages, ANewModeIsRevertedAfterFifteenSeconds) {
+    GUIPage* optionsPage = gui_test::AddPage(pages, "OptionsMenu");
+    ApiMenuPageState* s = Open(kOptionsVideoPage, 1);
+    Frame(kApiMenuRight);  // the next refresh rate
+    EXPECT_EQ(QoDeviceRecord.requestedModeIndex, 2);
+    s->row = 7;
+    Frame();
+    Frame(0x40);
+    ASSERT_EQ(g_optionsDeviceCreations.size(), 1u);
+    EXPECT_EQ(g_optionsDeviceCreations[0].second, 1);
+    ASSERT_EQ(ApiMenu_CurrentPageId(), kOptionsKeepModePage);
+    QoDeviceRecord.defaultModeIndex = 2;  // what the reset gave
+
+    std::vector<std::string> revert;
+    for (int32_t frame = 0; frame < 3; ++frame)
+        revert.push_back(Frame(0, 1.0f).at(1));
+    EXPECT_EQ(revert, (std::vector<std::string>{"Revert (16s)", "Revert (16s)", "Revert (16s)"}))
+        << "the first updates hold the time";
+    EXPECT_EQ(ApiMenu_TopPage()->row, 1);
+    EXPECT_EQ(Frame(0, 1.0f).at(1), "Revert (16s)");
+    EXPECT_EQ(Frame(0, 1.0f).at(1), "Revert (15s)");
+    for (int32_t frame = 0; frame < 13 && ApiMenu_CurrentPageId() == kOptionsKeepModePage; ++frame)
+        Frame(0, 1.0f);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), -1);
+    ASSERT_EQ(g_optionsDeviceCreations.size(), 2u);
+    EXPECT_EQ(QoDeviceRecord.requestedModeIndex, 1);
+    EXPECT_EQ(optionsPage->VisibilityOverride(), 1) << "closing shows the options again";
+}
+
+// Keeping the new mode while the enhanced-graphics choice waits for a
+// restart opens the restart notice.
+TEST_F(OptionPages, KeepingTheModeShowsTheRestartNoticeWhenNeeded) {
+    g_pcSettings.highDetailAvailable = 1;
+    ApiMenuPageState* s = Open(kOptionsVideoPage, 5);
+    Frame(0x40);
+    EXPECT_EQ(g_pendingVideoSettings.enhanced, 1);
+    s->row = 1;
+    Frame();
+    Frame(kApiMenuRight);
+    s->row = 7;
+    Frame();
+    Frame(0x40);
+    ASSERT_EQ(ApiMenu_CurrentPageId(), kOptionsKeepModePage);
+    EXPECT_EQ(g_pcSettings.UseHiresPending, 1);
+    EXPECT_EQ(Messages(), 0) << "the keep page tells of the restart";
+    for (int32_t frame = 0; frame < 4; ++frame)
+        Frame();
+    ApiMenu_TopPage()->row = 0;
+    Frame();
+    Frame(0x40);
+    ASSERT_EQ(ApiMenu_CurrentPageId(), kOptionsRestartNoticePage);
+    const std::vector<std::string> texts = Frame();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "OK");
+    EXPECT_EQ(texts[1], "You must restart the game for these changes to take effect!");
+    Frame(0x40);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), -1);
+}
+
+// The effects page: the software device offers no anti-aliasing level, so
+// the line reads Off and refuses; with a level chosen and shadow method 2
+// the shadows read Off at alpha 64 and refuse; an available effect toggles.
+TEST_F(OptionPages, TheEffectsPageRefusesWhatCannotChange) {
+    g_pcSettings.ShadowsEnabled = 1;
+    g_pcSettings.bloomAvailable = 1;
+    g_pcSettings.dofAvailable = 0;
+    ApiMenuPageState* s = Open(kOptionsEffectsPage, 0);
+    EXPECT_EQ(Frame()[0], "Off");
+    Frame(kApiMenuRight);
+    EXPECT_EQ(QoDeviceRecord.requestedAntiAlias, 0);
+    EXPECT_EQ(ApiMenu_Settings.pendingSound, -1);
+
+    struct Case {
+        const char* what;
+        int32_t row;
+        uint8_t PendingVideoSettings::*value;
+        bool changes;
+    } const kCases[] = {{"shadows", 1, &PendingVideoSettings::shadows, false},
+                        {"bloom", 2, &PendingVideoSettings::bloom, true},
+                        {"depth of field", 3, &PendingVideoSettings::depthOfField, false}};
+    QoDeviceRecord.requestedAntiAlias = 2;
+    g_pendingVideoSettings.shadowState = 2;
+    EXPECT_EQ(Frame()[1], "Shadows: Off");
+    EXPECT_EQ(ApiText_Log[1].colour[3], 64);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        s->row = int16_t(c.row);
+        Frame();
+        const uint8_t before = g_pendingVideoSettings.*c.value;
+        Frame(0x40);
+        EXPECT_EQ(g_pendingVideoSettings.*c.value != before, c.changes);
+    }
+    EXPECT_EQ(g_pendingVideoSettings.bloom, 1);
+    EXPECT_EQ(g_pendingVideoSettings.shadows, 1);
+}
+
+// Return to game or back closes the leave page and shows the main menu;
+// Quit to Windows ends the program.
+TEST_F(OptionPages, TheLeavePageReturnsOrQuits) {
+    GUIPage* mainMenu = gui_test::AddPage(pages, "MainMenu");
+    mainMenu->SetVisibilityOverride(0);
+    Open(kOptionsLeavePage, 0);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"Return to game", "Quit to Windows"}));
+    Frame(0x40);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), -1);
+    EXPECT_EQ(mainMenu->VisibilityOverride(), 1);
+
+    static int32_t s_exits = 0;
+    s_exits = 0;
+    QoExitSetHookForTests([] { ++s_exits; });
+    Open(kOptionsLeavePage, 1);
+    Frame(0x40);
+    EXPECT_EQ(s_exits, 1);
+    Frame(0x20);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), -1);
+}
+
+// The GUI menus act on their entries by name and announce 0x4007 and 0x4008.
+TEST_F(OptionPages, TheGuiMenusActByEntryNameAndAnnounceTheirEnd) {
+    GUIPage* page = gui_test::AddPage(pages, "VideoSettingsPage");
+    auto* video = gui_test::Add<GUIMenu>(page, "VideoSettings");
+    for (const char* name : {"Refresh", "Aspect", "Accept"})
+        gui_test::Add(video, name);
+    AddEntryRecords(video, 3);
+    auto* effects = gui_test::Add<GUIMenu>(page, "EffectsSettings");
+    for (const char* name : {"FSAA", "Bloom", "Accept"})
+        gui_test::Add(effects, name);
+    AddEntryRecords(effects, 3);
+
+    EXPECT_EQ(OnGUIEventVideoMenu(video, kGUIEventAboutToPlay, nullptr), 1);
+    video->SetSelection(0, 0, true);
+    OnGUIEventVideoMenu(video, kGUIEventInputRight, nullptr);
+    EXPECT_EQ(QoDeviceRecord.requestedModeIndex, 2);
+    video->SetSelection(0, 1, true);
+    OnGUIEventVideoMenu(video, kGUIEventInputLeft, nullptr);
+    EXPECT_EQ(copy.aspectRatio, 3) << "before 0 comes 3";
+    EXPECT_TRUE(framework_test::Log().empty());
+    video->SetSelection(0, 2, true);
+    OnGUIEventVideoMenu(video, kGUIEventInputA, nullptr);
+    EXPECT_EQ(g_optionsDeviceCreations.size(), 1u);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), kOptionsKeepModePage);
+    EXPECT_EQ(framework_test::Log(), (std::vector<std::string>{"options:4007"}));
+
+    framework_test::Log().clear();
+    QoDeviceRecord.BeginSettingsEdit();
+    g_pcSettings.bloomAvailable = 1;
+    copy.Load();
+    effects->SetSelection(0, 1, true);
+    OnGUIEventEffectsMenu(effects, kGUIEventInputRight, nullptr);
+    EXPECT_EQ(copy.bloom, 1);
+    OnGUIEventEffectsMenu(effects, kGUIEventInputB, nullptr);
+    effects->SetSelection(0, 2, true);
+    copy.Load();
+    OnGUIEventEffectsMenu(effects, kGUIEventInputA, nullptr);  // nothing to apply
+    EXPECT_EQ(framework_test::Log(), (std::vector<std::string>{"options:4008", "options:4008"}));
 }
 
 }  // namespace

@@ -942,6 +942,11 @@ protected:
     bool Serve(Until until) {
         for (int frame = 0; frame < 20000; ++frame) {
             framework->ServeBootRequests();
+            // The frame's menu layer: the open page drawn, then updated.
+            if (menuFrames) {
+                ApiMenu_Draw(0);
+                ApiMenu_Update(0, 0, 0, 0, 0.0333f, 0x40, 0x20, 0x800, 0x100);
+            }
             if (until())
                 return true;
             plat::os::sleepMs(1);
@@ -951,6 +956,7 @@ protected:
     static bool Booted() { return g_frameworkBootState.load() >= kFrameworkBootFinished; }
 
     static inline std::atomic<int> s_polls{0};
+    bool menuFrames = true;
     std::thread booter;
     std::atomic<GUIDrawObject*> bootResult{nullptr};
 };
@@ -983,8 +989,7 @@ TEST_F(Boot, TheBootSequenceWalksToSevenThroughItsSteps) {
                  "gui\\boot.gix");
     const StepRecord* push = Find("ApiMenu_PushPage");
     EXPECT_EQ(push->value[0], 1020);
-    EXPECT_EQ(push->value[1], 0);
-    EXPECT_EQ(push->value[2], -1);
+    EXPECT_EQ(push->value[1], 0);  // the start row
     EXPECT_EQ(Find("QoPrimSetScreenMode")->value[0], 3);
 
     EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootFinished);
@@ -1015,7 +1020,7 @@ TEST_F(Boot, TheLanguagePageAndTheBootMenuHoldTheBoot) {
         return intptr_t(c->step == kFwStepLanguageSelect);
     };
     FrameworkSetStep(kFwStepLanguageSelect, RecordStep);
-    ApiMenu_SetPageCheck([](int32_t page) { return page == kFrameworkBootMenuPage; });
+    menuFrames = false;
     StartBoot();
 
     ASSERT_TRUE(Serve([] { return s_polls.load() >= 2; }));
@@ -1027,9 +1032,12 @@ TEST_F(Boot, TheLanguagePageAndTheBootMenuHoldTheBoot) {
     const int polls = s_polls.load();
     ASSERT_TRUE(Serve([polls] { return s_polls.load() >= polls + 2; }));
     EXPECT_EQ(ApiMenu_GetStackDepth(), 1);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), kFrameworkBootMenuPage);
     EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootGUIStarted);
-    ApiMenu_PopPage();
+    // The storage check closes on its first update once the page is drawn.
+    menuFrames = true;
     ASSERT_TRUE(Serve(Booted));
+    EXPECT_EQ(ApiMenu_GetStackDepth(), 0);
     EXPECT_EQ(framework->frameState.booting.load(), 0);
     EXPECT_EQ(Find("FrameworkShowLanguageSelect")->value[1], 2);
 
@@ -1111,7 +1119,7 @@ TEST_F(Boot, TheFrontEndsBusyWordHoldsTheBootMenu) {
 
 // A framework that goes while its boot waits stops the boot first.
 TEST_F(Boot, TheFrameworkStopsItsBootBeforeItGoes) {
-    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    menuFrames = false;
     StartBoot();
     ASSERT_TRUE(Serve([] { return s_polls.load() >= 1; }));
     delete g_gameGUIThing;

@@ -556,8 +556,8 @@ TEST_F(PlayEngineTest, InputFollowsTheFocusedObjectsInputState) {
 
     // The text menus take the input while they are open, unless a popup is
     // imposed.
-    ApiMenu_SetPageCheck([](int32_t) { return true; });
-    ASSERT_EQ(ApiMenu_PushPage(1000, 0, -1), 1);
+    ApiMenu_Reset();
+    ASSERT_NE(ApiMenu_PushPage(1000, 0), nullptr);
     GUI_SendInput(kGUIEventInputA, 0);
     EXPECT_TRUE(Take().empty());
     FrameworkImpose impose;

@@ -1,54 +1,31 @@
 #include "dovidaz/GUI/SaveService.h"
 
-#include "davade/pc/pcsettings.h"
-#include "davade/pc/qoappnames.h"
-#include "davade/qofile/qosavegame.h"
-#include "platform/tests/scoped_env.h"
-
-#include <gtest/gtest.h>
+#include "dovidaz/GUI/tests/savekit.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
+#include <filesystem>
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = SaveFolderTest::Bytes;
 
-struct SaveServiceTest : ::testing::Test {
-    ScratchFolder scratch;
-    ScopedEnv env;
-    std::string saves;
-    Bytes buffer = Bytes(64);
-
-    void SetUp() override {
-        env.set("QO_USER_ROOT", scratch.path().c_str());
-        ResetAll();
-        saves = scratch / "Documents/Orbisk/GameTitle/SavedGames/";
-        for (size_t i = 0; i < buffer.size(); ++i)
-            buffer[i] = uint8_t(i * 13 + 5);
+struct SaveServiceTest : SaveFolderTest {
+    // One frame of the storage flow: the clock moves first, as a frame's
+    // end does.
+    static void Frame(float dt = 0.1f) {
+        plat::os::advanceTestClock(uint64_t(double(dt) * 1e9));
+        SaveGame_UpdateStorageBy(dt);
     }
-    void TearDown() override { ResetAll(); }
-    static void ResetAll() {
-        SaveServiceResetForTests();
-        QoSaveResetForTests();
-        QoAppNamesResetForTests();
-        PCSettingsResetForTests();
+    static void Frames(float seconds, float dt = 0.1f) {
+        for (int32_t n = int32_t(seconds / dt + 0.5f); n > 0; --n)
+            Frame(dt);
     }
-    void Register(int32_t autosave = 1) {
-        ASSERT_EQ(SaveGame_RegisterStorage(6, nullptr, buffer.data(), uint32_t(buffer.size()),
-                                           autosave, nullptr),
-                  1);
-    }
-    Bytes Read(const std::string& name) const {
-        std::ifstream in(saves + name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    void Put(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(saves + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    // A chosen-slot save through the flow, to its end.
+    void Save(int32_t slot) {
+        g_saveService.selectedSlot = slot;
+        g_saveService.saveStarting = 1;
+        Frames(1.5f);
+        ASSERT_EQ(g_saveService.saveWriting, 0);
     }
 };
 
@@ -101,7 +78,7 @@ TEST_F(SaveServiceTest, RequestsAreRefusedUntilASaveCanRun) {
         c.set();
         EXPECT_EQ(SaveGame_Request(), c.answer);
         EXPECT_EQ(g_saveService.autosaveRequest, c.answer);
-        SaveGame_UpdateStorage();
+        Frames(3.0f);
         EXPECT_EQ(g_saveService.slotsWritten, c.answer);
     }
 }
@@ -113,7 +90,7 @@ TEST_F(SaveServiceTest, AnAutosaveWritesTheSlotImageAndLoadsBack) {
     Register();
     g_saveService.prepareSave = [] { ++*s_prepared; };
     ASSERT_EQ(SaveGame_Request(), 1);
-    SaveGame_UpdateStorage();
+    Frames(3.0f);
     EXPECT_EQ(prepared, 1);
     EXPECT_EQ(g_saveService.autosaveRequest, 0);
     const Bytes file = Read("Slot00.sav");
@@ -130,7 +107,7 @@ TEST_F(SaveServiceTest, AnAutosaveWritesTheSlotImageAndLoadsBack) {
     const Bytes saved = buffer;
     std::memset(buffer.data(), 0, buffer.size());
     SaveGame_RequestLoad(0);
-    SaveGame_UpdateStorage();
+    Frames(2.0f);
     EXPECT_EQ(buffer, saved);
     EXPECT_EQ(g_saveService.loadedFlag, 1);
     EXPECT_EQ(s_loadedCalls, 1);
@@ -195,7 +172,7 @@ TEST_F(SaveServiceTest, WithoutAUserFolderNothingIsWrittenAndSavingStops) {
     env.set("HOME", nullptr);
     env.set("XDG_DATA_HOME", nullptr);
     env.set("XDG_DOCUMENTS_DIR", nullptr);
-    SaveGame_UpdateStorage();
+    Frames(3.0f);
     EXPECT_EQ(g_saveService.saveFailed, 1);
     EXPECT_EQ(g_saveService.slotsWritten, 0);
     EXPECT_EQ(QoSaveSlots.currentSlot, -1);
@@ -207,6 +184,161 @@ TEST_F(SaveServiceTest, WithoutAUserFolderNothingIsWrittenAndSavingStops) {
     Register();
     EXPECT_EQ(QoSaveSlots.currentSlot, -1);
     EXPECT_EQ(SaveGame_Request(), 0);
+}
+
+// The storage flow frame by frame on the test clock.
+
+TEST_F(SaveServiceTest, AnAutosaveIsArmedForASecondThenWrittenAndAnnounced) {
+    Register();
+    ASSERT_EQ(SaveGame_Request(), 1);
+    EXPECT_TRUE(SaveGame_AutosaveUnderWay());
+    Frame();
+    EXPECT_EQ(g_saveService.autosaveRequest, 0);
+    EXPECT_EQ(g_saveService.autosaveArmed, 1);
+    EXPECT_EQ(g_saveService.autosaveBusy, 1);
+    EXPECT_TRUE(SaveGame_AutosaveShowing());
+    Frames(0.8f);  // still in its start delay
+    EXPECT_EQ(g_saveService.saveWriting, 0);
+    EXPECT_TRUE(Read("Slot00.sav").empty());
+    Frames(0.2f);  // the delay ran out: the current slot is written
+    EXPECT_EQ(g_saveService.saveWriting, 1);
+    const Bytes file = Read("Slot00.sav");
+    ASSERT_EQ(file.size(), kQoSaveHeaderSize + buffer.size() + 4);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), file.begin() + kQoSaveHeaderSize));
+    uint32_t stored;
+    std::memcpy(&stored, &file[file.size() - 4], 4);
+    EXPECT_EQ(stored, SaveGame_Checksum(buffer.data(), uint32_t(buffer.size())));
+    Frames(0.9f);  // the storage reports the write 1000 ms after it began
+    EXPECT_EQ(g_saveService.saveWriting, 1);
+    Frame();
+    EXPECT_EQ(g_saveService.saveWriting, 0);
+    EXPECT_EQ(g_saveService.saveFailed, 0);
+    EXPECT_EQ(g_saveService.autosaveArmed, 0);
+    EXPECT_FLOAT_EQ(g_saveService.autosaveMessageTimer, kSaveAutosaveTime);
+    EXPECT_EQ(g_saveService.autosaveBusy, 1);
+    Frames(1.1f);  // the message runs out and the autosave is done
+    EXPECT_EQ(g_saveService.autosaveBusy, 0);
+    EXPECT_FALSE(SaveGame_AutosaveShowing());
+    EXPECT_EQ(g_saveService.slotsWritten, 1);
+    EXPECT_EQ(QoSaveSlots.currentSlot, 0);
+    EXPECT_EQ(QoSaveSlots.exists[0], 1);
+}
+
+TEST_F(SaveServiceTest, ProgressThenResultTimersRunOneAfterTheOther) {
+    Register();
+    Save(2);
+    SaveGame_RequestLoad(2);
+    Frame(0.5f);
+    EXPECT_FLOAT_EQ(g_saveService.loadProgressTimer, kSavePhaseTime);
+    EXPECT_FLOAT_EQ(g_saveService.loadResultTimer, kSavePhaseTime);
+    Frame(0.5f);
+    EXPECT_FLOAT_EQ(g_saveService.loadProgressTimer, 1.0f);
+    EXPECT_FLOAT_EQ(g_saveService.loadResultTimer, kSavePhaseTime);
+    Frames(1.0f, 0.5f);
+    EXPECT_FLOAT_EQ(g_saveService.loadProgressTimer, 0.0f);
+    EXPECT_FLOAT_EQ(g_saveService.loadResultTimer, kSavePhaseTime);
+    Frame(0.5f);
+    EXPECT_FLOAT_EQ(g_saveService.loadResultTimer, 1.0f);
+    Frames(1.0f, 0.5f);
+    EXPECT_FLOAT_EQ(g_saveService.loadResultTimer, 0.0f);
+    EXPECT_EQ(g_saveService.loadedFlag, 1);
+}
+
+// What a load of a damaged slot leaves: the save buffer as it was and the
+// slot no longer the current one. The work buffer still holds the image
+// written last, whose checksum matches: a short read must not pass for it.
+TEST_F(SaveServiceTest, ADamagedSlotIsNeverLoaded) {
+    Register();
+    Save(3);
+    const Bytes good = Read("Slot03.sav");
+    ASSERT_FALSE(good.empty());
+    Bytes lastChanged = good;
+    lastChanged.back() ^= 0x40;
+    Bytes shortFile(good.begin(), good.end() - 8);
+    Bytes longFile = good;
+    longFile.push_back(0);
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool corrupted;  // else failed
+    };
+    const std::vector<Case> cases = {
+        {"the last four bytes changed", lastChanged, true},
+        {"cut short", shortFile, false},
+        {"header only", Bytes(good.begin(), good.begin() + kQoSaveHeaderSize), false},
+        {"too long", longFile, true},
+        {"not a container", Bytes(100, 7), false},
+    };
+    const Bytes kept(buffer.size(), 0xEE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("Slot03.sav", c.file);
+        buffer = kept;
+        QoSaveSlots.currentSlot = 3;
+        g_saveService.loadedFlag = 0;
+        SaveGame_RequestLoad(3);
+        Frames(1.5f);
+        EXPECT_EQ(g_saveService.loadReading, 0);
+        EXPECT_EQ(buffer, kept);
+        EXPECT_EQ(g_saveService.loadedFlag, 0);
+        EXPECT_EQ(g_saveService.corrupted, int32_t(c.corrupted));
+        EXPECT_EQ(g_saveService.loadFailed, int32_t(!c.corrupted));
+        EXPECT_EQ(QoSaveSlots.currentSlot, -1);
+        EXPECT_EQ(SaveGame_Request(), 0);  // nothing is saved over it
+    }
+    Put("Slot03.sav", good);
+    SaveGame_RequestLoad(3);
+    Frames(1.5f);
+    EXPECT_EQ(g_saveService.loadedFlag, 1);
+    EXPECT_EQ(QoSaveSlots.currentSlot, 3);
+}
+
+TEST_F(SaveServiceTest, AFailedWriteOfTheCurrentSlotStopsSaving) {
+    Register();
+    // A folder where the slot file should be: the write cannot replace it.
+    std::filesystem::create_directories(saves + "Slot00.sav/inside");
+    ASSERT_EQ(SaveGame_Request(), 1);
+    Frames(2.5f);
+    EXPECT_EQ(g_saveService.saveFailed, 1);
+    EXPECT_EQ(g_saveService.autosaveArmed, 0);
+    EXPECT_EQ(g_saveService.autosaveBusy, 0);
+    EXPECT_EQ(g_saveService.savingDisabled, 1);
+    EXPECT_EQ(QoSaveSlots.currentSlot, -1);
+    EXPECT_GT(g_saveService.saveResultTimer, 0.0f);
+    EXPECT_EQ(g_saveService.slotsWritten, 0);
+    EXPECT_EQ(SaveGame_Request(), 0);
+}
+
+TEST_F(SaveServiceTest, DeleteRemovesTheSlotAndItsCurrentMark) {
+    Register();
+    Save(1);
+    ASSERT_EQ(QoSaveSlots.currentSlot, 1);
+    EXPECT_EQ(g_saveService.usedSlots, 1);
+    g_saveService.selectedSlot = 1;
+    g_saveService.deleteRequested = 1;
+    Frame();
+    EXPECT_EQ(g_saveService.deleting, 1);
+    EXPECT_FLOAT_EQ(g_saveService.deleteProgressTimer, kSavePhaseTime);
+    Frames(1.0f);
+    EXPECT_EQ(g_saveService.deleting, 0);
+    EXPECT_EQ(g_saveService.deleteFailed, 0);
+    EXPECT_TRUE(Read("Slot01.sav").empty());
+    EXPECT_EQ(QoSaveSlots.currentSlot, -1);
+    EXPECT_EQ(QoSaveSlots.exists[1], 0);
+    // Nothing left to delete: the delete fails.
+    g_saveService.deleteRequested = 1;
+    Frames(1.2f);
+    EXPECT_EQ(g_saveService.deleteFailed, 1);
+}
+
+TEST_F(SaveServiceTest, FormatEndsAtOnceInStateThree) {
+    Register();
+    g_saveService.formatRequested = 1;
+    Frames(1.2f);
+    EXPECT_EQ(QoSaveStorage.operationState, kQoSaveOperationFormatted);
+    EXPECT_EQ(g_saveService.formatting, 0);
+    EXPECT_EQ(g_saveService.formatDone, 1);
+    EXPECT_EQ(g_saveService.formatFailed, 0);
 }
 
 }  // namespace

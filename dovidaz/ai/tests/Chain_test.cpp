@@ -55,7 +55,7 @@ struct ChainTest : GraphTest {
     }
 
     AIManager& Manager() { return scene->manager; }
-    AIPathCaches& Caches() { return Manager().pathCaches; }
+    AIPathCache& Caches() { return Manager().pathCache; }
     ConvexEdge* Edge(int from, int to) { return area[from]->FindEdgeTo(area[to]); }
 
     ConvexLink* MakeLink(ConvexNode* from, ConvexNode* to, const VuVec& root, const VuVec& dest) {
@@ -96,13 +96,14 @@ struct ChainTest : GraphTest {
             out.push_back(b->item);
         return out;
     }
-    static std::vector<AStarItem*> Items(const AIPathCacheRecord* record) {
+    static std::vector<AStarItem*> Items(const AIPathCacheEntry* record) {
         std::vector<AStarItem*> out;
         for (auto* l = record->items.Head(); l; l = CMList<ConvexEdge*>::NodeOf(l->next))
             out.push_back(l->value);
         return out;
     }
-    static std::vector<void*> Users(const AIPathCacheRecord* record) {
+    template <typename Record>
+    static std::vector<void*> Users(const Record* record) {
         std::vector<void*> out;
         for (AIPathCacheUser* u = record->users.Head(); u; u = u->Next())
             out.push_back(u->user);
@@ -139,8 +140,8 @@ TEST_F(ChainTest, AFoundPathIsAChainFromStartToGoalSharedThroughTheCache) {
     EXPECT_EQ(graph->search.owner, nullptr);
     EXPECT_EQ(graph->search.inProgress, 0);
 
-    ASSERT_EQ(Caches().found.Count(), 1);
-    const AIPathCacheRecord* entry = Caches().found.Head();
+    ASSERT_EQ(Caches().routes.Count(), 1);
+    const AIPathCacheEntry* entry = Caches().routes.Head();
     EXPECT_EQ(Items(entry), WayToE());
     // The searcher is no user: the entry starts with one anonymous user.
     EXPECT_EQ(Users(entry), (std::vector<void*>{nullptr}));
@@ -165,7 +166,7 @@ TEST_F(ChainTest, AFoundPathIsAChainFromStartToGoalSharedThroughTheCache) {
         SCOPED_TRACE(k.width);
         AIRoute* mine = NewRoute();
         Ask(mine, &other, inE, k.width);
-        EXPECT_EQ(Caches().found.Count(), 1);
+        EXPECT_EQ(Caches().routes.Count(), 1);
         if (k.hit) {
             EXPECT_EQ(Items(mine), WayToE());
             EXPECT_EQ(Users(entry).size(), ++users);
@@ -208,8 +209,8 @@ TEST_F(ChainTest, RequestsThatNeedNoSearch) {
         } else {
             EXPECT_EQ(Items(route), WayToE());
         }
-        EXPECT_EQ(Caches().found.Count(), 1);
-        EXPECT_EQ(Caches().failed.Count(), 0);
+        EXPECT_EQ(Caches().routes.Count(), 1);
+        EXPECT_EQ(Caches().failures.Count(), 0);
         EXPECT_EQ(graph->search.owner, nullptr);
     }
 }
@@ -218,8 +219,8 @@ TEST_F(ChainTest, AFailedSearchStopsSearchesWithItsKeyWhileItLives) {
     AIRoute* route = NewRoute();
     Ask(route, &c, inF);
     EXPECT_TRUE(route->IsEmpty());
-    ASSERT_EQ(Caches().failed.Count(), 1);
-    const AIPathCacheRecord* failed = Caches().failed.Head();
+    ASSERT_EQ(Caches().failures.Count(), 1);
+    const AIPathCacheFailure* failed = Caches().failures.Head();
     EXPECT_EQ(Users(failed), (std::vector<void*>{nullptr}));
     EXPECT_FLOAT_EQ(failed->holdTime, 1.0f);
     EXPECT_EQ(graph->search.owner, nullptr);
@@ -234,15 +235,15 @@ TEST_F(ChainTest, AFailedSearchStopsSearchesWithItsKeyWhileItLives) {
     EXPECT_EQ(Users(failed), (std::vector<void*>{nullptr, &c}));
     for (int i = 0; i < 11; ++i)
         NavStep(Manager(), 0.5f);  // 5.5 s: the users are gone, the record holds 1 s more
-    ASSERT_EQ(Caches().failed.Count(), 1);
+    ASSERT_EQ(Caches().failures.Count(), 1);
     Ask(route, &c, inF);
     EXPECT_TRUE(route->IsEmpty());
     for (int i = 0; i < 4; ++i)
         NavStep(Manager(), 0.5f);
-    EXPECT_EQ(Caches().failed.Count(), 1);  // the request above renewed it
+    EXPECT_EQ(Caches().failures.Count(), 1);  // the request above renewed it
     for (int i = 0; i < 12; ++i)
         NavStep(Manager(), 0.5f);
-    ASSERT_EQ(Caches().failed.Count(), 0);
+    ASSERT_EQ(Caches().failures.Count(), 0);
     Ask(route, &c, inF);
     std::vector<AStarItem*> way = WayToE();
     way.push_back(toF);
@@ -253,9 +254,9 @@ TEST_F(ChainTest, TheFailedListKeepsTheLatest32) {
     AIRoute* route = NewRoute();
     for (uint32_t k = 0; k <= uint32_t(kAIFailedSearchMax); ++k)
         Ask(route, &c, inF, 0.3f, k);
-    ASSERT_EQ(Caches().failed.Count(), kAIFailedSearchMax);
-    EXPECT_EQ(Caches().failed.Head()->key.capabilityFlags, 1u);
-    EXPECT_EQ(Caches().failed.Tail()->key.capabilityFlags, uint32_t(kAIFailedSearchMax));
+    ASSERT_EQ(Caches().failures.Count(), kAIFailedSearchMax);
+    EXPECT_EQ(Caches().failures.Head()->key.capabilityFlags, 1u);
+    EXPECT_EQ(Caches().failures.Tail()->key.capabilityFlags, uint32_t(kAIFailedSearchMax));
 }
 
 TEST_F(ChainTest, ABusySearchKeepsTheOldChain) {
@@ -275,8 +276,8 @@ TEST_F(ChainTest, ABusySearchKeepsTheOldChain) {
     EXPECT_EQ(route->current, second);  // the chain is placed again from its head
     EXPECT_EQ(graph->search.owner, &other);
     EXPECT_EQ(graph->search.goalItem.area, area[2]);
-    EXPECT_EQ(Caches().found.Count(), 1);
-    EXPECT_EQ(Caches().failed.Count(), 0);
+    EXPECT_EQ(Caches().routes.Count(), 1);
+    EXPECT_EQ(Caches().failures.Count(), 0);
     graph->search.owner = nullptr;
     graph->search.inProgress = 0;
 }
@@ -294,8 +295,8 @@ TEST_F(ChainTest, ATargetMovingToAnotherAreaDropsItsSearchUnrecorded) {
     EXPECT_TRUE(route->IsEmpty());
     EXPECT_EQ(s.owner, nullptr);
     EXPECT_EQ(s.inProgress, 0);
-    EXPECT_EQ(Caches().failed.Count(), 0);
-    EXPECT_EQ(Caches().found.Count(), 1);
+    EXPECT_EQ(Caches().failures.Count(), 0);
+    EXPECT_EQ(Caches().routes.Count(), 1);
     // The next request starts afresh.
     Ask(route, &c, GraphPoint(14, 0, 2));
     EXPECT_EQ(Items(route), (std::vector<AStarItem*>{Edge(0, 1), Edge(1, 2), Edge(2, 3)}));
@@ -608,7 +609,7 @@ struct ChainStarve {
 TEST_F(ChainTest, WithoutMemoryTheChainEndsAndNothingIsRecorded) {
     AIRoute* first = NewRoute();
     Ask(first, &c, inE);
-    ASSERT_EQ(Caches().found.Count(), 1);
+    ASSERT_EQ(Caches().routes.Count(), 1);
     AIRoute* route = NewRoute();
     {
         ChainStarve starve(&pools.nav.pool);
@@ -616,7 +617,7 @@ TEST_F(ChainTest, WithoutMemoryTheChainEndsAndNothingIsRecorded) {
         Ask(route, &c, inE);
         EXPECT_TRUE(route->IsEmpty());
         EXPECT_TRUE(route->stateFlags & kAIRouteEmpty);
-        EXPECT_EQ(Users(Caches().found.Head()).size(), 1u);
+        EXPECT_EQ(Users(Caches().routes.Head()).size(), 1u);
         // A failed search (F's area has no way in; its start lists nothing)
         // whose record cannot be had.
         AIBody fBody = {};
@@ -625,7 +626,7 @@ TEST_F(ChainTest, WithoutMemoryTheChainEndsAndNothingIsRecorded) {
         inIsland.body = &fBody;
         Place(&inIsland, 31, 2);
         Ask(route, &inIsland, inE);
-        EXPECT_EQ(Caches().failed.Count(), 0);
+        EXPECT_EQ(Caches().failures.Count(), 0);
         EXPECT_EQ(graph->search.owner, nullptr);
     }
     Ask(route, &c, inE);
@@ -664,8 +665,8 @@ TEST_F(ChainTest, ASearchCutShortIsNoFailure) {
         AIRoute* route = NewRoute();
         Ask(route, &c, inE);
         EXPECT_TRUE(route->IsEmpty());
-        EXPECT_EQ(Caches().failed.Count(), 0);
-        EXPECT_EQ(Caches().found.Count(), 0);
+        EXPECT_EQ(Caches().failures.Count(), 0);
+        EXPECT_EQ(Caches().routes.Count(), 0);
         EXPECT_EQ(graph->search.owner, nullptr);
         EXPECT_EQ(graph->search.inProgress, 0);
         Manager().NumberEdges();  // the records go back to their pool
@@ -698,8 +699,8 @@ TEST_F(ChainTest, ADeletedEdgeOrAreaIsForgottenByRoutesAndTheCache) {
     Ask(toC, &c, GraphPoint(10, 0, 2));
     AIRoute* toF = NewRoute();
     Ask(toF, &c, inF);
-    ASSERT_EQ(Caches().found.Count(), 2);
-    ASSERT_EQ(Caches().failed.Count(), 1);
+    ASSERT_EQ(Caches().routes.Count(), 2);
+    ASSERT_EQ(Caches().failures.Count(), 1);
 
     for (AIRoute* r : {toE, toC, toF})
         r->ForgetItem(link);
@@ -710,17 +711,17 @@ TEST_F(ChainTest, ADeletedEdgeOrAreaIsForgottenByRoutesAndTheCache) {
     EXPECT_TRUE(toE->IsEmpty());
     EXPECT_EQ(toE->current, nullptr);
     EXPECT_EQ(Items(toC), (std::vector<AStarItem*>{Edge(0, 1), Edge(1, 2)}));
-    ASSERT_EQ(Caches().found.Count(), 1);
-    EXPECT_EQ(Caches().found.Head()->key.to, area[2]);
-    EXPECT_EQ(Caches().failed.Count(), 0);
+    ASSERT_EQ(Caches().routes.Count(), 1);
+    EXPECT_EQ(Caches().routes.Head()->key.to, area[2]);
+    EXPECT_EQ(Caches().failures.Count(), 0);
 
     // Asked again, E is searched afresh (and found unreachable).
     Ask(toE, &c, inE);
     EXPECT_TRUE(toE->IsEmpty());
-    EXPECT_EQ(Caches().failed.Count(), 1);
+    EXPECT_EQ(Caches().failures.Count(), 1);
     Caches().ForgetArea(area[0]);
-    EXPECT_EQ(Caches().found.Count(), 0);
-    EXPECT_EQ(Caches().failed.Count(), 0);
+    EXPECT_EQ(Caches().routes.Count(), 0);
+    EXPECT_EQ(Caches().failures.Count(), 0);
 }
 
 // A search that set out from A is still running when its creature has
@@ -745,13 +746,13 @@ TEST_F(ChainTest, ASearchIsRecordedForTheAreaItSetOutFrom) {
     AIRoute* route = NewRoute();
     Ask(route, &c, inE);
     EXPECT_EQ(Items(route), WayToE());
-    ASSERT_EQ(Caches().found.Count(), 1);
-    EXPECT_EQ(Caches().found.Head()->key.from, area[0]);
+    ASSERT_EQ(Caches().routes.Count(), 1);
+    EXPECT_EQ(Caches().routes.Head()->key.from, area[0]);
     // Another creature in B gets the way from B.
     AIRoute* fromB = NewRoute();
     Ask(fromB, &c, inE);
     EXPECT_EQ(Items(fromB), (std::vector<AStarItem*>{Edge(1, 2), Edge(2, 3), link}));
-    EXPECT_EQ(Caches().found.Count(), 2);
+    EXPECT_EQ(Caches().routes.Count(), 2);
 }
 
 // A creature with the "Path To Target" behaviour (movement mode 1), updated
@@ -788,7 +789,7 @@ TEST_F(ChainTest, APathToTargetCreatureReachesItsGoalOverThreeAreasAndALink) {
     EXPECT_EQ(visited, (std::vector<ConvexNode*>{area[0], area[1], area[2], area[3], islandE}));
     ASSERT_NE(c.route, nullptr);
     EXPECT_TRUE(c.route->IsEmpty());
-    EXPECT_EQ(Caches().found.Count(), 1);
+    EXPECT_EQ(Caches().routes.Count(), 1);
     EXPECT_FALSE(c.aiFlags & kAIFlagMoving);
 }
 

@@ -43,7 +43,7 @@ struct ForgetTest : GraphTest {
     }
 
     AIManager& Manager() { return scene->manager; }
-    AIPathCaches& Caches() { return Manager().pathCaches; }
+    AIPathCache& Caches() { return Manager().pathCache; }
     // A route of the manager asked for the way from A to the point.
     AIRoute* RouteTo(float x) {
         AIRoute* r = Manager().NewRoute();
@@ -81,24 +81,24 @@ TEST_F(ForgetTest, DeletedEdgesAndAreasLeaveRoutesAndTheCache) {
     ASSERT_EQ(Items(toB), (std::vector<AStarItem*>{ab}));
     ASSERT_EQ(Items(toC), (std::vector<AStarItem*>{ab, bc}));
     EXPECT_TRUE(toIsland->IsEmpty());
-    ASSERT_EQ(Caches().found.Count(), 2);
-    ASSERT_EQ(Caches().failed.Count(), 1);
+    ASSERT_EQ(Caches().routes.Count(), 2);
+    ASSERT_EQ(Caches().failures.Count(), 1);
 
     ConvexEdge_Delete(bc);
     EXPECT_TRUE(toC->IsEmpty());
     EXPECT_EQ(toC->current, nullptr);
     EXPECT_EQ(Items(toB), (std::vector<AStarItem*>{ab}));
-    ASSERT_EQ(Caches().found.Count(), 1);
-    EXPECT_EQ(Caches().found.Head()->key.to, area[1]);
+    ASSERT_EQ(Caches().routes.Count(), 1);
+    EXPECT_EQ(Caches().routes.Head()->key.to, area[1]);
     // Asked again, C is searched afresh rather than loaded from the freed
     // edge, and found unreachable.
     Ask(toC, 10);
     EXPECT_TRUE(toC->IsEmpty());
-    EXPECT_EQ(Caches().failed.Count(), 2);
+    EXPECT_EQ(Caches().failures.Count(), 2);
 
     graph->RemoveNode(island);
-    ASSERT_EQ(Caches().failed.Count(), 1);
-    EXPECT_EQ(Caches().failed.Head()->key.to, area[2]);
+    ASSERT_EQ(Caches().failures.Count(), 1);
+    EXPECT_EQ(Caches().failures.Head()->key.to, area[2]);
 
     // Routes and records of another graph stay.
     ConvexGraph* beside = new ConvexGraph;
@@ -113,9 +113,9 @@ TEST_F(ForgetTest, DeletedEdgesAndAreasLeaveRoutesAndTheCache) {
     Manager().RemoveGraph(graph);
     EXPECT_TRUE(toB->IsEmpty());
     EXPECT_EQ(Items(besideRoute), (std::vector<AStarItem*>{across}));
-    ASSERT_EQ(Caches().found.Count(), 1);
-    EXPECT_EQ(Caches().found.Head()->key.from, near);
-    EXPECT_EQ(Caches().failed.Count(), 0);
+    ASSERT_EQ(Caches().routes.Count(), 1);
+    EXPECT_EQ(Caches().routes.Head()->key.from, near);
+    EXPECT_EQ(Caches().failures.Count(), 0);
 }
 
 // A route over a link from another graph into a removed graph is cleared

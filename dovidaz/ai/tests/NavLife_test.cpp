@@ -268,31 +268,31 @@ TEST_F(NavLifeTest, PathCachesAgeWhileUnusedAndFreeTheirRecords) {
     NavScene scene;
     AIManager& m = scene.manager;
     NavLifePair g(m);
-    AIPathCacheRecord* path = new AIPathCacheRecord;
+    AIPathCacheEntry* path = new AIPathCacheEntry;
     path->holdTime = path->timeLeft = 1.0f;
     path->items.AddTail(g.ab);
     path->items.AddTail(g.ba);
     AIPathCacheUser* user = new AIPathCacheUser;
     user->timeLeft = 0.5f;
     path->users.InsertAfter(user, nullptr);
-    m.pathCaches.found.InsertAfter(path, nullptr);
-    AIPathCacheRecord* failure = new AIPathCacheRecord;
+    m.pathCache.routes.InsertAfter(path, nullptr);
+    AIPathCacheFailure* failure = new AIPathCacheFailure;
     failure->holdTime = failure->timeLeft = 0.25f;
-    m.pathCaches.failed.InsertAfter(failure, nullptr);
+    m.pathCache.failures.InsertAfter(failure, nullptr);
 
     Step(m, 0.3f);  // held: full time; the user 0.2; the failure -0.05
-    EXPECT_EQ(m.pathCaches.found.GetCount(), 1);
+    EXPECT_EQ(m.pathCache.routes.GetCount(), 1);
     EXPECT_EQ(path->timeLeft, 1.0f);
     EXPECT_EQ(path->users.GetCount(), 1);
-    EXPECT_EQ(m.pathCaches.failed.GetCount(), 0);
+    EXPECT_EQ(m.pathCache.failures.GetCount(), 0);
     Step(m, 0.3f);  // still held at the start of the frame; the user goes
     EXPECT_EQ(path->timeLeft, 1.0f);
     EXPECT_EQ(path->users.GetCount(), 0);
     Step(m, 0.5f);
     Step(m, 0.5f);
-    EXPECT_EQ(m.pathCaches.found.GetCount(), 1);  // exactly 0 left
+    EXPECT_EQ(m.pathCache.routes.GetCount(), 1);  // exactly 0 left
     Step(m, 0.5f);
-    EXPECT_EQ(m.pathCaches.found.GetCount(), 0);
+    EXPECT_EQ(m.pathCache.routes.GetCount(), 0);
     EXPECT_EQ(g.ab->cost, 2.0f);  // the edges themselves stay
 }
 
@@ -593,11 +593,11 @@ TEST_F(NavLifeTest, TheManagersEndGivesEveryBlockBack) {
         m.doors.InsertAfter(door, nullptr);
         m.groupers.InsertAfter(new Grouper(nullptr), nullptr);
         m.customNodes.InsertAfter(new CustomConvexNode(nullptr), nullptr);
-        AIPathCacheRecord* path = new AIPathCacheRecord;
+        AIPathCacheEntry* path = new AIPathCacheEntry;
         path->items.AddTail(g.ba);
         path->users.InsertAfter(new AIPathCacheUser, nullptr);
-        m.pathCaches.found.InsertAfter(path, nullptr);
-        m.pathCaches.failed.InsertAfter(new AIPathCacheRecord, nullptr);
+        m.pathCache.routes.InsertAfter(path, nullptr);
+        m.pathCache.failures.InsertAfter(new AIPathCacheFailure, nullptr);
         m.EnterLevel();
         ASSERT_NE(m.respawnGrid, nullptr);
         // Objects that outlive the graphs still point into them.

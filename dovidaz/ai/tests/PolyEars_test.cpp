@@ -129,7 +129,7 @@ TEST_F(PolyEarsTest, CornerAndDiagonalTests) {
         {"reflex, in the notch", p[4], GraphPoint(2, 0, 0), p[3], p[5], false},
     };
     for (const auto& c : corners)
-        EXPECT_EQ(Poly_InCorner(c.at, c.q, c.previous, c.next), c.inside) << c.what;
+        EXPECT_EQ(AIGeom_InCone(c.at, c.q, c.previous, c.next), c.inside) << c.what;
 
     const struct {
         int32_t a, b;
@@ -142,14 +142,14 @@ TEST_F(PolyEarsTest, CornerAndDiagonalTests) {
         {2, 5, false},                               // crosses the side 3-4
     };
     for (const auto& d : diagonals) {
-        EXPECT_EQ(Poly_IsDiagonal(&l.ring, PolyEarsAt(l.ring, d.a), PolyEarsAt(l.ring, d.b)),
+        EXPECT_EQ(AIGeom_IsDiagonal(&l.ring, PolyEarsAt(l.ring, d.a), PolyEarsAt(l.ring, d.b)),
                   d.diagonal)
             << d.a << "-" << d.b;
     }
     PolyEarsOutline triangle({{0, 0}, {0, 1}, {1, 0}});
-    EXPECT_TRUE(Poly_IsDiagonal(&triangle.ring, triangle.ring.Head(), triangle.ring.Tail()));
+    EXPECT_TRUE(AIGeom_IsDiagonal(&triangle.ring, triangle.ring.Head(), triangle.ring.Tail()));
     PolyEarsOutline pair({{0, 0}, {0, 1}});
-    EXPECT_FALSE(Poly_IsDiagonal(&pair.ring, pair.ring.Head(), pair.ring.Tail()));
+    EXPECT_FALSE(AIGeom_IsDiagonal(&pair.ring, pair.ring.Head(), pair.ring.Tail()));
 }
 
 TEST_F(PolyEarsTest, TriangleQualityOfShapes) {

@@ -560,7 +560,7 @@ TEST_F(ScriptChecksTest, RandomParamAndTheConstantRows) {
     EXPECT_EQ(CheckWith("AlwaysTrue", nullptr, Prepare(&sys, "AlwaysTrue", nullptr)), 1.0f);
     EXPECT_EQ(Check("PlatformWii"), 0.0f);
     EXPECT_EQ(Check("APIMenuOnScreen"), 0.0f);
-    g_apiMenuStack.depth = 1;  // a page on the menu layer's stack
+    ApiMenu_PushPage(1031, 0);  // a framework page on top of the menu stack
     EXPECT_EQ(Check("APIMenuOnScreen"), 1.0f);
     ApiMenuResetForTests();
     EXPECT_EQ(Check("APIMenuOnScreen"), 0.0f);

@@ -61,8 +61,8 @@ void CharInputResetAll() {
 
 // Opens a front-end page on the GUI's page stack.
 void CharInputOpenPage(int32_t page) {
-    ApiMenu_SetPageCheck([](int32_t) { return true; });
-    ASSERT_EQ(ApiMenu_PushPage(page, -1, -1), 1);
+    ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
+    ASSERT_NE(ApiMenu_PushPage(page, -1), nullptr);
 }
 
 // The seams of the read's control part, in the order they ran.

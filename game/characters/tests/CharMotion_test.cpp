@@ -705,9 +705,9 @@ TEST_F(CharMotionTest, AMenuPageHidesAPlayersButtonsFromTheLatePieces) {
     float x = 0.0f;
     for (const Case& k : cases) {
         ApiMenuResetForTests();
-        ApiMenu_SetPageCheck([](int32_t) { return true; });
+        ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
         if (k.menuPage != -1) {
-            ASSERT_EQ(ApiMenu_PushPage(k.menuPage, 0, -1), 1);
+            ASSERT_NE(ApiMenu_PushPage(k.menuPage, 0), nullptr);
         }
         GameCam.mode = k.cameraMode;
         GameObject* c = Standing(x += 3.0f);

@@ -285,8 +285,8 @@ TEST_F(CoopDropTest, TheDropOutRuleWaitsOutTransitionsAndSharedViewsAndHeldPlay)
         {"an interaction page on top",
          [] {
              Pages_HitBlockingIds[0] = 7;
-             ApiMenu_SetPageCheck([](int32_t) { return true; });
-             ApiMenu_PushPage(7, 0, -1);
+             ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
+             ApiMenu_PushPage(7, 0);
          },
          [] {
              ApiMenuResetForTests();

@@ -7,9 +7,9 @@
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
-#include "dovidaz/GUI/ApiMenuPrint.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/GUI/SaveService.h"
+#include "dovidaz/GUI/tests/menu_entries.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/PlayerSlots.h"
@@ -46,7 +46,7 @@ protected:
         texts[102] = "Off";
         g_zuboapiText.texts = texts;
         g_zuboapiText.count = kTextCount;
-        ApiMenu_SetPageCheck([](int32_t) { return true; });
+        ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
         Cheats_SetList(Cheats_ListForVariant(2));
         Cheats_UnlockedBits = unlocked;
     }
@@ -61,7 +61,7 @@ protected:
         ExtrasMenuResetForTests();
         CollectionSeamsResetForTests();
         ApiMenuResetForTests();
-        ApiMenuPrintResetForTests();
+        menu_test::RecordEntries();
         ApiTextResetForTests();
         CharInteractionsResetForTests();
         SaveServiceResetForTests();
@@ -75,13 +75,13 @@ protected:
         QoUnpausedTime = 0.0f;
     }
     // One frame of the code page with one press.
-    void CodeFrame(int32_t ApiMenuContext::*press) {
-        ApiMenuContext page{};
+    void CodeFrame(int32_t ApiMenuPageState::*press) {
+        ApiMenuPageState page{};
         page.*press = 1;
         CodeEntry_Input(&page);
     }
-    void ExtrasFrame(int32_t row, int32_t ApiMenuContext::*press) {
-        ApiMenuContext page{};
+    void ExtrasFrame(int32_t row, int32_t ApiMenuPageState::*press) {
+        ApiMenuPageState page{};
         page.row = static_cast<int16_t>(row);
         page.*press = 1;
         ExtrasMenu_Input(&page);
@@ -106,7 +106,7 @@ protected:
 // ---- The code page ------------------------------------------------------------
 
 TEST_F(ExtrasMenuTest, TheDialWrapsAtBothEnds) {
-    using M = int32_t ApiMenuContext::*;
+    using M = int32_t ApiMenuPageState::*;
     struct Case {
         const char* name;
         uint8_t symbol;
@@ -116,15 +116,15 @@ TEST_F(ExtrasMenuTest, TheDialWrapsAtBothEnds) {
         int32_t cursorAfter;
     };
     const Case cases[] = {
-        {"Z up", 25, 2, &ApiMenuContext::up, 26, 2},     // "Z" -> "0"
-        {"9 up", 35, 2, &ApiMenuContext::up, 0, 2},      // "9" -> "A"
-        {"A down", 0, 2, &ApiMenuContext::down, 35, 2},  // "A" -> "9"
-        {"cursor 5 right", 4, 5, &ApiMenuContext::right, 4, 0},
-        {"cursor 0 left", 4, 0, &ApiMenuContext::left, 4, 5},
-        {"cursor 3 left", 4, 3, &ApiMenuContext::left, 4, 2},
+        {"Z up", 25, 2, &ApiMenuPageState::up, 26, 2},     // "Z" -> "0"
+        {"9 up", 35, 2, &ApiMenuPageState::up, 0, 2},      // "9" -> "A"
+        {"A down", 0, 2, &ApiMenuPageState::down, 35, 2},  // "A" -> "9"
+        {"cursor 5 right", 4, 5, &ApiMenuPageState::right, 4, 0},
+        {"cursor 0 left", 4, 0, &ApiMenuPageState::left, 4, 5},
+        {"cursor 3 left", 4, 3, &ApiMenuPageState::left, 4, 2},
         // A dial state out of its range is brought back into it.
-        {"stray cursor", 4, 77, &ApiMenuContext::right, 4, 0},  // 77 is cursor 5
-        {"stray symbol", 200, 0, &ApiMenuContext::up, 21, 0},   // 200 is symbol 20
+        {"stray cursor", 4, 77, &ApiMenuPageState::right, 4, 0},  // 77 is cursor 5
+        {"stray symbol", 200, 0, &ApiMenuPageState::up, 21, 0},   // 200 is symbol 20
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,23 +144,23 @@ TEST_F(ExtrasMenuTest, TheDialWrapsAtBothEnds) {
 
 TEST_F(ExtrasMenuTest, AnAcceptedCodeShowsItsTextAndIsRefusedTheSecondTime) {
     Dial("X2K7QM");
-    CodeFrame(&ApiMenuContext::accept);
+    CodeFrame(&ApiMenuPageState::accept);
     EXPECT_STREQ(g_codeEntry.result, "CHEAT_SCOREX2");
     EXPECT_FLOAT_EQ(g_codeEntry.resultTimer, kCodeEntryResultTime);
     EXPECT_EQ(Cheats_IsUnlocked(1), 1);
     EXPECT_EQ(Sounds(), (std::vector<int32_t>{56, 59}));
 
     QoFrameTime = 0.25f;
-    CodeFrame(&ApiMenuContext::accept);
+    CodeFrame(&ApiMenuPageState::accept);
     EXPECT_EQ(Sounds(), (std::vector<int32_t>{56, 59, 71}));
     EXPECT_FLOAT_EQ(g_codeEntry.resultTimer, 4.75f);  // counted down, not restarted
     EXPECT_STREQ(g_codeEntry.result, "CHEAT_SCOREX2");
 
     // The fixed code works once.
     Dial("W4RBLE");
-    CodeFrame(&ApiMenuContext::accept);
+    CodeFrame(&ApiMenuPageState::accept);
     EXPECT_STREQ(g_codeEntry.result, kCheatsFixedCodeMessage);
-    CodeFrame(&ApiMenuContext::accept);
+    CodeFrame(&ApiMenuPageState::accept);
     EXPECT_EQ(Sounds(), (std::vector<int32_t>{56, 59, 71, 56, 59, 71}));
 
     // Opening the page again clears the result, not the dial.
@@ -171,9 +171,9 @@ TEST_F(ExtrasMenuTest, AnAcceptedCodeShowsItsTextAndIsRefusedTheSecondTime) {
 }
 
 TEST_F(ExtrasMenuTest, BackClosesTheCodePageAndOnePressCountsPerFrame) {
-    ASSERT_EQ(ApiMenu_PushPage(kExtrasMenuPage, 0, -1), 1);
-    ASSERT_EQ(ApiMenu_PushPage(kCodeEntryPage, 0, -1), 1);
-    ApiMenuContext page{};
+    ASSERT_NE(ApiMenu_PushPage(kExtrasMenuPage, 0), nullptr);
+    ASSERT_NE(ApiMenu_PushPage(kCodeEntryPage, 0), nullptr);
+    ApiMenuPageState page{};
     page.back = 1;
     page.up = 1;
     CodeEntry_Input(&page);
@@ -286,36 +286,36 @@ TEST_F(ExtrasMenuTest, SuitUpgradesAndUnlistedEntriesAreLeftOut) {
     for (int32_t line = -1; line < 4; ++line)
         EXPECT_EQ(ExtrasMenu_EntryOfLine(line), entries[line + 1]) << line;
     // Line 2 is the always-available entry: it switches without an unlocked bit.
-    ExtrasFrame(2, &ApiMenuContext::accept);
+    ExtrasFrame(2, &ApiMenuPageState::accept);
     EXPECT_EQ(list[3].active, 1);
-    ExtrasFrame(1, &ApiMenuContext::accept);  // locked
-    ExtrasFrame(3, &ApiMenuContext::accept);  // past the list
-    ExtrasFrame(-4, &ApiMenuContext::accept);
+    ExtrasFrame(1, &ApiMenuPageState::accept);  // locked
+    ExtrasFrame(3, &ApiMenuPageState::accept);  // past the list
+    ExtrasFrame(-4, &ApiMenuPageState::accept);
     EXPECT_EQ(list[1].active, 0);
     EXPECT_EQ(Sounds(), (std::vector<int32_t>{69, 71, 71, 71}));
     EXPECT_EQ(ExtrasMenu_ListedCount(), 2);
 }
 
 TEST_F(ExtrasMenuTest, AcceptSwitchesAnUnlockedCheatAndBackClosesThePage) {
-    ASSERT_EQ(ApiMenu_PushPage(kExtrasMenuPage, 0, -1), 1);
+    ASSERT_NE(ApiMenu_PushPage(kExtrasMenuPage, 0), nullptr);
     CheatRecord* x2 = Rec("CHEAT_SCOREX2");
-    ExtrasFrame(2, &ApiMenuContext::accept);  // locked: refused
+    ExtrasFrame(2, &ApiMenuPageState::accept);  // locked: refused
     EXPECT_EQ(Cheats_IsActive(x2), 0);
     Cheats_SetUnlocked(1);
-    ExtrasFrame(2, &ApiMenuContext::accept);
+    ExtrasFrame(2, &ApiMenuPageState::accept);
     EXPECT_EQ(Cheats_IsActive(x2), 1);
     EXPECT_NE(Cheats_FlagMask(kCheatScoreX2, 0), 0u);
-    ExtrasFrame(2, &ApiMenuContext::accept);
+    ExtrasFrame(2, &ApiMenuPageState::accept);
     EXPECT_EQ(Cheats_IsActive(x2), 0);
-    ExtrasFrame(0, &ApiMenuContext::accept);  // the code page
+    ExtrasFrame(0, &ApiMenuPageState::accept);  // the code page
     EXPECT_EQ(ApiMenu_CurrentPageId(), kCodeEntryPage);
     ApiMenu_PopPage();
-    ExtrasFrame(1, &ApiMenuContext::back);
+    ExtrasFrame(1, &ApiMenuPageState::back);
     EXPECT_EQ(ApiMenu_GetStackDepth(), 0);
     EXPECT_EQ(Sounds(), (std::vector<int32_t>{71, 69, 69, 69, 70}));
     // Without a page the GUI knows, the code page is refused.
-    ApiMenu_SetPageCheck(nullptr);
-    ExtrasFrame(0, &ApiMenuContext::accept);
+    ApiMenuResetForTests();
+    ExtrasFrame(0, &ApiMenuPageState::accept);
     EXPECT_EQ(Sfx_PlayRecord.sound, 71);
 }
 
@@ -329,14 +329,14 @@ TEST_F(ExtrasMenuTest, CoinCheatsAreRefusedInBonusAreas) {
     CheatRecord* poo = Rec("CHEAT_POOMONEY");
     CheatRecord* silhouettes = Rec("CHEAT_SILHOUETTES");
     currentAreaIndex = 1;
-    ExtrasFrame(12, &ApiMenuContext::accept);
+    ExtrasFrame(12, &ApiMenuPageState::accept);
     EXPECT_EQ(Cheats_IsActive(poo), 0);
     EXPECT_EQ(g_cheatList.mask, 0u);
     EXPECT_FALSE(ExtrasMenu_CanSwitch(11));
-    ExtrasFrame(8, &ApiMenuContext::accept);  // not coin-affecting
+    ExtrasFrame(8, &ApiMenuPageState::accept);  // not coin-affecting
     EXPECT_EQ(Cheats_IsActive(silhouettes), 1);
     currentAreaIndex = 0;
-    ExtrasFrame(12, &ApiMenuContext::accept);
+    ExtrasFrame(12, &ApiMenuPageState::accept);
     EXPECT_EQ(Cheats_IsActive(poo), 1);
     EXPECT_EQ(Sounds(), (std::vector<int32_t>{71, 69, 69}));
     EXPECT_FALSE(ExtrasMenu_CanSwitch(-1));
@@ -344,7 +344,7 @@ TEST_F(ExtrasMenuTest, CoinCheatsAreRefusedInBonusAreas) {
 
     // In a level whose own area builds a bonus area they are refused too,
     // though the current area is not a bonus one.
-    ExtrasFrame(12, &ApiMenuContext::accept);  // off again
+    ExtrasFrame(12, &ApiMenuPageState::accept);  // off again
     ASSERT_EQ(Cheats_IsActive(poo), 0);
     areas[0].flags = kAreaFlagBonusBuilder;
     areas[0].levelCount = 1;
@@ -358,7 +358,7 @@ TEST_F(ExtrasMenuTest, CoinCheatsAreRefusedInBonusAreas) {
     for (const Case& c : cases) {
         world.levelIndex = c.level;
         EXPECT_EQ(ExtrasMenu_CanSwitch(11), !c.refused) << c.level;
-        ExtrasFrame(12, &ApiMenuContext::accept);
+        ExtrasFrame(12, &ApiMenuPageState::accept);
         EXPECT_EQ(Cheats_IsActive(poo), c.refused ? 0 : 1) << c.level;
         EXPECT_EQ(Sfx_PlayRecord.sound, c.refused ? 71 : 69) << c.level;
     }
@@ -378,11 +378,11 @@ TEST_F(ExtrasMenuTest, TheExtraHeartsCheatReappliesThePlayersHeartLimits) {
     chars[0].charFlags = kCharFlagPlayerControlled;
     PlayerCharacters[0] = &chars[0];
     PlayerCharacters[1] = &chars[1];  // not player-controlled: left alone
-    ExtrasFrame(1, &ApiMenuContext::accept);
+    ExtrasFrame(1, &ApiMenuPageState::accept);
     EXPECT_EQ(chars[0].maxHealth, GameRules.heartsExtraMax);
     EXPECT_EQ(chars[1].maxHealth, 4);
     chars[0].health = 6;
-    ExtrasFrame(1, &ApiMenuContext::accept);
+    ExtrasFrame(1, &ApiMenuPageState::accept);
     EXPECT_EQ(chars[0].maxHealth, GameRules.heartsMax);
     EXPECT_EQ(chars[0].health, 4);
 }
@@ -421,63 +421,63 @@ TEST_F(ExtrasMenuTest, EachKindOfLineDraws) {
         unlocked[0] = c.unlocked ? 1u : 0u;
         Cheats_SetActive(&records[c.record], c.active);
         currentAreaIndex = c.bonusArea ? 0 : -1;
-        ApiMenuPrintResetForTests();
-        ApiMenuContext page{};
+        menu_test::RecordEntries();
+        ApiMenuPageState page{};
         page.row = 1;  // the cheat's line at the centre
         ExtrasMenu_Draw(&page);
-        EXPECT_EQ(ApiMenu_PrintRecord.calls, 2);  // the code line, then the cheat
-        EXPECT_EQ(ApiMenu_PrintRecord.menu, &page);
-        EXPECT_STREQ(ApiMenu_PrintRecord.text, c.text);
-        EXPECT_EQ(ApiMenu_PrintRecord.alpha, c.alpha);
-        EXPECT_EQ(ApiMenu_PrintRecord.colour.red, c.colour.red);
-        EXPECT_EQ(ApiMenu_PrintRecord.colour.green, c.colour.green);
+        EXPECT_EQ(menu_test::Entries().calls, 2);  // the code line, then the cheat
+        EXPECT_EQ(menu_test::Entries().menu, &page);
+        EXPECT_STREQ(menu_test::Entries().text, c.text);
+        EXPECT_EQ(menu_test::Entries().alpha, c.alpha);
+        EXPECT_EQ(menu_test::Entries().colour.red, c.colour.red);
+        EXPECT_EQ(menu_test::Entries().colour.green, c.colour.green);
     }
 }
 
 TEST_F(ExtrasMenuTest, TheListMovesWithTheSelectedRow) {
-    ApiMenuContext page{};
+    ApiMenuPageState page{};
     page.row = 1;
     ExtrasMenu_Draw(&page);
-    EXPECT_EQ(ApiMenu_PrintRecord.calls, 1 + 19);
-    EXPECT_FLOAT_EQ(page.entryY, kExtrasMenuLineStep);
+    EXPECT_EQ(menu_test::Entries().calls, 1 + 19);
+    // The list started one line up; each of its 20 entries stepped down a line.
+    EXPECT_NEAR(page.entryY, kExtrasMenuLineStep + 20 * kApiMenuLineStep, 1e-5f);
     // The last line is 18 lines below the centre: faded out.
-    EXPECT_EQ(ApiMenu_PrintRecord.alpha, 0);
+    EXPECT_EQ(menu_test::Entries().alpha, 0);
     // From row 14, line 19 is five lines off: (0.5332 - 0.15) / 0.45 faded.
-    ApiMenuPrintResetForTests();
+    menu_test::RecordEntries();
     page.row = 14;
     ExtrasMenu_Draw(&page);
     const float fade = 1.0f - (5 * kExtrasMenuLineStep - 0.15f) / 0.45f;
-    EXPECT_NEAR(ApiMenu_PrintRecord.alpha, 255.0f * 0.5f * fade, 1.0f);
-    EXPECT_STREQ(ApiMenu_PrintRecord.text, "Locked");
+    EXPECT_NEAR(menu_test::Entries().alpha, 255.0f * 0.5f * fade, 1.0f);
+    EXPECT_STREQ(menu_test::Entries().text, "Locked");
 }
 
 // The registered definition of the page on top of the stack.
 const ApiMenuPageDef* TopPage() {
-    const ApiMenuRegistration& r = g_apiMenuRegistration;
-    for (int32_t i = 0; i < r.count; ++i)
-        if (r.pages[i].page == ApiMenu_CurrentPageId())
-            return &r.pages[i];
-    return nullptr;
+    const ApiMenuPageState* top = ApiMenu_TopPage();
+    return top ? ApiMenu_Definition(top->definition) : nullptr;
 }
 
 TEST_F(ExtrasMenuTest, ThePagesRunFromTheRegisteredTable) {
-    ApiMenu_RegisterPages(kGameMenuPages, kGameMenuPageCount, 21, GameMenu_Callback);
-    ASSERT_EQ(ApiMenu_PushPage(kExtrasMenuPage, 0, -1), 1);
-    ApiMenuContext extras{};
+    ApiMenu_Register(kGameMenuPages, kGameMenuPageCount, 21, nullptr, 1, 0);
+    ASSERT_NE(ApiMenu_PushPage(kExtrasMenuPage, 0), nullptr);
+    ApiMenuPageState extras{};
     const ApiMenuPageDef* page = TopPage();
     ASSERT_NE(page, nullptr);
+    menu_test::RecordEntries();
     page->draw(&extras);
-    EXPECT_EQ(ApiMenu_PrintRecord.calls, 20);
-    EXPECT_STREQ(ApiMenu_PrintRecord.text, "Locked");
+    EXPECT_EQ(menu_test::Entries().calls, 20);
+    EXPECT_STREQ(menu_test::Entries().text, "Locked");
     extras.accept = 1;
     page->update(&extras);
     page = TopPage();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->page, kCodeEntryPage);
+    EXPECT_EQ(page->id, kCodeEntryPage);
     g_codeEntry.result = "stale";
-    ApiMenuContext code{};
+    ApiMenuPageState code{};
     page->enter(&code);
     EXPECT_EQ(g_codeEntry.result, nullptr);
+    ApiTextResetForTests();
     page->draw(&code);
     EXPECT_EQ(ApiText_LastCall.calls, 8);
     code.back = 1;
@@ -487,12 +487,12 @@ TEST_F(ExtrasMenuTest, ThePagesRunFromTheRegisteredTable) {
 
 TEST_F(ExtrasMenuTest, ThePagesSitInTheGamesPageTable) {
     const ApiMenuPageDef& extras = kGameMenuPages[kExtrasMenuPage];
-    EXPECT_EQ(extras.page, 5);
+    EXPECT_EQ(extras.id, 5);
     EXPECT_EQ(extras.enter, nullptr);
     EXPECT_EQ(extras.draw, ExtrasMenu_Draw);
     EXPECT_EQ(extras.update, ExtrasMenu_Input);
     const ApiMenuPageDef& code = kGameMenuPages[kCodeEntryPage];
-    EXPECT_EQ(code.page, 6);
+    EXPECT_EQ(code.id, 6);
     EXPECT_EQ(code.enter, CodeEntry_Open);
     EXPECT_EQ(code.draw, CodeEntry_Draw);
     EXPECT_EQ(code.update, CodeEntry_Input);

@@ -616,8 +616,8 @@ TEST_F(SeeThroughTest, TheTestIsNotDoneAndEverythingClearedWhen) {
          }},
         {"a menu page",
          [](GameObject*, GameObject*, const CharTypeInfo*) {
-             ApiMenu_SetPageCheck([](int32_t) { return true; });
-             ApiMenu_PushPage(3, 0, -1);
+             ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
+             ApiMenu_PushPage(3, 0);
          }},
         {"in a vehicle", [](GameObject* c, GameObject* p, const CharTypeInfo*) { c->vehicle = p; }},
         {"doomed", [](GameObject* c, GameObject*, const CharTypeInfo*) { c->ctx.contextId = 42; }},

@@ -53,7 +53,6 @@ int32_t AnswerAbility(GameObject* character, int32_t ability) {
     g_abilityAsked = ability;
     return g_abilityAnswer;
 }
-bool AnyPage(int32_t) { return true; }
 // The victim a stun was last asked for (null: none). The test's type may
 // never be stunned: the stun asks that of the type and stops there.
 const GameObject* g_stunVictim = nullptr;
@@ -92,7 +91,7 @@ protected:
         CharHook_TypeUnstunnable = RecordStun;
         GameVariant = kGameVariantFenn;
         GameFrameTime = 0.1f;
-        ApiMenu_SetPageCheck(AnyPage);
+        ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
         g_abilityAnswer = 1;
         AbilityHook_Allowed = AnswerAbility;
         DrinkEffectIds& ids = DrinkEffect_Ids;

@@ -102,8 +102,8 @@ public:
         ApiTextResetForTests();
         QoFadedDraws = QoFadedDrawRecord{};
         ApiMenu_Reset();
-        ApiMenu_SetPageCheck([](int32_t) { return true; });
-        ApiMenu_PushPage(kExtrasShopPage, -1, -1);
+        ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
+        ApiMenu_PushPage(kExtrasShopPage, -1);
         GameRandom_Reset();
         GameFrameTime = 0.0f;
         // Draws stop at the visibility test: no view or device is needed.
@@ -114,7 +114,7 @@ public:
     void TearDown() override {
         ExtrasShop_Free(&world);
         ApiMenu_Reset();
-        ApiMenu_SetPageCheck(nullptr);
+        ApiMenuResetForTests();
         ExtrasSeamsResetForTests();
         g_saveGameData = nullptr;
         SaveGame_SetCoins(0);
@@ -650,7 +650,7 @@ TEST_F(ExtrasShopTest, TheCameraLooksFromTheShopCamAtTheCurrentItem) {
         void (*set)(ExtrasShopTest* t);
     };
     const Case cases[] = {
-        {"another page on top", [](ExtrasShopTest*) { ApiMenu_PushPage(19, -1, -1); }},
+        {"another page on top", [](ExtrasShopTest*) { ApiMenu_PushPage(19, -1); }},
         {"no page", [](ExtrasShopTest*) { ApiMenu_Reset(); }},
         {"a camera path of one point",
          [](ExtrasShopTest* t) {
@@ -661,7 +661,7 @@ TEST_F(ExtrasShopTest, TheCameraLooksFromTheShopCamAtTheCurrentItem) {
     };
     for (const Case& c : cases) {
         ApiMenu_Reset();
-        ApiMenu_PushPage(kExtrasShopPage, -1, -1);
+        ApiMenu_PushPage(kExtrasShopPage, -1);
         c.set(this);
         position = target = {9, 9, 9};
         EXPECT_FALSE(ExtrasShop_GetCamera(world.extrasShop, &position, &target)) << c.name;

@@ -63,7 +63,7 @@ protected:
         BuilderSeamsResetForTests();
         GameFlowSeamsResetForTests();
         ApiMenu_Reset();
-        ApiMenu_SetPageCheck([](int32_t) { return true; });
+        ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
         world.level = &level;
         world.cameraEye = {0, 3, -6};
         world.cameraTarget = {0, 1, 0};
@@ -79,7 +79,7 @@ protected:
     void TearDown() override {
         Level_RenderState.visibility[0] = Level_RenderState.visibility[1] = 1.0f;
         ApiMenu_Reset();
-        ApiMenu_SetPageCheck(nullptr);
+        ApiMenuResetForTests();
         CharacterSeamsResetForTests();
         CheatsResetForTests();
         FrontEndSeamsResetForTests();
@@ -147,7 +147,7 @@ TEST_F(GameCameraModesTest, EachModeShowsItsOwnShot) {
         {"menu page 13 with a menu camera: swaying at t = 1/30",
          [](WorldInfo&, LevelData&) {
              FrontEnd_MenuShot = &menu;
-             ApiMenu_PushPage(13, 0, -1);
+             ApiMenu_PushPage(13, 0);
          },
          CAM_MENUSWAY,
          {3.0f + 0.05f * std::sin(6.2831853f * kGameCameraModesDt / 9.321f),
@@ -158,7 +158,7 @@ TEST_F(GameCameraModesTest, EachModeShowsItsOwnShot) {
          [](WorldInfo&, LevelData&) {
              HubDisplay_Shot = &hub;
              HubDisplay_Height = &hubHeight;
-             ApiMenu_PushPage(20, 0, -1);
+             ApiMenu_PushPage(20, 0);
          },
          CAM_HUBDISPLAY,
          hub.eye,
@@ -166,11 +166,11 @@ TEST_F(GameCameraModesTest, EachModeShowsItsOwnShot) {
         {"shop page 18 in a level with a shop",
          [](WorldInfo& w, LevelData&) {
              w.extrasShop = &extrasShop;
-             ApiMenu_PushPage(18, 0, -1);
+             ApiMenu_PushPage(18, 0);
          },
          CAM_SHOP, shop.eye, shop.target},
         {"the shop's page without a shop",
-         [](WorldInfo&, LevelData&) { ApiMenu_PushPage(18, 0, -1); },
+         [](WorldInfo&, LevelData&) { ApiMenu_PushPage(18, 0); },
          CAM_DEFAULT,
          {0, 3, -6},
          {0, 1, 0}},

@@ -316,8 +316,8 @@ TEST_F(GameRulesTest, APlayedObstacleGoesToTheBuilderOnlyWhenAllowed) {
         Builder_CameraRecord.mode = c.builderMode;
         ApiMenuResetForTests();
         if (c.menuOpen) {
-            g_apiMenuStack.entries[0].page = 13;
-            g_apiMenuStack.depth = 1;
+            ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
+            ApiMenu_PushPage(13, 0);
         }
         world.builderLevelIndex = c.builderLevel;
         WorldInfo_Current = c.world ? &world : nullptr;

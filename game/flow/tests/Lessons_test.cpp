@@ -24,9 +24,7 @@
 
 namespace lessons_test {
 
-constexpr int32_t kMedalPage = 321;
-
-bool AnyPage(int32_t) { return true; }
+constexpr int32_t kMedalPage = 32;
 
 void ResetAll() {
     LessonsResetForTests();
@@ -48,7 +46,7 @@ protected:
         GameVariant = kGameVariantFenn;
         GameFrameTime = 0.1f;
         Medal_PageId = kMedalPage;
-        ApiMenu_SetPageCheck(AnyPage);
+        ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
         std::memcpy(savedTable, Lesson_Table, sizeof savedTable);
     }
     void TearDown() override {
@@ -113,7 +111,6 @@ TEST_F(LessonsTest, AwardSetsTheBitRefreshesStartsAndPushesTheMedalPage) {
     EXPECT_EQ(Medal_State.phase, kMedalPhaseAppear);
     EXPECT_EQ(Medal_State.starEmitter, -1);
     EXPECT_EQ(ApiMenu_CurrentPageId(), kMedalPage);
-    EXPECT_EQ(g_apiMenuStack.entries[0].argument, -1);
 
     // Earned again: the row is current, nothing else happens.
     Lesson_AwardMedal(nullptr, 17);

@@ -328,7 +328,7 @@ TEST_F(LevelUpdateTest, LevelsThatStopBeforeTheLastStep) {
 }
 
 TEST_F(LevelUpdateTest, PauseRules) {
-    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
     // The first player-controlled slot pauses the game for its pad.
     player.charFlags = 0;
     GameObject second{};
@@ -366,7 +366,7 @@ TEST_F(LevelUpdateTest, PauseRules) {
     };
     for (const Refusal& r : refusals) {
         SetUp();
-        ApiMenu_SetPageCheck([](int32_t) { return true; });
+        ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
         r.set(this);
         PauseRequest();
         Run();
@@ -377,7 +377,7 @@ TEST_F(LevelUpdateTest, PauseRules) {
 
     // A status level whose hub guide is in state 11 opens the pause page.
     SetUp();
-    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
     level.flags = kLevelFlagStatus;
     HubGuide_State = 11;
     PauseRequest();

@@ -56,7 +56,7 @@ struct LevelStateTest : ::testing::Test {
         g_levelStateWarnings.clear();
         QoSetWarningHook([](const char* line) { g_levelStateWarnings.emplace_back(line); });
         g_saveGameData = buffer.get();
-        ApiMenu_SetPageCheck([](int32_t) { return true; });
+        ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
         // The save service accepts autosave requests for slot 0.
         g_saveService.autosave = 1;
         g_saveService.savingAllowed = 1;
@@ -362,7 +362,7 @@ TEST_F(LevelStateTest, ARequestedAutosaveRunsOnceTheScreenIsQuiet) {
         {"menu open",
          [](int32_t on) {
              if (on)
-                 ApiMenu_PushPage(7, 0, -1);
+                 ApiMenu_PushPage(1031, 0);  // a framework page
              else
                  ApiMenu_Reset();
          }},
@@ -389,9 +389,8 @@ TEST_F(LevelStateTest, ARequestedAutosaveRunsOnceTheScreenIsQuiet) {
     QoSaveSlots.currentSlot = -1;  // no slot: the service refuses
     AutoSave_Save(&world);
     ASSERT_EQ(ApiMenu_GetStackDepth(), 1);
-    EXPECT_EQ(g_apiMenuStack.entries[0].page, 1000);
-    EXPECT_EQ(g_apiMenuStack.entries[0].argument, -1);
-    EXPECT_EQ(g_apiMenuStack.entries[0].parent, -1);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), 1000);
+    EXPECT_EQ(ApiMenu_PreviousPageId(), -1);
     AutoSave_SetQuiet(1);
     AutoSave_Save(&world);
     EXPECT_EQ(ApiMenu_GetStackDepth(), 1);
@@ -411,7 +410,7 @@ TEST_F(LevelStateTest, ARequestedAutosaveRunsOnceTheScreenIsQuiet) {
 TEST_F(LevelStateTest, SaveAndExitChangesLevelOnceTheMenuIsIdle) {
     LevelData exit = Level("Hub", 0, 0);
     g_autoSaveGates.exitLevel = &exit;
-    ApiMenu_PushPage(7, 0, -1);
+    ApiMenu_PushPage(1031, 0);  // a framework page: the menu is open
     AutoSave_SaveAndExit(&world);
     EXPECT_EQ(g_autoSaveState.state, kAutoSaveLeaving);
     EXPECT_EQ(g_autoSaveGates.gameFlags & kGameFlagSavedAndExited, kGameFlagSavedAndExited);

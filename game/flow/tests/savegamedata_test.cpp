@@ -580,9 +580,9 @@ TEST_F(SaveDataTest, CoinsAndThePartyGoThroughTheSlotAndADamagedSlotIsKept) {
 }
 
 TEST_F(SaveDataTest, TheIndicatorWaitsFourFramesOnTheSavePages) {
-    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
     EXPECT_EQ(SaveGame_DrawIndicator(), 0);  // no save page
-    ApiMenu_PushPage(1031, -1, -1);
+    ApiMenu_PushPage(1031, -1);
     for (int32_t frame = 0; frame < kSaveIndicatorWaitFrames; ++frame)
         EXPECT_EQ(SaveGame_DrawIndicator(), 0);
     EXPECT_EQ(SaveGame_DrawIndicator(), 1);
@@ -598,7 +598,7 @@ TEST_F(SaveDataTest, TheIndicatorWaitsFourFramesOnTheSavePages) {
     EXPECT_EQ(g_saveIndicator.drawn, 1);
     g_popupMessage.shown = 0;
     ApiMenu_PopPage();
-    ApiMenu_PushPage(1032, -1, -1);
+    ApiMenu_PushPage(1032, -1);
     EXPECT_EQ(SaveGame_DrawIndicator(), 0);
     EXPECT_EQ(g_saveIndicator.waitFrames, 0);  // the timer starts again
 }

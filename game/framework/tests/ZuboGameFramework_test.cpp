@@ -2,6 +2,7 @@
 // variant, the permanent objects of its first frame over recording seams,
 // and its answers on players, pausing, languages and scene animation.
 #include "game/framework/ZuboGameFramework.h"
+#include "game/characters/ExtrasMenu.h"
 
 #include "davade/pc/qolanguage.h"
 #include "davade/qo3d/qodevice.h"
@@ -308,8 +309,8 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     QoDeviceRecord.displayRefresh = 50;
     CoopCameraSetting = 1.0f;
     g_dynamicLightEditing = 1;
-    ApiMenu_SetPageCheck([](int32_t) { return true; });
-    ApiMenu_PushPage(3, 0, -1);
+    ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
+    ApiMenu_PushPage(3, 0);
     FrameworkFrameState& s = framework->frameState;
     const uintptr_t start = s.cursor;
     const uintptr_t end = s.end;
@@ -392,10 +393,10 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     EXPECT_EQ(GameFrameTime, 1.0f / 60.0f);
     EXPECT_EQ(ScreenTransitions_Table, &s.overlay);
     EXPECT_EQ(Fade_CurrentKind(), -1);
-    EXPECT_EQ(g_apiMenuRegistration.pages, kGameMenuPages);
-    EXPECT_EQ(g_apiMenuRegistration.count, 40);
-    EXPECT_EQ(g_apiMenuRegistration.value, 21);
-    EXPECT_NE(g_apiMenuRegistration.callback, nullptr);
+    // The game's 40 pages from slot 32 on, fading in.
+    EXPECT_EQ(ApiMenu_PageCount, kApiMenuGameFirstSlot + 40);
+    EXPECT_EQ(ApiMenu_Definition(kApiMenuGameFirstSlot + kExtrasMenuPage)->draw, ExtrasMenu_Draw);
+    EXPECT_EQ(ApiMenu_Settings.fadeIn, 1);
     EXPECT_EQ(ApiMenu_CurrentPageId(), -1);  // the stack emptied
     EXPECT_EQ(g_qoTextSwitches.first, 1);
     EXPECT_EQ(g_qoTextSwitches.lowerCaseNames, 1);
@@ -492,7 +493,7 @@ TEST_F(ZuboFrameworkTest, PauseIsRefusedByTheRulesInTheirOrder) {
     LevelData hub{};
     WorldInfo world{};
     world.level = &frontEnd;
-    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
     EXPECT_TRUE(framework->IsPauseAllowed());
 
     Game_AreaLoadScreen = 1;
@@ -517,9 +518,9 @@ TEST_F(ZuboFrameworkTest, PauseIsRefusedByTheRulesInTheirOrder) {
     // The no-pause page refuses while it is on top.
     Game_NoPausePageId = 12;
     EXPECT_TRUE(framework->IsPauseAllowed());  // no page open
-    ApiMenu_PushPage(12, 0, -1);
+    ApiMenu_PushPage(12, 0);
     EXPECT_FALSE(framework->IsPauseAllowed());
-    ApiMenu_PushPage(13, 0, -1);
+    ApiMenu_PushPage(13, 0);
     EXPECT_TRUE(framework->IsPauseAllowed());
     Game_NoPausePageId = -1;
     ApiMenu_PopPage();

@@ -138,9 +138,9 @@ TEST_F(ZuboStaticInit, BuildsTheObjectsInOrderWithTheirStartValues) {
     EXPECT_EQ(Customiser_AccessoriesPool()->PartCount(kCustomiserAccessoryHat), 0);
 
     // The options working copy, from the heap and cleared.
-    ASSERT_NE(g_pcOptionsSnapshot, nullptr);
-    EXPECT_EQ(g_pcOptionsSnapshot->aspectRatio, 0);
-    EXPECT_EQ(g_pcOptionsSnapshot->brightness, 0.0f);
+    ASSERT_NE(g_guiPendingSettings, nullptr);
+    EXPECT_EQ(g_guiPendingSettings->aspectRatio, 0);
+    EXPECT_EQ(g_guiPendingSettings->brightness, 0.0f);
 }
 
 TEST_F(ZuboStaticInit, ExitActionsRunInReverseAndReleaseEverything) {
@@ -166,7 +166,7 @@ TEST_F(ZuboStaticInit, ExitActionsRunInReverseAndReleaseEverything) {
     EXPECT_EQ(g_exited.front(), "FrameworkThing");
     EXPECT_LT(ExitIndex("GlobalEffects"), ExitIndex("transitions"));
     EXPECT_LT(ExitIndex("ZuboGameThing"), ExitIndex("ZuboGameFramework"));
-    EXPECT_EQ(g_exited.back(), "PCOptionsSnapshot");
+    EXPECT_EQ(g_exited.back(), "PendingVideoSettings");
 
     EXPECT_EQ(g_frameworkThing.owner, nullptr);
     EXPECT_EQ(manager.things.count, 0);
@@ -174,7 +174,7 @@ TEST_F(ZuboStaticInit, ExitActionsRunInReverseAndReleaseEverything) {
     EXPECT_FALSE(g_zuboGameThing.IsBuilt());
     EXPECT_EQ(g_gameFramework, nullptr);
     EXPECT_FALSE(g_customiserCharactersMemory.IsBuilt());
-    EXPECT_EQ(g_pcOptionsSnapshot, nullptr);
+    EXPECT_EQ(g_guiPendingSettings, nullptr);
     EXPECT_FALSE(g_levelMemory[1].IsBuilt());
     EXPECT_EQ(Transitions_Get(0), nullptr);
     EXPECT_FALSE(g_arcadeManager.IsBuilt());

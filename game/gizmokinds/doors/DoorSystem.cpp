@@ -424,7 +424,7 @@ void Doors_CheckAreaLevelSelect(WorldInfo* world, GizmoDoor*, LevelData** pendin
     SetScreenGrabPending(1);
     RandomDrift_Reset();
     Hint_Dismiss();
-    ApiMenu_PushPage(page, 0, -1);
+    ApiMenu_PushPage(page, 0);
 }
 
 void Doors_OpenLevelSelect(WorldInfo*, int32_t level, int32_t alternativeLevel) {
@@ -437,7 +437,7 @@ void Doors_OpenLevelSelect(WorldInfo*, int32_t level, int32_t alternativeLevel) 
     w.selectedLevel = level;
     w.alternativeLevel = alternativeLevel;
     Hint_Dismiss();
-    ApiMenu_PushPage(Doors_MenuPages.doorLevelSelect, 0, -1);
+    ApiMenu_PushPage(Doors_MenuPages.doorLevelSelect, 0);
 }
 
 void Doors_OpenContentUnlocked(const int32_t* values, int32_t count) {
@@ -450,7 +450,7 @@ void Doors_OpenContentUnlocked(const int32_t* values, int32_t count) {
     w.contentCount = count < 8 ? count : 8;
     for (int32_t i = 0; i < w.contentCount; ++i)
         w.contentValues[i] = values[i];
-    ApiMenu_PushPage(Doors_MenuPages.contentUnlocked, 0, -1);
+    ApiMenu_PushPage(Doors_MenuPages.contentUnlocked, 0);
 }
 
 bool Doors_IsLevelSelectPage(int32_t id) { return id == 22 || id == 24 || id == 25 || id == 21; }

@@ -1035,7 +1035,7 @@ void Door_Enter(GizmoDoor* door, WorldInfo* world, GameObject* character, int32_
     theDoorSystem.lastDoor = door;
 }
 
-void Doors_ChooseFromMenu(ApiMenuContext* menu) {
+void Doors_ChooseFromMenu(ApiMenuPageState* menu) {
     if (!menu)
         return;
     WorldInfo* world = WorldInfo_Current;

@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-struct ApiMenuContext;
+struct ApiMenuPageState;
 struct DoorNetwork;
 struct GameObject;
 struct GizmoTypeDesc;
@@ -183,7 +183,7 @@ void Door_Enter(GizmoDoor* door, WorldInfo* world, GameObject* character, int32_
 // door by index; accept uses it, back (or a row with no door) closes the
 // page. A same-level door in keep-the-current-character mode takes the
 // character of the menu's player slot (none: the "cannot" sound).
-void Doors_ChooseFromMenu(ApiMenuContext* menu);
+void Doors_ChooseFromMenu(ApiMenuPageState* menu);
 // The door-choice menu's words: keep-the-current-character mode and the
 // menu's player slot.
 extern int32_t Doors_ChoiceKeepCharacter;

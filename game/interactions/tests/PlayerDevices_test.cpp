@@ -156,6 +156,9 @@ TEST_F(PlayerDevicesTest, PauseKeysCountWhenTheyGoDown) {
     world.level = &level;
     WorldInfo_Current = &world;
     GameTime = 1.0f;
+    // No pause page: a page on top would hold the pause itself.
+    g_gamePause.pausePageId = -1;
+    g_gamePause.pauseMenuSwitches[0] = 0;
     QoPad engine{};
     engine.flags = kQoPadPresent;
     QoPad* pads[4] = {&engine};

@@ -45,7 +45,7 @@ protected:
         CutsceneSeamsResetForTests();
         QoSeamsResetForTests();
         // Only the tests' page exists (a pause opens no page).
-        ApiMenu_SetPageCheck([](int32_t page) { return page == kPadsTestPage; });
+        ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
         GameCam.mode = 0;
         levelExitRequested = 0;
         nextLevel = nullptr;
@@ -300,7 +300,7 @@ TEST_F(PlayerPadsTest, IdleTimeGrowsOnlyWhileThePlayerDoesNothing) {
         {"an intro level", [](PlayerPadsTest& t, GameObject*) { t.level.flags |= 0x20; }, false},
         {"a level without play", [](PlayerPadsTest& t, GameObject*) { t.level.flags = 0; }, false},
         {"a menu page outside the pause",
-         [](PlayerPadsTest&, GameObject*) { ApiMenu_PushPage(kPadsTestPage, 0, -1); }, false},
+         [](PlayerPadsTest&, GameObject*) { ApiMenu_PushPage(kPadsTestPage, 0); }, false},
         {"a camera mode", [](PlayerPadsTest&, GameObject*) { GameCam.mode = 3; }, false},
         {"not the player's",
          [](PlayerPadsTest&, GameObject* c) {
@@ -340,6 +340,7 @@ TEST_F(PlayerPadsTest, StartPausesAndOnlyThePausingPlayerOrNobodyUnpauses) {
         {"with nobody recorded anyone unpauses", 1, -1, 0, 0, -1},
     };
     for (const auto& c : cases) {
+        ApiMenu_Reset();  // the pause page a pause opened is closed again
         Game_Paused = c.paused;
         g_gamePause.pausingPlayer = c.pausingPlayer;
         Frame(0, 0, 0);
@@ -406,7 +407,7 @@ TEST_F(PlayerPadsTest, ALostControllerPausesForItsSlotOutsideCutscenesAndIntroLe
         {"a pad-loss page shows",
          [](PlayerPadsTest&) {
              PlayerPad_Words.lossPages[1] = kPadsTestPage;
-             ApiMenu_PushPage(kPadsTestPage, 0, -1);
+             ApiMenu_PushPage(kPadsTestPage, 0);
          },
          false, 0},
         {"camera mode 3", [](PlayerPadsTest&) { GameCam.mode = 3; }, false, 1},

@@ -12,8 +12,8 @@
 #include "davade/qofile/qogametext.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
-#include "dovidaz/GUI/ApiMenuPrint.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/GUI/tests/menu_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,8 @@ protected:
         TextViewerResetForTests();
         MessageListResetForTests();
         ApiTextResetForTests();
-        ApiMenuPrintResetForTests();
         ApiMenuResetForTests();
+        menu_test::RecordEntries();
         GameClocksResetForTests();
         PlayerPadsResetForTests();
         ZuboapiTextResetForTests();
@@ -209,7 +209,7 @@ TEST_F(TextViewerTest, ScrollMovesByFiveAndWrapsOnlyWithJumpHeld) {
         Reset();
         if (c.jumpPlayer >= 0)
             HoldJump(c.jumpPlayer);
-        ApiMenuContext page{};
+        ApiMenuPageState page{};
         page.scroll = c.scroll;
         page.scrollMin = c.low;
         page.scrollMax = c.high;
@@ -224,10 +224,10 @@ TEST_F(TextViewerTest, ScrollMovesByFiveAndWrapsOnlyWithJumpHeld) {
 }
 
 TEST_F(TextViewerTest, BackClosesThePageBeforeAnyScroll) {
-    ApiMenu_SetPageCheck([](int32_t) { return true; });
-    ASSERT_EQ(ApiMenu_PushPage(700, -1, -1), 1);
+    ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
+    ASSERT_NE(ApiMenu_PushPage(37, -1), nullptr);
     HoldJump(0);
-    ApiMenuContext page{};
+    ApiMenuPageState page{};
     page.scrollMax = 40;
     page.back = 1;
     page.down = 1;
@@ -246,15 +246,15 @@ TEST_F(TextViewerTest, DrawListsEveryTextWithItsNumberRowByRow) {
     ApiMenu_Text.lineHeight = 0.05f;
     ApiMenu_Text.scale[0] = 0.9f;
     ApiMenu_Text.scale[1] = 1.1f;
-    ApiMenuContext page{};
+    ApiMenuPageState page{};
     page.selectedRow = -1;
     TextList_Draw(&page);
 
     EXPECT_FLOAT_EQ(page.rowHeight, 2.0f);
     EXPECT_FLOAT_EQ(page.rowSpacing, 0.1f);
     EXPECT_FLOAT_EQ(page.firstRowOffset, -0.75f);
-    EXPECT_EQ(ApiMenu_PrintRecord.calls, 3) << "one blank line a text";
-    EXPECT_STREQ(ApiMenu_PrintRecord.text, "");
+    EXPECT_EQ(menu_test::Entries().calls, 3) << "one blank line a text";
+    EXPECT_STREQ(menu_test::Entries().text, "");
     ASSERT_EQ(ApiText_LastCall.calls, 6);
     const char* numbers[] = {"0", "1", "2"};
     const char* prepared[] = {"zero", "one A", "two"};
@@ -288,11 +288,11 @@ TEST_F(TextViewerTest, DrawShowsOnlyTheRowsInsideTheWindow) {
         t = "text";
     Texts(list, 40, 0);
     ApiMenu_Text.lineHeight = 0.05f;
-    ApiMenuContext page{};
+    ApiMenuPageState page{};
     page.scroll = 10;
     TextList_Draw(&page);
     // y = -0.75 + (i - 10) x 0.1 lies in [-1.25, 1.25) for i = 5 to 29.
-    EXPECT_EQ(ApiMenu_PrintRecord.calls, 40);
+    EXPECT_EQ(menu_test::Entries().calls, 40);
     EXPECT_EQ(ApiText_LastCall.calls, 2 * 25);
     EXPECT_STREQ(ApiText_Log[0].text, "5");
     EXPECT_FLOAT_EQ(ApiText_Log[0].y, -1.25f);
@@ -302,14 +302,14 @@ TEST_F(TextViewerTest, DrawShowsOnlyTheRowsInsideTheWindow) {
     Texts(list, 40, 0);
     PlayerPad_Words.menuBusy = 1;
     TextList_Draw(&page);
-    EXPECT_EQ(ApiMenu_PrintRecord.calls, 40);
+    EXPECT_EQ(menu_test::Entries().calls, 40);
     EXPECT_EQ(ApiText_LastCall.calls, 0);
 }
 
 TEST_F(TextViewerTest, DrawWithoutTheGameTextsListsNothing) {
-    ApiMenuContext page{};
+    ApiMenuPageState page{};
     TextList_Draw(&page);
-    EXPECT_EQ(ApiMenu_PrintRecord.calls, 0);
+    EXPECT_EQ(menu_test::Entries().calls, 0);
     EXPECT_EQ(ApiText_LastCall.calls, 0);
     const char* list[] = {"a"};
     Texts(list, 1, 0);
@@ -346,7 +346,7 @@ TEST_F(TextViewerTest, SelectedRowColoursFollowTheBlinkAndTheFade) {
         ApiMenu_Text.highlight[1] = {0, 100, 200};
         ApiMenu_Text.fade = c.fade;
         GameClock_Values.blink = c.blink;
-        ApiMenuContext page{};
+        ApiMenuPageState page{};
         page.selectedRow = 1;
         TextList_Draw(&page);
         ASSERT_EQ(ApiText_LastCall.calls, 4) << c.what;
@@ -366,7 +366,7 @@ TEST_F(TextViewerTest, PushAndPopFontGiveBackTheExactScalePair) {
     own.glyphHeight = 18.0f;
     own.scaleX = &sx;
     own.scaleY = &sy;
-    ApiMenuContext page{};
+    ApiMenuPageState page{};
     page.fontScale[0] = 1.3f;
     page.fontScale[1] = 3.1f;
     ApiMenu_Text.scale[0] = 0.7f;

@@ -33,7 +33,7 @@ struct GamePauseTest : ::testing::Test {
         QoMusicPlayerResetForTests();
         QoMusicPlayerGlobal = &player;
         player.slots[0].state = kQoMusicSlotPlaying;
-        ApiMenu_SetPageCheck([](int32_t) { return true; });
+        ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
         QoInputSetPromptDevice(-1);
         g_pauseHookCalls = g_resumeHookCalls = 0;
         PauseHook = [] { ++g_pauseHookCalls; };
@@ -74,8 +74,7 @@ TEST_F(GamePauseTest, PauseFreezesTheGameBehindThePausePage) {
     EXPECT_EQ(QoPadRumbleStops, 1);
     EXPECT_EQ(ApiMenu_GetStackDepth(), 1);
     EXPECT_EQ(ApiMenu_CurrentPageId(), kGamePausePage);
-    EXPECT_EQ(g_apiMenuStack.entries[0].argument, 0);
-    EXPECT_EQ(g_apiMenuStack.entries[0].parent, -1);
+    EXPECT_EQ(ApiMenu_PreviousPageId(), -1);
     for (const SpringValue& s : Hud_PauseSprings) {
         EXPECT_EQ(s.current, 0.0f);
         EXPECT_EQ(s.target, 0.0f);

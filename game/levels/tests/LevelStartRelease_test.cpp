@@ -423,23 +423,19 @@ TEST_F(LevelStartReleaseTest, AreaWordsAndTheMenuPage) {
     }
 
     // A pending page request wins over the hook's page and is cleared.
-    static int32_t pushed = -1;
-    ApiMenu_SetPageCheck([](int32_t page) {
-        pushed = page;
-        return true;
-    });
+    ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
     LevelStart_Hooks.menu = [](WorldInfo*, int32_t* page, int32_t* parameter) {
         *page = 4;
         *parameter = 1;
     };
     WorldInfo_StartLevel(&world);
-    EXPECT_EQ(pushed, 4);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), 4);
     LevelStart_Game.pendingPage = 6;
     LevelStart_Game.pendingParam = 2;
     WorldInfo_StartLevel(&world);
-    EXPECT_EQ(pushed, 6);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), 6);
     EXPECT_EQ(LevelStart_Game.pendingPage, -1);
-    ApiMenu_SetPageCheck(nullptr);
+    ApiMenuResetForTests();
 }
 
 TEST_F(LevelStartReleaseTest, CutSceneLevelsKeepThePendingLevelAndLoadNoAnims) {

@@ -3,7 +3,7 @@
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qopad.h"
 #include "davade/qocore/qoseams.h"
-#include "dovidaz/GUI/ApiMenuPrint.h"
+#include "dovidaz/GUI/tests/menu_entries.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
@@ -26,7 +26,7 @@ protected:
     static void ResetAll() {
         MenuInputResetForTests();
         ApiMenuResetForTests();
-        ApiMenuPrintResetForTests();
+        menu_test::RecordEntries();
         CharacterSeamsResetForTests();
         GameFlagsResetForTests();
         QoSeamsResetForTests();
@@ -144,7 +144,7 @@ TEST_F(MenuInputTest, NothingChangesWithoutAWordOrOutsideTheSlots) {
 }
 
 TEST_F(MenuInputTest, PageQueriesReadTheMenuStack) {
-    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
     struct Case {
         std::vector<int32_t> pages;
         int32_t current, previous;
@@ -158,7 +158,7 @@ TEST_F(MenuInputTest, PageQueriesReadTheMenuStack) {
     for (const Case& c : cases) {
         ApiMenu_Reset();
         for (int32_t page : c.pages)
-            ASSERT_EQ(ApiMenu_PushPage(page, 0, -1), 1);
+            ASSERT_NE(ApiMenu_PushPage(page, 0), nullptr);
         EXPECT_EQ(ApiMenu_CurrentPageId(), c.current);
         EXPECT_EQ(ApiMenu_PreviousPageId(), c.previous);
         for (int32_t page : c.below)
@@ -169,12 +169,15 @@ TEST_F(MenuInputTest, PageQueriesReadTheMenuStack) {
 }
 
 TEST_F(MenuInputTest, PrintTextPausedTakesThePauseColourOnlyWhilePaused) {
-    const auto* menu = reinterpret_cast<const ApiMenuContext*>(&nav);
-    ApiMenu_TextColour = {10, 20, 30};
+    ApiMenuPageState page{};
+    page.rowMax = 3;
+    page.row = 3;  // the entries printed are not the selected one
+    ApiMenuPageState* menu = &page;
+    ApiMenu_Settings.entry = {10, 20, 30};
     ApiMenu_PauseColour = {200, 100, 50};
-    ApiMenu_Alpha = 77;
+    ApiMenu_Settings.menuAlpha = 77;
     ApiMenu_PrintTextPaused(menu, "Resume");
-    const ApiMenuPrintRecord& r = ApiMenu_PrintRecord;
+    const menu_test::EntryRecord& r = menu_test::Entries();
     EXPECT_EQ(r.calls, 1);
     EXPECT_EQ(r.menu, menu);
     EXPECT_STREQ(r.text, "Resume");
@@ -186,7 +189,7 @@ TEST_F(MenuInputTest, PrintTextPausedTakesThePauseColourOnlyWhilePaused) {
     EXPECT_EQ(r.colour.red, 200);
     EXPECT_EQ(r.colour.green, 100);
     EXPECT_EQ(r.colour.blue, 50);
-    EXPECT_EQ(QoSeamCalls("ApiMenu_PrintEntry"), 2);
+    EXPECT_EQ(page.entryCounter, 2);
 }
 
 TEST_F(MenuInputTest, SaveCurrentTypesKeepsEachPlayersTypeAndControlFlag) {

@@ -620,7 +620,7 @@ TEST_F(DoorsTest, TheDoorChoiceMenuUsesTheSelectedRow) {
     hop->doorFlags = kDoorSameLevel;
     hop->entryCount = 1;
     hop->entries[0].position = {3.0f, 0.0f, 0.0f};
-    ApiMenuContext menu = {};
+    ApiMenuPageState menu = {};
     menu.rowMin = 2;
     menu.row = 3;  // the second door
     menu.accept = 1;
@@ -996,7 +996,7 @@ TEST_F(DoorsTest, TheExitChooserPrefersNearStoryLevelsAndLightDoors) {
 // The level-select hand-offs open their pages only when the pages are set.
 TEST_F(DoorsTest, LevelSelectAndContentPagesOpenWhenSet) {
     ApiMenuResetForTests();
-    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
     levels[2].area = &area;
     area.index = 4;
     Doors_OpenLevelSelect(&world, 2, 0);
@@ -1086,7 +1086,7 @@ TEST_F(DoorsTest, TheExitCameraIsFoundInTheNewLevelsScenes) {
 // locked or another area was already chosen (which cancels the change).
 TEST_F(DoorsTest, AHubDoorIntoAnotherAreaOpensItsLevelSelect) {
     ApiMenuResetForTests();
-    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    ApiMenuRegisterBlankPagesForTests(kApiMenuGameMax);
     AreaData hub = {};
     hub.index = 1;
     hub.flags = kAreaFlagHub;
