@@ -4,6 +4,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/VfxThing.h"
+#include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/charsys/SkinCalls.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAppearanceSeams.h"
