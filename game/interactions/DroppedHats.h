@@ -32,8 +32,7 @@ constexpr int32_t kHatPartPromptable = 1;
 constexpr float kHatReachPad = 0.2f;
 constexpr float kHatPickupFallbackTime = 0.5f;
 constexpr float kHatHeldPartLife = 5.0f;
-// The prompt: its size, and the styles for one player and for the second
-// and first player slots of a two-player game.
+// The prompt's size.
 constexpr float kHatPromptSize = 2.0f;
 // ctx.ctxBits in "PickingUpHat": the anim passed its end key frame.
 constexpr uint32_t kHatPickupEndReached = 0x1u;
