@@ -710,28 +710,10 @@ struct PostEffectProperty {
 #define POST_RING(n, k) \
     { n, "Float", int32_t(offsetof(PostEffectRecord, ring.values) + 4 * (k)), 0 }
 
-const char* const kPostEffectRingNames[kPostRingValues] = {"Ring Glass Scroll Speed",
-                                                           "Ring Glass Map Scale",
-                                                           "Ring Smear Colour Scale",
-                                                           "Ring Smear Alpha Factor",
-                                                           "Ring Blur LOD Scale",
-                                                           "Ring Normal Scale",
-                                                           "Ring Tangent Scale",
-                                                           "Ring Dir Offset Variance",
-                                                           "Ring Dir Offset Min Time",
-                                                           "Ring Dir Offset Max Time",
-                                                           "Ring Base Speed",
-                                                           "Ring Speed Variance",
-                                                           "Ring Speed Min Time",
-                                                           "Ring Speed Max Time",
-                                                           "Ring Dir Select Min Time",
-                                                           "Ring Dir Select Max Time",
-                                                           "Ring Dir Select Min",
-                                                           "Ring Dir Select Max",
-                                                           "Ring Colour Scale Min Time",
-                                                           "Ring Colour Scale Max Time",
-                                                           "Ring Colour Scale Min",
-                                                           "Ring Colour Scale Max"};
+// The ring values' property names are the ring effect's own parameter labels
+// (words 1 to 22 of its parameter block).
+const char* PostEffects_ringName(int k) { return kQoRingEffectParamLabels[1 + k]; }
+static_assert(kPostRingValues + 3 == kQoRingEffectParamWords);
 
 const PostEffectProperty kPostEffectHead[] = {
     {"Type", "Int", 0, 0x8000u},
@@ -885,7 +867,7 @@ EdClassInfo* PostEffectHelper::RegisterClass() {
     PostEffects_addProperties(r, kPostEffectHead, std::size(kPostEffectHead));
     for (int k = 0; k < kPostRingValues; ++k)
         r->AddRef(new EdRefPostEffectParams(
-            "Float", kPostEffectRingNames[k],
+            "Float", PostEffects_ringName(k),
             int32_t(offsetof(PostEffectRecord, ring.values) + 4 * size_t(k)), 0, 0));
     PostEffects_addProperties(r, kPostEffectTail, std::size(kPostEffectTail));
     for (int32_t g = 0; g < kPostGroups; ++g) {
@@ -910,7 +892,9 @@ EdClassInfo* PostEffectHelper::RegisterClass() {
                 PostEffects_addToView(r, view, kPostEffectViewSSAO);
                 break;
             case kPostGroupRing:
-                PostEffects_addToView(r, view, kPostEffectRingNames);
+                for (int k = 0; k < kPostRingValues; ++k)
+                    if (EdRef* ref = r->FindRef(PostEffects_ringName(k), 0))
+                        view->AddRef(ref);
                 if (EdRef* ref = r->FindRef("Ring Num Accum Textures", 0))
                     view->AddRef(ref);
                 break;
