@@ -56,6 +56,7 @@
 #include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/Hatchway.h"
+#include "game/gizmokinds/SpellIts.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/beams/Rides.h"
 #include "game/gizmokinds/building/BuildIt.h"
@@ -235,7 +236,7 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
     PushBlocks_CharacterHook(ch);
     GizmoTechno_UpdateCharacter(WorldInfo_Current, ch);
     BuildIt_UpdateCharacter(ch);
-    SpellIts_CharacterHook(ch);
+    SpellIt_UpdateCharacter(ch);
     Dig_UpdateCharacter(ch);
     HintsPuzzles_CharacterHook(ch, in.specialPressed);
     GizSwitch_UpdateCharacter(WorldInfo_Current, ch);

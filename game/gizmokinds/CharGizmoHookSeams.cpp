@@ -4,7 +4,6 @@
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/SpellIts.h"
 #include "game/gizmokinds/magic/ForceZones.h"
 #include "game/gizmokinds/magic/MagicPush.h"
 #include "game/gizmokinds/magic/MagicThrow.h"
@@ -64,9 +63,6 @@ void Tubes_CharacterHook(GameObject* character) {
 void Teleports_CharacterHook(GameObject* character, uint32_t specialPressed) {
     Teleport_UpdateCharacter(character, specialPressed ? 1 : 0);
 }
-
-// The spell-its' character step.
-void SpellIts_CharacterHook(GameObject* character) { SpellIt_UpdateCharacter(character); }
 
 // The mixers' character step, then the change pads'; a level without
 // either has no manager for it.

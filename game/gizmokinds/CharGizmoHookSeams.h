@@ -1,6 +1,6 @@
 // The per-frame character hooks of the gizmo kinds that the type action
 // handlers call before those kinds exist: magic objects, techno gizmos,
-// switches, grapples, spell-its, digging, security doors,
+// switches, grapples, digging, security doors,
 // mixers, tubes, flow boxes,
 // teleports, hints, puzzles and flocks. Each does
 // nothing but note its call (CharStandIn_Note, game/characters/
@@ -16,8 +16,6 @@ struct GameObject;
 // step (set 1, with the special press).
 void GizmoMagic_CharacterHooks(GameObject* character, int32_t set, uint32_t specialPressed);
 void Grapple_CharacterStep(GameObject* character, int32_t mode);
-// ---- Spell-its, digging, security doors ----
-void SpellIts_CharacterHook(GameObject* character);
 // ---- Mixers and change pads (Char_UpdateMixer, Signal_UpdateCharacter) ----
 void Mixers_CharacterHook(GameObject* character);
 // ---- Tubes, flow boxes, teleports, hints, flocks ----

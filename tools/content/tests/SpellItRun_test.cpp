@@ -23,7 +23,6 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmokinds/SpellIts.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizTypes.h"
@@ -209,7 +208,7 @@ TEST_F(ContentSpellItRun, AFourLetterWordFromTheToolIsCastToFinished) {
     ASSERT_NE(row->handler, nullptr);
     const auto frame = [&](bool held) {
         pad.held = held ? uint32_t(kPadInputCarry) : 0u;
-        SpellIts_CharacterHook(&wren);
+        SpellIt_UpdateCharacter(&wren);
         if (wren.ctx.contextId == CharContextId_SpellIt) {
             wren.wantedVel = {1.0f, 0.0f, 1.0f};
             EXPECT_EQ(row->handler(&wren, 0, &pad, 0.0f, nullptr), 1);
