@@ -653,11 +653,11 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_LT(ready, tough);
         EXPECT_LT(tough, sided);
         // Before "Start" its "Crowd" state, once, puts two guards by the
-        // north wall: both start watching on the guard script.
+        // north wall: both start their patrol on their own script.
         const size_t crowd = log.find("AI script yard: state Crowd");
         EXPECT_EQ(CountLines(log, "AI script yard: state Crowd"), 1) << log;
         EXPECT_LT(crowd, started);
-        EXPECT_GE(CountLines(log, "AI script guard: state Watch"), 2) << log;
+        EXPECT_GE(CountLines(log, "AI script bramble: state Patrol"), 2) << log;
     }
 
     // The boot reads the pivot list: Wren's "run" turns about a locator.

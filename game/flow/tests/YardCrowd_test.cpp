@@ -1,7 +1,7 @@
 // The yard's crowd: the content tool writes the yard's AI file and script
 // (tools/content/data/yard.txt, yardai.txt); the AI file is read into the
 // level's AI manager, and the first line of the script's "Crowd" state, run
-// as the yard's script runs it, puts two Brambles on the guard script into
+// as the yard's script runs it, puts two Brambles on their own script into
 // set 2 at the spawn locators by the north wall. The level is the script
 // actions' test kit (game/aiactions/tests/AIActionKit.h) with every type's
 // model loaded.
@@ -28,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -95,7 +94,7 @@ protected:
 // The yard's own data: the content tool writes its AI file and script
 // (tools/content/data/yard.txt, yardai.txt); the AI file is read into the
 // level's manager, and the "Crowd" state's first line, run as the yard's
-// script runs it, puts two Brambles on the guard script into set 2 at one of
+// script runs it, puts two Brambles on their own script into set 2 at one of
 // the four spawn locators by the north wall.
 TEST_F(YardCrowdTest, TheYardsCrowdPutsTwoGuardsAtItsSpawnLocators) {
     std::vector<content::Block> blocks;
@@ -161,12 +160,11 @@ TEST_F(YardCrowdTest, TheYardsCrowdPutsTwoGuardsAtItsSpawnLocators) {
     ASSERT_NE(line, nullptr);
     ASSERT_NE(line->def, nullptr);
     EXPECT_STREQ(line->def->name, "CreateCreatures");
-    // The guard script every level can use (data/scripts/guard.scp).
-    std::ifstream guardFile(std::string(QO_SOURCE_ROOT) + "/data/scripts/guard.scp");
-    const std::string guardText((std::istreambuf_iterator<char>(guardFile)),
-                                std::istreambuf_iterator<char>());
-    ASSERT_FALSE(guardText.empty());
-    ASSERT_NE(Compile("guard", guardText.c_str()), nullptr);
+    // The Brambles' own script (levels/yard/ai/bramble.scp).
+    const std::vector<uint8_t>& brambleText = files.files["levels/yard/ai/bramble.scp"];
+    ASSERT_FALSE(brambleText.empty());
+    ASSERT_NE(Compile("bramble", std::string(brambleText.begin(), brambleText.end()).c_str()),
+              nullptr);
     GameObject* walker = Char(0, 0, {-3.0f, 0.0f, -4.0f});
     Start(walker, yard);
     EXPECT_EQ(
@@ -178,7 +176,7 @@ TEST_F(YardCrowdTest, TheYardsCrowdPutsTwoGuardsAtItsSpawnLocators) {
         EXPECT_EQ(c->typeIndex, 0);
         EXPECT_EQ(c->setNumber, 2);
         ASSERT_NE(c->ai.script.script, nullptr);
-        EXPECT_STREQ(c->ai.script.script->name, "guard");
+        EXPECT_STREQ(c->ai.script.script->name, "bramble");
         const AILOCATOR* at = c->ai.script.locator;
         ASSERT_NE(at, nullptr);
         EXPECT_GE(spawns->MemberIndex(static_cast<const AIConvexLocator*>(at)), 0);

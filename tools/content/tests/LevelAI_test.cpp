@@ -125,7 +125,7 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_FLOAT_EQ(kart->position.z, -17.0f);
 
     // The level lists Bramble beside its party, and the yard's AI scripts
-    // (Bramble's and the handcart's) and their list are written where the
+    // (Bramble's, the handcart's and the other Brambles') and their list are written where the
     // level's AI load reads them.
     const std::vector<uint8_t>& text = files.files["levels/yard/Yard.txt"];
     EXPECT_NE(std::string(text.begin(), text.end())
@@ -135,8 +135,9 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     content::Files scripts = LevelAITest_build({"yardai.txt"});
     EXPECT_EQ(scripts.files.count("levels/yard/ai/yard.scp"), 1u);
     EXPECT_EQ(scripts.files.count("levels/yard/ai/cart.scp"), 1u);
+    EXPECT_EQ(scripts.files.count("levels/yard/ai/bramble.scp"), 1u);
     const std::vector<uint8_t>& list = scripts.files["levels/yard/ai/script.txt"];
-    EXPECT_EQ(std::string(list.begin(), list.end()), "yard\ncart\n");
+    EXPECT_EQ(std::string(list.begin(), list.end()), "yard\ncart\nbramble\n");
 }
 
 TEST(ContentLevelAI, TheToolWritesTheSameBytesAsTheSharedWriter) {
