@@ -12,6 +12,8 @@
 #include "game/aiactions/BehaviourActions.h"
 #include "game/aiactions/CreatureActions.h"
 #include "game/aiactions/LocatorActions.h"
+#include "game/aiactions/LocatorSetActions.h"
+#include "game/aiactions/MoveActions.h"
 #include "game/aiactions/MoveTuneActions.h"
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/PartyFixups.h"
@@ -494,8 +496,8 @@ int32_t AIActionStandIn(AISys*, AIScriptInst*, AICreature*, char**, int32_t, int
     return 1;
 }
 
-// The rows named as built-in movement commands run the built-in bodies (the
-// game's row wins the name lookup); the hub rows 365 to 377 their actions
+// "FaceLocator" runs the built-in body (the game's row wins the name
+// lookup); "FollowPlayer" and "GoToLocator" the game's own; the hub rows 365 to 377 their actions
 // (game/ai/HubScript.h, BusStops.h, WanderSplines.h and the purchase and
 // hub-creature rows); "StartParachuting" starts the drop; every other row its
 // stand-in.
@@ -504,9 +506,9 @@ constexpr AIActionFn AIActionRowFn() {
     if constexpr (Row == 172)
         return AIRuntime_FaceLocator;
     else if constexpr (Row == 175)
-        return AIRuntime_FollowPlayer;
+        return AIAction_FollowPlayer;
     else if constexpr (Row == 316)
-        return AIRuntime_GoToLocator;
+        return AIAction_GoToLocator;
     else if constexpr (Row == 48)
         return AIAction_AttackOpponent;
     else if constexpr (Row == 190)
@@ -637,6 +639,38 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_UpdatePathInfo;
     else if constexpr (Row == 361)
         return AIAction_SwitchToLocatorPath;
+    // The movement, locator-set and race rows (MoveActions.h,
+    // LocatorSetActions.h).
+    else if constexpr (Row == 177)
+        return AIAction_MoveForward;
+    else if constexpr (Row == 176)
+        return AIAction_FaceDirection;
+    else if constexpr (Row == 307)
+        return AIAction_TurnToFaceOpponent;
+    else if constexpr (Row == 249)
+        return AIAction_FaceGizmo;
+    else if constexpr (Row == 317)
+        return AIAction_GoToGizmo;
+    else if constexpr (Row == 445)
+        return AIAction_StorePos;
+    else if constexpr (Row == 446)
+        return AIAction_GoToStoredPos;
+    else if constexpr (Row == 201)
+        return AIAction_MoveAwayFromNearestVehicle;
+    else if constexpr (Row == 246)
+        return AIAction_CircleLocator;
+    else if constexpr (Row == 174)
+        return AIAction_FollowCharacter;
+    else if constexpr (Row == 233)
+        return AIAction_WalkBackwards;
+    else if constexpr (Row == 197)
+        return AIAction_ReleaseLocator;
+    else if constexpr (Row == 198)
+        return AIAction_AssignLocator;
+    else if constexpr (Row == 199)
+        return AIAction_GetLocatorFromSet;
+    else if constexpr (Row == 424)
+        return AIAction_FollowRaceLocSet;
     // The switch family and the behaviour, value and hit-point actions.
     else if constexpr (SwitchActions_Index(kAIActionRows[Row].name) >= 0)
         return SwitchAction<SwitchActions_Index(kAIActionRows[Row].name)>;

@@ -1537,7 +1537,16 @@ struct alignas(16) GameObject {
     // Where a reset puts it back: the snaps of the script actions write it
     // with its last-safe positions.
     QoVec resetPos;
+    // Racing and locator sets: the character it races against, and its race
+    // flag byte (kCharSetBackwards, kCharRaceBoost).
+    GameObject* raceOpponent;
+    uint8_t raceFlags;
 };
+
+// GameObject::raceFlags: it walks its locator set backwards; it is inside
+// one of its race's boost areas.
+constexpr uint8_t kCharSetBackwards = 0x01;
+constexpr uint8_t kCharRaceBoost = 0x40;
 
 // GameObject::trails: the glide's first trail and a blade's mirror offset.
 constexpr int32_t kCharTrailGlide = 8;

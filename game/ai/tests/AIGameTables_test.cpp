@@ -138,13 +138,15 @@ TEST_F(AIGameTablesTest, StandInConditionsAnswerTheirNoneValues) {
 }
 
 TEST_F(AIGameTablesTest, StandInActionsNoteTheirRowAndFinish) {
-    const AIScriptActionDef& row = AIGame_Actions[317];
+    const AIScriptActionDef& row = AIGame_Actions[202];
     EXPECT_EQ(row.fn(nullptr, nullptr, nullptr, nullptr, 0, 1, 0.0f), 1);
-    EXPECT_EQ(AIActions_LastRow, 317);
-    EXPECT_EQ(QoSeamCalls("GoToGizmo"), 1);
+    EXPECT_EQ(AIActions_LastRow, 202);
+    EXPECT_EQ(QoSeamCalls("ProbeMekkin"), 1);
 }
 
-// The game's rows that share a built-in movement command's name run its body.
+// Of the game's rows that share a built-in movement command's name,
+// "FaceLocator" runs the built-in body; "FollowPlayer" and "GoToLocator" run
+// the game's own.
 TEST_F(AIGameTablesTest, MovementRowsRunTheBuiltInBodies) {
     for (const int32_t i : {172, 175, 316}) {
         const AIScriptActionDef& row = AIGame_Actions[size_t(i)];
@@ -153,7 +155,10 @@ TEST_F(AIGameTablesTest, MovementRowsRunTheBuiltInBodies) {
         while (builtIn->name && std::strcmp(builtIn->name, row.name) != 0)
             ++builtIn;
         ASSERT_NE(builtIn->name, nullptr);
-        EXPECT_EQ(row.fn, builtIn->fn);
+        if (i == 172)
+            EXPECT_EQ(row.fn, builtIn->fn);
+        else
+            EXPECT_NE(row.fn, builtIn->fn);
     }
 }
 
