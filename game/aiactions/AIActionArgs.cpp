@@ -4,6 +4,7 @@
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "game/ai/AICondChars.h"
+#include "game/ai/AIGameHooks.h"
 #include "game/ai/LevelScriptArgs.h"
 
 GameObject* AIActionArgs_Own(AICreature* creature) { return AICond_Own(creature); }

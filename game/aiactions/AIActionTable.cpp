@@ -19,6 +19,7 @@
 #include "game/aiactions/PartyFixups.h"
 #include "game/aiactions/SideKillActions.h"
 #include "game/aiactions/SwitchActions.h"
+#include "game/aiactions/TaskActions.h"
 
 #include <array>
 #include <utility>
@@ -671,6 +672,25 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_GetLocatorFromSet;
     else if constexpr (Row == 424)
         return AIAction_FollowRaceLocSet;
+    else if constexpr (Row == 257)
+        return AIAction_RaceOpponent;
+    else if constexpr (Row == 192)
+        return AIAction_UseGrapple;
+    else if constexpr (Row == 320)
+        return AIAction_ZipDown;
+    // The task, fly-off, light-beam and landing rows (TaskActions.h).
+    else if constexpr (Row == 413)
+        return AIAction_GoToCurrentTaskWaypoint;
+    else if constexpr (Row == 414)
+        return AIAction_ShowNavigationIcon;
+    else if constexpr (Row == 416)
+        return AIAction_CompleteTask;
+    else if constexpr (Row == 396)
+        return AIAction_FlyOffScreen;
+    else if constexpr (Row == 354)
+        return AIAction_UseLightBeam;
+    else if constexpr (Row == 395)
+        return AIAction_StartLanding;
     // The switch family and the behaviour, value and hit-point actions.
     else if constexpr (SwitchActions_Index(kAIActionRows[Row].name) >= 0)
         return SwitchAction<SwitchActions_Index(kAIActionRows[Row].name)>;

@@ -9,9 +9,14 @@
 #include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/LevelScriptArgs.h"
+#include "game/ai/TaskSeams.h"
 #include "game/aiactions/AIActionArgs.h"
 #include "game/characters/CharAIFrame.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
+#include "game/characters/CharGround.h"
 #include "game/characters/CharPlacement.h"
+#include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
@@ -20,6 +25,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizFind.h"
+#include "game/gizmos/GizTypes.h"
 #include "game/gizmos/gizmomanager.h"
 
 #include <cmath>
@@ -47,6 +53,16 @@ constexpr int32_t kMvWithinLow = -182, kMvWithinHigh = 181;
 constexpr uint8_t kMvGaitWalk = 1;
 constexpr uint8_t kMvLightUpKind = 15, kMvLightUpParam = 50;
 constexpr uint32_t kMvWalkingBackwards = 1u << 21;  // behaviour word B
+constexpr uint32_t kMvRacingA = 1u << 20;           // behaviour word A: racing
+constexpr uint32_t kMvRacingC = 1u << 26;           // behaviour word C: at its route's speed
+constexpr float kMvRaceDistance = 10.0f;
+constexpr float kMvRaceCatchUp = 0.1f;
+constexpr float kMvRaceAhead = 10.0f;
+constexpr uint8_t kMvGrappleKind = 1;
+constexpr float kMvGrappleReach = 0.1f;  // squared XZ distance from the jump-off point
+constexpr float kMvZipHeight = 3.0f;
+constexpr float kMvZipPointRise = 0.5f;
+constexpr int32_t kMvZipAnim = 42;
 
 // The word flags of the go-to actions (kept in the scratch word).
 enum : uint16_t {
@@ -220,12 +236,13 @@ void Mv_pressJump(GameObject* c) {
     }
 }
 
-// The character's route target from a point: the target point and the route
-// record through the route lookup.
+// The character's route target from a point, in a level that runs on AI
+// routes (elsewhere the point itself).
 QoVec Mv_routeTarget(AISys* sys, const QoVec& from) {
     QoVec target = from;
     const void* facing = nullptr;
-    AISys_RouteTargetFrom(sys, &from, &facing, &target, nullptr);
+    if (sys && sys->pathMode)
+        AISys_RouteTargetFrom(sys, &from, &facing, &target, nullptr);
     return target;
 }
 
@@ -280,6 +297,20 @@ float Mv_locatorRadius(AISys* sys, const AILOCATOR* l) {
         if (static_cast<const AILOCATOR*>(m) == l)
             return m->radius;
     return 0.0f;
+}
+
+float Mv_topSpeed(const GameObject* c) {
+    const CharTypeData* data = c->type ? CharType_Data(c->type) : nullptr;
+    return data ? data->runSpeed : 0.0f;
+}
+
+// The position's sideways offset from the path point: the x of the offset
+// turned back by the path's yaw.
+float Mv_sideOffset(const QoVec& at, const RacePathPoint& p) {
+    const QoVec off = {at.x - p.point.x, at.y - p.point.y, at.z - p.point.z};
+    QoVec back;
+    QoVecRotateY(&back, &off, -p.yaw);
+    return back.x;
 }
 
 }  // namespace
@@ -869,5 +900,158 @@ int32_t AIAction_ReleaseLocator(AISys* sys, AIScriptInst*, AICreature* creature,
         return 1;
     if (GameObject* target = AIActionArgs_Target(sys, creature, words, count))
         target->ai.script.locator = nullptr;
+    return 1;
+}
+
+int32_t AIAction_RaceOpponent(AISys*, AIScriptInst* instance, AICreature* creature, char** words,
+                              int32_t count, int32_t firstCall, float) {
+    GameObject* own = Mv_own(creature);
+    GameObject* racer = own ? own->self : nullptr;
+    if (!racer || !instance)
+        return 1;
+    float& distance = instance->scratchFloat;
+    float& weight = instance->faceOffset;
+    if (firstCall) {
+        racer->behaviourA |= kMvRacingA;
+        racer->behaviourC |= kMvRacingC;
+        racer->raceSpeed = 1.0f;
+        racer->raceFlags |= kCharRacing;
+        distance = kMvRaceDistance;
+        weight = kMvRaceCatchUp;
+        for (int32_t i = 0; i < count; ++i) {
+            const char* w = LevelScriptArgs_Word(words, i);
+            const char* v = nullptr;
+            if ((v = Mv_after(w, "distance")))
+                distance = Mv_eval(instance, creature, v);
+            else if ((v = Mv_after(w, "catchup_weight")))
+                weight = Mv_eval(instance, creature, v);
+        }
+    }
+    RacePathPoint ahead;
+    RacePath_PointAhead(racer, kMvRaceAhead, &ahead);
+    QoVec aim = ahead.point;
+    AICreature* o = creature->opponent;
+    GameObject* rival = o && o->body ? o->body->thing : nullptr;
+    if (rival) {
+        racer->raceSpeed = RaceOpponent_SpeedFactor(RacePath_Progress(racer),
+                                                    RacePath_Progress(rival), distance, weight) *
+                           Mv_topSpeed(racer);
+        // Sideways, the mean of the two racers' offsets from their path points.
+        RacePathPoint theirs;
+        RacePath_PointAhead(rival, 0.0f, &theirs);
+        RacePathPoint mine;
+        RacePath_PointAhead(racer, 0.0f, &mine);
+        const float side =
+            0.5f * (Mv_sideOffset(racer->pos, mine) + Mv_sideOffset(rival->pos, theirs));
+        QoVec across;
+        const QoVec unit = {1.0f, 0.0f, 0.0f};
+        QoVecRotateY(&across, &unit, ahead.yaw);
+        aim = Mv_add(aim, across, side);
+    } else {
+        racer->raceSpeed = 1.0f;
+    }
+    Mv_goal(creature, aim, 0.0f, 1, 0.0f);
+    return 0;
+}
+
+float RaceOpponent_SpeedFactor(float mine, float theirs, float distance, float weight) {
+    const float b = mine - theirs - distance;
+    if (b > distance * 0.5f)
+        return 1.0f - weight;
+    if (b < -distance * 0.5f)
+        return 1.0f + weight;
+    return 1.0f;
+}
+
+int32_t AIAction_UseGrapple(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                            int32_t count, int32_t firstCall, float) {
+    GameObject* c = Mv_own(creature);
+    if (!c || !instance)
+        return 1;
+    if (firstCall) {
+        GIZMO* target = nullptr;
+        const AILOCATOR* locator = nullptr;
+        GizmoSet* set = WorldInfo_Current ? WorldInfo_Current->gizmos : nullptr;
+        for (int32_t i = 0; i < count; ++i) {
+            const char* w = LevelScriptArgs_Word(words, i);
+            const char* v = nullptr;
+            if ((v = LevelScriptArgs_Value(w, "name=")))
+                target =
+                    set ? Gizmos_FindByName(set, GizmoTypes_FindByName("Grapple"), v) : nullptr;
+            else if ((v = LevelScriptArgs_Value(w, "locator=")))
+                locator = AISys_GetLocatorPos(sys, v);
+        }
+        instance->scratchLocator = target;
+        if (const QoVec* at = Mv_gizmoPos(target))
+            Mv_store(instance, 1, locator ? locator->position : Mv_routeTarget(sys, *at));
+    }
+    GIZMO* target = static_cast<GIZMO*>(instance->scratchLocator);
+    const QoVec* point = Mv_gizmoPos(target);
+    if (!point) {
+        Char_SetAIAction(c, nullptr, kMvGrappleKind, 0, 1.0f);
+        return 0;
+    }
+    const int32_t state = c->ctx.contextId;
+    if ((state == CharContextId_Grapple || state == CharContextId_GrappleBoomerang ||
+         state == CharContextId_GrappleCatch) &&
+        c->ctx.ctxObject == target) {
+        Char_SetAIAction(c, nullptr, kMvGrappleKind, 0, 1.0f);
+        return 0;
+    }
+    const float* p = Mv_slot(instance, 1);
+    const QoVec start = {p[0], p[1], p[2]};
+    Mv_goal(creature, start, 0.0f, 1, 0.0f);
+    uint8_t& jumped = instance->scratchCounters[0];
+    if (jumped) {
+        if (state != CharContextId_Jump) {
+            jumped = 0;
+        } else {
+            Mv_goal(creature, *point, 0.0f, 7, creature->goalRange);
+            Char_SetAIAction(c, nullptr, kMvGrappleKind, 0, 1.0f);
+        }
+        if (jumped)
+            return 0;
+    }
+    if (Mv_distSq(creature->position, start, true) < kMvGrappleReach) {
+        jumped = 1;
+        Mv_pressJump(c);
+        Mv_goal(creature, *point, 0.0f, 7, creature->goalRange);
+        Char_SetAIAction(c, nullptr, kMvGrappleKind, 0, 1.0f);
+    }
+    return 0;
+}
+
+int32_t AIAction_ZipDown(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                         int32_t count, int32_t firstCall, float) {
+    GameObject* c = Mv_own(creature);
+    if (!firstCall || !c)
+        return 1;
+    float maxHeight = kMvZipHeight, minHeight = kMvZipHeight, height = kMvZipHeight, fall = 0.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* w = LevelScriptArgs_Word(words, i);
+        const char* v = nullptr;
+        if ((v = LevelScriptArgs_Value(w, "maxheight=")))
+            maxHeight = Mv_eval(instance, creature, v);
+        else if ((v = LevelScriptArgs_Value(w, "minheight=")))
+            minHeight = Mv_eval(instance, creature, v);
+        else if ((v = LevelScriptArgs_Value(w, "height=")))
+            height = Mv_eval(instance, creature, v);
+        else if ((v = LevelScriptArgs_Value(w, "fall_chance=")))
+            fall = Mv_eval(instance, creature, v);
+    }
+    (void)sys;
+    if (minHeight < maxHeight)
+        height = minHeight + QoRandFloat() * (maxHeight - minHeight);
+    Char_ProbeGround(c);
+    Char_SnapToGround(c, 0, 1);
+    QoVec raised = c->pos;
+    raised.y += height;
+    Char_SetPosition(c, &raised);
+    c->centre = c->prevCentre = c->lastSafePos = c->secondarySafePos = c->resetPos = raised;
+    c->vel = {};
+    if (fall > 0.0f && QoRandFloat() < fall)
+        return 1;
+    Char_EnterContext(c, CharContextId_ZipDown, kMvZipAnim);
+    c->ctx.ctxPoints[0] = {raised.x, raised.y + kMvZipPointRise, raised.z};
     return 1;
 }

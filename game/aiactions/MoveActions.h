@@ -44,6 +44,9 @@
 // the goal range (while it is 0).
 // "WalkBackwards": else the range (1 by default).
 // "ReleaseLocator": "character=".
+// "RaceOpponent": "distance", "catchup_weight" (never finishes).
+// "UseGrapple": "name=" (a grapple gizmo), "locator=" (never finishes).
+// "ZipDown": "maxheight=", "minheight=", "height=", "fall_chance=".
 #pragma once
 
 #include "dovidaz/ai/AIScript.h"
@@ -79,6 +82,19 @@ int32_t AIAction_WalkBackwards(AISys* sys, AIScriptInst* instance, AICreature* c
                                char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_ReleaseLocator(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                 char** words, int32_t count, int32_t firstCall, float dt);
+
+int32_t AIAction_RaceOpponent(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                              char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_UseGrapple(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                            int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_ZipDown(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                         int32_t count, int32_t firstCall, float dt);
+
+// "RaceOpponent"'s factor on the racer's top speed from the two racers'
+// progress along the race path: 1 - weight when it is more than half the
+// distance beyond the distance ahead, 1 + weight when as far behind it,
+// else 1.
+float RaceOpponent_SpeedFactor(float mine, float theirs, float distance, float weight);
 
 // The random turn direction the last "MoveForward" with "rand_turn_dir"
 // chose: +1 or -1 (0 before any).

@@ -1,11 +1,12 @@
 #include "game/aiactions/ParachuteActions.h"
 
-#include "game/ai/AICondChars.h"
+#include "game/aiactions/AIActionArgs.h"
 #include "game/characters/Parachute.h"
 
-int32_t AIAction_StartParachuting(AISys*, AIScriptInst*, AICreature* creature, char**, int32_t,
-                                  int32_t firstCall, float) {
+int32_t AIAction_StartParachuting(AISys* sys, AIScriptInst*, AICreature* creature, char** words,
+                                  int32_t count, int32_t firstCall, float) {
     if (firstCall)
-        Parachute_Start(AICond_Own(creature));
+        if (GameObject* target = AIActionArgs_Target(sys, creature, words, count))
+            Parachute_Start(target);
     return 1;
 }

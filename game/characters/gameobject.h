@@ -1537,16 +1537,19 @@ struct alignas(16) GameObject {
     // Where a reset puts it back: the snaps of the script actions write it
     // with its last-safe positions.
     QoVec resetPos;
-    // Racing and locator sets: the character it races against, and its race
-    // flag byte (kCharSetBackwards, kCharRaceBoost).
+    // Racing, locator sets and flying off: the character it races against,
+    // its race flag byte (kCharSetBackwards, kCharRaceBoost) and its fly time.
     GameObject* raceOpponent;
     uint8_t raceFlags;
+    float flyTimer;   // seconds it has flown off ("FlyOffScreen")
+    float raceSpeed;  // the speed "RaceOpponent" asks of it (1 at the start)
 };
 
 // GameObject::raceFlags: it walks its locator set backwards; it is inside
-// one of its race's boost areas.
+// one of its race's boost areas; it races an opponent.
 constexpr uint8_t kCharSetBackwards = 0x01;
 constexpr uint8_t kCharRaceBoost = 0x40;
+constexpr uint8_t kCharRacing = 0x02;  // "RaceOpponent" runs it
 
 // GameObject::trails: the glide's first trail and a blade's mirror offset.
 constexpr int32_t kCharTrailGlide = 8;

@@ -7,6 +7,7 @@
 #include "dovidaz/ai/AIScript.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/AIGameTables.h"
+#include "game/ai/TaskSeams.h"
 #include "game/aiactions/AIActionTable.h"
 #include "game/aiactions/BehaviourActions.h"
 #include "game/characters/CharActivate.h"
@@ -66,6 +67,7 @@ void AIActionKit::Reset() {
     QoSeamsResetForTests();
     BehaviourActionsResetForTests();
     CharRosterResetForTests();
+    TaskSeamsResetForTests();
 }
 
 GameObject* AIActionKit::Char(int32_t i, int32_t type, QoVec at, bool active) {
