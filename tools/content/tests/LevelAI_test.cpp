@@ -84,9 +84,17 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     const AIAREA* floor = AISys_GetTriggerAreaByIndex(&sys, 0);
     EXPECT_FLOAT_EQ(floor->size.x, 40.0f);
     EXPECT_FLOAT_EQ(floor->size.z, 40.0f);
-    // Bramble's two posts, the handcart's and the kart's stands, and the four
-    // spawn places by the north wall.
-    ASSERT_EQ(sys.locatorCount, 8);
+    // Bramble's two posts, the handcart's and the kart's stands, the four
+    // spawn places by the north wall and the race ring's six round the pit.
+    ASSERT_EQ(sys.locatorCount, 14);
+    for (int32_t i = 0; i < 6; ++i) {
+        const std::string name = "yard_ring_" + std::to_string(i);
+        const AILOCATOR* ring = AISys_GetLocatorPos(&sys, name.c_str());
+        ASSERT_NE(ring, nullptr) << name;
+        const float x = ring->position.x, z = ring->position.z;
+        EXPECT_FALSE(x > 3.5f && x < 8.5f && z > 2.0f && z < 6.0f) << name << " in the pit";
+    }
+    EXPECT_EQ(uint16_t(AISys_GetLocatorPos(&sys, "yard_ring_3")->yaw), 0x8000);  // 180 degrees
     for (int32_t i = 0; i < 4; ++i) {
         const std::string name = "yard_spawn_" + std::to_string(i);
         const AILOCATOR* spawn = AISys_GetLocatorPos(&sys, name.c_str());

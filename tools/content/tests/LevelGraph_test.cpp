@@ -14,10 +14,12 @@
 
 namespace {
 
-// The yard's seven nodes, in their lines' order, each flat on the ground:
-// the west and east ground round the south post, the passage, the west and
-// east ground round the north post, and the two small floors 2 m apart in
-// the south-west corner; joined over whole common sides only.
+// The yard's seventeen nodes, in their lines' order, each flat on the
+// ground: the west and east ground round the south post, the passage, the
+// west and east ground round the north post, the two small floors 2 m apart
+// in the south-west corner, and the race ring's: two along the north side
+// from the north post's ground, then the eight round the pit; joined over
+// whole common sides only.
 TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSides) {
     std::vector<content::Block> blocks;
     content::Error error;
@@ -35,22 +37,32 @@ TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSi
     ASSERT_EQ(manager.graphs.GetCount(), 1);
     ConvexGraph* graph = manager.graphs.Head();
     EXPECT_EQ(graph->GetSceneIndex(), content::LevelGraphScene::kSlot);
-    ASSERT_EQ(graph->NodeCount(), 7);
+    ASSERT_EQ(graph->NodeCount(), 17);
     struct Want {
         float x0, x1, z0, z1;
         std::vector<int32_t> joins;  // the save indices its edges lead to
     };
-    const Want want[7] = {
+    const Want want[17] = {
         {-5.5f, -4.0f, -6.0f, -1.0f, {1, 2}},  // south-west
         {-4.0f, -1.0f, -6.0f, -1.0f, {0}},     // south-east, round the south post
         {-5.5f, -4.0f, -1.0f, 1.0f, {0, 3}},   // the passage
         {-5.5f, -4.0f, 1.0f, 6.0f, {2, 4}},    // north-west
-        {-4.0f, -1.0f, 1.0f, 6.0f, {3}},       // north-east, round the north post
+        {-4.0f, -1.0f, 1.0f, 6.0f, {3, 7}},    // north-east, round the north post
         {-15.0f, -13.0f, -19.0f, -17.0f, {}},  // the corner's floors: a gap between
         {-11.0f, -9.0f, -19.0f, -17.0f, {}},
+        {-4.0f, -1.0f, 6.0f, 8.0f, {4, 8}},  // the ring's way in, north of the post
+        {-1.0f, 0.5f, 6.0f, 8.0f, {7, 9}},
+        {0.5f, 3.5f, 6.0f, 8.0f, {8, 10, 16}},  // round the pit: north-west
+        {3.5f, 8.5f, 6.0f, 8.0f, {9, 11}},
+        {8.5f, 11.5f, 6.0f, 8.0f, {10, 12}},
+        {8.5f, 11.5f, 2.0f, 6.0f, {11, 13}},
+        {8.5f, 11.5f, 0.9f, 2.0f, {12, 14}},
+        {3.5f, 8.5f, 0.9f, 2.0f, {13, 15}},
+        {0.5f, 3.5f, 0.9f, 2.0f, {14, 16}},
+        {0.5f, 3.5f, 2.0f, 6.0f, {9, 15}},
     };
     int32_t i = 0;
-    for (const ConvexNode* n = graph->FirstNode(); n && i < 7; n = n->Next(), ++i) {
+    for (const ConvexNode* n = graph->FirstNode(); n && i < 17; n = n->Next(), ++i) {
         SCOPED_TRACE(i);
         const Want& w = want[i];
         EXPECT_EQ(n->saveIndex, i);
