@@ -10,12 +10,15 @@
 #include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/BehaviourActions.h"
+#include "game/aiactions/CameraActions.h"
 #include "game/aiactions/CreatureActions.h"
+#include "game/aiactions/FacingActions.h"
 #include "game/aiactions/LocatorActions.h"
 #include "game/aiactions/MoveTuneActions.h"
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/PartyFixups.h"
 #include "game/aiactions/SideKillActions.h"
+#include "game/aiactions/SoundActions.h"
 #include "game/aiactions/SwitchActions.h"
 
 #include <array>
@@ -501,9 +504,7 @@ int32_t AIActionStandIn(AISys*, AIScriptInst*, AICreature*, char**, int32_t, int
 // stand-in.
 template <int32_t Row>
 constexpr AIActionFn AIActionRowFn() {
-    if constexpr (Row == 172)
-        return AIRuntime_FaceLocator;
-    else if constexpr (Row == 175)
+    if constexpr (Row == 175)
         return AIRuntime_FollowPlayer;
     else if constexpr (Row == 316)
         return AIRuntime_GoToLocator;
@@ -642,6 +643,13 @@ constexpr AIActionFn AIActionRowFn() {
         return SwitchAction<SwitchActions_Index(kAIActionRows[Row].name)>;
     else if constexpr (BehaviourActions_Index(kAIActionRows[Row].name) >= 0)
         return kBehaviourActionRows[BehaviourActions_Index(kAIActionRows[Row].name)].fn;
+    // The camera, scene, hint and sound rows.
+    else if constexpr (CameraActions_Index(kAIActionRows[Row].name) >= 0)
+        return kCameraActionRows[CameraActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (FacingActions_Index(kAIActionRows[Row].name) >= 0)
+        return kFacingActionRows[FacingActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (SoundActions_Index(kAIActionRows[Row].name) >= 0)
+        return kSoundActionRows[SoundActions_Index(kAIActionRows[Row].name)].fn;
     else
         return AIActionStandIn<Row>;
 }
