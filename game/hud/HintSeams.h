@@ -6,8 +6,9 @@
 
 struct HintRecord;
 
-// Makes the hint of that id the current one (-1 clears it); with the
-// ignore-done flag also a hint already done.
+// Makes the hint of that id the current one: nothing when it already is, a
+// negative id takes the hint on screen away, any other is shown (the
+// ignore-done flag is kept in the record).
 void Hint_SetCurrent(int32_t id, int32_t ignoreDone);
 // Enables the hint (null: nothing), with the ignore-done flag.
 void Hint_Enable(HintRecord* hint, int32_t ignoreDone);

@@ -299,6 +299,7 @@ TEST_F(CameraActionsTest, JudderShakeRollAndReset) {
     EXPECT_EQ(GameCam_Main.judderKind, 1);
     // A weaker judder than the running one changes nothing.
     Run("JudderGameCamera", {"axis=z", "time=0.2"}, nullptr);
+    Run("JudderGameCamera", {"time"}, nullptr);  // no value after the key: 0
     EXPECT_NEAR(GameCam_Main.judderAmplitude, 0.5f, kCamNear);
     EXPECT_EQ(GameCam_Main.judderKind, 1);
     Run("CameraShake", {"mul=3", "time=4", "speed=5"}, nullptr);
@@ -339,13 +340,14 @@ TEST_F(CameraActionsTest, TheHintActionsReachTheHintSystem) {
     Run("SetHint", {}, nullptr);
     EXPECT_EQ(HintSeam_Record.setCurrentId, -1);
     EXPECT_EQ(HintSeam_Record.setCurrentIgnoreDone, 0);
+    EXPECT_EQ(Hint_DismissRecord.calls, 1);
     Run("SetHintComplete", {"id=7"}, nullptr);
     EXPECT_EQ(Hint_ShowRecord.hint, 7);
     // Without an id the hint system is given -1, which shows nothing.
     Run("SetHintComplete", {}, nullptr);
-    EXPECT_EQ(Hint_ShowRecord.calls, 1);
+    EXPECT_EQ(Hint_ShowRecord.calls, 2);  // "SetHint" 4 and "SetHintComplete" 7
     Run("CancelHint", {}, nullptr);
-    EXPECT_EQ(Hint_DismissRecord.calls, 1);
+    EXPECT_EQ(Hint_DismissRecord.calls, 2);
     static const GameHintDef kTable[] = {{1, "first", nullptr, 1}, {2, "Ledge", nullptr, 1}};
     std::vector<uint8_t> block(4096);
     uintptr_t cursor = reinterpret_cast<uintptr_t>(block.data());
@@ -355,6 +357,13 @@ TEST_F(CameraActionsTest, TheHintActionsReachTheHintSystem) {
     EXPECT_EQ(HintSeam_Record.enableIgnoreDone, 1);
     Run("EnableHint", {"name=nothing"}, nullptr);
     EXPECT_EQ(HintSeam_Record.enableCalls, 1);
+    // The current hint's own id changes nothing.
+    Run("SetHint", {"id=2"}, nullptr);
+    ASSERT_EQ(Hints_CurrentId(), 2);
+    const int32_t shows = Hint_ShowRecord.calls;
+    Run("SetHint", {"id=2"}, nullptr);
+    EXPECT_EQ(Hint_ShowRecord.calls, shows);
+    EXPECT_EQ(Hints_CurrentId(), 2);
 }
 
 // Cut-scene "gate" is played by a cut-scene gizmo; "intro" and "outro" are
