@@ -1274,10 +1274,10 @@ void CheckTheRainFalls(const YardRun& yard) {
     EXPECT_GE(best, kLeastDropPixels) << "best frame " << bestFrame << " of " << yard.run.frames;
 }
 
-// The yard's script puts on its show two seconds into the level: a camera
-// cut to the pit (mode 2 in the camera records) for two seconds, then the
-// game camera back. A frame of the cut, 70 frames in, is unlike the kept
-// image (the last frame is like it again).
+// The yard's script puts on its show as the level starts: a camera cut to
+// the pit (mode 2 in the camera records) for two seconds, then the game
+// camera back. A frame of the cut, 40 frames in, is unlike the kept image
+// (the last frame is like it again).
 void CheckTheShowCutsToThePit(const YardRun& yard) {
     const size_t show = yard.log.find("AI script yard: state Show");
     ASSERT_NE(show, std::string::npos) << yard.log;
@@ -1286,7 +1286,7 @@ void CheckTheShowCutsToThePit(const YardRun& yard) {
     EXPECT_NE(yard.log.find("target 6.000 -1.000 4.000", cut), std::string::npos);
     EXPECT_NE(yard.log.find("AI script yard: state Brawl", cut), std::string::npos);
     Image frame, kept;
-    ASSERT_TRUE(LoadPng(qo_test::FramePath(yard.run, yard.levelStartFrame + 70), &frame));
+    ASSERT_TRUE(LoadPng(qo_test::FramePath(yard.run, yard.levelStartFrame + 40), &frame));
     ASSERT_TRUE(LoadPng(std::string(QO_TEST_FIXTURES) + "/firstlevel_yard.png", &kept));
     const Difference d = Compare(Shrink(frame, kKeptWidth, kKeptHeight), kept);
     EXPECT_TRUE(d.differingShare > kMaxDifferingShare || d.mean[0] > kMaxMeanDifference ||
