@@ -11,6 +11,7 @@
 #include "dovidaz/ai/LinkKinds.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/aiactions/AIActionTable.h"
+#include "game/aiactions/FacingActions.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/LinkBits.h"
 #include "game/interactions/LinkTrav.h"
@@ -144,9 +145,11 @@ TEST_F(AIGameTablesTest, StandInActionsNoteTheirRowAndFinish) {
     EXPECT_EQ(QoSeamCalls("GoToGizmo"), 1);
 }
 
-// The game's rows that share a built-in movement command's name run its body.
+// The game's rows that share a built-in movement command's name run its body;
+// "FaceLocator" (row 172) runs the game's own action.
 TEST_F(AIGameTablesTest, MovementRowsRunTheBuiltInBodies) {
-    for (const int32_t i : {172, 175, 316}) {
+    EXPECT_EQ(AIGame_Actions[172].fn, &AIAction_FaceLocator);
+    for (const int32_t i : {175, 316}) {
         const AIScriptActionDef& row = AIGame_Actions[size_t(i)];
         SCOPED_TRACE(row.name);
         const AIScriptActionDef* builtIn = g_AIScriptActions;
