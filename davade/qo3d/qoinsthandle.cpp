@@ -132,6 +132,14 @@ const QoMtx* QoSpecialGetMtx(const QoHSpecial* handle) {
     return QoSpecialHandle_animSet(instance) ? instance->anim : &instance->matrix;
 }
 
+bool Special_GetPosition(const QoHSpecial* handle, QoVec* out) {
+    const QoMtx* m = QoSpecialGetMtx(handle);
+    if (!m || !out)
+        return false;
+    *out = {m->m[3][0], m->m[3][1], m->m[3][2]};
+    return true;
+}
+
 const QoMtx* QoSpecialGetBaseMtx(const QoHSpecial* handle) {
     QoSceneInstance* instance = QoSpecialHandle_instance(handle);
     return instance ? &instance->baseMatrix : nullptr;

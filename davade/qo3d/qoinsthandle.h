@@ -34,6 +34,9 @@ int32_t QoSpecialIsDynamic(const QoHSpecial* handle);
 // The animation record when one is set, else the instance's own matrix
 // (the one QoSpecialSetMtx writes).
 const QoMtx* QoSpecialGetMtx(const QoHSpecial* handle);
+// The position of the special's current matrix (QoSpecialGetMtx) into out:
+// false (out untouched) for a handle without an instance or a matrix.
+bool Special_GetPosition(const QoHSpecial* handle, QoVec* out);
 const QoMtx* QoSpecialGetBaseMtx(const QoHSpecial* handle);
 // Copies the matrix into the instance's own matrix.
 void QoSpecialSetMtx(const QoHSpecial* handle, const QoMtx* matrix);

@@ -138,13 +138,7 @@ bool LevelScript_FindSpecialPosition(GIZFLOW*, const char* name, QoVec* out) {
         return false;
     QoHSpecial handle = {};
     QoSpecialFind(world->levelScene, &handle, name);
-    if (!QoSpecialExists(&handle))
-        return false;
-    const QoMtx* m = QoSpecialGetMtx(&handle);
-    if (!m)
-        return false;
-    *out = {m->m[3][0], m->m[3][1], m->m[3][2]};
-    return true;
+    return Special_GetPosition(&handle, out);
 }
 
 GameObject* LevelScript_FindChar(const char* name) {

@@ -10,7 +10,9 @@
 #include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/BehaviourActions.h"
+#include "game/aiactions/CameraActions.h"
 #include "game/aiactions/CreatureActions.h"
+#include "game/aiactions/FacingActions.h"
 #include "game/aiactions/LocatorActions.h"
 #include "game/aiactions/LocatorSetActions.h"
 #include "game/aiactions/MoveActions.h"
@@ -18,6 +20,7 @@
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/PartyFixups.h"
 #include "game/aiactions/SideKillActions.h"
+#include "game/aiactions/SoundActions.h"
 #include "game/aiactions/SwitchActions.h"
 #include "game/aiactions/TaskActions.h"
 
@@ -497,16 +500,14 @@ int32_t AIActionStandIn(AISys*, AIScriptInst*, AICreature*, char**, int32_t, int
     return 1;
 }
 
-// "FaceLocator" runs the built-in body (the game's row wins the name
-// lookup); "FollowPlayer" and "GoToLocator" the game's own; the hub rows 365 to 377 their actions
+// "FollowPlayer" and "GoToLocator" run the game's own (as does "FaceLocator",
+// found by name below); the hub rows 365 to 377 their actions
 // (game/ai/HubScript.h, BusStops.h, WanderSplines.h and the purchase and
 // hub-creature rows); "StartParachuting" starts the drop; every other row its
 // stand-in.
 template <int32_t Row>
 constexpr AIActionFn AIActionRowFn() {
-    if constexpr (Row == 172)
-        return AIRuntime_FaceLocator;
-    else if constexpr (Row == 175)
+    if constexpr (Row == 175)
         return AIAction_FollowPlayer;
     else if constexpr (Row == 316)
         return AIAction_GoToLocator;
@@ -696,6 +697,13 @@ constexpr AIActionFn AIActionRowFn() {
         return SwitchAction<SwitchActions_Index(kAIActionRows[Row].name)>;
     else if constexpr (BehaviourActions_Index(kAIActionRows[Row].name) >= 0)
         return kBehaviourActionRows[BehaviourActions_Index(kAIActionRows[Row].name)].fn;
+    // The camera, scene, hint and sound rows.
+    else if constexpr (CameraActions_Index(kAIActionRows[Row].name) >= 0)
+        return kCameraActionRows[CameraActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (FacingActions_Index(kAIActionRows[Row].name) >= 0)
+        return kFacingActionRows[FacingActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (SoundActions_Index(kAIActionRows[Row].name) >= 0)
+        return kSoundActionRows[SoundActions_Index(kAIActionRows[Row].name)].fn;
     else
         return AIActionStandIn<Row>;
 }

@@ -212,6 +212,7 @@ GameObject* Char_Create() {
     // The frame update's defaults: no loop sound, no fade override, full
     // easing, sock and anim speed, no gizmo of its own.
     c->loopSfx = -1;
+    c->punchSfxOverride = -1;
     c->fade = 1.0f;
     c->fadeOverride = kCharNoFadeOverride;
     c->accelScale = 1.0f;

@@ -1081,6 +1081,7 @@ struct alignas(16) GameObject {
     struct Purse* purse;              // its coin purse, null none
     void* frameContact;               // the contact of this frame, cleared after the move
     int16_t loopSfx;                  // engine sound played at the centre each frame, -1 none
+    int16_t punchSfxOverride;         // game sound id its punches play instead, -1 none
     uint8_t deadKind;                 // 0 alive, 1 dying (fade), 2 killed outright
     uint8_t framesSinceEvent;         // counts frames to 255
     uint8_t framesAlive;              // counts frames alive to 255

@@ -82,6 +82,32 @@ void CamShot_Update() {
     ++g_camShots.fed;
 }
 
+void CameraCut_Start(const QoVec* eye, const QoVec* target, int32_t, float start, float end,
+                     float blendIn, float blendOut, int32_t followTarget, int32_t followCamera,
+                     int32_t borders) {
+    GameCamCut& cut = GameCam_CutRequest;
+    if (!eye && !target && start == 0.0f && end == 0.0f && blendIn == 0.0f && blendOut == 0.0f) {
+        if (cut.active) {
+            cut.blendOut = 0.0f;
+            cut.endNow = 1;
+        }
+        return;
+    }
+    cut = GameCamCut{};
+    cut.eye = eye ? *eye : GameCam_Main.eye;
+    cut.target = target ? *target : GameCam_Main.target;
+    cut.start = start > 0.0f ? start : 0.0f;
+    cut.end = end;
+    cut.blendIn = blendIn;
+    cut.blendOut = blendOut;
+    cut.followed[0] = followTarget ? target : nullptr;
+    cut.followed[1] = followCamera ? eye : nullptr;
+    cut.followTarget = cut.followed[0] ? 1 : 0;
+    cut.followCamera = cut.followed[1] ? 1 : 0;
+    cut.borders = borders ? 1 : 0;
+    cut.active = 1;
+}
+
 int32_t CamShot_Pending() { return g_camShots.count; }
 int32_t CamShot_Fed() { return g_camShots.fed; }
 const CamShot* CamShot_Current() { return g_camShots.hasCurrent ? &g_camShots.current : nullptr; }

@@ -52,6 +52,16 @@ int32_t CamShot_Fed();
 // The shot handed last; null none.
 const CamShot* CamShot_Current();
 
+// The scripted cut of the main camera: the points (null: none) are copied
+// into the cut request, which starts with the times (seconds). With a follow
+// flag the cut keeps taking the target (camera) from that pointer each
+// update, so it must stay valid while the cut runs. No points and all times
+// 0 end the running cut at once. A cut without a start and blend-in time
+// snaps the camera to the shot.
+void CameraCut_Start(const QoVec* eye, const QoVec* target, int32_t unused, float start, float end,
+                     float blendIn, float blendOut, int32_t followTarget, int32_t followCamera,
+                     int32_t borders);
+
 // The game camera's scripted mode: CAM_CUT (2) while a cut shows or shots
 // wait, the door camera's 4 while it runs, else 0 (free).
 int32_t GameCam_Mode();

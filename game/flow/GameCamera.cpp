@@ -573,8 +573,13 @@ void GameCamera_cutShot(GameCamera* c, QoVec* eye, QoVec* target, int32_t* fixed
         for (int32_t i = 0; i < 2; ++i)
             if (GameCam_CutRequest.followed[i])
                 world->cutLookPoints[i] = *GameCam_CutRequest.followed[i];
-    *eye = GameCam_CutRequest.eye;
-    *target = GameCam_CutRequest.target;
+    GameCamCut& cut = GameCam_CutRequest;
+    if (cut.followTarget && cut.followed[0])
+        cut.target = *cut.followed[0];
+    if (cut.followCamera && cut.followed[1])
+        cut.eye = *cut.followed[1];
+    *eye = cut.eye;
+    *target = cut.target;
     if (GameCam_CutRequest.fixedLag)
         c->eyeLag = c->angleLag = 10.0f;
     if (GameCam_CutRequest.roll)
@@ -665,6 +670,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
         GameCamera_setMatrices(c, &c->renderMatrix);
         return;
     }
+    CamScript_TickSubtitles(dt);
     if (GameCam_Skip) {
         GameCam_Skip = 0;
         return;

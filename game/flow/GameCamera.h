@@ -89,7 +89,10 @@ struct alignas(16) GameCamera {
     uint32_t rollPhase = 0;      // 16-bit turns; wraps by design
     float rollSpeed = 0.0f;      // turns per second
     float rollAmplitude = 0.0f;  // degrees
+    uint32_t flags = 0;          // kGameCamNoLineOfSight
 };
+// The camera's flag word: no line-of-sight test of the eye.
+constexpr uint32_t kGameCamNoLineOfSight = 0x1;
 
 // The main camera (view slot 0).
 extern GameCamera GameCam_Main;
@@ -143,6 +146,9 @@ struct GameCamCut {
     float firstFrame;
     GameCamera* camera;        // the camera it names; null: the main camera
     const QoVec* followed[2];  // copied into the level's cut-look points; null: none
+    uint8_t followTarget;      // the target (eye) follows followed[0] ([1]) each update
+    uint8_t followCamera;
+    uint8_t borders;
 };
 // The buttons a player presses to end a cut that waits: seven masks.
 extern uint32_t GameCam_SkipMasks[kGameCamSkipMasks];

@@ -444,6 +444,7 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     }
     GameClocks_Update(world, nullptr);
     Sfx_UpdateTimers(dt);
+    LevelSfx_UpdateScheduled(dt);
 
     // 8
     CharInst* instances[kPlayerSlots] = {};

@@ -1,4 +1,6 @@
 #include "game/flow/WorldInfoLoad.h"
+
+#include "game/aiactions/SoundActions.h"
 #include "game/flow/LevelScatter.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 
@@ -1101,8 +1103,11 @@ void WorldInfo_Load(WorldInfo* world) {
     // only looks names up) lets their lines find what the level has now. The
     // global scripts, which the running level uses, are linked to the level
     // at its start, on the main thread.
-    if (w->aiSys)
+    if (w->aiSys) {
         AIScript_LinkLevel(w->aiSys);
+        // The sounds the level's scripts play are level sound sources.
+        LevelSfx_RegisterScriptSounds(w, w->aiSys->levelScripts.head);
+    }
 
     // 58-60: closing.
     if (playMode == 2 && Game_BookEndManager && WorldLoad_has(w, kBitScene) &&

@@ -430,9 +430,94 @@ void Sfx_UpdateTimers(float frameTime) {
         Sfx_RandomTimer -= frameTime;
 }
 
+int32_t Sfx_FindByName(const char* name) {
+    const int32_t engineId = name && g_soundInterface ? g_soundInterface->FindSample(name) : -1;
+    if (engineId < 0)
+        return -1;
+    for (int32_t g = 0; g < kGameSfxCount; ++g)
+        if (GameSfx_table.engineIds[g] == engineId)
+            return g;
+    return -1;
+}
+
 // ---- Level sound sources --------------------------------------------------------------------
 
+namespace {
+
+struct LevelSfxWaiting {
+    int32_t engineId;
+    int32_t repeats;  // plays left after the next one
+    float delay;      // seconds to the next play
+    float repeatDelay;
+    QoVec position;
+};
+struct LevelSfxSchedule {
+    LevelSfxWaiting waiting[kLevelSfxScheduled];
+    int32_t count;
+};
+constinit LevelSfxSchedule LevelSfx_schedule = {};
+
+void LevelSfx_playNow(int32_t engineId, const QoVec& position) {
+    ++LevelSfx_PlayLog.plays;
+    LevelSfx_PlayLog.engineId = engineId;
+    LevelSfx_PlayLog.position = position;
+    const float at[3] = {position.x, position.y, position.z};
+    SoundObj_Play(engineId, at, 1.0f, 1.0f);
+}
+
+// Queues a play; a full schedule drops it.
+void LevelSfx_wait(int32_t engineId, float delay, int32_t repeats, float repeatDelay,
+                   const QoVec& position) {
+    LevelSfxSchedule& q = LevelSfx_schedule;
+    if (q.count >= kLevelSfxScheduled)
+        return;
+    q.waiting[q.count++] = {engineId, repeats, delay, repeatDelay, position};
+}
+
+}  // namespace
+
+constinit LevelSfxPlayLog LevelSfx_PlayLog = {};
+
+void LevelSfx_PlayNamed(const char* name, int32_t engineId, float startDelay, int32_t repeats,
+                        float repeatDelay, const QoVec* position) {
+    if (engineId == -1)
+        engineId = name && g_soundInterface ? g_soundInterface->FindSample(name) : -1;
+    if (engineId < 0 || !position)
+        return;
+    repeats = repeats > 0 ? repeats : 0;
+    if (!(startDelay > 0.0f)) {
+        LevelSfx_playNow(engineId, *position);
+        if (repeats > 0)
+            LevelSfx_wait(engineId, repeatDelay, repeats - 1, repeatDelay, *position);
+        return;
+    }
+    LevelSfx_wait(engineId, startDelay, repeats, repeatDelay, *position);
+}
+
+void LevelSfx_UpdateScheduled(float frameTime) {
+    LevelSfxSchedule& q = LevelSfx_schedule;
+    for (int32_t i = 0; i < q.count;) {
+        LevelSfxWaiting& w = q.waiting[i];
+        w.delay -= frameTime;
+        if (w.delay > 0.0f) {
+            ++i;
+            continue;
+        }
+        LevelSfx_playNow(w.engineId, w.position);
+        if (w.repeats > 0) {
+            --w.repeats;
+            w.delay = w.repeatDelay;
+            ++i;
+            continue;
+        }
+        q.waiting[i] = q.waiting[--q.count];
+    }
+}
+
+void LevelSfx_ClearScheduled() { LevelSfx_schedule = {}; }
+
 void LevelSfx_Reset(WorldInfo* world) {
+    LevelSfx_ClearScheduled();
     if (!world)
         return;
     LevelSfxSources& s = world->sfxSources;
@@ -800,6 +885,8 @@ void GameSfxResetForTests() {
     GameSfx_NotBoosted = 0;
     Sfx_PlayRecord = {};
     GameSfx_Log = {};
+    LevelSfx_PlayLog = {};
+    LevelSfx_ClearScheduled();
     Sfx_VolumeRecord = {};
     Sfx_EngineRecord = {};
     Sfx_RawRecord = {};

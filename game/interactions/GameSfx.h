@@ -54,6 +54,10 @@ int32_t GameSfx_ReadTableFrom(QoFPar* reader, const char* fileName);
 
 // The engine id of a game sound; -1 for none and for an id above 284.
 int32_t Sfx_ToEngineId(uint32_t id);
+// The game sound id (0 to 284) whose sample has that name: the lowest id
+// mapped to the sample; -1 for a name the sound interface does not know, one
+// no game sound uses, a null name or no sound interface.
+int32_t Sfx_FindByName(const char* name);
 
 // ---- Playing -----------------------------------------------------------------------------
 
@@ -104,6 +108,27 @@ void LevelSfx_Reset(WorldInfo* world);
 // null), the id and one use; a full table ignores it. The engine id, or -1.
 int32_t LevelSfx_Register(WorldInfo* world, const QoVec* position, const char* name,
                           int32_t engineId);
+
+// Plays a sample (by name when engineId is -1) at the position, after the
+// start delay (seconds), then `repeats` more times, each after the repeat
+// delay. Without delays the first play is at once; waiting plays (at most
+// kLevelSfxScheduled) go with the level. A name the sound interface does
+// not know, or no position, plays nothing.
+constexpr int32_t kLevelSfxScheduled = 16;
+void LevelSfx_PlayNamed(const char* name, int32_t engineId, float startDelay, int32_t repeats,
+                        float repeatDelay, const QoVec* position);
+// Once a frame: the waiting plays whose delay has run out play.
+void LevelSfx_UpdateScheduled(float frameTime);
+// Every waiting play dropped (a level's start).
+void LevelSfx_ClearScheduled();
+// The plays LevelSfx_PlayNamed made: the count and the last engine id and
+// position.
+struct LevelSfxPlayLog {
+    int32_t plays;
+    int32_t engineId;
+    QoVec position;
+};
+extern LevelSfxPlayLog LevelSfx_PlayLog;
 
 // ---- Character sounds ----------------------------------------------------------------------
 

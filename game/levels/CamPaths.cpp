@@ -541,7 +541,7 @@ void CamScript_AddSubtitle(const CamScriptSubtitleSpec* spec) {
         return;
     CamScriptSubtitle& s = r->subtitles[r->subtitleCount++];
     s.textId = spec->textId;
-    s.text = g_zuboapiText.GetText(spec->textId);
+    s.text = spec->text ? spec->text : g_zuboapiText.GetText(spec->textId);
     std::memcpy(s.colour, spec->colour, sizeof(s.colour));
     s.scale = spec->scale;
     s.start = spec->start + ((spec->flags & kCamSubtitleRelativeStart) ? r->totalTime : 0.0f);
@@ -583,6 +583,18 @@ void CamScript_DrawSubtitles() {
                              s.colour[2], s.width, int32_t(s.printFlags), nullptr, 0,
                              uint8_t(float(s.colour[3]) * k), 0);
     }
+}
+
+void CamScript_TickSubtitles(float frameTime) {
+    CamScript* r = CamScript_Record;
+    if (!r || r->commandCount > 0 || r->subtitleCount == 0 || !(frameTime > 0.0f))
+        return;
+    r->totalTime += frameTime;
+    for (int32_t i = 0; i < r->subtitleCount && i < kCamScriptSubtitles; ++i)
+        if (!(r->totalTime > r->subtitles[i].end))
+            return;
+    r->subtitleCount = 0;
+    r->totalTime = 0.0f;
 }
 
 bool Game_IsCameraScripted() { return Game_PresentationState == 4 || Game_CameraOverride != 0; }

@@ -82,6 +82,7 @@ struct CamScriptSubtitleSpec {
     float x, y, width, height;
     uint32_t printFlags;
     float fade;
+    const char* text;  // shown instead of the id's text; null: the id's
 };
 
 constexpr uint16_t kCamScriptEnabled = 0x1;
@@ -204,6 +205,10 @@ void CamScript_AddSubtitle(const CamScriptSubtitleSpec* spec);
 // The subtitles' alpha factor at the record's total time (0 outside).
 float CamScript_SubtitleAlpha(const CamScriptSubtitle* s, float totalTime);
 void CamScript_DrawSubtitles();
+// While no camera script runs, the subtitles it holds keep their own clock:
+// the record's total time runs on by the frame time, and once every subtitle
+// has ended they go (and the clock restarts from 0).
+void CamScript_TickSubtitles(float frameTime);
 
 // The game's presentation state word (4: a scripted presentation).
 extern int32_t Game_PresentationState;

@@ -522,6 +522,8 @@ void Socks_TurnOn(SockSet* set, int32_t index) {
         set->records[index].flags &= static_cast<uint16_t>(~kSockTurnedOff);
 }
 
+constinit uint8_t Socks_NarrowOff = 0;
+
 void Socks_TurnOff(SockSet* set, int32_t index) {
     if (set && index >= 0 && index < kSockMax)
         set->records[index].flags |= kSockTurnedOff;

@@ -170,6 +170,8 @@ void Socks_Snap(const SockSet* set, SockResult* out, int32_t sockIndex, int32_t 
                 float fraction);
 void Socks_Advance(const SockSet* set, const SockResult* start, float distance, SockResult* out);
 int32_t Socks_FindByName(const SockSet* set, const char* name);
+// The game-wide switch that turns the narrow socks off (0 at start).
+extern uint8_t Socks_NarrowOff;
 void Socks_TurnOn(SockSet* set, int32_t index);
 void Socks_TurnOff(SockSet* set, int32_t index);
 void Socks_SoloOn(SockSet* set, int32_t index);

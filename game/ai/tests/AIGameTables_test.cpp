@@ -11,6 +11,7 @@
 #include "dovidaz/ai/LinkKinds.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/aiactions/AIActionTable.h"
+#include "game/aiactions/FacingActions.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/LinkBits.h"
 #include "game/interactions/LinkTrav.h"
@@ -144,10 +145,10 @@ TEST_F(AIGameTablesTest, StandInActionsNoteTheirRowAndFinish) {
     EXPECT_EQ(QoSeamCalls("ProbeMekkin"), 1);
 }
 
-// Of the game's rows that share a built-in movement command's name,
-// "FaceLocator" runs the built-in body; "FollowPlayer" and "GoToLocator" run
-// the game's own.
-TEST_F(AIGameTablesTest, MovementRowsRunTheBuiltInBodies) {
+// The game's rows that share a built-in movement command's name
+// ("FaceLocator", "FollowPlayer", "GoToLocator") run the game's own actions.
+TEST_F(AIGameTablesTest, MovementRowsRunTheGamesOwnActions) {
+    EXPECT_EQ(AIGame_Actions[172].fn, &AIAction_FaceLocator);
     for (const int32_t i : {172, 175, 316}) {
         const AIScriptActionDef& row = AIGame_Actions[size_t(i)];
         SCOPED_TRACE(row.name);
@@ -155,10 +156,7 @@ TEST_F(AIGameTablesTest, MovementRowsRunTheBuiltInBodies) {
         while (builtIn->name && std::strcmp(builtIn->name, row.name) != 0)
             ++builtIn;
         ASSERT_NE(builtIn->name, nullptr);
-        if (i == 172)
-            EXPECT_EQ(row.fn, builtIn->fn);
-        else
-            EXPECT_NE(row.fn, builtIn->fn);
+        EXPECT_NE(row.fn, builtIn->fn);
     }
 }
 
