@@ -432,11 +432,14 @@ QO_SAMPLER_LANES_TARGET bool lanesGroup(const SamplerUnit& u, const SampleLevel*
         uint32_t f, s;
         float b;
         const bool linear = pick(lod[lead], &f, &s, &b);
+        const LanesF cs = lanesLoad(r.coord[0] + base), ct = lanesLoad(r.coord[1] + base);
         LanesF c[4];
-        lanesReadLevel<F>(u, levels, &f, true, r, base, linear, c);
+        if (!linear || !lanesBilinearOne<F>(u, lanesLevelOf(levels[f]), cs, ct, c))
+            lanesReadLevel<F>(u, levels, &f, true, r, base, linear, c);
         if (s != f && b > 0.0f) {
             LanesF d[4];
-            lanesReadLevel<F>(u, levels, &s, true, r, base, linear, d);
+            if (!linear || !lanesBilinearOne<F>(u, lanesLevelOf(levels[s]), cs, ct, d))
+                lanesReadLevel<F>(u, levels, &s, true, r, base, linear, d);
             for (int k = 0; k < 4; ++k)
                 c[k] = lanesLerp(c[k], d[k], lanesSplat(b));
         }
