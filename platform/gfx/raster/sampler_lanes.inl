@@ -142,7 +142,7 @@ QO_SAMPLER_LANES_TARGET inline void lanesPairs4(const uint8_t* const* bits, cons
 
 // lanesPairs4 where every lane reads the one level `bits`.
 QO_SAMPLER_LANES_TARGET __attribute__((always_inline)) inline void lanesPairsOne4(
-    const uint8_t* bits, const int32_t* offsets, __m128i* left, __m128i* right) {
+    const uint8_t* bits, const uint32_t* offsets, __m128i* left, __m128i* right) {
     const __m128i a =
         _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits + offsets[0])),
                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits + offsets[1])));
@@ -161,11 +161,9 @@ QO_SAMPLER_LANES_TARGET __attribute__((always_inline)) inline void lanesPairsOne
 // blend, in the same order).
 template <SampleFetch F>
 QO_SAMPLER_LANES_TARGET __attribute__((always_inline)) inline void lanesRowOne(const uint8_t* bits,
-                                                                               LanesI offsets,
+                                                                               const uint32_t* o,
                                                                                LanesF a,
                                                                                LanesF out[4]) {
-    int32_t o[kWidth];
-    std::memcpy(o, &offsets, sizeof(o));
     LanesU left, right;
 #if QO_SAMPLER_LANES_WIDE
     __m128i l0, r0, l1, r1;
@@ -223,26 +221,32 @@ QO_SAMPLER_LANES_TARGET inline LanesLevel lanesLevelOf(const SampleLevel& lv) {
     return v;
 }
 
-// The bilinear read of one level at (s, t) where no lane meets the border
-// and each row's two texels lie side by side (lanesReadLevel's operations,
-// in the same order); false, with `out` untouched, elsewhere.
+// The bilinear read of one level at (s, t) where every lane's four texels
+// lie within the level as they are (no address mode needed: the rows'
+// texels side by side, the second row next to the first), with
+// lanesReadLevel's operations in the same order; false, with `out`
+// untouched, elsewhere.
 template <SampleFetch F>
 QO_SAMPLER_LANES_TARGET __attribute__((always_inline)) inline bool lanesBilinearOne(
-    const SamplerUnit& u, const LanesLevel& v, LanesF s, LanesF t, LanesF out[4]) {
+    const SamplerUnit&, const LanesLevel& v, LanesF s, LanesF t, LanesF out[4]) {
     LanesF a, b;
     const LanesI xi = lanesSplit(s * v.fw - 0.5f, &a);
     const LanesI yi = lanesSplit(t * v.fh - 0.5f, &b);
-    const LanesI x0 = lanesPlace(xi, v.width, v.powerOfTwo, u.address[0]);
-    const LanesI x1 = lanesPlace(xi + 1, v.width, v.powerOfTwo, u.address[0]);
-    const LanesI y0 = lanesPlace(yi, v.height, v.powerOfTwo, u.address[1]);
-    const LanesI y1 = lanesPlace(yi + 1, v.height, v.powerOfTwo, u.address[1]);
-    if (lanesBits((x0 | x1 | y0 | y1) < 0) != 0 || lanesBits(x1 == x0 + 1) != kLanesAll)
+    const LanesI minus = lanesSplat(-1);
+    const LanesI inside =
+        (xi > minus) & (xi < v.width + minus) & (yi > minus) & (yi < v.height + minus);
+    if (lanesBits(inside) != kLanesAll)
         return false;
+    uint32_t o[kWidth];
+    const LanesI offsets = yi * v.pitch + xi * 4;
+    std::memcpy(o, &offsets, sizeof(o));
     LanesF top[4], bottom[4];
-    lanesRowOne<F>(v.bits, y0 * v.pitch + x0 * 4, a, top);
-    lanesRowOne<F>(v.bits, y1 * v.pitch + x0 * 4, a, bottom);
-    for (int k = 0; k < 4; ++k)
-        out[k] = lanesLerp(top[k], bottom[k], b);
+    lanesRowOne<F>(v.bits, o, a, top);
+    lanesRowOne<F>(v.bits + v.pitch[0], o, a, bottom);
+    out[0] = lanesLerp(top[0], bottom[0], b);
+    out[1] = lanesLerp(top[1], bottom[1], b);
+    out[2] = lanesLerp(top[2], bottom[2], b);
+    out[3] = lanesLerp(top[3], bottom[3], b);
     return true;
 }
 
