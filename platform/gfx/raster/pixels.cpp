@@ -962,7 +962,7 @@ QO_PIXELS_WIDE_TARGET inline uint32_t pixelsBits8(PixelsV8i m) {
 // pixelsLanes for eight lanes (8 bits).
 QO_PIXELS_WIDE_TARGET inline PixelsV8u pixelsLanes8(uint32_t mask) {
     const PixelsV8u bit = {1, 2, 4, 8, 16, 32, 64, 128};
-    return PixelsV8u((bit & mask) != 0);
+    return PixelsV8u((bit & mask) == bit);
 }
 
 // pixelsDepth24 for eight lanes: each half of four in doubles.
