@@ -1117,6 +1117,56 @@ QO_PIXELS_WIDE_TARGET uint32_t pixelsBlockTestsWide(const PixelsSetup& t, int32_
     return count;
 }
 
+// pixelsUnorm8, eight lanes.
+QO_PIXELS_WIDE_TARGET inline PixelsV8u pixelsUnorm8x8(PixelsV8 v) {
+    const PixelsV8 f = pixelsSaturate8(v) * 255.0f;
+    const PixelsV8i whole = __builtin_convertvector(f, PixelsV8i);
+    const PixelsV8 fraction = f - __builtin_convertvector(whole, PixelsV8);
+    return PixelsV8u(whole - (fraction >= 0.5f));
+}
+
+// pixelsFillWords for the "over" blend in eight lanes, a row of eight
+// pixels at a time: those of masks[2 * row] and masks[2 * row + 1] (every
+// pixel where `masks` is null), of a block whose rows lie within the pixels
+// that may be drawn.
+template <bool kOpaque>
+QO_PIXELS_WIDE_TARGET void pixelsFillOver8(const PixelTarget& t, const PixelsSetup::Fill& f,
+                                           int32_t x, int32_t y, const uint32_t* masks) {
+    PixelsV8 s[4];
+    for (uint32_t c = 0; c < 4; ++c)
+        s[c] = PixelsV8{} + f.s.c[c][0];
+    const PixelsV8 inverse = (PixelsV8{} + 1.0f) - s[3];
+    const uint32_t keep = pixelsKeptBits(t.writeMask);
+    const size_t pitch = t.pitch;
+    uint8_t* row = t.bits + size_t(y) * pitch + size_t(x) * 4;
+    for (uint32_t j = 0; j < 8; ++j, row += pitch) {
+        const uint32_t mask = masks ? masks[2 * j] | masks[2 * j + 1] << 4 : 0xFF;
+        if (!mask)
+            continue;
+        PixelsV8u old;
+        std::memcpy(&old, row, sizeof(old));
+        PixelsV8 d[4];
+        d[0] = __builtin_convertvector(PixelsV8i((old >> 16) & 0xFF), PixelsV8) / 255.0f;
+        d[1] = __builtin_convertvector(PixelsV8i((old >> 8) & 0xFF), PixelsV8) / 255.0f;
+        d[2] = __builtin_convertvector(PixelsV8i(old & 0xFF), PixelsV8) / 255.0f;
+        d[3] = kOpaque ? PixelsV8{} + 1.0f
+                       : __builtin_convertvector(PixelsV8i(old >> 24), PixelsV8) / 255.0f;
+        PixelsV8 r[4];
+        for (uint32_t c = 0; c < 4; ++c)
+            r[c] = s[c] * s[3] + d[c] * inverse;
+        PixelsV8u word = (pixelsUnorm8x8(r[3]) << 24) | (pixelsUnorm8x8(r[0]) << 16) |
+                         (pixelsUnorm8x8(r[1]) << 8) | pixelsUnorm8x8(r[2]);
+        if (kOpaque)
+            word |= 0xFF000000u;
+        word = (old & keep) | (word & ~keep);
+        if (mask != 0xFF) {
+            const PixelsV8u lanes = pixelsLanes8(mask);
+            word = (word & lanes) | (old & ~lanes);
+        }
+        std::memcpy(row, &word, sizeof(word));
+    }
+}
+
 bool pixelsWideSupported() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
@@ -1127,6 +1177,9 @@ uint32_t pixelsBlockTestsWide(const PixelsSetup& t, int32_t x, int32_t y, const 
                               uint32_t masks[16]) {
     return pixelsBlockTests<kDepth, kStencil>(t, x, y, cover, 3, masks);
 }
+template <bool kOpaque>
+void pixelsFillOver8(const PixelTarget&, const PixelsSetup::Fill&, int32_t, int32_t,
+                     const uint32_t*) {}
 bool pixelsWideSupported() { return false; }
 #endif
 
@@ -1167,6 +1220,18 @@ void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y, con
     st.samples += count;
     if (!t.fill || count == 0)
         return;
+    if (st.blend.enabled && pixelsBlendIsOver(st.blend) && (count == 64 || halves == 3) &&
+        g_pixelsWide.load(std::memory_order_relaxed)) {
+        for (uint32_t i = 0; i < st.targetCount; ++i) {
+            const PixelTarget& target = st.targets[i];
+            const uint32_t* rows = count == 64 ? nullptr : masks;
+            if (target.format == kFormatX8R8G8B8)
+                pixelsFillOver8<true>(target, t.fills[i], x, y, rows);
+            else
+                pixelsFillOver8<false>(target, t.fills[i], x, y, rows);
+        }
+        return;
+    }
     if (count == 64)
         pixelsFillTargets<false>(st, t, x, y, masks, 3);
     else
@@ -1302,14 +1367,6 @@ void pixelsReadBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y)
 // where the processor has AVX2: every lane goes through the operations of
 // the four-lane code in the same order (the build keeps contraction off, and
 // the functions ask for no FMA), so the bytes are the same.
-
-// pixelsUnorm8, eight lanes.
-QO_PIXELS_WIDE_TARGET inline PixelsV8u pixelsUnorm8x8(PixelsV8 v) {
-    const PixelsV8 f = pixelsSaturate8(v) * 255.0f;
-    const PixelsV8i whole = __builtin_convertvector(f, PixelsV8i);
-    const PixelsV8 fraction = f - __builtin_convertvector(whole, PixelsV8);
-    return PixelsV8u(whole - (fraction >= 0.5f));
-}
 
 template <bool kOpaque>
 QO_PIXELS_WIDE_TARGET void pixelsRowWords8(const PixelTarget& t, int32_t x, int32_t y) {
