@@ -931,6 +931,261 @@ uint32_t pixelsBlockTests(const PixelsSetup& t, int32_t x, int32_t y, const uint
     return count;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The eight-lane forms, in AVX2 registers where the processor has AVX2.
+#define QO_PIXELS_WIDE_TARGET __attribute__((target("avx2")))
+typedef float PixelsV8 __attribute__((vector_size(32)));
+typedef int32_t PixelsV8i __attribute__((vector_size(32)));
+typedef uint32_t PixelsV8u __attribute__((vector_size(32)));
+
+QO_PIXELS_WIDE_TARGET inline PixelsV8 pixelsLoad8(const float* p) {
+    PixelsV8 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+QO_PIXELS_WIDE_TARGET inline void pixelsStore8(float* p, PixelsV8 v) {
+    std::memcpy(p, &v, sizeof(v));
+}
+
+// pixelsSaturate: max answers its second operand for NaN.
+QO_PIXELS_WIDE_TARGET inline PixelsV8 pixelsSaturate8(PixelsV8 v) {
+    return PixelsV8(
+        _mm256_min_ps(_mm256_max_ps(__m256(v), _mm256_setzero_ps()), _mm256_set1_ps(1.0f)));
+}
+
+// pixelsBits for eight lanes.
+QO_PIXELS_WIDE_TARGET inline uint32_t pixelsBits8(PixelsV8i m) {
+    return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(__m256i(m))));
+}
+
+// pixelsLanes for eight lanes (8 bits).
+QO_PIXELS_WIDE_TARGET inline PixelsV8u pixelsLanes8(uint32_t mask) {
+    const PixelsV8u bit = {1, 2, 4, 8, 16, 32, 64, 128};
+    return PixelsV8u((bit & mask) == bit);
+}
+
+// pixelsDepth24 for eight lanes: each half of four in doubles.
+QO_PIXELS_WIDE_TARGET inline PixelsV8i pixelsDepth24x8(PixelsV8 z) {
+    const PixelsV8 c = pixelsSaturate8(z);
+    const PixelsV4 low = __builtin_shufflevector(c, c, 0, 1, 2, 3);
+    const PixelsV4 high = __builtin_shufflevector(c, c, 4, 5, 6, 7);
+    const PixelsV4d dl = __builtin_convertvector(low, PixelsV4d) * 16777215.0 + 0.5;
+    const PixelsV4d dh = __builtin_convertvector(high, PixelsV4d) * 16777215.0 + 0.5;
+    const PixelsV4i il = __builtin_convertvector(dl, PixelsV4i);
+    const PixelsV4i ih = __builtin_convertvector(dh, PixelsV4i);
+    return __builtin_shufflevector(il, ih, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// pixelsCompare for eight lanes.
+QO_PIXELS_WIDE_TARGET __attribute__((always_inline)) inline uint32_t pixelsCompare8(uint32_t func,
+                                                                                    PixelsV8i src,
+                                                                                    PixelsV8i dst) {
+    switch (func) {
+        case kCmpNever:
+            return 0;
+        case kCmpLess:
+            return pixelsBits8(src < dst);
+        case kCmpEqual:
+            return pixelsBits8(src == dst);
+        case kCmpLessEqual:
+            return pixelsBits8(src <= dst);
+        case kCmpGreater:
+            return pixelsBits8(src > dst);
+        case kCmpNotEqual:
+            return pixelsBits8(src != dst);
+        case kCmpGreaterEqual:
+            return pixelsBits8(src >= dst);
+        default:
+            return 0xFF;
+    }
+}
+
+// pixelsStencilOp for eight lanes.
+QO_PIXELS_WIDE_TARGET __attribute__((always_inline)) inline PixelsV8u pixelsStencilOp8(
+    const PixelsTests& k, uint32_t op, PixelsV8u s) {
+    PixelsV8u r;
+    switch (op) {
+        case kStencilOpZero:
+            r = s & 0;
+            break;
+        case kStencilOpReplace:
+            r = (s & 0) + k.stencilRef;
+            break;
+        case kStencilOpIncrSat:
+            r = s + (PixelsV8u(s < 255u) & 1);
+            break;
+        case kStencilOpDecrSat:
+            r = s - (PixelsV8u(s > 0u) & 1);
+            break;
+        case kStencilOpInvert:
+            r = ~s & 0xFF;
+            break;
+        case kStencilOpIncr:
+            r = (s + 1) & 0xFF;
+            break;
+        case kStencilOpDecr:
+            r = (s - 1) & 0xFF;
+            break;
+        default:
+            return s;
+    }
+    return (s & ~k.writeMask) | (r & k.writeMask);
+}
+
+// pixelsTestCommitAt for a row of eight pixels at `row` (both halves within
+// the pixels that may be drawn, so read and written whole).
+QO_PIXELS_WIDE_TARGET __attribute__((always_inline)) inline uint32_t pixelsTestCommit8(
+    const PixelsTests& k, uint8_t* row, PixelsV8i depth, uint32_t mask) {
+    if (!k.stencil && !k.depthTested && !k.depthWrite)
+        return mask;
+    PixelsV8u words;
+    std::memcpy(&words, row, sizeof(words));
+    const PixelsV8u stencil = words & 0xFF;
+    uint32_t stencilPass = mask;
+    if (k.stencil)
+        stencilPass &= pixelsCompare8(k.func, PixelsV8i{} + k.ref, PixelsV8i(stencil & k.readMask));
+    const uint32_t pass =
+        k.depthTested ? stencilPass & pixelsCompare8(k.depthFunc, depth, PixelsV8i(words >> 8))
+                      : stencilPass;
+    const uint32_t failed = mask & ~stencilPass, depthFailed = stencilPass & ~pass;
+    const PixelsV8u upper = words & ~0xFFu;
+    PixelsV8u next = words;
+    uint32_t written = 0;
+    if (failed && k.failWrites) {
+        const PixelsV8u lanes = pixelsLanes8(failed);
+        next = (next & ~lanes) | ((upper | pixelsStencilOp8(k, k.fail, stencil)) & lanes);
+        written |= failed;
+    }
+    if (depthFailed && k.zfailWrites) {
+        const PixelsV8u lanes = pixelsLanes8(depthFailed);
+        next = (next & ~lanes) | ((upper | pixelsStencilOp8(k, k.zfail, stencil)) & lanes);
+        written |= depthFailed;
+    }
+    if (pass && (k.depthWrite || k.passWrites)) {
+        const PixelsV8u lanes = pixelsLanes8(pass);
+        const PixelsV8u high = k.depthWrite ? PixelsV8u(depth) << 8 : upper;
+        const PixelsV8u low = k.passWrites ? pixelsStencilOp8(k, k.pass, stencil) : stencil;
+        next = (next & ~lanes) | ((high | low) & lanes);
+        written |= pass;
+    }
+    if (written) {
+        const PixelsV8u lanes = pixelsLanes8(written);
+        next = (next & lanes) | (words & ~lanes);
+        std::memcpy(row, &next, sizeof(next));
+    }
+    return pass;
+}
+
+// pixelsBlockTests for a block whose rows lie whole within the pixels that
+// may be drawn, a row of eight pixels at a time: the same operations on
+// each pixel (the depths through the same terms), the same words written.
+template <bool kDepth, bool kStencil>
+QO_PIXELS_WIDE_TARGET uint32_t pixelsBlockTestsWide(const PixelsSetup& t, int32_t x, int32_t y,
+                                                    const uint32_t* cover, uint32_t masks[16]) {
+    PixelsTests k = t.tests;  // in registers through the writes
+    k.stencil = kStencil;
+    k.depthTested = kDepth && k.depthTested;
+    k.depthWrite = kDepth && k.depthWrite;
+    PixelsV8 x1, x2;
+    if (kDepth) {
+        // Whole numbers, made exactly as the four-lane code makes them.
+        const PixelsV8 dx =
+            ((PixelsV8{} + float(x)) + PixelsV8{0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f}) -
+            t.x0;
+        x1 = t.l1x * dx;
+        x2 = t.l2x * dx;
+    }
+    uint32_t count = 0;
+    uint8_t* row = k.depthBits + size_t(y) * k.depthPitch + size_t(x) * 4;
+    for (uint32_t j = 0; j < 8; ++j, row += k.depthPitch) {
+        const uint32_t covered = cover ? cover[2 * j] | cover[2 * j + 1] << 4 : 0xFF;
+        uint32_t mask = 0;
+        if (covered) {
+            PixelsV8i depth = {};
+            if (kDepth) {
+                const PixelsV8 dy = (PixelsV8{} + float(y + int32_t(j))) - t.y0;
+                const PixelsV8 y1 = t.l1y * dy, y2 = t.l2y * dy;
+                depth = pixelsDepth24x8(t.z0 + (x1 + y1) * t.dz1 + (x2 + y2) * t.dz2);
+            }
+            mask = pixelsTestCommit8(k, row, depth, covered);
+            count += uint32_t(__builtin_popcount(mask));
+        }
+        masks[2 * j] = mask & 0xF;
+        masks[2 * j + 1] = mask >> 4;
+    }
+    return count;
+}
+
+// pixelsUnorm8, eight lanes.
+QO_PIXELS_WIDE_TARGET inline PixelsV8u pixelsUnorm8x8(PixelsV8 v) {
+    const PixelsV8 f = pixelsSaturate8(v) * 255.0f;
+    const PixelsV8i whole = __builtin_convertvector(f, PixelsV8i);
+    const PixelsV8 fraction = f - __builtin_convertvector(whole, PixelsV8);
+    return PixelsV8u(whole - (fraction >= 0.5f));
+}
+
+// pixelsFillWords for the "over" blend in eight lanes, a row of eight
+// pixels at a time: those of masks[2 * row] and masks[2 * row + 1] (every
+// pixel where `masks` is null), of a block whose rows lie within the pixels
+// that may be drawn.
+template <bool kOpaque>
+QO_PIXELS_WIDE_TARGET void pixelsFillOver8(const PixelTarget& t, const PixelsSetup::Fill& f,
+                                           int32_t x, int32_t y, const uint32_t* masks) {
+    PixelsV8 s[4];
+    for (uint32_t c = 0; c < 4; ++c)
+        s[c] = PixelsV8{} + f.s.c[c][0];
+    const PixelsV8 inverse = (PixelsV8{} + 1.0f) - s[3];
+    const uint32_t keep = pixelsKeptBits(t.writeMask);
+    const size_t pitch = t.pitch;
+    uint8_t* row = t.bits + size_t(y) * pitch + size_t(x) * 4;
+    for (uint32_t j = 0; j < 8; ++j, row += pitch) {
+        const uint32_t mask = masks ? masks[2 * j] | masks[2 * j + 1] << 4 : 0xFF;
+        if (!mask)
+            continue;
+        PixelsV8u old;
+        std::memcpy(&old, row, sizeof(old));
+        PixelsV8 d[4];
+        d[0] = __builtin_convertvector(PixelsV8i((old >> 16) & 0xFF), PixelsV8) / 255.0f;
+        d[1] = __builtin_convertvector(PixelsV8i((old >> 8) & 0xFF), PixelsV8) / 255.0f;
+        d[2] = __builtin_convertvector(PixelsV8i(old & 0xFF), PixelsV8) / 255.0f;
+        d[3] = kOpaque ? PixelsV8{} + 1.0f
+                       : __builtin_convertvector(PixelsV8i(old >> 24), PixelsV8) / 255.0f;
+        PixelsV8 r[4];
+        for (uint32_t c = 0; c < 4; ++c)
+            r[c] = s[c] * s[3] + d[c] * inverse;
+        PixelsV8u word = (pixelsUnorm8x8(r[3]) << 24) | (pixelsUnorm8x8(r[0]) << 16) |
+                         (pixelsUnorm8x8(r[1]) << 8) | pixelsUnorm8x8(r[2]);
+        if (kOpaque)
+            word |= 0xFF000000u;
+        word = (old & keep) | (word & ~keep);
+        if (mask != 0xFF) {
+            const PixelsV8u lanes = pixelsLanes8(mask);
+            word = (word & lanes) | (old & ~lanes);
+        }
+        std::memcpy(row, &word, sizeof(word));
+    }
+}
+
+bool pixelsWideSupported() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#else
+template <bool kDepth, bool kStencil>
+uint32_t pixelsBlockTestsWide(const PixelsSetup& t, int32_t x, int32_t y, const uint32_t* cover,
+                              uint32_t masks[16]) {
+    return pixelsBlockTests<kDepth, kStencil>(t, x, y, cover, 3, masks);
+}
+template <bool kOpaque>
+void pixelsFillOver8(const PixelTarget&, const PixelsSetup::Fill&, int32_t, int32_t,
+                     const uint32_t*) {}
+bool pixelsWideSupported() { return false; }
+#endif
+
+// Whether the eight-lane forms are taken (a test switch turns them off).
+std::atomic<bool> g_pixelsWide{pixelsWideSupported()};
+
 // A block of 8 x 8 pixels at (x, y), for a primitive drawn by rows
 // (PixelsSetup::byRows): the depth and stencil tests with their writes, then,
 // for one that fills, the colours into every target; four pixels of a row
@@ -944,7 +1199,12 @@ void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y, con
                  uint32_t halves) {
     uint32_t masks[16];
     uint32_t count = 0;
-    if (st.depthTest || st.stencil) {
+    if ((st.depthTest || st.stencil) && halves == 3 &&
+        g_pixelsWide.load(std::memory_order_relaxed)) {
+        count = st.depthTest ? st.stencil ? pixelsBlockTestsWide<true, true>(t, x, y, cover, masks)
+                                          : pixelsBlockTestsWide<true, false>(t, x, y, cover, masks)
+                             : pixelsBlockTestsWide<false, true>(t, x, y, cover, masks);
+    } else if (st.depthTest || st.stencil) {
         count = st.depthTest ? st.stencil
                                    ? pixelsBlockTests<true, true>(t, x, y, cover, halves, masks)
                                    : pixelsBlockTests<true, false>(t, x, y, cover, halves, masks)
@@ -960,6 +1220,18 @@ void pixelsBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y, con
     st.samples += count;
     if (!t.fill || count == 0)
         return;
+    if (st.blend.enabled && pixelsBlendIsOver(st.blend) && (count == 64 || halves == 3) &&
+        g_pixelsWide.load(std::memory_order_relaxed)) {
+        for (uint32_t i = 0; i < st.targetCount; ++i) {
+            const PixelTarget& target = st.targets[i];
+            const uint32_t* rows = count == 64 ? nullptr : masks;
+            if (target.format == kFormatX8R8G8B8)
+                pixelsFillOver8<true>(target, t.fills[i], x, y, rows);
+            else
+                pixelsFillOver8<false>(target, t.fills[i], x, y, rows);
+        }
+        return;
+    }
     if (count == 64)
         pixelsFillTargets<false>(st, t, x, y, masks, 3);
     else
@@ -1095,34 +1367,6 @@ void pixelsReadBlock(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y)
 // where the processor has AVX2: every lane goes through the operations of
 // the four-lane code in the same order (the build keeps contraction off, and
 // the functions ask for no FMA), so the bytes are the same.
-#define QO_PIXELS_WIDE_TARGET __attribute__((target("avx2")))
-typedef float PixelsV8 __attribute__((vector_size(32)));
-typedef int32_t PixelsV8i __attribute__((vector_size(32)));
-typedef uint32_t PixelsV8u __attribute__((vector_size(32)));
-
-QO_PIXELS_WIDE_TARGET inline PixelsV8 pixelsLoad8(const float* p) {
-    PixelsV8 v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-QO_PIXELS_WIDE_TARGET inline void pixelsStore8(float* p, PixelsV8 v) {
-    std::memcpy(p, &v, sizeof(v));
-}
-
-// pixelsSaturate: max answers its second operand for NaN.
-QO_PIXELS_WIDE_TARGET inline PixelsV8 pixelsSaturate8(PixelsV8 v) {
-    return PixelsV8(
-        _mm256_min_ps(_mm256_max_ps(__m256(v), _mm256_setzero_ps()), _mm256_set1_ps(1.0f)));
-}
-
-// pixelsUnorm8, eight lanes.
-QO_PIXELS_WIDE_TARGET inline PixelsV8u pixelsUnorm8x8(PixelsV8 v) {
-    const PixelsV8 f = pixelsSaturate8(v) * 255.0f;
-    const PixelsV8i whole = __builtin_convertvector(f, PixelsV8i);
-    const PixelsV8 fraction = f - __builtin_convertvector(whole, PixelsV8);
-    return PixelsV8u(whole - (fraction >= 0.5f));
-}
 
 template <bool kOpaque>
 QO_PIXELS_WIDE_TARGET void pixelsRowWords8(const PixelTarget& t, int32_t x, int32_t y) {
@@ -1200,21 +1444,11 @@ QO_PIXELS_WIDE_TARGET void pixelsReadBlockWide(PixelStage& st, const PixelsSetup
 }
 
 #undef QO_PIXELS_WIDE_TARGET
-
-bool pixelsWideSupported() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #else
 void pixelsReadBlockWide(PixelStage& st, const PixelsSetup& t, int32_t x, int32_t y) {
     pixelsReadBlock(st, t, x, y);
 }
-bool pixelsWideSupported() { return false; }
 #endif
-
-// Whether textured blocks take pixelsReadBlockWide (a test switch turns it
-// off).
-std::atomic<bool> g_pixelsWide{pixelsWideSupported()};
 
 // Runs the pixel program over the batch and writes what passes.
 void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {

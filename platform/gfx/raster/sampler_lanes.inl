@@ -33,7 +33,7 @@ constexpr uint32_t kLanesAll = (1u << kWidth) - 1;
 // byte / 255 as float division gives it. With FMA: the product with
 // 1 / 255 and one correction by its exact remainder; else the product in
 // double precision. Either rounds to the quotient for every byte.
-QO_SAMPLER_LANES_TARGET inline LanesF lanesUnorm(LanesI bytes) {
+QO_SAMPLER_LANES_TARGET __attribute__((always_inline)) inline LanesF lanesUnorm(LanesI bytes) {
 #if QO_SAMPLER_LANES_WIDE
     const __m256 x = _mm256_cvtepi32_ps(__m256i(bytes));
     const __m256 r = _mm256_set1_ps(1.0f / 255.0f);
@@ -49,7 +49,8 @@ QO_SAMPLER_LANES_TARGET inline LanesF lanesUnorm(LanesI bytes) {
 
 // floor(v) and v's fraction past it; NaN gives 0 and values beyond
 // +-2^30 are held there with no fraction (as samplerSplit does).
-QO_SAMPLER_LANES_TARGET inline LanesI lanesSplit(LanesF v, LanesF* fraction) {
+QO_SAMPLER_LANES_TARGET __attribute__((always_inline)) inline LanesI lanesSplit(LanesF v,
+                                                                                LanesF* fraction) {
     const LanesI inside = (v > -1073741824.0f) & (v < 1073741824.0f);
     const LanesF held = inside ? v : LanesF{};
     LanesI i = __builtin_convertvector(held, LanesI);
@@ -63,8 +64,8 @@ QO_SAMPLER_LANES_TARGET inline LanesI lanesSplit(LanesF v, LanesF* fraction) {
 
 // Texel numbers through the address mode (-1 for the border), for levels
 // `n` texels across.
-QO_SAMPLER_LANES_TARGET inline LanesI lanesPlace(LanesI i, LanesI n, bool powerOfTwo,
-                                                 SampleAddress mode) {
+QO_SAMPLER_LANES_TARGET __attribute__((always_inline)) inline LanesI lanesPlace(
+    LanesI i, LanesI n, bool powerOfTwo, SampleAddress mode) {
     if (lanesBits(LanesI(LanesU(i) < LanesU(n))) == kLanesAll)
         return i;
     if (mode == SampleAddress::Wrap && powerOfTwo)
@@ -88,6 +89,18 @@ QO_SAMPLER_LANES_TARGET inline LanesU lanesGather(const uint8_t* const* bits, bo
     return v;
 }
 
+// Channel k of words w as a float (byte / 255, or 1 for an Xrgb8 alpha).
+template <SampleFetch F, int K>
+QO_SAMPLER_LANES_TARGET __attribute__((always_inline)) inline LanesF lanesChannel(LanesU w) {
+    if (F == SampleFetch::Xrgb8 && K == 3)
+        return lanesSplat(1.0f);
+    const LanesU byte = K == 0   ? (F == SampleFetch::Rgba8 ? w : w >> 16) & 0xFF
+                        : K == 1 ? (w >> 8) & 0xFF
+                        : K == 2 ? (F == SampleFetch::Rgba8 ? w >> 16 : w) & 0xFF
+                                 : w >> 24;
+    return lanesUnorm(LanesI(byte));
+}
+
 // A corner's four channels: the words' bytes / 255, or the border colour
 // where `border` is set.
 template <SampleFetch F>
@@ -106,7 +119,8 @@ QO_SAMPLER_LANES_TARGET inline void lanesChannels(const SamplerUnit& u, LanesU w
     }
 }
 
-QO_SAMPLER_LANES_TARGET inline LanesF lanesLerp(LanesF a, LanesF b, LanesF t) {
+QO_SAMPLER_LANES_TARGET __attribute__((always_inline)) inline LanesF lanesLerp(LanesF a, LanesF b,
+                                                                               LanesF t) {
     return a + t * (b - a);
 }
 
@@ -126,6 +140,49 @@ QO_SAMPLER_LANES_TARGET inline void lanesPairs4(const uint8_t* const* bits, cons
         _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
+// lanesPairs4 where every lane reads the one level `bits`.
+QO_SAMPLER_LANES_TARGET __attribute__((always_inline)) inline void lanesPairsOne4(
+    const uint8_t* bits, const uint32_t* offsets, __m128i* left, __m128i* right) {
+    const __m128i a =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits + offsets[0])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits + offsets[1])));
+    const __m128i b =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits + offsets[2])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits + offsets[3])));
+    *left = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+    *right = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// One row of the bilinear footprint, every lane in the level `bits`: the
+// pair of words at offsets o and o + 4 blended across by `a`, channel by
+// channel (the operations of lanesReadLevel's corners and their first
+// blend, in the same order).
+template <SampleFetch F>
+QO_SAMPLER_LANES_TARGET __attribute__((always_inline)) inline void lanesRowOne(const uint8_t* bits,
+                                                                               const uint32_t* o,
+                                                                               LanesF a,
+                                                                               LanesF out[4]) {
+    LanesU left, right;
+#if QO_SAMPLER_LANES_WIDE
+    __m128i l0, r0, l1, r1;
+    lanesPairsOne4(bits, o, &l0, &r0);
+    lanesPairsOne4(bits, o + 4, &l1, &r1);
+    left = LanesU(_mm256_set_m128i(l1, l0));
+    right = LanesU(_mm256_set_m128i(r1, r0));
+#else
+    __m128i l0, r0;
+    lanesPairsOne4(bits, o, &l0, &r0);
+    left = LanesU(l0);
+    right = LanesU(r0);
+#endif
+    out[0] = lanesLerp(lanesChannel<F, 0>(left), lanesChannel<F, 0>(right), a);
+    out[1] = lanesLerp(lanesChannel<F, 1>(left), lanesChannel<F, 1>(right), a);
+    out[2] = lanesLerp(lanesChannel<F, 2>(left), lanesChannel<F, 2>(right), a);
+    out[3] = lanesLerp(lanesChannel<F, 3>(left), lanesChannel<F, 3>(right), a);
+}
+
 QO_SAMPLER_LANES_TARGET inline void lanesPairs(const uint8_t* const* bits, LanesI offsets,
                                                LanesU* left, LanesU* right) {
     int32_t o[kWidth];
@@ -142,6 +199,55 @@ QO_SAMPLER_LANES_TARGET inline void lanesPairs(const uint8_t* const* bits, Lanes
     *left = LanesU(l0);
     *right = LanesU(r0);
 #endif
+}
+
+// One level as every lane reads it.
+struct LanesLevel {
+    const uint8_t* bits;
+    LanesI width, height, pitch;
+    LanesF fw, fh;
+    bool powerOfTwo;
+};
+
+QO_SAMPLER_LANES_TARGET inline LanesLevel lanesLevelOf(const SampleLevel& lv) {
+    LanesLevel v;
+    v.bits = lv.bits;
+    v.width = lanesSplat(lv.width);
+    v.height = lanesSplat(lv.height);
+    v.pitch = lanesSplat(int32_t(lv.pitch));
+    v.fw = __builtin_convertvector(v.width, LanesF);
+    v.fh = __builtin_convertvector(v.height, LanesF);
+    v.powerOfTwo = (lv.width & (lv.width - 1)) == 0 && (lv.height & (lv.height - 1)) == 0;
+    return v;
+}
+
+// The bilinear read of one level at (s, t) where every lane's four texels
+// lie within the level as they are (no address mode needed: the rows'
+// texels side by side, the second row next to the first), with
+// lanesReadLevel's operations in the same order; false, with `out`
+// untouched, elsewhere.
+template <SampleFetch F>
+QO_SAMPLER_LANES_TARGET __attribute__((always_inline)) inline bool lanesBilinearOne(
+    const SamplerUnit&, const LanesLevel& v, LanesF s, LanesF t, LanesF out[4]) {
+    LanesF a, b;
+    const LanesI xi = lanesSplit(s * v.fw - 0.5f, &a);
+    const LanesI yi = lanesSplit(t * v.fh - 0.5f, &b);
+    const LanesI minus = lanesSplat(-1);
+    const LanesI inside =
+        (xi > minus) & (xi < v.width + minus) & (yi > minus) & (yi < v.height + minus);
+    if (lanesBits(inside) != kLanesAll)
+        return false;
+    uint32_t o[kWidth];
+    const LanesI offsets = yi * v.pitch + xi * 4;
+    std::memcpy(o, &offsets, sizeof(o));
+    LanesF top[4], bottom[4];
+    lanesRowOne<F>(v.bits, o, a, top);
+    lanesRowOne<F>(v.bits + v.pitch[0], o, a, bottom);
+    out[0] = lanesLerp(top[0], bottom[0], b);
+    out[1] = lanesLerp(top[1], bottom[1], b);
+    out[2] = lanesLerp(top[2], bottom[2], b);
+    out[3] = lanesLerp(top[3], bottom[3], b);
+    return true;
 }
 
 // One level per lane (level[l] of `levels`; all the same when `uniform`)
@@ -174,6 +280,9 @@ QO_SAMPLER_LANES_TARGET void lanesReadLevel(const SamplerUnit& u, const SampleLe
         }
     }
     const LanesF s = lanesLoad(r.coord[0] + base), t = lanesLoad(r.coord[1] + base);
+    // One level, each row's two texels side by side: a row at a time.
+    if (linear && uniform && lanesBilinearOne<F>(u, lanesLevelOf(levels[level[0]]), s, t, out))
+        return;
     const LanesF fw = __builtin_convertvector(width, LanesF);
     const LanesF fh = __builtin_convertvector(height, LanesF);
     LanesF a, b;
@@ -231,15 +340,21 @@ QO_SAMPLER_LANES_TARGET inline void lanesStore(const LanesF c[4], uint32_t activ
     }
 }
 
+// The lanes of `active` as masks.
+QO_SAMPLER_LANES_TARGET inline LanesI lanesOn(uint32_t active) {
+    LanesI bit;
+    for (int l = 0; l < kWidth; ++l)
+        bit[l] = int32_t(1u << l);
+    return (lanesSplat(int32_t(active)) & bit) != 0;
+}
+
 // Lanes base .. base + kWidth - 1 of the request; false (nothing written)
 // when their reads mix point and linear filtering.
 template <SampleFetch F>
 QO_SAMPLER_LANES_TARGET bool lanesGroup(const SamplerUnit& u, const SampleLevel* levels,
                                         const vm::SampleRequest& r, uint32_t base, uint32_t active,
                                         float out[4][vm::kLanes]) {
-    LanesI on;
-    for (int l = 0; l < kWidth; ++l)
-        on[l] = (active >> l & 1) ? -1 : 0;
+    const LanesI on = lanesOn(active);
     if (!u.needsLod) {
         // Magnified everywhere: the base level.
         LanesF c[4];
@@ -263,16 +378,27 @@ QO_SAMPLER_LANES_TARGET bool lanesGroup(const SamplerUnit& u, const SampleLevel*
             const LanesF x2 = dx0 * dx0 + dx1 * dx1 + dx2 * dx2;
             const LanesF y2 = dy0 * dy0 + dy1 * dy1 + dy2 * dy2;
             const LanesF longer = x2 < y2 ? y2 : x2;
+            LanesI longerBits;
+            std::memcpy(&longerBits, &longer, sizeof(longerBits));
             uint32_t last = 0;
             float detail = 0.0f;
-            for (int l = 0; l < kWidth; ++l) {
-                const float lane = longer[l];
-                uint32_t bitsOf;
-                std::memcpy(&bitsOf, &lane, 4);
-                if (l == 0 || bitsOf != last)
-                    detail = 0.5f * std::log2(lane);
-                last = bitsOf;
-                lod[l] = r.lod == vm::LodSource::Bias ? detail + r.level[base + l] : detail;
+            if (r.lod != vm::LodSource::Bias &&
+                lanesBits(longerBits == lanesSplat(longerBits[0])) == kLanesAll) {
+                // One length in every lane (gradients alike across the
+                // group): its logarithm once.
+                detail = 0.5f * std::log2(longer[0]);
+                for (int l = 0; l < kWidth; ++l)
+                    lod[l] = detail;
+            } else {
+                for (int l = 0; l < kWidth; ++l) {
+                    const float lane = longer[l];
+                    uint32_t bitsOf;
+                    std::memcpy(&bitsOf, &lane, 4);
+                    if (l == 0 || bitsOf != last)
+                        detail = 0.5f * std::log2(lane);
+                    last = bitsOf;
+                    lod[l] = r.lod == vm::LodSource::Bias ? detail + r.level[base + l] : detail;
+                }
             }
         }
         for (int l = 0; l < kWidth; ++l)
@@ -310,11 +436,14 @@ QO_SAMPLER_LANES_TARGET bool lanesGroup(const SamplerUnit& u, const SampleLevel*
         uint32_t f, s;
         float b;
         const bool linear = pick(lod[lead], &f, &s, &b);
+        const LanesF cs = lanesLoad(r.coord[0] + base), ct = lanesLoad(r.coord[1] + base);
         LanesF c[4];
-        lanesReadLevel<F>(u, levels, &f, true, r, base, linear, c);
+        if (!linear || !lanesBilinearOne<F>(u, lanesLevelOf(levels[f]), cs, ct, c))
+            lanesReadLevel<F>(u, levels, &f, true, r, base, linear, c);
         if (s != f && b > 0.0f) {
             LanesF d[4];
-            lanesReadLevel<F>(u, levels, &s, true, r, base, linear, d);
+            if (!linear || !lanesBilinearOne<F>(u, lanesLevelOf(levels[s]), cs, ct, d))
+                lanesReadLevel<F>(u, levels, &s, true, r, base, linear, d);
             for (int k = 0; k < 4; ++k)
                 c[k] = lanesLerp(c[k], d[k], lanesSplat(b));
         }
@@ -364,8 +493,20 @@ QO_SAMPLER_LANES_TARGET uint32_t lanesAll(const SamplerUnit& u, const SampleLeve
                                           const vm::SampleRequest& r, float out[4][vm::kLanes]) {
     uint32_t left = 0;
     const uint32_t group = (1u << kWidth) - 1;
+    // Magnified bilinear reads of the base level: its sizes taken once, and
+    // groups of every lane read straight into `out` where they can be.
+    const bool magnified = !u.needsLod && u.magLinear;
+    const LanesLevel baseLevel = lanesLevelOf(levels[magnified ? u.baseLevel : 0]);
     for (uint32_t base = 0; base < r.lanes; base += kWidth) {
         const uint32_t active = (r.mask >> base) & group;
+        LanesF c[4];
+        if (magnified && active == kLanesAll &&
+            lanesBilinearOne<F>(u, baseLevel, lanesLoad(r.coord[0] + base),
+                                lanesLoad(r.coord[1] + base), c)) {
+            for (int k = 0; k < 4; ++k)
+                std::memcpy(out[k] + base, &c[k], sizeof(c[k]));
+            continue;
+        }
         if (active && !lanesGroup<F>(u, levels, r, base, active, out))
             left |= active << base;
     }

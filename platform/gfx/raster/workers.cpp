@@ -166,13 +166,25 @@ private:
         for (;;) {
             // The next run of a frame mostly follows soon: look for it a
             // little while before sleeping.
-            guard.unlock();
-            for (uint32_t spin = 0; spin < kWorkersSpin; ++spin) {
-                if (published_.load(std::memory_order_acquire) != seen)
-                    break;
-                workersPause();
+            if (guard.owns_lock())
+                guard.unlock();
+            bool published = false;
+            for (uint32_t spin = 0; spin < kWorkersSpin && !published; ++spin) {
+                published = published_.load(std::memory_order_acquire) != seen;
+                if (!published)
+                    workersPause();
             }
-            guard.lock();
+            // A run just published: every helper wants the lock at once, for
+            // a moment each; waiting for it a while without sleeping keeps
+            // them from waking one another in turn.
+            bool locked = false;
+            for (uint32_t spin = 0; published && spin < kWorkersSpin && !locked; ++spin) {
+                locked = guard.try_lock();
+                if (!locked)
+                    workersPause();
+            }
+            if (!locked)
+                guard.lock();
             wake_.wait(guard, [&] { return stopping_ || generation_ != seen; });
             if (stopping_)
                 return;
@@ -182,7 +194,6 @@ private:
             const Run r = current_;
             guard.unlock();
             work(r);
-            guard.lock();
         }
     }
 

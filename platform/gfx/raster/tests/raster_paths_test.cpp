@@ -469,6 +469,31 @@ TEST_F(RasterPathsTest, FastPathsDrawWhatTheReferenceDraws) {
          0,
          0,
          kCopies},
+        {"stencil counts held at their ends, no colour",
+         kBack,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         1,
+         0,
+         kCmpLess,
+         1,
+         kCmpAlways,
+         0,
+         0xFF,
+         0xFF,
+         kStencilOpKeep,
+         kStencilOpIncrSat,
+         kStencilOpIncrSat,
+         1,
+         0,
+         kPlain},
     };
     Surface* opaque = floatTarget(0, kFormatX8R8G8B8);
     for (const auto& c : cases) {
@@ -506,11 +531,14 @@ TEST_F(RasterPathsTest, FastPathsDrawWhatTheReferenceDraws) {
         state(rs::kAlphaTestEnable, c.alphaTest);
         state(rs::kAlphaFunc, kCmpGreater);
         state(rs::kAlphaRef, 0x70);
-        std::vector<uint8_t> colours[2], depths[2];
-        for (int run = 0; run < 2; ++run) {
-            // The reference on one thread, the fast paths on three.
-            gfx::test::setPixelPath(run == 0 ? gfx::test::PixelPath::Reference
-                                             : gfx::test::PixelPath::Auto);
+        std::vector<uint8_t> colours[3], depths[3];
+        for (int run = 0; run < 3; ++run) {
+            // The reference on one thread, the fast paths (with and without
+            // their AVX2 forms) on three.
+            const gfx::test::PixelPath paths[3] = {gfx::test::PixelPath::Reference,
+                                                   gfx::test::PixelPath::Auto,
+                                                   gfx::test::PixelPath::Baseline};
+            gfx::test::setPixelPath(paths[run]);
             gfx::test::setRasterThreads(run == 0 ? 1 : 3);
             pathsSetBytes(target, kW, kH, startColour);
             pathsSetBytes(depth, kW, kH, startDepth);
@@ -519,8 +547,10 @@ TEST_F(RasterPathsTest, FastPathsDrawWhatTheReferenceDraws) {
             colours[run] = pathsBytes(target, kW, kH);
             depths[run] = pathsBytes(depth, kW, kH);
         }
-        EXPECT_TRUE(colours[0] == colours[1]);
-        EXPECT_TRUE(depths[0] == depths[1]);
+        for (int run = 1; run < 3; ++run) {
+            EXPECT_TRUE(colours[0] == colours[run]) << "fast paths " << run;
+            EXPECT_TRUE(depths[0] == depths[run]) << "fast paths " << run;
+        }
         // The draw changed something.
         EXPECT_TRUE(colours[1] != startColour || depths[1] != startDepth);
     }

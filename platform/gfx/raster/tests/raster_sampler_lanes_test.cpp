@@ -24,6 +24,16 @@ std::vector<RasterClipVertex> lanesQuad(float scale) {
             {3, -3, 1.5f, 3, hi, hi, 1.5f, 9}};
 }
 
+// The same quad without perspective (w 1 everywhere): groups of lanes
+// whose gradients are alike.
+std::vector<RasterClipVertex> lanesFlatQuad(float scale) {
+    const float lo = -0.7f * scale, hi = 1.9f * scale;
+    return {{-1, 1, 0.5f, 1, lo, lo, -1.5f, 0},
+            {1, 1, 0.5f, 1, hi, lo, 2.5f, 6},
+            {-1, -1, 0.5f, 1, lo, hi, 0.5f, 3},
+            {1, -1, 0.5f, 1, hi, hi, 1.5f, 9}};
+}
+
 // Deterministic bytes.
 std::vector<uint8_t> lanesBytes(size_t n, uint32_t seed) {
     std::vector<uint8_t> out(n);
@@ -92,7 +102,7 @@ public:
 
     // The float target after drawing the quad with `program` and the states.
     std::vector<uint8_t> image(gfx::Surface* target, const char* program, const LanesStates& states,
-                               float scale) {
+                               float scale, bool flat = false) {
         samplerState(0, gfx::ss::kMagFilter, states.mag);
         samplerState(0, gfx::ss::kMinFilter, states.min);
         samplerState(0, gfx::ss::kMipFilter, states.mip);
@@ -103,7 +113,9 @@ public:
         useClipLayout();
         usePrograms(kRasterPassVertex, program);
         clear();
-        EXPECT_EQ(drawUp(gfx::kPrimitiveTriangleStrip, 2, lanesQuad(scale)), kOk);
+        EXPECT_EQ(
+            drawUp(gfx::kPrimitiveTriangleStrip, 2, flat ? lanesFlatQuad(scale) : lanesQuad(scale)),
+            kOk);
         std::vector<uint8_t> out;
         for (uint32_t y = 0; y < kLanesHeight; ++y)
             out.insert(out.end(), target->bits() + y * target->pitch(),
@@ -113,7 +125,7 @@ public:
 
     // Every program and state set under each path the processor has, to the
     // byte the image of the lane-by-lane reads.
-    void expectSameOnEveryPath(uint32_t w, uint32_t h, gfx::Format format) {
+    void expectSameOnEveryPath(uint32_t w, uint32_t h, gfx::Format format, bool flat = false) {
         SCOPED_TRACE("format " + std::to_string(format) + " " + std::to_string(w) + " x " +
                      std::to_string(h));
         gfx::Texture* t = filledTexture(w, h, format);
@@ -125,12 +137,12 @@ public:
                 SCOPED_TRACE(std::string(program) + " address " + std::to_string(states.address) +
                              " mip " + std::to_string(states.mip));
                 ASSERT_TRUE(gfx::test::setSamplerPath(gfx::test::SamplerPath::Scalar));
-                const std::vector<uint8_t> want = image(target, program, states, scale);
+                const std::vector<uint8_t> want = image(target, program, states, scale, flat);
                 for (gfx::test::SamplerPath path :
                      {gfx::test::SamplerPath::Sse41, gfx::test::SamplerPath::Avx2}) {
                     if (!gfx::test::setSamplerPath(path))
                         continue;
-                    EXPECT_TRUE(image(target, program, states, scale) == want)
+                    EXPECT_TRUE(image(target, program, states, scale, flat) == want)
                         << "path " << int(path);
                 }
             }
@@ -144,6 +156,16 @@ TEST_F(RasterSamplerLanesTest, OddSizesReadAsTheLaneByLaneReads) {
     for (const auto& s : sizes)
         for (gfx::Format format : {gfx::kFormatA8R8G8B8, gfx::kFormatX8R8G8B8})
             expectSameOnEveryPath(s.w, s.h, format);
+}
+
+// Without perspective whole groups of lanes share their gradients (one
+// level of detail a group) and magnified reads of the base level take
+// every lane of a group at once.
+TEST_F(RasterSamplerLanesTest, QuadsWithoutPerspectiveReadAsTheLaneByLaneReads) {
+    const struct { uint32_t w, h; } sizes[] = {{64, 64}, {5, 7}, {256, 16}};
+    for (const auto& s : sizes)
+        for (gfx::Format format : {gfx::kFormatA8R8G8B8, gfx::kFormatX8R8G8B8})
+            expectSameOnEveryPath(s.w, s.h, format, true);
 }
 
 TEST_F(RasterSamplerLanesTest, EveryStoredFormatReadsAsTheLaneByLaneReads) {
