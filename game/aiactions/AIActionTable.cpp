@@ -10,6 +10,7 @@
 #include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/BehaviourActions.h"
+#include "game/aiactions/CombatActions.h"
 #include "game/aiactions/CreatureActions.h"
 #include "game/aiactions/LocatorActions.h"
 #include "game/aiactions/MoveTuneActions.h"
@@ -17,6 +18,8 @@
 #include "game/aiactions/PartyFixups.h"
 #include "game/aiactions/SideKillActions.h"
 #include "game/aiactions/SwitchActions.h"
+#include "game/aiactions/TakeOverActions.h"
+#include "game/aiactions/VehicleActions.h"
 
 #include <array>
 #include <utility>
@@ -642,6 +645,15 @@ constexpr AIActionFn AIActionRowFn() {
         return SwitchAction<SwitchActions_Index(kAIActionRows[Row].name)>;
     else if constexpr (BehaviourActions_Index(kAIActionRows[Row].name) >= 0)
         return kBehaviourActionRows[BehaviourActions_Index(kAIActionRows[Row].name)].fn;
+    // The combat, take-over, rider and vehicle rows.
+    else if constexpr (CombatActions_Index(kAIActionRows[Row].name) >= 0)
+        return kCombatActionRows[CombatActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (TakeOverActions_Index(kAIActionRows[Row].name) >= 0)
+        return kTakeOverActionRows[TakeOverActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (VehicleActions_Index(kAIActionRows[Row].name) >= 0)
+        return kVehicleActionRows[VehicleActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (Row == 362)
+        return AIGameAct_ProcCharacterPurchase;
     else
         return AIActionStandIn<Row>;
 }
