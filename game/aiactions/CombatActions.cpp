@@ -247,7 +247,7 @@ int32_t AIAction_StunOpponent(AISys*, AIScriptInst* instance, AICreature* creatu
         const char* v = nullptr;
         switch (AIActionArgs_Key(words[i], kKeys, 4, &v)) {
             case 0:
-                time = AIActionArgs_Number(instance, creature, AIActionArgs_After(v, 1));
+                time = AIActionArgs_Number(instance, creature, v);
                 break;
             case 1:
                 flags |= kCombatStunsPlayers;

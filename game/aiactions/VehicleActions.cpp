@@ -321,7 +321,7 @@ int32_t AIAction_SetHeadlights(AISys*, AIScriptInst* instance, AICreature* creat
         const int32_t key = AIActionArgs_Key(words[i], kKeys, 8, &v);
         if (key < 0)
             continue;
-        const float value = AIActionArgs_Number(instance, creature, AIActionArgs_After(v, 1));
+        const float value = AIActionArgs_Number(instance, creature, v);
         if (key == 0) {
             const int32_t ix = Vehicle_whole(value);
             light = ix >= 0 && ix < kCharScriptLights ? &own->scriptLights[ix] : nullptr;
