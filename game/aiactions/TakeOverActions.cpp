@@ -216,36 +216,51 @@ int32_t AIAction_ClearTakeOverTarget(AISys*, AIScriptInst*, AICreature* creature
 
 // ---- Tagging and take-overs --------------------------------------------------------
 
-int32_t AIAction_SetTaggable(AISys* sys, AIScriptInst*, AICreature* creature, char** words,
-                             int32_t count, int32_t firstCall, float) {
-    if (!firstCall)
-        return 1;
-    GameObject* target = AIActionArgs_Own(creature);
-    GameObject* tagTo = nullptr;
-    bool forbid = false;
+namespace {
+
+// The words of the tagging actions: "character=", "tag_to=" and "FALSE"
+// (exactly).
+struct TagWords {
+    GameObject* target;
+    GameObject* tagTo;
+    bool forbid;
+};
+TagWords TakeOver_tagWords(AISys* sys, AICreature* creature, char** words, int32_t count) {
+    TagWords t = {AIActionArgs_Own(creature), nullptr, false};
     static const char* const kKeys[] = {"character=", "tag_to="};
     for (int32_t i = 0; i < count; ++i) {
         const char* v = nullptr;
         switch (AIActionArgs_Key(words[i], kKeys, 2, &v)) {
             case 0:
-                target = AIActionArgs_Character(sys, v);
+                t.target = AIActionArgs_Character(sys, v);
                 break;
             case 1:
-                tagTo = AIActionArgs_Character(sys, v);
+                t.tagTo = AIActionArgs_Character(sys, v);
                 break;
             default:
                 if (words[i] && QoStrCmp(words[i], "FALSE") == 0)
-                    forbid = true;
+                    t.forbid = true;
                 break;
         }
     }
+    return t;
+}
+
+}  // namespace
+
+int32_t AIAction_SetTaggable(AISys* sys, AIScriptInst*, AICreature* creature, char** words,
+                             int32_t count, int32_t firstCall, float) {
+    if (!firstCall)
+        return 1;
+    const TagWords t = TakeOver_tagWords(sys, creature, words, count);
+    GameObject* target = t.target;
     if (!target)
         return 1;
-    bool untaggable = forbid;
-    if (forbid && (target->charFlags & kCharFlagPlayerControlled)) {
+    bool untaggable = t.forbid;
+    if (t.forbid && (target->charFlags & kCharFlagPlayerControlled)) {
         if (target->rider)
             Player_ReleaseTakeOver(target, 0, nullptr);
-        else if (!Player_TagNextCharacter(target, tagTo))
+        else if (!Player_TagNextCharacter(target, t.tagTo))
             untaggable = false;
         Players_UpdateCurrent();
     }
@@ -260,22 +275,9 @@ int32_t AIAction_TagCharacter(AISys* sys, AIScriptInst*, AICreature* creature, c
                               int32_t count, int32_t firstCall, float) {
     if (!firstCall || count <= 0)
         return 1;
-    GameObject* target = AIActionArgs_Own(creature);
-    GameObject* tagTo = nullptr;
-    static const char* const kKeys[] = {"character=", "tag_to="};
-    for (int32_t i = 0; i < count; ++i) {
-        const char* v = nullptr;
-        switch (AIActionArgs_Key(words[i], kKeys, 2, &v)) {
-            case 0:
-                target = AIActionArgs_Character(sys, v);
-                break;
-            case 1:
-                tagTo = AIActionArgs_Character(sys, v);
-                break;
-            default:
-                break;
-        }
-    }
+    const TagWords t = TakeOver_tagWords(sys, creature, words, count);
+    GameObject* target = t.target;
+    GameObject* tagTo = t.tagTo;
     if (target) {
         Player_TagNextCharacter(target, tagTo);
         Players_UpdateCurrent();

@@ -37,6 +37,7 @@
 #include <cstdio>
 
 int32_t TakeOver_ReleaseDisabled = 0;
+int32_t TakeOverBlockFlag = 0;
 int32_t TakeOver_AreaEjectLocators = 0;
 constinit RestoredTakeOvers TakeOvers_Restored = {{}, 0, -1, nullptr};
 bool (*TakeOver_HoldTest)(const GameObject*) = nullptr;
@@ -496,7 +497,7 @@ int32_t Char_BeginTakeOver(GameObject* rider, GameObject* mount, int32_t blendCa
 }
 
 int32_t Char_MountRider(GameObject* rider, GameObject* object, int32_t leap, int32_t blendCamera) {
-    if (!rider || !object || rider == object || rider->rider || object->rider)
+    if (TakeOverBlockFlag || !rider || !object || rider == object || rider->rider || object->rider)
         return 0;
     if (leap)
         return Char_BeginGetIn(rider, object) ? 1 : 0;
@@ -929,6 +930,7 @@ void TakeOver_End() {
 void TakeOverResetForTests() {
     TakeOvers_Restored = RestoredTakeOvers{{}, 0, -1, nullptr};
     TakeOver_ReleaseDisabled = 0;
+    TakeOverBlockFlag = 0;
     TakeOver_AreaEjectLocators = 0;
     TakeOver_HoldTest = nullptr;
     TakeOver_releaseHook = nullptr;

@@ -4,9 +4,11 @@
 #include "game/aiactions/TakeOverActions.h"
 
 #include "game/aiactions/tests/AIActionKit.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/interactions/TakeOver.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,18 @@ TEST_F(TakeOverActionsTest, TakeOverNearestFindsObjectsWithin50) {
     // Taken by another: none is free.
     cart->ai.takeOver = Char(3, 3);
     EXPECT_EQ(Run("TakeOverNearest", {}, own, 3), 1);
+
+    // Within reach (0.3 away, squared 0.09) it leaps on; while the game
+    // blocks take-overs it does not.
+    cart->ai.takeOver = nullptr;
+    cart->pos = cart->centre = {0.3f, 0.0f, 0.0f};
+    TakeOverBlockFlag = 1;
+    EXPECT_EQ(Run("TakeOverNearest", {}, own, 1), 0);
+    EXPECT_NE(own->ctx.contextId, CharContextId_GetIn);
+    TakeOverBlockFlag = 0;
+    EXPECT_EQ(Run("TakeOverNearest", {}, own, 1), 0);
+    EXPECT_EQ(own->ctx.contextId, CharContextId_GetIn);
+    EXPECT_EQ(own->ctx.ctxTarget, cart);
 
     // "RegisterTakeOverObject" marks its target.
     GameObject* hero = Char(4, 2);
