@@ -190,7 +190,7 @@ void Purchase_cancel(PurchaseSys* s) {
 
 void Purchase_buy(PurchaseSys* s, WorldInfo* world, uint32_t price) {
     GameObject* c = s->candidate;
-    SaveGame_AddCoins(-int64_t(price));
+    Purchase_Pay(price);
     if (s->crateNumber) {
         Purchase_clearPurchase(c);
         RewardGrid::SetCollected(&Hud_RewardGrid, Crate_Row(s->crateNumber)->reward);
@@ -223,10 +223,7 @@ void Purchase_tryPurchase(PurchaseSys* s, WorldInfo* world) {
                                          : Purchase_priceOfType(s->candidate->typeIndex);
     if (price < 0)
         return;  // no longer for sale
-    const uint64_t coins = uint64_t(SaveGame_Coins());
-    const uint32_t low = uint32_t(coins);
-    const uint32_t high = uint32_t(coins >> 32);
-    if (high != 0 || low >= uint64_t(price)) {
+    if (Purchase_PegsCover(uint32_t(price))) {
         Purchase_buy(s, world, uint32_t(price));
     } else if (s->refusalSoundTimer <= 0.0f) {
         GameSound_Play(kPurchaseSoundRefused);
@@ -536,3 +533,12 @@ void PurchaseSysResetForTests() {
     PurchaseSys_Store = PurchaseSys{};
     PurchaseSys_PromptScale = 2.5f;
 }
+
+bool Purchase_PegsCover(uint32_t price) {
+    const uint64_t pegs = uint64_t(SaveGame_Coins());
+    return uint32_t(pegs >> 32) != 0 || uint32_t(pegs) >= price;
+}
+
+void Purchase_Pay(uint32_t price) { SaveGame_AddCoins(-int64_t(price)); }
+
+int32_t Purchase_CharacterPrice(int32_t type) { return Purchase_priceOfType(type); }

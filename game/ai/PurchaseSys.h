@@ -28,6 +28,15 @@ namespace HubNames {
 uint32_t NameHash(const char* name);
 }
 
+// The one price test and payment of every purchase: the peg total (the
+// save data's 64-bit coin total) covers a price unless its high word is 0
+// and its low word below the price; paying takes the price off with the
+// borrow into the high word.
+bool Purchase_PegsCover(uint32_t price);
+void Purchase_Pay(uint32_t price);
+// A character type's price in the current area's list (-1 not for sale).
+int32_t Purchase_CharacterPrice(int32_t type);
+
 // Purchase states of a character (Char_SetPurchaseState, CharContacts.h).
 enum : int32_t {
     kPurchaseNone = 0,
@@ -148,6 +157,20 @@ int32_t AIGameAct_SetCrateMessageLanded(AISys* sys, AIScriptInst* inst, AICreatu
                                         char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIGameAct_AddPurchase(AISys* sys, AIScriptInst* inst, AICreature* creature, char** words,
                               int32_t count, int32_t firstCall, float dt);
+// "ProcCharacterPurchase": while a player character stands within reach
+// (squared distance below 1.5) of the character for sale ("character=", else
+// the script's own), the panel shows its price and a "?" marker floats over
+// it; the buy button with pegs enough buys it (the price off the pegs, the
+// type unlocked, the buyer switched to it unless its type says otherwise)
+// and finishes; "DontResetContext" leaves its animation. It waits (0) until
+// then; in game variant 2 it finishes at once and does nothing.
+int32_t AIGameAct_ProcCharacterPurchase(AISys* sys, AIScriptInst* inst, AICreature* creature,
+                                        char** words, int32_t count, int32_t firstCall, float dt);
+// The purchase marker's id: the marker shows while it is not -1 (the start
+// value). The button a buy takes (the pad's pressed word) and the reach.
+extern int32_t Purchase_MarkerId;
+extern uint32_t Purchase_BuyButton;
+extern float Purchase_ReachSq;
 
 // ---- The hub character lists ----
 constexpr int32_t kHubCharListSize = 32;

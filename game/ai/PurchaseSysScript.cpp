@@ -10,14 +10,19 @@
 #include "game/characters/CharContacts.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/PurchaseCharSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/MessageNames.h"
+#include "game/hud/GameMessages.h"
+#include "game/hud/HudSeams.h"
 #include "game/hud/RewardGridSeams.h"
+#include "game/interactions/Tagging.h"
 #include "game/levels/CharLists.h"
 #include "game/progress/CollectionSeams.h"
 
@@ -225,4 +230,92 @@ void HUBCharacterInfo_ReturnAbsentB(bool unlock) {
         if (unlock)
             Collection_UnlockCharacter(c->typeIndex, -1, 0);
     }
+}
+
+int32_t Purchase_MarkerId = -1;
+uint32_t Purchase_BuyButton = 0x40;
+float Purchase_ReachSq = 1.5f;
+
+namespace {
+
+constexpr uint32_t kCharPurchaseSideBits = kModeFlagBaddie | kModeFlagNeutral | kModeFlagHittable;
+constexpr uint32_t kCharPurchaseKeepsPlayer = 1u << 13;
+
+// The "?" over the character for sale and the peg icon beside it.
+void CharPurchase_marker(const GameObject* c) {
+    const float scale = WorldInfo_Current && WorldInfo_Current->level
+                            ? WorldInfo_Current->level->messageScale
+                            : 1.0f;
+    const float size = 4.0f * scale;
+    const QoVec at = {c->centre.x,
+                      c->height * c->scale + c->pos.y + size * 0.5f * 0.05f + size * 0.125f * 0.5f,
+                      c->centre.z};
+    GameMessageRequest r = GameMessageDefaultRequest;
+    r.text = "?";
+    r.position = &at;
+    r.red = 0, r.green = 200, r.blue = 0;
+    r.alpha = 128;
+    r.scale = r.endScale = size * 2.0f * 0.5f;
+    r.flags = 0x1087;
+    r.kind = 3;
+    GameMessages_Add(&r);
+    r.text = nullptr;
+    r.scale = r.endScale = size * 0.16f;
+    r.flags = 0x11087;
+    r.modelIndex = int16_t(Purchase_MarkerId);
+    GameMessages_Add(&r);
+}
+
+}  // namespace
+
+int32_t AIGameAct_ProcCharacterPurchase(AISys* sys, AIScriptInst* inst, AICreature* creature,
+                                        char** words, int32_t count, int32_t firstCall, float) {
+    if (GameVariant == kGameVariantTavi2 || !inst)
+        return 1;
+    if (firstCall) {
+        GameObject* forSale = AICond_Own(creature);
+        inst->scratchCounters[0] = 1;
+        for (int32_t i = 0; i < count; ++i) {
+            const char* w = words[i];
+            if (const char* v = w ? QoStrIStr(w, "character=") : nullptr)
+                forSale = AISys_FindCharByName(sys, v + 10);
+            else if (w && QoStrIStr(w, "DontResetContext"))
+                inst->scratchCounters[0] = 0;
+        }
+        inst->scratchLocator = forSale;
+    }
+    auto* c = static_cast<GameObject*>(inst->scratchLocator);
+    if (!c)
+        return 0;
+    if (Purchase_MarkerId != -1)
+        CharPurchase_marker(c);
+    for (int32_t p = 0; p < kPlayerSlots; ++p) {
+        GameObject* player = PlayerCharacters[p];
+        if (!player || !(player->charFlags & kCharFlagPlayerControlled))
+            continue;
+        const float dx = player->pos.x - c->pos.x, dy = player->pos.y - c->pos.y,
+                    dz = player->pos.z - c->pos.z;
+        if (!(dx * dx + dy * dy + dz * dz < Purchase_ReachSq)) {
+            GamePanel_HidePrice(c->typeIndex);
+            continue;
+        }
+        GamePanel_ShowPrice(c->typeIndex);
+        const uint32_t price = uint32_t(Purchase_CharacterPrice(c->typeIndex));
+        if (GamePanel_Price.visibility < 1.0f || !player->input ||
+            !(player->input->pressed & Purchase_BuyButton) || !Purchase_PegsCover(price))
+            return 0;
+        Purchase_Pay(price);
+        Collection_UnlockCharacter(c->typeIndex, -1, 0);
+        c->tagByte &= uint8_t(~kCharTagExcluded);
+        GamePanel_PlayAppearSound();
+        GamePanel_HidePrice(c->typeIndex);
+        if (inst->scratchCounters[0])
+            CharAnimCtrl_Reset(&c->stateBlock, -1);
+        if (!(CharType_KindFlags(c->type) & kCharPurchaseKeepsPlayer))
+            Player_TagNextCharacter(player, c);
+        if (GameObject* buyer = PlayerCharacters[p])
+            buyer->modeFlags &= ~kCharPurchaseSideBits;
+        return 1;
+    }
+    return 0;
 }

@@ -13,6 +13,7 @@
 #include "game/aiactions/CameraActions.h"
 #include "game/aiactions/CreatureActions.h"
 #include "game/aiactions/FacingActions.h"
+#include "game/aiactions/HitActions.h"
 #include "game/aiactions/LocatorActions.h"
 #include "game/aiactions/LocatorSetActions.h"
 #include "game/aiactions/MoveActions.h"
@@ -22,7 +23,9 @@
 #include "game/aiactions/SideKillActions.h"
 #include "game/aiactions/SoundActions.h"
 #include "game/aiactions/SwitchActions.h"
+#include "game/aiactions/TakeOverActions.h"
 #include "game/aiactions/TaskActions.h"
+#include "game/aiactions/VehicleActions.h"
 
 #include <array>
 #include <utility>
@@ -704,6 +707,15 @@ constexpr AIActionFn AIActionRowFn() {
         return kFacingActionRows[FacingActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (SoundActions_Index(kAIActionRows[Row].name) >= 0)
         return kSoundActionRows[SoundActions_Index(kAIActionRows[Row].name)].fn;
+    // The combat, take-over, rider and vehicle rows.
+    else if constexpr (HitActions_Index(kAIActionRows[Row].name) >= 0)
+        return kHitActionRows[HitActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (TakeOverActions_Index(kAIActionRows[Row].name) >= 0)
+        return kTakeOverActionRows[TakeOverActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (VehicleActions_Index(kAIActionRows[Row].name) >= 0)
+        return kVehicleActionRows[VehicleActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (Row == 362)
+        return AIGameAct_ProcCharacterPurchase;
     else
         return AIActionStandIn<Row>;
 }

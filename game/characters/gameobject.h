@@ -198,6 +198,17 @@ constexpr uint8_t kCharRequestTube = 5;
 // charFlags3: tubes leave the character alone.
 constexpr uint32_t kCharFlag3TubeExempt = 0x80000000u;
 
+// A light a script sets on a character: its colour, the cosine of its arc,
+// its flash times and its tilt (16-bit angle).
+constexpr int32_t kCharScriptLights = 5;
+struct CharScriptLight {
+    float red, green, blue;
+    float arcCosine;
+    float flashOnTime;
+    uint16_t xAngle;
+    uint16_t flashOffTime;
+};
+
 // A stage of a vehicle's damage: its flags and the layers it shows and hides.
 struct GameObjectDamageStage {
     uint8_t flags;
@@ -1544,6 +1555,27 @@ struct alignas(16) GameObject {
     uint8_t raceFlags;
     float flyTimer;   // seconds it has flown off ("FlyOffScreen")
     float raceSpeed;  // the speed "RaceOpponent" asks of it (1 at the start)
+    // Set by the combat, take-over and vehicle script actions
+    // (game/aiactions/HitActions.h, TakeOverActions.h, VehicleActions.h):
+    // seconds it cannot be zapped; the detonator throw's bits (1 targettable,
+    // 2 explodes on impact); its weapon mode (1 a thrown weapon); the vehicle
+    // throw byte (bit 1 a throw kind given, bit 2 a throw asked for, bits 3
+    // to 6 the kind); the layers its impacts set and those that filter them;
+    // its physics boundary behaviour (0 kept in, 1 free); its five scripted
+    // lights; the join locator and coupling point of its coupled link (-1
+    // none, kept while coupled); and whether it is registered as an object
+    // to take over.
+    float zapImmuneTime;
+    uint8_t throwFlags;
+    uint8_t weaponMode;
+    uint8_t vehicleThrow;
+    uint8_t impactLayers;
+    uint8_t impactFilter;
+    uint8_t physicsBoundary;
+    CharScriptLight scriptLights[kCharScriptLights];
+    int16_t coupledJoin;
+    int16_t coupledPoint;
+    uint8_t takeOverRegistered;
 };
 
 // GameObject::raceFlags: it walks its locator set backwards; it is inside

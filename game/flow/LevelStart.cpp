@@ -40,6 +40,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
+#include "game/gizmokinds/magic/ForceZones.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/gizmos/GizKeep.h"
@@ -218,6 +219,8 @@ void Level_startResets(WorldInfo* world, uint8_t flags) {
     LevelFx_ResetSection(5);
     CritterPit_Reset(world);
     AttackTurns_LevelReset();
+    // The force-back zones stand round the last level's characters.
+    ForceZones_Clear();
     Level_ResetFurther(world);
     // The level-state reset: every story level's "...Complete" message at 0.
     if (GameVariant == kGameVariantTavi2)

@@ -261,15 +261,8 @@ void BlowUp::SetHiddenByCutscene(int on) {
 }
 
 void BlowUp::SetCollisionGroup(int group) {
-    Entity* body = Body();
-    if (!body)
-        return;
-    const uint8_t old = body->GetLayer();
-    const uint8_t now = uint8_t((old & ~kPholmLayerGroupMask) | (group & kPholmLayerGroupMask));
-    if (now != old) {
-        body->SetLayer(now);
-        body->RefreshInWorld();
-    }
+    if (Entity* body = Body())
+        body->SetCollisionGroup(group);
 }
 
 void BlowUp::SetMatrix(const QoMtx* matrix) {

@@ -9,6 +9,22 @@
 
 constinit GamePanel* Game_Panel = nullptr;
 constinit GamePanelIconRow GamePanel_IconRow = {};
+constinit GamePanelPrice GamePanel_Price = {-1, 0.0f, 0.0f, 0};
+
+void GamePanel_ShowPrice(int32_t type) {
+    GamePanel_Price.type = type;
+    GamePanel_Price.wanted = GamePanel_Price.visibility = 1.0f;
+}
+
+void GamePanel_HidePrice(int32_t type) {
+    if (GamePanel_Price.type == type)
+        GamePanel_Price.wanted = GamePanel_Price.visibility = 0.0f;
+}
+
+void GamePanel_PlayAppearSound() {
+    QoSeamCall("Panel::PlayAppearSound");
+    ++GamePanel_Price.appearSounds;
+}
 
 void GamePanel::DrawIconRow(const int16_t* icons, const uint8_t* flags, const float* scales,
                             int32_t count, const QoHSpecial* special,
@@ -125,6 +141,7 @@ void Footprints_Leave(GameObject* character, float size) {
 }
 
 void HudSeamsResetForTests() {
+    GamePanel_Price = {-1, 0.0f, 0.0f, 0};
     Fade_PlainChooser = Fade_PairChooser = nullptr;
     Fade_NoWipeMode = Fade_HubWipe = 0;
     ScreenGrab_Running = ScreenGrab_Pending = 0;

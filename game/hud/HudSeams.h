@@ -54,6 +54,26 @@ struct GamePanelIconRow {
 };
 extern GamePanelIconRow GamePanel_IconRow;
 
+// The panel's price display: the character type it shows (-1 none), the
+// visibility asked for (1.0 shown, 0 hidden) and the visibility reached
+// (1.0 or more fully shown; until the HUD fades it, it is the one asked
+// for at once), and how often the panel's appear sound played (game sound
+// kPanelAppearSound).
+struct GamePanelPrice {
+    int32_t type;
+    float wanted;
+    float visibility;
+    int32_t appearSounds;
+};
+extern GamePanelPrice GamePanel_Price;
+constexpr int32_t kPanelAppearSound = 276;
+// Shows the price of the character type.
+void GamePanel_ShowPrice(int32_t type);
+// Hides the price when it shows that type.
+void GamePanel_HidePrice(int32_t type);
+// The panel's appear sound.
+void GamePanel_PlayAppearSound();
+
 // A player joins with a pad and a value: noted in the seam log.
 void Players_Join(int32_t pad, int32_t value);
 

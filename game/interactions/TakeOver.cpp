@@ -37,6 +37,7 @@
 #include <cstdio>
 
 int32_t TakeOver_ReleaseDisabled = 0;
+int32_t TakeOverBlockFlag = 0;
 int32_t TakeOver_AreaEjectLocators = 0;
 constinit RestoredTakeOvers TakeOvers_Restored = {{}, 0, -1, nullptr};
 bool (*TakeOver_HoldTest)(const GameObject*) = nullptr;
@@ -94,7 +95,7 @@ constexpr uint32_t kTakeOverF4SyncRider = 1u << 11;  // "sync_rider_anims"
 const CharTypeData& TakeOver_d(const GameObject* c) { return leap::D(c); }
 
 bool TakeOver_canTakeOver(const GameObject* c) {
-    return (TakeOver_d(c).abilities & kTakeOverAbilityCanTakeOver) != 0;
+    return c->takeOverRegistered || (TakeOver_d(c).abilities & kTakeOverAbilityCanTakeOver) != 0;
 }
 
 bool TakeOver_f4(const GameObject* c, uint32_t bit) { return (TakeOver_d(c).flagWords[3] & bit); }
@@ -493,6 +494,21 @@ int32_t Char_BeginTakeOver(GameObject* rider, GameObject* mount, int32_t blendCa
     rider->releaseCooldown = kTakeOverReleaseWait;
     TakeOver_log("rides", rider, mount);
     return 1;
+}
+
+int32_t Char_MountRider(GameObject* rider, GameObject* object, int32_t leap, int32_t blendCamera) {
+    if (TakeOverBlockFlag || !rider || !object || rider == object || rider->rider || object->rider)
+        return 0;
+    if (leap)
+        return Char_BeginGetIn(rider, object) ? 1 : 0;
+    if (Char_BeginTakeOver(rider, object, blendCamera))
+        return 1;
+    return Char_LinkPassenger(rider, object, blendCamera);
+}
+
+void TakeOver_Register(GameObject* character) {
+    if (character)
+        character->takeOverRegistered = 1;
 }
 
 void Char_PickRiderAnim(GameObject* rider, GameObject* mount) {
@@ -914,6 +930,7 @@ void TakeOver_End() {
 void TakeOverResetForTests() {
     TakeOvers_Restored = RestoredTakeOvers{{}, 0, -1, nullptr};
     TakeOver_ReleaseDisabled = 0;
+    TakeOverBlockFlag = 0;
     TakeOver_AreaEjectLocators = 0;
     TakeOver_HoldTest = nullptr;
     TakeOver_releaseHook = nullptr;

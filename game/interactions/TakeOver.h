@@ -20,6 +20,10 @@ struct WorldInfo;
 
 // Non-zero: Player_ReleaseTakeOver does nothing (a level's rule).
 extern int32_t TakeOver_ReleaseDisabled;
+// Non-zero: no take-over starts through Char_MountRider (the game's flow
+// sets and clears it; 0 at start). A caller that clears it for its own call
+// puts it back after.
+extern int32_t TakeOverBlockFlag;
 // Non-zero: the current area puts the two players on the nearest of its
 // eject locators ("ejectLocator0" to "ejectLocator2" of the level's AI
 // system) when a ride ends (set by the area's code; 0 at start).
@@ -67,6 +71,16 @@ GameObject* Char_BeginGetIn(GameObject* c, GameObject* mount);
 int32_t Char_BeginTakeOver(GameObject* rider, GameObject* mount, int32_t blendCamera);
 // Links rider and mount without an exchange of control; 1.
 int32_t Char_LinkPassenger(GameObject* rider, GameObject* mount, int32_t blendCamera);
+// A rider takes the object over as scripts ask: with `leap` it leaps on
+// ("GetIn", the ride starting when it lands), else the ride starts at once
+// (the take-over exchange, or as a passenger where there is no player
+// control to hand over); `blendCamera` blends the view then. 1 when started,
+// 0 when refused (TakeOverBlockFlag set, null, the same character, either
+// riding already).
+int32_t Char_MountRider(GameObject* rider, GameObject* object, int32_t leap, int32_t blendCamera);
+// Records the character as an object that may be taken over, whatever its
+// type says.
+void TakeOver_Register(GameObject* character);
 // Sets the rider's animation on the mount: the mount's own when its type
 // has "sync_rider_anims", else the mount's "rider_action", else on a paddled
 // mount the paddling anims (moving while the mount's stick is pushed) or the

@@ -72,6 +72,14 @@ void Entity::RefreshInWorld() {
         PholmEntity_ReinsertInWorld(this);
 }
 
+void Entity::SetCollisionGroup(int group) {
+    const uint8_t next = uint8_t((layer & ~kPholmLayerGroupMask) | (group & kPholmLayerGroupMask));
+    if (next == layer)
+        return;
+    layer = next;
+    RefreshInWorld();
+}
+
 bool Entity::IsIslandAwake() const { return island && island->IsAwake(); }
 
 void Entity::Wake() {

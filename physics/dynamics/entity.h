@@ -99,6 +99,10 @@ public:
     // In a world: re-inserts the proxy with the current bounds and updates
     // the world's pairs at once; nothing otherwise.
     void RefreshInWorld();
+    // Puts the entity into collision group `group` (its low four bits: the
+    // low four bits of the layer byte); when that changes the group, the
+    // world re-inserts it so that its pairs follow the new group.
+    void SetCollisionGroup(int group);
     // The entity has an island and the island is awake.
     bool IsIslandAwake() const;
 

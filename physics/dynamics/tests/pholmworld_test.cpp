@@ -446,3 +446,31 @@ TEST_F(WorldTests, ADestroyedWorldLeavesItsEntitiesUnlinked) {
 }
 
 }  // namespace
+
+TEST_F(WorldTests, ABodyMovedToAnotherGroupStopsCollidingWithTheFirst) {
+    PholmWorld* w = NewWorld();
+    w->DisableGroupPair(1, 2);
+    RigidBody* floor = Floor();
+    RigidBody* box = UnitBox(Pose(0.0f, 0.5f, 0.0f));
+    floor->SetCollisionGroup(1);
+    box->SetCollisionGroup(1);
+    EXPECT_EQ(box->GetGroup(), 1);
+    ASSERT_TRUE(w->AddEntity(floor));
+    ASSERT_TRUE(w->AddEntity(box));
+    for (int frame = 0; frame < 30; ++frame)
+        w->StepSubdivided(1.0f / 30.0f, 2);
+    EXPECT_NEAR(box->dynamics->position.y, 0.5f, 0.05f) << "it stands on the floor";
+
+    // The same group again changes nothing; a group keeps only four bits and
+    // leaves the layer's other bits alone.
+    const uint8_t layer = box->GetLayer();
+    box->SetCollisionGroup(1);
+    EXPECT_EQ(box->GetLayer(), layer);
+    box->SetCollisionGroup(0x12);
+    EXPECT_EQ(box->GetGroup(), 2);
+    EXPECT_EQ(box->GetLayer() & ~kPholmLayerGroupMask, layer & ~kPholmLayerGroupMask);
+    box->Wake();
+    for (int frame = 0; frame < 30; ++frame)
+        w->StepSubdivided(1.0f / 30.0f, 2);
+    EXPECT_LT(box->dynamics->position.y, -0.5f) << "it fell through the floor";
+}
