@@ -15,6 +15,8 @@
 #include "game/ai/HubScript.h"
 #include "game/ai/PurchaseSys.h"
 #include "game/aiactions/AIActionTable.h"
+#include "game/aiactions/FightGroupActions.h"
+#include "game/aiactions/GameConditions.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/VariantLinks.h"
 #include "game/hud/VariantLinks3.h"
@@ -51,8 +53,8 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"PrefersBrawling", AICond_PrefersBrawling, nullptr},                                // 4
     {"LocatorExist", AICondPlaces_LocatorExist, AICondPlaces_ParseLocator},              // 5
     {"LocatorSetExist", AICondPlaces_LocatorSetExist, AICondPlaces_ParseLocatorSet},     // 6
-    {"LocatorSetRangeXZ", AIGameCond_Far, AICondPlaces_ParseLocatorSet},                 // 7
-    {"LocatorSetRangeDP", AIGameCond_Far, AICondPlaces_ParseLocatorSet},                 // 8
+    {"LocatorSetRangeXZ", GameCond_LocatorSetRangeXZ, AICondPlaces_ParseLocatorSet},     // 7
+    {"LocatorSetRangeDP", GameCond_LocatorSetRangeDP, AICondPlaces_ParseLocatorSet},     // 8
     {"IsAlive", AICond_IsAlive, AICond_ParseCharacter},                                  // 9
     {"IsOnScreen", AICond_IsOnScreen, AICond_ParseCharacter},                            // 10
     {"OffScreenTimer", AICond_OffScreenTimer, AICond_ParseCharacter},                    // 11
@@ -70,7 +72,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"BehindCamera", AICond_BehindCamera, nullptr},                                       // 22
     {"LocatorOnScreen", AIGameCond_Zero, AICondPlaces_ParseLocator},                      // 23
     {"Blocking", AICond_Blocking, nullptr},                                               // 24
-    {"BugPitSafe", AIGameCond_Zero, nullptr},                                             // 25
+    {"BugPitSafe", GameCond_BugPitSafe, nullptr},                                         // 25
     {"BeenHit", AICond_BeenHit, AICond_ParseCharacter},                                   // 26
     {"OpponentAdvancing", AICond_OpponentAdvancing, nullptr},                             // 27
     {"HasAnim", AICond_HasAnim, AICond_ParseAnimWord},                                    // 28
@@ -216,7 +218,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"UnderPlayerControl", AICond_UnderPlayerControl, AICond_ParseCharacter},           // 163
     {"CharacterExists", AICond_CharacterExists, AICond_ParseCharacter},                 // 164
     {"CharacterTypeExists", AICond_CharacterTypeExists, AICond_ParseTypeOrRandomMap},   // 165
-    {"GotLocatorInSet", AIGameCond_Zero, AICondPlaces_ParseLocatorSet},                 // 166
+    {"GotLocatorInSet", GameCond_GotLocatorInSet, AICondPlaces_ParseLocatorSet},        // 166
     {"LocatorIsFirstInSet", AICondPlaces_LocatorIsFirstInSet, nullptr},                 // 167
     {"GotOpponentLOS", AICond_GotOpponentLOS, nullptr},                                 // 168
     {"EmptyTakeOver", AICond_EmptyTakeOver, AICond_ParseType},                          // 169
@@ -241,7 +243,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"OpponentPathPosRange", AICond_OpponentPathPosRange, nullptr},                         // 187
     {"OpponentRangeY", AICond_OpponentRangeY, nullptr},                                     // 188
     {"OpponentRangeXZ", AICond_OpponentRangeXZ, nullptr},                                   // 189
-    {"NearestVehicleRange", AIGameCond_Far, nullptr},                                       // 190
+    {"NearestVehicleRange", GameCond_NearestVehicleRange, nullptr},                         // 190
     {"GizmoOutput0", AICondGizmos_Output0, AICondGizmos_ParseAnyGizmo},                     // 191
     {"GizmoOutput1", AICondGizmos_Output1, AICondGizmos_ParseAnyGizmo},                     // 192
     {"GizmoOutput2", AICondGizmos_Output2, AICondGizmos_ParseAnyGizmo},                     // 193
@@ -308,7 +310,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"Player1InDeepWater", AICond_Player1InDeepWater, nullptr},                              // 250
     {"Player2InDeepWater", AICond_Player2InDeepWater, nullptr},                              // 251
     {"CharacterPurchased", AICond_CharacterPurchased, AICond_ParseCharacter},                // 252
-    {"BeenHitByBolttypeId", AIGameCond_Zero, AICond_ParseCharacter},                         // 253
+    {"BeenHitByBolttypeId", GameCond_BeenHitByBolttypeId, AICond_ParseCharacter},            // 253
     {"HasValidMyGizmo", AICond_HasValidMyGizmo, nullptr},                                    // 254
     {"MyGizmoIsObstacle", AICond_MyGizmoIsObstacle, nullptr},                                // 255
     {"PlayerItemBeenPickedUp", AICondGizmos_ItemBeenPickedUp, AICondGizmos_ParseItem},       // 256
@@ -318,20 +320,20 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"PlayerItemInTriggerArea", AIGameCond_Zero, AICond_ParseTriggerArea},                   // 260
     {"SuperCarryInTriggerArea", AIGameCond_Zero, AICond_ParseTriggerArea},                   // 261
     {"NumberOfActiveSwords", AICondGizmos_NumberOfActiveSwords, nullptr},                    // 262
-    {"MyGizmoRange", AIGameCond_Far, nullptr},                                               // 263
-    {"MyGizmoRangeXZ", AIGameCond_Far, nullptr},                                             // 264
+    {"MyGizmoRange", GameCond_MyGizmoRange, nullptr},                                        // 263
+    {"MyGizmoRangeXZ", GameCond_MyGizmoRangeXZ, nullptr},                                    // 264
     {"IsBusStopCharacter", AICond_IsBusStopCharacter, nullptr},                              // 265
     {"HitByMyLightBeam", AICondGizmos_HitByMyLightBeam, nullptr},                            // 266
     {"Player1House", AIGameCond_Zero, AICond_ParseOtherVariantWord},                         // 267
     {"Player2House", AIGameCond_Zero, AICond_ParseOtherVariantWord},                         // 268
     {"MyHouse", AIGameCond_Zero, AICond_ParseOtherVariantWord},                              // 269
     {"AbilityUnlocked", AICondPlaces_AbilityUnlocked, AICondPlaces_ParseAbility},            // 270
-    {"FightGroupKilled", AIGameCond_Zero, AICond_ParseInt},                                  // 271
-    {"FightGroupActive", AIGameCond_Zero, AICond_ParseInt},                                  // 272
-    {"FightGroupInActiveState", AIGameCond_Zero, AICond_ParseInt},                           // 273
-    {"FightGroupComplete", AIGameCond_Zero, AICond_ParseInt},                                // 274
-    {"InFightGroupArea", AIGameCond_Zero, nullptr},                                          // 275
-    {"FrontOfFightGroupCue", AIGameCond_Zero, nullptr},                                      // 276
+    {"FightGroupKilled", AICond_FightGroupKilled, AICond_ParseInt},                          // 271
+    {"FightGroupActive", AICond_FightGroupActive, AICond_ParseInt},                          // 272
+    {"FightGroupInActiveState", AICond_FightGroupInActiveState, AICond_ParseInt},            // 273
+    {"FightGroupComplete", AICond_FightGroupComplete, AICond_ParseInt},                      // 274
+    {"InFightGroupArea", AICond_InFightGroupArea, nullptr},                                  // 275
+    {"FrontOfFightGroupCue", AICond_FrontOfFightGroupCue, nullptr},                          // 276
     {"JumpedFromFlyingMachine", AICond_JumpedFromFlyingMachine, nullptr},                    // 277
     {"IAmInvisible", AICond_IAmInvisible, nullptr},                                          // 278
     {"Player1isInvisible", AICond_Player1IsInvisible, nullptr},                              // 279
@@ -341,7 +343,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"DistanceToCurrentTaskWaypoint", AICondPlaces_DistanceToCurrentTaskWaypoint, nullptr},  // 283
     {"CharacterOnLedge", AICond_CharacterOnLedge, AICondGizmos_ParseLedge},                  // 284
     {"MyTurnToAttack", AICond_MyTurnToAttack, nullptr},                                      // 285
-    {"NeedToTurn", AIGameCond_Zero, nullptr},                                                // 286
+    {"NeedToTurn", GameCond_NeedToTurn, nullptr},                                            // 286
     {"PlayerMovingTowards", AICond_PlayerMovingTowards, nullptr},                            // 287
     {"HeadingIntoDoor", AIGameCond_Far, nullptr},                                            // 288
     {"GuideAlreadyActive", AICondPlaces_GuideAlreadyActive, nullptr},                        // 289

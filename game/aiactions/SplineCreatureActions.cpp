@@ -13,6 +13,7 @@
 #include "game/characters/CharGround.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharSpawn.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/LevelPaths.h"

@@ -1537,6 +1537,15 @@ struct alignas(16) GameObject {
     // Where a reset puts it back: the snaps of the script actions write it
     // with its last-safe positions.
     QoVec resetPos;
+    // The fighting actions (game/aiactions/CombatActions.h): the blow an
+    // attack override forces (0 none) and the character it last fired at.
+    uint8_t attackOverride;
+    GameObject* lastTarget;
+    // The opponent actions (game/aiactions/OpponentActions.h): the only set
+    // it attacks (255, or 0 before a script sets it: any) and how far its
+    // shots stray (0 exact to 255).
+    uint8_t onlyAttackSet;
+    uint8_t shotInaccuracy;
 };
 
 // GameObject::trails: the glide's first trail and a blade's mirror offset.

@@ -9,6 +9,8 @@
 #include "game/ai/AIGameTables.h"
 #include "game/aiactions/AIActionTable.h"
 #include "game/aiactions/BehaviourActions.h"
+#include "game/aiactions/CombatActions.h"
+#include "game/aiactions/OpponentActions.h"
 #include "game/characters/CharActivate.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharRoster.h"
@@ -66,6 +68,8 @@ void AIActionKit::Reset() {
     QoSeamsResetForTests();
     BehaviourActionsResetForTests();
     CharRosterResetForTests();
+    CombatActionsResetForTests();
+    OpponentActionsResetForTests();
 }
 
 GameObject* AIActionKit::Char(int32_t i, int32_t type, QoVec at, bool active) {
