@@ -25,7 +25,7 @@ constexpr float kGameCondProbeAhead = 0.1f;   // beyond the radius
 constexpr float kGameCondProbeDown = 0.25f;
 
 const AIConvexLocatorSet* GameCond_set(AIScriptArg arg) {
-    return static_cast<const AIConvexLocatorSet*>(arg.pointer);
+    return static_cast<const AIConvexLocatorSet*>(static_cast<const AILOCATORSET*>(arg.pointer));
 }
 
 float GameCond_distSq(const QoVec& a, const QoVec& b) {
