@@ -521,6 +521,12 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_SetShootAccuracy;
     else if constexpr (Row == 443)
         return AIAction_ClearGreeter;
+    else if constexpr (Row == 422)
+        return AIAction_BurstShoot;
+    else if constexpr (Row == 427)
+        return AIAction_FaceClosestPlayer;
+    else if constexpr (Row == 442)
+        return AIAction_GoToGreeter;
     // The fight-group rows (FightGroupActions.h).
     else if constexpr (Row == 380)
         return AIAction_CreateFightGroup;

@@ -1,6 +1,8 @@
 #include "game/aiactions/OpponentActions.h"
 
 #include "davade/qocore/qostr.h"
+#include "davade/qomath/qorand.h"
+#include "dovidaz/ai/AICritter.h"
 #include "game/ai/CharAIRecord.h"
 #include "game/ai/LevelScriptArgs.h"
 #include "game/aiactions/AIActionArgs.h"
@@ -9,10 +11,12 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/levels/CharLists.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 int32_t OpponentActions_MekkinCounter = 0;
 
@@ -204,6 +208,218 @@ int32_t AIAction_ClearGreeter(AISys*, AIScriptInst*, AICreature* creature, char*
     if (GameObject* own = AIActionArgs_Own(creature); own && own->greeter)
         own->greeter = nullptr;
     return 1;
+}
+
+namespace {
+
+struct BurstScratch {
+    uint8_t maxBullets, minBullets, left, flags;
+    float burstDelay, burstTimer, bulletDelay, bulletTimer;
+};
+enum : uint8_t { kBurstTargetOpponent = 0x1, kBurstInCone = 0x2, kBurstNearestPlayer = 0x4 };
+constexpr float kBurstCone = 0.7071f;
+
+struct FaceScratch {
+    float timer, period, duration;
+    GameObject* chosen;
+};
+
+struct GreeterScratch {
+    float timer;
+    QoVec target;
+};
+constexpr float kGreeterArrive = 0.25f;  // the AI's common arrive tolerance
+
+template <typename T>
+T Opp_load(const AIScriptInst* instance) {
+    static_assert(sizeof(T) <= sizeof(instance->work));
+    T out;
+    std::memcpy(&out, instance->work, sizeof(T));
+    return out;
+}
+template <typename T>
+void Opp_store(AIScriptInst* instance, const T& value) {
+    std::memcpy(instance->work, &value, sizeof(T));
+}
+
+uint8_t Opp_drawBullets(const BurstScratch& s) {
+    if (s.minBullets < s.maxBullets)
+        return uint8_t(s.minBullets + QoRand() % (s.maxBullets - s.minBullets + 1));
+    return s.minBullets;
+}
+
+GameObject* Opp_aiOpponent(AICreature* creature) {
+    return creature && creature->opponent
+               ? static_cast<CharAIRecord*>(creature->opponent)->character
+               : nullptr;
+}
+
+}  // namespace
+
+int32_t AIAction_BurstShoot(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                            int32_t count, int32_t firstCall, float dt) {
+    GameObject* own = AIActionArgs_Own(creature);
+    if (!own || !instance)
+        return 1;
+    BurstScratch s{};
+    if (firstCall) {
+        s = {4, 3, 0, 0, 1.5f, 0.0f, 0.1f, 0.0f};
+        for (int32_t i = 0; i < count; ++i) {
+            const char* w = words[i];
+            if (const char* v = LevelScriptArgs_Value(w, "MaxBullets=")) {
+                s.maxBullets =
+                    AIActionArgs_Byte(std::trunc(AIActionArgs_Number(instance, creature, v)));
+            } else if (const char* v2 = LevelScriptArgs_Value(w, "MinBullets=")) {
+                s.minBullets =
+                    AIActionArgs_Byte(std::trunc(AIActionArgs_Number(instance, creature, v2)));
+            } else if (const char* v3 = LevelScriptArgs_Value(w, "BurstDelay=")) {
+                s.burstDelay = AIActionArgs_Number(instance, creature, v3);
+            } else if (const char* v4 = LevelScriptArgs_Value(w, "BulletDelay=")) {
+                s.bulletDelay = AIActionArgs_Number(instance, creature, v4);
+            } else if (AIActionArgs_Is(w, "TargetOpponent")) {
+                s.flags |= kBurstTargetOpponent;
+            } else if (AIActionArgs_Is(w, "TargetMustBeInCone")) {
+                s.flags |= kBurstInCone;
+            } else if (QoStrIStr(w, "opponent=nearest_player")) {
+                s.flags |= kBurstNearestPlayer;
+                GameObject* p = Chars_NearestPlayer(&own->pos);
+                own->ai.opponent = p ? &p->ai : nullptr;
+            } else if (const char* name = LevelScriptArgs_Value(w, "opponent=")) {
+                GameObject* o = AIActionArgs_Character(sys, name);
+                own->ai.opponent = o ? &o->ai : nullptr;
+            }
+        }
+        s.left = Opp_drawBullets(s);
+    } else {
+        s = Opp_load<BurstScratch>(instance);
+    }
+    GameObject* target = Opp_aiOpponent(creature);
+    if (s.flags & kBurstInCone) {
+        const GameObject* shooter =
+            own->coupledObject && own->coupledRole != 1 ? own->coupledObject : own;
+        if (!target) {
+            Opp_store(instance, s);
+            return 0;
+        }
+        float dx = target->pos.x - shooter->pos.x, dz = target->pos.z - shooter->pos.z;
+        const float len = std::sqrt(dx * dx + dz * dz);
+        if (len > 0.0f)
+            dx /= len, dz /= len;
+        const float yaw = float(shooter->heading) * (6.28318530718f / 65536.0f);
+        if (dx * std::sin(yaw) + dz * std::cos(yaw) < kBurstCone) {
+            Opp_store(instance, s);
+            return 0;
+        }
+    }
+    if ((s.flags & kBurstTargetOpponent) && target && own->input)
+        own->input->facePoint = &target->pos;
+    if (s.burstTimer > 0.0f) {
+        s.burstTimer -= dt;
+        if (s.burstTimer < 0.0f && (s.flags & kBurstNearestPlayer)) {
+            GameObject* p = Chars_NearestPlayer(&own->pos);
+            own->ai.opponent = p ? &p->ai : nullptr;
+        }
+    } else if (s.bulletTimer <= 0.0f) {
+        if (own->input)
+            own->input->pressed |= kPadInputAction;
+        own->aimTarget = (s.flags & kBurstInCone) ? target : nullptr;
+        if (s.left > 0)
+            --s.left;
+        if (s.left == 0) {
+            s.burstTimer = s.burstDelay;
+            s.left = Opp_drawBullets(s);
+        } else {
+            s.bulletTimer = s.bulletDelay;
+        }
+    } else {
+        s.bulletTimer -= dt;
+    }
+    Opp_store(instance, s);
+    return 0;
+}
+
+int32_t AIAction_FaceClosestPlayer(AISys*, AIScriptInst* instance, AICreature* creature,
+                                   char** words, int32_t count, int32_t firstCall, float dt) {
+    GameObject* own = AIActionArgs_Own(creature);
+    if (!own || !instance)
+        return 1;
+    FaceScratch s{};
+    if (firstCall) {
+        s.period = 3.0f;
+        float lo = 0.0f, hi = 0.0f;
+        for (int32_t i = 0; i < count; ++i) {
+            const char* w = words[i];
+            const char* at = nullptr;
+            if ((at = QoStrIStr(w, "mintime")))
+                lo = float(std::atof(AIActionArgs_After(at, 8)));
+            else if ((at = QoStrIStr(w, "maxtime")))
+                hi = float(std::atof(AIActionArgs_After(at, 8)));
+            else if ((at = QoStrIStr(w, "ChangePlayerTime")))
+                s.period = float(std::atof(AIActionArgs_After(at, 17)));
+            else
+                s.duration = float(std::atof(w));
+        }
+        if (s.duration <= 0.0f && lo < hi)
+            s.duration = lo + QoRandFloat() * (hi - lo);
+    } else {
+        s = Opp_load<FaceScratch>(instance);
+    }
+    if (s.timer <= 0.0f) {
+        s.chosen = Chars_NearestPlayer(&own->pos);
+        s.timer = s.period;
+    } else {
+        s.timer -= dt;
+    }
+    if (s.chosen && own->input)
+        own->input->facePoint = &s.chosen->centre;
+    int32_t done = 0;
+    if (s.duration > 0.0f) {
+        s.duration -= dt;
+        done = s.duration <= 0.0f ? 1 : 0;
+    }
+    Opp_store(instance, s);
+    return done;
+}
+
+int32_t AIAction_GoToGreeter(AISys*, AIScriptInst* instance, AICreature* creature, char** words,
+                             int32_t count, int32_t firstCall, float dt) {
+    GameObject* own = AIActionArgs_Own(creature);
+    if (!own || !instance)
+        return 1;
+    GreeterScratch s{};
+    if (firstCall) {
+        if (const char* v = AIActionArgs_Find(words, count, "goalrange"))
+            creature->goalRange = AIActionArgs_Number(instance, creature, v);
+        if (s.timer == 0.0f)
+            s.timer = 0.01f;
+    } else {
+        s = Opp_load<GreeterScratch>(instance);
+    }
+    const GameObject* g = own->greeter;
+    if (!g) {
+        Opp_store(instance, s);
+        return 0;
+    }
+    s.target = g->pos;
+    VuVec point;
+    point.Set(g->pos.x, g->pos.y, g->pos.z, 1.0f);
+    AICreature_SetMoveTarget(creature, &point, 0.0f, nullptr, 1, creature->goalRange);
+    if (own->input)
+        own->input->facePoint = &g->pos;
+    const float dx = s.target.x - own->pos.x, dz = s.target.z - own->pos.z;
+    const float reach = creature->goalRange + kGreeterArrive + own->speed * dt;
+    int32_t done = 0;
+    if (dx * dx + dz * dz < reach * reach) {
+        if (s.timer <= 0.0f) {
+            done = 1;
+        } else {
+            s.timer -= dt;
+            if (s.timer < 0.0f)
+                s.timer = 0.0f;
+        }
+    }
+    Opp_store(instance, s);
+    return done;
 }
 
 void OpponentActionsResetForTests() { OpponentActions_MekkinCounter = 0; }

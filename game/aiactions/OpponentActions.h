@@ -18,6 +18,18 @@
 // set it attacks. "SetShootAccuracy" (a percentage, 100 by default;
 // "character=") sets how far its shots stray: 255 - round(x * 2.55).
 // "ClearGreeter" forgets its greeter. All finish on their first call.
+//
+// "BurstShoot" fires bursts of bullets ("MaxBullets=" 4, "MinBullets=" 3,
+// "BurstDelay=" 1.5 s between bursts, "BulletDelay=" 0.1 s between shots;
+// "TargetOpponent" looks at its AI's opponent, "TargetMustBeInCone" fires
+// only while that opponent lies in the shooter's forward cone of 0.7071,
+// "opponent=nearest_player" re-chooses the nearest player after each burst,
+// "opponent=<name>" names it). It never finishes.
+// "FaceClosestPlayer" looks at the nearest player, re-chosen every 3 s
+// ("ChangePlayerTime"), for a duration (a bare number; else a random time
+// between "mintime" and "maxtime"; none: for ever).
+// "GoToGreeter" ("goalrange") walks to its greeter and finishes on the
+// update after it arrived; without a greeter it waits.
 #pragma once
 
 #include "dovidaz/ai/AIScript.h"
@@ -33,6 +45,12 @@ int32_t AIAction_SetOnlyAttackSet(AISys* sys, AIScriptInst* instance, AICreature
                                   char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_SetShootAccuracy(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                   char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_BurstShoot(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                            int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_FaceClosestPlayer(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                   char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_GoToGreeter(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                             int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_ClearGreeter(AISys* sys, AIScriptInst* instance, AICreature* creature,
                               char** words, int32_t count, int32_t firstCall, float dt);
 

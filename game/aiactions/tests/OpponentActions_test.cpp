@@ -4,10 +4,12 @@
 #include "game/aiactions/tests/AIActionKit.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -111,6 +113,62 @@ TEST_F(OpponentActionsTest, ShootAccuracyAndTheOnlyAttackSet) {
     own->greeter = &chars[3];
     EXPECT_EQ(Call("ClearGreeter", {}, own), 1);
     EXPECT_EQ(own->greeter, nullptr);
+}
+
+TEST_F(OpponentActionsTest, BurstShootFiresTwoQuickShotsThenWaits) {
+    PadInput pad{};
+    own->input = &pad;
+    // At 0.05 s an update: shots at 0 and 0.1 s, the burst's 1.5 s wait,
+    // then the next burst; it never finishes.
+    const float dt = 0.05f;
+    std::vector<int32_t> shots;
+    for (int32_t n = 0; n < 50; ++n) {
+        pad.pressed = 0;
+        EXPECT_EQ(Call("BurstShoot", {"MinBullets=2", "MaxBullets=2"}, own, n == 0 ? 1 : 0, dt), 0);
+        if (pad.pressed & kPadInputAction)
+            shots.push_back(n);
+    }
+    ASSERT_GE(shots.size(), 4u);
+    EXPECT_EQ(shots[0], 0);
+    EXPECT_EQ(shots[1] - shots[0], 3);   // 0.1 s counted down at 0.05 s, then fired
+    EXPECT_GE(shots[2] - shots[1], 30);  // the 1.5 s between bursts
+    EXPECT_EQ(shots[3] - shots[2], 3);
+}
+
+TEST_F(OpponentActionsTest, BurstShootInTheConeOnly) {
+    PadInput pad{};
+    own->input = &pad;
+    GameObject* foe = Char(3, 1, {0.0f, 0.0f, 5.0f});  // straight ahead (heading 0: +z)
+    own->ai.opponent = &foe->ai;
+    EXPECT_EQ(Call("BurstShoot", {"TargetMustBeInCone"}, own), 0);
+    EXPECT_NE(pad.pressed & kPadInputAction, 0u);
+    pad.pressed = 0;
+    foe->pos = {5.0f, 0.0f, 0.0f};  // at its side
+    EXPECT_EQ(Call("BurstShoot", {"TargetMustBeInCone"}, own), 0);
+    EXPECT_EQ(pad.pressed, 0u);
+}
+
+TEST_F(OpponentActionsTest, FaceClosestPlayerForAGivenTime) {
+    PadInput pad{};
+    own->input = &pad;
+    GameObject* p = Char(3, 2, {4.0f, 0.0f, 0.0f});
+    MakePlayer(p, 0);
+    p->charFlags |= kCharFlagPlayerControlled;
+    EXPECT_EQ(Run("FaceClosestPlayer", {"4"}, own, 200, 0.125f), 32);
+    EXPECT_EQ(pad.facePoint, &p->centre);
+    EXPECT_EQ(Run("FaceClosestPlayer", {}, own, 200, 0.125f), 0);  // without words: for ever
+}
+
+TEST_F(OpponentActionsTest, GoToGreeterWaitsForAGreeterAndEndsAfterArriving) {
+    EXPECT_EQ(Run("GoToGreeter", {}, own, 20), 0);
+    GameObject* g = Char(3, 1, {6.0f, 0.0f, 0.0f});
+    own->greeter = g;
+    EXPECT_EQ(Run("GoToGreeter", {"goalrange=1"}, own, 5), 0);  // far: walking there
+    EXPECT_EQ(own->ai.moveFlags & 7u, 1u);
+    EXPECT_FLOAT_EQ(own->ai.goalPoint.x, 6.0f);
+    own->pos = {5.2f, 0.0f, 0.0f};
+    // Arrived: it finishes on the update after.
+    EXPECT_EQ(Run("GoToGreeter", {"goalrange=1"}, own, 5), 2);
 }
 
 }  // namespace
