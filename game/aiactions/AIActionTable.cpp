@@ -10,6 +10,7 @@
 #include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/BehaviourActions.h"
+#include "game/aiactions/BossCounterActions.h"
 #include "game/aiactions/CombatActions.h"
 #include "game/aiactions/CreatureActions.h"
 #include "game/aiactions/FightGroupActions.h"
@@ -527,6 +528,15 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_FaceClosestPlayer;
     else if constexpr (Row == 442)
         return AIAction_GoToGreeter;
+    // The boss monitor and super counter rows (BossCounterActions.h).
+    else if constexpr (Row == 325)
+        return AIAction_CreateBigBossMonitor;
+    else if constexpr (Row == 319)
+        return AIAction_SetSuperCounter;
+    else if constexpr (Row == 438)
+        return AIAction_ShowSuperCounter;
+    else if constexpr (Row == 439)
+        return AIAction_ResetSuperCounter;
     // The fight-group rows (FightGroupActions.h).
     else if constexpr (Row == 380)
         return AIAction_CreateFightGroup;
