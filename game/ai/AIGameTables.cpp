@@ -95,7 +95,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"Colliding", AICond_Colliding, nullptr},                                             // 45
     {"ObstacleAtStart", AICondGizmos_AtStart, AICondGizmos_ParseObstacle},                // 46
     {"ObstacleAtEnd", AICondGizmos_AtEnd, AICondGizmos_ParseObstacle},                    // 47
-    {"ObstaclePlaying", AIGameCond_Zero, AICondGizmos_ParseObstacle},                     // 48
+    {"ObstaclePlaying", GameCond_ObstaclePlaying, AICondGizmos_ParseObstacle},            // 48
     {"SpecialAtStart", AICondGizmos_AtStart, AICondGizmos_ParseSpecial},                  // 49
     {"SpecialAtEnd", AICondGizmos_AtEnd, AICondGizmos_ParseSpecial},                      // 50
     {"ObstacleLockedOpen", AICondGizmos_LockedOpen, AICondGizmos_ParseObstacle},          // 51
@@ -105,9 +105,9 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
      AICondGizmos_ParseObstacle},                                                              // 54
     {"NearestPartyRangeToOrigin", AICond_NearestPartyRangeToOrigin, nullptr},                  // 55
     {"AnimationFinished", AICondGizmos_AnimationFinished, AICondGizmos_ParseSpecialAnim},      // 56
-    {"LeverActive", AIGameCond_Zero, AICondGizmos_ParseSwitch},                                // 57
-    {"EitherPlayerPullingLever", AIGameCond_Zero, nullptr},                                    // 58
-    {"EitherPlayerUsingTechno", AIGameCond_Zero, nullptr},                                     // 59
+    {"LeverActive", GameCond_LeverActive, AICondGizmos_ParseSwitch},                           // 57
+    {"EitherPlayerPullingLever", GameCond_EitherPlayerPullingLever, nullptr},                  // 58
+    {"EitherPlayerUsingTechno", GameCond_EitherPlayerUsingTechno, nullptr},                    // 59
     {"PartyUnderCover", AICond_PartyUnderCover, nullptr},                                      // 60
     {"NumBaddiesThatCanSeePlayers", AICond_NumBaddiesThatCanSeePlayers, nullptr},              // 61
     {"PlayerCelebrating", AICond_PlayerCelebrating, nullptr},                                  // 62

@@ -8,9 +8,13 @@
 #include "game/ai/AICondChars.h"
 #include "game/ai/AICondParse.h"
 #include "game/ai/CharAIRecord.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmos/GizFind.h"
+#include "game/gizmos/gizmomanager.h"
 
 #include <cmath>
 
@@ -192,6 +196,51 @@ float GameCond_NeedToTurn(AISys* sys, AIScriptInst*, AICreature* creature, const
     VuVec down;
     down.Set(0.0f, -kGameCondProbeDown, 0.0f, 0.0f);
     return sys->manager->FindNodeBelow(point, down) ? 0.0f : 1.0f;
+}
+
+namespace {
+
+// Player 1's character, then player 2's: one in the context whose object is
+// a gizmo (of that name) gives 1.
+float GameCond_playerUses(int32_t context, const char* name) {
+    for (const GameObject* p : CurrentPlayerChar) {
+        if (!p || context < 0 || p->ctx.contextId != context || !p->ctx.ctxObject)
+            continue;
+        const auto* g = static_cast<const GizmoBase*>(p->ctx.ctxObject);
+        if (!name || QoStrICmp(g->name, name) == 0)
+            return 1.0f;
+    }
+    return 0.0f;
+}
+
+GizmoBase* GameCond_gizmo(AIScriptArg arg) {
+    auto* g = static_cast<GIZMO*>(arg.pointer);
+    return g && g->classFlag ? static_cast<GizmoBase*>(g) : nullptr;
+}
+
+}  // namespace
+
+float GameCond_ObstaclePlaying(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg arg) {
+    const GizmoBase* g = GameCond_gizmo(arg);
+    if (!g || (g->flags & (kGizmoVisible | kGizmoActive)) != (kGizmoVisible | kGizmoActive))
+        return 0.0f;
+    const int32_t state = ObstacleGizmo_State(g);
+    return state == 1 || state == 3 ? 1.0f : 0.0f;
+}
+
+float GameCond_LeverActive(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg arg) {
+    const GizmoBase* g = GameCond_gizmo(arg);
+    return g && (g->flags & kGizmoActive) ? 1.0f : 0.0f;
+}
+
+float GameCond_EitherPlayerPullingLever(AISys*, AIScriptInst*, AICreature*, const char* text,
+                                        AIScriptArg) {
+    return GameCond_playerUses(CharContextId_GizSwitch, text);
+}
+
+float GameCond_EitherPlayerUsingTechno(AISys*, AIScriptInst*, AICreature*, const char* text,
+                                       AIScriptArg) {
+    return GameCond_playerUses(CharContextId_Techno, text);
 }
 
 void GameConditionsResetForTests() {

@@ -34,6 +34,14 @@ GAME_CONDITION(GameCond_BeenHitByBolttypeId);
 // 1 while the character presses against a steep surface for more than
 // 0.2 s or no AI graph node lies a little beyond its radius ahead.
 GAME_CONDITION(GameCond_NeedToTurn);
+// 1 when the parsed obstacle is visible, active and playing.
+GAME_CONDITION(GameCond_ObstaclePlaying);
+// 1 when the parsed switch is active.
+GAME_CONDITION(GameCond_LeverActive);
+// 1 when player 1 or player 2 pulls a switch / works a techno panel (of the
+// argument's name, any case; any without one).
+GAME_CONDITION(GameCond_EitherPlayerPullingLever);
+GAME_CONDITION(GameCond_EitherPlayerUsingTechno);
 #undef GAME_CONDITION
 
 // Behaviour word bits the conditions read.

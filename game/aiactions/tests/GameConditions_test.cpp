@@ -6,11 +6,14 @@
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "game/aiactions/tests/AIActionKit.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/gameobject.h"
+#include "game/gizmos/gizmomanager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -160,6 +163,38 @@ TEST_F(GameConditionsTest, NeedToTurnWhenBlockedOrOffTheGraph) {
     EXPECT_EQ(Cond("NeedToTurn", nullptr), 1.0f);
     sys.manager = nullptr;
     EXPECT_EQ(Cond("NeedToTurn", nullptr), 0.0f);
+}
+
+class GameConditionsLever : public GizmoBase {};
+
+TEST_F(GameConditionsTest, TheLeverAndThePlayersPullingIt) {
+    GameConditionsLever lever;
+    lever.classFlag = 1;
+    std::snprintf(lever.name, sizeof lever.name, "%s", "gate_lever");
+    AIScriptArg arg{};
+    arg.pointer = static_cast<GIZMO*>(&lever);
+    const AIScriptConditionDef* active = AIScript_FindCondition("LeverActive");
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->test(&sys, Instance(own), &own->ai, "gate_lever", arg), 1.0f);
+    lever.flags &= uint16_t(~kGizmoActive);
+    EXPECT_EQ(active->test(&sys, Instance(own), &own->ai, "gate_lever", arg), 0.0f);
+    EXPECT_EQ(active->test(&sys, Instance(own), &own->ai, "gate_lever", AIScriptArg{}), 0.0f);
+
+    // Player 2 pulls it: any lever, that lever by name in any case, not
+    // another one.
+    const int32_t savedContext = CharContextId_GizSwitch;
+    CharContextId_GizSwitch = 7;
+    GameObject* p2 = Char(2, 2);
+    MakePlayer(p2, 1);
+    p2->ctx.contextId = 7;
+    p2->ctx.ctxObject = static_cast<GizmoBase*>(&lever);
+    EXPECT_EQ(Cond("EitherPlayerPullingLever", nullptr), 1.0f);
+    EXPECT_EQ(Cond("EitherPlayerPullingLever", "GATE_LEVER"), 1.0f);
+    EXPECT_EQ(Cond("EitherPlayerPullingLever", "other_lever"), 0.0f);
+    EXPECT_EQ(Cond("EitherPlayerUsingTechno", nullptr), 0.0f);
+    p2->ctx.contextId = 3;
+    EXPECT_EQ(Cond("EitherPlayerPullingLever", nullptr), 0.0f);
+    CharContextId_GizSwitch = savedContext;
 }
 
 }  // namespace
