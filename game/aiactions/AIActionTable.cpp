@@ -581,6 +581,24 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_PressJumpButton;
     else if constexpr (Row == 125)
         return AIAction_SetHoverPhase;
+    else if constexpr (Row == 52)
+        return AIAction_GrabVictim;
+    else if constexpr (Row == 49)
+        return AIAction_EngageOpponent;
+    else if constexpr (Row == 50)
+        return AIAction_ShootAtOpponent;
+    else if constexpr (Row == 51)
+        return AIAction_EngageObject;
+    else if constexpr (Row == 106)
+        return AIAction_FollowDirection;
+    else if constexpr (Row == 53)
+        return AIAction_EatVictim;
+    else if constexpr (Row == 54)
+        return AIAction_ReleaseVictim;
+    else if constexpr (Row == 100)
+        return AIAction_Backflip;
+    else if constexpr (Row == 112)
+        return AIAction_Launch;
     else if constexpr (Row == 190)
         return AIAction_PullLever;
     else if constexpr (Row == 394)

@@ -4,6 +4,8 @@
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/ai/AICritter.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/AttackTurns.h"
 #include "game/ai/CharAIRecord.h"
 #include "game/ai/LevelScriptArgs.h"
@@ -11,9 +13,12 @@
 #include "game/characters/CharAIFrame.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharGrab.h"
+#include "game/characters/CharLeap.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/CharStateSeams.h"
+#include "game/characters/FlightManoeuvres.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -452,6 +457,366 @@ int32_t AIAction_SetHoverPhase(AISys*, AIScriptInst* instance, AICreature* creat
         return 1;
     CombatPress(c, kPadInputJump);
     return 0;
+}
+
+namespace {
+
+constexpr float kEngageInterval = 1.5f;
+constexpr float kEngageGoalRange = 1.5f;
+constexpr float kEngageAnyRange = 9999.9f;
+constexpr float kEngageQueueTurnRange = 0.1f;
+constexpr float kFollowAhead = 100.0f;
+constexpr uint32_t kEngageAimObject = 1u << 21;   // behaviourA: aims at an object
+constexpr uint32_t kEngageFireObject = 1u << 22;  // behaviourA: fires at an object
+constexpr uint32_t kEngagePredictive = 1u << 23;  // behaviourA: leads the shot
+
+// The scratch of the firing actions.
+struct FireScratch {
+    float range;     // the fire range
+    float interval;  // the fire interval
+    float countdown;
+    GameObject* named;  // the opponent "opponent=" names
+    uint8_t flags;      // kFire... bits
+    int16_t override;
+    QoVec point;  // "FollowDirection": the direction; "EngageObject": the object
+};
+enum : uint8_t {
+    kFireStatic = 0x1,
+    kFireCircle = 0x2,
+    kFireNearest = 0x4,
+    kFireReturn = 0x8,
+    kFireFrontArc = 0x10,
+    kFireHasObject = 0x20,
+    kFirePredictive = 0x40,
+};
+
+float FireNewCountdown(float interval) { return interval * (0.5f + QoRandFloat()); }
+
+bool FireLiving(const GameObject* c) { return CombatActive(c) && !c->dying; }
+
+GameObject* FireOpponent(AICreature* creature, const FireScratch& s) {
+    if (FireLiving(s.named))
+        return s.named;
+    return CombatChoose(creature, (s.flags & kFireNearest) != 0);
+}
+
+float FireDistSq(const GameObject* a, const GameObject* b) {
+    const float dx = a->pos.x - b->pos.x, dy = a->pos.y - b->pos.y, dz = a->pos.z - b->pos.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// Presses fire unless a party character stands in the line of fire.
+bool FireAt(GameObject* c, GameObject* o) {
+    if (AIGame_IsPartyInWay(c, o))
+        return false;
+    CombatPress(c, kPadInputAction);
+    c->lastTarget = o;
+    return true;
+}
+
+}  // namespace
+
+int32_t AIAction_EngageOpponent(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                char** words, int32_t count, int32_t firstCall, float dt) {
+    GameObject* c = CombatCharOf(creature);
+    if (!c || !instance)
+        return 0;
+    FireScratch s{};
+    if (firstCall) {
+        s.interval = kEngageInterval;
+        creature->goalRange = kEngageGoalRange;
+        bool instant = false, fireRange = false;
+        static const char* const kKeys[] = {"firerange",          "goalrange",
+                                            "minrange=",          "static",
+                                            "offscreen",          "no_los_check",
+                                            "no_fire_in_minicut", "circle",
+                                            "fireinterval",       "opponent=nearest_opponent",
+                                            "opponent=",          "instant",
+                                            "attack_override"};
+        for (int32_t i = 0; i < count; ++i) {
+            const char* v = nullptr;
+            switch (AIActionArgs_Key(words[i], kKeys, 13, &v)) {
+                case 0:
+                    s.range = AIActionArgs_Number(instance, creature, v);
+                    fireRange = true;
+                    break;
+                case 1:
+                case 2:
+                    creature->goalRange = AIActionArgs_Number(instance, creature, v);
+                    break;
+                case 3:
+                    s.flags |= kFireStatic;
+                    break;
+                case 7:
+                    s.flags |= kFireCircle;
+                    break;
+                case 8:
+                    s.interval = AIActionArgs_Number(instance, creature, v);
+                    break;
+                case 9:
+                    s.flags |= kFireNearest;
+                    break;
+                case 10:
+                    s.named = AIActionArgs_Character(sys, v);
+                    break;
+                case 11:
+                    instant = true;
+                    break;
+                case 12:
+                    s.override = int16_t(Combat_AttackOverride(v));
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (s.flags & kFireStatic)
+            creature->goalRange = 0.0f;
+        const float phase = instant ? 0.0f : QoRandFloat();
+        s.countdown = s.interval * phase * 0.5f;
+        if (!fireRange)
+            s.range = creature->goalRange == 0.0f ? kEngageAnyRange
+                                                  : creature->goalRange + kCombatTolerance;
+    } else {
+        s = CombatLoad<FireScratch>(instance);
+    }
+    GameObject* o = FireOpponent(creature, s);
+    if (!o || o == c) {
+        CombatStore(instance, s);
+        return 0;
+    }
+    c->behaviourA |= kCombatAttacking;
+    if (s.override)
+        c->attackOverride = uint8_t(s.override);
+    if (AICreature_IsUnavailableTarget(o)) {
+        CombatFace(c, o);
+        CombatStore(instance, s);
+        return 0;
+    }
+    const bool queue = (c->behaviourC & kCombatUsesQueue) != 0;
+    const bool turn = !queue || AIGame_IsMyTurnToAttack(c, o);
+    if (queue)
+        c->scheduleFlags |= kCharScheduleAttackQueue;
+    const float range =
+        queue ? (turn ? kEngageQueueTurnRange : Char_AttackQueueDistance(c)) : creature->goalRange;
+    const float d2 = FireDistSq(c, o);
+    const float d = std::sqrt(d2);
+    if (!(s.flags & kFireStatic)) {
+        if (d > range + kCombatTolerance)
+            CombatMove(creature, o, 1, range < o->radius ? range : o->radius);
+        else if (d < range - kCombatTolerance)
+            CombatMove(creature, o, 2, range);
+        else if (s.flags & kFireCircle)
+            CombatMove(creature, o, 3, range);
+        else
+            CombatFace(c, o);
+    } else {
+        CombatFace(c, o);
+    }
+    s.countdown -= dt;
+    if (d2 < s.range * s.range) {
+        CombatFace(c, o);
+        c->lastTarget = o;
+        if (s.countdown <= 0.0f) {
+            s.countdown = FireNewCountdown(s.interval);
+            if (turn)
+                FireAt(c, o);
+        }
+    }
+    CombatStore(instance, s);
+    return 0;
+}
+
+int32_t AIAction_ShootAtOpponent(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                 char** words, int32_t count, int32_t firstCall, float dt) {
+    GameObject* c = CombatCharOf(creature);
+    if (!c || !instance)
+        return 0;
+    FireScratch s{};
+    if (firstCall) {
+        s.interval = kEngageInterval;
+        s.range = kEngageAnyRange;
+        bool instant = false;
+        static const char* const kKeys[] = {"firerange",    "offscreen", "no_fire_in_minicut",
+                                            "fireinterval", "opponent=", "return_when_attack",
+                                            "instant"};
+        for (int32_t i = 0; i < count; ++i) {
+            const char* v = nullptr;
+            if (AIActionArgs_Is(words[i], "frontArcOnly")) {
+                s.flags |= kFireFrontArc;
+                continue;
+            }
+            switch (AIActionArgs_Key(words[i], kKeys, 7, &v)) {
+                case 0:
+                    s.range = AIActionArgs_Number(instance, creature, v);
+                    break;
+                case 3:
+                    s.interval = AIActionArgs_Number(instance, creature, v);
+                    break;
+                case 4:
+                    s.named = AIActionArgs_Character(sys, v);
+                    break;
+                case 5:
+                    s.flags |= kFireReturn;
+                    break;
+                case 6:
+                    instant = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+        s.countdown = s.interval * (instant ? 0.0f : QoRandFloat());
+    } else {
+        s = CombatLoad<FireScratch>(instance);
+    }
+    GameObject* o = FireOpponent(creature, s);
+    int32_t done = 0;
+    if (o && o != c) {
+        c->behaviourA |= kCombatAttacking;
+        const float dx = o->pos.x - c->pos.x, dz = o->pos.z - c->pos.z;
+        const float yaw = float(c->heading) * (6.28318530718f / 65536.0f);
+        const bool behind = dx * std::sin(yaw) + dz * std::cos(yaw) < 0.0f;
+        if (!((s.flags & kFireFrontArc) && behind) && FireDistSq(c, o) < s.range * s.range &&
+            FireLiving(o)) {
+            CombatFace(c, o);
+            s.countdown -= dt;
+            if (s.countdown <= 0.0f) {
+                s.countdown = FireNewCountdown(s.interval);
+                if (FireAt(c, o) && (s.flags & kFireReturn))
+                    done = 1;
+            }
+        }
+    }
+    CombatStore(instance, s);
+    return done;
+}
+
+int32_t AIAction_EngageObject(AISys*, AIScriptInst* instance, AICreature* creature, char** words,
+                              int32_t count, int32_t firstCall, float dt) {
+    GameObject* c = CombatCharOf(creature);
+    if (!c || !instance)
+        return 0;
+    FireScratch s{};
+    if (firstCall) {
+        s.interval = kEngageInterval;
+        creature->goalRange = kEngageGoalRange;
+        for (int32_t i = 0; i < count; ++i) {
+            if (const char* v = LevelScriptArgs_Value(words[i], "fireinterval"))
+                s.interval = AIActionArgs_Number(instance, creature, v);
+            else if (QoStrIStr(words[i], "predictive"))
+                s.flags |= kFirePredictive;
+        }
+        if (const char* name = AIActionArgs_Find(words, count, "name"))
+            if (LevelScript_FindSpecialPosition(nullptr, name, &s.point))
+                s.flags |= kFireHasObject;
+        if (s.flags & kFireHasObject)
+            c->behaviourA |= kEngageFireObject;
+        s.countdown = s.interval * QoRandFloat();
+    } else {
+        s = CombatLoad<FireScratch>(instance);
+    }
+    if (s.flags & kFireHasObject) {
+        c->aimTargetPoint = s.point;
+        if (c->input)
+            c->input->facePoint = &c->aimTargetPoint;
+        c->behaviourA |= kCombatAttacking | kEngageAimObject;
+        s.countdown -= dt;
+        if (s.countdown <= 0.0f) {
+            c->behaviourA = (s.flags & kFirePredictive) ? c->behaviourA | kEngagePredictive
+                                                        : c->behaviourA & ~kEngagePredictive;
+            s.countdown = FireNewCountdown(s.interval);
+            CombatPress(c, kPadInputAction);
+        }
+    }
+    CombatStore(instance, s);
+    return 0;
+}
+
+int32_t AIAction_FollowDirection(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                 char** words, int32_t count, int32_t firstCall, float dt) {
+    GameObject* c = CombatCharOf(creature);
+    if (!c || !instance)
+        return 0;
+    FireScratch s{};
+    if (firstCall) {
+        s.point = {0.0f, 0.0f, 1.0f};
+        const AILOCATOR* from = AISys_GetLocatorPos(sys, AIActionArgs_Find(words, count, "start="));
+        const AILOCATOR* to = AISys_GetLocatorPos(sys, AIActionArgs_Find(words, count, "end="));
+        if (from && to) {
+            QoVec d = {to->position.x - from->position.x, to->position.y - from->position.y,
+                       to->position.z - from->position.z};
+            const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            if (len > 0.0f)
+                s.point = {d.x / len, d.y / len, d.z / len};
+        }
+        if (const char* v = AIActionArgs_Find(words, count, "firerange"))
+            s.range = AIActionArgs_Number(instance, creature, v);
+        if (const char* v = AIActionArgs_Find(words, count, "fireinterval"))
+            s.interval = AIActionArgs_Number(instance, creature, v);
+        s.countdown = s.interval * QoRandFloat();
+    } else {
+        s = CombatLoad<FireScratch>(instance);
+    }
+    VuVec ahead;
+    ahead.Set(c->pos.x + s.point.x * kFollowAhead, c->pos.y + s.point.y * kFollowAhead,
+              c->pos.z + s.point.z * kFollowAhead, 1.0f);
+    AICreature_SetMoveTarget(creature, &ahead, 0.0f, nullptr, 1);
+    if (s.range > 0.0f) {
+        GameObject* o = CombatChoose(creature, false);
+        if (o && o != c && FireLiving(o) && FireDistSq(c, o) < s.range * s.range) {
+            s.countdown -= dt;
+            if (s.countdown <= 0.0f) {
+                s.countdown = FireNewCountdown(s.interval);
+                CombatPress(c, kPadInputAction);
+                c->lastTarget = o;
+            }
+        }
+    }
+    CombatStore(instance, s);
+    return 0;
+}
+
+int32_t AIAction_GrabVictim(AISys* sys, AIScriptInst*, AICreature* creature, char** words,
+                            int32_t count, int32_t, float) {
+    GameObject* c = CombatCharOf(creature);
+    if (!c)
+        return 1;
+    GameObject* victim = nullptr;
+    if (const char* name = AIActionArgs_Find(words, count, "victim="))
+        victim = AIActionArgs_Character(sys, name);
+    else
+        victim = CombatChoose(creature, false);
+    if (victim && victim != c && c->ctx.contextId < 0)
+        Creature_GrabVictim(c, victim);
+    return 1;
+}
+
+int32_t AIAction_EatVictim(AISys*, AIScriptInst*, AICreature* creature, char**, int32_t, int32_t,
+                           float) {
+    if (GameObject* c = CombatCharOf(creature))
+        Creature_EatVictim(c);
+    return 1;
+}
+
+int32_t AIAction_ReleaseVictim(AISys*, AIScriptInst*, AICreature* creature, char**, int32_t,
+                               int32_t, float) {
+    if (GameObject* c = CombatCharOf(creature))
+        Creature_ReleaseVictim(c);
+    return 1;
+}
+
+int32_t AIAction_Backflip(AISys*, AIScriptInst*, AICreature* creature, char**, int32_t, int32_t,
+                          float) {
+    if (GameObject* c = CombatCharOf(creature))
+        Char_StartBackFlip(c);
+    return 1;
+}
+
+int32_t AIAction_Launch(AISys*, AIScriptInst*, AICreature* creature, char**, int32_t,
+                        int32_t firstCall, float) {
+    if (GameObject* c = CombatCharOf(creature); c && firstCall)
+        Launch_Start(c);
+    return 1;
 }
 
 void CombatActionsResetForTests() { Combat_GaitCallback = nullptr; }

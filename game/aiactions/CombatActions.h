@@ -52,6 +52,45 @@ int32_t AIAction_PressJumpButton(AISys* sys, AIScriptInst* instance, AICreature*
 int32_t AIAction_SetHoverPhase(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                char** words, int32_t count, int32_t firstCall, float dt);
 
+// "EngageOpponent" keeps its goal range from the opponent (1.5 by default;
+// "goalrange", "minrange=", "static" for none: it then never moves) and
+// fires at it every 0.5 to 1.5 fire intervals ("fireinterval", 1.5 s) while
+// it is within the fire range ("firerange"; the goal range + 0.5, or any
+// distance without a goal range), unless a party character stands in the
+// line of fire or it waits for its turn in the attack queue. "circle"
+// circles it, "instant" fires at once, "opponent=nearest_opponent" and
+// "opponent=<name>" choose it. Runs until the state changes.
+// "ShootAtOpponent" only fires, from where it stands ("firerange", any
+// distance by default; "frontArcOnly" not behind it; "return_when_attack"
+// ends the line when it fires).
+// "EngageObject" aims and fires at the special "name" names (A bits 21 to
+// 23; "predictive" leads the shot). "FollowDirection" walks on along +z or
+// from the "start=" to the "end=" locator, firing at its opponent with a
+// "firerange" and "fireinterval".
+int32_t AIAction_EngageOpponent(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_ShootAtOpponent(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                 char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_EngageObject(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                              char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_FollowDirection(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                 char** words, int32_t count, int32_t firstCall, float dt);
+
+// Victims and moves, each finishing on its call: "GrabVictim" grabs the
+// character "victim=" names (else its AI's opponent) when it is idle;
+// "EatVictim" and "ReleaseVictim" eat or let go of the held victim;
+// "Backflip" flips backwards; "Launch" (first call only) takes off.
+int32_t AIAction_GrabVictim(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                            int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_EatVictim(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                           int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_ReleaseVictim(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                               char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_Backflip(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                          int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_Launch(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                        int32_t count, int32_t firstCall, float dt);
+
 // A character that may not be attacked now: not in use, not active or
 // dead; in a state whose row has flag 0x200 in its second flags word; in a
 // special move; or player-controlled and recovering for more than 1.5 s.

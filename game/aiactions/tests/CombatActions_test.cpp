@@ -173,4 +173,61 @@ TEST_F(CombatActionsTest, MovingAwayFromTheLastAttackerBacksOffAndFacesIt) {
     EXPECT_EQ(pad.facePoint, &foe->centre);
 }
 
+TEST_F(CombatActionsTest, StaticEngageFiresAtAnyRangeAndNeverMoves) {
+    Face(foe);
+    foe->pos = {0.0f, 0.0f, 500.0f};
+    own->ai.moveFlags = 0;
+    int32_t shots = 0;
+    // It never finishes: the line after it would never run.
+    for (int32_t n = 0; n < 120; ++n) {
+        EXPECT_EQ(Call("EngageOpponent", {"static", "instant"}, own, n == 0 ? 1 : 0), 0);
+        shots += (Pressed() & kPadInputAction) ? 1 : 0;
+        EXPECT_EQ(own->ai.moveFlags & 7u, 0u);
+    }
+    EXPECT_GE(shots, 2);  // every 0.75 to 2.25 s over 4 s
+    EXPECT_EQ(own->lastTarget, foe);
+    EXPECT_FLOAT_EQ(own->ai.goalRange, 0.0f);
+}
+
+TEST_F(CombatActionsTest, EngageKeepsItsGoalRangeAndFiresWithinTheFireRange) {
+    Face(foe);  // 5 m away; goal range 1.5, fire range 2
+    EXPECT_EQ(Call("EngageOpponent", {"instant"}, own), 0);
+    EXPECT_EQ(own->ai.moveFlags & 7u, 1u);  // closes in
+    EXPECT_EQ(Pressed(), 0u);               // out of fire range
+    foe->pos.x = 1.6f;
+    EXPECT_EQ(Call("EngageOpponent", {"instant"}, own), 0);
+    EXPECT_NE(Pressed() & kPadInputAction, 0u);
+    foe->pos.x = 0.5f;  // too near: a shooter backs off
+    EXPECT_EQ(Call("EngageOpponent", {"instant"}, own, 0), 0);
+    EXPECT_EQ(own->ai.moveFlags & 7u, 2u);
+}
+
+TEST_F(CombatActionsTest, ShootAtOpponentFromWhereItStands) {
+    Face(foe);  // ahead along +x: heading 16384 faces +x
+    own->heading = 16384;
+    EXPECT_EQ(Call("ShootAtOpponent", {"instant", "return_when_attack"}, own), 1);
+    EXPECT_NE(Pressed() & kPadInputAction, 0u);
+    EXPECT_EQ(own->lastTarget, foe);
+    // Behind it, with "frontArcOnly": no shot.
+    own->heading = 49152;
+    EXPECT_EQ(Run("ShootAtOpponent", {"instant", "frontArcOnly", "return_when_attack"}, own, 60),
+              0);
+    EXPECT_EQ(Pressed(), 0u);
+    // Out of its fire range.
+    own->heading = 16384;
+    EXPECT_EQ(Run("ShootAtOpponent", {"instant", "firerange=4", "return_when_attack"}, own, 60), 0);
+}
+
+TEST_F(CombatActionsTest, FollowDirectionWalksOnAlongZ) {
+    EXPECT_EQ(Run("FollowDirection", {}, own, 10), 0);
+    EXPECT_EQ(own->ai.moveFlags & 7u, 1u);
+    EXPECT_FLOAT_EQ(own->ai.goalPoint.z, 100.0f);
+    EXPECT_FLOAT_EQ(own->ai.goalPoint.x, 0.0f);
+}
+
+TEST_F(CombatActionsTest, TheVictimAndMoveRowsFinishInOneCall) {
+    for (const char* action : {"GrabVictim", "EatVictim", "ReleaseVictim", "Backflip", "Launch"})
+        EXPECT_EQ(Run(action, {"victim=nobody"}, own, 3), 1) << action;
+}
+
 }  // namespace
