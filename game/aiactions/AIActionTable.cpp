@@ -528,6 +528,8 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_FaceClosestPlayer;
     else if constexpr (Row == 442)
         return AIAction_GoToGreeter;
+    else if constexpr (Row == 441)
+        return AIAction_Greet;
     // The boss monitor and super counter rows (BossCounterActions.h).
     else if constexpr (Row == 325)
         return AIAction_CreateBigBossMonitor;

@@ -6,12 +6,14 @@
 #include "game/ai/CharAIRecord.h"
 #include "game/ai/LevelScriptArgs.h"
 #include "game/aiactions/AIActionArgs.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/gizmokinds/CharGreet.h"
 #include "game/levels/CharLists.h"
 
 #include <cmath>
@@ -379,6 +381,26 @@ int32_t AIAction_FaceClosestPlayer(AISys*, AIScriptInst* instance, AICreature* c
     }
     Opp_store(instance, s);
     return done;
+}
+
+int32_t AIAction_Greet(AISys*, AIScriptInst* instance, AICreature* creature, char** words,
+                       int32_t count, int32_t firstCall, float) {
+    GameObject* own = AIActionArgs_Own(creature);
+    if (!own || !instance)
+        return 1;
+    if (firstCall) {
+        instance->scratchCounters[0] = 0;
+        instance->scratchWord = LevelScriptArgs_HasSubstring(words, count, "Opponent") ? 1 : 0;
+    }
+    GameObject* other = instance->scratchWord ? Opp_aiOpponent(creature) : own->greeter;
+    const bool greeting = CharContextId_Greet >= 0 && own->ctx.contextId == CharContextId_Greet;
+    if (other && !greeting && Greet_Start(own, other)) {
+        if (++instance->scratchCounters[0] > 1)
+            return 1;
+    }
+    const bool playing = CharContextId_Greet >= 0 && own->ctx.contextId == CharContextId_Greet &&
+                         own->ctx.ctxStage == 1;
+    return playing ? 0 : 1;
 }
 
 int32_t AIAction_GoToGreeter(AISys*, AIScriptInst* instance, AICreature* creature, char** words,

@@ -28,6 +28,8 @@
 // "FaceClosestPlayer" looks at the nearest player, re-chosen every 3 s
 // ("ChangePlayerTime"), for a duration (a bare number; else a random time
 // between "mintime" and "maxtime"; none: for ever).
+// "Greet" answers its greeter (with an "Opponent" word: its AI's opponent)
+// and finishes once the greeting has played.
 // "GoToGreeter" ("goalrange") walks to its greeter and finishes on the
 // update after it arrived; without a greeter it waits.
 #pragma once
@@ -49,6 +51,8 @@ int32_t AIAction_BurstShoot(AISys* sys, AIScriptInst* instance, AICreature* crea
                             int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_FaceClosestPlayer(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                    char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_Greet(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                       int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_GoToGreeter(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
                              int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_ClearGreeter(AISys* sys, AIScriptInst* instance, AICreature* creature,

@@ -159,6 +159,11 @@ TEST_F(OpponentActionsTest, FaceClosestPlayerForAGivenTime) {
     EXPECT_EQ(Run("FaceClosestPlayer", {}, own, 200, 0.125f), 0);  // without words: for ever
 }
 
+TEST_F(OpponentActionsTest, GreetWithNobodyToGreetFinishesAtOnce) {
+    EXPECT_EQ(Run("Greet", {}, own, 3), 1);
+    EXPECT_EQ(Run("Greet", {"Opponent"}, own, 3), 1);
+}
+
 TEST_F(OpponentActionsTest, GoToGreeterWaitsForAGreeterAndEndsAfterArriving) {
     EXPECT_EQ(Run("GoToGreeter", {}, own, 20), 0);
     GameObject* g = Char(3, 1, {6.0f, 0.0f, 0.0f});
