@@ -266,7 +266,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"NetworkGameOnGoing", AIGameCond_Zero, nullptr},                                        // 208
     {"Player1SuperCarrying", AICond_Player1SuperCarrying, AICondGizmos_ParseItem},           // 209
     {"Player2SuperCarrying", AICond_Player2SuperCarrying, AICondGizmos_ParseItem},           // 210
-    {"EitherPlayerSuperCarrying", AIGameCond_Zero, AICondGizmos_ParseItem},                  // 211
+    {"EitherPlayerSuperCarrying", GameCond_AnyPlayerSuperCarry, AICondGizmos_ParseItem},     // 211
     {"IsContextAnimationFinished", AICond_ContextAnimDone, AICond_ParseCharKey},             // 212
     {"ContextAnimationFrame", AICond_ContextAnimationFrame, nullptr},                        // 213
     {"AnimationPlaying", AICond_AnimationPlaying, AICond_ParseActionAnim},                   // 214

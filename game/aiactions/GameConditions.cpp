@@ -11,9 +11,11 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmos/GizFind.h"
+#include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/gizmomanager.h"
 
 #include <cmath>
@@ -241,6 +243,22 @@ float GameCond_EitherPlayerPullingLever(AISys*, AIScriptInst*, AICreature*, cons
 float GameCond_EitherPlayerUsingTechno(AISys*, AIScriptInst*, AICreature*, const char* text,
                                        AIScriptArg) {
     return GameCond_playerUses(CharContextId_Techno, text);
+}
+
+float GameCond_AnyPlayerSuperCarry(AISys*, AIScriptInst*, AICreature*, const char*,
+                                   AIScriptArg arg) {
+    GizmoBase* g = GameCond_gizmo(arg);
+    const GizItem* item = g ? static_cast<GizItem*>(g) : nullptr;
+    for (const GameObject* p : PlayerCharacters) {
+        if (!p || !(p->charFlags & kCharFlagPlayerControlled))
+            continue;
+        const bool carries =
+            item ? SuperCarry_IsCarryingItem(p, item) != 0 : SuperCarry_IsCarrying(p);
+        if (carries && CharContextId_SuperCarry != -1 &&
+            p->ctx.ctxStage != CharContextId_SuperCarry)
+            return 1.0f;
+    }
+    return 0.0f;
 }
 
 void GameConditionsResetForTests() {

@@ -42,6 +42,9 @@ GAME_CONDITION(GameCond_LeverActive);
 // argument's name, any case; any without one).
 GAME_CONDITION(GameCond_EitherPlayerPullingLever);
 GAME_CONDITION(GameCond_EitherPlayerUsingTechno);
+// 1 when a player-controlled player character super-carries (the parsed
+// item, any without one) past the lift.
+GAME_CONDITION(GameCond_AnyPlayerSuperCarry);
 #undef GAME_CONDITION
 
 // Behaviour word bits the conditions read.
