@@ -26,15 +26,10 @@ void (*AIGame_LevelStartRouteHook)(AISys* sys) = nullptr;
 
 namespace {
 
-// A distance test's answer when it has nothing to measure.
-constexpr float kAIGameCondNothing = 1e9f;
 constexpr float kAIGameObstacleHalfHeight = 0.2f;
 constexpr int32_t kAIGameScriptMode = 1;
 
 float AIGameCond_Zero(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) { return 0.0f; }
-float AIGameCond_Far(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
-    return kAIGameCondNothing;
-}
 float AIGameCond_One(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) { return 1.0f; }
 
 // The slots whose signature differs from the function's: the empty hooks.
@@ -345,7 +340,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"MyTurnToAttack", AICond_MyTurnToAttack, nullptr},                                      // 285
     {"NeedToTurn", GameCond_NeedToTurn, nullptr},                                            // 286
     {"PlayerMovingTowards", AICond_PlayerMovingTowards, nullptr},                            // 287
-    {"HeadingIntoDoor", AIGameCond_Far, nullptr},                                            // 288
+    {"HeadingIntoDoor", GameCond_HeadingIntoDoor, nullptr},                                  // 288
     {"GuideAlreadyActive", AICondPlaces_GuideAlreadyActive, nullptr},                        // 289
     {"TamskOnQuenna", AICondPlaces_TamskOnQuenna, nullptr},                                  // 290
     {"BeingJumpedOnByEitherPlayer", AICond_BeingJumpedOnByEitherPlayer, nullptr},            // 291

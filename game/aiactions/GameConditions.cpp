@@ -13,7 +13,9 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/gizmomanager.h"
@@ -259,6 +261,26 @@ float GameCond_AnyPlayerSuperCarry(AISys*, AIScriptInst*, AICreature*, const cha
             return 1.0f;
     }
     return 0.0f;
+}
+
+float GameCond_HeadingIntoDoor(AISys* sys, AIScriptInst*, AICreature* creature, const char*,
+                               AIScriptArg) {
+    const GameObject* c = AICond_Own(creature);
+    if (!sys || !c || !WorldInfo_Current)
+        return kGameCondNone;
+    float distance = 0.0f;
+    const GizmoDoor* door = Doors_FindNearest(WorldInfo_Current, &c->pos, &distance);
+    if (!door)
+        return kGameCondNone;
+    QoVec w = {door->position.x - c->pos.x, 0.0f, door->position.z - c->pos.z};
+    const float dist = std::sqrt(w.x * w.x + w.z * w.z);
+    if (dist > 0.0f)
+        w = {w.x / dist, 0.0f, w.z / dist};
+    const float speed = std::sqrt(c->vel.x * c->vel.x + c->vel.z * c->vel.z);
+    if (speed < 0.1f)
+        return kGameCondNone;
+    const float along = (c->vel.x * w.x + c->vel.z * w.z) / speed;
+    return along >= 0.707f ? dist : kGameCondNone;
 }
 
 void GameConditionsResetForTests() {

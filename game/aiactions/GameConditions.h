@@ -45,6 +45,9 @@ GAME_CONDITION(GameCond_EitherPlayerUsingTechno);
 // 1 when a player-controlled player character super-carries (the parsed
 // item, any without one) past the lift.
 GAME_CONDITION(GameCond_AnyPlayerSuperCarry);
+// The distance to the nearest door while the character moves towards it
+// (its ground velocity within 45 degrees of the way there, at least 0.1).
+GAME_CONDITION(GameCond_HeadingIntoDoor);
 #undef GAME_CONDITION
 
 // Behaviour word bits the conditions read.

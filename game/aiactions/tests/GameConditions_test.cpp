@@ -135,6 +135,7 @@ TEST_F(GameConditionsTest, TheNoneValuesOfTheCharacterConditions) {
     EXPECT_EQ(Cond("MyGizmoRange", nullptr), 1e9f);
     EXPECT_EQ(Cond("MyGizmoRangeXZ", nullptr), 1e9f);
     EXPECT_EQ(Cond("EitherPlayerSuperCarrying", nullptr), 0.0f);  // nobody carries
+    EXPECT_EQ(Cond("HeadingIntoDoor", nullptr), 1e9f);             // no level, no door
     EXPECT_EQ(Cond("BugPitSafe", nullptr), 1.0f);
     GameCond_BugPitContains = [](const QoVec* p) { return p->x < 1.0f; };
     EXPECT_EQ(Cond("BugPitSafe", nullptr), 0.0f);
