@@ -15,6 +15,8 @@
 #include "game/ai/HubScript.h"
 #include "game/ai/PurchaseSys.h"
 #include "game/aiactions/AIActionTable.h"
+#include "game/aiactions/FightGroupActions.h"
+#include "game/aiactions/GameConditions.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/VariantLinks.h"
 #include "game/hud/VariantLinks3.h"
@@ -24,15 +26,10 @@ void (*AIGame_LevelStartRouteHook)(AISys* sys) = nullptr;
 
 namespace {
 
-// A distance test's answer when it has nothing to measure.
-constexpr float kAIGameCondNothing = 1e9f;
 constexpr float kAIGameObstacleHalfHeight = 0.2f;
 constexpr int32_t kAIGameScriptMode = 1;
 
 float AIGameCond_Zero(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) { return 0.0f; }
-float AIGameCond_Far(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
-    return kAIGameCondNothing;
-}
 float AIGameCond_One(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) { return 1.0f; }
 
 // The slots whose signature differs from the function's: the empty hooks.
@@ -51,8 +48,8 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"PrefersBrawling", AICond_PrefersBrawling, nullptr},                                // 4
     {"LocatorExist", AICondPlaces_LocatorExist, AICondPlaces_ParseLocator},              // 5
     {"LocatorSetExist", AICondPlaces_LocatorSetExist, AICondPlaces_ParseLocatorSet},     // 6
-    {"LocatorSetRangeXZ", AIGameCond_Far, AICondPlaces_ParseLocatorSet},                 // 7
-    {"LocatorSetRangeDP", AIGameCond_Far, AICondPlaces_ParseLocatorSet},                 // 8
+    {"LocatorSetRangeXZ", GameCond_LocatorSetRangeXZ, AICondPlaces_ParseLocatorSet},     // 7
+    {"LocatorSetRangeDP", GameCond_LocatorSetRangeDP, AICondPlaces_ParseLocatorSet},     // 8
     {"IsAlive", AICond_IsAlive, AICond_ParseCharacter},                                  // 9
     {"IsOnScreen", AICond_IsOnScreen, AICond_ParseCharacter},                            // 10
     {"OffScreenTimer", AICond_OffScreenTimer, AICond_ParseCharacter},                    // 11
@@ -70,7 +67,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"BehindCamera", AICond_BehindCamera, nullptr},                                       // 22
     {"LocatorOnScreen", AIGameCond_Zero, AICondPlaces_ParseLocator},                      // 23
     {"Blocking", AICond_Blocking, nullptr},                                               // 24
-    {"BugPitSafe", AIGameCond_Zero, nullptr},                                             // 25
+    {"BugPitSafe", GameCond_BugPitSafe, nullptr},                                         // 25
     {"BeenHit", AICond_BeenHit, AICond_ParseCharacter},                                   // 26
     {"OpponentAdvancing", AICond_OpponentAdvancing, nullptr},                             // 27
     {"HasAnim", AICond_HasAnim, AICond_ParseAnimWord},                                    // 28
@@ -93,7 +90,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"Colliding", AICond_Colliding, nullptr},                                             // 45
     {"ObstacleAtStart", AICondGizmos_AtStart, AICondGizmos_ParseObstacle},                // 46
     {"ObstacleAtEnd", AICondGizmos_AtEnd, AICondGizmos_ParseObstacle},                    // 47
-    {"ObstaclePlaying", AIGameCond_Zero, AICondGizmos_ParseObstacle},                     // 48
+    {"ObstaclePlaying", GameCond_ObstaclePlaying, AICondGizmos_ParseObstacle},            // 48
     {"SpecialAtStart", AICondGizmos_AtStart, AICondGizmos_ParseSpecial},                  // 49
     {"SpecialAtEnd", AICondGizmos_AtEnd, AICondGizmos_ParseSpecial},                      // 50
     {"ObstacleLockedOpen", AICondGizmos_LockedOpen, AICondGizmos_ParseObstacle},          // 51
@@ -103,9 +100,9 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
      AICondGizmos_ParseObstacle},                                                              // 54
     {"NearestPartyRangeToOrigin", AICond_NearestPartyRangeToOrigin, nullptr},                  // 55
     {"AnimationFinished", AICondGizmos_AnimationFinished, AICondGizmos_ParseSpecialAnim},      // 56
-    {"LeverActive", AIGameCond_Zero, AICondGizmos_ParseSwitch},                                // 57
-    {"EitherPlayerPullingLever", AIGameCond_Zero, nullptr},                                    // 58
-    {"EitherPlayerUsingTechno", AIGameCond_Zero, nullptr},                                     // 59
+    {"LeverActive", GameCond_LeverActive, AICondGizmos_ParseSwitch},                           // 57
+    {"EitherPlayerPullingLever", GameCond_EitherPlayerPullingLever, nullptr},                  // 58
+    {"EitherPlayerUsingTechno", GameCond_EitherPlayerUsingTechno, nullptr},                    // 59
     {"PartyUnderCover", AICond_PartyUnderCover, nullptr},                                      // 60
     {"NumBaddiesThatCanSeePlayers", AICond_NumBaddiesThatCanSeePlayers, nullptr},              // 61
     {"PlayerCelebrating", AICond_PlayerCelebrating, nullptr},                                  // 62
@@ -216,7 +213,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"UnderPlayerControl", AICond_UnderPlayerControl, AICond_ParseCharacter},           // 163
     {"CharacterExists", AICond_CharacterExists, AICond_ParseCharacter},                 // 164
     {"CharacterTypeExists", AICond_CharacterTypeExists, AICond_ParseTypeOrRandomMap},   // 165
-    {"GotLocatorInSet", AIGameCond_Zero, AICondPlaces_ParseLocatorSet},                 // 166
+    {"GotLocatorInSet", GameCond_GotLocatorInSet, AICondPlaces_ParseLocatorSet},        // 166
     {"LocatorIsFirstInSet", AICondPlaces_LocatorIsFirstInSet, nullptr},                 // 167
     {"GotOpponentLOS", AICond_GotOpponentLOS, nullptr},                                 // 168
     {"EmptyTakeOver", AICond_EmptyTakeOver, AICond_ParseType},                          // 169
@@ -241,7 +238,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"OpponentPathPosRange", AICond_OpponentPathPosRange, nullptr},                         // 187
     {"OpponentRangeY", AICond_OpponentRangeY, nullptr},                                     // 188
     {"OpponentRangeXZ", AICond_OpponentRangeXZ, nullptr},                                   // 189
-    {"NearestVehicleRange", AIGameCond_Far, nullptr},                                       // 190
+    {"NearestVehicleRange", GameCond_NearestVehicleRange, nullptr},                         // 190
     {"GizmoOutput0", AICondGizmos_Output0, AICondGizmos_ParseAnyGizmo},                     // 191
     {"GizmoOutput1", AICondGizmos_Output1, AICondGizmos_ParseAnyGizmo},                     // 192
     {"GizmoOutput2", AICondGizmos_Output2, AICondGizmos_ParseAnyGizmo},                     // 193
@@ -264,7 +261,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"NetworkGameOnGoing", AIGameCond_Zero, nullptr},                                        // 208
     {"Player1SuperCarrying", AICond_Player1SuperCarrying, AICondGizmos_ParseItem},           // 209
     {"Player2SuperCarrying", AICond_Player2SuperCarrying, AICondGizmos_ParseItem},           // 210
-    {"EitherPlayerSuperCarrying", AIGameCond_Zero, AICondGizmos_ParseItem},                  // 211
+    {"EitherPlayerSuperCarrying", GameCond_AnyPlayerSuperCarry, AICondGizmos_ParseItem},     // 211
     {"IsContextAnimationFinished", AICond_ContextAnimDone, AICond_ParseCharKey},             // 212
     {"ContextAnimationFrame", AICond_ContextAnimationFrame, nullptr},                        // 213
     {"AnimationPlaying", AICond_AnimationPlaying, AICond_ParseActionAnim},                   // 214
@@ -308,7 +305,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"Player1InDeepWater", AICond_Player1InDeepWater, nullptr},                              // 250
     {"Player2InDeepWater", AICond_Player2InDeepWater, nullptr},                              // 251
     {"CharacterPurchased", AICond_CharacterPurchased, AICond_ParseCharacter},                // 252
-    {"BeenHitByBolttypeId", AIGameCond_Zero, AICond_ParseCharacter},                         // 253
+    {"BeenHitByBolttypeId", GameCond_BeenHitByBolttypeId, AICond_ParseCharacter},            // 253
     {"HasValidMyGizmo", AICond_HasValidMyGizmo, nullptr},                                    // 254
     {"MyGizmoIsObstacle", AICond_MyGizmoIsObstacle, nullptr},                                // 255
     {"PlayerItemBeenPickedUp", AICondGizmos_ItemBeenPickedUp, AICondGizmos_ParseItem},       // 256
@@ -318,20 +315,20 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"PlayerItemInTriggerArea", AIGameCond_Zero, AICond_ParseTriggerArea},                   // 260
     {"SuperCarryInTriggerArea", AIGameCond_Zero, AICond_ParseTriggerArea},                   // 261
     {"NumberOfActiveSwords", AICondGizmos_NumberOfActiveSwords, nullptr},                    // 262
-    {"MyGizmoRange", AIGameCond_Far, nullptr},                                               // 263
-    {"MyGizmoRangeXZ", AIGameCond_Far, nullptr},                                             // 264
+    {"MyGizmoRange", GameCond_MyGizmoRange, nullptr},                                        // 263
+    {"MyGizmoRangeXZ", GameCond_MyGizmoRangeXZ, nullptr},                                    // 264
     {"IsBusStopCharacter", AICond_IsBusStopCharacter, nullptr},                              // 265
     {"HitByMyLightBeam", AICondGizmos_HitByMyLightBeam, nullptr},                            // 266
     {"Player1House", AIGameCond_Zero, AICond_ParseOtherVariantWord},                         // 267
     {"Player2House", AIGameCond_Zero, AICond_ParseOtherVariantWord},                         // 268
     {"MyHouse", AIGameCond_Zero, AICond_ParseOtherVariantWord},                              // 269
     {"AbilityUnlocked", AICondPlaces_AbilityUnlocked, AICondPlaces_ParseAbility},            // 270
-    {"FightGroupKilled", AIGameCond_Zero, AICond_ParseInt},                                  // 271
-    {"FightGroupActive", AIGameCond_Zero, AICond_ParseInt},                                  // 272
-    {"FightGroupInActiveState", AIGameCond_Zero, AICond_ParseInt},                           // 273
-    {"FightGroupComplete", AIGameCond_Zero, AICond_ParseInt},                                // 274
-    {"InFightGroupArea", AIGameCond_Zero, nullptr},                                          // 275
-    {"FrontOfFightGroupCue", AIGameCond_Zero, nullptr},                                      // 276
+    {"FightGroupKilled", AICond_FightGroupKilled, AICond_ParseInt},                          // 271
+    {"FightGroupActive", AICond_FightGroupActive, AICond_ParseInt},                          // 272
+    {"FightGroupInActiveState", AICond_FightGroupInActiveState, AICond_ParseInt},            // 273
+    {"FightGroupComplete", AICond_FightGroupComplete, AICond_ParseInt},                      // 274
+    {"InFightGroupArea", AICond_InFightGroupArea, nullptr},                                  // 275
+    {"FrontOfFightGroupCue", AICond_FrontOfFightGroupCue, nullptr},                          // 276
     {"JumpedFromFlyingMachine", AICond_JumpedFromFlyingMachine, nullptr},                    // 277
     {"IAmInvisible", AICond_IAmInvisible, nullptr},                                          // 278
     {"Player1isInvisible", AICond_Player1IsInvisible, nullptr},                              // 279
@@ -341,9 +338,9 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"DistanceToCurrentTaskWaypoint", AICondPlaces_DistanceToCurrentTaskWaypoint, nullptr},  // 283
     {"CharacterOnLedge", AICond_CharacterOnLedge, AICondGizmos_ParseLedge},                  // 284
     {"MyTurnToAttack", AICond_MyTurnToAttack, nullptr},                                      // 285
-    {"NeedToTurn", AIGameCond_Zero, nullptr},                                                // 286
+    {"NeedToTurn", GameCond_NeedToTurn, nullptr},                                            // 286
     {"PlayerMovingTowards", AICond_PlayerMovingTowards, nullptr},                            // 287
-    {"HeadingIntoDoor", AIGameCond_Far, nullptr},                                            // 288
+    {"HeadingIntoDoor", GameCond_HeadingIntoDoor, nullptr},                                  // 288
     {"GuideAlreadyActive", AICondPlaces_GuideAlreadyActive, nullptr},                        // 289
     {"TamskOnQuenna", AICondPlaces_TamskOnQuenna, nullptr},                                  // 290
     {"BeingJumpedOnByEitherPlayer", AICond_BeingJumpedOnByEitherPlayer, nullptr},            // 291

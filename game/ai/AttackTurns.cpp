@@ -144,3 +144,17 @@ int32_t AIGame_IsPartyInWay(const GameObject* attacker, const GameObject* target
     }
     return 0;
 }
+
+float Char_AttackQueueDistance(const GameObject* character) {
+    const int32_t slot = character ? Players_SlotOf(Char_Opponent(character)) : -1;
+    if (slot < 0 || slot >= kAttackTurnSlots)
+        return kAttackQueueBase;
+    int32_t ahead = 0;
+    for (const AttackTurnEntry& e : AttackTurns_Lists[slot]) {
+        if (!e.attacker || e.attacker == character)
+            break;
+        if (e.attacker->attackTurn == kAttackTurnNone)
+            ++ahead;
+    }
+    return kAttackQueueBase + kAttackQueueStep * float(ahead);
+}

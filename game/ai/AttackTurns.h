@@ -58,3 +58,10 @@ void AttackTurns_LevelReset();
 // the two) standing nearer than the target on the line to it, within its
 // collision radius + 0.125; 0 for a baddy or neutral attacker.
 int32_t AIGame_IsPartyInWay(const GameObject* attacker, const GameObject* target);
+
+// The distance an attacker keeps from its opponent while it waits for its
+// turn: kAttackQueueBase plus kAttackQueueStep for every waiting entry ahead
+// of it in its opponent's list; the base when it is not listed.
+constexpr float kAttackQueueBase = 2.5f;
+constexpr float kAttackQueueStep = 1.0f;
+float Char_AttackQueueDistance(const GameObject* character);

@@ -10,14 +10,18 @@
 #include "game/aiactions/ActivationActions.h"
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/BehaviourActions.h"
+#include "game/aiactions/BossCounterActions.h"
 #include "game/aiactions/CameraActions.h"
+#include "game/aiactions/CombatActions.h"
 #include "game/aiactions/CreatureActions.h"
 #include "game/aiactions/FacingActions.h"
+#include "game/aiactions/FightGroupActions.h"
 #include "game/aiactions/HitActions.h"
 #include "game/aiactions/LocatorActions.h"
 #include "game/aiactions/LocatorSetActions.h"
 #include "game/aiactions/MoveActions.h"
 #include "game/aiactions/MoveTuneActions.h"
+#include "game/aiactions/OpponentActions.h"
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/PartyFixups.h"
 #include "game/aiactions/SideKillActions.h"
@@ -516,6 +520,94 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_GoToLocator;
     else if constexpr (Row == 48)
         return AIAction_AttackOpponent;
+    // The opponent rows (OpponentActions.h).
+    else if constexpr (Row == 47)
+        return AIAction_SetOpponent;
+    else if constexpr (Row == 351)
+        return AIAction_SetOnlyAttackSet;
+    else if constexpr (Row == 412)
+        return AIAction_SetShootAccuracy;
+    else if constexpr (Row == 443)
+        return AIAction_ClearGreeter;
+    else if constexpr (Row == 422)
+        return AIAction_BurstShoot;
+    else if constexpr (Row == 427)
+        return AIAction_FaceClosestPlayer;
+    else if constexpr (Row == 442)
+        return AIAction_GoToGreeter;
+    else if constexpr (Row == 441)
+        return AIAction_Greet;
+    // The boss monitor and super counter rows (BossCounterActions.h).
+    else if constexpr (Row == 325)
+        return AIAction_CreateBigBossMonitor;
+    else if constexpr (Row == 319)
+        return AIAction_SetSuperCounter;
+    else if constexpr (Row == 438)
+        return AIAction_ShowSuperCounter;
+    else if constexpr (Row == 439)
+        return AIAction_ResetSuperCounter;
+    // The fight-group rows (FightGroupActions.h).
+    else if constexpr (Row == 380)
+        return AIAction_CreateFightGroup;
+    else if constexpr (Row == 381)
+        return AIAction_DestroyFightGroup;
+    else if constexpr (Row == 382)
+        return AIAction_DestroyAllLevelFightGroups;
+    else if constexpr (Row == 383)
+        return AIAction_ActivateFightGroup;
+    else if constexpr (Row == 384)
+        return AIAction_SetFightGroupExitLocator;
+    else if constexpr (Row == 385)
+        return AIAction_ChangeFightGroupParam;
+    else if constexpr (Row == 386)
+        return AIAction_SetFightGroupStartSet;
+    else if constexpr (Row == 387)
+        return AIAction_MergeFightGroup;
+    else if constexpr (Row == 388)
+        return AIAction_SetFightGroupOpponentTeams;
+    else if constexpr (Row == 389)
+        return AIAction_AddFightGroupOpponent;
+    else if constexpr (Row == 390)
+        return AIAction_RemoveFightGroupOpponent;
+    else if constexpr (Row == 391)
+        return AIAction_AddToFightGroupCue;
+    else if constexpr (Row == 392)
+        return AIAction_RemoveFromFightGroupCue;
+    else if constexpr (Row == 393)
+        return AIAction_SetFightGroupPauseTimer;
+    // The fighting and button rows (CombatActions.h).
+    else if constexpr (Row == 99)
+        return AIAction_JumpAwayFromOpponent;
+    else if constexpr (Row == 200)
+        return AIAction_MoveAwayFromLastAttacker;
+    else if constexpr (Row == 81)
+        return AIAction_PressActionButton;
+    else if constexpr (Row == 79)
+        return AIAction_PressSpecialButton;
+    else if constexpr (Row == 80)
+        return AIAction_PressTagButton;
+    else if constexpr (Row == 98)
+        return AIAction_PressJumpButton;
+    else if constexpr (Row == 125)
+        return AIAction_SetHoverPhase;
+    else if constexpr (Row == 52)
+        return AIAction_GrabVictim;
+    else if constexpr (Row == 49)
+        return AIAction_EngageOpponent;
+    else if constexpr (Row == 50)
+        return AIAction_ShootAtOpponent;
+    else if constexpr (Row == 51)
+        return AIAction_EngageObject;
+    else if constexpr (Row == 106)
+        return AIAction_FollowDirection;
+    else if constexpr (Row == 53)
+        return AIAction_EatVictim;
+    else if constexpr (Row == 54)
+        return AIAction_ReleaseVictim;
+    else if constexpr (Row == 100)
+        return AIAction_Backflip;
+    else if constexpr (Row == 112)
+        return AIAction_Launch;
     else if constexpr (Row == 190)
         return AIAction_PullLever;
     else if constexpr (Row == 394)

@@ -29,10 +29,4 @@ int32_t AIAction_PullLever(AISys*, AIScriptInst*, AICreature* creature, char** w
     return firstCall ? 0 : 1;
 }
 
-int32_t AIAction_AttackOpponent(AISys*, AIScriptInst*, AICreature* creature, char** words,
-                                int32_t count, int32_t firstCall, float) {
-    Note(ArcadeActions_Record.attackOpponent, "AttackOpponent", creature, words, count, firstCall);
-    return 1;
-}
-
 void ArcadeActionsResetForTests() { ArcadeActions_Record = ArcadeActionsRecord{}; }

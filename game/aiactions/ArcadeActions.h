@@ -1,20 +1,19 @@
-// The two script actions the arcade AI's behaviour goals call directly:
+// The script actions the arcade AI's behaviour goals call directly:
 // "PullLever" (its first call carries the words "lever=<gizmo name>" and
-// "radius=0.5") and "AttackOpponent" (no words). Until the actions are
-// built each is a stand-in that notes its call in the seam log under its
-// name and keeps its words in ArcadeActions_Record. "PullLever" reports
+// "radius=0.5") and "AttackOpponent" (no words; CombatActions.h). Until it
+// is built "PullLever" is a stand-in that notes its call in the seam log
+// under its name and keeps its words in ArcadeActions_Record; it reports
 // done (1) on every call after a first call, still running (0) on a first
-// call; "AttackOpponent" always reports done.
+// call.
 #pragma once
 
 #include "dovidaz/ai/AIScript.h"
+#include "game/aiactions/CombatActions.h"
 
 #include <cstdint>
 
 int32_t AIAction_PullLever(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
                            int32_t count, int32_t firstCall, float dt);
-int32_t AIAction_AttackOpponent(AISys* sys, AIScriptInst* instance, AICreature* creature,
-                                char** words, int32_t count, int32_t firstCall, float dt);
 
 constexpr int32_t kArcadeActionWords = 4;
 constexpr int32_t kArcadeActionWordSize = 64;
@@ -31,7 +30,6 @@ struct ArcadeActionCalls {
 
 struct ArcadeActionsRecord {
     ArcadeActionCalls pullLever;
-    ArcadeActionCalls attackOpponent;
 };
 extern ArcadeActionsRecord ArcadeActions_Record;
 void ArcadeActionsResetForTests();

@@ -1576,6 +1576,15 @@ struct alignas(16) GameObject {
     int16_t coupledJoin;
     int16_t coupledPoint;
     uint8_t takeOverRegistered;
+    // The fighting actions (game/aiactions/CombatActions.h): the blow an
+    // attack override forces (0 none) and the character it last fired at.
+    uint8_t attackOverride;
+    GameObject* lastTarget;
+    // The opponent actions (game/aiactions/OpponentActions.h): the only set
+    // it attacks (255, or 0 before a script sets it: any) and how far its
+    // shots stray (0 exact to 255).
+    uint8_t onlyAttackSet;
+    uint8_t shotInaccuracy;
 };
 
 // GameObject::raceFlags: it walks its locator set backwards; it is inside

@@ -740,8 +740,9 @@ TEST_F(AICondGizmosTest, FlowBoxesLightBeamsSwordsAndDeflectedParts) {
     EXPECT_EQ(Test("PlayerDeflectingPart", nullptr), 0.0f);
 }
 
-// Rows whose tests belong to the script actions keep those tests' answers
-// but get their parses; a spinner is never pushed.
+// Rows whose tests belong to the script actions get their parses and
+// answer from what the parse found: the placed switch is active, the
+// obstacle does not play, no fight group exists; a spinner is never pushed.
 TEST_F(AICondGizmosTest, ParsedRowsOfTheScriptActions) {
     gizmos->Add(kObstacle, "Door");
     gizmos->Add(kSwitch, "Lever");
@@ -749,14 +750,15 @@ TEST_F(AICondGizmosTest, ParsedRowsOfTheScriptActions) {
         const char* row;
         const char* argument;
         bool parsed;  // the parse finds something
+        float answer;
     } cases[] = {
-        {"ObstaclePlaying", "Door", true},
-        {"ObstaclePlaying", "Lever", false},
-        {"LeverActive", "Lever", true},
-        {"LeverActive", "Door", false},
-        {"FightGroupKilled", "3", true},
-        {"FightGroupComplete", nullptr, false},
-        {"EitherPlayerPushingSpinner", "Door", false},
+        {"ObstaclePlaying", "Door", true, 0.0f},
+        {"ObstaclePlaying", "Lever", false, 0.0f},
+        {"LeverActive", "Lever", true, 1.0f},
+        {"LeverActive", "Door", false, 0.0f},
+        {"FightGroupKilled", "3", true, 0.0f},
+        {"FightGroupComplete", nullptr, false, 0.0f},
+        {"EitherPlayerPushingSpinner", "Door", false, 0.0f},
     };
     for (const Case& c : cases) {
         const AIScriptConditionDef* def = AIScript_FindCondition(c.row);
@@ -765,7 +767,7 @@ TEST_F(AICondGizmosTest, ParsedRowsOfTheScriptActions) {
         if (def->parse)
             prepared = def->parse(nullptr, c.argument, nullptr);
         EXPECT_EQ(prepared.pointer != nullptr, c.parsed) << c.row;
-        EXPECT_EQ(def->test(nullptr, nullptr, nullptr, c.argument, prepared), 0.0f) << c.row;
+        EXPECT_EQ(def->test(nullptr, nullptr, nullptr, c.argument, prepared), c.answer) << c.row;
     }
     // A fight group number is held exactly in the parse result's word.
     const AIScriptArg number =

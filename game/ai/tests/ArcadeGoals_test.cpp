@@ -882,13 +882,16 @@ TEST_F(ArcadeGoalsTest, DefendHoldsThePlaceAndAttacksNearEnemies) {
     EXPECT_EQ(goal->attacking, 0);
     me->character->pos = {0.5f, 0.0f, 0.0f};
     AITeamMember* enemy = Join(5, 1, 10.0f, 0.0f);
-    goal->Process();  // nobody near
-    EXPECT_EQ(ArcadeActions_Record.attackOpponent.calls, 0);
+    me->character->ai.opponent = &enemy->character->ai;
+    goal->Process();  // nobody near: the attack is not called
+    EXPECT_EQ(me->character->behaviourA & kCombatAttacking, 0u);
     enemy->character->pos = {3.0f, 0.0f, 0.0f};
     goal->Process();
     goal->Process();
-    EXPECT_EQ(ArcadeActions_Record.attackOpponent.calls, 2);
-    EXPECT_EQ(ArcadeActions_Record.attackOpponent.firstCalls, 1);
+    // The attack runs: the defender attacks and heads for the enemy.
+    EXPECT_NE(me->character->behaviourA & kCombatAttacking, 0u);
+    EXPECT_EQ(me->character->ai.moveFlags & 7u, 1u);
+    EXPECT_EQ(me->character->ai.goalPoint.x, 3.0f);
     EXPECT_EQ(goal->attacking, 1);
     // While attacking it may stray to a squared distance of 3.
     me->character->pos = {1.7f, 0.0f, 0.0f};
@@ -965,11 +968,15 @@ TEST_F(ArcadeGoalsTest, MeleeCallsAttackFirstThenOn) {
     EXPECT_EQ(goal->status, kGoalFailed);
     me->character->ai.opponent = &Join(5, 1, 2.0f)->character->ai;
     goal->Activate();
+    EXPECT_NE(me->character->behaviourA & kCombatAttacking, 0u);
+    me->character->behaviourA = 0;
     goal->Process();
     EXPECT_EQ(goal->status, kGoalActive);
-    EXPECT_EQ(ArcadeActions_Record.attackOpponent.calls, 2);
-    EXPECT_EQ(ArcadeActions_Record.attackOpponent.firstCalls, 1);
-    EXPECT_EQ(ArcadeActions_Record.attackOpponent.wordCount, 0);
+    // Both calls reached the attack: it marks the character attacking and
+    // sends it at the opponent two units away.
+    EXPECT_NE(me->character->behaviourA & kCombatAttacking, 0u);
+    EXPECT_EQ(me->character->ai.moveFlags & 7u, 1u);
+    EXPECT_EQ(me->character->ai.goalPoint.x, 2.0f);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "game/ai/TaskSeams.h"
 #include "game/aiactions/AIActionTable.h"
 #include "game/aiactions/BehaviourActions.h"
+#include "game/aiactions/CombatActions.h"
+#include "game/aiactions/OpponentActions.h"
 #include "game/characters/CharActivate.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharRoster.h"
@@ -68,6 +70,8 @@ void AIActionKit::Reset() {
     BehaviourActionsResetForTests();
     CharRosterResetForTests();
     TaskSeamsResetForTests();
+    CombatActionsResetForTests();
+    OpponentActionsResetForTests();
 }
 
 GameObject* AIActionKit::Char(int32_t i, int32_t type, QoVec at, bool active) {

@@ -1,0 +1,107 @@
+// The boss monitor and super counter actions: the bosses started on a boss
+// driver of the test's own (the starts are recorded), and the game's super
+// counters counted from a table the test sets up.
+#include "game/aiactions/BossCounterActions.h"
+#include "game/aiactions/tests/AIActionKit.h"
+#include "game/bosses/BossMonitors.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/GameFlags.h"
+#include "game/gizmokinds/pickups/PickupTypes.h"
+#include "game/levels/GameConfig.h"
+#include "game/levels/SuperCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class BossCounterActionsTest : public AIActionKit {
+protected:
+    void SetUp() override {
+        AIActionKit::SetUp();
+        own = Char(0, 0, {1.0f, 0.0f, 2.0f});
+        Start(own, Compile("boss", "STATE Base { }"));
+        BossMonitorsResetForTests();
+    }
+    void TearDown() override {
+        BigBossManager_EndBoss(&driver);
+        Game_BossManager = nullptr;
+        GameRules.superCounters = nullptr;
+        GameRules.superCounterCount = 0;
+        std::memset(SuperCounters_GameSaved, 0, sizeof SuperCounters_GameSaved);
+        currentAreaIndex = savedArea;
+        BossCounterActionsResetForTests();
+        BossMonitorsResetForTests();
+        AIActionKit::TearDown();
+    }
+    const ScriptedBoss* Active() const {
+        return static_cast<const ScriptedBoss*>(driver.currentBoss);
+    }
+
+    BigBossManager driver;
+    GameObject* own = nullptr;
+    const int32_t savedArea = currentAreaIndex;
+};
+
+TEST_F(BossCounterActionsTest, TheMonitorWaitsForTheDriverThenStartsOneBoss) {
+    EXPECT_EQ(Run("CreateBigBossMonitor", {"BossMonitor=CraneBoss"}, own, 5), 0);
+    Game_BossManager = &driver;
+    EXPECT_EQ(Call("CreateBigBossMonitor", {"BossMonitor=CraneBoss"}, own, 0), 1);
+    EXPECT_EQ(BossMonitors_Record.starts, 0);  // a later call only finishes
+
+    struct Case {
+        std::initializer_list<const char*> words;
+        int32_t starts;
+        BossClass last;
+        int32_t phase;
+    } cases[] = {
+        {{"BossMonitor=AntFree", "BossMonitor=Antman"}, 2, BossClass::Antman, 0},
+        {{"BossMonitor=VorshaBoss", "phase=3"}, 1, BossClass::Vorsha, 3},
+        {{"BossMonitor=VorshaBoss"}, 1, BossClass::Vorsha, 1},
+        {{"bossmonitor=draxelboss", "BossMonitor=CraneBoss"}, 1, BossClass::Draxel, 0},
+        {{"BossMonitor=Nobody"}, 0, BossClass::QuennaStatue, 0},
+    };
+    for (const Case& c : cases) {
+        BigBossManager_EndBoss(&driver);
+        BossMonitorsResetForTests();
+        EXPECT_EQ(Call("CreateBigBossMonitor", c.words, own), 1);
+        EXPECT_EQ(BossMonitors_Record.starts, c.starts);
+        if (!c.starts) {
+            EXPECT_EQ(driver.currentBoss, nullptr);
+            continue;
+        }
+        ASSERT_NE(Active(), nullptr);
+        EXPECT_EQ(Active()->kind, c.last);
+        EXPECT_EQ(Active()->phase, c.phase);
+    }
+    // Vorsha's arms: attached in phases 1 and 2, free in 3.
+    EXPECT_EQ(Call("CreateBigBossMonitor", {"BossMonitor=VorshaBoss", "phase=3"}, own), 1);
+    EXPECT_FALSE(static_cast<const BossVorsha*>(driver.currentBoss)->armsAttached);
+    EXPECT_EQ(Call("CreateBigBossMonitor", {"BossMonitor=VorshaBoss", "phase=2"}, own), 1);
+    EXPECT_TRUE(static_cast<const BossVorsha*>(driver.currentBoss)->armsAttached);
+}
+
+TEST_F(BossCounterActionsTest, SetSuperCounterCountsOnceAndPaysCoinsAfter) {
+    SuperCounterSet sets[2] = {};
+    for (SuperCounterSet& s : sets)
+        SuperCounter_Init(&s);
+    sets[1].entryCount = 2;
+    sets[1].entries[0].area = 5;
+    sets[1].entries[1].area = 6;
+    std::strcpy(sets[1].entries[0].name, "shell_a");
+    GameRules.superCounters = sets;
+    GameRules.superCounterCount = 2;
+    currentAreaIndex = 5;
+    EXPECT_EQ(Call("SetSuperCounter", {}, own), 1);
+    EXPECT_EQ(sets[1].collectedCount, 1);
+    EXPECT_EQ(SuperCounters_GameSaved[1].mask, 1u);
+    // Collected before: not counted again.
+    EXPECT_EQ(Call("SetSuperCounter", {}, own), 1);
+    EXPECT_EQ(sets[1].collectedCount, 1);
+    // "episode" outside every episode: from the first counter still.
+    EXPECT_EQ(Call("SetSuperCounter", {"episode"}, own), 1);
+    EXPECT_EQ(sets[1].collectedCount, 1);
+}
+
+}  // namespace
