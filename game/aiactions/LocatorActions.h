@@ -34,6 +34,7 @@
 // the ground.
 #pragma once
 
+#include "davade/qomath/qotypes.h"
 #include "dovidaz/ai/AIScript.h"
 
 #include <cstdint>
