@@ -526,6 +526,44 @@ TEST_F(SceneDraws, SetCameraAddsThePoolsLightsUnlessTheViewIsLocked) {
     QoDynamicLightPoolResetForTests();
 }
 
+// The lights handed over for the frame come first in the view's list, in
+// the order they were handed; a switched-off one stays out; another view's
+// list is not this view's; the end of the tick empties the lists.
+TEST_F(SceneDraws, SetCameraTakesTheViewsDeferredLightsFirst) {
+    QoDynamicLightPoolResetForTests();
+    QoDynamicLight* lights[4];
+    for (QoDynamicLight*& l : lights) {
+        l = FreeDynamicLightRecord();
+        ASSERT_NE(l, nullptr);
+        l->lightType = kQoLightPoint;
+        l->position = {0, 0, 10};
+        l->range = 5;
+        l->diffuse[0] = l->specular[0] = 1;
+    }
+    lights[2]->enabled = 0;
+    QoViewResetForTests();
+    EXPECT_FALSE(QoDeferredListAddLight(0, nullptr));
+    EXPECT_FALSE(QoDeferredListAddLight(kQoDeferredLightLists, lights[0]));
+    EXPECT_FALSE(QoDeferredListAddLight(-1, lights[0]));
+    for (int32_t i : {3, 2, 1, 3})
+        EXPECT_TRUE(QoDeferredListAddLight(0, lights[i]));
+    EXPECT_TRUE(QoDeferredListAddLight(1, lights[0]));
+    EXPECT_EQ(QoDeferredLightCount(0), 3) << "a light handed twice is listed once";
+    EXPECT_EQ(QoDeferredLightAt(0, 0), static_cast<QoLight*>(lights[3]));
+    EXPECT_EQ(QoDeferredLightAt(0, 3), nullptr);
+    EXPECT_EQ(QoDeferredLightCount(5), 0);
+    EXPECT_EQ(QoRndrSetCamera(nullptr, &camera, 0), QoCameraCurrent);
+    ASSERT_EQ(QoViews[0].listCounts[0], 3);
+    EXPECT_EQ(QoViews[0].lists[0][0], static_cast<QoLight*>(lights[3]));
+    EXPECT_EQ(QoViews[0].lists[0][1], static_cast<QoLight*>(lights[1]));
+    EXPECT_EQ(QoViews[0].lists[0][2], static_cast<QoLight*>(lights[0])) << "the pool's after";
+    QoDeferredLightsClear();
+    for (int32_t list = 0; list < kQoDeferredLightLists; ++list)
+        EXPECT_EQ(QoDeferredLightCount(list), 0);
+    QoViewResetForTests();
+    QoDynamicLightPoolResetForTests();
+}
+
 TEST_F(SceneDraws, WhichMaterialsEnterTheShadowLists) {
     QoMaterial m{};
     const struct {
