@@ -209,7 +209,7 @@ int QoSystemTick(int) {
                              : 0.0f;
     QoLastTickStamp = FrameNow();
     QoDrawListFrameReset();
-    QoDeferredLightsClear();
+    QoDeferredLightsNextFrame();
     QoAnimScratchFrameReset();
     // Material texture coordinates move on by the last frame's time.
     QoMtlAnimUpdate(QoFrameTime);

@@ -181,9 +181,11 @@ namespace {
 
 struct QoDeferredLightList {
     int32_t count;
+    int32_t frame;  // the frame its lights were handed in
     QoLight* lights[kQoViewListMax];
 };
 constinit QoDeferredLightList g_deferredLights[kQoDeferredLightLists] = {};
+constinit int32_t g_deferredFrame = 0;
 
 }  // namespace
 
@@ -191,6 +193,10 @@ bool QoDeferredListAddLight(int32_t list, QoLight* light) {
     if (!light || list < 0 || list >= kQoDeferredLightLists)
         return false;
     QoDeferredLightList& l = g_deferredLights[list];
+    if (l.frame != g_deferredFrame) {
+        l.count = 0;
+        l.frame = g_deferredFrame;
+    }
     for (int32_t i = 0; i < l.count; ++i)
         if (l.lights[i] == light)
             return true;
@@ -209,6 +215,13 @@ QoLight* QoDeferredLightAt(int32_t list, int32_t index) {
         index >= g_deferredLights[list].count)
         return nullptr;
     return g_deferredLights[list].lights[index];
+}
+
+void QoDeferredLightsNextFrame() {
+    for (QoDeferredLightList& l : g_deferredLights)
+        if (l.frame != g_deferredFrame)
+            l.count = 0;
+    ++g_deferredFrame;
 }
 
 void QoDeferredLightsClear() {

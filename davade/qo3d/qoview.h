@@ -128,8 +128,9 @@ bool QoViewAddLight(QoView* view, QoLight* light);
 
 // The renderer's three deferred-light lists, one per view: the lights the
 // game hands over for the frame. A view's camera set adds its list's enabled
-// lights to the view before the other lights of the pool. The lists are
-// emptied at the end of every frame's tick (QoDeferredLightsClear).
+// lights to the view before the other lights of the pool. A list holds the
+// lights of the last frame that handed it any, until the first light handed
+// in a later frame; a frame that hands it none leaves it empty.
 constexpr int32_t kQoDeferredLightLists = kQoViews;
 // Appends the light to the list (0 to 2); false for no light, a list out of
 // range or a full list (32); true, unchanged, when it is already there.
@@ -138,6 +139,9 @@ bool QoDeferredListAddLight(int32_t list, QoLight* light);
 // range.
 int32_t QoDeferredLightCount(int32_t list);
 QoLight* QoDeferredLightAt(int32_t list, int32_t index);
+// The end of a frame's tick (QoSystemTick): lights handed from now on are
+// the next frame's.
+void QoDeferredLightsNextFrame();
 void QoDeferredLightsClear();
 
 // ---------------------------------------------------------------------------

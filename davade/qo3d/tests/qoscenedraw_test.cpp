@@ -528,7 +528,7 @@ TEST_F(SceneDraws, SetCameraAddsThePoolsLightsUnlessTheViewIsLocked) {
 
 // The lights handed over for the frame come first in the view's list, in
 // the order they were handed; a switched-off one stays out; another view's
-// list is not this view's; the end of the tick empties the lists.
+// list is not this view's.
 TEST_F(SceneDraws, SetCameraTakesTheViewsDeferredLightsFirst) {
     QoDynamicLightPoolResetForTests();
     QoDynamicLight* lights[4];
@@ -557,9 +557,18 @@ TEST_F(SceneDraws, SetCameraTakesTheViewsDeferredLightsFirst) {
     EXPECT_EQ(QoViews[0].lists[0][0], static_cast<QoLight*>(lights[3]));
     EXPECT_EQ(QoViews[0].lists[0][1], static_cast<QoLight*>(lights[1]));
     EXPECT_EQ(QoViews[0].lists[0][2], static_cast<QoLight*>(lights[0])) << "the pool's after";
-    QoDeferredLightsClear();
-    for (int32_t list = 0; list < kQoDeferredLightLists; ++list)
-        EXPECT_EQ(QoDeferredLightCount(list), 0);
+    // A frame's end keeps what was handed until the next frame hands a
+    // light; a frame that hands a list none leaves it empty.
+    QoDeferredLightsNextFrame();
+    EXPECT_EQ(QoDeferredLightCount(0), 3);
+    EXPECT_TRUE(QoDeferredListAddLight(0, lights[1]));
+    EXPECT_EQ(QoDeferredLightCount(0), 1);
+    EXPECT_EQ(QoDeferredLightCount(1), 1) << "not handed yet in this frame";
+    QoDeferredLightsNextFrame();
+    EXPECT_EQ(QoDeferredLightCount(1), 0);
+    EXPECT_EQ(QoDeferredLightCount(0), 1);
+    QoDeferredLightsNextFrame();
+    EXPECT_EQ(QoDeferredLightCount(0), 0);
     QoViewResetForTests();
     QoDynamicLightPoolResetForTests();
 }
