@@ -23,7 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -173,6 +177,41 @@ TEST_F(YardLightingTest, TheLayersDeferredLightAttachesToTheScenesLamp) {
     EXPECT_EQ(QoDeferredLightCount(0), 1);
     EXPECT_EQ(QoDeferredLightAt(0, 0), static_cast<const QoLight*>(l));
     QoDeferredLightsClear();
+}
+
+// A damaged layer whose first object list (the two RTL lights) claims a
+// negative count: that list holds nothing, and the file reads on to its fog
+// volume, its regions and its deferred light.
+TEST_F(YardLightingTest, ANegativeObjectCountInTheLayerReadsAsNone) {
+    const std::string path = root + "/levels/yard/Yard_LIGHTING.LED";
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // An object list: its tag and zero, the class's index and the count
+    // (16 bits each).
+    const size_t list = bytes.find(std::string("OLST", 5));
+    ASSERT_NE(list, std::string::npos);
+    ASSERT_GE(bytes.size(), list + 9);
+    int16_t count = 0;
+    std::memcpy(&count, bytes.data() + list + 7, 2);
+    ASSERT_EQ(count, 2) << "the sun and the lamp";
+    count = -2;
+    std::memcpy(bytes.data() + list + 7, &count, 2);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    LoadAndLink();
+    ASSERT_EQ(world.loaded, 1);
+    ASSERT_NE(world.thingManager, nullptr);
+    const RTL_TABLE* table = RTL_GetSceneTable(world.ledId);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(rtlCountLights(table), 0);
+    EXPECT_EQ(rtlCountFogs(table), 1);
+    EXPECT_EQ(world.thingManager->postEffectManager->CountObjects(nullptr), 3);
+    EXPECT_EQ(world.thingManager->dynamicLightManager->CountObjects(nullptr), 1);
 }
 
 TEST_F(YardLightingTest, TheBootProjectReadsTheDefaultLightingIntoASlotOfItsOwn) {
