@@ -1,5 +1,6 @@
 #include "dovidaz/Effects/DynamicLightEditor.h"
 
+#include "davade/qo3d/qoscenelights.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Editor/LevelEditor.h"
@@ -151,10 +152,14 @@ DynamicLightManager::~DynamicLightManager() {
 void DynamicLightManager::Update(int32_t phase, ThingUpdateData*) {
     if (phase != 0)
         return;
-    for (DynamicLightObject* o = objects.Head(); o; o = o->CSListLink<DynamicLightObject>::Next())
+    for (DynamicLightObject* o = objects.Head(); o; o = o->CSListLink<DynamicLightObject>::Next()) {
+        if (o->attachPending)
+            QoDynamicLightEditor::Instance()->Hook25(
+                reinterpret_cast<intptr_t>(static_cast<PlaceableBase*>(o)), 0);
         if (o->engineLight)
             for (int32_t list = 0; list < kQoDeferredLightLists; ++list)
                 QoDeferredListAddLight(list, o->engineLight);
+    }
 }
 
 void* DynamicLightManager::NextObject(void* previous, void*) {
@@ -281,6 +286,12 @@ void QoDynamicLightEditor::Hook25(intptr_t object, intptr_t) {
         o->engineLight->flagBytes[1] = 1;
         return;
     }
+    // The engine's pool belongs to the thread that draws: an object read on
+    // another (a level loaded in the background) attaches at its manager's
+    // next update.
+    o->attachPending = QoDynamicLightPoolOffOwner() ? 1 : 0;
+    if (o->attachPending)
+        return;
     const char* own = o->GetName();
     QoDynamicLight* found = nullptr;
     for (int32_t i = 0; i < kQoDynamicLightSlots && !found; ++i) {

@@ -59,6 +59,7 @@ public:
     QoDynamicLight* engineLight = nullptr;  // null until attached
     int32_t version = 0;                    // "Version"
     uint8_t ownsLight = 0;                  // the engine light was made for the object
+    uint8_t attachPending = 0;              // read on a thread not the pool's: attach later
 };
 
 class DynamicLightManager : public ManagerThing {
@@ -66,8 +67,9 @@ public:
     explicit DynamicLightManager(ThingManager* owning) : ManagerThing(owning) {}
     ~DynamicLightManager() override;
     const char* GetName() const override { return "DynamicLightManager"; }
-    // Phase 0: every attached object's engine light handed to each of the
-    // renderer's three deferred-light lists, in list order.
+    // Phase 0: objects whose attach waits are attached; then every attached
+    // object's engine light handed to each of the renderer's three
+    // deferred-light lists, in list order.
     void Update(int32_t phase, ThingUpdateData* data) override;
     void Render(int32_t, FrameworkEventData*) override {}
     int32_t CountObjects(void*) override { return objects.GetCount(); }
@@ -108,7 +110,8 @@ public:
     // engine light borrows the first light of the level's scene with its
     // name (case ignored), which takes the copy's parameters but its own
     // placement, or gets a new light with all of them; the light's
-    // "Terrain Shadows" follows the copy's.
+    // "Terrain Shadows" follows the copy's. On a thread not the engine
+    // pool's the attach waits for the manager's update.
     void Hook25(intptr_t object, intptr_t) override;
     // The view of the attached light's type and shadow method; null without
     // one.

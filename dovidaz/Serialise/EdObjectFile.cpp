@@ -699,8 +699,10 @@ bool EdClassRegistry::ReadObjectList(EdStream* stream, EdClassRegistry* fileClas
         }
         // A negative count (a damaged file) holds no objects; the list's
         // chunk is skipped and the file reads on.
-        if (count < 0)
+        if (count < 0) {
+            QO_WARNING("editor streams: object count %d read as none", int(count));
             count = 0;
+        }
     }
     const bool foreign =
         liveClass && parentClass && !EdObjectFile_isComponent(parentClass, liveClass);

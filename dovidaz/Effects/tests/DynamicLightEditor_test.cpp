@@ -4,6 +4,7 @@
 // scene's shown flag and the placement matrix.
 #include "dovidaz/Effects/DynamicLightEditor.h"
 
+#include "davade/qo3d/qoscenelights.h"
 #include "davade/qo3d/qoview.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/DynamicLightParams.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -198,6 +200,25 @@ TEST_F(DynamicLightEditorTest, TheAttachBorrowsTheScenesLightOfTheNameOrMakesOne
     editor->OnSceneRemoved(3);
     EXPECT_EQ(DynamicLightTestScene::LightsInUse(), 1);
     EXPECT_EQ(QoDynamicLightInUse[QoDynamicLightIndex(lamp)], 1);
+}
+
+// An object read on a thread that is not the engine pool's (a level loaded
+// in the background) leaves the pool alone: it attaches at its manager's
+// next update, on the pool's thread.
+TEST_F(DynamicLightEditorTest, AnAttachOffThePoolsThreadWaitsForTheUpdate) {
+    ASSERT_NE(editor->Register(), nullptr);
+    QoDynamicLightSyncPending();  // this thread's pool
+    DynamicLightObject* o = Make(3, kDynamicLightCreateUnattached);
+    ASSERT_NE(o, nullptr);
+    std::thread loader([&] { editor->Hook25(reinterpret_cast<intptr_t>(Handle(o)), 0); });
+    loader.join();
+    EXPECT_EQ(o->engineLight, nullptr);
+    EXPECT_EQ(o->attachPending, 1);
+    EXPECT_EQ(DynamicLightTestScene::LightsInUse(), 0);
+    scene->manager->Update(0, nullptr);
+    ASSERT_NE(o->engineLight, nullptr);
+    EXPECT_EQ(o->attachPending, 0);
+    EXPECT_EQ(QoDeferredLightCount(0), 1) << "handed over in the same update";
 }
 
 TEST_F(DynamicLightEditorTest, TheEnableSyncFollowsTheScenesShownFlag) {
