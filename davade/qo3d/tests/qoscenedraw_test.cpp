@@ -498,9 +498,9 @@ TEST_F(SceneDraws, FadedInstanceDraw) {
 
 namespace {
 
-TEST_F(SceneDraws, SetCameraAddsThePoolsLightsUnlessTheViewIsLocked) {
+// Four lit point lights of a fresh pool, ten units ahead.
+void PoolPointLights(QoDynamicLight* (&lights)[4]) {
     QoDynamicLightPoolResetForTests();
-    QoDynamicLight* lights[4];
     for (QoDynamicLight*& l : lights) {
         l = FreeDynamicLightRecord();
         ASSERT_NE(l, nullptr);
@@ -509,6 +509,11 @@ TEST_F(SceneDraws, SetCameraAddsThePoolsLightsUnlessTheViewIsLocked) {
         l->range = 5;
         l->diffuse[0] = l->specular[0] = 1;
     }
+}
+
+TEST_F(SceneDraws, SetCameraAddsThePoolsLightsUnlessTheViewIsLocked) {
+    QoDynamicLight* lights[4];
+    ASSERT_NO_FATAL_FAILURE(PoolPointLights(lights));
     lights[1]->enabled = 0;            // switched off
     QoDynamicLightRelease(lights[2]);  // back in the pool
     QoDynamicLight* first = lights[0];
@@ -530,16 +535,8 @@ TEST_F(SceneDraws, SetCameraAddsThePoolsLightsUnlessTheViewIsLocked) {
 // the order they were handed; a switched-off one stays out; another view's
 // list is not this view's.
 TEST_F(SceneDraws, SetCameraTakesTheViewsDeferredLightsFirst) {
-    QoDynamicLightPoolResetForTests();
     QoDynamicLight* lights[4];
-    for (QoDynamicLight*& l : lights) {
-        l = FreeDynamicLightRecord();
-        ASSERT_NE(l, nullptr);
-        l->lightType = kQoLightPoint;
-        l->position = {0, 0, 10};
-        l->range = 5;
-        l->diffuse[0] = l->specular[0] = 1;
-    }
+    ASSERT_NO_FATAL_FAILURE(PoolPointLights(lights));
     lights[2]->enabled = 0;
     QoViewResetForTests();
     EXPECT_FALSE(QoDeferredListAddLight(0, nullptr));
