@@ -26,6 +26,7 @@
 #include "davade/qo3d/qorndrservices.h"
 #include "davade/qo3d/qoscenelights.h"
 #include "davade/qo3d/qotexanim.h"
+#include "davade/qo3d/qoview.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qosoundevent.h"
 #include "davade/qofile/qotimer.h"
@@ -208,6 +209,7 @@ int QoSystemTick(int) {
                              : 0.0f;
     QoLastTickStamp = FrameNow();
     QoDrawListFrameReset();
+    QoDeferredLightsNextFrame();
     QoAnimScratchFrameReset();
     // Material texture coordinates move on by the last frame's time.
     QoMtlAnimUpdate(QoFrameTime);

@@ -821,6 +821,10 @@ QoCamera* QoRndrSetCamera(void* context, QoCamera* camera, int32_t keepPlanes) {
     QoOcclusionInvalidate();
     if (QoRndrViewLocked)
         return QoCameraCurrent;
+    // The lights handed over for this view first, then the rest of the pool.
+    for (int32_t i = 0; i < QoDeferredLightCount(QoViewCurrentIndex); ++i)
+        if (QoLight* l = QoDeferredLightAt(QoViewCurrentIndex, i); l->enabled)
+            QoViewAddLight(view, l);
     for (int32_t i = 0; i < kQoDynamicLightSlots; ++i)
         if (QoDynamicLightInUse[i] && QoDynamicLightPool[i].enabled)
             QoViewAddLight(view, &QoDynamicLightPool[i]);

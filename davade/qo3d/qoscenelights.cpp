@@ -191,6 +191,8 @@ void QoDynamicLightSyncPending() {
         SceneLightsSyncNow(lists[i]);
 }
 
+bool QoDynamicLightPoolOffOwner() { return SceneLightsOffOwner(); }
+
 void QoDynamicLightReleaseScene(QoLightArray* list) {
     if (!list)
         return;

@@ -41,6 +41,9 @@ void QoDynamicLightSyncScene(QoLightArray* list);
 // The frame step: the syncs queued by other threads, in order; makes the
 // calling thread the pool's.
 void QoDynamicLightSyncPending();
+// Whether the calling thread is not the pool's (another thread has made the
+// pool its own): such a thread leaves the pool alone.
+bool QoDynamicLightPoolOffOwner();
 // For each marked light of the list, its pool record released
 // (QoDynamicLightRelease); a marked light without a record is skipped.
 // A list still queued for its sync leaves the queue (nothing was mirrored).

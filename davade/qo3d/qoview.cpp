@@ -177,6 +177,58 @@ void QoViewSetTarget(int32_t index) {
     v->vpH = std::min(float(QoViewTargetSizes[index][1]) / float(QoScreenHeight), 1.0f);
 }
 
+namespace {
+
+struct QoDeferredLightList {
+    int32_t count;
+    int32_t frame;  // the frame its lights were handed in
+    QoLight* lights[kQoViewListMax];
+};
+constinit QoDeferredLightList g_deferredLights[kQoDeferredLightLists] = {};
+constinit int32_t g_deferredFrame = 0;
+
+}  // namespace
+
+bool QoDeferredListAddLight(int32_t list, QoLight* light) {
+    if (!light || list < 0 || list >= kQoDeferredLightLists)
+        return false;
+    QoDeferredLightList& l = g_deferredLights[list];
+    if (l.frame != g_deferredFrame) {
+        l.count = 0;
+        l.frame = g_deferredFrame;
+    }
+    for (int32_t i = 0; i < l.count; ++i)
+        if (l.lights[i] == light)
+            return true;
+    if (l.count >= kQoViewListMax)
+        return false;
+    l.lights[l.count++] = light;
+    return true;
+}
+
+int32_t QoDeferredLightCount(int32_t list) {
+    return list >= 0 && list < kQoDeferredLightLists ? g_deferredLights[list].count : 0;
+}
+
+QoLight* QoDeferredLightAt(int32_t list, int32_t index) {
+    if (list < 0 || list >= kQoDeferredLightLists || index < 0 ||
+        index >= g_deferredLights[list].count)
+        return nullptr;
+    return g_deferredLights[list].lights[index];
+}
+
+void QoDeferredLightsNextFrame() {
+    for (QoDeferredLightList& l : g_deferredLights)
+        if (l.frame != g_deferredFrame)
+            l.count = 0;
+    ++g_deferredFrame;
+}
+
+void QoDeferredLightsClear() {
+    for (QoDeferredLightList& l : g_deferredLights)
+        l.count = 0;
+}
+
 bool QoViewAddLight(QoView* v, QoLight* light) {
     if (!light || !v || v == &QoViewDefault)
         return false;
@@ -430,6 +482,7 @@ int32_t QoViewProjectorTest(const QoVec* boxMin, const QoVec* boxMax) {
 }
 
 void QoViewResetForTests() {
+    QoDeferredLightsClear();
     for (QoView& v : QoViews)
         QoViewInit(&v);
     QoViewInit(&QoViewDefault);

@@ -126,6 +126,24 @@ extern int32_t QoViewTargetSizes[kQoViewTargets][2];
 // full list; true, unchanged, when it is already there.
 bool QoViewAddLight(QoView* view, QoLight* light);
 
+// The renderer's three deferred-light lists, one per view: the lights the
+// game hands over for the frame. A view's camera set adds its list's enabled
+// lights to the view before the other lights of the pool. A list holds the
+// lights of the last frame that handed it any, until the first light handed
+// in a later frame; a frame that hands it none leaves it empty.
+constexpr int32_t kQoDeferredLightLists = kQoViews;
+// Appends the light to the list (0 to 2); false for no light, a list out of
+// range or a full list (32); true, unchanged, when it is already there.
+bool QoDeferredListAddLight(int32_t list, QoLight* light);
+// The lights of a list in the order they were handed over; 0 and null out of
+// range.
+int32_t QoDeferredLightCount(int32_t list);
+QoLight* QoDeferredLightAt(int32_t list, int32_t index);
+// The end of a frame's tick (QoSystemTick): lights handed from now on are
+// the next frame's.
+void QoDeferredLightsNextFrame();
+void QoDeferredLightsClear();
+
 // ---------------------------------------------------------------------------
 // Viewport
 

@@ -2,6 +2,7 @@
 
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Framework/ThingManager.h"
 
 namespace {
@@ -15,6 +16,21 @@ ThingManager* EdPlaceable_sceneOf(int32_t slot) {
 }
 
 }  // namespace
+
+void EdPlaceable_RemoveFromLayer(EdPlaceableManager* manager, EdClassInterface* helper,
+                                 void* object, int32_t slot) {
+    if (!manager || !helper || !object)
+        return;
+    const int32_t before = manager->CountObjects(nullptr);
+    ObjectCreateArgs where{0, slot};
+    FrameworkSendObjectDeleted(object, helper->classInfo, nullptr, 0, 0, &where);
+    const uint8_t deleting = g_levelEditor.deletingObject;
+    g_levelEditor.deletingObject = 1;
+    helper->DeleteObject(object, 0, nullptr, &where);
+    g_levelEditor.deletingObject = deleting;
+    if (manager->CountObjects(nullptr) == before)
+        manager->DeleteObject(object, 0, nullptr, &where);
+}
 
 EdPlaceableManager* EdPlaceableHelper::ManagerIn(ThingManager* scene) const {
     return scene ? scene->GetObjectManager(kind) : nullptr;

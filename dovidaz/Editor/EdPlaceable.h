@@ -42,6 +42,13 @@ public:
                               ObjectCreateArgs* args) = 0;
 };
 
+// One object of a scene that goes with the scene's layer: its deletion is
+// announced (0x8003), then the helper deletes it with the level editor's
+// in-delete flag set; when the helper could not reach the manager (its count
+// is unchanged), the manager deletes it itself.
+void EdPlaceable_RemoveFromLayer(EdPlaceableManager* manager, EdClassInterface* helper,
+                                 void* object, int32_t sceneSlot);
+
 // The objects of one kind over every loaded scene.
 class EdPlaceableHelper : public PlaceableInterface {
 public:

@@ -2,7 +2,6 @@
 
 #include "davade/qo3d/qopostfilter.h"
 #include "dovidaz/Editor/LevelEditor.h"
-#include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -658,17 +657,7 @@ void PostEffectManager::RemoveLayer(int32_t slot) {
             o = o->CSListLink<PostEffectObject>::Next();
         if (!o)
             break;
-        void* object = static_cast<PlaceableBase*>(o);
-        ObjectCreateArgs where{0, slot};
-        FrameworkSendObjectDeleted(object, helper->classInfo, nullptr, 0, 0, &where);
-        const uint8_t deleting = g_levelEditor.deletingObject;
-        g_levelEditor.deletingObject = 1;
-        helper->DeleteObject(object, 0, nullptr, &where);
-        g_levelEditor.deletingObject = deleting;
-        // A helper that could not reach the manager leaves the object: it
-        // goes here instead, so the walk ends.
-        if (objects.Contains(o))
-            DeleteObject(object, 0, nullptr, &where);
+        EdPlaceable_RemoveFromLayer(this, helper, static_cast<PlaceableBase*>(o), slot);
     }
 }
 

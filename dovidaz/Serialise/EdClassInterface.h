@@ -60,6 +60,8 @@ public:
     virtual void OnEndLoad();
     virtual void Hook23();
     virtual void Hook24();
+    // Called by the object-file reader with an object it made (a) once the
+    // object's stored values are read (b 0).
     virtual void Hook25(intptr_t a, intptr_t b);
     // The editor's picking test of an object against the ray from start to
     // end: the smaller the answer, the better the object is picked (0 for a

@@ -697,6 +697,12 @@ bool EdClassRegistry::ReadObjectList(EdStream* stream, EdClassRegistry* fileClas
             stream->Transfer(&stored, 4, 1);
             count = int16_t(uint32_t(stored) & 0xFFFFu);
         }
+        // A negative count (a damaged file) holds no objects; the list's
+        // chunk is skipped and the file reads on.
+        if (count < 0) {
+            QO_WARNING("editor streams: object count %d read as none", int(count));
+            count = 0;
+        }
     }
     const bool foreign =
         liveClass && parentClass && !EdObjectFile_isComponent(parentClass, liveClass);
@@ -781,6 +787,8 @@ int32_t EdClassRegistry::ReadObject(EdStream* stream, EdClassRegistry* fileRegis
                                 flags | kEdObjectFileCreateFlags, parent, context);
     if (object) {
         liveClass->ReadObjectBody(stream, object, context, flags, fileClass);
+        // The object's stored values are in: its interface may attach it.
+        liveClass->classInterface->Hook25(reinterpret_cast<intptr_t>(object), 0);
         if (!(flags & kEdCreateNoAnnounce))
             FrameworkSendObjectCreated(object, liveClass, parent, templ, 0, 0,
                                        flags | kEdCreateAnnounced, context);
@@ -852,6 +860,8 @@ int32_t EdClassRegistry::ReadObjectOld(EdStream* stream, EdClassRegistry*, EdCla
     // The values are read even without an object, and dropped.
     if (!stream->failed)
         EdObjectFile_readValues(this, stream, fileClass, liveClass, object, context);
+    if (created)
+        liveClass->classInterface->Hook25(reinterpret_cast<intptr_t>(object), 0);
     // An existing object found by name was not created: only new ones are
     // announced.
     if (created && !(flags & kEdCreateNoAnnounce))

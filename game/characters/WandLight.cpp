@@ -29,7 +29,7 @@ constexpr uint32_t kWlTitlesLevel = 0x40000000;  // the level's flag: light kind
 constexpr int32_t kWlKindTitles = 1;
 constexpr int32_t kWlKindNormal = 3;
 constexpr int32_t kWlMode = 1;
-constexpr float kWlFallOff = 2.0f;
+constexpr int32_t kWlFallOff = 2;
 
 bool WlOn(const GameObject* ch) { return (ch->objectFlags & kWandLightOn) != 0; }
 
@@ -183,18 +183,21 @@ void WandLight_Attach(WorldInfo* world, GameObject* ch) {
     if (!ch || !WlOn(ch) || ch->wandLight)
         return;
     ObjectCreateArgs args{1, world ? world->levelSceneSlot : 0};
-    auto* light = static_cast<DynamicLightObject*>(g_edClassRegistry.CreateObject(
+    DynamicLightObject* light = DynamicLight_Object(g_edClassRegistry.CreateObject(
         QoDynamicLightEditor::Instance(), nullptr, 0, 0, kWlCreateFlags, nullptr, &args));
     if (!light)
         return;
     ch->wandLight = light;
     ch->wandLightSlot = -1;
+    // The light's kind is its mode word (shadows or a fade distance), its
+    // mode the light type and its fall-off the shadow method.
     const bool titles = world && world->level && (world->level->flags & kWlTitlesLevel);
-    light->kind = titles ? kWlKindTitles : kWlKindNormal;
-    light->mode = kWlMode;
-    light->fallOff = kWlFallOff;
-    light->intensityWord = 0;
-    QoDynamicLightEditor::SetName(light, kWandLightName);
+    QoDynamicLight* l = light->Light();
+    l->shadowKind = titles ? kWlKindTitles : kWlKindNormal;
+    l->lightType = kWlMode;
+    l->shadowMethod = kWlFallOff;
+    l->intensityWord = 0;
+    light->SetName(kWandLightName);
 }
 
 void WandLight_Release(GameObject* ch) {

@@ -1,6 +1,8 @@
 #include "game/flow/CameraRecords.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qolight.h"
+#include "davade/qo3d/qoview.h"
 #include "dovidaz/Effects/EffectsManager.h"
 #include "dovidaz/Effects/FloorCeilingProbe.h"
 #include "dovidaz/Framework/WorldQuery.h"
@@ -123,4 +125,25 @@ void GameCam_WriteEffectsRecord(const GameCamera* c) {
                       double(c->eye.x), double(c->eye.y), double(c->eye.z), double(fog.fogNear),
                       double(fog.fogFar), unsigned(fog.colour), double(fog.density));
     QoDebugPrint(line);
+    GameCam_WriteDeferredLightsRecord();
+}
+
+void GameCam_WriteDeferredLightsRecord() {
+    if (!GameCam_RecordsOn())
+        return;
+    // The lights handed to the renderer's first deferred-light list so far
+    // this frame: how many, and the first few by name and place.
+    constexpr int kShown = 4;
+    const int32_t n = QoDeferredLightCount(0);
+    char line[320];
+    int at = std::snprintf(line, sizeof line, "deferred lights record: %d", int(n));
+    for (int32_t i = 0; i < n && i < kShown && at > 0 && at < int(sizeof line); ++i) {
+        const QoLight* l = QoDeferredLightAt(0, i);
+        const auto* d = dynamic_cast<const QoDynamicLight*>(l);
+        const char* name = d && d->GetName() ? d->GetName() : "?";
+        at += std::snprintf(line + at, sizeof line - size_t(at), ", %.31s at %.2f %.2f %.2f", name,
+                            double(l->position.x), double(l->position.y), double(l->position.z));
+    }
+    QoDebugPrint(line);
+    QoDebugPrint("\n");
 }

@@ -20,6 +20,10 @@ void GameCam_WriteRecord(const GameCamera* camera);
 // the fog the effects manager last gave the renderer ("fog none" before it
 // gave any).
 void GameCam_WriteEffectsRecord(const GameCamera* camera);
+// "deferred lights record: <count>, <name> at <x y z>, ...": the lights of
+// the renderer's first deferred-light list (the first four named); written
+// after each effects record.
+void GameCam_WriteDeferredLightsRecord();
 // Records are on when QO_DUMP_FRAMES is set (read once); tests switch them.
 bool GameCam_RecordsOn();
 void GameCam_SetRecordsOn(bool on);

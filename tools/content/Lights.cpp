@@ -10,11 +10,15 @@
 //       a post-effect region of fog ("PostEffect", group 6)
 //   colourregion <x y z> <inner outer> <brightness contrast saturation gamma>
 //       a post-effect region of colour processing ("PostEffect", group 3)
+//   deferredlight <name> <x y z> <r g b> <inner outer> <intensity>
+//       a point light the renderer draws ("DeferredLight"); colours 0 to 255
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qomemfile.h"
 #include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Effects/DynamicLightEditor.h"
+#include "dovidaz/Effects/DynamicLightParams.h"
 #include "dovidaz/Effects/PostEffects.h"
 #include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -85,13 +89,16 @@ public:
         g_edClassRegistry.RegisterBuiltInTypes();
         g_levelEditor.placeables = nullptr;
         if (!Placeable::RegisterClass() || !RTLHelper::Instance()->RegisterClass(nullptr) ||
-            !fogWriter_.RegisterClass() || !PostEffectHelper::Instance()->RegisterClass())
+            !fogWriter_.RegisterClass() || !PostEffectHelper::Instance()->RegisterClass() ||
+            !QoDynamicLightEditor::Instance()->Register())
             return;
         things_ = std::make_unique<ThingManager>("content tool: lights", 2);
         manager_ = std::make_unique<RTLManager>(things_.get());
         things_->rtlManager = manager_.get();
         regions_ = std::make_unique<PostEffectManager>(things_.get());
         things_->postEffectManager = regions_.get();
+        deferred_ = std::make_unique<DynamicLightManager>(things_.get());
+        things_->dynamicLightManager = deferred_.get();
         g_levelEditor.scenes[kLightsSlot].owner = things_.get();
         g_levelEditor.AddSceneRecord(things_.get());
         g_levelEditor.editors.InsertAfter(&g_classEditor, nullptr);
@@ -105,12 +112,17 @@ public:
             g_levelEditor.scenes[kLightsSlot].owner = nullptr;
             things_->rtlManager = nullptr;
             things_->postEffectManager = nullptr;
+            things_->dynamicLightManager = nullptr;
         }
+        // The engine lights the objects made go back to the engine's pool.
+        deferred_.reset();
         regions_.reset();
         manager_.reset();
         things_.reset();
         RtlEditorResetForTests();
         PostEffectsResetForTests();
+        DynamicLightEditorResetForTests();
+        DynamicLightParamsResetForTests();
         rtlResetForTests();
         EdClassRegistryResetForTests();
         LevelEditorResetForTests();
@@ -159,6 +171,18 @@ public:
         return o->record;
     }
 
+    // A dynamic light of the name with its engine light; null when none can
+    // be made.
+    QoDynamicLight* NewDeferredLight(const std::string& name) {
+        ObjectCreateArgs args{1, kLightsSlot, nullptr};
+        DynamicLightObject* o = DynamicLight_Object(
+            QoDynamicLightEditor::Instance()->CreateObject(nullptr, 0, 0, nullptr, &args));
+        if (!o)
+            return nullptr;
+        o->SetName(name.c_str());
+        return o->engineLight;
+    }
+
     std::vector<uint8_t> Write() {
         std::vector<uint8_t> space(kFile);
         const int32_t handle = QoMemFileOpen(space.data(), int32_t(space.size()), 1);
@@ -198,6 +222,7 @@ private:
     std::unique_ptr<ThingManager> things_;
     std::unique_ptr<RTLManager> manager_;
     std::unique_ptr<PostEffectManager> regions_;
+    std::unique_ptr<DynamicLightManager> deferred_;
     int32_t regions = 0;
     LightsFogWriter fogWriter_;
     int32_t lights_ = 0;
@@ -213,10 +238,9 @@ void LightsIdentity(float* m) {
 
 bool BuildLights(const Block& block, Files& files, Error* error) {
     static const KeywordRule rules[] = {
-        {"light", 12, 12, true, true},
-        {"fog", 9, 9, true, true},
-        {"fogregion", 11, 11, true, true},
-        {"colourregion", 9, 9, true, true},
+        {"light", 12, 12, true, true},          {"fog", 9, 9, true, true},
+        {"fogregion", 11, 11, true, true},      {"colourregion", 9, 9, true, true},
+        {"deferredlight", 10, 10, false, true},
     };
     if (!CheckLines(block, rules, sizeof rules / sizeof rules[0], error))
         return false;
@@ -262,6 +286,33 @@ bool BuildLights(const Block& block, Files& files, Error* error) {
                 r->colour.saturation = v[7];
                 r->colour.gamma = v[8];
             }
+            continue;
+        }
+        if (l.keyword == "deferredlight") {
+            if (!ReadNumbers(l, 1, 9, v, error))
+                return false;
+            for (int i = 0; i < 9; ++i)
+                if (std::fabs(v[i]) > kLightsFar)
+                    return LightsFail(l.at, "a deferred light's numbers are within 10000", error);
+            for (int i = 3; i < 6; ++i)
+                if (v[i] < 0.0f || v[i] > 255.0f)
+                    return LightsFail(l.at, "a deferred light's colour is 0 to 255", error);
+            if (!(v[6] >= 0.0f) || !(v[7] > v[6]))
+                return LightsFail(l.at, "a deferred light's radii are 0 or more, inner below outer",
+                                  error);
+            if (!(v[8] >= 0.0f))
+                return LightsFail(l.at, "a deferred light's intensity is 0 or more", error);
+            QoDynamicLight* d = scene.NewDeferredLight(l.words[0]);
+            if (!d)
+                return LightsFail(l.at, "a lighting layer holds at most 32 deferred lights", error);
+            d->position = {v[0], v[1], v[2]};
+            d->direction = {0.0f, -1.0f, 0.0f};
+            for (int i = 0; i < 3; ++i)
+                d->diffuse[i] = d->specular[i] = v[3 + i] / 255.0f;
+            d->innerRadius = v[6];
+            d->range = v[7];
+            d->intensity = v[8];
+            d->specularIntensity = v[8];
             continue;
         }
         if (l.keyword == "light") {

@@ -498,9 +498,9 @@ TEST_F(SceneDraws, FadedInstanceDraw) {
 
 namespace {
 
-TEST_F(SceneDraws, SetCameraAddsThePoolsLightsUnlessTheViewIsLocked) {
+// Four lit point lights of a fresh pool, ten units ahead.
+void PoolPointLights(QoDynamicLight* (&lights)[4]) {
     QoDynamicLightPoolResetForTests();
-    QoDynamicLight* lights[4];
     for (QoDynamicLight*& l : lights) {
         l = FreeDynamicLightRecord();
         ASSERT_NE(l, nullptr);
@@ -509,6 +509,11 @@ TEST_F(SceneDraws, SetCameraAddsThePoolsLightsUnlessTheViewIsLocked) {
         l->range = 5;
         l->diffuse[0] = l->specular[0] = 1;
     }
+}
+
+TEST_F(SceneDraws, SetCameraAddsThePoolsLightsUnlessTheViewIsLocked) {
+    QoDynamicLight* lights[4];
+    ASSERT_NO_FATAL_FAILURE(PoolPointLights(lights));
     lights[1]->enabled = 0;            // switched off
     QoDynamicLightRelease(lights[2]);  // back in the pool
     QoDynamicLight* first = lights[0];
@@ -523,6 +528,45 @@ TEST_F(SceneDraws, SetCameraAddsThePoolsLightsUnlessTheViewIsLocked) {
     EXPECT_EQ(QoRndrSetCamera(nullptr, &camera, 0), QoCameraCurrent);
     EXPECT_EQ(QoViews[0].listCounts[0], 0);
     EXPECT_EQ(QoRndrSetCamera(nullptr, nullptr, 0), nullptr);
+    QoDynamicLightPoolResetForTests();
+}
+
+// The lights handed over for the frame come first in the view's list, in
+// the order they were handed; a switched-off one stays out; another view's
+// list is not this view's.
+TEST_F(SceneDraws, SetCameraTakesTheViewsDeferredLightsFirst) {
+    QoDynamicLight* lights[4];
+    ASSERT_NO_FATAL_FAILURE(PoolPointLights(lights));
+    lights[2]->enabled = 0;
+    QoViewResetForTests();
+    EXPECT_FALSE(QoDeferredListAddLight(0, nullptr));
+    EXPECT_FALSE(QoDeferredListAddLight(kQoDeferredLightLists, lights[0]));
+    EXPECT_FALSE(QoDeferredListAddLight(-1, lights[0]));
+    for (int32_t i : {3, 2, 1, 3})
+        EXPECT_TRUE(QoDeferredListAddLight(0, lights[i]));
+    EXPECT_TRUE(QoDeferredListAddLight(1, lights[0]));
+    EXPECT_EQ(QoDeferredLightCount(0), 3) << "a light handed twice is listed once";
+    EXPECT_EQ(QoDeferredLightAt(0, 0), static_cast<QoLight*>(lights[3]));
+    EXPECT_EQ(QoDeferredLightAt(0, 3), nullptr);
+    EXPECT_EQ(QoDeferredLightCount(5), 0);
+    EXPECT_EQ(QoRndrSetCamera(nullptr, &camera, 0), QoCameraCurrent);
+    ASSERT_EQ(QoViews[0].listCounts[0], 3);
+    EXPECT_EQ(QoViews[0].lists[0][0], static_cast<QoLight*>(lights[3]));
+    EXPECT_EQ(QoViews[0].lists[0][1], static_cast<QoLight*>(lights[1]));
+    EXPECT_EQ(QoViews[0].lists[0][2], static_cast<QoLight*>(lights[0])) << "the pool's after";
+    // A frame's end keeps what was handed until the next frame hands a
+    // light; a frame that hands a list none leaves it empty.
+    QoDeferredLightsNextFrame();
+    EXPECT_EQ(QoDeferredLightCount(0), 3);
+    EXPECT_TRUE(QoDeferredListAddLight(0, lights[1]));
+    EXPECT_EQ(QoDeferredLightCount(0), 1);
+    EXPECT_EQ(QoDeferredLightCount(1), 1) << "not handed yet in this frame";
+    QoDeferredLightsNextFrame();
+    EXPECT_EQ(QoDeferredLightCount(1), 0);
+    EXPECT_EQ(QoDeferredLightCount(0), 1);
+    QoDeferredLightsNextFrame();
+    EXPECT_EQ(QoDeferredLightCount(0), 0);
+    QoViewResetForTests();
     QoDynamicLightPoolResetForTests();
 }
 

@@ -5,6 +5,7 @@
 
 #include "davade/qo3d/qolight.h"
 #include "dovidaz/Effects/DynamicLightEditor.h"
+#include "dovidaz/Effects/tests/dynamic_light_scene.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,27 +54,29 @@ struct DynamicLightClass : ::testing::Test {
                                            kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
                                            kEdLayerCapacity));
         g_edClassRegistry.RegisterBuiltInTypes();
-        g_frameworkPool = &arena.pool;
+        scene = std::make_unique<DynamicLightTestScene>(3);
         ASSERT_NE(editor->Register(), nullptr);
         editor->classInfo = g_edClassRegistry.FindClass("DeferredLight");
-        object =
-            static_cast<DynamicLightObject*>(editor->CreateObject(nullptr, 0, 0, nullptr, nullptr));
+        ObjectCreateArgs args{0, 3};
+        object = DynamicLight_Object(
+            editor->CreateObject(nullptr, 0, kDynamicLightCreateUnattached, nullptr, &args));
         ASSERT_NE(object, nullptr);
         object->engineLight = &light;
     }
     void TearDown() override {
-        editor->ResetForTests();
-        editor->classInfo = nullptr;
+        scene.reset();
+        DynamicLightEditorResetForTests();
         DynamicLightParamsResetForTests();
         EdPropertyRenamesResetForTests();
         EdClassRegistryResetForTests();
         FrameworkMemoryResetForTests();
     }
     EdRef* Ref(const char* name) { return editor->classInfo->FindRef(name, 0); }
+    void* Object() const { return static_cast<PlaceableBase*>(object); }
     int32_t Set(const char* name, int32_t v, int32_t size = 1) {
         EdRef* ref = Ref(name);
         EXPECT_NE(ref, nullptr) << name;
-        return ref ? ref->SetValue(object, 0, &v, size) : 0;
+        return ref ? ref->SetValue(Object(), 0, &v, size) : 0;
     }
     std::vector<std::string> ViewNames(const char* view) {
         std::vector<std::string> names;
@@ -85,10 +89,10 @@ struct DynamicLightClass : ::testing::Test {
 
     static constexpr uintptr_t kTables = 0x20000;
     std::vector<uint8_t> tables;
-    TestArenaPool arena{"dynamic lights", 1 << 20};
+    QoDynamicLight light;
+    std::unique_ptr<DynamicLightTestScene> scene;
     QoDynamicLightEditor* editor = QoDynamicLightEditor::Instance();
     DynamicLightObject* object = nullptr;
-    QoDynamicLight light;
 };
 
 TEST_F(DynamicLightClass, TheClassDeclaresItsParametersViewsAndOldNames) {
@@ -149,8 +153,8 @@ TEST_F(DynamicLightClass, OldSwitchesSetTheShadingModelAndPassesFollowTheSwitch)
     Set("Render Pass", -2);
     EXPECT_EQ(light.modeInt, -2) << "sign-extended";
     uint8_t b = 9;
-    EXPECT_EQ(Ref("Render Stage")->GetValue(object, 0, &b, 1), 0) << "no read";
-    EXPECT_EQ(Ref("Render Pass")->GetValue(object, 0, &b, 1), 1);
+    EXPECT_EQ(Ref("Render Stage")->GetValue(Object(), 0, &b, 1), 0) << "no read";
+    EXPECT_EQ(Ref("Render Pass")->GetValue(Object(), 0, &b, 1), 1);
     EXPECT_EQ(b, 0xFE);
     Set("Show Debug", 1);
     EXPECT_EQ(DynamicLight_ShowDebug, 1);
@@ -160,12 +164,19 @@ TEST_F(DynamicLightClass, OldSwitchesSetTheShadingModelAndPassesFollowTheSwitch)
     Set("Enabled", 0);
     EXPECT_EQ(light.enabled, 0);
     float far = 14.0f;
-    ASSERT_EQ(Ref("Outer Radius")->SetValue(object, 0, &far, 4), 4);
+    ASSERT_EQ(Ref("Outer Radius")->SetValue(Object(), 0, &far, 4), 4);
     EXPECT_FLOAT_EQ(light.range, 14.0f);
-    // Without an engine light the parameters have no value.
+    // Without an engine light the parameters are the object's own copy's.
     object->engineLight = nullptr;
-    EXPECT_EQ(Ref("Outer Radius")->GetValue(object, 0, &far, 4), 0);
-    EXPECT_EQ(Set("Cast Light", 1), 0);
+    far = 3.0f;
+    ASSERT_EQ(Ref("Outer Radius")->SetValue(Object(), 0, &far, 4), 4);
+    EXPECT_FLOAT_EQ(object->params.range, 3.0f);
+    EXPECT_FLOAT_EQ(light.range, 14.0f);
+    float read = 0.0f;
+    EXPECT_EQ(Ref("Outer Radius")->GetValue(Object(), 0, &read, 4), 4);
+    EXPECT_FLOAT_EQ(read, 3.0f);
+    EXPECT_EQ(Set("Cast Light", 1), 1);
+    EXPECT_EQ(object->params.lightingKind, 0);
 }
 
 TEST_F(DynamicLightClass, ALightsKindChoosesItsView) {
@@ -181,12 +192,12 @@ TEST_F(DynamicLightClass, ALightsKindChoosesItsView) {
     for (const auto& c : cases) {
         light.lightType = c.type;
         light.shadowMethod = c.method;
-        EdClassView* v = editor->GetObjectView(object);
+        EdClassView* v = editor->GetObjectView(Object());
         EXPECT_EQ(v, c.view ? editor->classInfo->FindView(c.view) : nullptr)
             << c.type << " " << c.method;
     }
     object->engineLight = nullptr;
-    EXPECT_EQ(editor->GetObjectView(object), nullptr);
+    EXPECT_EQ(editor->GetObjectView(Object()), nullptr);
 }
 
 }  // namespace

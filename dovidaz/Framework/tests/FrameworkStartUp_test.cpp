@@ -1,4 +1,5 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
+#include "dovidaz/Effects/DynamicLightEditor.h"
 #include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Keyframe/AnimationManager.h"
 #include "dovidaz/Keyframe/KeyframeHelpers.h"
@@ -535,14 +536,15 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     // interfaces, in the order they registered.
     ASSERT_NE(g_levelEditor.placeables, nullptr);
     const EdClassInterfaceList& placeables = *g_levelEditor.placeables;
-    ASSERT_EQ(placeables.count, 7);
+    ASSERT_EQ(placeables.count, 8);
     EXPECT_EQ(placeables.interfaces[0], g_edClassRegistry.FindClass("SoundObject")->classInterface);
     EXPECT_EQ(placeables.interfaces[1], &g_rigidObjectHelper);
     EXPECT_EQ(placeables.interfaces[2], &g_waterObjectHelper);
     EXPECT_EQ(placeables.interfaces[3], &g_controllerObjectHelper);
     EXPECT_EQ(placeables.interfaces[4], &g_sceneObjectHelper);
     EXPECT_EQ(placeables.interfaces[5], RTLHelper::Instance());
-    EXPECT_EQ(placeables.interfaces[6], &g_sceneNodeHelper);
+    EXPECT_EQ(placeables.interfaces[6], QoDynamicLightEditor::Instance());
+    EXPECT_EQ(placeables.interfaces[7], &g_sceneNodeHelper);
     // The physics classes are served by their helpers; the old name finds
     // "Rigid".
     EXPECT_EQ(g_edClassRegistry.FindClass("Rigid")->classInterface, &g_rigidObjectHelper);

@@ -488,7 +488,7 @@ TEST_F(ObjectFileTest, CountsAndIndicesFromTheFileAreChecked) {
         bool failed;
     };
     const std::vector<Case> cases = {
-        {"negative count", LampList(LampCount(-3)), true},
+        {"negative count, read as none", LampList(LampCount(-3)), false},
         {"count past the chunk", LampList(LampCount(30000)), true},
         {"class index outside the table", LampList(LampCount(1), 200), false},
         {"empty list chunk", LampList([](EdStream&) {}, 1, false), false},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dovidaz/Effects/DynamicLightEditor.h"
+#include "dovidaz/Effects/tests/dynamic_light_scene.h"
 #include "game/characters/CharActivate.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharReset.h"
@@ -12,6 +13,9 @@
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/levels/leveldata.h"
+
+#include <memory>
+#include <vector>
 
 namespace wandlight_test {
 
@@ -43,10 +47,11 @@ protected:
         pad.pad = 1;
         world.levelSceneSlot = 5;
         world.level = &level;
+        scene = std::make_unique<DynamicLightTestScene>(5);
         WandLight_SeamRecord.inputOwner = 0x200;
     }
     void TearDown() override {
-        QoDynamicLightEditor::Instance()->ResetForTests();
+        scene.reset();
         WandLightSeamsResetForTests();
         WandLightResetForTests();
         leap::ForgetAnimIds();
@@ -58,13 +63,15 @@ protected:
         WandLight_Update(&world, &ch);
     }
     bool On() const { return (ch.objectFlags & kWandLightOn) != 0; }
-    DynamicLightObject* Light() const { return static_cast<DynamicLightObject*>(ch.wandLight); }
+    DynamicLightObject* Light() const { return DynamicLight_Object(ch.wandLight); }
+    int32_t Lights() const { return QoDynamicLightEditor::Instance()->CountObjects(nullptr); }
 
     GizItemType wandType = {};
     GizItem wandItem = {};
     CarriedItem wand = {};
     LevelData level = {};
     WorldInfo world = {};
+    std::unique_ptr<DynamicLightTestScene> scene;
 };
 
 // The press lights the wand through the cast: the cast anim's time in
@@ -90,11 +97,13 @@ TEST_F(WandLightTest, APressCastsThenLightsTheWand) {
     EXPECT_FLOAT_EQ(Sfx_PlayRecord.position.z, 3.0f);
     EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.4f);
     ASSERT_NE(Light(), nullptr);
-    EXPECT_STREQ(Light()->name, "WandLight");
-    EXPECT_EQ(Light()->sceneSlot, 5);
-    EXPECT_EQ(Light()->kind, 3);
-    EXPECT_EQ(Light()->mode, 1);
-    EXPECT_FLOAT_EQ(Light()->fallOff, 2.0f);
+    EXPECT_STREQ(Light()->GetName(), "WandLight");
+    EXPECT_EQ(Light()->GetSceneIndex(), 5);
+    ASSERT_NE(Light()->engineLight, nullptr) << "an engine light the renderer gets";
+    EXPECT_STREQ(Light()->engineLight->GetName(), "WandLight");
+    EXPECT_EQ(Light()->engineLight->shadowKind, 3);
+    EXPECT_EQ(Light()->engineLight->lightType, kQoLightPoint);
+    EXPECT_EQ(Light()->engineLight->shadowMethod, 2);
     EXPECT_EQ(ch.wandLightSlot, -1);
 
     // Pressing again puts it out; it fades over 0.6 s and the light object stays.
@@ -111,7 +120,7 @@ TEST_F(WandLightTest, APressCastsThenLightsTheWand) {
     EXPECT_NEAR(float(frames + 1) * kStep, kWandLightFade, kStep * 1.01f);
     EXPECT_EQ(ch.wandLookState, -1);
     EXPECT_EQ(Light(), light);
-    EXPECT_EQ(QoDynamicLightEditor::Instance()->CountObjects(nullptr), 1);
+    EXPECT_EQ(Lights(), 1);
 }
 
 // Lit again while the last light still fades: the fade's end does not cut
@@ -173,7 +182,7 @@ TEST_F(WandLightTest, WithoutTheCastAnimThePressLightsAtOnce) {
     EXPECT_FALSE(InCtx(CharContextId_SpellCast));
     EXPECT_TRUE(On());
     ASSERT_NE(Light(), nullptr);
-    EXPECT_EQ(Light()->kind, 1);
+    EXPECT_EQ(Light()->Light()->shadowKind, 1);
 }
 
 TEST_F(WandLightTest, NothingStartsWithoutWhatTheLightNeeds) {
@@ -252,19 +261,21 @@ TEST_F(WandLightTest, TheLightGoesOutWhenItsTimeEndsOrTheWandGoes) {
 }
 
 TEST_F(WandLightTest, AFailedLightIsTriedAgainNextFrame) {
-    QoDynamicLightEditor* editor = QoDynamicLightEditor::Instance();
-    for (int32_t i = 0; i < QoDynamicLightEditor::kCapacity; ++i)
-        ASSERT_NE(editor->CreateObject(nullptr, 0, 0, nullptr, nullptr), nullptr);
+    // The engine has no light left to give.
+    std::vector<QoDynamicLight*> taken;
+    while (QoDynamicLight* l = FreeDynamicLightRecord())
+        taken.push_back(l);
     ch.objectFlags |= kWandLightOn;
     ch.wandLightLeft = 10.0f;
     WandLight_Attach(&world, &ch);
     EXPECT_TRUE(On());
     EXPECT_EQ(Light(), nullptr);
-    editor->DeleteObject(&editor->lights[3], 0, nullptr, nullptr);
+    QoDynamicLightRelease(taken[3]);
     WandLight_Attach(&world, &ch);
-    EXPECT_EQ(Light(), &editor->lights[3]);
+    ASSERT_NE(Light(), nullptr);
+    EXPECT_EQ(Light()->engineLight, taken[3]);
     WandLight_Attach(&world, &ch);
-    EXPECT_EQ(editor->CountObjects(nullptr), QoDynamicLightEditor::kCapacity) << "made once";
+    EXPECT_EQ(Lights(), 1) << "made once";
     WandLight_Attach(&world, nullptr);
 }
 
@@ -278,7 +289,6 @@ TEST_F(WandLightTest, ResetsAndRemovalGiveTheLightBack) {
         {"ability state cleared", [](GameObject* c) { Char_ClearAbilityState(c); }},
         {"removed from the level", [](GameObject* c) { Char_RemoveFromLevel(c, 0); }},
     };
-    QoDynamicLightEditor* editor = QoDynamicLightEditor::Instance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ch.objectFlags |= kWandLightOn;
@@ -286,7 +296,8 @@ TEST_F(WandLightTest, ResetsAndRemovalGiveTheLightBack) {
         ASSERT_NE(Light(), nullptr);
         c.release(&ch);
         EXPECT_EQ(Light(), nullptr);
-        EXPECT_EQ(editor->CountObjects(nullptr), 0);
+        EXPECT_EQ(Lights(), 0);
+        EXPECT_EQ(DynamicLightTestScene::LightsInUse(), 0) << "the engine light too";
         WandLight_Attach(&world, &ch);
         EXPECT_NE(Light(), nullptr);
         WandLight_Release(&ch);

@@ -5,8 +5,11 @@
 // otherwise than one drawn far from it. The boot project reads the shared
 // default lighting into a slot of its own.
 #include "davade/qo3d/qolightstack.h"
+#include "davade/qo3d/qoview.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Effects/DynamicLightEditor.h"
+#include "dovidaz/Effects/DynamicLightParams.h"
 #include "dovidaz/Effects/PostEffects.h"
 #include "dovidaz/Effects/RtlEditor.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
@@ -20,7 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,6 +61,7 @@ struct YardLightingTest : levelload_test::LevelLoadTest {
         ASSERT_TRUE(RTLHelper::Instance()->RegisterClass(g_levelEditor.placeables));
         ASSERT_TRUE(FogHelper::Instance()->RegisterClass());
         ASSERT_TRUE(PostEffectHelper::Instance()->RegisterClass());
+        ASSERT_TRUE(QoDynamicLightEditor::Instance()->Register());
         rtlResetForTests();
         CharLightingResetForTests();
         QoRndrLightingStackResetForTests();
@@ -63,6 +71,8 @@ struct YardLightingTest : levelload_test::LevelLoadTest {
         Release();
         RtlEditorResetForTests();
         PostEffectsResetForTests();
+        DynamicLightEditorResetForTests();
+        DynamicLightParamsResetForTests();
         rtlResetForTests();
         CharLightingResetForTests();
         QoRndrLightingStackResetForTests();
@@ -125,6 +135,83 @@ TEST_F(YardLightingTest, TheLayersPostEffectRegionsReachTheLevelsRegionManager) 
     EXPECT_EQ(atStart.fog.colour, 0xFFDCD2C8u);
     EXPECT_FLOAT_EQ(atPit.fog.fogFar, 57.5f);
     EXPECT_FLOAT_EQ(atPit.colour.saturation, 0.6f);
+}
+
+// The layer's deferred light at the lamp reaches the level's dynamic-light
+// manager. Named like the lamp of the level's scene, it attaches to that
+// engine light (which keeps its own place and colour and takes the layer's
+// shadow settings) rather than making a second lamp; the manager's update
+// hands it to the renderer's lists.
+TEST_F(YardLightingTest, TheLayersDeferredLightAttachesToTheScenesLamp) {
+    LoadAndLink();
+    ASSERT_EQ(world.loaded, 1);
+    ASSERT_NE(world.thingManager, nullptr);
+    DynamicLightManager* lights = world.thingManager->dynamicLightManager;
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->CountObjects(nullptr), 1);
+    DynamicLightObject* lamp = DynamicLight_Object(lights->NextObject(nullptr, nullptr));
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_STREQ(lamp->GetName(), "yard_lamp");
+    EXPECT_EQ(lamp->GetSceneIndex(), world.ledId);
+    EXPECT_EQ(lamp->version, 1);
+    // The layer's values in the object's copy.
+    EXPECT_EQ(lamp->params.lightType, kQoLightPoint);
+    EXPECT_FLOAT_EQ(lamp->params.position.x, 10.0f);
+    EXPECT_FLOAT_EQ(lamp->params.position.z, 8.0f);
+    EXPECT_FLOAT_EQ(lamp->params.range, 12.0f);
+    EXPECT_FLOAT_EQ(lamp->params.innerRadius, 2.0f);
+    EXPECT_FLOAT_EQ(lamp->params.diffuse[1], 190.0f / 255.0f);
+    EXPECT_FLOAT_EQ(lamp->params.intensity, 1.0f);
+    // The engine light is the scene's own lamp, in use by the object.
+    const QoDynamicLight* l = lamp->engineLight;
+    ASSERT_NE(l, nullptr);
+    EXPECT_GE(QoDynamicLightIndex(l), 0);
+    EXPECT_EQ(l->createdFromGScene, 1);
+    EXPECT_STREQ(l->GetName(), "yard_lamp");
+    EXPECT_EQ(l->GetSecondFlag(), 1);
+    EXPECT_EQ(l->shadowMethod, lamp->params.shadowMethod);
+    EXPECT_FLOAT_EQ(l->position.x, 10.0f);
+    EXPECT_FLOAT_EQ(l->position.z, 8.0f);
+    QoDeferredLightsClear();
+    lights->Update(0, nullptr);
+    EXPECT_EQ(QoDeferredLightCount(0), 1);
+    EXPECT_EQ(QoDeferredLightAt(0, 0), static_cast<const QoLight*>(l));
+    QoDeferredLightsClear();
+}
+
+// A damaged layer whose first object list (the two RTL lights) claims a
+// negative count: that list holds nothing, and the file reads on to its fog
+// volume, its regions and its deferred light.
+TEST_F(YardLightingTest, ANegativeObjectCountInTheLayerReadsAsNone) {
+    const std::string path = root + "/levels/yard/Yard_LIGHTING.LED";
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // An object list: its tag and zero, the class's index and the count
+    // (16 bits each).
+    const size_t list = bytes.find(std::string("OLST", 5));
+    ASSERT_NE(list, std::string::npos);
+    ASSERT_GE(bytes.size(), list + 9);
+    int16_t count = 0;
+    std::memcpy(&count, bytes.data() + list + 7, 2);
+    ASSERT_EQ(count, 2) << "the sun and the lamp";
+    count = -2;
+    std::memcpy(bytes.data() + list + 7, &count, 2);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    LoadAndLink();
+    ASSERT_EQ(world.loaded, 1);
+    ASSERT_NE(world.thingManager, nullptr);
+    const RTL_TABLE* table = RTL_GetSceneTable(world.ledId);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(rtlCountLights(table), 0);
+    EXPECT_EQ(rtlCountFogs(table), 1);
+    EXPECT_EQ(world.thingManager->postEffectManager->CountObjects(nullptr), 3);
+    EXPECT_EQ(world.thingManager->dynamicLightManager->CountObjects(nullptr), 1);
 }
 
 TEST_F(YardLightingTest, TheBootProjectReadsTheDefaultLightingIntoASlotOfItsOwn) {

@@ -366,25 +366,25 @@ int32_t LevelLights_AddPoint(LevelLightPool* pool, const QoVec* position, float 
         return 0;
     if (pool->created <= pool->used) {
         ObjectCreateArgs args{1, WorldInfo_Current ? WorldInfo_Current->levelSceneSlot : 0};
-        auto* made = static_cast<DynamicLightObject*>(g_edClassRegistry.CreateObject(
+        DynamicLightObject* made = DynamicLight_Object(g_edClassRegistry.CreateObject(
             QoDynamicLightEditor::Instance(), nullptr, 0, 0, 0, nullptr, &args));
         if (!made)
             return 0;
-        made->kind = 1;
-        made->mode = 2;
+        // A point light; its mode is the shadow method.
+        made->Light()->lightType = kQoLightPoint;
+        made->Light()->shadowMethod = 2;
         pool->lights[pool->created++] = made;
     }
-    DynamicLightObject* light = pool->lights[pool->used];
-    if (!light)
+    DynamicLightObject* object = pool->lights[pool->used];
+    if (!object)
         return 0;
+    QoDynamicLight* light = object->Light();
     light->innerRadius = radius * 0.5f;
-    light->outerRadius = radius;
-    light->position[0] = position->x;
-    light->position[1] = position->y;
-    light->position[2] = position->z;
-    light->colour[0] = float((colour >> 16) & 0xFF) / 255.0f;
-    light->colour[1] = float((colour >> 8) & 0xFF) / 255.0f;
-    light->colour[2] = float(colour & 0xFF) / 255.0f;
+    light->range = radius;
+    light->position = *position;
+    light->diffuse[0] = float((colour >> 16) & 0xFF) / 255.0f;
+    light->diffuse[1] = float((colour >> 8) & 0xFF) / 255.0f;
+    light->diffuse[2] = float(colour & 0xFF) / 255.0f;
     ++pool->used;
     return 1;
 }

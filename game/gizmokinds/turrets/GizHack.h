@@ -126,7 +126,7 @@ void GizHack_ResetProgress(WorldInfo* world, void* progress);
 // A pool of temporary point lights (dynamic lights of the editor class
 // registry), made as they are first needed and used again: `used` of the
 // `created` lights are lit this frame; the owner resets `used` each frame.
-struct DynamicLightObject;
+class DynamicLightObject;
 constexpr int32_t kLevelLightPoolMax = 16;
 struct LevelLightPool {
     DynamicLightObject* lights[kLevelLightPoolMax];

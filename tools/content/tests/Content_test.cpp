@@ -272,6 +272,12 @@ TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
          "d.txt:2: missing words: \"colourregion\" takes 9 words, not 8"},
         {"begin lights l.led\n" + ContentRepeat(" colourregion 0 0 0 1 4 1 1 1 1\n", 33) + "end\n",
          "d.txt:34: a lighting layer holds at most 32 regions"},
+        {"begin lights l.led\n deferredlight lamp 0 0 0 255 256 0 1 4 1\nend\n",
+         "d.txt:2: a deferred light's colour is 0 to 255"},
+        {"begin lights l.led\n deferredlight lamp 0 0 0 255 255 0 4 4 1\nend\n",
+         "d.txt:2: a deferred light's radii are 0 or more, inner below outer"},
+        {"begin lights l.led\n deferredlight lamp 0 0 0 255 255 0 1 4 -1\nend\n",
+         "d.txt:2: a deferred light's intensity is 0 or more"},
     };
     for (const Case& c : cases) {
         std::vector<content::Block> blocks;

@@ -6,6 +6,7 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qofile/qobinfile.h"
 #include "dovidaz/Effects/DynamicLightEditor.h"
+#include "dovidaz/Effects/tests/dynamic_light_scene.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/gizmokinds/BuildPieces.h"
@@ -275,7 +276,7 @@ TEST_F(LaddersTest, LightSlotsComeFromTheArenaAndAreClearedAndDeleted) {
 TEST_F(LaddersTest, TheLevelEndGivesTheSlotsLightsBackToTheLightClass) {
     LaddersResetForTests();
     QoDynamicLightEditor* lightClass = QoDynamicLightEditor::Instance();
-    lightClass->ResetForTests();
+    DynamicLightTestScene scene(0);
     lightClass->Register();
     std::vector<uint8_t> arena(512);
     uintptr_t cursor = reinterpret_cast<uintptr_t>(arena.data());
@@ -294,7 +295,8 @@ TEST_F(LaddersTest, TheLevelEndGivesTheSlotsLightsBackToTheLightClass) {
     EXPECT_EQ(lightClass->CountObjects(nullptr), 0);
     EXPECT_EQ(lights->slots[0], nullptr);
     EXPECT_EQ(lights->count, 0);
-    lightClass->ResetForTests();
+    EXPECT_EQ(DynamicLightTestScene::LightsInUse(), 0) << "their engine lights too";
+    DynamicLightEditorResetForTests();
 }
 
 TEST_F(LaddersTest, APlayerFacingTheLadderGrabsItAndFacingAwayIsPushedOff) {

@@ -5,6 +5,7 @@
 
 #include "davade/qo3d/qoview.h"
 #include "dovidaz/Effects/DynamicLightEditor.h"
+#include "dovidaz/Effects/tests/dynamic_light_scene.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
@@ -213,7 +214,7 @@ TEST(LevelLightsTest, PointLightsFillThePoolOnlyInView) {
     ASSERT_TRUE(g_edClassRegistry.Init(&cursor, cursor + tables.size(), kEdClassCapacity,
                                        kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
                                        kEdLayerCapacity));
-    QoDynamicLightEditor::Instance()->ResetForTests();
+    DynamicLightTestScene scene(0);
     ASSERT_NE(QoDynamicLightEditor::Instance()->Register(), nullptr);
     const QoCullingRecord saved = QoCulling;
     std::memset(QoCulling.viewProj, 0, sizeof QoCulling.viewProj);
@@ -231,16 +232,17 @@ TEST(LevelLightsTest, PointLightsFillThePoolOnlyInView) {
     EXPECT_EQ(pool.created, 0);
     EXPECT_EQ(LevelLights_AddPoint(&pool, &at, 0.5f, 0xFF336699u), 1);
     ASSERT_EQ(pool.created, 1);
-    const DynamicLightObject* light = pool.lights[0];
-    ASSERT_NE(light, nullptr);
-    EXPECT_EQ(light->kind, 1);
-    EXPECT_EQ(light->mode, 2);
+    ASSERT_NE(pool.lights[0], nullptr);
+    const QoDynamicLight* light = pool.lights[0]->engineLight;
+    ASSERT_NE(light, nullptr) << "an engine light the renderer gets";
+    EXPECT_EQ(light->lightType, kQoLightPoint);
+    EXPECT_EQ(light->shadowMethod, 2);
     EXPECT_FLOAT_EQ(light->innerRadius, 0.25f);
-    EXPECT_FLOAT_EQ(light->outerRadius, 0.5f);
-    EXPECT_FLOAT_EQ(light->position[2], 0.3f);
-    EXPECT_FLOAT_EQ(light->colour[0], 0x33 / 255.0f);
-    EXPECT_FLOAT_EQ(light->colour[1], 0x66 / 255.0f);
-    EXPECT_FLOAT_EQ(light->colour[2], 0x99 / 255.0f);
+    EXPECT_FLOAT_EQ(light->range, 0.5f);
+    EXPECT_FLOAT_EQ(light->position.z, 0.3f);
+    EXPECT_FLOAT_EQ(light->diffuse[0], 0x33 / 255.0f);
+    EXPECT_FLOAT_EQ(light->diffuse[1], 0x66 / 255.0f);
+    EXPECT_FLOAT_EQ(light->diffuse[2], 0x99 / 255.0f);
     EXPECT_EQ(LevelLights_AddPoint(&pool, &at, 0.5f, 0u), 1);
     EXPECT_EQ(LevelLights_AddPoint(&pool, &at, 0.5f, 0u), 0) << "full";
     EXPECT_EQ(pool.created, 2);
@@ -248,15 +250,14 @@ TEST(LevelLightsTest, PointLightsFillThePoolOnlyInView) {
     pool.used = 0;
     EXPECT_EQ(LevelLights_AddPoint(&pool, &at, 1.0f, 0u), 1);
     EXPECT_EQ(pool.created, 2);
-    EXPECT_EQ(pool.lights[0], light);
-    EXPECT_FLOAT_EQ(light->outerRadius, 1.0f);
+    EXPECT_EQ(pool.lights[0]->engineLight, light);
+    EXPECT_FLOAT_EQ(light->range, 1.0f);
     // A capacity past the array is held to it; no pool, no light.
     pool.capacity = 1000;
     pool.used = kLevelLightPoolMax;
     EXPECT_EQ(LevelLights_AddPoint(&pool, &at, 0.5f, 0u), 0);
     EXPECT_EQ(LevelLights_AddPoint(nullptr, &at, 0.5f, 0u), 0);
     QoCulling = saved;
-    QoDynamicLightEditor::Instance()->ResetForTests();
-    QoDynamicLightEditor::Instance()->classInfo = nullptr;
+    DynamicLightEditorResetForTests();
     EdClassRegistryResetForTests();
 }
