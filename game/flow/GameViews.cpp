@@ -9,6 +9,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qosound/qosoundengine.h"
+#include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/characters/CharacterSeams.h"
@@ -269,7 +270,10 @@ void GameView_RenderSplitOverlay(int32_t, void*) {
         if (QoViewCurrentIndex == GameCam.overlayView) {
             if (!GameViews_levelHidden())
                 GameView_DrawSplitDivider();
-            QoSeamCall("ScreenTransitions_DrawOverlays");
+            // The screen transitions over both views.
+            ThingMetaManager* meta = GetThingMetaManager();
+            if (g_overlaySystem && meta && meta->renderData)
+                g_overlaySystem->Render(7, meta->renderData);
             GameView_DrawSplitGlow();
             QoSeamCall("ScreenTransitions_EndOverlays");
         }

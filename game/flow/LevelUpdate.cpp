@@ -189,7 +189,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     GameRandom_Step();
     QoPrimDrawMode = -1;
     LevelFx_SpecialStep();
-    Cutscenes_Update(Game_Paused && !ScreenGrab_IsActive() ? 1 : 0);
+    Cutscenes_Update(Game_Paused && !IsScreenGrabPending() ? 1 : 0);
     Game_PlayQueuedMovie();
     Assist_Update(dt);
     Levels_StreamStep(world);
@@ -401,7 +401,7 @@ void LevelUpdate_transition(LevelData* current) {
 }  // namespace
 
 bool Level_IsFrozen() {
-    return g_gameFlow.freezeWord || (Game_Paused && !Levels_StreamPause && !ScreenGrab_IsActive());
+    return g_gameFlow.freezeWord || (Game_Paused && !Levels_StreamPause && !IsScreenGrabPending());
 }
 
 void Level_Update(WorldInfo* world, int32_t* levelTimer) {

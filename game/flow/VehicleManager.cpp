@@ -9,6 +9,7 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/gameflow.h"

@@ -4,6 +4,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Framework/FrameworkThings.h"
+#include "game/builder/FadeNames.h"
 #include "game/hud/Transitions.h"
 #include "game/levels/FadeTable.h"
 
@@ -47,8 +48,6 @@ constinit FadeChooser Fade_PlainChooser = nullptr;
 constinit FadeChooser Fade_PairChooser = nullptr;
 constinit int32_t Fade_NoWipeMode = 0;
 constinit int32_t Fade_HubWipe = 0;
-constinit int32_t ScreenGrab_Running = 0;
-constinit int32_t ScreenGrab_Pending = 0;
 constinit uint8_t Hud_ShowPause = 0;
 constinit uint32_t Hud_PauseMenuFlags = 0;
 constinit int32_t HubGuide_State = 0;
@@ -60,10 +59,13 @@ int32_t Fade_ChoosePlain(LevelData* level) {
     return Fade_PlainChooser ? Fade_PlainChooser(level) : 0;
 }
 int32_t Fade_ChoosePair(LevelData* level) { return Fade_PairChooser ? Fade_PairChooser(level) : 2; }
-void Fade_InstallChooser() { QoSeamCall("Fade_InstallChooser"); }
-
-bool ScreenGrab_IsActive() { return ScreenGrab_Running != 0; }
-void SetScreenGrabPending(int32_t on) { ScreenGrab_Pending = on; }
+void Fade_InstallChooser() {
+    // Choosers already installed stay.
+    if (!Fade_PlainChooser)
+        Fade_PlainChooser = [](LevelData*) { return Fade_GetInGameKind(); };
+    if (!Fade_PairChooser)
+        Fade_PairChooser = [](LevelData*) { return Fade_GetAreaChangeKind(); };
+}
 
 constinit QoMaterial* ScreenOverlay_Materials[kScreenOverlayMaterials] = {};
 constinit uint32_t ScreenOverlay_LastRectColour = 0;
@@ -107,7 +109,6 @@ HUDSEAMS_STEP(TrackedPairs_Update)
 HUDSEAMS_STEP(Hud_AttractHook)
 HUDSEAMS_STEP(DoorWeb_Reset)
 HUDSEAMS_STEP(ScreenOverlay_CreateMaterials)
-HUDSEAMS_STEP(InitStillRender, uintptr_t*, uintptr_t*)
 HUDSEAMS_STEP(ScreenTransitions_RunFrames, int32_t)
 HUDSEAMS_STEP(RegisterStatusScreen_Game, uintptr_t*, uintptr_t*)
 HUDSEAMS_STEP(SpecialBehaviours_Number)
@@ -127,7 +128,7 @@ void Footprints_Leave(GameObject* character, float size) {
 void HudSeamsResetForTests() {
     Fade_PlainChooser = Fade_PairChooser = nullptr;
     Fade_NoWipeMode = Fade_HubWipe = 0;
-    ScreenGrab_Running = ScreenGrab_Pending = 0;
+    SetScreenGrabPending(0);
     Hud_ShowPause = 0;
     Hud_PauseMenuFlags = 0;
     HubGuide_State = 0;

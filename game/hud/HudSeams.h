@@ -8,6 +8,7 @@
 
 #include "davade/qo3d/qonamedinst.h"
 #include "dovidaz/Framework/BaseThing.h"
+#include "game/hud/Transitions.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/ScreenFade.h"
 
@@ -71,7 +72,9 @@ void Fade_Clock(float timeStep);
 void Fade_OverlayStep();
 // The game's transition choosers (hooks of the transition layer): each takes
 // a level (or none) and answers a kind. Until they are installed the plain
-// chooser answers 0 and the pair chooser 2.
+// chooser answers 0 and the pair chooser 2; Fade_InstallChooser installs
+// the configured kinds where none is installed: the in-game kind for the
+// plain chooser and the area-change kind for the pair chooser.
 using FadeChooser = int32_t (*)(LevelData* level);
 extern FadeChooser Fade_PlainChooser;
 extern FadeChooser Fade_PairChooser;
@@ -82,11 +85,8 @@ void Fade_InstallChooser();
 extern int32_t Fade_NoWipeMode;
 extern int32_t Fade_HubWipe;
 
-// Screen grabs: whether one runs (Screen_GrabRunning), and a request.
-bool ScreenGrab_IsActive();
-void SetScreenGrabPending(int32_t on);
-extern int32_t ScreenGrab_Running;
-extern int32_t ScreenGrab_Pending;
+// (The screen grab's request, SetScreenGrabPending and IsScreenGrabPending,
+// is game/hud/Transitions.h.)
 
 // ---- HUD steps ------------------------------------------------------------------
 // The HUD's show-pause byte and the pause-menu flags; the status level's hub
@@ -138,8 +138,6 @@ void ScreenOverlay_CreateMaterials();
 void ScreenOverlay_DrawRect(QoMaterial* material, float x0, float y0, float x1, float y1,
                             uint32_t colour);
 extern uint32_t ScreenOverlay_LastRectColour;
-// The still-render buffers, from the permanent arena (nothing carved yet).
-void InitStillRender(uintptr_t* cursor, uintptr_t* end);
 // A screen transition class ("Fade" ... "BlackCrossFade") registered in
 // Fade_Table and placed in the framework's overlay system (slot -1: the first
 // free one) once the transitions are built; one already placed keeps its

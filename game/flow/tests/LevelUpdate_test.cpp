@@ -72,7 +72,7 @@ const Calls kLevelUpdateRunning = {
     "GameCam_PartyPowerUp", "Occlusion_Refresh", "Chars_BoundingBoxes", "LevelConfig_ViewStep",
     "WallShuffle_Update",
     // 11-16
-    "Fade_InstallChooser", "Fade_OverlayStep", "QoTimeStep", "FadeColour_Step", "Chars_ModeStep",
+    "Fade_OverlayStep", "QoTimeStep", "FadeColour_Step", "Chars_ModeStep",
     // 18
     "Chars_MovementModes", "Builder_Step", "Chars_ControlRoutine"};
 
@@ -84,7 +84,7 @@ const Calls kLevelUpdateFrozen = {
     // 9
     "GUI_RefreshVisitors", "FrontEnd_RefreshScreens", "CurioPlatforms_Refresh",
     // 11-16
-    "Fade_InstallChooser", "Fade_OverlayStep", "QoTimeStep", "FadeColour_Step", "Chars_ModeStep"};
+    "Fade_OverlayStep", "QoTimeStep", "FadeColour_Step", "Chars_ModeStep"};
 
 class LevelUpdateTest : public ::testing::Test {
 protected:
@@ -234,7 +234,10 @@ TEST_F(LevelUpdateTest, FrozenFrameOrder) {
     for (int32_t which = 0; which < 2; ++which) {
         SetUp();
         Game_Paused = 1;
-        (which ? ScreenGrab_Running : Levels_StreamPause) = 1;
+        if (which)
+            SetScreenGrabPending(1);
+        else
+            Levels_StreamPause = 1;
         // The take-over bookkeeping (which notes the area it restored
         // for) waits for the pause to end.
         TakeOverResetForTests();
@@ -427,12 +430,12 @@ TEST_F(LevelUpdateTest, TransitionIntoARequestedLevel) {
     SetUp();
     level.flags = kLevelFlagStatus;
     nextLevel = &next;
-    ScreenGrab_Pending = 1;
+    SetScreenGrabPending(1);
     Fade_Select(0);
     Run();
     EXPECT_EQ(Fade_GetLevel(), 1.0f);
     EXPECT_EQ(Fade_GetMode(), 0);
-    EXPECT_EQ(ScreenGrab_Pending, 0);
+    EXPECT_EQ(IsScreenGrabPending(), 0);
 }
 
 }  // namespace

@@ -297,7 +297,6 @@ TEST_F(LoadPermTest, BothPathsRunTheSameStepsInOrder) {
     EXPECT_EQ(Game_PermRegion.end, reinterpret_cast<uintptr_t>(arena) + kArena);
     EXPECT_EQ(StartCutscene_SliceEnd, 0u);
     EXPECT_EQ(LegalScreen_ClipFinished.load(), 0);
-    EXPECT_EQ(QoSeamCalls("InitStillRender"), 1);
     // The flow graphs' action table is in place.
     EXPECT_EQ(GizFlow_GetActionTable(), FlowActionTable);
 
