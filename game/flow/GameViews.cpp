@@ -283,8 +283,8 @@ void GameView_RenderSplitOverlay(int32_t, void*) {
 
 void GameView_RenderOverlay(int32_t, void*) {
     QoSeamCall("Framework_OverlayStep");
-    if (GameViews_inLevel())
-        QoSeamCall("GamePanel_Draw");
+    if (GameViews_inLevel() && Game_Panel)
+        Game_Panel->RenderOverlay(WorldInfo_Current);
     // The world's message at the HUD position (scale 0.8, colour 255, 191, 0),
     // shown once.
     if ((Game_MessageFlags & kGameMessageShow) && WorldInfo_Current &&

@@ -159,6 +159,7 @@ void LevelUpdate_frozen() {
     }
     GUI_RefreshVisitors();
     FrontEnd_RefreshScreens(1);
+    Letterbox_Update(GameFrameTime);
     for (int32_t slot = 0; slot < kPlayerSlots; ++slot)
         if (const GameObject* character = PlayerCharacters[slot])
             CurioPlatforms_Refresh(slot, LevelUpdate_playerControlled(character) ? 1 : 0, slot);
@@ -309,6 +310,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     if (world && world->levelEffectRecord)
         LevelFx_RecordStep(world);
     FrontEnd_RefreshScreens(1);
+    Letterbox_Update(GameFrameTime);
     if (!cutscene)
         Level_KillInHazards();
     LevelFx_SectionStep();

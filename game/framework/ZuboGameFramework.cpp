@@ -516,8 +516,12 @@ void InitOnceAllPlatformsAfterQoInitHardware(ZuboGameFramework* framework) {
     Game_EngineCamera = framework ? framework->frameState.viewCameras[0] : nullptr;
 
     Game_Panel = new GamePanel;
-    if (Game_Panel)
+    if (Game_Panel) {
         Game_Panel->SetOptions(SaveGame_OptionsRecord());
+        // The layout follows the options' wide-screen byte.
+        const auto* options = static_cast<const SaveOptions*>(Game_Panel->options);
+        Game_Panel->SetLayout(options ? options->widescreen : 0);
+    }
 
     if (GameVariant == kGameVariantFenn && g_frameworkPool) {
         void* block = g_frameworkPool->AllocMem(int32_t(sizeof(GameVariantOverlay)), 4, nullptr);

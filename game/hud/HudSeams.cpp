@@ -8,25 +8,6 @@
 #include "game/hud/Transitions.h"
 #include "game/levels/FadeTable.h"
 
-constinit GamePanel* Game_Panel = nullptr;
-constinit GamePanelIconRow GamePanel_IconRow = {};
-
-void GamePanel::DrawIconRow(const int16_t* icons, const uint8_t* flags, const float* scales,
-                            int32_t count, const QoHSpecial* special,
-                            const QoHSpecial* alternative) {
-    if (count <= 0 || !icons || !flags || Fade_GetLevel() != 0.0f)
-        return;
-    QoSeamCall("GamePanel::DrawIconRow");
-    GamePanelIconRow& row = GamePanel_IconRow;
-    ++row.rows;
-    row.count = count;
-    const bool altExists = alternative && QoSpecialExists(alternative);
-    for (int32_t i = 0; i < count && i < kIconRowRecorded; ++i) {
-        row.icons[i] = icons[i];
-        row.scales[i] = scales ? scales[i] : 1.0f;
-        row.drawn[i] = flags[i] && altExists ? alternative : special;
-    }
-}
 constinit OverlaySystem* ScreenTransitions_Table = nullptr;
 
 void Players_Join(int32_t, int32_t) { QoSeamCall("Players_Join"); }
@@ -109,11 +90,9 @@ HUDSEAMS_STEP(TrackedPairs_Update)
 HUDSEAMS_STEP(Hud_AttractHook)
 HUDSEAMS_STEP(DoorWeb_Reset)
 HUDSEAMS_STEP(ScreenOverlay_CreateMaterials)
-HUDSEAMS_STEP(ScreenTransitions_RunFrames, int32_t)
 HUDSEAMS_STEP(RegisterStatusScreen_Game, uintptr_t*, uintptr_t*)
 HUDSEAMS_STEP(SpecialBehaviours_Number)
 HUDSEAMS_STEP(Hud_InstallCollectionChanged)
-HUDSEAMS_STEP(RandomDrift_Reset)
 #undef HUDSEAMS_STEP
 
 constinit GameObject* Footprints_LastCharacter = nullptr;
@@ -134,7 +113,7 @@ void HudSeamsResetForTests() {
     HubGuide_State = 0;
     Hud_OverlayScene = nullptr;
     Game_Panel = nullptr;
-    GamePanel_IconRow = {};
+    PanelResetForTests();
     ScreenTransitions_Table = nullptr;
     Footprints_LastCharacter = nullptr;
     Footprints_LastSize = 0.0f;

@@ -8,6 +8,8 @@
 
 #include "davade/qo3d/qonamedinst.h"
 #include "dovidaz/Framework/BaseThing.h"
+#include "game/hud/Panel.h"
+#include "game/hud/SmallHelpers.h"
 #include "game/hud/Transitions.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/ScreenFade.h"
@@ -18,42 +20,7 @@ class OverlaySystem;
 struct LevelData;
 struct WorldInfo;
 
-// The HUD thing: made once by the start-up and kept in the Global thing
-// manager. It runs no panels yet.
-class alignas(16) GamePanel : public BaseThing {
-public:
-    FRAMEWORK_CLASS_ALLOCATION(GamePanel, g_frameworkPool)
-
-    GamePanel() = default;
-    const char* GetName() const override { return "GamePanel"; }
-    // Keeps the save data's options record the panels read (may be null).
-    void SetOptions(void* optionsRecord) { options = optionsRecord; }
-
-    // Draws count icons in one row centred across the screen, entry i at its
-    // scale (1 without scales), with the alternative special where its flag
-    // byte is set and that special exists, else the icon special. Nothing for
-    // a count of 0 or less, null arrays, or while a screen transition runs.
-    // Recorded (GamePanel_IconRow) until the HUD draws icons.
-    static void DrawIconRow(const int16_t* icons, const uint8_t* flags, const float* scales,
-                            int32_t count, const QoHSpecial* special,
-                            const QoHSpecial* alternative);
-
-    void* options = nullptr;
-};
-
-// The HUD thing once made; null before and when it could not be made.
-extern GamePanel* Game_Panel;
-
-// The icon rows drawn: how many, and the last one's entries.
-constexpr int32_t kIconRowRecorded = 8;
-struct GamePanelIconRow {
-    int32_t rows;
-    int32_t count;
-    int16_t icons[kIconRowRecorded];
-    float scales[kIconRowRecorded];
-    const QoHSpecial* drawn[kIconRowRecorded];  // the special each entry was drawn with
-};
-extern GamePanelIconRow GamePanel_IconRow;
+// (The HUD thing, GamePanel, is game/hud/Panel.h.)
 
 // A player joins with a pad and a value: noted in the seam log.
 void Players_Join(int32_t pad, int32_t value);
@@ -143,8 +110,6 @@ extern uint32_t ScreenOverlay_LastRectColour;
 // free one) once the transitions are built; one already placed keeps its
 // slot.
 void ScreenTransitions_RegisterKind(const char* kind, int32_t priority);
-// Runs `frames` whole framework frames on the spot (a transition's flush).
-void ScreenTransitions_RunFrames(int32_t frames);
 // The status screen, the icon scenes of the folder, the footprint manager.
 void RegisterStatusScreen_Game(uintptr_t* cursor, uintptr_t* end);
 void IconScenes_Init(const char* folder, uintptr_t* cursor, uintptr_t* end);
@@ -161,7 +126,6 @@ void Hud_InstallCollectionChanged();
 // Opens the player and controller assignment overlay.
 using PlayerAssignBackdropFn = void (*)(void*, void*, float fade);
 void PlayerAssign_Open(uint32_t settings, MemoryManager* pool, PlayerAssignBackdropFn backdrop);
-// The HUD's random drift (its colour channels) back to rest.
-void RandomDrift_Reset();
+// (The HUD's random drift, RandomDrift_Reset, is game/hud/SmallHelpers.h.)
 
 void HudSeamsResetForTests();

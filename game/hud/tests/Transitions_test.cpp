@@ -2,6 +2,7 @@
 
 #include "dovidaz/Framework/BaseThing.h"
 #include "game/builder/FadeNames.h"
+#include "game/flow/gameflow.h"
 #include "game/levels/FadeTable.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/ScreenFade.h"
@@ -16,6 +17,11 @@ namespace {
 class TransitionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!savedKept) {
+            saved = WorldInfo_Current;
+            savedKept = true;
+        }
+        WorldInfo_Current = nullptr;  // no level: the reveals play no sound
         ScreenFadeResetForTests();
         TransitionsResetForTests();
         Rand16_SetState(12345);
@@ -23,7 +29,10 @@ protected:
     void TearDown() override {
         ScreenFadeResetForTests();
         TransitionsResetForTests();
+        WorldInfo_Current = saved;
     }
+    WorldInfo* saved = nullptr;
+    bool savedKept = false;
     // One frame of the overlay system for the current transition: its
     // update, then (while still active) its draw.
     static void Frame(float frameTime) {
