@@ -55,6 +55,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/frontend/menus/GameMenuPages.h"
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
@@ -158,7 +159,7 @@ void LevelUpdate_frozen() {
         QoRndrSetCamera(nullptr, Game_EngineCamera, 0);
     }
     GUI_RefreshVisitors();
-    FrontEnd_RefreshScreens(1);
+    GameMenus_Update(nullptr, 1);
     Letterbox_Update(GameFrameTime);
     for (int32_t slot = 0; slot < kPlayerSlots; ++slot)
         if (const GameObject* character = PlayerCharacters[slot])
@@ -309,7 +310,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     // j
     if (world && world->levelEffectRecord)
         LevelFx_RecordStep(world);
-    FrontEnd_RefreshScreens(1);
+    GameMenus_Update(nullptr, 1);
     Letterbox_Update(GameFrameTime);
     if (!cutscene)
         Level_KillInHazards();

@@ -67,10 +67,9 @@ const Calls kLevelUpdateRunning = {
     "PushStates_Update", "GizmoKind_PostUpdate", "BuilderEditor_PostUpdate", "Hud_Panels",
     "AbilityEffects_Update", "Party_RosterStep", "TrackedPairs_Update",
     // j-o
-    "FrontEnd_RefreshScreens", "HazardRegions_Update", "LevelFx_SectionStep",
-    "CurioCounters_Update", "InteractiveDisplay_AdjustCamera", "GameCam_InScriptedMove",
-    "GameCam_PartyPowerUp", "Occlusion_Refresh", "Chars_BoundingBoxes", "LevelConfig_ViewStep",
-    "WallShuffle_Update",
+    "Level_MenuHook", "HazardRegions_Update", "LevelFx_SectionStep", "CurioCounters_Update",
+    "InteractiveDisplay_AdjustCamera", "GameCam_InScriptedMove", "GameCam_PartyPowerUp",
+    "Occlusion_Refresh", "Chars_BoundingBoxes", "LevelConfig_ViewStep", "WallShuffle_Update",
     // 11-16
     "Fade_OverlayStep", "QoTimeStep", "FadeColour_Step", "Chars_ModeStep",
     // 18
@@ -82,7 +81,7 @@ constexpr const char* kLifeStepMark = "Effects_FireNamed";
 const Calls kLevelUpdateFrozen = {
     "LevelConfig_Step", "Game_HandEngineThreads", "SoundPlayers_Step", "AudioConfig_FrameStep",
     // 9
-    "GUI_RefreshVisitors", "FrontEnd_RefreshScreens", "CurioPlatforms_Refresh",
+    "GUI_RefreshVisitors", "Level_MenuHook", "CurioPlatforms_Refresh",
     // 11-16
     "Fade_OverlayStep", "QoTimeStep", "FadeColour_Step", "Chars_ModeStep"};
 
