@@ -25,6 +25,7 @@
 #include "davade/qo3d/qoscenetargets.h"
 #include "davade/qo3d/qosortbatch.h"
 #include "davade/qo3d/qostencilshadowpass.h"
+#include "davade/qo3d/qostilltex.h"
 #include "davade/qo3d/qotexload.h"
 #include "davade/qo3d/qotimebar.h"
 #include "davade/qo3d/qoview.h"
@@ -456,6 +457,8 @@ void QoRndrEndFrame() {
     std::memset(g_renderThreadEndValues, 0, sizeof g_renderThreadEndValues);
     if (g_renderThreadPrePresent)
         g_renderThreadPrePresent();
+    // A still copy asked for takes the finished picture.
+    QoStillTexFrameEnd();
     QoRenderTraceAdd(kQoRopVertexConstant, -1, int32_t(kQoFrameConstantRegister));
     const bool device = QoDevice && QoDevice->device;
     if (device)

@@ -21,6 +21,7 @@
 #include "game/gizmos/MessageNames.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
+#include "game/hud/Panel.h"
 #include "game/hud/RewardGridSeams.h"
 #include "game/interactions/Tagging.h"
 #include "game/levels/CharLists.h"
@@ -301,7 +302,7 @@ int32_t AIGameAct_ProcCharacterPurchase(AISys* sys, AIScriptInst* inst, AICreatu
         }
         GamePanel_ShowPrice(c->typeIndex);
         const uint32_t price = uint32_t(Purchase_CharacterPrice(c->typeIndex));
-        if (GamePanel_Price.visibility < 1.0f || !player->input ||
+        if (GamePanel_PriceVisibility() < 1.0f || !player->input ||
             !(player->input->pressed & Purchase_BuyButton) || !Purchase_PegsCover(price))
             return 0;
         Purchase_Pay(price);

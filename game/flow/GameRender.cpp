@@ -297,7 +297,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoSeamCall("Markers_Missions");
     }
     // 7. The colour overlay.
-    const bool grab = ScreenGrab_IsActive();
+    const bool grab = IsScreenGrabPending();
     if (!cutscene)
         QoSeamCall("World_ColourOverlayDraw");
     // 8. The level's contents.

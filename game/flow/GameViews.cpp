@@ -9,6 +9,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qosound/qosoundengine.h"
+#include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/characters/CharacterSeams.h"
@@ -269,7 +270,10 @@ void GameView_RenderSplitOverlay(int32_t, void*) {
         if (QoViewCurrentIndex == GameCam.overlayView) {
             if (!GameViews_levelHidden())
                 GameView_DrawSplitDivider();
-            QoSeamCall("ScreenTransitions_DrawOverlays");
+            // The screen transitions over both views.
+            ThingMetaManager* meta = GetThingMetaManager();
+            if (g_overlaySystem && meta && meta->renderData)
+                g_overlaySystem->Render(7, meta->renderData);
             GameView_DrawSplitGlow();
             QoSeamCall("ScreenTransitions_EndOverlays");
         }
@@ -279,8 +283,8 @@ void GameView_RenderSplitOverlay(int32_t, void*) {
 
 void GameView_RenderOverlay(int32_t, void*) {
     QoSeamCall("Framework_OverlayStep");
-    if (GameViews_inLevel())
-        QoSeamCall("GamePanel_Draw");
+    if (GameViews_inLevel() && Game_Panel)
+        Game_Panel->RenderOverlay(WorldInfo_Current);
     // The world's message at the HUD position (scale 0.8, colour 255, 191, 0),
     // shown once.
     if ((Game_MessageFlags & kGameMessageShow) && WorldInfo_Current &&

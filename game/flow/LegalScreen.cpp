@@ -13,6 +13,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/hud/HudSeams.h"
+#include "game/hud/SmallHelpers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -48,7 +49,7 @@ void LegalScreen_SetState(int32_t state) {
             break;
         case 4:
             if (PermLoad_FrameFlush == 1)
-                ScreenTransitions_RunFrames(2);
+                Framework_RunEmptyFrames(2);
             StartCutscene_Close();
             break;
         case 5:

@@ -55,6 +55,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/frontend/menus/GameMenuPages.h"
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
@@ -158,7 +159,8 @@ void LevelUpdate_frozen() {
         QoRndrSetCamera(nullptr, Game_EngineCamera, 0);
     }
     GUI_RefreshVisitors();
-    FrontEnd_RefreshScreens(1);
+    GameMenus_Update(nullptr, 1);
+    Letterbox_Update(GameFrameTime);
     for (int32_t slot = 0; slot < kPlayerSlots; ++slot)
         if (const GameObject* character = PlayerCharacters[slot])
             CurioPlatforms_Refresh(slot, LevelUpdate_playerControlled(character) ? 1 : 0, slot);
@@ -189,7 +191,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     GameRandom_Step();
     QoPrimDrawMode = -1;
     LevelFx_SpecialStep();
-    Cutscenes_Update(Game_Paused && !ScreenGrab_IsActive() ? 1 : 0);
+    Cutscenes_Update(Game_Paused && !IsScreenGrabPending() ? 1 : 0);
     Game_PlayQueuedMovie();
     Assist_Update(dt);
     Levels_StreamStep(world);
@@ -308,7 +310,8 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     // j
     if (world && world->levelEffectRecord)
         LevelFx_RecordStep(world);
-    FrontEnd_RefreshScreens(1);
+    GameMenus_Update(nullptr, 1);
+    Letterbox_Update(GameFrameTime);
     if (!cutscene)
         Level_KillInHazards();
     LevelFx_SectionStep();
@@ -401,7 +404,7 @@ void LevelUpdate_transition(LevelData* current) {
 }  // namespace
 
 bool Level_IsFrozen() {
-    return g_gameFlow.freezeWord || (Game_Paused && !Levels_StreamPause && !ScreenGrab_IsActive());
+    return g_gameFlow.freezeWord || (Game_Paused && !Levels_StreamPause && !IsScreenGrabPending());
 }
 
 void Level_Update(WorldInfo* world, int32_t* levelTimer) {

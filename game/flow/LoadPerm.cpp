@@ -316,6 +316,7 @@ bool LoadPerm_Prepare() {
             PermSection section("InitStillRender");
             InitStillRender(cursor, PermEnd());
         }
+        Transition_InitMaterials();
         PermRequestGameState(0);
         return true;
     }
@@ -323,6 +324,7 @@ bool LoadPerm_Prepare() {
     PermRequestGameState(4);
     LegalScreen_State = 5;
     InitStillRender(cursor, PermEnd());
+    Transition_InitMaterials();
     LoadPermData_Main(0);
     WorldInfo_Current = PermLoad_SavedWorld;
     return false;
@@ -399,6 +401,8 @@ void LoadPermData_Main(int32_t showLegal) {
 
     for (int32_t kind : kPermTransitionKinds)
         ScreenTransitions_RegisterKind(Transitions_Name(kind), -1);
+    // The first level change already takes the configured kinds.
+    Fade_InstallChooser();
 
     {
         PermSection section("TorpedoPackets_InitPerm");

@@ -6,6 +6,7 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/qostilltex.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Framework/FadeBase.h"
@@ -247,6 +248,8 @@ void Overlay_DebugBarsAndGrab() {
     --s.grabCountdown;
     // The grab itself copies the frame into the still texture when one
     // exists; the still starts transparent.
+    if (s.stillTexture)
+        QoStillTexRequestCopy();
     s.stillAlpha = 0.0f;
     if (s.grabCountdown <= 0)
         s.grabPending = 0;
@@ -355,10 +358,12 @@ void Game_RenderPreOverlays() {
 
 void Game_RenderViewScreens() {
     GameRenderState& s = Game_RenderState;
-    // The fade: the current screen transition's level covers the screen as
-    // it rises (0 clear, 1 covered); its colour word is the fade colour.
+    // A running screen transition draws its own cover (the overlay system
+    // draws it over the frame): the frame shows no fade screen or still
+    // picture of its own under it, and is not left covered after it.
     const FadeBase* fade = Fade_GetCurrent();
-    s.fadeLevel = fade && fade->active ? 1.0f - fade->level : 1.0f;
+    s.fadeLevel = 1.0f;
+    s.transitionId = fade && fade->active ? fade->GetKind() : -1;
     const uint32_t* colour = Fade_GetColour();
     s.fadeColours[0] = s.fadeColours[1] = 0xFF000000u | (colour ? *colour : 0u);
     s.paused = Game_Paused ? 1 : 0;

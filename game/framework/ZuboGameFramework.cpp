@@ -49,6 +49,7 @@
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/LinkBits.h"
+#include "game/frontend/menus/GameMenuPages.h"
 #include "game/gizmokinds/variant1/Mixer.h"
 #include "game/gizmokinds/variant1/Portraits.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -113,8 +114,6 @@ constexpr int32_t kZuboWindowIcon = 101;
 constexpr float kZuboAnimFrameRate = 30.0f;
 constexpr float kZuboAnimBlendTime = 0.2f;
 constexpr int32_t kZuboAnimIds = 900;
-// The value the game's menu pages are registered with.
-constexpr int32_t kZuboMenuValue = 21;
 
 // The language lists of the game variants, each ended by 21. Until the
 // game's data gives each variant its own, all four are the built-in list.
@@ -444,9 +443,9 @@ void ZuboGameFramework::InitOnce() {
                 global->AddThing(Game_BookEndManager);
         }
 
-        // Fade-in on, shadows off; the save pages keep the framework's slot
-        // drawer until the front end brings its own.
-        ApiMenu_Register(kGameMenuPages, kGameMenuPageCount, kZuboMenuValue, nullptr, 1, 0);
+        // The game's pages behind the built-in ones: fade-in on, shadows
+        // off, the save pages drawing the game's slot summaries.
+        GameMenuPages_Register();
         // Message, entry, title, warning and the two highlights.
         static constexpr uint8_t kZuboMenuColours[18] = {251, 90, 0,  255, 191, 0,   0,   127, 255,
                                                          255, 0,  31, 255, 255, 255, 175, 175, 175};
@@ -516,8 +515,12 @@ void InitOnceAllPlatformsAfterQoInitHardware(ZuboGameFramework* framework) {
     Game_EngineCamera = framework ? framework->frameState.viewCameras[0] : nullptr;
 
     Game_Panel = new GamePanel;
-    if (Game_Panel)
+    if (Game_Panel) {
         Game_Panel->SetOptions(SaveGame_OptionsRecord());
+        // The layout follows the options' wide-screen byte.
+        const auto* options = static_cast<const SaveOptions*>(Game_Panel->options);
+        Game_Panel->SetLayout(options ? options->widescreen : 0);
+    }
 
     if (GameVariant == kGameVariantFenn && g_frameworkPool) {
         void* block = g_frameworkPool->AllocMem(int32_t(sizeof(GameVariantOverlay)), 4, nullptr);

@@ -337,7 +337,7 @@ void ZuboGameThing::AttractStep() {
                    ZuboGameThing_volume(options ? &options->musicVolume : nullptr),
                    options ? options->soundVolume : 10, 0);
         Movie_CurrentClip = -1;
-        Fade_Select(2);
+        Fade_Select(Fade_ChoosePair(nextLevel));
         WorldInfo_Current = world;
     }
     if (g_attract.returnFromAttract)
@@ -438,7 +438,7 @@ void ZuboGameThing::PressStartScan() {
 
 void ZuboGameThing::PrepareLevelChange() {
     PholmManager_PauseWord = 1;
-    Fade_Select(2);
+    Fade_Select(Fade_ChoosePair(nextLevel));
     CharHit_SetLevelFlag(g_gameFlow.forcedLevel ||
                          (nextLevel && (nextLevel->flags & kLevelFlagHitLayer)));
 
@@ -795,7 +795,7 @@ void ZuboGameThing::LevelDone() {
     GameCam_SetFocus(0, nullptr);
 
     if (!levelExitRequested && !Game_RestartSwitch)
-        Fade_Select(2);
+        Fade_Select(Fade_ChoosePair(nextLevel));
 
     if (Game_CoopCamState)
         Game_CoopCamState->resetRequest = 1;

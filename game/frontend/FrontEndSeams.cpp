@@ -1,45 +1,6 @@
 #include "game/frontend/FrontEndSeams.h"
 
 #include "davade/qocore/qoseams.h"
-#include "dovidaz/GUI/ApiMenu.h"
-#include "game/characters/ExtrasMenu.h"
-
-namespace {
-
-constexpr ApiMenuPageDef FrontEndSeamsBlank(int32_t id) {
-    return {id, nullptr, nullptr, nullptr, nullptr, -1, -1, 0, 1, 1, nullptr, 0};
-}
-
-constexpr auto FrontEndSeamsPages() {
-    struct Table {
-        ApiMenuPageDef rows[kGameMenuPageCount];
-    } t{};
-    for (int32_t i = 0; i < kGameMenuPageCount; ++i)
-        t.rows[i] = FrontEndSeamsBlank(i);
-    t.rows[kExtrasMenuPage] = {
-        kExtrasMenuPage, nullptr, ExtrasMenu_Draw, ExtrasMenu_Input, nullptr, -1, -1, 0, 1, 1,
-        nullptr,         0};
-    t.rows[kCodeEntryPage] = {kCodeEntryPage,
-                              CodeEntry_Open,
-                              CodeEntry_Draw,
-                              CodeEntry_Input,
-                              nullptr,
-                              -1,
-                              -1,
-                              0,
-                              1,
-                              1,
-                              nullptr,
-                              0};
-    return t;
-}
-
-constexpr auto kFrontEndSeamsPages = FrontEndSeamsPages();
-
-}  // namespace
-
-// Each page at the slot of its id.
-constinit const ApiMenuPageDef* const kGameMenuPages = kFrontEndSeamsPages.rows;
 
 void FrontEnd_LanguageSetup() { QoSeamCall("FrontEnd_LanguageSetup"); }
 
@@ -51,7 +12,6 @@ void InteractiveDisplays_Update(float) { QoSeamCall("InteractiveDisplays_Update"
 void FrontEnd_BackgroundPage() { QoSeamCall("FrontEnd_BackgroundPage"); }
 void FrontEnd_LevelEntry() { QoSeamCall("FrontEnd_LevelEntry"); }
 void FrontEnd_LevelExit() { QoSeamCall("FrontEnd_LevelExit"); }
-void FrontEnd_RefreshScreens(int32_t) { QoSeamCall("FrontEnd_RefreshScreens"); }
 void Shop_PrepareArea(AreaData*) { QoSeamCall("Shop_PrepareArea"); }
 
 constinit const GameCamShot* FrontEnd_FixedShot = nullptr;

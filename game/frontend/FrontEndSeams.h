@@ -11,16 +11,12 @@ struct ApiMenuPageDef;
 // The game's language-dependent set-up: noted in the seam log.
 void FrontEnd_LanguageSetup();
 
-// The game's menu page definitions, each at the slot of its id: the extras
-// page (5) and the code-entry page (6) so far (game/characters/ExtrasMenu.h);
-// the other ids are blank pages until the front end brings them.
-constexpr int32_t kGameMenuPageCount = 40;
-extern const ApiMenuPageDef* const kGameMenuPages;
+// (The game's menu pages, GameMenuPages, are game/frontend/menus/.)
 
 // The level flow's calls of the front end, hub and shop: the front-end menu
 // step with a data record's payload, the interactive displays' update, the
-// front end's background page, level-entry and level-exit steps, the menu
-// screens' refresh, the preparation of an area's shop record, and the
+// front end's background page, level-entry and level-exit steps, the
+// preparation of an area's shop record, and the
 // front end's status word. Noted in the seam log.
 struct AreaData;
 void FrontEnd_MenuStep(uintptr_t payload);
@@ -28,7 +24,6 @@ void InteractiveDisplays_Update(float timeStep);
 void FrontEnd_BackgroundPage();
 void FrontEnd_LevelEntry();
 void FrontEnd_LevelExit();
-void FrontEnd_RefreshScreens(int32_t value);
 void Shop_PrepareArea(AreaData* area);
 extern int32_t FrontEnd_StatusWord;
 // Non-zero while a shop purchase runs.

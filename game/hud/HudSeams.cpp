@@ -4,44 +4,10 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Framework/FrameworkThings.h"
+#include "game/builder/FadeNames.h"
 #include "game/hud/Transitions.h"
 #include "game/levels/FadeTable.h"
 
-constinit GamePanel* Game_Panel = nullptr;
-constinit GamePanelIconRow GamePanel_IconRow = {};
-constinit GamePanelPrice GamePanel_Price = {-1, 0.0f, 0.0f, 0};
-
-void GamePanel_ShowPrice(int32_t type) {
-    GamePanel_Price.type = type;
-    GamePanel_Price.wanted = GamePanel_Price.visibility = 1.0f;
-}
-
-void GamePanel_HidePrice(int32_t type) {
-    if (GamePanel_Price.type == type)
-        GamePanel_Price.wanted = GamePanel_Price.visibility = 0.0f;
-}
-
-void GamePanel_PlayAppearSound() {
-    QoSeamCall("Panel::PlayAppearSound");
-    ++GamePanel_Price.appearSounds;
-}
-
-void GamePanel::DrawIconRow(const int16_t* icons, const uint8_t* flags, const float* scales,
-                            int32_t count, const QoHSpecial* special,
-                            const QoHSpecial* alternative) {
-    if (count <= 0 || !icons || !flags || Fade_GetLevel() != 0.0f)
-        return;
-    QoSeamCall("GamePanel::DrawIconRow");
-    GamePanelIconRow& row = GamePanel_IconRow;
-    ++row.rows;
-    row.count = count;
-    const bool altExists = alternative && QoSpecialExists(alternative);
-    for (int32_t i = 0; i < count && i < kIconRowRecorded; ++i) {
-        row.icons[i] = icons[i];
-        row.scales[i] = scales ? scales[i] : 1.0f;
-        row.drawn[i] = flags[i] && altExists ? alternative : special;
-    }
-}
 constinit OverlaySystem* ScreenTransitions_Table = nullptr;
 
 void Players_Join(int32_t, int32_t) { QoSeamCall("Players_Join"); }
@@ -63,8 +29,6 @@ constinit FadeChooser Fade_PlainChooser = nullptr;
 constinit FadeChooser Fade_PairChooser = nullptr;
 constinit int32_t Fade_NoWipeMode = 0;
 constinit int32_t Fade_HubWipe = 0;
-constinit int32_t ScreenGrab_Running = 0;
-constinit int32_t ScreenGrab_Pending = 0;
 constinit uint8_t Hud_ShowPause = 0;
 constinit uint32_t Hud_PauseMenuFlags = 0;
 constinit int32_t HubGuide_State = 0;
@@ -76,10 +40,13 @@ int32_t Fade_ChoosePlain(LevelData* level) {
     return Fade_PlainChooser ? Fade_PlainChooser(level) : 0;
 }
 int32_t Fade_ChoosePair(LevelData* level) { return Fade_PairChooser ? Fade_PairChooser(level) : 2; }
-void Fade_InstallChooser() { QoSeamCall("Fade_InstallChooser"); }
-
-bool ScreenGrab_IsActive() { return ScreenGrab_Running != 0; }
-void SetScreenGrabPending(int32_t on) { ScreenGrab_Pending = on; }
+void Fade_InstallChooser() {
+    // Choosers already installed stay.
+    if (!Fade_PlainChooser)
+        Fade_PlainChooser = [](LevelData*) { return Fade_GetInGameKind(); };
+    if (!Fade_PairChooser)
+        Fade_PairChooser = [](LevelData*) { return Fade_GetAreaChangeKind(); };
+}
 
 constinit QoMaterial* ScreenOverlay_Materials[kScreenOverlayMaterials] = {};
 constinit uint32_t ScreenOverlay_LastRectColour = 0;
@@ -123,12 +90,9 @@ HUDSEAMS_STEP(TrackedPairs_Update)
 HUDSEAMS_STEP(Hud_AttractHook)
 HUDSEAMS_STEP(DoorWeb_Reset)
 HUDSEAMS_STEP(ScreenOverlay_CreateMaterials)
-HUDSEAMS_STEP(InitStillRender, uintptr_t*, uintptr_t*)
-HUDSEAMS_STEP(ScreenTransitions_RunFrames, int32_t)
 HUDSEAMS_STEP(RegisterStatusScreen_Game, uintptr_t*, uintptr_t*)
 HUDSEAMS_STEP(SpecialBehaviours_Number)
 HUDSEAMS_STEP(Hud_InstallCollectionChanged)
-HUDSEAMS_STEP(RandomDrift_Reset)
 #undef HUDSEAMS_STEP
 
 constinit GameObject* Footprints_LastCharacter = nullptr;
@@ -141,16 +105,15 @@ void Footprints_Leave(GameObject* character, float size) {
 }
 
 void HudSeamsResetForTests() {
-    GamePanel_Price = {-1, 0.0f, 0.0f, 0};
     Fade_PlainChooser = Fade_PairChooser = nullptr;
     Fade_NoWipeMode = Fade_HubWipe = 0;
-    ScreenGrab_Running = ScreenGrab_Pending = 0;
+    SetScreenGrabPending(0);
     Hud_ShowPause = 0;
     Hud_PauseMenuFlags = 0;
     HubGuide_State = 0;
     Hud_OverlayScene = nullptr;
     Game_Panel = nullptr;
-    GamePanel_IconRow = {};
+    PanelResetForTests();
     ScreenTransitions_Table = nullptr;
     Footprints_LastCharacter = nullptr;
     Footprints_LastSize = 0.0f;

@@ -8,6 +8,9 @@
 
 #include "davade/qo3d/qonamedinst.h"
 #include "dovidaz/Framework/BaseThing.h"
+#include "game/hud/Panel.h"
+#include "game/hud/SmallHelpers.h"
+#include "game/hud/Transitions.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/ScreenFade.h"
 
@@ -17,62 +20,7 @@ class OverlaySystem;
 struct LevelData;
 struct WorldInfo;
 
-// The HUD thing: made once by the start-up and kept in the Global thing
-// manager. It runs no panels yet.
-class alignas(16) GamePanel : public BaseThing {
-public:
-    FRAMEWORK_CLASS_ALLOCATION(GamePanel, g_frameworkPool)
-
-    GamePanel() = default;
-    const char* GetName() const override { return "GamePanel"; }
-    // Keeps the save data's options record the panels read (may be null).
-    void SetOptions(void* optionsRecord) { options = optionsRecord; }
-
-    // Draws count icons in one row centred across the screen, entry i at its
-    // scale (1 without scales), with the alternative special where its flag
-    // byte is set and that special exists, else the icon special. Nothing for
-    // a count of 0 or less, null arrays, or while a screen transition runs.
-    // Recorded (GamePanel_IconRow) until the HUD draws icons.
-    static void DrawIconRow(const int16_t* icons, const uint8_t* flags, const float* scales,
-                            int32_t count, const QoHSpecial* special,
-                            const QoHSpecial* alternative);
-
-    void* options = nullptr;
-};
-
-// The HUD thing once made; null before and when it could not be made.
-extern GamePanel* Game_Panel;
-
-// The icon rows drawn: how many, and the last one's entries.
-constexpr int32_t kIconRowRecorded = 8;
-struct GamePanelIconRow {
-    int32_t rows;
-    int32_t count;
-    int16_t icons[kIconRowRecorded];
-    float scales[kIconRowRecorded];
-    const QoHSpecial* drawn[kIconRowRecorded];  // the special each entry was drawn with
-};
-extern GamePanelIconRow GamePanel_IconRow;
-
-// The panel's price display: the character type it shows (-1 none), the
-// visibility asked for (1.0 shown, 0 hidden) and the visibility reached
-// (1.0 or more fully shown; until the HUD fades it, it is the one asked
-// for at once), and how often the panel's appear sound played (game sound
-// kPanelAppearSound).
-struct GamePanelPrice {
-    int32_t type;
-    float wanted;
-    float visibility;
-    int32_t appearSounds;
-};
-extern GamePanelPrice GamePanel_Price;
-constexpr int32_t kPanelAppearSound = 276;
-// Shows the price of the character type.
-void GamePanel_ShowPrice(int32_t type);
-// Hides the price when it shows that type.
-void GamePanel_HidePrice(int32_t type);
-// The panel's appear sound.
-void GamePanel_PlayAppearSound();
+// (The HUD thing, GamePanel, is game/hud/Panel.h.)
 
 // A player joins with a pad and a value: noted in the seam log.
 void Players_Join(int32_t pad, int32_t value);
@@ -91,7 +39,9 @@ void Fade_Clock(float timeStep);
 void Fade_OverlayStep();
 // The game's transition choosers (hooks of the transition layer): each takes
 // a level (or none) and answers a kind. Until they are installed the plain
-// chooser answers 0 and the pair chooser 2.
+// chooser answers 0 and the pair chooser 2; Fade_InstallChooser installs
+// the configured kinds where none is installed: the in-game kind for the
+// plain chooser and the area-change kind for the pair chooser.
 using FadeChooser = int32_t (*)(LevelData* level);
 extern FadeChooser Fade_PlainChooser;
 extern FadeChooser Fade_PairChooser;
@@ -102,11 +52,8 @@ void Fade_InstallChooser();
 extern int32_t Fade_NoWipeMode;
 extern int32_t Fade_HubWipe;
 
-// Screen grabs: whether one runs (Screen_GrabRunning), and a request.
-bool ScreenGrab_IsActive();
-void SetScreenGrabPending(int32_t on);
-extern int32_t ScreenGrab_Running;
-extern int32_t ScreenGrab_Pending;
+// (The screen grab's request, SetScreenGrabPending and IsScreenGrabPending,
+// is game/hud/Transitions.h.)
 
 // ---- HUD steps ------------------------------------------------------------------
 // The HUD's show-pause byte and the pause-menu flags; the status level's hub
@@ -158,15 +105,11 @@ void ScreenOverlay_CreateMaterials();
 void ScreenOverlay_DrawRect(QoMaterial* material, float x0, float y0, float x1, float y1,
                             uint32_t colour);
 extern uint32_t ScreenOverlay_LastRectColour;
-// The still-render buffers, from the permanent arena (nothing carved yet).
-void InitStillRender(uintptr_t* cursor, uintptr_t* end);
 // A screen transition class ("Fade" ... "BlackCrossFade") registered in
 // Fade_Table and placed in the framework's overlay system (slot -1: the first
 // free one) once the transitions are built; one already placed keeps its
 // slot.
 void ScreenTransitions_RegisterKind(const char* kind, int32_t priority);
-// Runs `frames` whole framework frames on the spot (a transition's flush).
-void ScreenTransitions_RunFrames(int32_t frames);
 // The status screen, the icon scenes of the folder, the footprint manager.
 void RegisterStatusScreen_Game(uintptr_t* cursor, uintptr_t* end);
 void IconScenes_Init(const char* folder, uintptr_t* cursor, uintptr_t* end);
@@ -183,7 +126,6 @@ void Hud_InstallCollectionChanged();
 // Opens the player and controller assignment overlay.
 using PlayerAssignBackdropFn = void (*)(void*, void*, float fade);
 void PlayerAssign_Open(uint32_t settings, MemoryManager* pool, PlayerAssignBackdropFn backdrop);
-// The HUD's random drift (its colour channels) back to rest.
-void RandomDrift_Reset();
+// (The HUD's random drift, RandomDrift_Reset, is game/hud/SmallHelpers.h.)
 
 void HudSeamsResetForTests();

@@ -3,6 +3,8 @@
 #include "game/hud/Transitions.h"
 #include "game/levels/FadeTable.h"
 
+constinit int32_t Fade_GrabAllowed = 1;
+
 int32_t Fade_Select(int32_t kind, uint32_t colour) {
     if (kind < 0 || kind >= kFadeKinds || !Fade_Table.fades[kind])
         return 0;
@@ -64,6 +66,7 @@ int32_t Fade_CurrentKind() {
 
 void ScreenFadeResetForTests() {
     Fade_SetCurrent(nullptr);
+    Fade_GrabAllowed = 1;
     // Each kind has a transition: the built one, else one kept for the tests.
     static TransitionsAll spare;
     for (int32_t kind = 0; kind < kFadeKinds; ++kind) {

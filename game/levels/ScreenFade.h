@@ -29,6 +29,10 @@ uint32_t* Fade_GetColour();
 // Its kind; -1 when none.
 int32_t Fade_CurrentKind();
 
+// Whether a transition that grabs only when allowed (SpinWipe,
+// BlackCrossFade) asks for the still image: 1 unless switched off.
+extern int32_t Fade_GrabAllowed;
+
 // No current transition, and every kind has a transition in Fade_Table (the
 // built one, else one kept for the tests), idle at level 0.
 void ScreenFadeResetForTests();

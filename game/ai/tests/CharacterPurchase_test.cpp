@@ -5,7 +5,7 @@
 #include "dovidaz/ai/AICritter.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/hud/HudSeams.h"
+#include "game/hud/Panel.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,17 +14,26 @@ namespace {
 
 constexpr uint32_t kBuy = 0x40;
 
+// The HUD panel, its purchase panel faded fully in, counting its appear
+// sounds.
+struct CountingPanel : GamePanel {
+    void PlayAppearSound() override { ++sounds; }
+    int32_t sounds = 0;
+};
+
 struct CharacterPurchaseTest : PurchaseTest {
     void SetUp() override {
         PurchaseTest::SetUp();
         GameVariant = kGameVariantFenn;
-        GamePanel_Price = {-1, 0.0f, 0.0f, 0};
+        panel.purchaseFade = 1.0f;
+        Game_Panel = &panel;
     }
     void TearDown() override {
         GameVariant = kGameVariantTavi2;
-        GamePanel_Price = {-1, 0.0f, 0.0f, 0};
+        Game_Panel = nullptr;
         PurchaseTest::TearDown();
     }
+    CountingPanel panel;
     // One call of the action on the character's script.
     int32_t Proc(GameObject* own, std::vector<const char*> words, int32_t firstCall) {
         std::vector<char*> w;
@@ -44,7 +53,7 @@ TEST_F(CharacterPurchaseTest, TheVariantOfThisGameFinishesAtOnce) {
     Press(0, kBuy);
     EXPECT_EQ(Proc(seller, {}, 1), 1);
     EXPECT_EQ(SaveGame_Coins(), 5000);
-    EXPECT_EQ(GamePanel_Price.type, -1);
+    EXPECT_EQ(panel.purchaseCharacter, -1);
 }
 
 TEST_F(CharacterPurchaseTest, PegsPayThePriceWithTheBorrow) {
@@ -70,18 +79,18 @@ TEST_F(CharacterPurchaseTest, PegsPayThePriceWithTheBorrow) {
         instance = AIScriptInst{};
         // Standing there without the button: the price shows, it waits.
         EXPECT_EQ(Proc(seller, {}, 1), 0);
-        EXPECT_EQ(GamePanel_Price.type, c.type);
-        EXPECT_EQ(GamePanel_Price.wanted, 1.0f);
+        EXPECT_EQ(panel.purchaseCharacter, c.type);
+        EXPECT_EQ(panel.purchaseRequest, 1.0f);
         Press(0, kBuy);
         EXPECT_EQ(Proc(seller, {}, 0), c.bought ? 1 : 0) << c.pegs;
         EXPECT_EQ(uint64_t(SaveGame_Coins()), c.left) << c.pegs;
         EXPECT_EQ(Collection_LastUnlocked, c.bought ? c.type : -1) << c.pegs;
         EXPECT_EQ(seller->tagByte & kCharTagExcluded, c.bought ? 0 : kCharTagExcluded);
-        EXPECT_EQ(GamePanel_Price.wanted, c.bought ? 0.0f : 1.0f) << "hidden once bought";
+        EXPECT_EQ(panel.purchaseRequest, c.bought ? 0.0f : 1.0f) << "hidden once bought";
         pads[0].pressed = 0;
         (void)wren;
     }
-    EXPECT_EQ(GamePanel_Price.appearSounds, 4);
+    EXPECT_EQ(panel.sounds, 4);
 }
 
 TEST_F(CharacterPurchaseTest, TheFirstClosePlayerInTableOrderIsTheOneTested) {
@@ -104,15 +113,15 @@ TEST_F(CharacterPurchaseTest, WalkingAwayHidesOnlyThisTypesPrice) {
     GameObject* seller = Char(2, kPerson, 0.0f, 0.0f);
     GameObject* wren = Player(0, 0, 0.5f, 0.0f);
     EXPECT_EQ(Proc(seller, {}, 1), 0);
-    EXPECT_EQ(GamePanel_Price.wanted, 1.0f);
+    EXPECT_EQ(panel.purchaseRequest, 1.0f);
     wren->pos = {2.0f, 0.0f, 0.0f};  // squared distance 4: out of reach
     EXPECT_EQ(Proc(seller, {}, 0), 0);
-    EXPECT_EQ(GamePanel_Price.wanted, 0.0f);
+    EXPECT_EQ(panel.purchaseRequest, 0.0f);
     // Another type's price stays.
     GamePanel_ShowPrice(kVehicle);
     EXPECT_EQ(Proc(seller, {}, 0), 0);
-    EXPECT_EQ(GamePanel_Price.type, kVehicle);
-    EXPECT_EQ(GamePanel_Price.wanted, 1.0f);
+    EXPECT_EQ(panel.purchaseCharacter, kVehicle);
+    EXPECT_EQ(panel.purchaseRequest, 1.0f);
     // A named character that is not there: it waits.
     EXPECT_EQ(Proc(seller, {"character=nobody"}, 1), 0);
 }

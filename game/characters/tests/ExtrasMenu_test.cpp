@@ -17,6 +17,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/frontend/menus/GameMenuPages.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelSeams.h"
@@ -459,7 +460,7 @@ const ApiMenuPageDef* TopPage() {
 }
 
 TEST_F(ExtrasMenuTest, ThePagesRunFromTheRegisteredTable) {
-    ApiMenu_Register(kGameMenuPages, kGameMenuPageCount, 21, nullptr, 1, 0);
+    ApiMenu_Register(GameMenuPages, kGameMenuPageRows, 21, nullptr, 1, 0);
     ASSERT_NE(ApiMenu_PushPage(kExtrasMenuPage, 0), nullptr);
     ApiMenuPageState extras{};
     const ApiMenuPageDef* page = TopPage();
@@ -486,12 +487,12 @@ TEST_F(ExtrasMenuTest, ThePagesRunFromTheRegisteredTable) {
 }
 
 TEST_F(ExtrasMenuTest, ThePagesSitInTheGamesPageTable) {
-    const ApiMenuPageDef& extras = kGameMenuPages[kExtrasMenuPage];
+    const ApiMenuPageDef& extras = GameMenuPages[kExtrasMenuPage];
     EXPECT_EQ(extras.id, 5);
     EXPECT_EQ(extras.enter, nullptr);
     EXPECT_EQ(extras.draw, ExtrasMenu_Draw);
     EXPECT_EQ(extras.update, ExtrasMenu_Input);
-    const ApiMenuPageDef& code = kGameMenuPages[kCodeEntryPage];
+    const ApiMenuPageDef& code = GameMenuPages[kCodeEntryPage];
     EXPECT_EQ(code.id, 6);
     EXPECT_EQ(code.enter, CodeEntry_Open);
     EXPECT_EQ(code.draw, CodeEntry_Draw);

@@ -355,6 +355,8 @@ TEST_F(LevelCompletionTest, TheWorldMapPromptsThenFadesOutIntoTheLevelLoad) {
     EXPECT_EQ(Game_WorldMapFlag, 1);
     EXPECT_EQ(Game_WorldMapFlow.fadeInStarted, 1);
     EXPECT_EQ(Fade_GetMode(), 1);
+    EXPECT_EQ(Fade_GetLevel(), 1.0f);  // the reveal starts covered
+    Fade_SetLevel(0.0f);               // and has run
     Area_DataReady.store(1);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(Game_UpdateWorldMap(), -1);

@@ -67,12 +67,11 @@ const Calls kLevelUpdateRunning = {
     "PushStates_Update", "GizmoKind_PostUpdate", "BuilderEditor_PostUpdate", "Hud_Panels",
     "AbilityEffects_Update", "Party_RosterStep", "TrackedPairs_Update",
     // j-o
-    "FrontEnd_RefreshScreens", "HazardRegions_Update", "LevelFx_SectionStep",
-    "CurioCounters_Update", "InteractiveDisplay_AdjustCamera", "GameCam_InScriptedMove",
-    "GameCam_PartyPowerUp", "Occlusion_Refresh", "Chars_BoundingBoxes", "LevelConfig_ViewStep",
-    "WallShuffle_Update",
+    "Level_MenuHook", "HazardRegions_Update", "LevelFx_SectionStep", "CurioCounters_Update",
+    "InteractiveDisplay_AdjustCamera", "GameCam_InScriptedMove", "GameCam_PartyPowerUp",
+    "Occlusion_Refresh", "Chars_BoundingBoxes", "LevelConfig_ViewStep", "WallShuffle_Update",
     // 11-16
-    "Fade_InstallChooser", "Fade_OverlayStep", "QoTimeStep", "FadeColour_Step", "Chars_ModeStep",
+    "Fade_OverlayStep", "QoTimeStep", "FadeColour_Step", "Chars_ModeStep",
     // 18
     "Chars_MovementModes", "Builder_Step", "Chars_ControlRoutine"};
 
@@ -82,9 +81,9 @@ constexpr const char* kLifeStepMark = "Effects_FireNamed";
 const Calls kLevelUpdateFrozen = {
     "LevelConfig_Step", "Game_HandEngineThreads", "SoundPlayers_Step", "AudioConfig_FrameStep",
     // 9
-    "GUI_RefreshVisitors", "FrontEnd_RefreshScreens", "CurioPlatforms_Refresh",
+    "GUI_RefreshVisitors", "Level_MenuHook", "CurioPlatforms_Refresh",
     // 11-16
-    "Fade_InstallChooser", "Fade_OverlayStep", "QoTimeStep", "FadeColour_Step", "Chars_ModeStep"};
+    "Fade_OverlayStep", "QoTimeStep", "FadeColour_Step", "Chars_ModeStep"};
 
 class LevelUpdateTest : public ::testing::Test {
 protected:
@@ -234,7 +233,10 @@ TEST_F(LevelUpdateTest, FrozenFrameOrder) {
     for (int32_t which = 0; which < 2; ++which) {
         SetUp();
         Game_Paused = 1;
-        (which ? ScreenGrab_Running : Levels_StreamPause) = 1;
+        if (which)
+            SetScreenGrabPending(1);
+        else
+            Levels_StreamPause = 1;
         // The take-over bookkeeping (which notes the area it restored
         // for) waits for the pause to end.
         TakeOverResetForTests();
@@ -427,12 +429,12 @@ TEST_F(LevelUpdateTest, TransitionIntoARequestedLevel) {
     SetUp();
     level.flags = kLevelFlagStatus;
     nextLevel = &next;
-    ScreenGrab_Pending = 1;
+    SetScreenGrabPending(1);
     Fade_Select(0);
     Run();
     EXPECT_EQ(Fade_GetLevel(), 1.0f);
     EXPECT_EQ(Fade_GetMode(), 0);
-    EXPECT_EQ(ScreenGrab_Pending, 0);
+    EXPECT_EQ(IsScreenGrabPending(), 0);
 }
 
 }  // namespace

@@ -51,6 +51,8 @@
 #include "game/maths/gamemaths.h"
 #include "tools/testsupport/qo_test_paths.h"
 
+#include "game/hud/SmallHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,6 +64,9 @@
 #include <vector>
 
 namespace {
+
+// Frames run by the legal screen's empty-frame flush.
+int32_t loadPermEmptyFrames = 0;
 
 using Labels = std::vector<std::string>;
 
@@ -297,7 +302,6 @@ TEST_F(LoadPermTest, BothPathsRunTheSameStepsInOrder) {
     EXPECT_EQ(Game_PermRegion.end, reinterpret_cast<uintptr_t>(arena) + kArena);
     EXPECT_EQ(StartCutscene_SliceEnd, 0u);
     EXPECT_EQ(LegalScreen_ClipFinished.load(), 0);
-    EXPECT_EQ(QoSeamCalls("InitStillRender"), 1);
     // The flow graphs' action table is in place.
     EXPECT_EQ(GizFlow_GetActionTable(), FlowActionTable);
 
@@ -595,9 +599,12 @@ TEST_F(LoadPermTest, TheLegalScreenWaitsForThePageTheClipTheCutsceneAndTheData) 
     EXPECT_EQ(QoSeamCalls("StartCutscene_Update"), 4);
     StartCutscene_State = kStartCutsceneFinished;
     PermData_Loaded.store(0);
+    loadPermEmptyFrames = 0;
+    EmptyFrames_Frame = [] { return ++loadPermEmptyFrames > 0; };
     LegalScreen_Update();
+    EmptyFrames_Frame = nullptr;
     EXPECT_EQ(LegalScreen_State, 4);
-    EXPECT_EQ(QoSeamCalls("ScreenTransitions_RunFrames"), 1);
+    EXPECT_EQ(loadPermEmptyFrames, 2);
     EXPECT_EQ(QoSeamCalls("StartCutscene_Close"), 1);
 
     // 4: waits for the data.
@@ -711,29 +718,24 @@ TEST_F(LoadPermTest, SettingAStateDoesItsEntryWork) {
     struct Case {
         int32_t state;
         int32_t background, flush;
-        const char* seam;  // noted once; null: none
+        int32_t emptyFrames;  // frames run with the things switched off
         int32_t nextState, flushAfter;
     };
     const Case cases[] = {
-        {1, 1, 1, nullptr, -1, 1},
-        {3, 1, 1, nullptr, -1, 1},
-        {4, 1, 1, "ScreenTransitions_RunFrames", -1, 1},
-        {4, 1, 0, nullptr, -1, 0},
-        {5, 1, 1, nullptr, 4, 0},
-        {5, 0, 1, nullptr, 4, 1},
-        {9, 1, 1, nullptr, -1, 1},
+        {1, 1, 1, 0, -1, 1}, {3, 1, 1, 0, -1, 1}, {4, 1, 1, 2, -1, 1}, {4, 1, 0, 0, -1, 0},
+        {5, 1, 1, 0, 4, 0},  {5, 0, 1, 0, 4, 1},  {9, 1, 1, 0, -1, 1},
     };
     for (const Case& c : cases) {
         QoSeamsResetForTests();
         g_zuboGameThing.Get()->nextState = -1;
         Game_BackgroundLoading = uint8_t(c.background);
         PermLoad_FrameFlush = c.flush;
+        loadPermEmptyFrames = 0;
+        EmptyFrames_Frame = [] { return ++loadPermEmptyFrames > 0; };
         LegalScreen_SetState(c.state);
+        EmptyFrames_Frame = nullptr;
         EXPECT_EQ(LegalScreen_State, c.state);
-        EXPECT_EQ(QoSeamCalls("ScreenTransitions_RunFrames"), c.seam ? 1 : 0) << c.state;
-        if (c.seam) {
-            EXPECT_EQ(QoSeamCalls(c.seam), 1) << c.state;
-        }
+        EXPECT_EQ(loadPermEmptyFrames, c.emptyFrames) << c.state;
         EXPECT_EQ(g_zuboGameThing.Get()->nextState, c.nextState) << c.state;
         EXPECT_EQ(PermLoad_FrameFlush, c.flushAfter) << c.state;
     }

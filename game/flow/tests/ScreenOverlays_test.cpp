@@ -167,26 +167,26 @@ TEST_F(ScreenOverlaysTest, TheCoverWordForTheNextFrame) {
     EXPECT_EQ(s.covered, 1);
 }
 
-TEST_F(ScreenOverlaysTest, TheGamesFadeFollowsTheCurrentTransition) {
-    // While the transition moves between clear and covered the next frame is
-    // covered, and the fade screen is drawn in its colour over the view.
+TEST_F(ScreenOverlaysTest, ARunningTransitionCoversTheScreenItself) {
+    // While a transition runs it draws its own cover: no fade screen or
+    // still picture under it, and the frame after it ends is not covered.
     ASSERT_EQ(Fade_Select(0, 0x00336699u), 1);
     Fade_Begin(1);
     Fade_SetLevel(0.5f);
+    for (int frame = 0; frame < 2; ++frame) {
+        Game_RenderViewScreens();
+        EXPECT_EQ(Game_RenderState.transitionId, 0);
+        EXPECT_FLOAT_EQ(Game_RenderState.fadeLevel, 1.0f);
+        EXPECT_EQ(Game_RenderState.covered, 0);
+        EXPECT_EQ(Game_RenderState.fadeScreens, 0);
+    }
+    // Released at level 0: no transition, and nothing covers the frame.
+    Fade_SetCurrent(nullptr);
     Game_RenderViewScreens();
-    EXPECT_FLOAT_EQ(Game_RenderState.fadeLevel, 0.5f);
-    EXPECT_EQ(Game_RenderState.covered, 1);
     Game_RenderViewScreens();
-    EXPECT_EQ(Game_RenderState.fadeScreens, 1);
-    EXPECT_EQ(Game_RenderState.lastFadeClear, 0xFF336699u);
-    EXPECT_EQ(Game_RenderState.fadeRun, 1);
-    // Clear again: the screen is uncovered and the run is over.
-    Fade_SetLevel(0.0f);
-    Game_RenderViewScreens();
+    EXPECT_EQ(Game_RenderState.transitionId, -1);
     EXPECT_EQ(Game_RenderState.covered, 0);
-    Game_RenderViewScreens();
-    EXPECT_EQ(Game_RenderState.fadeScreens, 1);
-    EXPECT_EQ(Game_RenderState.fadeRun, 0);
+    EXPECT_EQ(Game_RenderState.fadeScreens, 0);
 }
 
 TEST_F(ScreenOverlaysTest, TheLetterboxBars) {

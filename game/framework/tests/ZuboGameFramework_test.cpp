@@ -118,8 +118,8 @@ protected:
     // The names of the game's things in the Global manager (the framework's
     // own left out), in list order.
     Names GlobalThings() const {
-        static const Names kGame = {"ZuboGameThing", "GamePanel", "NetWorkGameCamera",
-                                    "BigBossManager", "BookEndManager"};
+        static const Names kGame = {"ZuboGameThing", "Panel", "NetWorkGameCamera", "BigBossManager",
+                                    "BookEndManager"};
         Names names;
         ThingManager* global = framework->metaManager.globalManager;
         for (BaseThing* t = global ? global->things.Head() : nullptr; t; t = t->Next())
@@ -343,9 +343,10 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
         // the start-up settings at the end of the save layout
         "Material_FindDontDraw", "Levels_InstallProgressHook", "Text_ApplyLanguageSettings",
         "FrontEnd_SetTextTable", "BuilderEditor_Create", "MainCamera_Clear",
-        "FrontEnd_LanguageSetup", "BigBossManager::LookUpEffectSpecials",
-        "Effects_CreateEditorSpline", "GamePads_Init", "ScreenOverlay_CreateMaterials",
-        "LoadPerm_InitStartCutscene", "ScreenOverlay_SetLayout", "InitStillRender"};
+        // the HUD panel's character queues and super counter
+        "CharQueues_Init", "SuperCounter_Init", "FrontEnd_LanguageSetup",
+        "BigBossManager::LookUpEffectSpecials", "Effects_CreateEditorSpline", "GamePads_Init",
+        "ScreenOverlay_CreateMaterials", "LoadPerm_InitStartCutscene", "ScreenOverlay_SetLayout"};
     // Then the background load's own steps.
     Names seen;
     for (int32_t i = 0; i < QoSeamCallCount() && seen.size() < seams.size(); ++i)
@@ -354,7 +355,7 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
 
     // The Global manager's things; the game thing is the framework's and
     // hears its events.
-    EXPECT_EQ(GlobalThings(), (Names{"ZuboGameThing", "GamePanel", "NetWorkGameCamera",
+    EXPECT_EQ(GlobalThings(), (Names{"ZuboGameThing", "Panel", "NetWorkGameCamera",
                                      "BigBossManager", "BookEndManager"}));
     ZuboGameThing* thing = g_zuboGameThing.Get();
     EXPECT_EQ(s.gameThing, thing);
@@ -363,6 +364,9 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     // The HUD reads the save data's options record, at its defaults.
     ASSERT_NE(g_saveGameOptions, nullptr);
     EXPECT_EQ(Game_Panel->options, g_saveGameOptions);
+    // Its layout from the options' wide-screen byte (variant 2: 700 x 407).
+    EXPECT_FLOAT_EQ(Game_Panel->scaleX,
+                    (g_saveGameOptions->widescreen ? 700.0f : 640.0f) / 1222.0f);
     EXPECT_EQ(g_saveGameOptions->musicVolume, 10);
     EXPECT_EQ(g_saveGameOptions->sfxVolume, 10);
     ASSERT_NE(Game_CoopCameraManager, nullptr);
@@ -430,7 +434,7 @@ TEST_F(ZuboFrameworkTest, InitOnceOfTheOtherVariantsAndTheBootSwitches) {
     Game_BackgroundLoading = 0;
     QoDeviceRecord.displayRefresh = 0;  // no rate: 60 Hz
     framework->InitOnce();
-    EXPECT_EQ(GlobalThings(), (Names{"ZuboGameThing", "GamePanel", "NetWorkGameCamera"}));
+    EXPECT_EQ(GlobalThings(), (Names{"ZuboGameThing", "Panel", "NetWorkGameCamera"}));
     ASSERT_NE(Game_VariantOverlay, nullptr);
     EXPECT_EQ(Game_VariantOverlay->on, 1);
     EXPECT_EQ(QoSeamCalls("Players_Join"), 1);

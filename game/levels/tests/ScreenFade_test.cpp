@@ -63,10 +63,11 @@ TEST_F(ScreenFadeTest, SelectFindsTheKindsTransition) {
     // current one stays.
     ASSERT_EQ(Fade_Select(1, 0x11), 1);
     ASSERT_NE(Fade_Begin(2), nullptr);
+    const uint32_t word = *Fade_GetColour();  // the wipe's direction bit
     for (int32_t kind : {-1, 7, 100, 2}) {
         EXPECT_EQ(Fade_Select(kind, 0x22), 0) << kind;
         EXPECT_EQ(Fade_CurrentKind(), 1) << kind;
-        EXPECT_EQ(*Fade_GetColour(), 0x11u) << kind;
+        EXPECT_EQ(*Fade_GetColour(), word) << kind;
         EXPECT_EQ(wipe.active, 1) << kind;
     }
     // Another kind: the active previous one is let go.
@@ -159,6 +160,7 @@ TEST_F(ScreenFadeTest, LevelSetToZeroReleasesOnlyAMovingTransition) {
     ASSERT_EQ(Fade_Select(0), 1);
     Fade_Begin(1);
     Fade_SetLevel(0.0f);
+    Fade_SetRate(0.0f);
     Step(1.0f / 60.0f);  // rate 0: it stays current
     EXPECT_EQ(Fade_GetCurrent(), &plain);
     EXPECT_EQ(plain.active, 1);
@@ -182,12 +184,14 @@ TEST_F(ScreenFadeTest, TheOverlaySystemRunsActiveTransitions) {
     overlays.Update(1, &data);
     overlays.Render(7, &data);
     EXPECT_NEAR(Fade_GetLevel(), 1.0f / 30.0f, 1e-6f);
-    // The five kinds with their own update do not move by FadeBase's.
+    // The kinds with their own update move by FadeBase's too; selecting one
+    // lets the previous one go, and only active ones run.
     ASSERT_EQ(overlays.AddOverlay(&still), 1);
     ASSERT_EQ(Fade_Select(3), 1);
     Fade_Begin(2);
     Fade_SetRate(1.0f);
     overlays.Update(1, &data);
-    EXPECT_EQ(still.level, 0.0f);
+    EXPECT_NEAR(still.level, 1.0f / 30.0f, 1e-6f);
     EXPECT_EQ(plain.active, 0);
+    EXPECT_NEAR(plain.level, 1.0f / 30.0f, 1e-6f);
 }

@@ -43,6 +43,8 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 
+#include "game/hud/SmallHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -1128,13 +1130,14 @@ TEST_F(DoorsTest, AHubDoorIntoAnotherAreaOpensItsLevelSelect) {
         Doors_MenuPages.areaLevelSelect = c.page;
         if (c.hubHere)
             kit.Add("kiln_hub", {20.0f, 0.5f, 0.0f}, -1);
+        RandomDrift.wait = 0.0f;
         Door_Enter(d, &world, nullptr, 1, 0, 0);
         EXPECT_EQ(nextLevel, c.stays ? &levels[2] : nullptr) << c.name;
         EXPECT_EQ(ApiMenu_CurrentPageId(), c.pageShown) << c.name;
         EXPECT_EQ(Doors_LevelSelect.selectedArea, c.selectedAfter) << c.name;
         if (c.pageShown != -1) {
             EXPECT_EQ(Doors_LevelSelect.selectedLevel, 2) << c.name;
-            EXPECT_EQ(QoSeamCalls("RandomDrift_Reset"), 1) << c.name;
+            EXPECT_FLOAT_EQ(RandomDrift.wait, 0.0001f) << c.name;  // the drift reset
         }
     }
     DoorMarkersResetForTests();

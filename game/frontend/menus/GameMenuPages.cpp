@@ -1,0 +1,293 @@
+#include "game/frontend/menus/GameMenuPages.h"
+
+#include "davade/qocore/qoseams.h"
+#include "davade/qofile/qogametext.h"
+#include "davade/qomath/qoangle.h"
+#include "dovidaz/GUI/ApiMenuPage.h"
+#include "dovidaz/GUI/ApiText.h"
+#include "game/characters/ExtrasMenu.h"
+#include "game/interactions/GameSfx.h"
+#include "game/levels/GamePause.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Pages whose owners come later: each notes its name when it runs.
+#define MENUPAGE_PLACEHOLDER(Name) \
+    void Name(ApiMenuPageState*) { QoSeamCall(#Name); }
+MENUPAGE_PLACEHOLDER(MenuPage_TitleReset)
+MENUPAGE_PLACEHOLDER(MenuPage_TitleDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_TitleUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_TitleMenuReset)
+MENUPAGE_PLACEHOLDER(MenuPage_TitleMenuDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_TitleMenuUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_PauseEnter)
+MENUPAGE_PLACEHOLDER(MenuPage_PauseDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_PauseUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_QuestionDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_QuestionUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_OptionsEnter)
+MENUPAGE_PLACEHOLDER(MenuPage_OptionsDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_OptionsUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_OptionsExit)
+MENUPAGE_PLACEHOLDER(MenuPage_QuitDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_QuitUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_BuiltSaveEnter)
+MENUPAGE_PLACEHOLDER(MenuPage_BuiltSaveDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_BuiltSaveUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_SaveLeaveEnter)
+MENUPAGE_PLACEHOLDER(MenuPage_SaveLeaveUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_LeaveEnter)
+MENUPAGE_PLACEHOLDER(MenuPage_SaveFailedDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_SaveFailedUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_LanguagesDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_LanguagesUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_ArcadeResultDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_ArcadeResultUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_BountyResultDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_BountyResultUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_HubArcadeDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_HubArcadeUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_NoticeDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_NoticeUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_ShopComputerEnter)
+MENUPAGE_PLACEHOLDER(MenuPage_ShopComputerUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_CurioShopDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_CurioShopUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_CurioQuestionDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_CurioQuestionUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_HubPageDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_HubPageUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_BuilderResultDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_BuilderResultUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_CreditsUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_VictoryScoreDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_VictoryTextDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_VictoryUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_DoorSaveDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_DoorSaveUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_RewardsDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_RewardsUpdate)
+MENUPAGE_PLACEHOLDER(MenuPage_AssignEnter)
+MENUPAGE_PLACEHOLDER(MenuPage_AssignDraw)
+MENUPAGE_PLACEHOLDER(MenuPage_AssignUpdate)
+#undef MENUPAGE_PLACEHOLDER
+
+void MenuPage_PlayerIcons(ApiMenuPageState* state) { GameMenus_DrawPlayerIcons(state); }
+
+// A row: id, callbacks, remembered column and row, prompts, GUI driven.
+constexpr ApiMenuPageDef MenuPageRow(int32_t id, ApiMenuPageFn enter, ApiMenuPageFn draw,
+                                     ApiMenuPageFn update, ApiMenuPageFn exit, bool gui,
+                                     bool remembered = false, bool accept = false,
+                                     bool back = false) {
+    const int16_t kept = remembered ? 0 : -1;
+    return {id, enter,           draw,          update,  exit,        kept, kept,
+            0,  uint8_t(accept), uint8_t(back), nullptr, uint8_t(gui)};
+}
+
+constexpr float kMenuHintPeriod = 0.5f;
+
+}  // namespace
+
+constinit const ApiMenuPageDef GameMenuPages[kGameMenuPageRows] = {
+    MenuPageRow(0, MenuPage_TitleReset, MenuPage_TitleDraw, MenuPage_TitleUpdate, nullptr, false),
+    MenuPageRow(1, MenuPage_TitleMenuReset, MenuPage_TitleMenuDraw, MenuPage_TitleMenuUpdate,
+                nullptr, false, false, true),
+    MenuPageRow(2, MenuPage_PauseEnter, MenuPage_PauseDraw, MenuPage_PauseUpdate, nullptr, true),
+    MenuPageRow(3, nullptr, MenuPage_QuestionDraw, MenuPage_QuestionUpdate, nullptr, true),
+    MenuPageRow(4, MenuPage_OptionsEnter, MenuPage_OptionsDraw, MenuPage_OptionsUpdate,
+                MenuPage_OptionsExit, true, true, true, true),
+    // The customiser's character pages keep their owner's bodies.
+    MenuPageRow(kExtrasMenuPage, nullptr, ExtrasMenu_Draw, ExtrasMenu_Input, nullptr, true, true),
+    MenuPageRow(kCodeEntryPage, CodeEntry_Open, CodeEntry_Draw, CodeEntry_Input, nullptr, true,
+                true),
+    MenuPageRow(7, nullptr, MenuPage_QuitDraw, MenuPage_QuitUpdate, nullptr, true),
+    MenuPageRow(8, MenuPage_BuiltSaveEnter, MenuPage_BuiltSaveDraw, MenuPage_BuiltSaveUpdate,
+                nullptr, true),
+    MenuPageRow(9, MenuPage_SaveLeaveEnter, nullptr, MenuPage_SaveLeaveUpdate, nullptr, true),
+    MenuPageRow(10, MenuPage_LeaveEnter, nullptr, nullptr, nullptr, true),
+    MenuPageRow(11, nullptr, MenuPage_SaveFailedDraw, MenuPage_SaveFailedUpdate, nullptr, true,
+                false, true),
+    MenuPageRow(12, nullptr, MenuPage_LanguagesDraw, MenuPage_LanguagesUpdate, nullptr, false,
+                true),
+    MenuPageRow(13, nullptr, MenuPage_ArcadeResultDraw, MenuPage_ArcadeResultUpdate, nullptr, true),
+    MenuPageRow(14, nullptr, MenuPage_BountyResultDraw, MenuPage_BountyResultUpdate, nullptr, true),
+    // The game flow's page: its body stays the flow's (empty so far).
+    MenuPageRow(15, nullptr, nullptr, nullptr, nullptr, true),
+    MenuPageRow(16, nullptr, MenuPage_HubArcadeDraw, MenuPage_HubArcadeUpdate, nullptr, true),
+    MenuPageRow(17, nullptr, MenuPage_NoticeDraw, MenuPage_NoticeUpdate, nullptr, true),
+    MenuPageRow(18, MenuPage_ShopComputerEnter, MenuPage_PlayerIcons, MenuPage_ShopComputerUpdate,
+                nullptr, true),
+    MenuPageRow(19, nullptr, MenuPage_CurioShopDraw, MenuPage_CurioShopUpdate, nullptr, true),
+    MenuPageRow(20, nullptr, MenuPage_CurioQuestionDraw, MenuPage_CurioQuestionUpdate, nullptr,
+                true),
+    MenuPageRow(21, nullptr, MenuPage_HubPageDraw, MenuPage_HubPageUpdate, nullptr, true),
+    MenuPageRow(22, nullptr, MenuPage_HubPageDraw, MenuPage_HubPageUpdate, nullptr, true),
+    MenuPageRow(23, nullptr, MenuPage_HubPageDraw, MenuPage_HubPageUpdate, nullptr, true),
+    MenuPageRow(24, nullptr, MenuPage_HubPageDraw, MenuPage_HubPageUpdate, nullptr, true),
+    MenuPageRow(25, nullptr, MenuPage_HubPageDraw, MenuPage_HubPageUpdate, nullptr, true),
+    MenuPageRow(26, nullptr, MenuPage_HubPageDraw, MenuPage_HubPageUpdate, nullptr, true),
+    MenuPageRow(27, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
+                true),
+    MenuPageRow(28, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
+                true),
+    MenuPageRow(29, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
+                true),
+    MenuPageRow(30, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
+                true),
+    MenuPageRow(31, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
+                true),
+    MenuPageRow(32, nullptr, nullptr, MenuPage_CreditsUpdate, nullptr, true),
+    MenuPageRow(33, nullptr, MenuPage_VictoryScoreDraw, MenuPage_VictoryUpdate, nullptr, true),
+    MenuPageRow(34, nullptr, MenuPage_VictoryTextDraw, MenuPage_VictoryUpdate, nullptr, true),
+    MenuPageRow(35, nullptr, nullptr, nullptr, nullptr, true),
+    MenuPageRow(36, nullptr, MenuPage_DoorSaveDraw, MenuPage_DoorSaveUpdate, nullptr, true),
+    MenuPageRow(37, nullptr, MenuPage_RewardsDraw, MenuPage_RewardsUpdate, nullptr, true),
+    MenuPageRow(38, MenuPage_AssignEnter, MenuPage_AssignDraw, MenuPage_AssignUpdate, nullptr, true,
+                true),
+    // The end of the table: id 0, all empty.
+    MenuPageRow(0, nullptr, nullptr, nullptr, nullptr, false),
+};
+
+void GameMenuPages_Register() {
+    ApiMenu_Register(GameMenuPages, kGameMenuPageRows, kGameMenuRegisterValue,
+                     GameMenus_DrawSaveSlots, 1, 0);
+}
+
+// ---- Menu sounds ----------------------------------------------------------------
+
+constinit uint32_t MenuSound_Pending = 0;
+
+void MenuSound_Move() { MenuSound_Pending |= 0x1u; }
+void MenuSound_Select() { MenuSound_Pending |= 0x2u; }
+void MenuSound_Back() { MenuSound_Pending |= 0x4u; }
+void MenuSound_Refuse() { MenuSound_Pending |= 0x8u; }
+
+int32_t MenuSound_PlayPending() {
+    static constexpr int32_t kSounds[4] = {kMenuSoundMoveSfx, kMenuSoundSelectSfx,
+                                           kMenuSoundBackSfx, kMenuSoundRefuseSfx};
+    int32_t played = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        if (MenuSound_Pending & (1u << i)) {
+            Sfx_Play(kSounds[i], nullptr, 0);
+            ++played;
+        }
+    MenuSound_Pending = 0;
+    return played;
+}
+
+// ---- The driver -------------------------------------------------------------------
+
+GameMenuInputOwner GameMenus_InputOwner(const GameMenuInputFacts& f) {
+    if (f.menuOwnerSet && f.owningPlayer != -1)
+        return kMenuInputMenuOwner;
+    if (!f.levelLoaded)
+        return kMenuInputNoLevel;
+    if (f.pageOpen && f.frontEndLevel)
+        return kMenuInputFrontEndPage;
+    if ((f.creditsPageOpen && f.bothPresent) || f.bothCharactersActive)
+        return kMenuInputBothPlayers;
+    if (!f.callersIsPlayer1)
+        return kMenuInputCallers;
+    if (f.creditsLevel && f.bothPresent)
+        return kMenuInputCreditsPlayer;
+    if (!f.creditsLevel && f.bothCharactersExist && (f.player1Usable || f.player2Usable))
+        return kMenuInputActivePlayer;
+    return kMenuInputCombinedShared;
+}
+
+namespace {
+constinit int32_t g_menuLastPage = -1;
+constinit int16_t g_menuLastColumn = 0;
+constinit int16_t g_menuLastRow = 0;
+}  // namespace
+
+void GameMenus_Update(const void*, int32_t hookFlag) {
+    const int32_t page = ApiMenu_CurrentPageId();
+    if (hookFlag)
+        QoSeamCall("Level_MenuHook");
+    // The move sound: the selection moved on the same page and the page
+    // chose no sound of its own this frame.
+    const ApiMenuPageState* top = page != -1 ? ApiMenu_TopPage() : nullptr;
+    if (top && page == g_menuLastPage && MenuSound_Pending == 0 &&
+        (top->column != g_menuLastColumn || top->row != g_menuLastRow))
+        MenuSound_Move();
+    g_menuLastPage = page;
+    g_menuLastColumn = top ? top->column : 0;
+    g_menuLastRow = top ? top->row : 0;
+    MenuSound_PlayPending();
+}
+
+// ---- Drawing -------------------------------------------------------------------------
+
+constinit SaveSlotFacts GameMenus_SaveSlots = {};
+constinit char GameMenus_LastSlotLine[64] = {};
+
+void GameMenus_DrawSaveSlots(ApiMenuPageState* state, float y) {
+    static constexpr float kColumns[3] = {-0.5f, 0.0f, 0.5f};
+    for (int32_t slot = 0; slot < 6; ++slot) {
+        const int32_t column = slot % 3;
+        const float rowY = slot < 3 ? y + 0.3f : y - 0.05f;
+        const bool highlighted = state && state->row == state->rowMin && state->column == slot;
+        GameMenus_DrawSaveSlot(kColumns[column], rowY, highlighted ? 1 : 0, slot);
+    }
+}
+
+int32_t GameMenus_EmptySlotText(int64_t spaceValue) {
+    return spaceValue > kSaveSpaceLimit ? 22 : 21;
+}
+
+void GameMenus_DrawSaveSlot(float x, float y, int32_t highlighted, int32_t slot) {
+    const SaveSlotFacts& s = GameMenus_SaveSlots;
+    char title[64];
+    if (slot == -1)
+        std::snprintf(title, sizeof title, "%s", g_zuboapiText.GetText(19));
+    else
+        std::snprintf(title, sizeof title, "%s %i", g_zuboapiText.GetText(18), slot + 1);
+    const bool lit = highlighted && ApiMenu_BlinkOn;
+    const ApiMenuColour c = lit ? ApiMenu_Settings.highlightA : ApiMenu_Settings.entry;
+    constexpr float kLine = 0.10664f;
+    ApiText_Print(title, x, y + 1.5f * kLine, 1.0f, 0.375f, 0.375f, 0, 0x4, c.red, c.green, c.blue,
+                  128);
+    const bool used = slot == -1 || (slot >= 0 && slot < 6 && s.used[slot]);
+    if (!used) {
+        std::snprintf(GameMenus_LastSlotLine, sizeof GameMenus_LastSlotLine, "%s",
+                      g_zuboapiText.GetText(GameMenus_EmptySlotText(s.spaceValue)));
+        ApiText_PrintWrapped(GameMenus_LastSlotLine, x, y - 0.5f * kLine, 1.0f, 0.45f, 0.45f, 0,
+                             0x4, c.red, c.green, c.blue, 0.45f, 0, nullptr, 0, 128, 0);
+        return;
+    }
+    const int32_t count = slot == -1 ? s.currentCompletion : s.completion[slot];
+    const float percent =
+        s.completionTotal > 0 ? float(count) * 100.0f / float(s.completionTotal) : 0.0f;
+    std::snprintf(GameMenus_LastSlotLine, sizeof GameMenus_LastSlotLine, "%.1f%%", percent);
+    ApiText_Print(GameMenus_LastSlotLine, x, y - 0.5f * kLine, 1.0f, 0.375f, 0.375f, 0, 0x4, c.red,
+                  c.green, c.blue, 128);
+}
+
+void GameMenus_DrawPulsingHint(const char* text, ApiMenuPageState* state, float lineOffset,
+                               int32_t level) {
+    if (!text || !state)
+        return;
+    constexpr float kLine = 0.10664f;
+    const float phase = std::fmod(ApiMenu_Settings.menuTime, kMenuHintPeriod) / kMenuHintPeriod;
+    const float s = QoSinAng(int(phase * 65536.0f)) * 0.5f + 0.5f;
+    const ApiMenuColour a = ApiMenu_Settings.highlightA, b = ApiMenu_Settings.highlightB;
+    const auto mix = [s](uint8_t p, uint8_t q) { return uint8_t(float(p) + (float(q) - p) * s); };
+    const float y = state->entryY + kLine * (level ? 2.0f : 1.0f) + kLine * lineOffset;
+    const auto alpha = uint8_t(float(ApiMenu_Settings.menuAlpha) * 128.0f / 128.0f);
+    ApiText_PrintWrapped(text, state->entryX, y, 1.0f, 0.375f, 0.375f, 0, 0x4, mix(a.red, b.red),
+                         mix(a.green, b.green), mix(a.blue, b.blue), 1.7f, 0, nullptr, 0, alpha, 0);
+}
+
+void GameMenus_DrawPlayerIcons(ApiMenuPageState*) { QoSeamCall("Icons_DrawCharacter"); }
+
+void GameMenuPagesResetForTests() {
+    MenuSound_Pending = 0;
+    g_menuLastPage = -1;
+    g_menuLastColumn = g_menuLastRow = 0;
+    GameMenus_SaveSlots = {};
+    GameMenus_LastSlotLine[0] = 0;
+}
