@@ -20,6 +20,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/gizmokinds/magic/ForceZones.h"
 #include "game/interactions/Tagging.h"
 #include "game/levels/CharLists.h"
 #include "game/maths/gamemaths.h"
@@ -72,6 +73,8 @@ void AIActionKit::Reset() {
     TaskSeamsResetForTests();
     CombatActionsResetForTests();
     OpponentActionsResetForTests();
+    // The force-back zones point at the last test's characters.
+    ForceZonesResetForTests();
 }
 
 GameObject* AIActionKit::Char(int32_t i, int32_t type, QoVec at, bool active) {

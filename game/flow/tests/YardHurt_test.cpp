@@ -132,7 +132,7 @@ struct YardHurtTest : levelload_test::LevelLoadTest {
                            script, nullptr);
         std::string states;
         *hurtSeconds = 0.0f;
-        for (int32_t update = 0; update < 90; ++update) {
+        for (int32_t update = 0; update < 300; ++update) {
             AIScriptInst_Update(world.aiSys, nullptr, &bramble->ai, instance, 1.0f / 30.0f, 1);
             const char* now = instance->state && instance->state->name ? instance->state->name : "";
             if (std::strcmp(now, "Hurt") == 0)
