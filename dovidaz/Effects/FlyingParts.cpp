@@ -832,7 +832,9 @@ void Parts_PredictContact(FlyingPart* part, float t) {
     p.hitSurface = g_flyingParts.hitSurface;
     p.state |= kFlyingPartContact;
     p.hitEntity = g_flyingParts.hitEntity;
-    if (g_flyingParts.hitEntity)
+    // A body, not the level's static geometry (its entities are static).
+    if (g_flyingParts.hitEntity &&
+        (g_flyingParts.hitEntity->layer & kPholmLayerMotionMask) != kPholmLayerStatic)
         p.state |= kFlyingPartBodyContact;
     const float f = g_flyingParts.hitFraction;
     p.timeToContact *= f;
