@@ -7,6 +7,7 @@
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/CharAirborne.h"
+#include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharLighting.h"
@@ -62,6 +63,7 @@ void DroppedHats_startPickUp(GameObject* ch, FlyingPart* part) {
     }
     ch->ctx.ctxAnim = int16_t(anim);
     ch->ctx.ctxDuration = time;
+    CharAnimPlayer_SetAnim(&ch->anim, anim);
     if (ch->hat) {
         Hat_Drop(ch);
     } else if (const CharTypeData* d = leap::Data(ch); d && d->hatLayer >= 0 && d->hatLayer < 32) {

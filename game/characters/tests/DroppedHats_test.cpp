@@ -239,6 +239,7 @@ TEST_F(DroppedHatsTest, ThePickUpAnimTakesTheHatAtItsHitFrameAndMarksItsEnd) {
     Hat_Update(part);
     ASSERT_TRUE(In(CharContextId_PickingUpHat));
     ASSERT_EQ(ch.ctx.ctxAnim, kPickupHatAnim);
+    EXPECT_EQ(ch.anim.currentAnim, kPickupHatAnim) << "she plays it";
     EXPECT_FLOAT_EQ(ch.ctx.ctxDuration, 1.0f);
     Shows(kPickupHatAnim, 9.0f);
     PickingUpHat_Update(&ch, 0, &pad, 0.0f, nullptr);
