@@ -832,9 +832,7 @@ void Parts_PredictContact(FlyingPart* part, float t) {
     p.hitSurface = g_flyingParts.hitSurface;
     p.state |= kFlyingPartContact;
     p.hitEntity = g_flyingParts.hitEntity;
-    // A body, not the level's static geometry (its entities are static).
-    if (g_flyingParts.hitEntity &&
-        (g_flyingParts.hitEntity->layer & kPholmLayerMotionMask) != kPholmLayerStatic)
+    if (g_flyingParts.hitEntity)
         p.state |= kFlyingPartBodyContact;
     const float f = g_flyingParts.hitFraction;
     p.timeToContact *= f;

@@ -22,6 +22,7 @@
 #include "game/levels/CharLists.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
+#include "physics/dynamics/entity.h"
 
 #include <cmath>
 #include <cstdio>
@@ -99,6 +100,14 @@ void DroppedHats_prompt(FlyingPart* part, const GameObject* candidate) {
     GameMessages_Add(&m);
 }
 
+// Settling on the level's static geometry (which the pool counts as a body
+// contact, ending the part) a hat stays where it lies, to be picked up.
+void DroppedHats_rest(FlyingPart* part) {
+    const auto* on = static_cast<const Entity*>(part->hitEntity);
+    if (on && (on->layer & kPholmLayerMotionMask) == kPholmLayerStatic)
+        part->state &= ~kFlyingPartBodyContact;
+}
+
 }  // namespace
 
 bool Hat_PartShows(const FlyingPart* part, const CharTypeData* hat) {
@@ -129,6 +138,7 @@ FlyingPart* Hat_Spawn(const QoVec* start, const QoVec* direction, GameObject* ch
     q.model = &ch->hat->hatSpecial;
     q.callbacks.perFrame = Hat_Update;
     q.callbacks.drawFilter = Hat_Draw;
+    q.callbacks.rest = DroppedHats_rest;
     FlyingPart* part = Parts_Spawn(&q, 0);
     if (!part)
         return nullptr;

@@ -249,36 +249,6 @@ TEST_F(FlyingPartsTest, APebbleBouncesOnTheFloorAndSettles) {
     Parts_SetCollisionWorld(nullptr, 0, 0);
 }
 
-// A part that does not die at rest lives on where it settles on the level's
-// static geometry; settling on a body (one that may move) ends it.
-TEST_F(FlyingPartsTest, APartSettlingOnStaticGeometryLivesOnAndOnABodyEnds) {
-    for (const bool body : {false, true}) {
-        SCOPED_TRACE(body ? "on a body" : "on static geometry");
-        FlyingPartsResetForTests();
-        PholmWorld* world = NewWorld();
-        RigidBody* floor = Floor(4.0f);  // top at y = 0
-        ASSERT_TRUE(world->AddEntity(floor));
-        if (body)
-            floor->SetLayer(uint8_t((floor->layer & ~kPholmLayerMotionMask) | kPholmLayerDynamic));
-        Parts_SetCollisionWorld(world, 0, 0);
-        const QoVec at = {0.0f, 0.5f, 0.0f}, v = {0.0f, 0.0f, 0.0f};
-        PartSpawnDescriptor q = Parts_DefaultDescriptor;
-        q.position = &at;
-        q.velocity = &v;
-        q.gravity = -9.8f;
-        q.bounce = 0.3f;
-        q.flags = 0;
-        FlyingPart* part = Parts_Spawn(&q, 0);
-        ASSERT_NE(part, nullptr);
-        for (int32_t frame = 0; frame < 150 && (part->state & kFlyingPartLive); ++frame)
-            Parts_Update(1.0f / 30.0f);
-        EXPECT_EQ(Parts_Counts.rests, 1);
-        EXPECT_TRUE(part->state & kFlyingPartAtRest);
-        EXPECT_EQ((part->state & kFlyingPartLive) != 0, !body);
-        Parts_SetCollisionWorld(nullptr, 0, 0);
-    }
-}
-
 // Hears the deletions announced (0x8003).
 struct FlyingPartsTest_Deleted : IFrameworkEventListener {
     int OnEvent(int32_t eventId, FrameworkEventData* data) override {
