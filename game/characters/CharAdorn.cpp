@@ -114,6 +114,22 @@ void CharAdorn_disguise(GameObject* ch) {
     CharAdorn_drawAt(ch, kCharAdornModelDisguise, locator, nullptr, nullptr, 1.0f, 1.0f);
 }
 
+// The hat the character wears (its costume's hat special) on its hat
+// locator, else its helmet locator; nothing when its model has neither.
+void CharAdorn_wornHat(GameObject* ch) {
+    const CharTypeData* hat = ch->hat;
+    const CharTypeData* d = CharAdorn_data(ch);
+    if (!hat || !d || !QoSpecialExists(&hat->hatSpecial))
+        return;
+    int32_t locator = d->singleLocators[kCharLocHat];
+    if (!leap::HasLocator(ch, locator))
+        locator = d->singleLocators[kCharLocHelmet];
+    if (!leap::HasLocator(ch, locator))
+        return;
+    DrawCharacterHeldModel(WorldInfo_Current, ch, -1, &hat->hatSpecial, locator, -1, ch->locators,
+                           ch->reflectVisible, nullptr, nullptr, 1.0f, 1.0f, 0, nullptr, nullptr);
+}
+
 // The held item's model (the special its item shows) at a locator of the
 // character, turned by extra and moved by offset when given.
 void CharAdorn_drawHeld(GameObject* ch, int32_t locator, const QoMtx* extra, const QoVec* offset) {
@@ -431,6 +447,7 @@ void Char_DrawExtras(GameObject* ch) {
     if (ch->headModelSize > 0.0f)
         Char_DrawHeadModel(ch, mirror);
     CharAdorn_disguise(ch);
+    CharAdorn_wornHat(ch);
     // 8. The held item (in the hand while a hat is picked up).
     if (ch->heldItem) {
         if (CharAdorn_in(ch, CharContextId_PickingUpHat) && ch->ctx.ctxStage == 0) {

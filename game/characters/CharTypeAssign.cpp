@@ -1,6 +1,7 @@
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharLighting.h"
 
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
@@ -429,6 +430,8 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     ch->name = type->fileName;
     ch->typeIndex = model->typeId;
     ch->layerMask = data->layerMasks[kCharLayersDefault];
+    // It wears its type's hat, if the type has one.
+    ch->hat = QoSpecialExists(&data->hatSpecial) ? data : nullptr;
     CharInst* inst = ch->charInst;
     if (mix.hairBit) {
         const bool show = !mix.hatBit;

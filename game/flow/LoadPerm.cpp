@@ -87,6 +87,7 @@
 #include "game/hud/TextHooks.h"
 #include "game/hud/Transitions.h"
 #include "game/interactions/CharPivots.h"
+#include "game/interactions/DroppedHats.h"
 #include "game/interactions/FightGroups.h"
 #include "game/interactions/MotionTrails.h"
 #include "game/levels/AreaList.h"
@@ -772,6 +773,10 @@ void LoadPermData_Part2() {
     CharTables_GiveAnimLayer();
     CharTypes_InstallHooks();
     CharProject_Load(PermNoteMissing(PermCharProjectName(variant)));
+    {
+        PermSection section("Hats_LoadTypeHats");
+        Hats_LoadTypeHats(cursor, *end);
+    }
     {
         PermSection section("ExtraModelList_CreateMaster");
         ExtraModelList_CreateMaster(nullptr, cursor, *end);

@@ -590,7 +590,9 @@ void GizmoGrapple_UpdateCharacter(GameObject* c) {
         CharContextId_GrappleCatch < 0)
         return;
     const float dt = GameFrameTime;
-    GizmoGrapple* g = Grapples_of(c);
+    // The state's object is a grapple only in the grapple states (others
+    // keep what they act on there: a hat, a whip's target).
+    GizmoGrapple* g = Grapples_inAny(c) ? Grapples_of(c) : nullptr;
     if (Grapples_inAny(c)) {
         if (!g || !(g->flags & kGizmoActive)) {
             Grapples_leave(c);

@@ -114,7 +114,7 @@ void BlastApplyDamage(BlastRecord* b, GameObject* target) {
     GameObject* attacker = b->owner;
     if (!attacker && (b->work8b == 0 || b->work8b == 1))
         attacker = Player_GetCharacter(b->work8b);
-    uint32_t hitFlags = b->ownerGroup | kBlastApplyHitFlag;
+    uint32_t hitFlags = b->hitFlags | kBlastApplyHitFlag;
     if (attacker)
         hitFlags |= Char_GetAttackBits(attacker);
     if (b->flags & kBlastArcadeScored)

@@ -1,9 +1,13 @@
 #include "game/interactions/DroppedHats.h"
 
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscenedraw.h"
+#include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/CharAirborne.h"
+#include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharLighting.h"
@@ -14,10 +18,14 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/PartLife.h"
+#include "game/interactions/SuperChars.h"
+#include "game/levels/CharLists.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
+#include "physics/dynamics/entity.h"
 
 #include <cmath>
+#include <cstdio>
 
 int32_t Hats_DropEnabled = 1;
 
@@ -56,11 +64,20 @@ void DroppedHats_startPickUp(GameObject* ch, FlyingPart* part) {
     }
     ch->ctx.ctxAnim = int16_t(anim);
     ch->ctx.ctxDuration = time;
+    CharAnimPlayer_SetAnim(&ch->anim, anim);
     if (ch->hat) {
         Hat_Drop(ch);
     } else if (const CharTypeData* d = leap::Data(ch); d && d->hatLayer >= 0 && d->hatLayer < 32) {
         ch->layerMask |= 1u << d->hatLayer;
     }
+}
+
+// The game's log names whose hat comes off or is taken, and where.
+void DroppedHats_log(const GameObject* ch, const char* what, const QoVec& at) {
+    char line[128];
+    std::snprintf(line, sizeof line, "hat: %s %s at %.2f %.2f %.2f\n", ch->name ? ch->name : "?",
+                  what, double(at.x), double(at.y), double(at.z));
+    QoDebugPrint(line);
 }
 
 void DroppedHats_prompt(FlyingPart* part, const GameObject* candidate) {
@@ -81,6 +98,14 @@ void DroppedHats_prompt(FlyingPart* part, const GameObject* candidate) {
     m.lifetime = 0.0f;
     m.player = uint8_t(slot);
     GameMessages_Add(&m);
+}
+
+// Settling on the level's static geometry (which the pool counts as a body
+// contact, ending the part) a hat stays where it lies, to be picked up.
+void DroppedHats_rest(FlyingPart* part) {
+    const auto* on = static_cast<const Entity*>(part->hitEntity);
+    if (on && (on->layer & kPholmLayerMotionMask) == kPholmLayerStatic)
+        part->state &= ~kFlyingPartBodyContact;
 }
 
 }  // namespace
@@ -113,6 +138,7 @@ FlyingPart* Hat_Spawn(const QoVec* start, const QoVec* direction, GameObject* ch
     q.model = &ch->hat->hatSpecial;
     q.callbacks.perFrame = Hat_Update;
     q.callbacks.drawFilter = Hat_Draw;
+    q.callbacks.rest = DroppedHats_rest;
     FlyingPart* part = Parts_Spawn(&q, 0);
     if (!part)
         return nullptr;
@@ -131,7 +157,8 @@ int32_t Hat_Drop(GameObject* ch) {
         locator = d ? d->singleLocators[kCharLocHelmet] : -1;
     if (leap::HasLocator(ch, locator)) {
         const QoVec at = leap::LocatorPoint(ch, locator);
-        Hat_Spawn(&at, nullptr, ch);
+        if (Hat_Spawn(&at, nullptr, ch))
+            DroppedHats_log(ch, "loses the hat", at);
     }
     ch->hat = nullptr;
     return 1;
@@ -156,7 +183,7 @@ void Hat_Update(FlyingPart* part) {
         if (!(dx * dx + dz * dz < reach * reach))
             continue;
         const float ahead = QoSinAng(ch->heading) * dx + QoCosAng(ch->heading) * dz;
-        if (ahead > 0.0f && (leap::Pressed(ch) & kPadInputAction)) {
+        if (ahead > 0.0f && (leap::Pressed(ch) & kHatPickUpButton)) {
             // Only the one that accepts picks it up; the pass ends here.
             DroppedHats_startPickUp(ch, part);
             return;
@@ -215,6 +242,7 @@ int32_t PickingUpHat_Update(GameObject* ch, uint16_t, PadInput*, float, float*) 
     const bool timeUp = ch->ctx.ctxDuration <= 0.0f;
     if (part && ((h > 1.0f && h <= f) || timeUp)) {
         ch->hat = hat;
+        DroppedHats_log(ch, "takes up a hat", Parts_Position(part));
         Parts_Kill(part, kHatTakenKillReason);
         ch->ctx.ctxObject = nullptr;
         ch->ctx.ctxStage = 1;  // no longer in the hand
@@ -226,6 +254,27 @@ int32_t PickingUpHat_Update(GameObject* ch, uint16_t, PadInput*, float, float*) 
     if (e > 1.0f && e <= f)
         ch->ctx.ctxBits |= kHatPickupEndReached;
     return 0;
+}
+
+int32_t Hats_LoadTypeHats(uintptr_t* cursor, uintptr_t end) {
+    int32_t given = 0;
+    for (int32_t i = 0; i < CharList_Count(); ++i) {
+        CharTypeData* data = CharType_Data(CharList_Get(i));
+        SuperCharRecord* record = SuperChars_Record(i);
+        if (!data || !data->parts || !data->parts->hatObject[0] || !record)
+            continue;
+        char* name = record->names[0];
+        if (!name[0])
+            QoStrNCpy(name, data->parts->hatObject, kSuperCharNameSize);
+        if (!SuperChars_LoadSlot(0, record, cursor, end) ||
+            !QoSpecialExists(&record->specials[0])) {
+            QO_WARNING("hat %s of character type %d not loaded", name, i);
+            continue;
+        }
+        data->hatSpecial = record->specials[0];
+        ++given;
+    }
+    return given;
 }
 
 void DroppedHatsResetForTests() { Hats_DropEnabled = 1; }

@@ -1,7 +1,7 @@
 // Dropped hats. A character's hat (GameObject::hat: a costume record whose
 // hatSpecial is the hat's model) falls off when the character is stunned,
 // hit or killed and flies as a flying part. Once it lies still, a player
-// character on its feet close by and facing it picks it up with the action
+// character on its feet close by and facing it picks it up with the special
 // button in "PickingUpHat"; a prompt floats over the hat meanwhile. Main
 // thread only.
 #pragma once
@@ -32,6 +32,10 @@ constexpr int32_t kHatPartPromptable = 1;
 constexpr float kHatReachPad = 0.2f;
 constexpr float kHatPickupFallbackTime = 0.5f;
 constexpr float kHatHeldPartLife = 5.0f;
+// The button that picks a hat up: the special button (the grab), which a
+// player on its feet by a hat lying still uses for nothing else (the
+// action button would start a blow first).
+constexpr uint32_t kHatPickUpButton = kPadInputCarry;
 // The prompt's size.
 constexpr float kHatPromptSize = 2.0f;
 // ctx.ctxBits in "PickingUpHat": the anim passed its end key frame.
@@ -67,5 +71,12 @@ bool Hat_PartShows(const FlyingPart* part, const CharTypeData* hat);
 // ends when the time is up.
 int32_t PickingUpHat_Update(GameObject* character, uint16_t stickYaw, PadInput* pad, float speed,
                             float* rates);
+
+// The hats of the character types: each type whose customiser parts name a
+// hat object ("super_hat_obj") gets that model (the super characters' hat
+// slot, loaded into [*cursor, end)) as its hatSpecial, the hat its
+// characters wear from their creation. A model that does not load leaves
+// the type bareheaded with a warning. The number of types given a hat.
+int32_t Hats_LoadTypeHats(uintptr_t* cursor, uintptr_t end);
 
 void DroppedHatsResetForTests();

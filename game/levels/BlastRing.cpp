@@ -3,6 +3,7 @@
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Effects/ExplosionTypes.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharOwner.h"
 #include "game/characters/gameobject.h"
@@ -52,6 +53,7 @@ BlastRecord* Blasts_Add(const QoVec* position, float radius, float duration, Gam
     b.age = 0.0f;
     b.random = uint16_t(Rand16());
     b.ownerGroup = uint32_t(Char_GetOwnerGroup(owner));
+    b.hitFlags = Char_HitTypeBits(owner);
     b.work16 = 0;
     b.work8a = 1;
     b.work8b = 255;

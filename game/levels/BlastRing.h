@@ -23,7 +23,8 @@ struct BlastRecord {
     float age;       // seconds, 0 when added
     float duration;  // seconds
     uint32_t flags;
-    uint32_t ownerGroup;  // Char_GetOwnerGroup of the owner: the hit flags handed on
+    uint32_t ownerGroup;  // Char_GetOwnerGroup of the owner
+    uint32_t hitFlags;    // Char_HitTypeBits of the owner (0 none): the hit flags handed on
     uint16_t random;      // the particle ring's start angle: a Rand16 draw taken when added
     int16_t kind;         // the ring's particle type; -1 for explosions (none)
     uint16_t work16;      // hits that landed; 0 when added

@@ -18,7 +18,9 @@
 #include "davade/qofile/qopakwrite.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/charsys/CharAnimSet.h"
+#include "tools/content/Builders.h"
 #include "tools/content/CharacterObjects.h"
+#include "tools/content/SceneBoxes.h"
 
 namespace content {
 
@@ -104,6 +106,7 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
         {"folder", 1, 1, false, false},      {"joint", 11, 11, false, true},
         {"colour", 4, 4 + 250, false, true}, {"anim", 2, 6, false, true},
         {"model", 1, 1, false, false},       {"locator", 6, 6, false, true},
+        {"hat", 7, 7, false, false},
     };
     if (!CheckLines(block, kRules, std::size(kRules), error))
         return false;
@@ -250,6 +253,28 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
             if (!CharPlainName(line.words[0]) || line.words[0] == block.name)
                 return CharFail(line.at, "a model is another character's name", error);
             d->model = line.words[0];
+        } else if (line.keyword == "hat") {
+            // Found by the game's special look-up: a plain name that fits its
+            // 31 characters.
+            if (!CharPlainName(line.words[0]) || line.words[0].size() > 31)
+                return CharFail(
+                    line.at, "a hat's name is letters, digits and '_', at most 31 of them", error);
+            d->hat.name = line.words[0];
+            float v[6];
+            if (!ReadNumbers(line, 1, 6, v, error))
+                return false;
+            for (int i = 0; i < 3; ++i) {
+                if (!(v[i] > 0.0f) || v[i] > 10.0f)
+                    return CharFail(line.at, "a hat's size is from above 0 to 10 m", error);
+                d->hat.size[i] = v[i];
+            }
+            uint32_t c = 0xFF000000u;
+            for (int i = 0; i < 3; ++i) {
+                if (v[3 + i] < 0.0f || v[3 + i] > 1.0f)
+                    return CharFail(line.at, "a colour component is a number from 0 to 1", error);
+                c |= uint32_t(std::lround(v[3 + i] * 255.0f)) << (16 - 8 * i);
+            }
+            d->hat.colour = c;
         }
     }
     if (d->folder.empty())
@@ -278,6 +303,30 @@ std::string CharacterSetPath(const CharacterDesc& d) {
 }
 std::string CharacterDefPath(const CharacterDesc& d) {
     return "chars/" + d.folder + "/" + d.name + ".cd";
+}
+std::string CharacterHatPath(const CharacterDesc& d) {
+    return "chars/super_characters/hat/" + d.hat.name + ".gsc";
+}
+
+bool CharacterHatFile(const CharacterDesc& d, std::vector<uint8_t>* out, Error* error) {
+    // Its texture: the colour fading to two thirds of it, made where only the
+    // scene sees it.
+    Files own;
+    Block texture{{}, "texture", d.hat.name, {}};
+    std::vector<std::string> colours;
+    for (const float share : {1.0f, 2.0f / 3.0f})
+        for (int shift : {16, 8, 0})
+            colours.push_back(
+                std::to_string(std::lround(float((d.hat.colour >> shift) & 0xFFu) * share)));
+    texture.lines = {
+        {{}, "pattern", {"gradient"}}, {{}, "size", {"8", "8"}}, {{}, "colours", colours}};
+    if (!BuildTexture(texture, own, error))
+        return false;
+    SceneBox box{d.hat.name,
+                 {0.0f, d.hat.size[1] * 0.5f, 0.0f},
+                 {d.hat.size[0], d.hat.size[1], d.hat.size[2]},
+                 d.hat.name};
+    return WriteBoxScene({box}, own, {}, out, error);
 }
 
 // ---- The model ---------------------------------------------------------------
@@ -733,6 +782,16 @@ bool BuildCharacter(const Block& block, Files& files, Error* error) {
         for (const std::string& path : CharacterAnimArchivePaths(d))
             if (!files.Put(path, archive, block.at, error))
                 return false;
+    }
+    if (!d.hat.name.empty()) {
+        std::vector<uint8_t> hat;
+        if (!CharacterHatFile(d, &hat, error)) {
+            if (error)
+                error->at = block.at;
+            return false;
+        }
+        if (!files.Put(CharacterHatPath(d), std::move(hat), block.at, error))
+            return false;
     }
     // One character-system session writes the object files and the projects.
     CharacterObjectSession session;

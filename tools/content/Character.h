@@ -9,6 +9,7 @@
 //       colour 0.9 0.6 0.2 head hand_l hand_r   # of joints described above
 //       anim <idle|walk|run|jump|fall|land> <frames>
 //       locator 1 right_hand hand_r 0 -0.08 0   # number, name, joint, offset
+//       hat wren_hat 0.26 0.08 0.26 0.2 0.5 0.3     # name, size, colour
 //     end
 //
 //     begin character Wren_Custom
@@ -27,7 +28,8 @@
 // which follows the joint as it moves. A character with "model" has no
 // figure of its own: it is drawn with the model and animations of a
 // character of the same folder built before it, and only its definition is
-// written.
+// written. A "hat" is a box of its own colour, its base on the point it is
+// worn at, written as a scene of one model of its name.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +69,13 @@ struct CharacterLocator {
     int32_t joint = -1;
     float offset[3] = {};
 };
+// The hat a character wears: a box of its size whose base sits on the
+// point it is worn at, of one colour (0xAARRGGBB), found by its name.
+struct CharacterHat {
+    std::string name;  // empty: none
+    float size[3] = {};
+    uint32_t colour = 0;
+};
 struct CharacterDesc {
     std::string name;
     std::string folder;
@@ -74,6 +83,7 @@ struct CharacterDesc {
     std::vector<CharacterAnim> anims;
     std::vector<CharacterLocator> locators;
     std::string model;  // the character whose model it is drawn with; empty: its own
+    CharacterHat hat;
 };
 
 // Reads the block; false with the line and reason on a bad one.
@@ -101,11 +111,16 @@ std::vector<std::string> CharacterAnimArchivePaths(const CharacterDesc& d);
 constexpr int32_t kCharacterAnimPakKind = 1;
 std::string CharacterSetPath(const CharacterDesc& d);  // chars/<folder>/<Name>_default.as
 std::string CharacterDefPath(const CharacterDesc& d);  // chars/<folder>/<Name>.cd
+// The hat's scene: chars/super_characters/hat/<hat name>.gsc, the hat
+// models the game finds by the definitions' "super_hat_obj" names.
+std::string CharacterHatPath(const CharacterDesc& d);
 // The character projects the game reads, one per game variant.
 extern const char* const kCharacterProjectPaths[2];
 
 // The parts of a build, for the tests.
 std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d);
 std::vector<uint8_t> CharacterAnimFile(const CharacterDesc& d, const CharacterAnim& a);
+// The hat's scene file; false with the reason when it cannot be written.
+bool CharacterHatFile(const CharacterDesc& d, std::vector<uint8_t>* out, Error* error);
 
 }  // namespace content

@@ -347,6 +347,18 @@ TEST_F(CharTypeAssignTest, SetTypeFillsTheRecordFromTheType) {
     world.area = nullptr;
 }
 
+// A type with a hat model gives its characters that hat from the start; a
+// record given a type without one is bareheaded, whatever it wore before.
+TEST_F(CharTypeAssignTest, ACharacterWearsItsTypesHatIfTheTypeHasOne) {
+    int instance = 0;
+    data[3].hatSpecial.instance = &instance;  // a loaded hat model
+    ASSERT_EQ(Char_SetType(ch.get(), 3, 1), 1);
+    EXPECT_EQ(ch->hat, &data[3]);
+    data[3].hatSpecial.instance = nullptr;
+    ASSERT_EQ(Char_SetType(ch.get(), 3, 1), 1);
+    EXPECT_EQ(ch->hat, nullptr);
+}
+
 TEST_F(CharTypeAssignTest, AModelWithoutAnimsRestartsThePlayerOnTheIdleIdOrStopsIt) {
     // The models here have no anims: the player is restarted all the same,
     // on the idle id, or stopped when that is -1; the previous type's anim

@@ -185,7 +185,7 @@ TEST_F(DroppedHatsTest, OnlyAHatLyingStillInReachAndInFrontIsPickedUpWithTheButt
         ASSERT_NE(part, nullptr) << c.name;
         if (!c.rests)
             part->state &= ~kFlyingPartAtRest;
-        pad.pressed = c.pressed ? kPadInputAction : 0u;
+        pad.pressed = c.pressed ? kHatPickUpButton : 0u;
         Hat_Update(part);
         EXPECT_EQ(In(CharContextId_PickingUpHat), c.picks) << c.name;
         EXPECT_EQ(Prompts(), c.prompt ? 1 : 0) << c.name;
@@ -207,7 +207,7 @@ TEST_F(DroppedHatsTest, AHatBelowTheKillHeightGetsNoPrompt) {
 TEST_F(DroppedHatsTest, WithoutAPickUpAnimTheIdleHalfSecondEndsWithTheHatTaken) {
     FlyingPart* part = LyingHat({0.0f, 0.0f, 0.3f});
     ASSERT_NE(part, nullptr);
-    pad.pressed = kPadInputAction;
+    pad.pressed = kHatPickUpButton;
     Hat_Update(part);
     ASSERT_TRUE(In(CharContextId_PickingUpHat));
     EXPECT_EQ(ch.ctx.ctxAnim, kAnimIdle);
@@ -235,10 +235,11 @@ TEST_F(DroppedHatsTest, ThePickUpAnimTakesTheHatAtItsHitFrameAndMarksItsEnd) {
             Data(e)->keyFrames[1] = 20;
     FlyingPart* part = LyingHat({0.0f, 0.0f, 0.3f});
     ASSERT_NE(part, nullptr);
-    pad.pressed = kPadInputAction;
+    pad.pressed = kHatPickUpButton;
     Hat_Update(part);
     ASSERT_TRUE(In(CharContextId_PickingUpHat));
     ASSERT_EQ(ch.ctx.ctxAnim, kPickupHatAnim);
+    EXPECT_EQ(ch.anim.currentAnim, kPickupHatAnim) << "she plays it";
     EXPECT_FLOAT_EQ(ch.ctx.ctxDuration, 1.0f);
     Shows(kPickupHatAnim, 9.0f);
     PickingUpHat_Update(&ch, 0, &pad, 0.0f, nullptr);
@@ -260,7 +261,7 @@ TEST_F(DroppedHatsTest, PickingUpAHatWhileWearingOneSendsTheOldOneFlying) {
     CharTypeData worn = {};
     worn.hatSpecial.instance = &instance;
     ch.hat = &worn;
-    pad.pressed = kPadInputAction;
+    pad.pressed = kHatPickUpButton;
     Hat_Update(lying);
     ASSERT_TRUE(In(CharContextId_PickingUpHat));
     EXPECT_EQ(ch.hat, nullptr);
@@ -278,12 +279,12 @@ TEST_F(DroppedHatsTest, OnlyTheCharacterThatAcceptsPicksTheHatUp) {
     FlyingPart* part = LyingHat({0.0f, 0.0f, 0.3f});
     ASSERT_NE(part, nullptr);
     // The first presses; the second, as close and facing it, does not.
-    pad.pressed = kPadInputAction;
+    pad.pressed = kHatPickUpButton;
     Hat_Update(part);
     EXPECT_TRUE(In(CharContextId_PickingUpHat));
     EXPECT_FALSE(Char_InContext(second.ctx.contextId, CharContextId_PickingUpHat));
     // Nor may it take the hat while the first is picking it up.
-    secondPad.pressed = kPadInputAction;
+    secondPad.pressed = kHatPickUpButton;
     pad.pressed = 0;
     Hat_Update(part);
     EXPECT_FALSE(Char_InContext(second.ctx.contextId, CharContextId_PickingUpHat));
@@ -301,7 +302,7 @@ TEST_F(DroppedHatsTest, APartKilledAndReusedMeanwhileIsNotTaken) {
         ch.hat = &hat;
         FlyingPart* part = LyingHat({0.0f, 0.0f, 0.3f});
         ASSERT_NE(part, nullptr) << c.name;
-        pad.pressed = kPadInputAction;
+        pad.pressed = kHatPickUpButton;
         Hat_Update(part);
         ASSERT_TRUE(In(CharContextId_PickingUpHat)) << c.name;
         Parts_Kill(part, 0);
@@ -365,7 +366,7 @@ TEST_F(DroppedHatsTest, AHatKnockedOffByAHitIsPickedUpThroughTheFramePaths) {
     part->matrix.m[3][2] = 0.3f;
     part->velocity = {0.0f, 0.0f, 0.0f};
     part->state |= kFlyingPartAtRest;
-    pad.pressed = kPadInputAction;
+    pad.pressed = kHatPickUpButton;
     Parts_Update(kDt);
     ASSERT_TRUE(In(CharContextId_PickingUpHat));
     pad.pressed = 0;

@@ -273,6 +273,7 @@ const Labels kVariant2Steps = {
     "theInteractiveDisplayManager.InitializePerm",
     "AnimIndexes_Configure",
     "CharConfig_ConfigureAll",
+    "Hats_LoadTypeHats",
     "ExtraModelList_CreateMaster",
     "APILoadCharacters",
     "APILoadCharacterModels",

@@ -120,7 +120,7 @@ TEST_F(YardToughenTest, TheScriptToughensThePlayerOnItsWayToSided) {
     EXPECT_EQ(wren->health, 6);
     EXPECT_EQ(wren->maxHealth, 6);
     EXPECT_TRUE(wren->statusFlags & kCharStatusImmuneByMask) << "invulnerable";
-    EXPECT_EQ(wren->hitMask, 0u) << "no exceptions";
+    EXPECT_EQ(wren->hitMask, 0x200u) << "but for blasts (a slam's hit bit)";
     const ZUBOMessage* count = ZUBOMessageSys::Find(Game_MessageSys, "yard_count", 0);
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->value, 1.0f);

@@ -82,6 +82,17 @@ TEST_F(BlastApplyTest, OneCharacterIsDamagedACallEachOnlyOnce) {
     EXPECT_EQ(b->work[0], mask) << "nobody twice";
 }
 
+// A blast nobody owns (a blow-up's) hands on no hit-type bits of its own:
+// the hit lands and takes the character's hit point.
+TEST_F(BlastApplyTest, ABlastWithoutAnOwnerHurtsTheCharacterItReaches) {
+    Place(chars[0], {1.0f, 0.0f, 0.0f});
+    BlastRecord* b = Blast(kBlastDamages);
+    Blast_Apply(b);
+    EXPECT_TRUE(Hit(b, 0));
+    EXPECT_EQ(chars[0].health, 4);
+    EXPECT_EQ(b->work16, 1) << "the hit landed";
+}
+
 TEST_F(BlastApplyTest, AKnockBackPushesTheOwnerButNeverDamagesIt) {
     Place(chars[0], {1.0f, 0.0f, 0.0f});
     BlastRecord* b = Blast(kBlastDamages | kBlastKnocksBack, &chars[0]);

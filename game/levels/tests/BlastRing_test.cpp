@@ -7,6 +7,7 @@
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Effects/ExplosionTypes.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
@@ -58,6 +59,9 @@ TEST_F(BlastRingTest, TheNinthBlastReplacesTheFirst) {
     EXPECT_EQ(first->owner, &owner);
     EXPECT_EQ(first->ownerGroup, 1u);                    // the owner's player number
     EXPECT_EQ(Blasts_Ring[1].ownerGroup, uint32_t(-1));  // no owner
+    // The hit flags handed on: the owner's hit-type bits, none without one.
+    EXPECT_EQ(first->hitFlags, Char_HitTypeBits(&owner));
+    EXPECT_EQ(Blasts_Ring[1].hitFlags, 0u);
     for (int32_t i = 1; i < kBlastRing; ++i)
         EXPECT_EQ(Blasts_Ring[i].position.x, float(i));
     const BlastRecord& b = Blasts_Ring[3];

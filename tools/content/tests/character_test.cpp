@@ -19,6 +19,7 @@
 #include "davade/qo3d/qoanimsample.h"
 #include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedesc.h"
 #include "davade/qo3d/qosceneread.h"
@@ -194,6 +195,27 @@ TEST_F(CharacterTest, TheModelNumbersItsLocatorsAtTheirJoints) {
     }
 }
 
+// Wren's hat: one model of its name, a box of its size whose base is on the
+// point it is worn at.
+TEST_F(CharacterTest, TheHatIsOneModelOfItsNameStandingOnItsPoint) {
+    const content::CharacterDesc d = CharTestDesc();
+    ASSERT_EQ(d.hat.name, "wren_hat");
+    EXPECT_EQ(content::CharacterHatPath(d), "chars/super_characters/hat/wren_hat.gsc");
+    std::vector<uint8_t> file;
+    content::Error error;
+    ASSERT_TRUE(content::CharacterHatFile(d, &file, &error)) << error.Text();
+    ASSERT_NE(LoadModel(file), nullptr);
+    EXPECT_EQ(scene->specialCount, 1);
+    QoHSpecial hat = {};
+    QoSpecialFind(scene, &hat, "wren_hat");
+    ASSERT_TRUE(QoSpecialExists(&hat));
+    const QoMtx* at = QoSpecialGetMtx(&hat);
+    ASSERT_NE(at, nullptr);
+    EXPECT_FLOAT_EQ(at->m[3][0], 0.0f);
+    EXPECT_FLOAT_EQ(at->m[3][1], d.hat.size[1] * 0.5f) << "its middle half its height up";
+    EXPECT_FLOAT_EQ(at->m[3][2], 0.0f);
+}
+
 TEST_F(CharacterTest, EachAnimationIsASampledBlockOfItsLengthOverEveryJoint) {
     const content::CharacterDesc d = CharTestDesc();
     std::vector<std::string> names;
@@ -350,6 +372,14 @@ TEST(CharacterBlockTest, BadLinesGiveTheirFileLineAndReason) {
         {f + pelvis + " locator 1 right_hand pelvis 0 0\n", 4, "missing words"},
         {f + pelvis + " locator 1 a - 0 0 0\n locator 1 b - 0 0 0\n", 5, "number 1 is already"},
         {f + pelvis + " locator 1 a - 0 0 0\n locator 2 a - 0 0 0\n", 5, "\"a\" is already"},
+        {f + pelvis + " hat a-b 0.2 0.1 0.2 1 0 0\n", 4, "a hat's name"},
+        {f + pelvis + " hat " + std::string(32, 'h') + " 0.2 0.1 0.2 1 0 0\n", 4, "a hat's name"},
+        {f + pelvis + " hat cap 0 0.1 0.2 1 0 0\n", 4, "a hat's size"},
+        {f + pelvis + " hat cap 0.2 11 0.2 1 0 0\n", 4, "a hat's size"},
+        {f + pelvis + " hat cap 0.2 0.1 0.2 1 0 2\n", 4, "a colour component"},
+        {f + pelvis + " hat cap 0.2 0.1 0.2 1 0\n", 4, "missing words"},
+        {f + pelvis + " hat cap 0.2 0.1 0.2 1 0 0\n hat cup 0.2 0.1 0.2 1 0 0\n", 5,
+         "a second \"hat\""},
         {f, 1, "no joints"},
         {" folder ../up\n", 2, "a folder name"},
         {pelvis, 1, "no \"folder\""},
@@ -450,7 +480,8 @@ TEST_F(CharacterLoadTest, TheFilesAreTheOnesTheGameAsksForAndTheSameOnEveryBuild
     std::vector<std::string> paths;
     for (const auto& [path, bytes] : files.files)
         paths.push_back(path);
-    const std::vector<std::string> expected = {"chars/tavi2.apj",
+    const std::vector<std::string> expected = {"chars/super_characters/hat/wren_hat.gsc",
+                                               "chars/tavi2.apj",
                                                "chars/wren/Wren.cd",
                                                "chars/wren/Wren_default.as",
                                                "chars/wren/Wren_default.pak",
