@@ -1,7 +1,5 @@
 #include "game/hud/HudSeams.h"
 
-#include "davade/qo3d/qoinsthandle.h"
-
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "game/builder/FadeNames.h"

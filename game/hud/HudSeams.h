@@ -1,7 +1,6 @@
-// What the game asks of the HUD before its panels exist: the HUD thing
-// GamePanel (it draws nothing yet), the player-join operation, the game's
-// hold on the framework's screen-transition table, and the status screen's
-// scene that the level load asks for. (The pause and the current transition
+// What the game asks of the HUD before its panels exist: the player-join
+// operation, the game's hold on the framework's screen-transition table, and
+// the status screen's scene that the level load asks for. (The pause and the current transition
 // are game/levels/GamePause.h and ScreenFade.h, included here for the HUD's
 // readers.)
 #pragma once
