@@ -65,7 +65,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"PlayerOnGround", AICond_PlayerOnGround, nullptr},                                   // 20
     {"SpawnCount", AICond_SpawnCount, nullptr},                                           // 21
     {"BehindCamera", AICond_BehindCamera, nullptr},                                       // 22
-    {"LocatorOnScreen", AIGameCond_Zero, AICondPlaces_ParseLocator},                      // 23
+    {"LocatorOnScreen", GameCond_LocatorOnScreen, AICondPlaces_ParseLocator},             // 23
     {"Blocking", AICond_Blocking, nullptr},                                               // 24
     {"BugPitSafe", GameCond_BugPitSafe, nullptr},                                         // 25
     {"BeenHit", AICond_BeenHit, AICond_ParseCharacter},                                   // 26
@@ -244,7 +244,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"GizmoOutput2", AICondGizmos_Output2, AICondGizmos_ParseAnyGizmo},                     // 193
     {"GizmoOutput3", AICondGizmos_Output3, AICondGizmos_ParseAnyGizmo},                     // 194
     {"GizmoVisibility", AICondGizmos_Visibility, AICondGizmos_ParseAnyGizmo},               // 195
-    {"WithinProxOfGizObstacleOnGround", AIGameCond_Zero, nullptr},                          // 196
+    {"WithinProxOfGizObstacleOnGround", GameCond_ProxGroundObstacle, nullptr},              // 196
     {"AngleAboutMyLocatorToPlayer", AICondPlaces_AngleAboutMyLocatorToPlayer,
      AICondPlaces_ParseTarget},                                                     // 197
     {"AnimSpeedMul", AICond_AnimSpeedMul, nullptr},                                 // 198
@@ -312,8 +312,8 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"IsCarryingPlayerItem", AICond_IsCarryingPlayerItem, nullptr},                          // 257
     {"IsHoldingPlayerItem", AICond_IsHoldingPlayerItem, nullptr},                            // 258
     {"HasCurrentPlayerItem", AICond_HasCurrentPlayerItem, nullptr},                          // 259
-    {"PlayerItemInTriggerArea", AIGameCond_Zero, AICond_ParseTriggerArea},                   // 260
-    {"SuperCarryInTriggerArea", AIGameCond_Zero, AICond_ParseTriggerArea},                   // 261
+    {"PlayerItemInTriggerArea", GameCond_PlayerItemInTriggerArea, AICond_ParseTriggerArea},  // 260
+    {"SuperCarryInTriggerArea", GameCond_SuperCarryInTriggerArea, AICond_ParseTriggerArea},  // 261
     {"NumberOfActiveSwords", AICondGizmos_NumberOfActiveSwords, nullptr},                    // 262
     {"MyGizmoRange", GameCond_MyGizmoRange, nullptr},                                        // 263
     {"MyGizmoRangeXZ", GameCond_MyGizmoRangeXZ, nullptr},                                    // 264

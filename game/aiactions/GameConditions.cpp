@@ -7,17 +7,20 @@
 #include "dovidaz/ai/NavKeeper.h"
 #include "game/ai/AICondChars.h"
 #include "game/ai/AICondParse.h"
+#include "game/ai/AICondPlaces.h"
 #include "game/ai/CharAIRecord.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/GameSplitView.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizObstacle.h"
 #include "game/gizmokinds/doors/Doors.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
 
 #include <cmath>
@@ -31,6 +34,7 @@ constexpr float kGameCondNone = 1e9f;
 constexpr float kGameCondBlockedTime = 0.2f;  // seconds against a steep surface
 constexpr float kGameCondProbeAhead = 0.1f;   // beyond the radius
 constexpr float kGameCondProbeDown = 0.25f;
+constexpr int32_t kGameCondGroundObstacle = 2;  // the obstacle kind that stands on the ground
 
 const AIConvexLocatorSet* GameCond_set(AIScriptArg arg) {
     return static_cast<const AIConvexLocatorSet*>(static_cast<const AILOCATORSET*>(arg.pointer));
@@ -281,6 +285,75 @@ float GameCond_HeadingIntoDoor(AISys* sys, AIScriptInst*, AICreature* creature, 
         return kGameCondNone;
     const float along = (c->vel.x * w.x + c->vel.z * w.z) / speed;
     return along >= 0.707f ? dist : kGameCondNone;
+}
+
+float GameCond_LocatorOnScreen(AISys*, AIScriptInst* instance, AICreature*, const char*,
+                               AIScriptArg arg) {
+    const auto* named = static_cast<const AILOCATOR*>(arg.pointer);
+    const AILOCATOR* l = named ? named : (instance ? instance->locator : nullptr);
+    if (!l)
+        return 0.0f;
+    // A point (radius 0): culled by the main camera, or in a split blend by
+    // every player view.
+    return GameCam_IsSphereCulled(&l->position, 0.0f, 0.0f) ? 0.0f : 1.0f;
+}
+
+namespace {
+
+constexpr uint16_t kGameCondShown = kGizmoVisible | kGizmoActive;
+
+// The first held item of the level's items for which `counts` holds that
+// lies inside the area's box.
+template <typename Counts>
+float GameCond_itemInArea(AIScriptArg arg, Counts counts) {
+    const auto* area = static_cast<const AIAREA*>(arg.pointer);
+    GizItemManager* items = area ? GizItems_GetManager(WorldInfo_Current) : nullptr;
+    for (GizmoBase* g = items ? items->gizmos.Head() : nullptr; g; g = g->Next()) {
+        const GizItem* item = GizItem_From(g);
+        if (!item || (item->flags & kGameCondShown) != kGameCondShown ||
+            (item->flagsA & kGizItemUsedUp) || !item->holder || !counts(*item))
+            continue;
+        if (AIArea_ContainsPoint(area, item->current))
+            return 1.0f;
+    }
+    return 0.0f;
+}
+
+}  // namespace
+
+float GameCond_PlayerItemInTriggerArea(AISys*, AIScriptInst*, AICreature*, const char*,
+                                       AIScriptArg arg) {
+    // A plain item (none of the kinds carried by other means) in a hand.
+    return GameCond_itemInArea(arg, [](const GizItem& item) {
+        return !(item.TypeFlags() & kGizItemFlagSuperCarryLike) && item.IsCarried();
+    });
+}
+
+float GameCond_SuperCarryInTriggerArea(AISys*, AIScriptInst*, AICreature*, const char*,
+                                       AIScriptArg arg) {
+    // A super-carry item lifted by the holder that super-carries it.
+    return GameCond_itemInArea(arg, [](const GizItem& item) {
+        return (item.TypeFlags() & kGizItemFlagSuperCarry) &&
+               (item.carryBits & kGizItemCarryAttached) &&
+               SuperCarry_IsCarryingItem(item.holder, &item) != 0;
+    });
+}
+
+float GameCond_ProxGroundObstacle(AISys*, AIScriptInst*, AICreature* creature, const char*,
+                                  AIScriptArg) {
+    GameObject* c = AICond_Own(creature);
+    if (!c || !GizObstacle_GetManager(WorldInfo_Current))
+        return 0.0f;
+    float distSq = 0.0f;
+    GizmoObstacle* o =
+        GizmoObstacles_FindNearestOfKind(&c->bottomPoint, 1, &distSq, kGameCondGroundObstacle);
+    if (!o || !o->Active())
+        return 0.0f;
+    const float d2 = GameCond_distSq(o->triggerCentre, c->bottomPoint);
+    if (!(d2 < o->triggerRadius * o->triggerRadius))
+        return 0.0f;
+    c->myGizmo = static_cast<GIZMO*>(o);
+    return 1.0f;
 }
 
 void GameConditionsResetForTests() {

@@ -1,7 +1,8 @@
 // The game's script conditions whose tests sit among the actions: distances
 // to locator sets and the script character's own gizmo, the nearest
-// vehicle, the current locator's set, bug pits and whether the character
-// must turn. Each is a row of the game's condition table; its argument is
+// vehicle, the current locator's set, bug pits, whether the character
+// must turn, locators on screen, items in trigger areas and ground
+// obstacles near the character. Each is a row of the game's condition table; its argument is
 // parsed once when the script compiles (a locator set, a character) and the
 // test reads only what the parse found. A missing record gives the
 // condition's none value: 1e9 for distances, 0 for truths, 1 for
@@ -48,6 +49,18 @@ GAME_CONDITION(GameCond_AnyPlayerSuperCarry);
 // The distance to the nearest door while the character moves towards it
 // (its ground velocity within 45 degrees of the way there, at least 0.1).
 GAME_CONDITION(GameCond_HeadingIntoDoor);
+// 1 when the parsed locator, else the instance's current locator, is in
+// view (of any player view during a split blend); 0 without one.
+GAME_CONDITION(GameCond_LocatorOnScreen);
+// 1 when a held plain item (of no kind carried by other means) lies in the
+// parsed trigger area's box.
+GAME_CONDITION(GameCond_PlayerItemInTriggerArea);
+// 1 when a super-carry item lifted by a super-carrying holder lies in the
+// parsed trigger area's box.
+GAME_CONDITION(GameCond_SuperCarryInTriggerArea);
+// 1 when the character's bottom point lies within the proximity radius of
+// the nearest active ground obstacle, which then becomes its own gizmo.
+GAME_CONDITION(GameCond_ProxGroundObstacle);
 #undef GAME_CONDITION
 
 // Behaviour word bits the conditions read.

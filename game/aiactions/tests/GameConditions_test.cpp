@@ -1,13 +1,23 @@
 // The game conditions among the actions, through the game's condition table
 // as a script line calls them: the row's parse once, then its test.
 #include "game/aiactions/GameConditions.h"
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "game/aiactions/tests/AIActionKit.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharStateSeams.h"
+#include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/GizObstacle.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +145,7 @@ TEST_F(GameConditionsTest, TheNoneValuesOfTheCharacterConditions) {
     EXPECT_EQ(Cond("MyGizmoRange", nullptr), 1e9f);
     EXPECT_EQ(Cond("MyGizmoRangeXZ", nullptr), 1e9f);
     EXPECT_EQ(Cond("EitherPlayerSuperCarrying", nullptr), 0.0f);  // nobody carries
-    EXPECT_EQ(Cond("HeadingIntoDoor", nullptr), 1e9f);             // no level, no door
+    EXPECT_EQ(Cond("HeadingIntoDoor", nullptr), 1e9f);            // no level, no door
     EXPECT_EQ(Cond("BugPitSafe", nullptr), 1.0f);
     GameCond_BugPitContains = [](const QoVec* p) { return p->x < 1.0f; };
     EXPECT_EQ(Cond("BugPitSafe", nullptr), 0.0f);
@@ -197,6 +207,164 @@ TEST_F(GameConditionsTest, TheLeverAndThePlayersPullingIt) {
     p2->ctx.contextId = 3;
     EXPECT_EQ(Cond("EitherPlayerPullingLever", nullptr), 0.0f);
     CharContextId_GizSwitch = savedContext;
+}
+
+TEST_F(GameConditionsTest, LocatorOnScreenTakesTheNamedOrTheCurrentLocator) {
+    const QoCamera savedMain = QoCameraMain;
+    const int32_t savedW = QoScreenWidth, savedH = QoScreenHeight;
+    QoScreenWidth = 640;
+    QoScreenHeight = 480;
+    QoMtxSetIdentity(&QoCameraMain.mtx);  // looks along +z
+    QoCameraMain.fov = 1.0f;
+    QoCameraMain.aspect = 0.75f;
+    QoCameraMain.nearclip = 0.5f;
+    QoCameraMain.farclip = 100.0f;
+    QoCameraUpdateMatrices(&QoCameraMain);
+    QoCameraUpdatePlanes(&QoCameraMain);
+    AIConvexLocatorSet* set = Set("marks", {{0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, -10.0f}});
+    EXPECT_EQ(Cond("LocatorOnScreen", "marks_0"), 1.0f);
+    EXPECT_EQ(Cond("LocatorOnScreen", "marks_1"), 0.0f);  // behind the camera
+    EXPECT_EQ(Cond("LocatorOnScreen", nullptr), 0.0f);    // neither named nor current
+    Instance(own)->locator = AILocatorSet::GetLocator(set, 0);
+    EXPECT_EQ(Cond("LocatorOnScreen", nullptr), 1.0f);
+    EXPECT_EQ(Cond("LocatorOnScreen", "missing"), 1.0f);  // not found: the current one
+    QoCameraMain = savedMain;
+    QoScreenWidth = savedW;
+    QoScreenHeight = savedH;
+}
+
+// A level with items (gizmo kind 0) and obstacles (kind 1).
+class GameConditionsLevelTest : public GameConditionsTest {
+protected:
+    void SetUp() override {
+        GameConditionsTest::SetUp();
+        GizKind_Item = 0;
+        GizKind_Obstacle = 1;
+        kinds[0].manager = &items;
+        kinds[1].manager = &obstacles;
+        gizmoSet.kinds = kinds;
+        gizmoSet.kindCount = 2;
+        world.gizmos = &gizmoSet;
+        WorldInfo_Current = &world;
+        plain.flags = kGizItemFlagSword;
+        heavy.flags = kGizItemFlagSuperCarry;
+        // The pen: 2 across, 1 up, 2 deep about (10, 0, 0).
+        AIRecordName_Set(pen.fixedName, "pen");
+        pen.position = {10.0f, 0.0f, 0.0f};
+        pen.size = {2.0f, 1.0f, 2.0f};
+        sys.areas = &pen;
+        sys.areaCount = 1;
+        holder = Char(3, 3, {10.0f, 0.0f, 0.0f});
+    }
+    void TearDown() override {
+        items.gizmos.UnlinkAll();
+        obstacles.gizmos.UnlinkAll();
+        sys.areas = nullptr;
+        sys.areaCount = 0;
+        WorldInfo_Current = nullptr;
+        GizKind_Item = -1;
+        GizKind_Obstacle = -1;
+        GameConditionsTest::TearDown();
+    }
+    // A held item of the type at the point.
+    GizItem& Item(GizItemType* type, QoVec at) {
+        GizItem& item = stock[stocked++];
+        item.kindIndex = 0;
+        item.type = type;
+        item.current = at;
+        item.holder = holder;
+        item.flagsB = kGizItemCarried;
+        items.gizmos.InsertAfter(&item, items.gizmos.Tail());
+        return item;
+    }
+    GizmoObstacle& Obstacle(uint8_t kind, QoVec at, float radius) {
+        GizmoObstacle& o = blocks[placed++];
+        o.kindIndex = 1;
+        o.classFlag = 1;
+        o.kind = kind;
+        o.position = o.centre = o.triggerCentre = at;
+        o.triggerRadius = radius;
+        obstacles.gizmos.InsertAfter(&o, obstacles.gizmos.Tail());
+        return o;
+    }
+
+public:
+    GizItemType plain{}, heavy{};
+    GizItem stock[2];
+    int32_t stocked = 0;
+    GizmoObstacle blocks[2];
+    int32_t placed = 0;
+    GizItemManager items;
+    GizmoObstacleManager obstacles{nullptr, 1};
+    GizmoKindEntry kinds[2];
+    GizmoSet gizmoSet;
+    WorldInfo world{};
+    AIAREA pen{};
+    GameObject* holder = nullptr;
+};
+
+TEST_F(GameConditionsLevelTest, AHeldPlainItemInsideTheTriggerAreaBox) {
+    struct Case {
+        const char* what;
+        void (*change)(GizItem&, GameConditionsLevelTest&);
+        float expected;
+    } cases[] = {
+        {"held at the centre", [](GizItem&, GameConditionsLevelTest&) {}, 1.0f},
+        {"0.1 below the centre", [](GizItem& i, GameConditionsLevelTest&) { i.current.y = -0.1f; },
+         1.0f},
+        {"0.11 below", [](GizItem& i, GameConditionsLevelTest&) { i.current.y = -0.11f; }, 0.0f},
+        {"at the top", [](GizItem& i, GameConditionsLevelTest&) { i.current.y = 1.0f; }, 1.0f},
+        {"beside the box", [](GizItem& i, GameConditionsLevelTest&) { i.current.x = 12.5f; }, 0.0f},
+        {"lying loose", [](GizItem& i, GameConditionsLevelTest&) { i.flagsB = 0; }, 0.0f},
+        {"no holder", [](GizItem& i, GameConditionsLevelTest&) { i.holder = nullptr; }, 0.0f},
+        {"used up", [](GizItem& i, GameConditionsLevelTest&) { i.flagsA |= kGizItemUsedUp; }, 0.0f},
+        {"hidden", [](GizItem& i, GameConditionsLevelTest&) { i.flags &= ~kGizmoVisible; }, 0.0f},
+        {"a super-carry item", [](GizItem& i, GameConditionsLevelTest& t) { i.type = &t.heavy; },
+         0.0f},
+    };
+    for (const Case& c : cases) {
+        items.gizmos.UnlinkAll();
+        stocked = 0;
+        stock[0] = GizItem();
+        GizItem& item = Item(&plain, {10.0f, 0.0f, 0.0f});
+        c.change(item, *this);
+        EXPECT_EQ(Cond("PlayerItemInTriggerArea", "pen"), c.expected) << c.what;
+    }
+    EXPECT_EQ(Cond("PlayerItemInTriggerArea", "nowhere"), 0.0f);
+}
+
+TEST_F(GameConditionsLevelTest, ASuperCarriedItemInsideTheTriggerArea) {
+    GizItem& crate = Item(&heavy, {10.5f, 0.2f, 0.5f});
+    EXPECT_EQ(Cond("SuperCarryInTriggerArea", "pen"), 0.0f);  // not lifted yet
+    crate.carryBits = kGizItemCarryAttached;
+    EXPECT_EQ(Cond("SuperCarryInTriggerArea", "pen"), 0.0f);  // the holder does not carry it
+    holder->ctx.contextId = kCharStateSuperCarry;
+    SuperCarry_Block(holder)->item = &crate;
+    EXPECT_EQ(Cond("SuperCarryInTriggerArea", "pen"), 1.0f);
+    EXPECT_EQ(Cond("PlayerItemInTriggerArea", "pen"), 0.0f);
+    crate.current.z = -2.5f;
+    EXPECT_EQ(Cond("SuperCarryInTriggerArea", "pen"), 0.0f);
+    // A plain item held in the pen is no super-carried one.
+    Item(&plain, {10.0f, 0.0f, 0.0f});
+    EXPECT_EQ(Cond("SuperCarryInTriggerArea", "pen"), 0.0f);
+    EXPECT_EQ(Cond("PlayerItemInTriggerArea", "pen"), 1.0f);
+}
+
+TEST_F(GameConditionsLevelTest, WithinTheProximityOfAGroundObstacleMakesItMyGizmo) {
+    own->bottomPoint = {0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(Cond("WithinProxOfGizObstacleOnGround", nullptr), 0.0f);  // none placed
+    GizmoObstacle& plate = Obstacle(2, {0.0f, 0.0f, 3.0f}, 1.0f);
+    Obstacle(5, {0.0f, 0.0f, 0.5f}, 9.0f);  // nearer, of another kind
+    EXPECT_EQ(Cond("WithinProxOfGizObstacleOnGround", nullptr), 0.0f);
+    EXPECT_EQ(own->myGizmo, nullptr);
+    own->bottomPoint = {0.0f, 0.0f, 2.5f};
+    EXPECT_EQ(Cond("WithinProxOfGizObstacleOnGround", nullptr), 1.0f);
+    EXPECT_EQ(own->myGizmo, static_cast<GIZMO*>(&plate));
+    EXPECT_FLOAT_EQ(Cond("MyGizmoRange", nullptr), 3.0f);  // from its position
+    plate.flags &= uint16_t(~kGizmoActive);
+    EXPECT_EQ(Cond("WithinProxOfGizObstacleOnGround", nullptr), 0.0f);
+    WorldInfo_Current = nullptr;
+    EXPECT_EQ(Cond("WithinProxOfGizObstacleOnGround", nullptr), 0.0f);
 }
 
 }  // namespace
