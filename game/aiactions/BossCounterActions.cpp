@@ -8,6 +8,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
+#include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelSeams.h"
@@ -106,8 +107,19 @@ int32_t AIAction_ShowSuperCounter(AISys*, AIScriptInst*, AICreature*, char** wor
     if (!firstCall || !WorldInfo_Current || !SuperCounterDisplay_Show || count < 1)
         return 1;
     const char* name = Bca_name(words, count);
-    SuperCounterDisplay_Show(name ? SuperCounters_FindByName(name, WorldInfo_Current, nullptr)
-                                  : nullptr);
+    SuperCounterEntry* entry = nullptr;
+    SuperCounterSet* set =
+        name ? SuperCounters_FindByName(name, WorldInfo_Current, &entry) : nullptr;
+    // The display clears its counter; it takes this one only while it has
+    // entries and the named pickup is placed here, at the point the level
+    // shows that pickup.
+    QoVec at = {};
+    if (!set || set->entryCount == 0 || !entry || !entry->pickupGizmo ||
+        !SuperCounter_EntryPoint(*entry, &at)) {
+        SuperCounterDisplay_Show(nullptr, nullptr);
+        return 1;
+    }
+    SuperCounterDisplay_Show(set, &at);
     return 1;
 }
 
@@ -118,8 +130,19 @@ int32_t AIAction_ResetSuperCounter(AISys*, AIScriptInst*, AICreature*, char** wo
     const char* name = Bca_name(words, count);
     SuperCounterSet* set =
         name ? SuperCounters_FindByName(name, WorldInfo_Current, nullptr) : nullptr;
-    if (set)
-        set->collectedCount = 0;
+    if (!set)
+        return 1;
+    // The count starts over and the pickups look uncollected again; the
+    // saved bits stay as they are.
+    set->collectedCount = 0;
+    const int32_t entries =
+        set->entryCount < kSuperCounterEntries ? set->entryCount : kSuperCounterEntries;
+    for (int32_t e = 0; e < entries; ++e) {
+        GIZMO* g = set->entries[e].pickupGizmo;
+        if (GizmoPickup* pickup =
+                GizmoPickup_From(g && g->classFlag ? static_cast<GizmoBase*>(g) : nullptr))
+            pickup->state &= uint16_t(~kPickupCurioReplaced);
+    }
     return 1;
 }
 

@@ -12,11 +12,14 @@
 // "SetSuperCounter" counts the script character's area entry in the game's
 // super counters from the first one (0, or the current episode + 1 with an
 // "episode" word); an entry collected before pays coins of the selected
-// reward pickup instead. "ShowSuperCounter" ("name=") hands the counter to
-// the HUD's display; "ResetSuperCounter" ("name=") starts the counter over
+// reward pickup instead. "ShowSuperCounter" ("name=") hands the counter and
+// the point where the level shows the named pickup to the HUD's display
+// (or clears it when that pickup is not placed here); "ResetSuperCounter"
+// ("name=") starts the counter over and its pickups look uncollected again
 // (the saved collection bits stay). All act on their first call only.
 #pragma once
 
+#include "davade/qomath/qotypes.h"
 #include "dovidaz/ai/AIScript.h"
 
 #include <cstdint>
@@ -33,7 +36,7 @@ int32_t AIAction_ResetSuperCounter(AISys* sys, AIScriptInst* instance, AICreatur
                                    char** words, int32_t count, int32_t firstCall, float dt);
 
 // The HUD's super counter display (the HUD's own, null until it exists):
-// shows the counter, or clears it for null.
-using SuperCounterDisplayFn = void (*)(SuperCounterSet* counter);
+// shows the counter at the level point, or clears it for null.
+using SuperCounterDisplayFn = void (*)(SuperCounterSet* counter, const QoVec* at);
 extern SuperCounterDisplayFn SuperCounterDisplay_Show;
 void BossCounterActionsResetForTests();

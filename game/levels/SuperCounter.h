@@ -100,6 +100,10 @@ SuperCounterSet* SuperCounters_FindEntryForGizmo(WorldInfo* world, const GIZMO* 
 // case) in the world's level; its entry to *entry when asked. Null when none.
 SuperCounterSet* SuperCounters_FindByName(const char* name, WorldInfo* world,
                                           SuperCounterEntry** entry);
+// Where the level shows an entry: its draw-at gizmo, else its draw-at
+// special, else its pickup gizmo. False (out untouched) when none of them
+// is placed in the level.
+bool SuperCounter_EntryPoint(const SuperCounterEntry& entry, QoVec* out);
 // 1 when any entry's name is in its level's list of collected pickups, else 0.
 int32_t SuperCounter_IsListed(const SuperCounterSet* set, WorldInfo* world);
 // Clears the display bit of every set of the world's area.

@@ -99,6 +99,27 @@ QoVec SuperCounter_messagePoint(const SuperCounterEntry& entry, GIZMO* gizmo) {
     return p ? *p : QoVec{};
 }
 
+}  // namespace
+
+bool SuperCounter_EntryPoint(const SuperCounterEntry& entry, QoVec* out) {
+    if (const QoVec* p = entry.drawAtGizmo ? Gizmo_GetPosition(entry.drawAtGizmo) : nullptr) {
+        *out = *p;
+        return true;
+    }
+    if (QoSpecialExists(&entry.drawAtSpecial))
+        if (const float* p = QoSpecialGetPos(&entry.drawAtSpecial)) {
+            *out = {p[0], p[1], p[2]};
+            return true;
+        }
+    if (const QoVec* p = entry.pickupGizmo ? Gizmo_GetPosition(entry.pickupGizmo) : nullptr) {
+        *out = *p;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
 // The players' centre, else the camera's position.
 QoVec SuperCounter_referencePoint() {
     QoVec point = {};

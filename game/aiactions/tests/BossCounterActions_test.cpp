@@ -6,9 +6,13 @@
 #include "game/bosses/BossMonitors.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/SuperCounter.h"
+#include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,90 @@ TEST_F(BossCounterActionsTest, SetSuperCounterCountsOnceAndPaysCoinsAfter) {
     // "episode" outside every episode: from the first counter still.
     EXPECT_EQ(Call("SetSuperCounter", {"episode"}, own), 1);
     EXPECT_EQ(sets[1].collectedCount, 1);
+}
+
+// The world's area has one counter of two gems of level 4; gem_a is placed
+// here and shown at the post, gem_b is not placed.
+class SuperCounterShowTest : public BossCounterActionsTest {
+protected:
+    void SetUp() override {
+        BossCounterActionsTest::SetUp();
+        SuperCounter_Init(&set);
+        set.entryCount = 2;
+        std::strcpy(set.entries[0].name, "gem_a");
+        std::strcpy(set.entries[1].name, "gem_b");
+        set.entries[0].level = set.entries[1].level = 4;
+        GizKind_Pickup = 0;
+        for (GizmoPickup& g : gems) {
+            g.kindIndex = 0;
+            g.classFlag = 1;
+            g.state = kPickupCurioReplaced;
+        }
+        gems[0].position = {1.0f, 2.0f, 3.0f};
+        post.classFlag = 1;
+        post.position = {7.0f, 8.0f, 9.0f};
+        set.entries[0].pickupGizmo = &gems[0];
+        set.entries[0].drawAtGizmo = &post;
+        area.superCounters = &set;
+        area.superCounterCount = 1;
+        world.area = &area;
+        world.levelIndex = 4;
+        WorldInfo_Current = &world;
+        SuperCounterDisplay_Show = [](SuperCounterSet* counter, const QoVec* at) {
+            ++shows;
+            shown = counter;
+            shownAt = at ? *at : QoVec{-1.0f, -1.0f, -1.0f};
+        };
+    }
+    void TearDown() override {
+        WorldInfo_Current = nullptr;
+        GizKind_Pickup = -1;
+        shows = 0;
+        shown = nullptr;
+        BossCounterActionsTest::TearDown();
+    }
+
+    SuperCounterSet set{};
+    GizmoPickup gems[2];
+    GizmoBase post;
+    AreaData area{};
+    WorldInfo world{};
+    static inline int32_t shows = 0;
+    static inline SuperCounterSet* shown = nullptr;
+    static inline QoVec shownAt = {};
+};
+
+TEST_F(SuperCounterShowTest, TheDisplayTakesACounterOnlyWithItsPickupPlaced) {
+    EXPECT_EQ(Call("ShowSuperCounter", {"name=gem_a"}, own), 1);
+    EXPECT_EQ(shown, &set);
+    EXPECT_EQ(shownAt.x, 7.0f);  // where the level shows the pickup
+    set.entries[0].drawAtGizmo = nullptr;
+    EXPECT_EQ(Call("ShowSuperCounter", {"name=other", "name=GEM_A"}, own), 1);
+    EXPECT_EQ(shownAt.x, 1.0f);  // at the pickup itself
+    struct Case {
+        std::initializer_list<const char*> words;
+    } cleared[] = {{{"name=gem_b"}}, {{"name=nothing"}}, {{"gem_a"}}};
+    for (const Case& c : cleared) {
+        shown = &set;
+        EXPECT_EQ(Call("ShowSuperCounter", c.words, own), 1);
+        EXPECT_EQ(shown, nullptr) << *c.words.begin();
+    }
+    const int32_t before = shows;
+    EXPECT_EQ(Call("ShowSuperCounter", {"name=gem_a"}, own, 0), 1);  // later calls do nothing
+    EXPECT_EQ(shows, before);
+}
+
+TEST_F(SuperCounterShowTest, ResetCountsAfreshAndShowsThePickupsUncollected) {
+    set.collectedCount = 2;
+    set.entries[1].pickupGizmo = &gems[1];
+    SuperCounters_GameSaved[0].mask = 3;
+    EXPECT_EQ(Call("ResetSuperCounter", {"name=missing"}, own), 1);
+    EXPECT_EQ(set.collectedCount, 2);
+    EXPECT_EQ(Call("ResetSuperCounter", {"name=gem_b"}, own), 1);
+    EXPECT_EQ(set.collectedCount, 0);
+    for (const GizmoPickup& g : gems)
+        EXPECT_EQ(g.state & kPickupCurioReplaced, 0);
+    EXPECT_EQ(SuperCounters_GameSaved[0].mask, 3u);  // the saved bits stay
 }
 
 }  // namespace
