@@ -1,11 +1,14 @@
 #include "game/aiactions/CombatActions.h"
 
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/RouteLookups.h"
+#include "game/ai/AITeamRelations.h"
 #include "game/ai/AttackTurns.h"
 #include "game/ai/CharAIRecord.h"
 #include "game/ai/LevelScriptArgs.h"
@@ -18,15 +21,21 @@
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/CharStateSeams.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/FlightManoeuvres.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/cutscenes/MiniCutQuerySeams.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/WareTote.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 CombatGaitFn Combat_GaitCallback = nullptr;
+bool Combat_ShootingSwitch = false;
 
 namespace {
 
@@ -39,7 +48,12 @@ constexpr float kCombatRecoveryLimit = 1.5f;
 constexpr uint32_t kCombatRowUnavailable = 0x200;
 constexpr float kCombatJumpClear = 0.5f;
 constexpr uint16_t kCombatLineGroups = 0xFFFF;
-constexpr uint8_t kCombatGadgetUse = 9;  // the AI action request: use the held gadget
+constexpr uint8_t kCombatGadgetUse = 9;    // the AI action request: use the held gadget
+constexpr uint64_t kCombatBashItem = 0x8;  // the held item's type mask: a bashing item
+constexpr float kCombatBashExtraRange = 1.0f;
+constexpr float kCombatBashHold = 2.0f;
+constexpr int32_t kCombatObjectsMax = 50;  // specials "nearest" chooses among
+constexpr int32_t kCombatObjectName = 64;
 
 // The scratch of "AttackOpponent", kept in the instance's work words.
 struct AttackScratch {
@@ -57,7 +71,6 @@ enum : uint8_t {
     kAttackWalk = 0x8,
     kAttackNearest = 0x10,
     kAttackIgnoreBoss = 0x20,
-    kAttackCircleLeft = 0x40,
 };
 
 // The scratch of "JumpAwayFromOpponent".
@@ -96,6 +109,16 @@ void CombatPress(GameObject* c, uint32_t buttons, bool hold = false) {
     if (hold)
         c->input->held |= buttons;
 }
+
+// Standing behind the target's back (its heading along +z at 0).
+bool CombatBehind(const GameObject* c, const GameObject* target) {
+    const float yaw = float(target->heading) * (6.28318530718f / 65536.0f);
+    const float dx = c->pos.x - target->pos.x, dz = c->pos.z - target->pos.z;
+    return dx * std::sin(yaw) + dz * std::cos(yaw) < 0.0f;
+}
+
+// A mini cut-scene runs and the fighting actions may not fight in it.
+bool CombatHeldByMiniCut() { return MiniCut_Flags.running && !MiniCut_Flags.allowFighting; }
 
 bool CombatPressed(const GameObject* c, uint32_t button) {
     return c && c->input && (c->input->pressed & button);
@@ -216,7 +239,9 @@ int32_t AIAction_AttackOpponent(AISys*, AIScriptInst* instance, AICreature* crea
         AttackReadWords(instance, creature, words, count, s);
         if (s.flags & kAttackCircle) {
             if (QoRandFloat() < 0.5f)
-                s.flags |= kAttackCircleLeft;
+                creature->moveFlags |= kAIMoveCircleSide;
+            else
+                creature->moveFlags &= ~kAIMoveCircleSide;
             s.circleTimer = CombatRandomRange(kCombatCircleMin, kCombatCircleMax);
         }
     }
@@ -237,6 +262,10 @@ int32_t AIAction_AttackOpponent(AISys*, AIScriptInst* instance, AICreature* crea
         return AttackResult(c, s);
     }
 
+    if (CombatHeldByMiniCut()) {
+        CombatStore(instance, s);
+        return AttackResult(c, s);
+    }
     const float dx = o->pos.x - c->pos.x, dy = o->pos.y - c->pos.y, dz = o->pos.z - c->pos.z;
     const float d2 = dx * dx + dy * dy + dz * dz;
     if (c->behaviourC & kCombatUsesQueue) {
@@ -252,6 +281,12 @@ int32_t AIAction_AttackOpponent(AISys*, AIScriptInst* instance, AICreature* crea
         } else {
             creature->goalRange = Char_AttackQueueDistance(c);
             s.waiting = 1;
+            // Against an opponent swinging a bashing item it waits further
+            // off and holds back a while once its turn comes.
+            if (Char_GetHeldItemMasks(o) & kCombatBashItem) {
+                creature->goalRange += kCombatBashExtraRange;
+                s.holdTimer = kCombatBashHold;
+            }
         }
     }
     if (s.waiting) {
@@ -266,7 +301,7 @@ int32_t AIAction_AttackOpponent(AISys*, AIScriptInst* instance, AICreature* crea
             if (s.flags & kAttackCircle) {
                 s.circleTimer -= dt;
                 if (s.circleTimer <= 0.0f) {
-                    s.flags ^= kAttackCircleLeft;
+                    creature->moveFlags ^= kAIMoveCircleSide;
                     s.circleTimer = CombatRandomRange(kCombatCircleMin, kCombatCircleMax);
                 }
                 CombatMove(creature, o, 3, range);
@@ -466,9 +501,22 @@ constexpr float kEngageGoalRange = 1.5f;
 constexpr float kEngageAnyRange = 9999.9f;
 constexpr float kEngageQueueTurnRange = 0.1f;
 constexpr float kFollowAhead = 100.0f;
-constexpr uint32_t kEngageAimObject = 1u << 21;   // behaviourA: aims at an object
-constexpr uint32_t kEngageFireObject = 1u << 22;  // behaviourA: fires at an object
-constexpr uint32_t kEngagePredictive = 1u << 23;  // behaviourA: leads the shot
+constexpr uint32_t kEngageAimObject = 1u << 21;           // behaviourA: aims at an object
+constexpr uint32_t kEngageFireObject = 1u << 22;          // behaviourA: fires at an object
+constexpr uint32_t kEngagePredictive = 1u << 23;          // behaviourA: leads the shot
+constexpr uint32_t kEngageBackingAway = 1u << 21;         // statusFlags: walks backwards
+constexpr uint32_t kEngageMovesWhileShooting = 1u << 22;  // statusFlags
+constexpr uint32_t kEngageShooterKind = 1u << 28;         // type kind flag "can_fire"
+constexpr uint64_t kEngageBurstCapability = uint64_t(1) << (32 + 22);
+constexpr uint64_t kEngageSpecialShot = uint64_t(1) << 29;  // shoots with the special button
+constexpr float kEngageBurstInterval = 0.5f;
+constexpr float kEngageBehindFireRange = 0.5f;
+constexpr float kEngageMiniCutDelay = 2.0f;
+constexpr float kEngageStepSpeed = 0.01f;
+constexpr float kEngageCloseIn = 0.6f;
+constexpr uint8_t kEngageGaitNormal = 0;
+constexpr uint8_t kEngageGaitBack = 1;
+constexpr uint8_t kEngageGaitClose = 2;
 
 // The scratch of the firing actions.
 struct FireScratch {
@@ -476,11 +524,11 @@ struct FireScratch {
     float interval;  // the fire interval
     float countdown;
     GameObject* named;  // the opponent "opponent=" names
-    uint8_t flags;      // kFire... bits
+    uint16_t flags;     // kFire... bits
     int16_t override;
     QoVec point;  // "FollowDirection": the direction; "EngageObject": the object
 };
-enum : uint8_t {
+enum : uint16_t {
     kFireStatic = 0x1,
     kFireCircle = 0x2,
     kFireNearest = 0x4,
@@ -488,6 +536,10 @@ enum : uint8_t {
     kFireFrontArc = 0x10,
     kFireHasObject = 0x20,
     kFirePredictive = 0x40,
+    kFireOffscreen = 0x80,     // fires while off screen
+    kFireNoLineCheck = 0x100,  // fires without the enemy test
+    kFireNoMiniCut = 0x200,    // holds fire during a mini cut-scene
+    kFireBacking = 0x400,      // a moving shooter's latch: it backs away
 };
 
 float FireNewCountdown(float interval) { return interval * (0.5f + QoRandFloat()); }
@@ -512,6 +564,36 @@ bool FireAt(GameObject* c, GameObject* o) {
     CombatPress(c, kPadInputAction);
     c->lastTarget = o;
     return true;
+}
+
+// The special of that name; with nearest, the nearest to the character of
+// the first 50 whose names begin with it (the name cut to its buffer).
+bool CombatFindObject(const GameObject* c, const char* name, bool nearest, QoVec* out) {
+    if (!nearest)
+        return LevelScript_FindSpecialPosition(nullptr, name, out);
+    WorldInfo* world = WorldInfo_Current;
+    if (!name || !*name || !world || !world->levelScene)
+        return false;
+    char pattern[kCombatObjectName];
+    std::snprintf(pattern, sizeof pattern, "%.*s*", int(sizeof pattern) - 2, name);
+    QoHSpecial found[kCombatObjectsMax] = {};
+    const int32_t n =
+        QoSpecialFindAll(world->levelScene, found, nullptr, pattern, kCombatObjectsMax);
+    bool any = false;
+    float bestSq = 0.0f;
+    for (int32_t i = 0; i < n; ++i) {
+        QoVec at;
+        if (!Special_GetPosition(&found[i], &at))
+            continue;
+        const float dx = at.x - c->pos.x, dy = at.y - c->pos.y, dz = at.z - c->pos.z;
+        const float d = dx * dx + dy * dy + dz * dz;
+        if (!any || d < bestSq) {
+            any = true;
+            bestSq = d;
+            *out = at;
+        }
+    }
+    return any;
 }
 
 }  // namespace
@@ -547,8 +629,18 @@ int32_t AIAction_EngageOpponent(AISys* sys, AIScriptInst* instance, AICreature* 
                 case 3:
                     s.flags |= kFireStatic;
                     break;
+                case 4:
+                    s.flags |= kFireOffscreen;
+                    break;
+                case 5:
+                    s.flags |= kFireNoLineCheck;
+                    break;
+                case 6:
+                    s.flags |= kFireNoMiniCut;
+                    break;
                 case 7:
                     s.flags |= kFireCircle;
+                    creature->moveFlags ^= kAIMoveCircleSide;
                     break;
                 case 8:
                     s.interval = AIActionArgs_Number(instance, creature, v);
@@ -579,6 +671,12 @@ int32_t AIAction_EngageOpponent(AISys* sys, AIScriptInst* instance, AICreature* 
     } else {
         s = CombatLoad<FireScratch>(instance);
     }
+    // A burst shooter fires its bursts at least every half second.
+    const bool burst = (Char_GetCapabilityMask(c) & kEngageBurstCapability) != 0;
+    if (burst && s.interval <= 0.0f) {
+        s.interval = kEngageBurstInterval;
+        s.countdown = 0.0f;
+    }
     GameObject* o = FireOpponent(creature, s);
     if (!o || o == c) {
         CombatStore(instance, s);
@@ -592,35 +690,96 @@ int32_t AIAction_EngageOpponent(AISys* sys, AIScriptInst* instance, AICreature* 
         CombatStore(instance, s);
         return 0;
     }
+    if (CombatHeldByMiniCut()) {
+        CombatStore(instance, s);
+        return 0;
+    }
+    const bool enemy = (s.flags & kFireNoLineCheck) || AITeams_MayAttack(c, o);
+    const bool seen = (s.flags & kFireOffscreen) || c->onScreen;
     const bool queue = (c->behaviourC & kCombatUsesQueue) != 0;
     const bool turn = !queue || AIGame_IsMyTurnToAttack(c, o);
     if (queue)
         c->scheduleFlags |= kCharScheduleAttackQueue;
-    const float range =
-        queue ? (turn ? kEngageQueueTurnRange : Char_AttackQueueDistance(c)) : creature->goalRange;
+    float fireRange = s.range;
+    float range = creature->goalRange;
+    if (queue && turn) {
+        range = kEngageQueueTurnRange;
+        if (burst && CombatBehind(c, o)) {
+            range = -kEngageQueueTurnRange;
+            fireRange = kEngageBehindFireRange;
+        }
+    } else if (queue) {
+        range = Char_AttackQueueDistance(c);
+    } else if (range != 0.0f && (!AITeams_MayAttack(c, o) ||
+                                 ((o->charFlags & kCharFlagPlayerControlled) && !c->onScreen))) {
+        range = kEngageQueueTurnRange;
+    }
+    const float stop = range < o->radius ? range : o->radius;
     const float d2 = FireDistSq(c, o);
     const float d = std::sqrt(d2);
-    if (!(s.flags & kFireStatic)) {
-        if (d > range + kCombatTolerance)
-            CombatMove(creature, o, 1, range < o->radius ? range : o->radius);
-        else if (d < range - kCombatTolerance)
+    const bool shooterType = (CharType_KindFlags(c->type) & kEngageShooterKind) != 0;
+    const bool movingShooter = shooterType && (c->statusFlags & kEngageMovesWhileShooting);
+    const float nearSq = (range - kCombatTolerance) * (range - kCombatTolerance);
+    const float farSq = (range + kCombatTolerance) * (range + kCombatTolerance);
+    bool backing = false;
+    if (s.flags & kFireStatic) {
+        CombatFace(c, o);
+    } else if (movingShooter) {
+        // A latch: it backs off once too near and keeps backing off until
+        // well beyond the range.
+        if (!(s.flags & kFireBacking) && d2 < nearSq)
+            s.flags |= kFireBacking;
+        else if ((s.flags & kFireBacking) && d2 > farSq)
+            s.flags &= uint16_t(~kFireBacking);
+        backing = (s.flags & kFireBacking) != 0;
+        creature->moveMode = backing ? kEngageGaitBack : kEngageGaitNormal;
+        if (backing)
             CombatMove(creature, o, 2, range);
-        else if (s.flags & kFireCircle)
-            CombatMove(creature, o, 3, range);
         else
-            CombatFace(c, o);
-    } else {
+            CombatMove(creature, o, 1, stop, kEngageStepSpeed);
+    } else if (shooterType && d < range - kCombatTolerance) {
+        backing = true;
+        creature->moveMode = kEngageGaitBack;
+        CombatMove(creature, o, 2, range);
+    } else if (d > range + kCombatTolerance) {
+        creature->moveMode =
+            burst && range < 0.0f && d < kEngageCloseIn ? kEngageGaitClose : kEngageGaitNormal;
+        CombatMove(creature, o, 1, stop);
+    } else if ((s.flags & kFireCircle) && !(burst && queue && turn)) {
+        creature->moveMode = kEngageGaitNormal;
+        CombatMove(creature, o, 3, range);
+    } else if (!shooterType) {
         CombatFace(c, o);
     }
-    s.countdown -= dt;
-    if (d2 < s.range * s.range) {
-        CombatFace(c, o);
+    if (backing)
+        c->statusFlags |= kEngageBackingAway;
+    else
+        c->statusFlags &= ~kEngageBackingAway;
+
+    if ((s.flags & kFireNoMiniCut) && MiniCut_Flags.running)
+        s.countdown = s.interval * QoRandFloat() + kEngageMiniCutDelay;
+    else if (!burst)
+        s.countdown -= dt;
+    if (enemy && !movingShooter && seen && d2 < fireRange * fireRange) {
+        if (!shooterType)
+            CombatFace(c, o);
+        if (!FireLiving(o)) {
+            CombatStore(instance, s);
+            return 0;
+        }
+        if (burst)
+            s.countdown -= dt;
         c->lastTarget = o;
         if (s.countdown <= 0.0f) {
             s.countdown = FireNewCountdown(s.interval);
-            if (turn)
-                FireAt(c, o);
+            if (turn && !AIGame_IsPartyInWay(c, o)) {
+                const bool special =
+                    (Char_GetCapabilityMask(c) & kEngageSpecialShot) && !Combat_ShootingSwitch;
+                CombatPress(c, special ? kPadInputCarry : kPadInputAction);
+            }
         }
+    } else if (burst) {
+        s.countdown = 0.0f;
     }
     CombatStore(instance, s);
     return 0;
@@ -645,9 +804,19 @@ int32_t AIAction_ShootAtOpponent(AISys* sys, AIScriptInst* instance, AICreature*
                 s.flags |= kFireFrontArc;
                 continue;
             }
+            if (AIActionArgs_Is(words[i], "no_los_check")) {
+                s.flags |= kFireNoLineCheck;
+                continue;
+            }
             switch (AIActionArgs_Key(words[i], kKeys, 7, &v)) {
                 case 0:
                     s.range = AIActionArgs_Number(instance, creature, v);
+                    break;
+                case 1:
+                    s.flags |= kFireOffscreen;
+                    break;
+                case 2:
+                    s.flags |= kFireNoMiniCut;
                     break;
                 case 3:
                     s.interval = AIActionArgs_Number(instance, creature, v);
@@ -673,13 +842,16 @@ int32_t AIAction_ShootAtOpponent(AISys* sys, AIScriptInst* instance, AICreature*
     int32_t done = 0;
     if (o && o != c) {
         c->behaviourA |= kCombatAttacking;
-        const float dx = o->pos.x - c->pos.x, dz = o->pos.z - c->pos.z;
-        const float yaw = float(c->heading) * (6.28318530718f / 65536.0f);
-        const bool behind = dx * std::sin(yaw) + dz * std::cos(yaw) < 0.0f;
-        if (!((s.flags & kFireFrontArc) && behind) && FireDistSq(c, o) < s.range * s.range &&
-            FireLiving(o)) {
+        const bool behind = CombatBehind(o, c);
+        const bool enemy = (s.flags & kFireNoLineCheck) || AITeams_MayAttack(c, o);
+        const bool seen = (s.flags & kFireOffscreen) || c->onScreen;
+        if (!((s.flags & kFireFrontArc) && behind) && enemy && seen &&
+            FireDistSq(c, o) < s.range * s.range && FireLiving(o)) {
             CombatFace(c, o);
-            s.countdown -= dt;
+            if ((s.flags & kFireNoMiniCut) && MiniCut_Flags.running)
+                s.countdown = s.interval * QoRandFloat() + kEngageMiniCutDelay;
+            else
+                s.countdown -= dt;
             if (s.countdown <= 0.0f) {
                 s.countdown = FireNewCountdown(s.interval);
                 if (FireAt(c, o) && (s.flags & kFireReturn))
@@ -706,8 +878,9 @@ int32_t AIAction_EngageObject(AISys*, AIScriptInst* instance, AICreature* creatu
             else if (QoStrIStr(words[i], "predictive"))
                 s.flags |= kFirePredictive;
         }
+        const bool nearest = LevelScriptArgs_HasSubstring(words, count, "nearest");
         if (const char* name = AIActionArgs_Find(words, count, "name"))
-            if (LevelScript_FindSpecialPosition(nullptr, name, &s.point))
+            if (CombatFindObject(c, name, nearest, &s.point))
                 s.flags |= kFireHasObject;
         if (s.flags & kFireHasObject)
             c->behaviourA |= kEngageFireObject;
@@ -763,7 +936,8 @@ int32_t AIAction_FollowDirection(AISys* sys, AIScriptInst* instance, AICreature*
     AICreature_SetMoveTarget(creature, &ahead, 0.0f, nullptr, 1);
     if (s.range > 0.0f) {
         GameObject* o = CombatChoose(creature, false);
-        if (o && o != c && FireLiving(o) && FireDistSq(c, o) < s.range * s.range) {
+        if (o && o != c && FireLiving(o) && AITeams_MayAttack(c, o) && c->onScreen &&
+            FireDistSq(c, o) < s.range * s.range) {
             s.countdown -= dt;
             if (s.countdown <= 0.0f) {
                 s.countdown = FireNewCountdown(s.interval);
@@ -819,4 +993,7 @@ int32_t AIAction_Launch(AISys*, AIScriptInst*, AICreature* creature, char**, int
     return 1;
 }
 
-void CombatActionsResetForTests() { Combat_GaitCallback = nullptr; }
+void CombatActionsResetForTests() {
+    Combat_GaitCallback = nullptr;
+    Combat_ShootingSwitch = false;
+}

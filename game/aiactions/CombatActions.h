@@ -113,5 +113,8 @@ int32_t Combat_AttackOverride(const char* name);
 // was a gait word (it then set the creature's gait). Null: no gait words.
 using CombatGaitFn = bool (*)(AICreature* creature, const char* word);
 extern CombatGaitFn Combat_GaitCallback;
+// The game's shooting switch: while it is off, a character with the
+// special-shooting capability fires with the special button.
+extern bool Combat_ShootingSwitch;
 
 void CombatActionsResetForTests();

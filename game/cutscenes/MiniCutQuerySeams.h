@@ -1,6 +1,7 @@
 // The mini-cutscene flags AI scripts read before the cutscene player runs
-// mini cutscenes: whether one runs now, and the hold flag that keeps
-// scripts waiting after it. Both clear until then.
+// mini cutscenes: whether one runs now, the hold flag that keeps scripts
+// waiting after it, and whether the fighting actions may fight while one
+// runs. All clear until then.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 struct MiniCutFlags {
     uint8_t running;
     uint8_t hold;
+    uint8_t allowFighting;
 };
 extern MiniCutFlags MiniCut_Flags;
 

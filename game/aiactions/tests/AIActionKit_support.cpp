@@ -7,6 +7,7 @@
 #include "dovidaz/ai/AIScript.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/AIGameTables.h"
+#include "game/ai/AITeamRelations.h"
 #include "game/ai/TaskSeams.h"
 #include "game/aiactions/AIActionTable.h"
 #include "game/aiactions/BehaviourActions.h"
@@ -20,6 +21,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/cutscenes/MiniCutQuerySeams.h"
 #include "game/gizmokinds/magic/ForceZones.h"
 #include "game/interactions/Tagging.h"
 #include "game/levels/CharLists.h"
@@ -73,6 +75,8 @@ void AIActionKit::Reset() {
     TaskSeamsResetForTests();
     CombatActionsResetForTests();
     OpponentActionsResetForTests();
+    AITeamRelationsResetForTests();
+    MiniCutQuerySeamsResetForTests();
     // The force-back zones point at the last test's characters.
     ForceZonesResetForTests();
 }
