@@ -336,6 +336,21 @@ TEST_F(CombatActionsTest, BurstAndSpecialShootersFireTheirOwnWay) {
     foe->pos.x = 1.6f;
     EXPECT_EQ(Call("EngageOpponent", {}, own, 0), 0);
     EXPECT_NE(Pressed() & kPadInputAction, 0u);
+    // At its queue turn behind the opponent's back it closes right in and
+    // fires only from within 0.5.
+    MakePlayer(foe, 0);
+    own->behaviourC |= kCombatUsesQueue;
+    own->attackTurn = 0;
+    foe->heading = 16384;  // faces +x, away from own
+    EXPECT_EQ(Call("EngageOpponent", {"fireinterval=0"}, own), 0);
+    EXPECT_EQ(Pressed() & kPadInputAction, 0u);
+    EXPECT_EQ(own->ai.moveFlags & 7u, 1u);
+    foe->pos.x = 0.45f;
+    EXPECT_EQ(Call("EngageOpponent", {"fireinterval=0"}, own, 0), 0);
+    EXPECT_NE(Pressed() & kPadInputAction, 0u);
+    EXPECT_EQ(own->ai.moveMode, 2);  // the close-in gait
+    own->behaviourC = 0;
+    foe->pos.x = 1.6f;
     // The special-shooting capability fires with the special button while
     // the game's shooting switch is off.
     own->capabilityMask = uint64_t(1) << 29;
