@@ -615,7 +615,7 @@ GizmoTechno* GizmoTechno_OfCharacter(const GameObject* ch) {
     return GizmoTechno_From(static_cast<GizmoBase*>(ch->ctx.ctxObject));
 }
 
-GizmoTechno* GizmoTechno_FindByUser(GizmoTechnoManager* manager, const GameObject* ch) {
+GizmoTechno* GizmoTechno_FindByUser(GizmoManager* manager, const GameObject* ch) {
     if (!manager || !ch)
         return nullptr;
     GizmoTechno* operated = GizmoTechno_OfCharacter(ch);

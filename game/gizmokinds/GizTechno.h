@@ -199,7 +199,7 @@ GizmoTechno* GizmoTechno_OfCharacter(const GameObject* character);
 // The station of that manager the character uses: the one it operates in
 // the Techno state, else the one that has it as its operator; null for
 // none (and for a null manager or character).
-GizmoTechno* GizmoTechno_FindByUser(GizmoTechnoManager* manager, const GameObject* character);
+GizmoTechno* GizmoTechno_FindByUser(GizmoManager* manager, const GameObject* character);
 
 // The three hint conditions: TECHNO_FINDHANDLE, TECHNO_ATTACHHANDLE,
 // TECHNO_WINDHANDLE.
