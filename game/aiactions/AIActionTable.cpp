@@ -25,6 +25,7 @@
 #include "game/aiactions/OpponentActions.h"
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/PartyFixups.h"
+#include "game/aiactions/PathCnxActions.h"
 #include "game/aiactions/SideKillActions.h"
 #include "game/aiactions/SoundActions.h"
 #include "game/aiactions/SwitchActions.h"
@@ -813,6 +814,8 @@ constexpr AIActionFn AIActionRowFn() {
         return kTeamGoalActionRows[TeamGoalActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (GizmoDoorActions_Index(kAIActionRows[Row].name) >= 0)
         return kGizmoDoorActionRows[GizmoDoorActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (PathCnxActions_Index(kAIActionRows[Row].name) >= 0)
+        return kPathCnxActionRows[PathCnxActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (Row == 362)
         return AIGameAct_ProcCharacterPurchase;
     else
