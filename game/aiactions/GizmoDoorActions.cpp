@@ -3,7 +3,9 @@
 #include "davade/qocore/qostr.h"
 #include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/AICapability.h"
+#include "game/ai/AIGameLevel.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/RemoteControl.h"
 #include "game/characters/gameobject.h"
@@ -16,6 +18,10 @@
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/hud/LevelPaths.h"
+#include "game/levels/LevelScriptParams.h"
+
+#include <cstring>
 
 namespace {
 
@@ -284,6 +290,95 @@ int32_t AIAction_SetPathCnxFlag(AISys* sys, AIScriptInst*, AICreature*, char** w
             *word &= ~flags;
     }
     AIThread_Unlock();
+    return 1;
+}
+
+int32_t AIAction_AddScriptProcessor(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                    char** words, int32_t count, int32_t firstCall, float) {
+    if (!firstCall || count < 1 || !words || !sys)
+        return 1;
+    AIScript* script = nullptr;
+    const char* name = nullptr;
+    AILOCATORSET* locatorSet = nullptr;
+    AILOCATOR* locator = nullptr;
+    AIAREA* area = nullptr;
+    const LevelPath* spline = nullptr;
+    int32_t setNumber = 0;
+    struct {
+        char text[kScriptProcessorParamText + 1];
+        const char* name;
+        float value;
+    } params[kScriptProcessorParams] = {};
+    int32_t paramCount = 0;
+    static const char* const kKeys[] = {
+        "script=", "name=", "area=", "locator_set=", "locator=", "set=", "spline=", "param"};
+    for (int32_t i = 0; i < count; ++i) {
+        const char* v = nullptr;
+        switch (AIActionArgs_Key(words[i], kKeys, 8, &v)) {
+            case 0:
+                script = AIScript_Find(sys, v, false, true, true);
+                break;
+            case 1:
+                name = v;
+                break;
+            case 2:
+                area = AISys_FindTriggerArea(sys, v);
+                break;
+            case 3:
+                locatorSet = AISys_FindLocatorSet(sys, v);
+                break;
+            case 4:
+                locator = AISys_GetLocatorPos(sys, v);
+                break;
+            case 5: {
+                const float set = AIActionArgs_Number(instance, creature, v);
+                setNumber = set >= 0.0f && set <= float(kAIActionSets) ? int32_t(set) : 0;
+                break;
+            }
+            case 6:
+                spline = WorldInfo_Current
+                             ? Level_FindSplineByName(WorldInfo_Current->levelScene, v)
+                             : nullptr;
+                break;
+            case 7: {
+                if (paramCount >= kScriptProcessorParams)
+                    break;
+                auto& p = params[paramCount++];
+                AIActionArgs_CopyName(p.text, int32_t(sizeof p.text), v);
+                if (char* equals = std::strchr(p.text, '=')) {
+                    *equals = 0;
+                    p.name = p.text;
+                    p.value = AIActionArgs_Number(instance, creature, equals + 1);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    AIGameLevelScripts& slots = AIGame_LevelScripts;
+    if (!script || slots.count < 0 || slots.count >= kAIGameLevelSlots)
+        return 1;
+    AIGameLevelSlot& slot = slots.slots[slots.count];
+    slot = AIGameLevelSlot{};
+    AIScriptInst_Start(sys, nullptr, &slot.instance, nullptr, nullptr, nullptr, false, script,
+                       nullptr);
+    slot.locatorSet = locatorSet;
+    slot.setNumber = setNumber;
+    slot.locator = locator;
+    slot.area = area;
+    slot.spline = spline;
+    if (name) {
+        AIActionArgs_CopyName(slot.name, int32_t(sizeof slot.name), name);
+        if (const LevelScriptParam* levelParams = LevelScriptParams_Find(name))
+            for (int32_t p = 0; p < 4; ++p)
+                slot.instance.params[p] = levelParams->values[p];
+    }
+    for (int32_t i = 0; i < paramCount; ++i)
+        for (int32_t p = 0; params[i].name && p < 4; ++p)
+            if (script->params[p].name && QoStrICmp(script->params[p].name, params[i].name) == 0)
+                slot.instance.params[p] = params[i].value;
+    ++slots.count;
     return 1;
 }
 

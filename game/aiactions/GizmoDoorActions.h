@@ -22,6 +22,12 @@
 //                      "bothways", "FALSE": sets (clears) the flags on the
 //                      level route's link in that direction (and back).
 //                      "JumpNow" and "DontJumpNow" clear each other.
+//   "AddScriptProcessor"  "script=", "name=", "area=", "locator_set=",
+//                      "locator=", "set=", "spline=", up to four
+//                      "param <name>=<value>": one more level script slot
+//                      runs the script (nothing when all are in use). A
+//                      named slot takes the level's parameters of its name;
+//                      each param sets the script parameter of its name.
 //   "ProbeMekkin"      changes nothing; never finishes in a character's
 //                      script.
 #pragma once
@@ -41,11 +47,16 @@ GIZMO_DOOR_ACTION(ChangeTechnoTgt);
 GIZMO_DOOR_ACTION(SetFlockAntinodeActive);
 GIZMO_DOOR_ACTION(MoveNode);
 GIZMO_DOOR_ACTION(SetPathCnxFlag);
+GIZMO_DOOR_ACTION(AddScriptProcessor);
 GIZMO_DOOR_ACTION(ProbeMekkin);
 #undef GIZMO_DOOR_ACTION
 
 // The blend of the game camera when a station is re-aimed, in seconds.
 constexpr float kChangeTechnoBlend = 0.5f;
+// The "param" words "AddScriptProcessor" reads, and the longest text of
+// one it keeps.
+constexpr int32_t kScriptProcessorParams = 4;
+constexpr int32_t kScriptProcessorParamText = 31;
 // A route link flag that makes "SetPathCnxFlag" change both directions.
 constexpr uint32_t kPathCnxBothWaysFlag = 0x20000000u;
 
@@ -61,6 +72,7 @@ inline constexpr GizmoDoorActionRow kGizmoDoorActionRows[] = {
     {"SetFlockAntinodeActive", AIAction_SetFlockAntinodeActive},
     {"MoveNode", AIAction_MoveNode},
     {"SetPathCnxFlag", AIAction_SetPathCnxFlag},
+    {"AddScriptProcessor", AIAction_AddScriptProcessor},
     {"ProbeMekkin", AIAction_ProbeMekkin},
 };
 

@@ -5,6 +5,7 @@
 
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/LinkKinds.h"
+#include "game/ai/AIGameLevel.h"
 #include "game/aiactions/tests/AIActionKit.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
@@ -204,6 +205,36 @@ TEST_F(GizmoDoorActionsTest, TheStationACharacterUsesIsTheOneItOperates) {
     EXPECT_EQ(GizmoTechno_FindByUser(nullptr, c), nullptr);
     EXPECT_EQ(GizmoKinds_IndexByName("techno"), 1);
     EXPECT_EQ(GizmoKinds_IndexByName("Winch"), -1);
+}
+
+TEST_F(GizmoDoorActionsTest, AScriptProcessorTakesTheNextSlotWithItsParameters) {
+    AIScript* worker = Compile("worker", "PARAM 0 Speed 1\nPARAM 1 Range 2\nSTATE Base\n{\n}\n");
+    ASSERT_NE(worker, nullptr);
+    AIGameLevelScripts& slots = AIGame_LevelScripts;
+    Call("AddScriptProcessor", {"script=nobody", "name=w0"}, nullptr);
+    EXPECT_EQ(slots.count, 0) << "no such script";
+    Call("AddScriptProcessor",
+         {"script=Worker", "param Speed=5", "set=3", "param RANGE=7", "param Other=9",
+          "param Speed=4", "param Range=8"},
+         nullptr);
+    ASSERT_EQ(slots.count, 1);
+    const AIGameLevelSlot& slot = slots.slots[0];
+    EXPECT_EQ(slot.instance.rootScript, worker);
+    EXPECT_EQ(slot.setNumber, 3);
+    EXPECT_EQ(slot.instance.params[0], 4.0f) << "the fourth param word";
+    EXPECT_EQ(slot.instance.params[1], 7.0f) << "a fifth is not read";
+    EXPECT_EQ(slot.name[0], 0);
+
+    // A param text is cut to its buffer (here before its "="); a full table
+    // takes no more.
+    Call("AddScriptProcessor",
+         {"script=worker", "set=40", "param Range_of_a_name_far_too_long_to_keep=3"}, nullptr);
+    ASSERT_EQ(slots.count, 2);
+    EXPECT_EQ(slots.slots[1].setNumber, 0);
+    EXPECT_EQ(slots.slots[1].instance.params[1], 2.0f);
+    slots.count = kAIGameLevelSlots;
+    Call("AddScriptProcessor", {"script=worker"}, nullptr);
+    EXPECT_EQ(slots.count, kAIGameLevelSlots);
 }
 
 TEST_F(GizmoDoorActionsTest, TheMekkinProbeWaitsInACharactersScriptOnly) {
