@@ -11,6 +11,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
+#include "game/gizmokinds/flocks/Flocks.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/tests/gizset_support.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -235,6 +237,32 @@ TEST_F(GizmoDoorActionsTest, AScriptProcessorTakesTheNextSlotWithItsParameters) 
     slots.count = kAIGameLevelSlots;
     Call("AddScriptProcessor", {"script=worker"}, nullptr);
     EXPECT_EQ(slots.count, kAIGameLevelSlots);
+}
+
+TEST_F(GizmoDoorActionsTest, FlockAntinodesAreSwitchedByName) {
+    FlockAntinode antinodes[2] = {};
+    std::snprintf(antinodes[0].name, sizeof antinodes[0].name, "Rock");
+    std::snprintf(antinodes[1].name, sizeof antinodes[1].name, "Tree");
+    FlockSystem flocks{};
+    flocks.antinodes = antinodes;
+    flocks.antinodeCount = 2;
+    world.flockSystem = &flocks;
+    const struct {
+        std::initializer_list<const char*> words;
+        uint8_t rock, tree;
+    } cases[] = {
+        {{"name=Tree"}, 0, kFlockAntinodeActive},
+        {{"name=Rock", "FALSE"}, 0, kFlockAntinodeActive},
+        {{"name=Rock"}, kFlockAntinodeActive, kFlockAntinodeActive},
+        {{"FALSE", "name=Tree"}, kFlockAntinodeActive, 0},
+        {{"name=Bush"}, kFlockAntinodeActive, 0},
+    };
+    for (const auto& c : cases) {
+        Call("SetFlockAntinodeActive", c.words, nullptr);
+        EXPECT_EQ(antinodes[0].flags & kFlockAntinodeActive, c.rock) << *c.words.begin();
+        EXPECT_EQ(antinodes[1].flags & kFlockAntinodeActive, c.tree) << *c.words.begin();
+    }
+    world.flockSystem = nullptr;
 }
 
 TEST_F(GizmoDoorActionsTest, TheMekkinProbeWaitsInACharactersScriptOnly) {
