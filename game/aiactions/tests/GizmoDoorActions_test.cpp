@@ -11,6 +11,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
+#include "game/gizmokinds/doors/DoorsTestKit.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
@@ -268,6 +269,46 @@ TEST_F(GizmoDoorActionsTest, FlockAntinodesAreSwitchedByName) {
 TEST_F(GizmoDoorActionsTest, TheMekkinProbeWaitsInACharactersScriptOnly) {
     EXPECT_EQ(Call("ProbeMekkin", {}, Char(0, 0)), 0);
     EXPECT_EQ(Call("ProbeMekkin", {}, nullptr), 1);
+}
+
+// "ActivateDoor" on a world of two doors of the doors' test kit.
+class ActivateDoorTest : public AIActionKit {
+protected:
+    void SetUp() override {
+        AIActionKit::SetUp();
+        kit.Install(&world);
+        WorldInfo_Current = &world;
+        front = kit.Add("Front", {}, 0);
+        back = kit.Add("Back", {5.0f, 0.0f, 0.0f}, 0);
+    }
+    void TearDown() override {
+        WorldInfo_Current = nullptr;
+        kit.Clear(&world);
+        AIActionKit::TearDown();
+    }
+    WorldInfo world{};
+    DoorsTestKit kit;
+    GizmoDoor* front = nullptr;
+    GizmoDoor* back = nullptr;
+};
+
+TEST_F(ActivateDoorTest, ADoorIsSwitchedByName) {
+    const struct {
+        std::initializer_list<const char*> words;
+        bool front, back;
+    } cases[] = {
+        {{"name=front", "FALSE"}, false, true},
+        {{"name=Back", "isFALSE"}, false, false},  // any word holding it
+        {{"name=Front"}, true, false},
+        {{"name=Side", "FALSE"}, true, false},
+    };
+    front->flags |= kGizmoActive;
+    back->flags |= kGizmoActive;
+    for (const auto& c : cases) {
+        EXPECT_EQ(Call("ActivateDoor", c.words, nullptr), 1);
+        EXPECT_EQ((front->flags & kGizmoActive) != 0, c.front) << *c.words.begin();
+        EXPECT_EQ((back->flags & kGizmoActive) != 0, c.back) << *c.words.begin();
+    }
 }
 
 }  // namespace
