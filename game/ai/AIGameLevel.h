@@ -11,7 +11,10 @@
 #include <cstdint>
 
 struct AIAREA;
+struct AILOCATOR;
+struct AILOCATORSET;
 struct AISys;
+struct LevelPath;
 
 // Level script slots: one for each of the scripts "Level", "Level1" ...
 // "Level31" the level's own script list holds, in that order.
@@ -24,6 +27,14 @@ struct AIGameLevelSlot {
     char name[kAIGameLevelSlotName + 1];
     AIScriptInst instance;
     uint8_t flags;
+    // What a slot a script starts ("AddScriptProcessor") is given: its
+    // locator set, set number (0 none), locator, trigger area and spline;
+    // null (0) for the level's own scripts.
+    AILOCATORSET* locatorSet;
+    int32_t setNumber;
+    AILOCATOR* locator;
+    AIAREA* area;
+    const LevelPath* spline;
 };
 struct AIGameLevelScripts {
     AIGameLevelSlot slots[kAIGameLevelSlots];

@@ -8,6 +8,7 @@
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/PathCnxCounterSeams.h"
 #include "dovidaz/ai/RouteLookups.h"
+#include "game/ai/AICapability.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/DigSpots.h"
@@ -383,4 +384,29 @@ void AIPathController_Edges(WorldInfo* game, const AIPathController* controller,
     edges[0] = a->FindEdgeTo(b);
     if (controller->flags & kPathCtlBothWays)
         edges[1] = b->FindEdgeTo(a);
+}
+
+uint32_t AIPathController_FlagsFromNames(const char* list) {
+    static const struct {
+        const char* name;
+        uint32_t bit;
+    } kPathCtlNamedBits[] = {
+        {"BLOCKED", 0x80000000u}, {"PERMBLOCK", 0x40000000u}, {"CONTROLLED", 0x20000000u}};
+    uint32_t flags = 0;
+    for (const char* p = list; p && *p;) {
+        char name[kPathCtlNameSize];
+        int32_t n = 0;
+        for (; *p && *p != '|' && *p != ',' && *p != '+'; ++p)
+            if (n < kPathCtlNameSize - 1)
+                name[n++] = *p;
+        name[n] = 0;
+        if (*p)
+            ++p;
+        uint32_t bit = Capability_FromName(name);
+        for (const auto& named : kPathCtlNamedBits)
+            if (QoStrICmp(name, named.name) == 0)
+                bit = named.bit;
+        flags |= bit;
+    }
+    return flags;
 }

@@ -147,3 +147,11 @@ Game_ConvexEdgePtrList* AIPathController_EdgeGroup(WorldInfo* game,
                                                    const AIPathController* controller);
 void AIPathController_Edges(WorldInfo* game, const AIPathController* controller,
                             ConvexEdge* edges[2]);
+
+// The flag names a level gives a controller's open and closed masks: a list
+// of names parted by '|', ',' or '+' (any case): "BLOCKED" (0x80000000, the
+// blocked bit of route links and graph edges), "PERMBLOCK" (0x40000000),
+// "CONTROLLED" (0x20000000) and the link flag names the AI navigation
+// registered (Capability_FromName). Names are read up to 31 characters; an
+// unknown name adds nothing. 0 for null.
+uint32_t AIPathController_FlagsFromNames(const char* list);

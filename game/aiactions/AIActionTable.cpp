@@ -16,6 +16,7 @@
 #include "game/aiactions/CreatureActions.h"
 #include "game/aiactions/FacingActions.h"
 #include "game/aiactions/FightGroupActions.h"
+#include "game/aiactions/GizmoDoorActions.h"
 #include "game/aiactions/HitActions.h"
 #include "game/aiactions/LocatorActions.h"
 #include "game/aiactions/LocatorSetActions.h"
@@ -24,11 +25,13 @@
 #include "game/aiactions/OpponentActions.h"
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/PartyFixups.h"
+#include "game/aiactions/PathCnxActions.h"
 #include "game/aiactions/SideKillActions.h"
 #include "game/aiactions/SoundActions.h"
 #include "game/aiactions/SwitchActions.h"
 #include "game/aiactions/TakeOverActions.h"
 #include "game/aiactions/TaskActions.h"
+#include "game/aiactions/TeamGoalActions.h"
 #include "game/aiactions/VehicleActions.h"
 
 #include <array>
@@ -806,6 +809,13 @@ constexpr AIActionFn AIActionRowFn() {
         return kTakeOverActionRows[TakeOverActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (VehicleActions_Index(kAIActionRows[Row].name) >= 0)
         return kVehicleActionRows[VehicleActions_Index(kAIActionRows[Row].name)].fn;
+    // The arcade AI's team rows and the gizmo, door and route rows.
+    else if constexpr (TeamGoalActions_Index(kAIActionRows[Row].name) >= 0)
+        return kTeamGoalActionRows[TeamGoalActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (GizmoDoorActions_Index(kAIActionRows[Row].name) >= 0)
+        return kGizmoDoorActionRows[GizmoDoorActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (PathCnxActions_Index(kAIActionRows[Row].name) >= 0)
+        return kPathCnxActionRows[PathCnxActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (Row == 362)
         return AIGameAct_ProcCharacterPurchase;
     else

@@ -615,6 +615,21 @@ GizmoTechno* GizmoTechno_OfCharacter(const GameObject* ch) {
     return GizmoTechno_From(static_cast<GizmoBase*>(ch->ctx.ctxObject));
 }
 
+GizmoTechno* GizmoTechno_FindByUser(GizmoManager* manager, const GameObject* ch) {
+    if (!manager || !ch)
+        return nullptr;
+    GizmoTechno* operated = GizmoTechno_OfCharacter(ch);
+    GizmoTechno* byOperator = nullptr;
+    for (GizmoBase* g = manager->gizmos.Head(); g; g = g->Next()) {
+        GizmoTechno* t = GizmoTechno_From(g);
+        if (t && t == operated)
+            return t;
+        if (t && !byOperator && t->operatorChar == ch)
+            byOperator = t;
+    }
+    return byOperator;
+}
+
 int32_t Char_IsTechnoDriven(const GameObject* ch) {
     for (int32_t i = 0; ch && i < GizTechno_drivenCount; ++i)
         if (GizTechno_driven[i] == ch)

@@ -196,6 +196,10 @@ int32_t Char_IsTechnoDriven(const GameObject* character);
 TechnoGizmo* TechnoGizmo_Of(GizmoBase* gizmo);
 // The station a character in the Techno state operates; null none.
 GizmoTechno* GizmoTechno_OfCharacter(const GameObject* character);
+// The station of that manager the character uses: the one it operates in
+// the Techno state, else the one that has it as its operator; null for
+// none (and for a null manager or character).
+GizmoTechno* GizmoTechno_FindByUser(GizmoManager* manager, const GameObject* character);
 
 // The three hint conditions: TECHNO_FINDHANDLE, TECHNO_ATTACHHANDLE,
 // TECHNO_WINDHANDLE.

@@ -100,6 +100,8 @@ int32_t GizmoTypes_FindByName(const char* typeName) {
     return -1;
 }
 
+int32_t GizmoKinds_IndexByName(const char* name) { return GizmoTypes_FindByName(name); }
+
 int32_t GizmoTypes_HasClassProgress(int32_t kind) {
     const GizmoTypeRecord* record = GizmoTypes_Get(kind);
     return record && !record->callbacks.progressBlock ? 1 : 0;

@@ -124,6 +124,9 @@ GizmoTypeRegistry* GizmoTypes_Register(uintptr_t* cursor, uintptr_t* end,
                                        const GizmoTypeEntry* list, int32_t word);
 // The index of the kind of that type name, ignoring case; -1 when none.
 int32_t GizmoTypes_FindByName(const char* typeName);
+// The index of the registered gizmo kind of that name (as
+// GizmoTypes_FindByName): the look-up the script actions name kinds by.
+int32_t GizmoKinds_IndexByName(const char* name);
 // 1 when the index names a kind that supplies no progress block.
 int32_t GizmoTypes_HasClassProgress(int32_t kind);
 // The record of a kind, or null (no registry, index out of range).

@@ -6,6 +6,7 @@
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
 #include "game/ai/AIGameHooks.h"
+#include "game/ai/AIGameLevel.h"
 #include "game/ai/AIGameTables.h"
 #include "game/ai/AITeamRelations.h"
 #include "game/ai/TaskSeams.h"
@@ -79,6 +80,8 @@ void AIActionKit::Reset() {
     MiniCutQuerySeamsResetForTests();
     // The force-back zones point at the last test's characters.
     ForceZonesResetForTests();
+    // The level script slots ("AddScriptProcessor").
+    AIGameLevelResetForTests();
 }
 
 GameObject* AIActionKit::Char(int32_t i, int32_t type, QoVec at, bool active) {
