@@ -25,3 +25,7 @@ void Theme_GetDefaultPair(int32_t, int32_t* first, int32_t* second) {
     if (second)
         *second = -1;
 }
+
+void BuilderResultPage_Draw(ApiMenuPageState*) { QoSeamCall("BuilderResultPage_Draw"); }
+
+void BuilderResultPage_Update(ApiMenuPageState*) { QoSeamCall("BuilderResultPage_Update"); }

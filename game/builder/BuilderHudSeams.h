@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct ApiMenuPageState;
 struct GameObject;
 struct WorldInfo;
 
@@ -29,6 +30,12 @@ void Builder_SwitchToBuild(GameObject* character);
 int32_t Builder_RefusesSwitch();
 // A theme's default pair of characters; (-1, -1) for every theme so far.
 void Theme_GetDefaultPair(int32_t theme, int32_t* first, int32_t* second);
+
+// The builder's result pages of the game's menu table (pages 27 to 31: level
+// validated, failed, winner, complete, tutorial complete): their draw and
+// update, noted in the seam log until the pages come.
+void BuilderResultPage_Draw(ApiMenuPageState* state);
+void BuilderResultPage_Update(ApiMenuPageState* state);
 
 // The record of one player-made level as the menus read and write it
 // (1,112 bytes; the bytes between the named fields are the builder's).

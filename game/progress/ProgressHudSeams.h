@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct ApiMenuPageState;
 class ZuboSpecial;
 class ZuboSpecialList;
 
@@ -31,5 +32,47 @@ int32_t Collection_CountFreeChars(const void* grid, const uint32_t* masks, int32
 // owner (any owner when null); null for a null list or name.
 ZuboSpecial* SpecialList_FindOwned(const ZuboSpecialList* list, const char* name,
                                    const void* owner);
+
+// A grid of character icons as the collection screens draw it: the ids of
+// its cells (up to kIconGridCells, `columns` a row) and, once drawn, each
+// cell's place.
+constexpr int32_t kIconGridCells = 32;
+struct IconGridList {
+    const int16_t* ids;
+    int32_t count;
+    int32_t columns;
+    float cellX[kIconGridCells];
+    float cellY[kIconGridCells];
+    int32_t drawn;
+};
+// Lays the cells out from (x, y), cellScale apart, rightward then downward,
+// and stores their places with the list; non-zero when anything was drawn
+// (the icons themselves come with the collection screens).
+int32_t IconGrid_Draw(IconGridList* list, float x, float y, float cellScale,
+                      const int16_t* highlighted, float scale, int32_t highlight, int32_t extra);
+// The place of the cell holding the id in the last draw; 0 when none does.
+int32_t IconGrid_FindCell(const IconGridList* list, int32_t id, float* x, float* y);
+
+// A curio model in its holder: loaded by model index into an arena and fitted
+// to a kit size (10 or 15). No curio models exist yet: a load leaves the
+// holder empty and answers 0; a fit of an empty holder or another size
+// answers 0.
+struct CurioHolder {
+    void* model;
+    int32_t modelIndex;
+    int32_t kitSize;
+    uint8_t loaded;
+};
+static_assert(sizeof(void*) != 8 || sizeof(CurioHolder) == 24);
+int32_t Curio_Load(CurioHolder* holder, int32_t modelIndex, uintptr_t* cursor, uintptr_t end,
+                   int32_t flags);
+int32_t Curio_Fit(CurioHolder* holder, int32_t kitSize, uintptr_t* cursor, uintptr_t end);
+
+// The arcade and bounty result pages of the game's menu table (pages 13 and
+// 14): their draw and update, noted in the seam log until the pages come.
+void ArcadeResultPage_Draw(ApiMenuPageState* state);
+void ArcadeResultPage_Update(ApiMenuPageState* state);
+void BountyResultPage_Draw(ApiMenuPageState* state);
+void BountyResultPage_Update(ApiMenuPageState* state);
 
 void ProgressHudSeamsResetForTests();

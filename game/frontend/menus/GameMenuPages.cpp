@@ -9,6 +9,7 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "game/builder/BuilderHudSeams.h"
 #include "game/characters/ExtrasMenu.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
@@ -18,9 +19,11 @@
 #include "game/interactions/GameClocks.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/PlayerPads.h"
+#include "game/levels/CharIcons.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/ScreenFade.h"
 #include "game/levels/leveldata.h"
+#include "game/progress/ProgressHudSeams.h"
 
 #include <cmath>
 #include <cstdio>
@@ -58,10 +61,6 @@ MENUPAGE_PLACEHOLDER(MenuPage_SaveFailedDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_SaveFailedUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_LanguagesDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_LanguagesUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_ArcadeResultDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_ArcadeResultUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_BountyResultDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_BountyResultUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_HubArcadeDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_HubArcadeUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_NoticeDraw)
@@ -74,8 +73,6 @@ MENUPAGE_PLACEHOLDER(MenuPage_CurioQuestionDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_CurioQuestionUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_HubPageDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_HubPageUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_BuilderResultDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_BuilderResultUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_CreditsUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_VictoryScoreDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_VictoryTextDraw)
@@ -126,8 +123,8 @@ constinit const ApiMenuPageDef GameMenuPages[kGameMenuPageRows] = {
                 false, true),
     MenuPageRow(12, nullptr, MenuPage_LanguagesDraw, MenuPage_LanguagesUpdate, nullptr, false,
                 true),
-    MenuPageRow(13, nullptr, MenuPage_ArcadeResultDraw, MenuPage_ArcadeResultUpdate, nullptr, true),
-    MenuPageRow(14, nullptr, MenuPage_BountyResultDraw, MenuPage_BountyResultUpdate, nullptr, true),
+    MenuPageRow(13, nullptr, ArcadeResultPage_Draw, ArcadeResultPage_Update, nullptr, true),
+    MenuPageRow(14, nullptr, BountyResultPage_Draw, BountyResultPage_Update, nullptr, true),
     // The game flow's page: its body stays the flow's (empty so far).
     MenuPageRow(15, nullptr, nullptr, nullptr, nullptr, true),
     MenuPageRow(16, nullptr, MenuPage_HubArcadeDraw, MenuPage_HubArcadeUpdate, nullptr, true),
@@ -143,16 +140,11 @@ constinit const ApiMenuPageDef GameMenuPages[kGameMenuPageRows] = {
     MenuPageRow(24, nullptr, MenuPage_HubPageDraw, MenuPage_HubPageUpdate, nullptr, true),
     MenuPageRow(25, nullptr, MenuPage_HubPageDraw, MenuPage_HubPageUpdate, nullptr, true),
     MenuPageRow(26, nullptr, MenuPage_HubPageDraw, MenuPage_HubPageUpdate, nullptr, true),
-    MenuPageRow(27, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
-                true),
-    MenuPageRow(28, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
-                true),
-    MenuPageRow(29, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
-                true),
-    MenuPageRow(30, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
-                true),
-    MenuPageRow(31, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
-                true),
+    MenuPageRow(27, nullptr, BuilderResultPage_Draw, BuilderResultPage_Update, nullptr, true),
+    MenuPageRow(28, nullptr, BuilderResultPage_Draw, BuilderResultPage_Update, nullptr, true),
+    MenuPageRow(29, nullptr, BuilderResultPage_Draw, BuilderResultPage_Update, nullptr, true),
+    MenuPageRow(30, nullptr, BuilderResultPage_Draw, BuilderResultPage_Update, nullptr, true),
+    MenuPageRow(31, nullptr, BuilderResultPage_Draw, BuilderResultPage_Update, nullptr, true),
     MenuPageRow(32, nullptr, nullptr, MenuPage_CreditsUpdate, nullptr, true),
     MenuPageRow(33, nullptr, MenuPage_VictoryScoreDraw, MenuPage_VictoryUpdate, nullptr, true),
     MenuPageRow(34, nullptr, MenuPage_VictoryTextDraw, MenuPage_VictoryUpdate, nullptr, true),
@@ -432,7 +424,20 @@ void GameMenus_DrawPulsingHint(const char* text, ApiMenuPageState* state, float 
                          mix(a.green, b.green), mix(a.blue, b.blue), 1.7f, 0, nullptr, 0, alpha, 0);
 }
 
-void GameMenus_DrawPlayerIcons(ApiMenuPageState*) { QoSeamCall("Icons_DrawCharacter"); }
+void GameMenus_DrawPlayerIcons(ApiMenuPageState*) {
+    if (ApiText_Counting)
+        return;
+    // Player 1 at the top left, player 2 at the top right, each with its
+    // icon frame; an absent player's icon at half size and opacity.
+    static constexpr float kIconX[2] = {-0.775f, 0.775f};
+    static constexpr int32_t kIconFrame[2] = {155, 154};
+    for (int32_t player = 0; player < 2; ++player) {
+        const GameObject* ch = PlayerCharacters[player];
+        const float factor = ch && (ch->charFlags & kCharFlagPlayerControlled) ? 1.0f : 0.5f;
+        Icons_DrawCharacter(ch ? ch->typeIndex : -1, nullptr, kIconX[player], 0.745f, 0.0f, 0.16f,
+                            kIconFrame[player], factor, factor, true, nullptr, false);
+    }
+}
 
 void GameMenuPagesResetForTests() {
     MenuSound_Pending = 0;
