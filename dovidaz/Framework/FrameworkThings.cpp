@@ -14,6 +14,7 @@
 constinit FrameworkThing g_frameworkThing;
 constinit LoadSaveThing* g_loadSaveThing = nullptr;
 constinit FrameworkImpose* g_frameworkImpose = nullptr;
+constinit FrameworkMenuDriverHook FrameworkThing_GameDrivesMenu = nullptr;
 
 namespace {
 
@@ -28,9 +29,10 @@ void FrameworkThing::Update(int32_t, ThingUpdateData* data) {
     const float frameTime = data ? data->frameTime : 0.0f;
     const QoPad* pad = g_gameFramework ? g_gameFramework->frameState.pads[0] : nullptr;
     const QoPad* pad2 = g_gameFramework ? g_gameFramework->frameState.pads[1] : nullptr;
-    ApiMenu_Update(pad ? pad->state.buttons : 0u, pad ? pad->state.pressed : 0u,
-                   pad2 ? pad2->state.buttons : 0u, pad2 ? pad2->state.pressed : 0u, frameTime,
-                   0x40, 0x20, 0x800, 0x100);
+    if (!FrameworkThing_GameDrivesMenu || !FrameworkThing_GameDrivesMenu())
+        ApiMenu_Update(pad ? pad->state.buttons : 0u, pad ? pad->state.pressed : 0u,
+                       pad2 ? pad2->state.buttons : 0u, pad2 ? pad2->state.pressed : 0u, frameTime,
+                       0x40, 0x20, 0x800, 0x100);
     uint64_t now = 0;
     QoTimerGetTicks(&now);
     ApiMenu_BlinkOn = std::fmod(QoTimerTicksToSeconds(now), 0.2f) < 0.1f ? 1 : 0;

@@ -16,6 +16,12 @@ public:
     void Render(int32_t phase, FrameworkEventData* data) override;
 };
 extern FrameworkThing g_frameworkThing;
+// Asked once a frame by FrameworkThing::Update: non-zero while the game feeds
+// the menu layer from its own frame (its level update), so that the layer is
+// stepped once a frame; the framework thing then leaves ApiMenu_Update alone.
+// Null (the default): the framework thing feeds the first two pads.
+using FrameworkMenuDriverHook = int32_t (*)();
+extern FrameworkMenuDriverHook FrameworkThing_GameDrivesMenu;
 
 // Runs the GUI's load/save service every frame.
 class LoadSaveThing : public BaseThing {

@@ -106,6 +106,12 @@ struct GameFlowWords {
     int32_t startScreenPassed;
     int32_t adaptiveTotal;  // the adaptive difficulty's total
     int32_t sameLevelWord;  // the level end's next level differs from the played one
+    // The menu driver's words: two switches that hold the menu layer's update
+    // back while either is set; the running level was started from the front
+    // end; a pending level change is a reload (the state machine reads it).
+    int32_t menuBlocks[2];
+    int32_t levelFromFrontEnd;
+    int32_t levelChangeReload;
 };
 extern GameFlowWords g_gameFlow;
 

@@ -1,4 +1,5 @@
 #include "game/flow/LevelStart.h"
+#include "game/hud/SmallHelpers.h"
 
 #include "game/flow/GameRules.h"
 #include "game/framework/ZuboGameFramework.h"
@@ -332,6 +333,7 @@ void Level_startFinish(WorldInfo* world, LevelData* level) {
     PurchaseSys_Free();
     if (level && (level->flags & kLevelFlagHub))
         PurchaseSys_Create(world);
+    BallScene_LevelStart(level && (level->flags & kLevelFlagHub) ? 1 : 0);
     World_ReleaseStateEffects(&w.stateEffects);
     World_ApplyEffectSwitches(world);
     // A level with "camera_rain" rains around the camera.

@@ -39,6 +39,7 @@
 #include "game/characters/PushOut.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
+#include "game/effects/SceneColours.h"
 #include "game/flow/EffectsProbe.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
@@ -66,6 +67,7 @@
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
+#include "game/hud/SmallHelpers.h"
 #include "game/interactions/GameClocks.h"
 #include "game/interactions/GameMusic.h"
 #include "game/interactions/GameSfx.h"
@@ -209,6 +211,10 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     EffectsProbe_Step(world);
     MenuProbe_Step();
     LightEffects_Update(world);
+    SceneColours_Step(dt);
+    // Hub levels animate their ball scene.
+    if (level && (level->flags & kLevelFlagHub))
+        BallScene_Animate(dt);
     // The level's RTL lights animate and the placed characters are relit.
     rtlTick(dt);
     Lighting_UpdateAllCharacters(world ? world->rtlTable : nullptr, dt);

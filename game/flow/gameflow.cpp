@@ -9,6 +9,7 @@
 #include "dovidaz/Effects/EffectsManager.h"
 #include "dovidaz/Effects/ScatterGroups.h"
 #include "dovidaz/Effects/ScatterPlacements.h"
+#include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/characters/Boomerang.h"
@@ -20,6 +21,7 @@
 #include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/CharRuleHelpers.h"
 #include "game/flow/GameSplitView.h"
+#include "game/frontend/menus/GameMenuPages.h"
 #include "game/gizmokinds/flow/GizmoGroups.h"
 #include "game/gizmokinds/magic/MagicPush.h"
 #include "game/gizmos/CollisionCallBack.h"
@@ -97,6 +99,8 @@ void GameInstallHooks() {
     // here: the level loads, off the main thread, leave it alone).
     PholmWorld::SetCallBacks(&Game_CollisionCallBack);
     EffectsManager_SetCutsceneHook(Cutscene_Current);
+    // The level update steps the menu layer (GameMenus_Update).
+    FrameworkThing_GameDrivesMenu = GameMenus_DrivesMenu;
 }
 
 float GameFaderValue() { return 1.0f; }

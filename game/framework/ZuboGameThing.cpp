@@ -848,6 +848,8 @@ void ZuboGameThing::ChooseNextLevel() {
 
     // b
     playedLevel = world ? world->level : nullptr;
+    // The next level is started from the front end when the front end ends.
+    g_gameFlow.levelFromFrontEnd = frontEndLevel && playedLevel == frontEndLevel ? 1 : 0;
 
     // c
     if (playMode) {

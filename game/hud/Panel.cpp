@@ -4,7 +4,10 @@
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "game/builder/BuilderHudSeams.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/cutscenes/CutsceneHudSeams.h"
 #include "game/cutscenes/CutsceneList.h"
 #include "game/flow/CamShots.h"
 #include "game/flow/gameflow.h"
@@ -17,6 +20,9 @@
 #include "game/levels/leveldata.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/ProgressHudSeams.h"
+#include "game/progress/ProgressSeams.h"
+#include "game/vehicles/VehicleHudSeams.h"
 
 #include <cmath>
 #include <cstdio>
@@ -202,7 +208,13 @@ void GamePanel::UpdateFades(float frameTime, int32_t) {
     }
     hudFade = PanelSeek(hudFade, hudTarget, 1.0f, frameTime);
     // 2. The seat displays of riding players.
-    PanelStep("SeatDisplay_Update");
+    for (int32_t player = 0; player < 2; ++player) {
+        const GameObject* rider = PlayerCharacters[player];
+        if (SeatDisplay* display = SeatDisplay_For(rider)) {
+            SeatDisplay_Update(display, int32_t(rider->typeIndex));
+            SeatDisplay_Update(display, frameTime);
+        }
+    }
     if (Hud_Flow.specialPlay) {
         // 3.
         f.collectionTimer = 0.0f;
@@ -267,10 +279,10 @@ void GamePanel::UpdateFades(float frameTime, int32_t) {
     else
         percentageFade = 0.0f;
     // 12, 13.
-    PanelStep("CurioDisplay_SetPaused");
+    CurioDisplay_SetPaused(paused ? 1 : 0);
     PanelStep("CharDisplay_SetPaused");
     if (areaFlags & kPanelAreaBuilder)
-        PanelStep("Builder_HudStep");
+        Builder_HudStep(WorldInfo_Current);
 }
 
 void GamePanel::DrawHud(WorldInfo* world) {
@@ -280,7 +292,7 @@ void GamePanel::DrawHud(WorldInfo* world) {
     const int32_t page = ApiMenu_CurrentPageId();
     PanelStep("GameText_SelectHudFont");
     if (GameVariant == kGameVariantFenn)
-        PanelStep("VehicleOverlayModel_Draw");
+        VehicleOverlayModel_Draw();
     const int32_t statusHidden = Hud_Flow.pausePending ? Hud_Flow.pauseToApply : Game_Paused;
     const LevelData* level = world->level;
     const uint32_t levelFlags = level ? level->flags : 0;
@@ -318,7 +330,8 @@ void GamePanel::DrawHud(WorldInfo* world) {
                 if (!quietPage) {
                     PanelStep("SuperCounters_DrawTimers");
                     DrawPlayerStatus(statusHidden, nullptr);
-                    PanelStep("ArcadeManager_DrawPanel");
+                    if (Arcade_On)
+                        ArcadeManager_DrawPanel();
                 }
                 PanelStep("Level_LoadHookOverlay");
                 const int32_t bossShown = bossCharacters[0] ? 1 : 0;
@@ -350,7 +363,7 @@ void GamePanel::DrawHud(WorldInfo* world) {
                 if (level && std::strcmp(level->file, "credits") == 0)
                     PanelStep("Credits_DrawClosing");
                 PanelStep("Cutscene_ColourOverlay");
-                PanelStep("Cutscene_Subtitles");
+                Cutscene_DrawOverlay();
                 PanelStep("Plugs_DrawOverlay");
             } else {
                 // 9.
@@ -364,7 +377,7 @@ void GamePanel::DrawHud(WorldInfo* world) {
                     PanelStep("Particles_RenderLayer");
                     PanelStep("Level_DrawCallback");
                     PanelStep("Gizmos_DrawOverlay");
-                    PanelStep("Builder_Overlay");
+                    Builder_Overlay(world, GameFrameTime);
                     if (!statusHidden) {
                         PanelStep("Hint_DrawCurrent");
                         PanelStep("GameMessages_Draw");

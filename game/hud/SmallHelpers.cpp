@@ -2,6 +2,8 @@
 
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qosceneload.h"
+#include "davade/qocore/qomem.h"
+#include "davade/qofile/qofile.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "game/cutscenes/CutsceneList.h"
 #include "game/flow/CamShots.h"
@@ -133,11 +135,23 @@ void BallScene_Animate(float frameTime) {
         QoSceneUpdateAnims(BallScene.scene, frameTime * 60.0f);
 }
 
+void BallScene_Free() {
+    QoSceneFree(BallScene.scene);
+    BallScene = {};
+}
+
+void BallScene_LevelStart(int32_t hubLevel) {
+    if (!hubLevel)
+        BallScene_Free();
+    else if (!BallScene.scene && QoFileExists(kBallSceneFile))
+        BallScene_Load(kBallSceneFile, &g_qoDefaultAllocator);
+}
+
 void SmallHelpersResetForTests() {
     RandomDrift = kDriftStart;
     Letterbox = {0.0f, 0, -1, -1, 0};
     EmptyFramesEnabled = 1;
     EmptyFrames_Frame = SmallHelpersFrameworkFrame;
     g_emptyFramesRunning = 0;
-    BallScene = {};
+    BallScene_Free();
 }

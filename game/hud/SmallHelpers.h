@@ -73,5 +73,12 @@ extern BallSceneState BallScene;
 int32_t BallScene_Load(const char* sceneName, const QoAllocator* desc);
 // Advances the loaded scene's animation by frameTime x 60 frames.
 void BallScene_Animate(float frameTime);
+// Frees the loaded scene and clears the handles.
+void BallScene_Free();
+// The ball scene of the hub levels, loaded with them from the shared data
+// when the file is there (quietly none without it) and freed when a level
+// of another kind starts.
+inline constexpr const char* kBallSceneFile = "stuff\\balls.gsc";
+void BallScene_LevelStart(int32_t hubLevel);
 
 void SmallHelpersResetForTests();

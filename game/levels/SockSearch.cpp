@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 constinit SockSearchState g_sockSearch = {{}, {}, 0, -1, {}, -1, {}, {}, -1};
 constinit SockSetData* g_sockSetData = nullptr;

@@ -45,6 +45,15 @@ public:
     float healthRegenerateTime = 0.0f;
     float healthRegenerateDelay = 0.0f;
     float pickupRespawnTime = 0.0f;
+    // The arcade options the hub's status page steps through: per option its
+    // text, current value and value count (none configured yet).
+    struct Option {
+        int32_t textId;
+        int32_t value;
+        int32_t valueCount;
+    };
+    static constexpr int32_t kOptions = 5;
+    Option options[kOptions] = {};
 };
 
 extern QoStaticSlot<ArcadeManager> g_arcadeManager;

@@ -1,16 +1,33 @@
 #include "game/frontend/menus/GameMenuPages.h"
 
+#include "davade/pc/qoinput.h"
+#include "davade/pc/qopad.h"
+#include "davade/pc/qopadrumble.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qogametext.h"
 #include "davade/qomath/qoangle.h"
+#include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "game/builder/BuilderHudSeams.h"
 #include "game/characters/ExtrasMenu.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/GameHelpers.h"
+#include "game/interactions/GameClocks.h"
 #include "game/interactions/GameSfx.h"
+#include "game/interactions/PlayerPads.h"
+#include "game/levels/CharIcons.h"
 #include "game/levels/GamePause.h"
+#include "game/levels/ScreenFade.h"
+#include "game/levels/leveldata.h"
+#include "game/progress/ProgressHudSeams.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -44,10 +61,6 @@ MENUPAGE_PLACEHOLDER(MenuPage_SaveFailedDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_SaveFailedUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_LanguagesDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_LanguagesUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_ArcadeResultDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_ArcadeResultUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_BountyResultDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_BountyResultUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_HubArcadeDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_HubArcadeUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_NoticeDraw)
@@ -60,8 +73,6 @@ MENUPAGE_PLACEHOLDER(MenuPage_CurioQuestionDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_CurioQuestionUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_HubPageDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_HubPageUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_BuilderResultDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_BuilderResultUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_CreditsUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_VictoryScoreDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_VictoryTextDraw)
@@ -112,8 +123,8 @@ constinit const ApiMenuPageDef GameMenuPages[kGameMenuPageRows] = {
                 false, true),
     MenuPageRow(12, nullptr, MenuPage_LanguagesDraw, MenuPage_LanguagesUpdate, nullptr, false,
                 true),
-    MenuPageRow(13, nullptr, MenuPage_ArcadeResultDraw, MenuPage_ArcadeResultUpdate, nullptr, true),
-    MenuPageRow(14, nullptr, MenuPage_BountyResultDraw, MenuPage_BountyResultUpdate, nullptr, true),
+    MenuPageRow(13, nullptr, ArcadeResultPage_Draw, ArcadeResultPage_Update, nullptr, true),
+    MenuPageRow(14, nullptr, BountyResultPage_Draw, BountyResultPage_Update, nullptr, true),
     // The game flow's page: its body stays the flow's (empty so far).
     MenuPageRow(15, nullptr, nullptr, nullptr, nullptr, true),
     MenuPageRow(16, nullptr, MenuPage_HubArcadeDraw, MenuPage_HubArcadeUpdate, nullptr, true),
@@ -129,16 +140,11 @@ constinit const ApiMenuPageDef GameMenuPages[kGameMenuPageRows] = {
     MenuPageRow(24, nullptr, MenuPage_HubPageDraw, MenuPage_HubPageUpdate, nullptr, true),
     MenuPageRow(25, nullptr, MenuPage_HubPageDraw, MenuPage_HubPageUpdate, nullptr, true),
     MenuPageRow(26, nullptr, MenuPage_HubPageDraw, MenuPage_HubPageUpdate, nullptr, true),
-    MenuPageRow(27, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
-                true),
-    MenuPageRow(28, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
-                true),
-    MenuPageRow(29, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
-                true),
-    MenuPageRow(30, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
-                true),
-    MenuPageRow(31, nullptr, MenuPage_BuilderResultDraw, MenuPage_BuilderResultUpdate, nullptr,
-                true),
+    MenuPageRow(27, nullptr, BuilderResultPage_Draw, BuilderResultPage_Update, nullptr, true),
+    MenuPageRow(28, nullptr, BuilderResultPage_Draw, BuilderResultPage_Update, nullptr, true),
+    MenuPageRow(29, nullptr, BuilderResultPage_Draw, BuilderResultPage_Update, nullptr, true),
+    MenuPageRow(30, nullptr, BuilderResultPage_Draw, BuilderResultPage_Update, nullptr, true),
+    MenuPageRow(31, nullptr, BuilderResultPage_Draw, BuilderResultPage_Update, nullptr, true),
     MenuPageRow(32, nullptr, nullptr, MenuPage_CreditsUpdate, nullptr, true),
     MenuPageRow(33, nullptr, MenuPage_VictoryScoreDraw, MenuPage_VictoryUpdate, nullptr, true),
     MenuPageRow(34, nullptr, MenuPage_VictoryTextDraw, MenuPage_VictoryUpdate, nullptr, true),
@@ -202,21 +208,157 @@ namespace {
 constinit int32_t g_menuLastPage = -1;
 constinit int16_t g_menuLastColumn = 0;
 constinit int16_t g_menuLastRow = 0;
+// Frames for which the game still counts as the menu layer's driver.
+constinit int32_t g_menuDrivenFrames = 0;
+
+bool GameMenuPages_characterUsable(const GameObject* ch) {
+    return ch && (ch->charFlags & kCharFlagActive) && !(ch->controlFlags2 & kCharControl2Held);
+}
+
+GameMenuInput GameMenuPages_recordInput(const PadInput* record) {
+    if (!record)
+        return {};
+    return {record->held, record->pressed, record->leftBits, record->leftNewBits};
+}
+
+const PadInput* GameMenuPages_playerRecord(int32_t player) {
+    const GameObject* ch =
+        player >= 0 && player < kPlayerSlots ? PlayerCharacters[player] : nullptr;
+    if (ch && ch->input)
+        return ch->input;
+    return player == 0 ? &PlayerPads[0] : nullptr;
+}
+
 }  // namespace
 
-void GameMenus_Update(const void*, int32_t hookFlag) {
+constinit int32_t GameMenus_MenuModeOn = 0;
+constinit int32_t GameMenus_SharedInput = 0;
+constinit int32_t GameMenus_PlayerCountOverride = 0;
+
+GameMenuInputFacts GameMenus_GatherFacts(const PadInput* caller) {
+    GameMenuInputFacts f;
+    const WorldInfo* world = WorldInfo_Current;
+    const LevelData* level = world ? world->level : nullptr;
     const int32_t page = ApiMenu_CurrentPageId();
-    if (hookFlag)
+    const GameObject* p1 = PlayerCharacters[0];
+    const GameObject* p2 = PlayerCharacters[1];
+    f.menuOwnerSet = Game_Paused;
+    f.owningPlayer = g_gamePause.pausingPlayer;
+    f.levelLoaded = level ? 1 : 0;
+    f.frontEndLevel = level && level == frontEndLevel ? 1 : 0;
+    f.pageOpen = page != -1 ? 1 : 0;
+    f.creditsPageOpen = page == kGameMenuCreditsPage ? 1 : 0;
+    f.bothPresent = Players_BothPresent();
+    f.bothCharactersExist = p1 && p2 ? 1 : 0;
+    f.bothCharactersActive =
+        p1 && p2 && (p1->charFlags & kCharFlagActive) && (p2->charFlags & kCharFlagActive) ? 1 : 0;
+    f.callersIsPlayer1 = !caller || caller == GameMenuPages_playerRecord(0) ? 1 : 0;
+    f.creditsLevel = level && std::strcmp(level->file, "credits") == 0 ? 1 : 0;
+    f.player1Usable = GameMenuPages_characterUsable(p1) ? 1 : 0;
+    f.player2Usable = GameMenuPages_characterUsable(p2) ? 1 : 0;
+    return f;
+}
+
+GameMenuInput GameMenus_CombinedInput(int32_t frontEnd) {
+    GameMenuInput in{};
+    if (!frontEnd)
+        return GameMenuPages_recordInput(GameMenuPages_playerRecord(0));
+    if (!g_gameFramework)
+        return in;
+    for (const QoPad* pad : g_gameFramework->frameState.pads) {
+        if (!pad)
+            continue;
+        in.held |= pad->state.buttons;
+        in.pressed |= pad->state.pressed;
+        in.held2 |= pad->state.stickDirs;
+        in.pressed2 |= pad->state.stickDirsPressed;
+    }
+    return in;
+}
+
+GameMenuInput GameMenus_InputFor(GameMenuInputOwner owner, const PadInput* caller,
+                                 int32_t frontEnd) {
+    switch (owner) {
+        case kMenuInputMenuOwner:
+            return GameMenuPages_recordInput(GameMenuPages_playerRecord(g_gamePause.pausingPlayer));
+        case kMenuInputFrontEndPage:
+        case kMenuInputCallers:
+            return GameMenuPages_recordInput(caller ? caller : GameMenuPages_playerRecord(0));
+        case kMenuInputCreditsPlayer: {
+            const int32_t player = PlayerCharacters[0] ? 0 : PlayerCharacters[1] ? 1 : 0;
+            return GameMenuPages_recordInput(GameMenuPages_playerRecord(player));
+        }
+        case kMenuInputActivePlayer: {
+            const int32_t player = GameMenuPages_characterUsable(PlayerCharacters[0]) ? 0 : 1;
+            return GameMenuPages_recordInput(GameMenuPages_playerRecord(player));
+        }
+        case kMenuInputNoLevel:
+        case kMenuInputBothPlayers:
+        case kMenuInputCombinedShared:
+            break;
+    }
+    return GameMenus_CombinedInput(frontEnd);
+}
+
+int32_t GameMenus_DrivesMenu() {
+    if (g_menuDrivenFrames <= 0)
+        return 0;
+    --g_menuDrivenFrames;
+    return 1;
+}
+
+void GameMenus_Update(const PadInput* inputRecord, int32_t hookFlag) {
+    g_menuDrivenFrames = 2;
+    const int32_t page = ApiMenu_CurrentPageId();
+    const WorldInfo* world = WorldInfo_Current;
+    const LevelData* level = world ? world->level : nullptr;
+    // 1. The level's menu hook.
+    if (hookFlag && level)
         QoSeamCall("Level_MenuHook");
-    // The move sound: the selection moved on the same page and the page
+    // 2. The controllers' menu mode.
+    const GameMenuInputFacts facts = GameMenus_GatherFacts(inputRecord);
+    const bool menuWanted = facts.frontEndLevel || WorldInfo_IsHubLevel(world) || facts.pageOpen;
+    if (menuWanted && !GameMenus_MenuModeOn) {
+        QoInputSetMenuMode(1);
+        GameMenus_MenuModeOn = 1;
+    } else if (!menuWanted && GameMenus_MenuModeOn) {
+        QoInputSetPromptDevice(255);
+        QoInputSetMenuMode(0);
+        GameMenus_MenuModeOn = 0;
+        GameMenus_PlayerCountOverride = 0;
+    }
+    // 3. Whose input steers the page.
+    const GameMenuInputOwner owner = GameMenus_InputOwner(facts);
+    GameMenus_SharedInput = owner == kMenuInputCombinedShared ? 1 : 0;
+    GameMenuInput in = GameMenus_InputFor(owner, inputRecord, facts.frontEndLevel);
+    // 4, 5. The menu layer's update, unless something holds it back.
+    const bool changePending = nextLevel != nullptr || levelExitRequested != 0;
+    const bool held = Fade_GetLevel() != 0.0f || changePending || g_gameFlow.menuBlocks[0] ||
+                      g_gameFlow.menuBlocks[1];
+    int32_t result = 0;
+    if (!held) {
+        if (page == kGameMenuTitleMenuPage && GameClock_Level.time < kTitleMenuQuietTime)
+            in = {};
+        result = ApiMenu_Update(in.held, in.pressed, in.held2, in.pressed2, GameFrameTime,
+                                kGameMenuAcceptMask, kGameMenuBackMask, kGameMenuThirdMask,
+                                kGameMenuFourthMask);
+    }
+    // 6. The move sound: the selection moved on the same page and the page
     // chose no sound of its own this frame.
-    const ApiMenuPageState* top = page != -1 ? ApiMenu_TopPage() : nullptr;
-    if (top && page == g_menuLastPage && MenuSound_Pending == 0 &&
+    const int32_t nowPage = ApiMenu_CurrentPageId();
+    const ApiMenuPageState* top = nowPage != -1 ? ApiMenu_TopPage() : nullptr;
+    if (top && nowPage == g_menuLastPage && MenuSound_Pending == 0 &&
         (top->column != g_menuLastColumn || top->row != g_menuLastRow))
         MenuSound_Move();
-    g_menuLastPage = page;
+    g_menuLastPage = nowPage;
     g_menuLastColumn = top ? top->column : 0;
     g_menuLastRow = top ? top->row : 0;
+    // 7. A page closed under a menu owner resumes the game.
+    if (result == 1 && facts.menuOwnerSet)
+        Game_Unpause(1, 1);
+    // 8. Leaving a level started from the front end with a page open reloads.
+    if (nowPage != -1 && changePending && g_gameFlow.levelFromFrontEnd)
+        g_gameFlow.levelChangeReload = 1;
     MenuSound_PlayPending();
 }
 
@@ -282,12 +424,27 @@ void GameMenus_DrawPulsingHint(const char* text, ApiMenuPageState* state, float 
                          mix(a.green, b.green), mix(a.blue, b.blue), 1.7f, 0, nullptr, 0, alpha, 0);
 }
 
-void GameMenus_DrawPlayerIcons(ApiMenuPageState*) { QoSeamCall("Icons_DrawCharacter"); }
+void GameMenus_DrawPlayerIcons(ApiMenuPageState*) {
+    if (ApiText_Counting)
+        return;
+    // Player 1 at the top left, player 2 at the top right, each with its
+    // icon frame; an absent player's icon at half size and opacity.
+    static constexpr float kIconX[2] = {-0.775f, 0.775f};
+    static constexpr int32_t kIconFrame[2] = {155, 154};
+    for (int32_t player = 0; player < 2; ++player) {
+        const GameObject* ch = PlayerCharacters[player];
+        const float factor = ch && (ch->charFlags & kCharFlagPlayerControlled) ? 1.0f : 0.5f;
+        Icons_DrawCharacter(ch ? ch->typeIndex : -1, nullptr, kIconX[player], 0.745f, 0.0f, 0.16f,
+                            kIconFrame[player], factor, factor, true, nullptr, false);
+    }
+}
 
 void GameMenuPagesResetForTests() {
     MenuSound_Pending = 0;
     g_menuLastPage = -1;
     g_menuLastColumn = g_menuLastRow = 0;
+    g_menuDrivenFrames = 0;
+    GameMenus_MenuModeOn = GameMenus_SharedInput = GameMenus_PlayerCountOverride = 0;
     GameMenus_SaveSlots = {};
     GameMenus_LastSlotLine[0] = 0;
 }

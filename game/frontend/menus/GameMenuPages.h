@@ -17,6 +17,9 @@ constexpr int32_t kGameMenuPageRows = 40;
 extern const ApiMenuPageDef GameMenuPages[kGameMenuPageRows];
 // What ApiMenu_Register is given with the table (stored, not used).
 constexpr int32_t kGameMenuRegisterValue = 21;
+// Pages the driver knows by id: the title menu and the credits.
+constexpr int32_t kGameMenuTitleMenuPage = 1;
+constexpr int32_t kGameMenuCreditsPage = 32;
 // Registers the table: 40 pages, the save-slot drawer, pages fading in over
 // 0.5 s, no text shadows.
 void GameMenuPages_Register();
@@ -67,11 +70,49 @@ struct GameMenuInputFacts {
 // The first rule that applies, in the driver's order.
 GameMenuInputOwner GameMenus_InputOwner(const GameMenuInputFacts& facts);
 
+// The facts the rules read, from the game's state: the level, the players'
+// characters (callerRecord null counts as player 1's record), the pause.
+struct PadInput;
+GameMenuInputFacts GameMenus_GatherFacts(const PadInput* callerRecord);
+
+// The four input bit sets the menu layer is fed: held and pressed buttons,
+// held and newly pushed stick directions.
+struct GameMenuInput {
+    uint32_t held, pressed, held2, pressed2;
+};
+// The combined input: on the front-end level every framework pad's bits
+// ORed, elsewhere player 1's record's.
+GameMenuInput GameMenus_CombinedInput(int32_t frontEnd);
+// The input of the rule chosen for the caller's record.
+GameMenuInput GameMenus_InputFor(GameMenuInputOwner owner, const PadInput* callerRecord,
+                                 int32_t frontEnd);
+
 // Once a frame from the level update (caller's input record, hook flag):
-// the level's menu hook, the move sound of a selection that moved on the
-// same page without a sound of the page's own, the unpause when the menu
-// layer closed a page under a menu owner, and the pending menu sounds.
-void GameMenus_Update(const void* inputRecord, int32_t hookFlag);
+// the level's menu hook; the controllers' menu mode while the front end, a
+// hub level or a page is up; the menu layer's update fed with the chosen
+// player's input (held back during a screen fade, a pending level change or
+// the game flow's menu blocks; without input on the title menu before the
+// level clock reaches 4 s); the move sound of a selection that moved on the
+// same page without a sound of the page's own; the unpause when the layer
+// answered 1 under a menu owner; a pending level change from a front-end
+// level marked as a reload; and the pending menu sounds.
+void GameMenus_Update(const PadInput* inputRecord, int32_t hookFlag);
+// The driver's words: menu mode is on; the shared-input flag of the last
+// frame (set when the combined input steered the page); the player-count
+// override the pages set, cleared with the menu mode.
+extern int32_t GameMenus_MenuModeOn;
+extern int32_t GameMenus_SharedInput;
+extern int32_t GameMenus_PlayerCountOverride;
+// The framework thing's question (installed by the game): non-zero while
+// GameMenus_Update ran in this frame or the one before, so the menu layer is
+// stepped once a frame.
+int32_t GameMenus_DrivesMenu();
+// The game's button masks given to the menu layer: accept, back, the two
+// extra buttons.
+constexpr uint32_t kGameMenuAcceptMask = 0x40;
+constexpr uint32_t kGameMenuBackMask = 0x20;
+constexpr uint32_t kGameMenuThirdMask = 0x800;
+constexpr uint32_t kGameMenuFourthMask = 0x100;
 // The title menu (page 1) ignores the pads until the level clock reaches it.
 constexpr float kTitleMenuQuietTime = 4.0f;
 
