@@ -43,6 +43,7 @@
 #include "game/gizmokinds/magic/ForceZones.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmokinds/pickups/PickupTypes.h"
+#include "game/gameplay/CharMods.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizmoStartSeams.h"
 #include "game/gizmos/KindSet.h"
@@ -301,6 +302,7 @@ void Level_startFinish(WorldInfo* world, LevelData* level) {
     if (level && level->callbacks[kLevelCallbackStart])
         level->callbacks[kLevelCallbackStart](world);
     Collection_RefreshState();
+    CharMods_LinkToPlayers();
     ScreamBats_LevelStart(world);
     Curios_RefreshModels();
     LevelSoundBank_Refresh();
