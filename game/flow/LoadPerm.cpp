@@ -75,6 +75,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/InteractiveDisplayClasses.h"
+#include "game/gameplay/EffectRoles.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/GizmoMagic.h"
@@ -105,6 +106,7 @@
 #include "game/maths/gameprobe.h"
 #include "game/progress/GameplayLookups.h"
 
+#include <cstdio>
 #include <cstring>
 
 constinit PermRegion Game_PermRegion = {};
@@ -644,7 +646,16 @@ void LoadPermData_Part1() {
     // No level's scatter placements or emitter animations yet.
     Scatter_ResetAll();
     Anm_ResetAll();
-    ParticleEffectTypes_Read("stuff\\ParticleEffectTypes.txt", variant);
+    {
+        const int32_t bound = ParticleEffectTypes_Load("stuff\\ParticleEffectTypes.txt", variant);
+        int32_t found = 0;
+        for (int32_t type : ParticleEffect_Slots)
+            found += type != -1 ? 1 : 0;
+        char line[96];
+        std::snprintf(line, sizeof line, "effect roles: %d bound, %d with a particle type\n",
+                      int(bound), int(found));
+        QoDebugPrint(line);
+    }
     {
         PermSection section("InitGameDebris");
         InitGameDebris(cursor, end);
@@ -683,6 +694,10 @@ void LoadPermData_Part1() {
     {
         PermSection section("DefinedLocators_Init");
         DefinedLocators_Init("chars\\defined_locators.txt", cursor, end);
+        char line[64];
+        std::snprintf(line, sizeof line, "defined locators: %d names\n",
+                      int(LocatorName_NameCount));
+        QoDebugPrint(line);
     }
     {
         PermSection section("LoadDefaultBuilderScene");
