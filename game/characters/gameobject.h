@@ -1585,6 +1585,9 @@ struct alignas(16) GameObject {
     // shots stray (0 exact to 255).
     uint8_t onlyAttackSet;
     uint8_t shotInaccuracy;
+    // The collection (game/progress/Collection.h): bit 0 set while the
+    // character's type can be bought.
+    uint32_t buyableWord;
 };
 
 // GameObject::raceFlags: it walks its locator set backwards; it is inside

@@ -19,6 +19,7 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/EpisodeNames.h"
 #include "game/frontend/LBFrontEndSeams.h"
+#include "game/gameplay/CharMods.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/LBGizmoKindSeams.h"
@@ -33,7 +34,6 @@
 #include "game/levels/LBLevelSeams.h"
 #include "game/levels/LevelSfx.h"
 #include "game/progress/Darts.h"
-#include "game/gameplay/CharMods.h"
 #include "game/progress/GameplayLookups.h"
 #include "game/progress/LBProgressSeams.h"
 
