@@ -1588,6 +1588,9 @@ struct alignas(16) GameObject {
     // The collection (game/progress/Collection.h): bit 0 set while the
     // character's type can be bought.
     uint32_t buyableWord;
+    // The body of the character platform it carries
+    // (game/gameplay/CharPlatforms.h), null none.
+    Entity* platformBody;
 };
 
 // GameObject::raceFlags: it walks its locator set backwards; it is inside

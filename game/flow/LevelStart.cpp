@@ -40,6 +40,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/gameplay/CharMods.h"
+#include "game/gameplay/CharPlatforms.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmokinds/magic/ForceZones.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
@@ -307,6 +308,7 @@ void Level_startFinish(WorldInfo* world, LevelData* level) {
     Collection_UnlockFree();
     Characters_UpdateBuyable();
     CharMods_LinkToPlayers();
+    CharPlatforms_Link(world ? world->charPlatforms : nullptr);
     ScreamBats_LevelStart(world);
     Curios_RefreshModels();
     LevelSoundBank_Refresh();
