@@ -280,6 +280,114 @@ void Characters_UpdateBuyable() {
         Character_UpdateBuyable(c);
 }
 
+// ---- Display lists ---------------------------------------------------------------
+
+void CollectionList_InitAll(const char* name, void* data, CollectionList* list, int32_t columns,
+                            float iconScale) {
+    if (!list)
+        return;
+    const auto count = uint16_t(Collection_EntryCount > 0xFFFF ? 0xFFFF : Collection_EntryCount);
+    *list = CollectionList{Collection_Entries,
+                           uint16_t(columns < 1 ? 1 : columns),
+                           count,
+                           data,
+                           name,
+                           iconScale,
+                           count,
+                           0};
+    for (int32_t i = 0; i < count; ++i)
+        if (CharTypeInfo* type = CharList_Get(Collection_Entries[i].character))
+            type->collectionIndex = int16_t(i);
+}
+
+int32_t CollectionList_Build(const void* context, const char* name, void* data,
+                             CollectionList* list, uint32_t require, uint32_t exclude,
+                             int32_t soldOnly, int32_t argument, int32_t columns, uintptr_t* cursor,
+                             uintptr_t* end, int32_t allCharacters, float iconScale,
+                             CollectionFilterFn filter) {
+    if (!list)
+        return 0;
+    *list = CollectionList{
+        nullptr, uint16_t(columns < 1 ? 1 : columns), 0, data, name, iconScale, 0, 0};
+    if (!cursor || !end)
+        return 0;
+    const uintptr_t first = (*cursor + 3) & ~uintptr_t(3);
+    auto* items = reinterpret_cast<CollectionEntry*>(first);
+    const int32_t total = allCharacters ? CharList_Count() : Collection_EntryCount;
+    int32_t n = 0;
+    for (int32_t i = 0; i < total && n < 0xFFFF; ++i) {
+        CollectionEntry e = {};
+        if (allCharacters) {
+            e.character = int16_t(i);
+        } else {
+            e = Collection_Entries[i];
+            const CharTypeInfo* type = CharList_Get(e.character);
+            const uint32_t flags = type ? type->kindFlags : 0;
+            if ((flags & exclude) || (flags & require) != require)
+                continue;
+            if (soldOnly && !(e.flags & kCollectSold))
+                continue;
+            if (argument != -1 && e.argument != argument)
+                continue;
+        }
+        if (filter && !filter(context, e.character, &e))
+            continue;
+        const uintptr_t at = first + uintptr_t(n) * sizeof(CollectionEntry);
+        if (at + sizeof(CollectionEntry) > *end) {
+            QoWarning("collection list %s: no room for more than %d items", name ? name : "",
+                      int(n));
+            break;
+        }
+        std::memcpy(&items[n], &e, sizeof e);
+        ++n;
+    }
+    if (n == 0)
+        return 0;
+    list->items = items;
+    list->count = uint16_t(n);
+    list->visibleCount = uint16_t(n);
+    *cursor = first + uintptr_t(n) * sizeof(CollectionEntry);
+    return n;
+}
+
+bool CollectionList_GetIconPos(const CollectionList* list, int32_t character, float* x, float* y) {
+    for (int32_t i = 0; list && list->items && i < list->count; ++i) {
+        if (list->items[i].character != character)
+            continue;
+        if (x)
+            *x = list->items[i].iconX;
+        if (y)
+            *y = list->items[i].iconY;
+        return true;
+    }
+    return false;
+}
+
+int32_t CollectionList_ListUnlocked(const CollectionList* list, uint32_t mask, uint32_t value,
+                                    int16_t* ids, int32_t* first, int32_t* second) {
+    int32_t n = 0;
+    if (first)
+        *first = -1;
+    if (second)
+        *second = -1;
+    for (int32_t i = 0; list && list->items && i < list->count; ++i) {
+        const int32_t c = list->items[i].character;
+        const CharTypeInfo* type = CharList_Get(c);
+        if (!type || (type->kindFlags & mask) != value || !Collection_IsCharacterUnlocked(c, -1))
+            continue;
+        if (ids)
+            ids[n] = int16_t(c);
+        if (n == 0 && first)
+            *first = c;
+        if (n == 1 && second)
+            *second = c;
+        ++n;
+    }
+    if (ids)
+        ids[n] = -1;
+    return n;
+}
+
 void CollectionResetForTests() {
     for (int32_t i = 0; i < Collection_EntryCount; ++i)
         if (CharTypeInfo* type = CharList_Get(Collection_Entries[i].character))

@@ -94,6 +94,52 @@ void Characters_UpdateBuyable();
 // Set: characters are bought in levels with level flag 0x40 only.
 extern uint8_t Collection_BuyInLevel;
 
+// ---- Display lists ---------------------------------------------------------------
+
+// A list of entries drawn as an icon grid: copies of entries (or, for a list
+// of all characters, zeroed items naming only the character).
+struct CollectionList {
+    CollectionEntry* items;
+    uint16_t columns;  // at least 1
+    uint16_t count;
+    void* data;
+    const char* name;
+    float iconScale;
+    uint16_t visibleCount;
+    uint8_t flags;  // kCollectionList...
+};
+enum : uint8_t {
+    kCollectionListMarked = 0x1,    // set by the permanent load for some lists
+    kCollectionListUndimmed = 0x2,  // locked items are drawn undimmed
+};
+// Whether a list takes the entry (context: what the builder passes).
+using CollectionFilterFn = bool (*)(const void* context, int32_t character,
+                                    const CollectionEntry* entry);
+
+// A list over the whole entry array; every entry's character takes its
+// entry's position as its collection index (the last entry of a character).
+void CollectionList_InitAll(const char* name, void* data, CollectionList* list, int32_t columns,
+                            float iconScale);
+// Copies into the arena, in entry order, the entries whose character type
+// flags have no bit of exclude and every bit of require, that are sold
+// (when soldOnly), whose argument matches (when not -1) and that the filter
+// takes (when given); with allCharacters the character list is walked
+// instead, each item naming only its character. The number of items; 0 and
+// an empty list when none passes or the arena has no room.
+int32_t CollectionList_Build(const void* context, const char* name, void* data,
+                             CollectionList* list, uint32_t require, uint32_t exclude,
+                             int32_t soldOnly, int32_t argument, int32_t columns, uintptr_t* cursor,
+                             uintptr_t* end, int32_t allCharacters, float iconScale,
+                             CollectionFilterFn filter);
+// The icon position stored for the character's item; false (nothing
+// written) when the list has none.
+bool CollectionList_GetIconPos(const CollectionList* list, int32_t character, float* x, float* y);
+// The number of items whose type flags masked by mask equal value and that
+// are unlocked; their characters into ids (when given, ended by -1), the
+// first two into first and second (-1 none).
+int32_t CollectionList_ListUnlocked(const CollectionList* list, uint32_t mask, uint32_t value,
+                                    int16_t* ids, int32_t* first, int32_t* second);
+
 void CollectionResetForTests();
 // Makes the entries the collection (as the reader would have kept them) and
 // points each entry's character type at its last entry.
