@@ -238,3 +238,100 @@ TEST_F(CollectionTest, TheFreeAndTheStoryEntriesUnlockTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+// Takes every character but Kart.
+bool CollectionTest_notKart(const void*, int32_t character, const CollectionEntry*) {
+    return character != kKart;
+}
+
+TEST_F(CollectionTest, ListsCopyTheEntriesThatPass) {
+    types[kKart].kindFlags = kCollectVehicleFlag;
+    types[kCart].kindFlags = kCollectVehicleFlag;
+    Load(
+        "collect Wren\ncollect Kart buy_in_shop 5\ncollect Cart area_complete Lanterns\n"
+        "collect Bramble buy_in_shop 9\ncollect Curio curio\n");
+    ASSERT_EQ(Collection_EntryCount, 5);
+    CollectionList all;
+    types[kWren].collectionIndex = -1;
+    CollectionList_InitAll("All", nullptr, &all, 0, 0.8f);
+    EXPECT_EQ(all.count, 5);
+    EXPECT_EQ(all.columns, 1) << "at least one column";
+    EXPECT_EQ(types[kWren].collectionIndex, 0);
+
+    struct Case {
+        uint32_t require, exclude;
+        int32_t soldOnly, argument, allCharacters;
+        CollectionFilterFn filter;
+        std::vector<int16_t> characters;
+    } cases[] = {
+        {0, kCollectVehicleFlag | kCollectCurioModelFlag, 0, -1, 0, nullptr, {kWren, kBramble}},
+        {kCollectVehicleFlag, kCollectCurioModelFlag, 0, -1, 0, nullptr, {kKart, kCart}},
+        {kCollectCurioModelFlag, 0, 0, -1, 0, nullptr, {kCurio}},
+        {0, 0, 1, -1, 0, nullptr, {kKart, kBramble}},
+        {0, 0, 0, 1, 0, nullptr, {kCart}},
+        {kCollectVehicleFlag, 0, 0, -1, 0, CollectionTest_notKart, {kCart}},
+        {0, 0, 0, -1, 1, CollectionTest_notKart, {kWren, kBramble, kCart, kCurio}},
+        {kCollectVehicleFlag, 0, 1, 1, 0, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        CollectionList list;
+        const int32_t n =
+            CollectionList_Build(nullptr, "list", nullptr, &list, c.require, c.exclude, c.soldOnly,
+                                 c.argument, 7, &cursor, &end, c.allCharacters, 0.8f, c.filter);
+        ASSERT_EQ(n, int32_t(c.characters.size()));
+        EXPECT_EQ(list.count, n);
+        EXPECT_EQ(list.columns, 7);
+        EXPECT_EQ(n == 0, list.items == nullptr);
+        for (int32_t i = 0; i < n; ++i) {
+            EXPECT_EQ(list.items[i].character, c.characters[size_t(i)]) << i;
+            if (c.allCharacters)
+                EXPECT_EQ(list.items[i].price, 0);
+        }
+    }
+    EXPECT_LE(cursor, end);
+
+    // A list that does not fit keeps the items that do.
+    CollectionList tight;
+    uintptr_t tightEnd = ((cursor + 3) & ~uintptr_t(3)) + 2 * sizeof(CollectionEntry);
+    EXPECT_EQ(CollectionList_Build(nullptr, "tight", nullptr, &tight, 0, 0, 0, -1, 4, &cursor,
+                                   &tightEnd, 0, 0.8f, nullptr),
+              2);
+    EXPECT_LE(cursor, tightEnd);
+}
+
+TEST_F(CollectionTest, IconPositionsAndTheUnlockedItemsOfAList) {
+    types[kKart].kindFlags = kCollectVehicleFlag;
+    Load("collect Wren\ncollect Bramble\ncollect Kart\ncollect Cart\n");
+    CollectionList all;
+    CollectionList_InitAll("All", nullptr, &all, 4, 0.8f);
+    all.items[2].iconX = 0.5f;
+    all.items[2].iconY = -0.25f;
+    float x = 9.0f, y = 9.0f;
+    EXPECT_TRUE(CollectionList_GetIconPos(&all, kKart, &x, &y));
+    EXPECT_EQ(x, 0.5f);
+    EXPECT_EQ(y, -0.25f);
+    EXPECT_FALSE(CollectionList_GetIconPos(&all, kCurio, &x, &y));
+    EXPECT_FALSE(CollectionList_GetIconPos(nullptr, kKart, &x, &y));
+
+    Save();
+    currentAreaIndex = 0;
+    Collection_UnlockBytes()[kBramble] = 1;
+    Collection_UnlockBytes()[kKart] = 1;
+    Collection_UnlockBytes()[kCart] = 1;
+    int16_t ids[8];
+    int32_t first = 0, second = 0;
+    EXPECT_EQ(CollectionList_ListUnlocked(&all, kCollectVehicleFlag, 0, ids, &first, &second), 2);
+    EXPECT_EQ(ids[0], kBramble);
+    EXPECT_EQ(ids[1], kCart);
+    EXPECT_EQ(ids[2], -1);
+    EXPECT_EQ(first, kBramble);
+    EXPECT_EQ(second, kCart);
+    EXPECT_EQ(CollectionList_ListUnlocked(&all, kCollectVehicleFlag, kCollectVehicleFlag, ids,
+                                          &first, &second),
+              1);
+    EXPECT_EQ(second, -1);
+}
+
+}  // namespace
