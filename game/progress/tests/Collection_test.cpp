@@ -17,7 +17,9 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
 #include "game/characters/CharTypes.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelSeams.h"
@@ -332,6 +334,43 @@ TEST_F(CollectionTest, IconPositionsAndTheUnlockedItemsOfAList) {
                                           &first, &second),
               1);
     EXPECT_EQ(second, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollectionTest, ALockedPricedTypeIsBuyableUnlessLevelsForbidIt) {
+    Load("collect Wren\ncollect Bramble buy_in_shop 40\ncollect Kart\n");
+    Save();
+    currentAreaIndex = 0;
+    auto c = std::make_unique<GameObject>();
+    LevelData level = {};
+    WorldInfo world{};
+    world.level = &level;
+    WorldInfo* savedWorld = WorldInfo_Current;
+    WorldInfo_Current = &world;
+    struct Case {
+        int16_t type;
+        uint8_t byte;
+        uint8_t buyInLevel;
+        uint32_t levelFlags;
+        uint32_t buyable;
+    } cases[] = {
+        {kBramble, 0, 0, 0, 1}, {kBramble, 1, 0, 0, 0}, {kKart, 0, 0, 0, 0},
+        {kCart, 0, 0, 0, 0},    {kBramble, 0, 1, 0, 0}, {kBramble, 0, 1, 0x40, 1},
+    };
+    for (const Case& k : cases) {
+        c->typeIndex = k.type;
+        c->buyableWord = 0x10;
+        Collection_UnlockBytes()[kBramble] = k.byte;
+        Collection_BuyInLevel = k.buyInLevel;
+        level.flags = k.levelFlags;
+        Character_UpdateBuyable(c.get());
+        EXPECT_EQ(c->buyableWord, 0x10 | k.buyable) << k.type << " " << int(k.byte);
+    }
+    Character_UpdateBuyable(nullptr);
+    WorldInfo_Current = savedWorld;
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
+#include "dovidaz/Effects/CharEffectSeams.h"
+#include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/ParticleRuntime.h"
 #include "dovidaz/Effects/ParticleTypeTable.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "game/gameplay/EffectRoles.h"
@@ -164,6 +167,31 @@ TEST_F(StartupListsTest, ARefusedRoleGoesOnWithTheNameJustRead) {
     EXPECT_EQ(ParticleEffectTypes_Load("stuff\\ParticleEffectTypes.txt", 2), 1);
     EXPECT_EQ(ParticleEffect_Slots[116], 1);
     EXPECT_EQ(ParticleEffect_Slots[9], -1);
+}
+
+TEST_F(StartupListsTest, UnboundOrPlacelessEffectsStartNothing) {
+    const QoVec at = {1.0f, 2.0f, 3.0f};
+    const int32_t before = Emitter_LastCall.effects;
+    EXPECT_EQ(Particles_FireEffect(-1, &at, 1.0f), 0);
+    EXPECT_EQ(Particles_FireEffect(2, nullptr, 1.0f), 0);
+    Particles_FireEffectXYZ(-1, 0.0f, 0.0f, 0.0f);
+    Particles_FireEffectDir(2, &at, nullptr);
+    Particles_FireEffectDir(2, nullptr, &at);
+    EXPECT_EQ(Emitter_LastCall.effects, before);
+    EXPECT_EQ(Particles_FireEffect(2, &at, 1.0f), 1);
+    EXPECT_EQ(Emitter_LastCall.effects, before + 1);
+
+    const int32_t emitted = g_particlesLastEmit.calls;
+    const uint16_t angle = 0x2000;
+    Particles_EmitCount(2, &at, 0, 0, 0);
+    Particles_EmitCount(-1, &at, 4, 0, 0);
+    Particles_EmitTurned(2, &at, 4, 1.0f, nullptr);
+    Particles_EmitAlong(2, nullptr, 4, 1.0f, nullptr);
+    EXPECT_EQ(g_particlesLastEmit.calls, emitted);
+    Particles_EmitTurned(2, &at, 4, 1.0f, &angle);
+    Particles_EmitAlong(2, &at, 4, 1.0f, nullptr);
+    EXPECT_EQ(g_particlesLastEmit.calls, emitted + 2);
+    EXPECT_EQ(g_particlesLastEmit.velocity.y, 0.0f) << "no direction: still";
 }
 
 TEST_F(StartupListsTest, TheSafeTypeSearchSkipsEntryZeroAndIgnoresCase) {
