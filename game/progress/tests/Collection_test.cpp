@@ -2,6 +2,7 @@
 // a character list and an area list built in code, with and without a save
 // buffer's unlock bytes.
 #include "game/progress/Collection.h"
+#include "game/progress/IconGrid.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -371,6 +372,42 @@ TEST_F(CollectionTest, ALockedPricedTypeIsBuyableUnlessLevelsForbidIt) {
     }
     Character_UpdateBuyable(nullptr);
     WorldInfo_Current = savedWorld;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollectionTest, TheIconGridLaysItsCellsOutAroundTheCentre) {
+    Load("collect Wren\ncollect Bramble\ncollect Kart\ncollect Cart\ncollect Curio\n");
+    CollectionList all;
+    CollectionList_InitAll("All", nullptr, &all, 2, 0.8f);
+    all.visibleCount = 4;  // two visible rows of three
+    IconGrid_DimAll = 1;
+    IconGrid_Draw(&all, 0.5f, 0.0f, 2.0f, nullptr, 0.8f, 0, 0);
+    EXPECT_EQ(IconGrid_DimAll, 0) << "one-shot";
+    const IconGridLayout& g = IconGrid_Layout;
+    EXPECT_EQ(g.rows, 3);
+    EXPECT_EQ(g.columns, 2);
+    EXPECT_FLOAT_EQ(g.cellHeight, -0.4f);
+    EXPECT_FLOAT_EQ(g.originY, 0.2f) << "centred on the visible rows";
+    EXPECT_FLOAT_EQ(g.originX, 0.5f - g.cellWidth * 0.5f);
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(CollectionList_GetIconPos(&all, kCurio, &x, &y));
+    EXPECT_FLOAT_EQ(x, g.originX);
+    EXPECT_FLOAT_EQ(y, 0.2f - 0.8f);
+    ASSERT_TRUE(CollectionList_GetIconPos(&all, kBramble, &x, &y));
+    EXPECT_FLOAT_EQ(x, g.originX + g.cellWidth);
+
+    // Nothing to draw: no items or no columns.
+    CollectionList empty = all;
+    empty.count = 0;
+    EXPECT_EQ(IconGrid_Draw(&empty, 0.0f, 0.0f, 1.0f, nullptr, 1.0f, 0, 0), 0);
+    empty = all;
+    empty.columns = 0;
+    EXPECT_EQ(IconGrid_Draw(&empty, 0.0f, 0.0f, 1.0f, nullptr, 1.0f, 0, 0), 0);
+    EXPECT_EQ(IconGrid_Draw(nullptr, 0.0f, 0.0f, 1.0f, nullptr, 1.0f, 0, 0), 0);
+    IconGridResetForTests();
 }
 
 }  // namespace
