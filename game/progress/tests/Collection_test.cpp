@@ -289,8 +289,9 @@ TEST_F(CollectionTest, ListsCopyTheEntriesThatPass) {
         EXPECT_EQ(n == 0, list.items == nullptr);
         for (int32_t i = 0; i < n; ++i) {
             EXPECT_EQ(list.items[i].character, c.characters[size_t(i)]) << i;
-            if (c.allCharacters)
+            if (c.allCharacters) {
                 EXPECT_EQ(list.items[i].price, 0);
+            }
         }
     }
     EXPECT_LE(cursor, end);
