@@ -8,17 +8,18 @@ CharEffectSeamsRecord CharEffectSeams_Record;
 constinit int8_t Lighting_Phase = -1;
 
 // The one place the character code's fire-and-forget effects become
-// particle effects: one on period, then the effect releases itself.
-void Particles_FireEffect(int32_t type, const QoVec* pos, float value) {
-    if (type != -1 && pos) {
-        int32_t handle = -1;
-        Particles_StartEffectAt(&handle, type, pos, 1);
-    }
+// particle effects: one on period, then the effect releases itself (no
+// handle holds it).
+int32_t Particles_FireEffect(int32_t type, const QoVec* pos, float value) {
+    const bool start = type != -1 && pos;
+    if (start)
+        Particles_StartEffectAt(nullptr, type, pos, 1);
     CharEffectSeamsRecord& r = CharEffectSeams_Record;
     ++r.effects;
     r.lastType = type;
     r.lastPos = pos ? *pos : QoVec{};
     r.lastValue = value;
+    return start ? 1 : 0;
 }
 
 void CharEffectSeamsResetForTests() {

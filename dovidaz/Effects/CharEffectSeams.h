@@ -9,8 +9,9 @@
 
 struct GameObject;  // the game's character record, opaque here
 
-// Fires an effect of the particle type at the point (fire and forget).
-void Particles_FireEffect(int32_t type, const QoVec* pos, float value);
+// Fires an effect of the particle type at the point (fire and forget); 1
+// when started, 0 for type -1 or a null point.
+int32_t Particles_FireEffect(int32_t type, const QoVec* pos, float value);
 // The lighting phase: the characters' frame relights the characters from
 // index count x phase / 3 on (all of them for -1, the value at start).
 extern int8_t Lighting_Phase;

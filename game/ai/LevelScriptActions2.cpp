@@ -26,6 +26,7 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/EpisodeNames.h"
 #include "game/frontend/LBFrontEndSeams.h"
+#include "game/gameplay/CharMods.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/LBGizmoKindSeams.h"
@@ -335,7 +336,10 @@ void LevelScript_PlayUVTexAnimation(GIZFLOW*, FLOWBOX*, char** args, int32_t cou
 }
 
 void LevelScript_CharModNoTimeLimit(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
-    CharCustomiser_NoTimeLimit = LevelScriptArgs_HasWord(args, count, "FALSE") ? 0 : 1;
+    bool off = false;
+    for (int32_t i = 0; i < count && args; ++i)
+        off = off || (args[i] && QoStrIStr(args[i], "FALSE"));
+    CharMods_SetNoTimeLimit(off ? 0 : 1);
 }
 
 void LevelScript_BlockEdgeGroup(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {

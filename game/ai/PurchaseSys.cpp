@@ -200,7 +200,7 @@ void Purchase_buy(PurchaseSys* s, WorldInfo* world, uint32_t price) {
         const bool vehicle = Purchase_isVehicleType(c->typeIndex);
         GameSound_Play(kPurchaseSoundBought);
         AutoSave_Request(world, 0);
-        Collection_UnlockCharacter(c->typeIndex, -1, 0);
+        Collection_UnlockCharacter(c->typeIndex, -1);
         if (!vehicle && Char_InContext(Purchase_stateOf(c), CharContextId_AIScriptAnimation)) {
             Char_EnterContext(c, kCharContextNone, -1);
             c->charFlags &= ~0x2u;

@@ -229,7 +229,7 @@ void HUBCharacterInfo_ReturnAbsentB(bool unlock) {
         c->tagByte &= uint8_t(~kCharTagExcluded);
         Char_Reset(c);
         if (unlock)
-            Collection_UnlockCharacter(c->typeIndex, -1, 0);
+            Collection_UnlockCharacter(c->typeIndex, -1);
     }
 }
 
@@ -306,7 +306,7 @@ int32_t AIGameAct_ProcCharacterPurchase(AISys* sys, AIScriptInst* inst, AICreatu
             !(player->input->pressed & Purchase_BuyButton) || !Purchase_PegsCover(price))
             return 0;
         Purchase_Pay(price);
-        Collection_UnlockCharacter(c->typeIndex, -1, 0);
+        Collection_UnlockCharacter(c->typeIndex, -1);
         c->tagByte &= uint8_t(~kCharTagExcluded);
         GamePanel_PlayAppearSound();
         GamePanel_HidePrice(c->typeIndex);

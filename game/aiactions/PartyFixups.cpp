@@ -40,7 +40,7 @@ void PartyFixup_allowTakeOver(GameObject* c) { c->tagByte &= uint8_t(~kCharTagEx
 void PartyFixup_place(AISys* sys, GameObject* c, int32_t slot, bool unlock) {
     Char_ActivateForPartySlot(sys, c, slot);
     if (unlock)
-        Collection_UnlockCharacter(c->typeIndex, -1, 0);
+        Collection_UnlockCharacter(c->typeIndex, -1);
 }
 
 bool PartyFixup_isCurrentType(int32_t type) {
@@ -242,7 +242,7 @@ int32_t AIAction_SetCollected(AISys* sys, AIScriptInst*, AICreature* creature, c
     }
     if (!target)
         return 1;
-    Collection_UnlockCharacter(target->typeIndex, -1, 0);
+    Collection_UnlockCharacter(target->typeIndex, -1);
     if (taggable)
         PartyFixup_allowTakeOver(target);
     return 1;

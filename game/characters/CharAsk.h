@@ -8,18 +8,17 @@
 
 #include <cstdint>
 
+#include "game/progress/Collection.h"
+
 struct AreaData;
 struct CharTypeData;
 struct GameObject;
 
 // ---- Collection filters ------------------------------------------------------
-// An entry of the list a collection is built from: the type and its flags;
-// an entry with kCollectionEntryExcluded is never taken.
-struct CollectionEntry {
-    int16_t typeId;
-    uint8_t flags;
-};
-constexpr uint8_t kCollectionEntryExcluded = 0x10;
+// An entry of the collection (game/progress/Collection.h) a list is built
+// from; an entry with kCollectionEntryExcluded (a character's later entry)
+// is never taken.
+constexpr uint8_t kCollectionEntryExcluded = kCollectNotFirst;
 // The vehicle-kind bits of a type (flag word 3 of its type data).
 constexpr uint32_t kCharTypeVehicleFloating = 0x2000;
 constexpr uint32_t kCharTypeVehicleFlying = 0x4000;

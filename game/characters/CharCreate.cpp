@@ -45,7 +45,7 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/PartySourceSeams.h"
-#include "game/gameplay/SwapRecords.h"
+#include "game/gameplay/CharMods.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -546,7 +546,7 @@ void Players_CreateForLevel() {
     // and each level start takes its own.
     TorpedoPacket_ClearPool();
     // So does every type-swap record, for the same reason.
-    SwapRecords.Clear();
+    CharMods_Clear();
     Players_ClearSlots();
     std::memset(PartyIndexTable, -1, sizeof PartyIndexTable);
     Players_Count = 0;

@@ -71,6 +71,9 @@ struct CharTypeInfo {
     const char* nameText;
     int16_t useModelType;
     uint8_t paintingRule;
+    // The type's entry in the collection (game/progress/Collection.h), -1
+    // none.
+    int16_t collectionIndex = -1;
 };
 
 // kindFlags bits.

@@ -261,13 +261,12 @@ int32_t Cheats_CheckCode(const char* code, const char** outText) {
             return Cheats_checkCodeFound(r->displayText ? r->displayText : r->key, outText);
         }
     }
-    int32_t count = 0;
-    const CollectionCodeRecord* records = Collection_CodeRecords(&count);
-    for (int32_t i = 0; records && i < count; ++i) {
-        const CollectionCodeRecord& r = records[i];
-        if (Cheats_codeEquals(code, r.code, sizeof r.code) &&
-            !Collection_IsCharacterUnlocked(r.character, r.slot) &&
-            Collection_UnlockCharacter(r.character, r.slot, 0))
+    // The collection's codes unlock their characters in the current area.
+    for (int32_t i = 0; Collection_Entries && i < Collection_EntryCount; ++i) {
+        const CollectionEntry& r = Collection_Entries[i];
+        if (r.code[0] && Cheats_codeEquals(code, r.code, sizeof r.code) &&
+            !Collection_IsCharacterUnlocked(r.character, -1) &&
+            Collection_UnlockCharacter(r.character, -1))
             return Cheats_checkCodeFound(Char_GetNameText(r.character), outText);
     }
     if (Cheats_CodeHook) {

@@ -127,7 +127,7 @@ bool Customiser_IsOwnerAvailable(const CustomiserPart* part) {
     if (!part)
         return false;
     return Customiser_CustomNumber(part->ownerType) != 0 ||
-           Collection_IsCharacterUnlocked(part->owner, -1);
+           Collection_IsCharacterUnlocked(part->ownerType, -1);
 }
 
 // ---- Pools ----------------------------------------------------------------------------------
@@ -402,7 +402,7 @@ bool Customiser_IsWeaponAvailable(int32_t weapon) {
         for (const CharDefaultItem& slot : data->defaultItems) {
             if (slot.itemType != int16_t(item))
                 continue;
-            if (Collection_IsCharacterUnlocked(Customiser_ownerOfType(t), -1))
+            if (Collection_IsCharacterUnlocked(t, -1))
                 return true;
             carried = true;
         }

@@ -3,11 +3,7 @@
 #include "davade/qocore/qoseams.h"
 
 uint8_t TakeOver_ReleaseBlocked = 0;
-uint8_t CharCustomiser_NoTimeLimit = 0;
 
 int32_t Char_WornSuit(const GameObject*) { return -1; }
 
-void LBCharSeamsResetForTests() {
-    TakeOver_ReleaseBlocked = 0;
-    CharCustomiser_NoTimeLimit = 0;
-}
+void LBCharSeamsResetForTests() { TakeOver_ReleaseBlocked = 0; }

@@ -1,7 +1,6 @@
 // What the level-script actions ask of the characters' later services: the
-// suit a character wears, the customiser's no-time-limit flag and the
-// flag that blocks releasing take-overs. Calls note themselves in the seam
-// log.
+// suit a character wears and the flag that blocks releasing take-overs. Calls note themselves in
+// the seam log.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +12,5 @@ int32_t Char_WornSuit(const GameObject* character);
 
 // Set: take-overs cannot be released.
 extern uint8_t TakeOver_ReleaseBlocked;
-// Set: the character customiser has no time limit.
-extern uint8_t CharCustomiser_NoTimeLimit;
 
 void LBCharSeamsResetForTests();

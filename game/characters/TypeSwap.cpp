@@ -5,6 +5,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
+#include "game/gameplay/CharMods.h"
 #include "game/gameplay/SwapRecords.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GamePause.h"
@@ -46,8 +47,7 @@ TypeSwapRecord* TypeSwap_Timed(GameObject* ch, float time, int32_t newType, uint
     if (!ch)
         return nullptr;
     const TypeSwapRecord* current = ch->typeSwap;
-    if (current && ((current->flags & kTypeSwapLocked) ||
-                    ((current->flags & kTypeSwapRefuseSameKey) && current->key == key)))
+    if (!Character_CanBeModified(ch, key))
         return nullptr;
     int32_t restore = ch->typeIndex;
     if (current && current->restoreType >= 0)
@@ -60,9 +60,11 @@ TypeSwapRecord* TypeSwap_Timed(GameObject* ch, float time, int32_t newType, uint
     // The record is taken before the running swap ends, so that a full pool
     // leaves the character as it was. Unlike ending first, this refuses
     // also when the only record the end would free is this character's own.
-    TypeSwapRecord* r = SwapRecords.Take();
+    TypeSwapRecord* r = CharMods_FindFree();
     if (!r)
         return nullptr;
+    CharMod_Init(r);
+    r->inUse = 1;
     TypeSwap_End(ch, 0);
 
     r->timeLeft = time;
@@ -111,7 +113,7 @@ void TypeSwap_Drop(GameObject* ch) {
 
 void TypeSwap_Update(GameObject* ch) {
     TypeSwapRecord* r = ch ? ch->typeSwap : nullptr;
-    if (!r || Game_Paused || !(r->timeLeft > 0.0f))
+    if (!r || Game_Paused || CharMods_NoTimeLimit || !(r->timeLeft > 0.0f))
         return;
     r->timeLeft -= GameFrameTime;
     if (r->timeLeft <= 0.0f)

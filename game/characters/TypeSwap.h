@@ -37,7 +37,8 @@ void TypeSwap_End(GameObject* character, int32_t keepModel);
 // type or running the end callback: for a character leaving the level.
 // Nothing for null.
 void TypeSwap_Drop(GameObject* character);
-// One frame: unless the game is paused, a positive time left counts down by
+// One frame: unless the game is paused or the slots' no-time-limit switch is
+// on (game/gameplay/CharMods.h), a positive time left counts down by
 // the frame time and the swap ends when it reaches 0.
 void TypeSwap_Update(GameObject* character);
 

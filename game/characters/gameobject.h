@@ -1585,6 +1585,12 @@ struct alignas(16) GameObject {
     // shots stray (0 exact to 255).
     uint8_t onlyAttackSet;
     uint8_t shotInaccuracy;
+    // The collection (game/progress/Collection.h): bit 0 set while the
+    // character's type can be bought.
+    uint32_t buyableWord;
+    // The body of the character platform it carries
+    // (game/gameplay/CharPlatforms.h), null none.
+    Entity* platformBody;
 };
 
 // GameObject::raceFlags: it walks its locator set backwards; it is inside

@@ -38,6 +38,7 @@
 #include "game/maths/gamemaths.h"
 #include "game/maths/gamemtx.h"
 #include "game/progress/BlastKinds.h"
+#include "game/progress/Collection.h"
 #include "game/progress/ProgressSeams.h"
 
 #include <cstdio>
@@ -488,7 +489,13 @@ void GameHooks_Install() {
     QoSeamCall("Areas_SetupWithArena");
     QoSeamCall("Behaviours_RegisterTable");
     GameIds.gameWord = 2;
-    QoSeamCall("Collection_ReadFile");  // "chars\collection.txt" into the start-up arena
+    Collection_Load("chars\\collection.txt", cursor, end);
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "collection: %d entries, %d counted for the total\n",
+                      int(Collection_EntryCount), int(Collection_UnlockTotal));
+        QoDebugPrint(line);
+    }
     LadderTypes_Register(LadderTypes_Default);
 
     // 4. The first hooks.

@@ -34,7 +34,7 @@
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/BoltHitSeams.h"
-#include "game/progress/MasterCollection.h"
+#include "game/progress/Collection.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -298,9 +298,8 @@ int32_t GameRules_SuperSubstitute(int32_t type, const char* cutsceneCharacter) {
     constexpr int32_t kGatherMax = 10;
     int32_t gathered[kGatherMax];
     int32_t n = 0;
-    for (int32_t i = 0; MasterCollection_Types && i < MasterCollection_Count && n < kGatherMax;
-         ++i) {
-        const int32_t candidate = MasterCollection_Types[i];
+    for (int32_t i = 0; Collection_Entries && i < Collection_EntryCount && n < kGatherMax; ++i) {
+        const int32_t candidate = Collection_Entries[i].character;
         if (CharType_SuperCharacter(candidate) == type)
             gathered[n++] = candidate;
     }

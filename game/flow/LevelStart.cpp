@@ -40,6 +40,8 @@
 #include "game/flow/levelstate.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameThing.h"
+#include "game/gameplay/CharMods.h"
+#include "game/gameplay/CharPlatforms.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmokinds/magic/ForceZones.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
@@ -66,6 +68,7 @@
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/AreaProgress.h"
+#include "game/progress/Collection.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/progress/ProgressStartSeams.h"
 
@@ -301,7 +304,12 @@ void Level_startFinish(WorldInfo* world, LevelData* level) {
     Surfaces_ApplyLevel(world);
     if (level && level->callbacks[kLevelCallbackStart])
         level->callbacks[kLevelCallbackStart](world);
-    Collection_RefreshState();
+    // Every started level: the free entries are owned, the timed changes
+    // find their players again, and the buyable marks follow the collection.
+    Collection_UnlockFree();
+    Characters_UpdateBuyable();
+    CharMods_LinkToPlayers();
+    CharPlatforms_Link(world ? world->charPlatforms : nullptr);
     ScreamBats_LevelStart(world);
     Curios_RefreshModels();
     LevelSoundBank_Refresh();

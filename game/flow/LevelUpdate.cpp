@@ -57,6 +57,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/menus/GameMenuPages.h"
+#include "game/gameplay/CharPlatforms.h"
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
@@ -285,6 +286,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         GameRandom_Step();
         LevelFx_Sections2(world);
         Detonators_Update();
+        CharPlatforms_Update(world ? world->charPlatforms : nullptr);
         Level_RunUpdateHook(world);
         LevelSfx_TimerStep();
         Bolts_Update();

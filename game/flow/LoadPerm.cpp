@@ -47,6 +47,7 @@
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/Boomerang.h"
 #include "game/characters/CharAnimTable.h"
+#include "game/characters/CharAsk.h"
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharDefLookups.h"
 #include "game/characters/CharModels.h"
@@ -75,6 +76,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/InteractiveDisplayClasses.h"
+#include "game/gameplay/EffectRoles.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/GizmoMagic.h"
@@ -103,8 +105,10 @@
 #include "game/maths/gamemarkers.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
+#include "game/progress/Collection.h"
 #include "game/progress/GameplayLookups.h"
 
+#include <cstdio>
 #include <cstring>
 
 constinit PermRegion Game_PermRegion = {};
@@ -131,6 +135,7 @@ constinit CharModelTable* PermCharModels = nullptr;
 constinit uintptr_t PermResources_Start = 0;
 constinit ResourceCache* PermResources_Cache = nullptr;
 
+constinit CollectionList PermCollectionLists[kPermCollectionCount + 1] = {};
 constexpr CollectionSpec kPermCollections[kPermCollectionCount] = {
     {"Characters", 0, 0x4002000, 12, kCollectionFilterNone},
     {"Vehicles", 0x2000, 0x4000000, 7, kCollectionFilterNone},
@@ -644,7 +649,16 @@ void LoadPermData_Part1() {
     // No level's scatter placements or emitter animations yet.
     Scatter_ResetAll();
     Anm_ResetAll();
-    ParticleEffectTypes_Read("stuff\\ParticleEffectTypes.txt", variant);
+    {
+        const int32_t bound = ParticleEffectTypes_Load("stuff\\ParticleEffectTypes.txt", variant);
+        int32_t found = 0;
+        for (int32_t type : ParticleEffect_Slots)
+            found += type != -1 ? 1 : 0;
+        char line[96];
+        std::snprintf(line, sizeof line, "effect roles: %d bound, %d with a particle type\n",
+                      int(bound), int(found));
+        QoDebugPrint(line);
+    }
     {
         PermSection section("InitGameDebris");
         InitGameDebris(cursor, end);
@@ -683,6 +697,10 @@ void LoadPermData_Part1() {
     {
         PermSection section("DefinedLocators_Init");
         DefinedLocators_Init("chars\\defined_locators.txt", cursor, end);
+        char line[64];
+        std::snprintf(line, sizeof line, "defined locators: %d names\n",
+                      int(LocatorName_NameCount));
+        QoDebugPrint(line);
     }
     {
         PermSection section("LoadDefaultBuilderScene");
@@ -809,11 +827,19 @@ void LoadPermData_Part2() {
     }
     {
         PermSection section("Collection_Create***");
-        Collection_SetScale(0.8f);
-        Collection_CreateAll(15, cursor, end);
-        for (const CollectionSpec& spec : kPermCollections) {
+        CollectionList_InitAll("All", nullptr, &PermCollectionLists[0], 15, 0.8f);
+        for (int32_t i = 0; i < kPermCollectionCount; ++i) {
+            const CollectionSpec& spec = kPermCollections[i];
             PermAlign(16);
-            Collection_Create(&spec, cursor, end);
+            const CollectionFilterFn filter =
+                spec.filter == kCollectionFilterDriving    ? CollFilter_Driving
+                : spec.filter == kCollectionFilterFloating ? CollFilter_Floating
+                : spec.filter == kCollectionFilterFlying   ? CollFilter_Flying
+                                                           : nullptr;
+            CollectionList_Build(nullptr, spec.name, nullptr, &PermCollectionLists[i + 1],
+                                 spec.required, spec.excluded,
+                                 spec.filter == kCollectionFilterShop ? 1 : 0, -1, spec.rowLength,
+                                 cursor, end, 0, 0.8f, filter);
         }
         if (variant == 1)
             Collection_CreateVariant1(cursor, end);

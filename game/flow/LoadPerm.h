@@ -15,6 +15,7 @@ class ResourceCache;
 struct CharTypeInfo;
 struct CharModelTable;
 struct CollectionSpec;
+struct CollectionList;
 
 // The framework's linear region as the game took it on the first frame: the
 // start kept, the working cursor the one-time set-ups advance, and the end.
@@ -72,9 +73,11 @@ extern ResourceCache* PermResources_Cache;
 constexpr int32_t kPermCharGameRecordSize = 920;
 constexpr uint32_t kStartCutsceneSlice = 10485760;  // 10 MiB
 
-// The named collections, in creation order.
+// The named collections, in creation order, and their lists after the list
+// of the whole collection (game/progress/Collection.h).
 constexpr int32_t kPermCollectionCount = 7;
 extern const CollectionSpec kPermCollections[kPermCollectionCount];
+extern CollectionList PermCollectionLists[kPermCollectionCount + 1];
 
 // ---- The load ------------------------------------------------------------------
 // On the first frame after boot: the screen-overlay materials, the start

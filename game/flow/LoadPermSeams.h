@@ -52,7 +52,6 @@ void InteractiveDisplays_InitializePerm(const char* fileName, uintptr_t* cursor,
 void Shop_BuildExtraModels();
 
 // ---- Collections, curios, projectiles ---------------------------------------
-void ParticleEffectTypes_Read(const char* fileName, int32_t variant);
 void BoltSys_Init(const char* fileName, int32_t variant2Table, uintptr_t* cursor, uintptr_t* end);
 // The filters a collection may take.
 enum : int32_t {
@@ -70,10 +69,6 @@ struct CollectionSpec {
     int32_t rowLength;
     int32_t filter;
 };
-void Collection_SetScale(float scale);
-// "All" (page argument 15), then each named collection.
-void Collection_CreateAll(int32_t page, uintptr_t* cursor, uintptr_t* end);
-void Collection_Create(const CollectionSpec* spec, uintptr_t* cursor, uintptr_t* end);
 void Collection_CreateVariant1(uintptr_t* cursor, uintptr_t* end);
 void Collection_SetFlagBits();
 void Collection_CreateAreaCollections(uintptr_t* cursor, uintptr_t* end);

@@ -2,6 +2,7 @@
 
 #include "game/aiactions/SoundActions.h"
 #include "game/flow/LevelScatter.h"
+#include "game/gameplay/CharPlatforms.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 
 #include "davade/pc/qorenderthread.h"
@@ -945,8 +946,8 @@ void WorldInfo_Load(WorldInfo* world) {
         Level_ReadAfterLoadOptions(w, level, s.buffer, nullptr);
         WorldInfo_ReadEquivalentObjects(w, s.buffer);
         Faders_Load(w, s.buffer);
-        for (const char* section : {"CharPlatforms", "grabbers"})
-            WorldLoad_text(s, section);
+        CharPlatforms_Load(w, s.buffer);
+        WorldLoad_text(s, "grabbers");
         Pulses_Load(w, s.buffer);
         Backdrop_Load(w, s.buffer);
         SpecialCurios_Load(w, s.buffer);

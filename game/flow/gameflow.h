@@ -306,6 +306,8 @@ struct WorldInfo {
     // ---- Level progress (game/progress/AreaProgress.h) ----
     class LevelProgress* localProgress = nullptr;        // the local slot's record
     struct LevelProgressBlock* progressBlock = nullptr;  // the current record's block; null none
+    // ---- Character platforms (game/gameplay/CharPlatforms.h) ----
+    struct CharPlatforms* charPlatforms = nullptr;  // null none
 
     // The loaded word with release stores and acquire loads: the level load
     // writes it on its background thread while the main thread reads it.

@@ -1,14 +1,14 @@
 #include "game/gameplay/SwapRecords.h"
 
+#include "game/gameplay/CharMods.h"
+
 constinit SwapRecordPool SwapRecords = {};
 
 TypeSwapRecord* SwapRecordPool::Take() {
     for (TypeSwapRecord& r : records) {
         if (r.inUse)
             continue;
-        r = TypeSwapRecord{};
-        r.restoreType = -1;
-        r.playerSlot = 0xFF;
+        CharMod_Init(&r);
         r.inUse = 1;
         return &r;
     }
@@ -34,4 +34,7 @@ void SwapRecordPool::Clear() {
         r = TypeSwapRecord{};
 }
 
-void SwapRecordsResetForTests() { SwapRecords.Clear(); }
+void SwapRecordsResetForTests() {
+    SwapRecords.Clear();
+    CharMods_NoTimeLimit = 0;
+}

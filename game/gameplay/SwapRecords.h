@@ -16,7 +16,7 @@ enum : uint32_t {
 struct TypeSwapRecord {
     uint32_t flags;       // kTypeSwap... bits
     float timeLeft;       // seconds; the swap ends when a positive time runs out
-    uint16_t key;         // the swap's key (what started it)
+    uint16_t key;         // the swap's key (what started it; 0xFFFF none)
     int16_t restoreType;  // the type the character gets back, -1 none
     uint8_t playerSlot;   // the character's player slot when it began (0xFF none)
     uint8_t typeByte;     // the swap byte of the character's type
@@ -28,7 +28,7 @@ struct TypeSwapRecord {
 };
 static_assert(sizeof(void*) != 8 || sizeof(TypeSwapRecord) == 24);
 
-constexpr int32_t kSwapRecordPoolSize = 32;
+constexpr int32_t kSwapRecordPoolSize = 16;
 
 struct SwapRecordPool {
     TypeSwapRecord records[kSwapRecordPoolSize];

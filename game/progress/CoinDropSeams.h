@@ -12,8 +12,9 @@
 struct GameObject;
 class Entity;
 
-// The character platform whose body is the entity (null none: no platform
-// exists yet unless a test lists one).
+// The carrier of the current level's character platform whose body is the
+// entity (game/gameplay/CharPlatforms.h), else of one a test lists; null
+// none.
 GameObject* CharPlatform_FindByBody(const Entity* body);
 // The level's special platform owning the body: 1 and its bob timer started
 // (0.25) unless it is running. No special platform exists yet: 0.

@@ -15,7 +15,6 @@ void* Specials_FindItem(const char* name) {
 PROGRESSSTARTSEAMS_STEP(Projectiles_Reset)
 PROGRESSSTARTSEAMS_STEP(Detonators_Reset)
 PROGRESSSTARTSEAMS_STEP(Grabbers_Reset)
-PROGRESSSTARTSEAMS_STEP(Collection_RefreshState)
 PROGRESSSTARTSEAMS_STEP(Curios_RefreshModels)
 PROGRESSSTARTSEAMS_STEP(LevelSoundBank_Refresh)
 PROGRESSSTARTSEAMS_STEP(Relics_ResetTimer)

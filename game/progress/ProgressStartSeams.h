@@ -1,6 +1,6 @@
 // What the level start asks of the gameplay objects and progress before they
 // exist: the progress restores and resets, the projectile, detonator and
-// grabber resets, the collection, curio and sound-bank refreshes, the
+// grabber resets, the curio and sound-bank refreshes, the
 // level's special items by name, the relic timer and the hub progress. Each
 // call notes itself in the seam log (davade/qocore/qoseams.h); the answers
 // are ProgressStart_Record's, which tests may script. The steps on the
@@ -14,7 +14,6 @@ struct WorldInfo;
 void Projectiles_Reset();
 void Detonators_Reset();
 void Grabbers_Reset();
-void Collection_RefreshState();
 void Curios_RefreshModels();
 void LevelSoundBank_Refresh();
 // The level's special item of that name: the record's answer (null at

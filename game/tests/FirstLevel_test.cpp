@@ -381,6 +381,13 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
               1)
         << log;
 
+    // The boot reads the start-up lists: the data set's six collection
+    // entries (four of them counted for the total), its nine locator names
+    // and its ten effect roles, each naming a particle type of the library.
+    EXPECT_EQ(CountLines(log, "collection: 6 entries, 4 counted for the total"), 1) << log;
+    EXPECT_EQ(CountLines(log, "defined locators: 9 names"), 1) << log;
+    EXPECT_EQ(CountLines(log, "effect roles: 10 bound, 10 with a particle type"), 1) << log;
+
     // The boot loads the data every vehicle shares: the vehicle scene (the
     // kart's wheel) and the physics vehicle scene (its chassis); the yard's
     // option caches the kart's set-up.

@@ -75,7 +75,8 @@ TEST_F(CharacterPurchaseTest, PegsPayThePriceWithTheBorrow) {
         seller->tagByte = kCharTagExcluded;
         GameObject* wren = Player(0, 0, 0.5f, 0.0f);
         SaveGame_SetCoins(int64_t(c.pegs));
-        Collection_LastUnlocked = -1;
+        lastUnlocked = -1;
+        Collection_UnlockBytes()[kPerson] = 0;  // locked again for each case
         instance = AIScriptInst{};
         // Standing there without the button: the price shows, it waits.
         EXPECT_EQ(Proc(seller, {}, 1), 0);
@@ -84,7 +85,8 @@ TEST_F(CharacterPurchaseTest, PegsPayThePriceWithTheBorrow) {
         Press(0, kBuy);
         EXPECT_EQ(Proc(seller, {}, 0), c.bought ? 1 : 0) << c.pegs;
         EXPECT_EQ(uint64_t(SaveGame_Coins()), c.left) << c.pegs;
-        EXPECT_EQ(Collection_LastUnlocked, c.bought ? c.type : -1) << c.pegs;
+        // Type 0 is owned already: the collection changes nothing.
+        EXPECT_EQ(lastUnlocked, c.bought && c.type != 0 ? c.type : -1) << c.pegs;
         EXPECT_EQ(seller->tagByte & kCharTagExcluded, c.bought ? 0 : kCharTagExcluded);
         EXPECT_EQ(panel.purchaseRequest, c.bought ? 0.0f : 1.0f) << "hidden once bought";
         pads[0].pressed = 0;

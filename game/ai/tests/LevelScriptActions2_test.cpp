@@ -19,6 +19,7 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/EpisodeNames.h"
 #include "game/frontend/LBFrontEndSeams.h"
+#include "game/gameplay/CharMods.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/LBGizmoKindSeams.h"
@@ -620,16 +621,18 @@ TEST_F(LevelScriptActions2Test, GlobalFlagsAndAreaAchievement) {
     } cases[] = {
         {"CharModNoTimeLimit", {}, 1, -1},
         {"CharModNoTimeLimit", {"FALSE"}, 0, -1},
-        {"CharModNoTimeLimit", {"xFALSE"}, 1, -1},
+        {"CharModNoTimeLimit", {"xFALSE"}, 0, -1},
+        {"CharModNoTimeLimit", {"on", "False"}, 0, -1},
+        {"CharModNoTimeLimit", {"on"}, 1, -1},
         {"SetAreaAchievement", {"superkit_built"}, 5, 3},
         {"SetAreaAchievement", {"SUPERKIT_BUILT"}, 5, 3},
         {"SetAreaAchievement", {"kit"}, 5, -1},
     };
     for (const Case& c : cases) {
-        CharCustomiser_NoTimeLimit = 5;
+        CharMods_NoTimeLimit = 5;
         LBProgressSeamsResetForTests();
         Run(c.action, c.words);
-        EXPECT_EQ(CharCustomiser_NoTimeLimit, c.noTimeLimit) << c.action << " " << Show(c.words);
+        EXPECT_EQ(CharMods_NoTimeLimit, c.noTimeLimit) << c.action << " " << Show(c.words);
         EXPECT_EQ(LBProgress_Record.superKitArea, c.superKitArea) << c.action << Show(c.words);
     }
 }

@@ -168,7 +168,7 @@ TEST_F(PurchaseScriptTest, HubListsAddFindAndReturn) {
     EXPECT_EQ(away->firstFrame, 1);
     EXPECT_FLOAT_EQ(away->pos.x, 0.0f);
     EXPECT_EQ(person->firstFrame, 0);  // present: not reset
-    EXPECT_EQ(Collection_LastUnlocked, kVehicle);
+    EXPECT_EQ(lastUnlocked, kVehicle);
 
     for (int32_t i = 0; i < 40; ++i)
         HUBCharacterInfo_AddB(nullptr, "Vehicle");

@@ -162,7 +162,7 @@ TEST_F(PurchaseTest, OfferAndBuyWithExactlyThePrice) {
     Frame();
     EXPECT_EQ(SaveGame_Coins(), 0);
     EXPECT_EQ(GameSound_Last, kPurchaseSoundBought);
-    EXPECT_EQ(Collection_LastUnlocked, kPerson);
+    EXPECT_EQ(lastUnlocked, kPerson);
     EXPECT_EQ(PurchaseChar_Record.joined, seller);
     EXPECT_EQ(PurchaseChar_Record.args[0], 2);
     EXPECT_EQ(PurchaseChar_Record.args[1], 1);
@@ -307,7 +307,7 @@ TEST_F(PurchaseTest, UnlockedMeanwhileDropsTheOffer) {
     Press(0, 0x20);
     Frame();
     ASSERT_TRUE(s->purchasing);
-    Collection_UnlockedHook = [](int32_t, int32_t) { return true; };
+    Collection_UnlockBytes()[kPerson] = 0xFF;
     Frame();
     EXPECT_FALSE(s->purchasing);
     EXPECT_EQ(s->candidate, nullptr);
@@ -347,7 +347,7 @@ TEST_F(PurchaseTest, ReleaseUnlockedLetsGoOfUnlockedTypes) {
     GameObject* person = ForSale(2, kPerson, 10.0f, 0.0f, kPurchaseCharacter);
     GameObject* vehicle = ForSale(3, kVehicle, 12.0f, 0.0f, kPurchaseCharacter);
     Frame();
-    Collection_UnlockedHook = [](int32_t type, int32_t) { return type == kVehicle; };
+    Collection_UnlockBytes()[kVehicle] = 0xFF;
     PurchaseSys_ReleaseUnlocked();
     EXPECT_EQ(Char_GetPurchaseState(vehicle), kPurchaseNone);
     EXPECT_EQ(vehicle->purchaseKey, 0);

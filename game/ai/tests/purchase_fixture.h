@@ -1,7 +1,8 @@
 // A hub scene built in code for the purchases: up to 16 characters of four
 // types (0 and 1 people, 2 the parachute crate, 3 a vehicle), the two
 // players with pads, a price list (type 1 costs 1000, type 3 500, the
-// others are not for sale), types 1 and 3 locked in the collection, and the
+// others are not for sale), types 1 and 3 locked in the collection (the
+// others owned), and the
 // character states and the frame time set. Every record the purchases touch
 // is reset on both ends.
 #pragma once
@@ -37,10 +38,16 @@ struct PurchaseTest : ::testing::Test {
     static constexpr int32_t kCrate = 2;
     static constexpr int32_t kVehicle = 3;
 
-    static int32_t Price(int32_t type, int32_t) {
-        return type == kPerson ? 1000 : type == kVehicle ? 500 : -1;
-    }
-    static bool Unlocked(int32_t type, int32_t) { return type != kPerson && type != kVehicle; }
+    // Types 1 and 3 are priced; all four have entries, 0 and 2 owned.
+    CollectionEntry entries[4] = {
+        {0, 0, 255, -1, 0, 0, "", 0.0f, 0.0f},  // no price: -1
+        {kPerson, 0, 255, 1000, kCollectSold, 0, "", 0.0f, 0.0f},
+        {kCrate, 0, 255, 0, 0, 0, "", 0.0f, 0.0f},
+        {kVehicle, 0, 255, 500, kCollectSold, 0, "", 0.0f, 0.0f},
+    };
+    // Unlocks reported through the collection's callback (the last one).
+    static inline int32_t lastUnlocked = -1;
+    static void Unlocked(int32_t type) { lastUnlocked = type; }
 
     void SetUp() override {
         ResetAll();
@@ -58,8 +65,10 @@ struct PurchaseTest : ::testing::Test {
         CharList_Set(types, 4);
         CharTypeId_CrateParachute = kCrate;
         CharContextIds_SetAll();
-        Collection_PriceHook = Price;
-        Collection_UnlockedHook = Unlocked;
+        Collection_SetEntriesForTests(entries, 4);
+        Collection_SetUnlockCallback(Unlocked);
+        Collection_UnlockBytes()[0] = 0xFF;
+        Collection_UnlockBytes()[kCrate] = 0xFF;
         GameFrameTime = kDt;
     }
     void TearDown() override {
@@ -71,7 +80,8 @@ struct PurchaseTest : ::testing::Test {
     static void ResetAll() {
         QoSeamsResetForTests();
         PurchaseSysResetForTests();
-        CollectionSeamsResetForTests();
+        CollectionResetForTests();
+        lastUnlocked = -1;
         RewardGridSeamsResetForTests();
         PurchaseCharSeamsResetForTests();
         PlayerSlotsResetForTests();

@@ -11,10 +11,12 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/LoadPermSeams.h"
+#include "game/flow/savegamedata.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/hud/CollectionNoticeSeams.h"
-#include "game/progress/CollectionSeams.h"
+#include "game/progress/Collection.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,18 +37,32 @@ protected:
         uintptr_t end = cursor + sizeof arena;
         HUBCharacterInfo_InitializePerm(&cursor, &end);
         HUBCharacterInfo_Clear();
+        // Every type has a collection entry, none owned yet.
+        for (int16_t t = 0; t < 4; ++t)
+            entries[t] = CollectionEntry{t, 0, 255, 0, 0, 0, "", 0.0f, 0.0f};
+        Collection_SetEntriesForTests(entries, 4);
+        Collection_SetUnlockCallback([](int32_t type) { lastUnlocked = type; });
+        savedSave = g_saveGameData;
+        g_saveGameData = save.get();
     }
     void TearDown() override {
+        g_saveGameData = savedSave;
         ResetParty();
         AIActionKit::TearDown();
     }
     static void ResetParty() {
         HUBCharacterInfo_Perm = nullptr;
         DoorSystemResetForTests();
-        CollectionSeamsResetForTests();
+        CollectionResetForTests();
+        lastUnlocked = -1;
         CollectionNoticeSeamsResetForTests();
         playMode = 0;
     }
+    static inline int32_t lastUnlocked = -1;  // the collection's last unlock
+    CollectionEntry entries[4] = {};
+    std::unique_ptr<SaveGameData> save = std::make_unique<SaveGameData>();
+    SaveGameData* savedSave = nullptr;
+
     // Table entry `slot`: a character of the type, in play or out of it.
     GameObject* Entry(int32_t slot, int32_t type, bool active, bool player = false) {
         GameObject* c = Char(slot, type, {}, active);
@@ -156,7 +172,7 @@ TEST_F(PartyFixupsTest, TheHubBringsBackAMemberOfNoMainGroupItself) {
     EXPECT_EQ(PlayerCharacters[1], thief) << "its own slot";
     EXPECT_TRUE(Active(hero2)) << "the rest of the current list";
     EXPECT_EQ(BusStopCount, 2) << "the party size without PartySize=";
-    EXPECT_EQ(Collection_LastUnlocked, kHero);
+    EXPECT_EQ(lastUnlocked, kHero);
 }
 
 TEST_F(PartyFixupsTest, SwitchingTakesTheWholeCastOutAndFixesItUp) {
@@ -213,15 +229,15 @@ TEST_F(PartyFixupsTest, SetCollectedUnlocksTheTargetsType) {
     GameObject* buddy = Char(1, kBuddy);
     own->tagByte = buddy->tagByte = kCharTagExcluded;
     Run("SetCollected", {"taggable"}, own);
-    EXPECT_EQ(Collection_LastUnlocked, kHero);
+    EXPECT_EQ(lastUnlocked, kHero);
     EXPECT_EQ(own->tagByte & kCharTagExcluded, 0);
     Run("SetCollected", {"character=Buddy"}, own);
-    EXPECT_EQ(Collection_LastUnlocked, kBuddy);
+    EXPECT_EQ(lastUnlocked, kBuddy);
     EXPECT_EQ(buddy->tagByte & kCharTagExcluded, kCharTagExcluded) << "not taggable";
-    Collection_LastUnlocked = -1;
+    lastUnlocked = -1;
     Run("SetCollected", {"character=Nobody", "taggable"}, own);
     Run("SetCollected", {}, nullptr);
-    EXPECT_EQ(Collection_LastUnlocked, -1) << "no target: nothing";
+    EXPECT_EQ(lastUnlocked, -1) << "no target: nothing";
 }
 
 TEST_F(PartyFixupsTest, TheCollectionDisplayIsEnabledAndEmptied) {

@@ -44,6 +44,7 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/GroundHooks.h"
 #include "game/flow/gameflow.h"
+#include "game/flow/savegamedata.h"
 #include "game/frontend/PartySourceSeams.h"
 #include "game/gameplay/ArcadeSeams.h"
 #include "game/gameplay/SwapRecords.h"
@@ -104,7 +105,7 @@ void ResetAll() {
     CreationFlowSeamsResetForTests();
     QuestForgeSeamsResetForTests();
     CollectionHintSeamsResetForTests();
-    CollectionSeamsResetForTests();
+    CollectionResetForTests();
     CharModelMemoryResetForTests();
     DoorPageSeamsResetForTests();
     PlayerSlotsResetForTests();
@@ -920,15 +921,23 @@ TEST_F(CharPlayersTest, ABuiltLevelOutsideTheTestStartsWithTheBuildersPair) {
 
 // ---- The model preloader --------------------------------------------------------------
 
+// Every type has a collection entry; without a save buffer all of them are
+// owned.
 struct CharPreloadTest : CharCreateTest {
     void SetUp() override {
         CharCreateTest::SetUp();
         PlayerList_Init();
+        for (int16_t t = 0; t < kTypes; ++t)
+            entries[t] = CollectionEntry{t, 0, 255, 0, 0, 0, "", 0.0f, 0.0f};
+        Collection_SetEntriesForTests(entries, kTypes);
     }
     void TearDown() override {
+        g_saveGameData = nullptr;
         PlayerList_Free();
         CharCreateTest::TearDown();
     }
+    CollectionEntry entries[kTypes] = {};
+    std::unique_ptr<SaveGameData> save;
 };
 
 TEST_F(CharPreloadTest, PicksAmongTheUnlockedTypesByTheRandomValue) {
@@ -944,7 +953,10 @@ TEST_F(CharPreloadTest, PicksAmongTheUnlockedTypesByTheRandomValue) {
     }
     // Vehicles, curios and locked types are left out; one left is taken.
     types[0].kindFlags = kKindVehicle;
-    Collection_UnlockedHook = [](int32_t t, int32_t) { return t != 2; };
+    save = std::make_unique<SaveGameData>();
+    g_saveGameData = save.get();
+    for (int32_t t : {0, 1, 3})
+        Collection_UnlockBytes()[t] = 1;
     CharModels_SetPending(-1);
     CharModels_PreloadNext();
     EXPECT_EQ(CharModels_GetPending(), 1);

@@ -4,6 +4,8 @@
 #include "davade/qocore/qotexttable.h"
 #include "davade/qofile/qogametext.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/savegamedata.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/CollectionSeams.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -22,12 +25,12 @@ struct CheatsTest : ::testing::Test {
         CheatsResetForTests();
         LevelSeamsResetForTests();
         GameFlagsResetForTests();
-        CollectionSeamsResetForTests();
+        CollectionResetForTests();
         Cheats_SetList(Cheats_ListForVariant(2));
     }
     void TearDown() override {
         CheatsResetForTests();
-        CollectionSeamsResetForTests();
+        CollectionResetForTests();
         LevelSeamsResetForTests();
         GameFlagsResetForTests();
     }
@@ -347,23 +350,35 @@ TEST_F(CheatsTest, AnUnlockedEntryPassesItsCodeToTheNextWithTheSameCode) {
     EXPECT_EQ(bits[0], 7u);
 }
 
-bool LockedInSlot2(int32_t character, int32_t slot) { return !(character == 3 && slot == 2); }
-
 TEST_F(CheatsTest, CharacterCodesUnlockOnlyLockedCharacters) {
-    const CollectionCodeRecord records[2] = {{3, 1, "CHAR03"}, {3, 2, "char3B"}};
-    Collection_CodeRecordTable = records;
-    Collection_CodeRecordCount = 2;
-    Collection_UnlockedHook = LockedInSlot2;
+    CharTypeInfo types[5] = {};
+    CharList_Set(types, 5);
+    auto save = std::make_unique<SaveGameData>();
+    g_saveGameData = save.get();
+    CollectionEntry entries[3] = {{3, 0, 255, 0, 0, 0, "CHAR03", 0.0f, 0.0f},
+                                  {4, 0, 255, 0, 0, 0, "CHAR04", 0.0f, 0.0f},
+                                  {2, 0, 255, 0, 0, 0, "", 0.0f, 0.0f}};
+    Collection_SetEntriesForTests(entries, 3);
+    currentAreaIndex = 2;
+    Collection_UnlockBytes()[3] = 0x4;
     Cheats_CodeHook = HookTakingZZZ;
     g_hookCalls = 0;
     const char* text = "stale";
-    // Unlocked in slot 1: the record is passed over.
+    // Owned in the current area: the entry is passed over.
     EXPECT_EQ(Cheats_CheckCode("CHAR03", &text), 0);
     EXPECT_EQ(text, nullptr);
     EXPECT_EQ(g_hookCalls, 1);
-    // Locked in slot 2, but the collection changes nothing: refused.
-    EXPECT_EQ(Cheats_CheckCode("CHAR3b", &text), 0);
+    // Locked: the code unlocks it in the current area, once.
+    EXPECT_EQ(Cheats_CheckCode("char04", &text), 1);
+    EXPECT_EQ(Collection_UnlockBytes()[4], 0x4);
+    EXPECT_EQ(g_hookCalls, 1);
+    EXPECT_EQ(Cheats_CheckCode("CHAR04", &text), 0);
     EXPECT_EQ(g_hookCalls, 2);
+    // An entry without a code matches no typed code.
+    EXPECT_EQ(Cheats_CheckCode("", &text), 0);
+    CollectionResetForTests();
+    g_saveGameData = nullptr;
+    CharList_Set(nullptr, 0);
 }
 
 }  // namespace

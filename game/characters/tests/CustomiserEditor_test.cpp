@@ -52,6 +52,7 @@ protected:
         save = std::make_unique<SaveGameData>();
         std::memset(save->bytes, 0, sizeof save->bytes);
         g_saveGameData = save.get();
+        g_customiserLocked.Apply();
         static const char* const kItems[] = {"Whip_Coiled", "Spanner", "Spade", "Banana"};
         WareKitResetForTests();
         itemTypes = GizItemTypes_AttachNamesForTests(kItems, 4);

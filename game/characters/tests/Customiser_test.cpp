@@ -29,7 +29,6 @@
 #include "game/gizmos/tests/warekit_support.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/CollectionSeams.h"
-#include "game/progress/MasterCollection.h"
 
 namespace {
 
@@ -54,7 +53,6 @@ protected:
     void TearDown() override {
         materials.Free();
         accessories.Free();
-        MasterCollectionResetForTests();
         CharSysSettingsResetForTests();
         CustomiserFixture::TearDown();
     }
@@ -109,9 +107,9 @@ TEST_F(CustomiserTest, BuildTakesCustomTypesFirstAndEachNameOnce) {
     EXPECT_EQ(materials.FindPart(1, "chars/c/body3")->value->owner, 3);
     EXPECT_EQ(materials.FindPart(1, "CHARS/A/BODY1")->value->ownerType, 0);
     materials.Free();
-    const int16_t collection[] = {7, 1};
-    MasterCollection_Types = collection;
-    MasterCollection_Count = 2;
+    CollectionEntry collection[] = {{7, 0, 255, 0, 0, 0, "", 0.0f, 0.0f},
+                                    {1, 0, 255, 0, 0, 0, "", 0.0f, 0.0f}};
+    Collection_SetEntriesForTests(collection, 2);
     materials.Build();
     const CustomiserPart* b = materials.FindPart(1, "chars\\b\\body2")->value;
     EXPECT_EQ(b->owner, 1);  // type 1 is the collection's second
@@ -413,6 +411,7 @@ protected:
         save = std::make_unique<SaveGameData>();
         std::memset(save->bytes, 0, sizeof save->bytes);
         g_saveGameData = save.get();
+        g_customiserLocked.Apply();
         static const char* const kItems[] = {"Spanner", "Spade"};
         WareKitResetForTests();
         GizItemTypes_AttachNamesForTests(kItems, 2);
@@ -580,22 +579,23 @@ TEST(CustomiserCode, LettersAndPositions) {
 
 // ---- Collection answers ---------------------------------------------------------------------
 
-TEST(CustomiserCollection, LeastAnswersUntilTheCollectionExists) {
-    CollectionSeamsResetForTests();
-    MasterCollectionResetForTests();
-    EXPECT_TRUE(Collection_IsCharacterUnlocked(5, -1));
-    EXPECT_EQ(Collection_UnlockCharacter(5, 0, 0), 0);
-    int32_t count = -1;
-    EXPECT_EQ(Collection_CodeRecords(&count), nullptr);
-    EXPECT_EQ(count, 0);
+TEST(CustomiserCollection, NoAnswersUntilTheCollectionExists) {
+    CollectionResetForTests();
+    CharTypeInfo types[10] = {};
+    const int32_t savedCount = CharList_Count();
+    CharTypeInfo* savedList = savedCount ? CharList_Get(0) : nullptr;
+    CharList_Set(types, 10);
+    EXPECT_EQ(Collection_IsCharacterUnlocked(5, -1), 0);
+    EXPECT_EQ(Collection_UnlockCharacter(5, 0), 0);
     EXPECT_EQ(Collection_SlotOfType(5), 0);
-    const int16_t collection[] = {9, 5};
-    MasterCollection_Types = collection;
-    MasterCollection_Count = 2;
+    CollectionEntry collection[] = {{9, 0, 255, 0, 0, 0, "", 0.0f, 0.0f},
+                                    {5, 0, 255, 0, 0, 0, "", 0.0f, 0.0f}};
+    Collection_SetEntriesForTests(collection, 2);
     EXPECT_EQ(Collection_SlotOfType(5), 2);
     EXPECT_EQ(Collection_SlotOfType(9), 1);
     EXPECT_EQ(Collection_SlotOfType(4), 0);
-    MasterCollectionResetForTests();
+    CollectionResetForTests();
+    CharList_Set(savedList, savedCount);
 }
 
 }  // namespace

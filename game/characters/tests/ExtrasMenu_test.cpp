@@ -60,7 +60,7 @@ protected:
         QoTextResetForTests();
         CheatsResetForTests();
         ExtrasMenuResetForTests();
-        CollectionSeamsResetForTests();
+        CollectionResetForTests();
         ApiMenuResetForTests();
         menu_test::RecordEntries();
         ApiTextResetForTests();

@@ -1,13 +1,15 @@
 // The world the customiser's tests run in: the framework and character-system
 // pools, TypeCount character types standing in for the loaded ones and the
 // level's list, a model table in the current world with a model per type made
-// on demand, and the collection reporting the owners in
-// g_customiserLocked as locked.
+// on demand, and a collection entry per type, the types in
+// g_customiserLocked locked.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <set>
 
 #include "davade/qocore/qostrhash.h"
@@ -26,11 +28,41 @@
 #include "game/levels/CharLists.h"
 #include "game/progress/CollectionSeams.h"
 
-// Owners the collection reports locked.
-inline std::set<int32_t> g_customiserLocked;
-inline bool CustomiserFixture_Unlocked(int32_t character, int32_t) {
-    return !g_customiserLocked.count(character);
-}
+// The types the collection holds locked: every type of the list has an
+// entry (the fixture's), and setting the locked types writes the unlock
+// bytes of the save buffer (the fixture's own when none is set) with every
+// other type owned. Apply writes them again after a test installs a buffer.
+struct CustomiserLockedTypes {
+    std::set<int32_t> types;
+    std::unique_ptr<SaveGameData> own;
+
+    void Apply() {
+        if (!g_saveGameData && types.empty())
+            return;
+        if (!g_saveGameData) {
+            if (!own)
+                own = std::make_unique<SaveGameData>();
+            g_saveGameData = own.get();
+        }
+        uint8_t* bytes = Collection_UnlockBytes();
+        for (int32_t t = 0; t < CharList_Count() && t < kSaveTextSize; ++t)
+            bytes[t] = types.count(t) ? 0 : 0xFF;
+    }
+    CustomiserLockedTypes& operator=(std::initializer_list<int32_t> locked) {
+        types = locked;
+        Apply();
+        return *this;
+    }
+    void insert(int32_t t) {
+        types.insert(t);
+        Apply();
+    }
+    void clear() {
+        types.clear();
+        Apply();
+    }
+};
+inline CustomiserLockedTypes g_customiserLocked;
 
 template <int32_t TypeCount>
 class CustomiserFixture : public CharSysPoolsTest<::testing::Test> {
@@ -62,8 +94,10 @@ protected:
         table.types = types;
         world.charModels = &table;
         WorldInfo_Current = &world;
-        Collection_UnlockedHook = CustomiserFixture_Unlocked;
-        g_customiserLocked.clear();
+        for (int16_t t = 0; t < TypeCount; ++t)
+            entries[t] = CollectionEntry{t, 0, 255, 0, 0, 0, "", 0.0f, 0.0f};
+        Collection_SetEntriesForTests(entries, TypeCount);
+        g_customiserLocked.types.clear();
     }
     // Called last from the derived tear-down, once its own state is gone.
     void TearDown() override {
@@ -72,7 +106,8 @@ protected:
             def = nullptr;
         }
         CustomiserResetForTests();
-        CollectionSeamsResetForTests();
+        CollectionResetForTests();
+        g_customiserLocked.types.clear();
         WareKitResetForTests();
         g_saveGameData = nullptr;
         PermCharTypes = savedTypes;
@@ -114,6 +149,7 @@ protected:
     WorldInfo world{};
     CharTypeInfo* savedTypes = nullptr;
     int32_t savedTypeCount = 0;
+    CollectionEntry entries[TypeCount] = {};
     CharTypeInfo* savedList = nullptr;
     int32_t savedListCount = 0;
     WorldInfo* savedWorld = nullptr;

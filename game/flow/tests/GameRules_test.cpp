@@ -36,7 +36,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
-#include "game/progress/MasterCollection.h"
+#include "game/progress/Collection.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ protected:
         CharSuperSeamsResetForTests();
         CharCapabilitySeamsResetForTests();
         CharRosterResetForTests();
-        MasterCollectionResetForTests();
+        CollectionResetForTests();
         DisturbanceSeamsResetForTests();
         HudSeamsResetForTests();
         BuilderCameraSeamsResetForTests();
@@ -381,16 +381,15 @@ TEST_F(GameRulesTest, SuperSubstitutePicksACollectedCharacterAtRandom) {
     const int32_t super = TypeOf("super_tavi");
     // Types 1 to 12 all name it as their super character; type 0 does not.
     std::vector<int16_t> superOf(kTypeCount, -1);
-    std::vector<int16_t> master;
+    std::vector<CollectionEntry> master;
     for (int16_t t = 0; t <= 12; ++t) {
-        master.push_back(t);
+        master.push_back(CollectionEntry{t, 0, 255, 0, 0, 0, "", 0.0f, 0.0f});
         if (t > 0)
             superOf[t] = int16_t(super);
     }
     CharSuper_Types = superOf.data();
     CharSuper_Count = kTypeCount;
-    MasterCollection_Types = master.data();
-    MasterCollection_Count = int32_t(master.size());
+    Collection_SetEntriesForTests(master.data(), int32_t(master.size()));
 
     // Up to 10 gathered in list order (types 1 to 10): index r / (65535 / 10 + 1).
     for (int32_t i = 0; i < 200; ++i) {
@@ -401,9 +400,8 @@ TEST_F(GameRulesTest, SuperSubstitutePicksACollectedCharacterAtRandom) {
     EXPECT_GE(GameRules_SuperSubstitute(super, "TAVI_I1"), 1);
 
     // One gathered: always that one.
-    master = {0, 7};
-    MasterCollection_Count = 2;
-    MasterCollection_Types = master.data();
+    master = {master[0], master[7]};
+    Collection_SetEntriesForTests(master.data(), 2);
     EXPECT_EQ(GameRules_SuperSubstitute(super, "x_i1"), 7);
 
     struct Case {
@@ -419,7 +417,7 @@ TEST_F(GameRulesTest, SuperSubstitutePicksACollectedCharacterAtRandom) {
     // A super type that no collected character names.
     superOf[7] = -1;
     EXPECT_EQ(GameRules_SuperSubstitute(super, "x_i0"), -1);
-    MasterCollectionResetForTests();
+    CollectionResetForTests();
     EXPECT_EQ(GameRules_SuperSubstitute(super, "x_i0"), -1);
 }
 

@@ -768,13 +768,16 @@ TEST_F(WorldInfoLoadTest, LevelTextSections) {
     // The "pulses" section has its own reader (no level scene here: no pulses).
     EXPECT_EQ(QoSeamCalls("pulses"), 0);
     EXPECT_EQ(world.pulses, nullptr);
+    // So has "CharPlatforms" (no level scene: no platforms).
+    EXPECT_EQ(QoSeamCalls("CharPlatforms"), 0);
+    EXPECT_EQ(world.charPlatforms, nullptr);
     // Nor do the "backdrop" and "lightning" sections, the faders, gate races,
     // ripple effects and flock extras.
     for (const char* own :
          {"backdrop", "lightning", "faders", "gateraces", "rippleeffects", "flock_extras"})
         EXPECT_EQ(QoSeamCalls(own), 0) << own;
-    const Names order = {"CharPlatforms", "grabbers",        "builderTerrain",
-                         "FOGEXCLUSION",  "unnamed section", "unnamed section"};
+    const Names order = {"grabbers", "builderTerrain", "FOGEXCLUSION", "unnamed section",
+                         "unnamed section"};
     Names seen;
     for (const std::string& name : all)
         if (std::find(order.begin(), order.end(), name) != order.end())

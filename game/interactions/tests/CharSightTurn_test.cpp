@@ -340,14 +340,17 @@ TEST_F(CharSightTurnTest, ATypeIsUsableUnlessItHasItsHatOrIsLocked) {
         types[i].gameData = &datas[i];
     datas[1].abilities = kCharTypeAlreadyGotHat;
     CharList_Set(types, 3);
-    Collection_UnlockedHook = [](int32_t character, int32_t) { return character != 2; };
+    // Type 2 has no collection entry: locked.
+    CollectionEntry entries[2] = {{0, 0, 255, 0, 0, 0, "", 0.0f, 0.0f},
+                                  {1, 0, 255, 0, 0, 0, "", 0.0f, 0.0f}};
+    Collection_SetEntriesForTests(entries, 2);
     const struct {
         int32_t type;
         int32_t usable;
     } cases[] = {{0, 1}, {1, 0}, {2, 0}, {3, 0}, {-1, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(CharType_IsUsable(c.type), c.usable) << c.type;
-    CollectionSeamsResetForTests();
+    CollectionResetForTests();
     CharList_Set(nullptr, 0);
 }
 
@@ -378,7 +381,12 @@ TEST_F(CharSightTurnTest, PlayersTakeUnlockedTypesTheyDoNotHaveYet) {
     CharTypeInfo types[5] = {};
     types[3].kindFlags = kCharTypeKindVehicle;
     CharList_Set(types, 5);
-    Collection_UnlockedHook = [](int32_t character, int32_t) { return character != 2; };
+    // Type 2 has no collection entry: locked.
+    CollectionEntry entries[4] = {{0, 0, 255, 0, 0, 0, "", 0.0f, 0.0f},
+                                  {1, 0, 255, 0, 0, 0, "", 0.0f, 0.0f},
+                                  {3, 0, 255, 0, 0, 0, "", 0.0f, 0.0f},
+                                  {4, 0, 255, 0, 0, 0, "", 0.0f, 0.0f}};
+    Collection_SetEntriesForTests(entries, 4);
     LevelData level = {};
     WorldInfo world = {};
     world.level = &level;
@@ -425,7 +433,7 @@ TEST_F(CharSightTurnTest, PlayersTakeUnlockedTypesTheyDoNotHaveYet) {
     }
     PlayerList_AddUnlockedTypes(nullptr, cases[0].offered, 1);
     WorldInfo_Current = nullptr;
-    CollectionSeamsResetForTests();
+    CollectionResetForTests();
     CharList_Set(nullptr, 0);
 }
 
