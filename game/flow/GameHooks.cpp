@@ -1,6 +1,7 @@
 #include "game/flow/GameHooks.h"
 
 #include "davade/pc/qolanguage.h"
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qogametext.h"

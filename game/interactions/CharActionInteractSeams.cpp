@@ -1,6 +1,7 @@
 #include "game/interactions/CharActionInteractSeams.h"
 
 #include "game/characters/CharAbilityStandIns.h"
+#include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Tagging.h"

@@ -48,37 +48,6 @@ ZuboSpecial* SpecialList_FindOwned(const ZuboSpecialList* list, const char* name
     return list->FindByNameAndOwner(name, owner);
 }
 
-int32_t IconGrid_Draw(IconGridList* list, float x, float y, float cellScale, const int16_t*, float,
-                      int32_t, int32_t) {
-    if (!list)
-        return 0;
-    list->drawn = 0;
-    if (!list->ids || list->count <= 0)
-        return 0;
-    const int32_t columns = list->columns > 0 ? list->columns : 1;
-    const int32_t cells = list->count < kIconGridCells ? list->count : kIconGridCells;
-    for (int32_t i = 0; i < cells; ++i) {
-        list->cellX[i] = x + float(i % columns) * cellScale;
-        list->cellY[i] = y - float(i / columns) * cellScale;
-    }
-    list->drawn = cells;
-    return 1;
-}
-
-int32_t IconGrid_FindCell(const IconGridList* list, int32_t id, float* x, float* y) {
-    if (!list || !list->ids)
-        return 0;
-    for (int32_t i = 0; i < list->drawn; ++i)
-        if (list->ids[i] == id) {
-            if (x)
-                *x = list->cellX[i];
-            if (y)
-                *y = list->cellY[i];
-            return 1;
-        }
-    return 0;
-}
-
 int32_t Curio_Load(CurioHolder* holder, int32_t modelIndex, uintptr_t*, uintptr_t, int32_t) {
     if (!holder)
         return 0;

@@ -1,7 +1,8 @@
 // What the HUD and the front end's pages ask of the gameplay objects and
 // progress beyond ProgressSeams.h and CollectionSeams.h: the arcade panel and
 // its message, the curio display's pause notice, the free-character count of
-// a collection grid and the owner-matching search of a special list.
+// a collection grid and the owner-matching search of a special list (the
+// collection's icon grid itself is IconGrid.h).
 #pragma once
 
 #include <cstdint>
@@ -32,26 +33,6 @@ int32_t Collection_CountFreeChars(const void* grid, const uint32_t* masks, int32
 // owner (any owner when null); null for a null list or name.
 ZuboSpecial* SpecialList_FindOwned(const ZuboSpecialList* list, const char* name,
                                    const void* owner);
-
-// A grid of character icons as the collection screens draw it: the ids of
-// its cells (up to kIconGridCells, `columns` a row) and, once drawn, each
-// cell's place.
-constexpr int32_t kIconGridCells = 32;
-struct IconGridList {
-    const int16_t* ids;
-    int32_t count;
-    int32_t columns;
-    float cellX[kIconGridCells];
-    float cellY[kIconGridCells];
-    int32_t drawn;
-};
-// Lays the cells out from (x, y), cellScale apart, rightward then downward,
-// and stores their places with the list; non-zero when anything was drawn
-// (the icons themselves come with the collection screens).
-int32_t IconGrid_Draw(IconGridList* list, float x, float y, float cellScale,
-                      const int16_t* highlighted, float scale, int32_t highlight, int32_t extra);
-// The place of the cell holding the id in the last draw; 0 when none does.
-int32_t IconGrid_FindCell(const IconGridList* list, int32_t id, float* x, float* y);
 
 // A curio model in its holder: loaded by model index into an arena and fitted
 // to a kit size (10 or 15). No curio models exist yet: a load leaves the

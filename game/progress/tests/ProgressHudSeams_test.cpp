@@ -59,34 +59,6 @@ TEST_F(ProgressHudSeamsTest, NoGridHasFreeCharactersAndTheSearchesTakeNull) {
     EXPECT_EQ(CurioDisplay_Paused, 1);
 }
 
-TEST_F(ProgressHudSeamsTest, AnIconGridStoresEachCellsPlaceByItsId) {
-    const int16_t ids[] = {40, 41, 42, 43, 44};
-    IconGridList grid{};
-    grid.ids = ids;
-    grid.count = 5;
-    grid.columns = 3;
-    ASSERT_NE(IconGrid_Draw(&grid, -0.5f, 0.25f, 0.25f, nullptr, 1.0f, 0, 0), 0);
-    struct Case {
-        int32_t id;
-        int32_t found;
-        float x, y;
-    } const cases[] = {
-        {40, 1, -0.5f, 0.25f}, {42, 1, 0.0f, 0.25f}, {44, 1, -0.25f, 0.0f}, {45, 0, 0.0f, 0.0f}};
-    for (const Case& c : cases) {
-        float x = 0.0f, y = 0.0f;
-        EXPECT_EQ(IconGrid_FindCell(&grid, c.id, &x, &y), c.found) << c.id;
-        if (c.found) {
-            EXPECT_FLOAT_EQ(x, c.x) << c.id;
-            EXPECT_FLOAT_EQ(y, c.y) << c.id;
-        }
-    }
-    // An empty grid draws nothing and forgets its places.
-    grid.count = 0;
-    EXPECT_EQ(IconGrid_Draw(&grid, 0, 0, 0.25f, nullptr, 1.0f, 0, 0), 0);
-    EXPECT_EQ(IconGrid_FindCell(&grid, 40, nullptr, nullptr), 0);
-    EXPECT_EQ(IconGrid_Draw(nullptr, 0, 0, 0.25f, nullptr, 1.0f, 0, 0), 0);
-}
-
 TEST_F(ProgressHudSeamsTest, NoCurioModelLoadsSoNoneIsFitted) {
     CurioHolder holder{};
     holder.loaded = 1;
