@@ -14,9 +14,12 @@
 #include "game/aiactions/CameraActions.h"
 #include "game/aiactions/CombatActions.h"
 #include "game/aiactions/CreatureActions.h"
+#include "game/aiactions/DoorLevelActions.h"
 #include "game/aiactions/FacingActions.h"
 #include "game/aiactions/FightGroupActions.h"
 #include "game/aiactions/HitActions.h"
+#include "game/aiactions/LevelFlowActions.h"
+#include "game/aiactions/LevelObjectActions.h"
 #include "game/aiactions/LocatorActions.h"
 #include "game/aiactions/LocatorSetActions.h"
 #include "game/aiactions/MoveActions.h"
@@ -806,6 +809,13 @@ constexpr AIActionFn AIActionRowFn() {
         return kTakeOverActionRows[TakeOverActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (VehicleActions_Index(kAIActionRows[Row].name) >= 0)
         return kVehicleActionRows[VehicleActions_Index(kAIActionRows[Row].name)].fn;
+    // The door, level object and level flow rows.
+    else if constexpr (DoorLevelActions_Index(kAIActionRows[Row].name) >= 0)
+        return kDoorLevelActionRows[DoorLevelActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (LevelObjectActions_Index(kAIActionRows[Row].name) >= 0)
+        return kLevelObjectActionRows[LevelObjectActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (LevelFlowActions_Index(kAIActionRows[Row].name) >= 0)
+        return kLevelFlowActionRows[LevelFlowActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (Row == 362)
         return AIGameAct_ProcCharacterPurchase;
     else
