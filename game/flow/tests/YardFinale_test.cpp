@@ -5,8 +5,8 @@
 // sting of the music configuration (data/audio/music.cfg, its track written
 // by the content tool from yardmusic.txt) on the overlay slot; the state
 // then goes on with the walk.
-#include "davade/qocore/qomem.h"
 #include "davade/qofile/qofpar.h"
+#include "davade/qofile/qomemfile.h"
 #include "davade/qosound/qomusicplayer.h"
 #include "davade/qosound/qosound.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
