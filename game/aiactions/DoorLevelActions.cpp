@@ -179,8 +179,9 @@ int32_t AIAction_ChangeScript(AISys* sys, AIScriptInst*, AICreature* creature, c
     }
     if (!target || !script[0])
         return 1;
+    // The new script becomes the instance's own: its root, not a reference.
     AIScriptInst* inst = &target->ai.script;
-    inst->script = nullptr;
+    inst->script = inst->rootScript = nullptr;
     inst->refCount = 0;
     AIScriptInst_Start(sys, &target->ai, inst, nullptr, script, nullptr, true, nullptr, nullptr);
     return 1;

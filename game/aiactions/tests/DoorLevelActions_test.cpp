@@ -1,0 +1,129 @@
+// The door and level actions: the explosion's kind and place, the own-gizmo
+// action that waits for its character, the death-spawn gizmo, the split
+// co-op view and a character started on another script.
+#include "game/aiactions/DoorLevelActions.h"
+
+#include "dovidaz/ai/AIScript.h"
+#include "game/aiactions/tests/AIActionKit.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/GameCamState.h"
+#include "game/levels/BlastRing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class DoorLevelActionsTest : public AIActionKit {};
+
+// The explosions in the ring: their kinds and places.
+struct DoorLevelBlast {
+    uint32_t kind;
+    QoVec at;
+};
+std::vector<DoorLevelBlast> DoorLevelBlasts() {
+    std::vector<DoorLevelBlast> out;
+    for (const BlastRecord& b : Blasts_Ring)
+        if (b.flags & kBlastExplosion) {
+            EXPECT_FLOAT_EQ(b.radius, kDoorLevelExplosionRadius);
+            out.push_back({b.flags & ~kBlastExplosion, b.position});
+        }
+    return out;
+}
+
+TEST_F(DoorLevelActionsTest, ExplodeGoesOffAtTheOwnCharacterHarmlessWhenAsked) {
+    GameObject* own = Char(0, 0, {1.0f, 0.0f, -2.0f});
+    struct Case {
+        GameObject* script;
+        std::initializer_list<const char*> words;
+        int32_t blasts;
+        uint32_t kind;
+    } cases[] = {
+        {own, {}, 1, kDoorLevelExplosion},
+        {own, {"nonlethal"}, 1, kDoorLevelExplosionNonLethal},
+        {own, {"NonLethal"}, 1, kDoorLevelExplosionNonLethal},
+        {own, {"nonlethally"}, 1, kDoorLevelExplosion},  // a whole word only
+        // A plug that is not found: at the character all the same.
+        {own, {"plug=nowhere", "nonlethal"}, 1, kDoorLevelExplosionNonLethal},
+        // A level script without a plug has nowhere to explode.
+        {nullptr, {"nonlethal"}, 0, 0},
+        {nullptr, {"plug=nowhere"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Blasts_Clear();
+        EXPECT_EQ(Run("Explode", c.words, c.script), 1);
+        const std::vector<DoorLevelBlast> blasts = DoorLevelBlasts();
+        ASSERT_EQ(int32_t(blasts.size()), c.blasts) << &c - cases;
+        if (c.blasts) {
+            EXPECT_EQ(blasts[0].kind, c.kind) << &c - cases;
+            EXPECT_FLOAT_EQ(blasts[0].at.x, 1.0f);
+            EXPECT_FLOAT_EQ(blasts[0].at.z, -2.0f);
+        }
+    }
+    Blasts_Clear();
+    EXPECT_EQ(Call("Explode", {}, own, 0), 1);
+    EXPECT_TRUE(DoorLevelBlasts().empty()) << "only the first call acts";
+}
+
+TEST_F(DoorLevelActionsTest, AssignMyGizmoWaitsForItsCharacter) {
+    GameObject* thief = Char(1, 1);                    // "Thief"
+    thief->myGizmo = reinterpret_cast<GIZMO*>(thief);  // anything but null
+    EXPECT_EQ(Run("AssignMyGizmo", {}, nullptr, 5), 0);
+    EXPECT_EQ(Run("AssignMyGizmo", {"character=Nobody", "gizmo=lever"}, nullptr, 5), 0);
+    EXPECT_NE(thief->myGizmo, nullptr);
+    // Found: the gizmo of that name, none here (no level gizmos), and the
+    // line finishes.
+    EXPECT_EQ(Run("AssignMyGizmo", {"character=Thief", "gizmo=lever"}, nullptr, 5), 1);
+    EXPECT_EQ(thief->myGizmo, nullptr);
+}
+
+TEST_F(DoorLevelActionsTest, SetDeathSpawnGizmoClearsTheOldOne) {
+    GameObject* own = Char(0, 0);
+    own->deathGizmo = own;
+    EXPECT_EQ(Run("SetDeathSpawnGizmo", {"name=nowhere"}, own), 1);
+    EXPECT_EQ(own->deathGizmo, nullptr);
+    own->deathGizmo = own;
+    EXPECT_EQ(Run("SetDeathSpawnGizmo", {"name=nowhere"}, nullptr), 1);
+    EXPECT_EQ(Call("SetDeathSpawnGizmo", {}, own, 0), 1);
+    EXPECT_EQ(own->deathGizmo, own) << "a level script, or a later call, changes nothing";
+}
+
+TEST_F(DoorLevelActionsTest, TheSplitActionsSwitchTheViewMode) {
+    EXPECT_EQ(Run("SplitCoOpActivate", {}, nullptr), 1);
+    EXPECT_EQ(GameCam.viewMode, kDoorLevelSplitOn);
+    EXPECT_EQ(Run("SplitCoOpActivate", {}, nullptr), 1);
+    EXPECT_EQ(GameCam.viewMode, kDoorLevelSplitOn);
+    EXPECT_EQ(Run("SplitCoOpDeActivate", {}, nullptr), 1);
+    EXPECT_EQ(GameCam.viewMode, kDoorLevelSplitOff);
+}
+
+TEST_F(DoorLevelActionsTest, ChangeScriptStartsTheTargetAfreshInItsBaseState) {
+    AIScript* first = Compile("First", "STATE Base\n{\n}\nSTATE Busy\n{\n}\n");
+    AIScript* second = Compile("Second", "STATE Base\n{\n}\nSTATE Other\n{\n}\n");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    GameObject* own = Char(0, 0);
+    GameObject* thief = Char(1, 1);  // "Thief"
+    for (GameObject* c : {own, thief}) {
+        Start(c, first);
+        AIScriptInst_EnterStateByName(Instance(c), "Busy");
+        ASSERT_EQ(StateOf(c), "Busy");
+    }
+    // Without a script name, or with a target that is not found: nothing.
+    EXPECT_EQ(Run("ChangeScript", {"character=Thief"}, own), 1);
+    EXPECT_EQ(Run("ChangeScript", {"character=Nobody", "script=Second"}, own), 1);
+    EXPECT_EQ(Instance(thief)->rootScript, first);
+    EXPECT_EQ(Instance(own)->rootScript, first);
+
+    EXPECT_EQ(Run("ChangeScript", {"character=Thief", "script=Second"}, own), 1);
+    EXPECT_EQ(Instance(thief)->rootScript, second);
+    EXPECT_EQ(StateOf(thief), "Base");
+    EXPECT_EQ(Instance(own)->rootScript, first);
+    EXPECT_EQ(Run("ChangeScript", {"script=Second"}, own), 1);
+    EXPECT_EQ(Instance(own)->rootScript, second);
+    EXPECT_EQ(StateOf(own), "Base");
+}
+
+}  // namespace
