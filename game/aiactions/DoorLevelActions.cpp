@@ -1,5 +1,6 @@
 #include "game/aiactions/DoorLevelActions.h"
 
+#include "davade/qo3d/qotexanimset.h"
 #include "davade/qocore/qostr.h"
 #include "dovidaz/ai/AISys.h"
 #include "game/ai/LevelScriptArgs.h"
@@ -90,6 +91,33 @@ int32_t AIAction_CreateDoorMarker(AISys*, AIScriptInst* instance, AICreature* cr
                            named(kDoorMarkerKeyFreePlayLoc), named(kDoorMarkerKeyFreePlayMsg),
                            rotations[1], named(kDoorMarkerKeyReplayLoc),
                            named(kDoorMarkerKeyReplayMsg), rotations[2], flags);
+    return 1;
+}
+
+int32_t AIAction_ControlTexAnim(AISys*, AIScriptInst* instance, AICreature* creature, char** words,
+                                int32_t count, int32_t firstCall, float) {
+    if (!firstCall || count <= 0)
+        return 1;
+    using TexAnimOp = void (*)(QoScene*, int32_t, int32_t);
+    static constexpr const char* kCommands[] = {"Start", "Stop", "Pause", "UnPause"};
+    static constexpr TexAnimOp kOps[] = {SceneTexAnim_Start, SceneTexAnim_Stop, SceneTexAnim_Pause,
+                                         SceneTexAnim_UnPause};
+    float id = -1.0f;
+    TexAnimOp op = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* w = LevelScriptArgs_Word(words, i);
+        if (const char* v = LevelScriptArgs_Value(w, "AnimId=")) {
+            id = AIActionArgs_Number(instance, creature, v);
+            continue;
+        }
+        for (int32_t c = 0; c < 4; ++c)
+            if (AIActionArgs_Is(w, kCommands[c]))
+                op = kOps[c];
+    }
+    // Compared as a float first: a huge id must not wrap into range.
+    WorldInfo* world = WorldInfo_Current;
+    if (op && id >= 0.0f && id < 32768.0f && world)
+        op(world->levelScene, int32_t(id), -1);
     return 1;
 }
 

@@ -9,6 +9,9 @@
 //                         the whole words "AlwaysShowStory",
 //                         "AlwaysShowFreePlay", "AlwaysShowExit": a door
 //                         marker (with a door and a story locator).
+//   "ControlTexAnim"      "AnimId=" and one of the whole words "Start",
+//                         "Stop", "Pause", "UnPause" (the last counts): the
+//                         level scene's texture animations of that id.
 //   "Explode"             an explosion of radius 1 at the plug the last
 //                         "plug" word names, else at the own character; the
 //                         word "nonlethal" makes it the harmless kind.
@@ -42,6 +45,8 @@ int32_t AIAction_GoThroughDoor(AISys* sys, AIScriptInst* instance, AICreature* c
                                char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_CreateDoorMarker(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                   char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_ControlTexAnim(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_Explode(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
                          int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_AssignMyGizmo(AISys* sys, AIScriptInst* instance, AICreature* creature,
@@ -62,6 +67,7 @@ struct DoorLevelActionRow {
 inline constexpr DoorLevelActionRow kDoorLevelActionRows[] = {
     {"GoThroughDoor", AIAction_GoThroughDoor},
     {"CreateDoorMarker", AIAction_CreateDoorMarker},
+    {"ControlTexAnim", AIAction_ControlTexAnim},
     {"Explode", AIAction_Explode},
     {"AssignMyGizmo", AIAction_AssignMyGizmo},
     {"SetDeathSpawnGizmo", AIAction_SetDeathSpawnGizmo},

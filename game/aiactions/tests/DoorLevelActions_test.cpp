@@ -3,10 +3,13 @@
 // co-op view and a character started on another script.
 #include "game/aiactions/DoorLevelActions.h"
 
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qotexanimset.h"
 #include "dovidaz/ai/AIScript.h"
 #include "game/aiactions/tests/AIActionKit.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamState.h"
+#include "game/flow/gameflow.h"
 #include "game/levels/BlastRing.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +100,63 @@ TEST_F(DoorLevelActionsTest, TheSplitActionsSwitchTheViewMode) {
     EXPECT_EQ(GameCam.viewMode, kDoorLevelSplitOn);
     EXPECT_EQ(Run("SplitCoOpDeActivate", {}, nullptr), 1);
     EXPECT_EQ(GameCam.viewMode, kDoorLevelSplitOff);
+}
+
+// Two records of id 4 and one of id 5, each with one channel, in the level
+// scene's set.
+TEST_F(DoorLevelActionsTest, ControlTexAnimDrivesTheLevelScenesAnimationsOfTheId) {
+    QoTexAnimChannel channels[3] = {};
+    QoTexAnimRec records[3] = {};
+    const int16_t ids[3] = {4, 4, 5};
+    for (int32_t i = 0; i < 3; ++i) {
+        records[i].id = ids[i];
+        records[i].channelCount = 1;
+        records[i].channels = &channels[i];
+    }
+    QoTexAnimSet set = {};
+    set.version = 3;
+    set.recordCount = 3;
+    set.records = records;
+    QoScene scene = {};
+    scene.texAnimSet = &set;
+    WorldInfo world = {};
+    world.levelScene = &scene;
+    WorldInfo* saved = WorldInfo_Current;
+    WorldInfo_Current = &world;
+    struct Case {
+        std::initializer_list<const char*> words;
+        uint8_t active[3];  // afterwards, from all on at time 2
+        float time[3];
+    } cases[] = {
+        {{"AnimId=4", "Pause"}, {0, 0, 1}, {2, 2, 2}},
+        {{"Stop", "AnimId=5"}, {1, 1, 0}, {2, 2, 0}},
+        {{"AnimId=4", "Start"}, {1, 1, 1}, {0, 0, 2}},
+        // The last command counts.
+        {{"AnimId=4", "Start", "UnPause", "pause"}, {0, 0, 1}, {2, 2, 2}},
+        // No id, a negative one or no command: nothing.
+        {{"Stop"}, {1, 1, 1}, {2, 2, 2}},
+        {{"AnimId=-1", "Stop"}, {1, 1, 1}, {2, 2, 2}},
+        {{"AnimId=1e12", "Stop"}, {1, 1, 1}, {2, 2, 2}},
+        {{"AnimId=4"}, {1, 1, 1}, {2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        for (int32_t i = 0; i < 3; ++i) {
+            channels[i].active = 1;
+            records[i].time = 2.0f;
+        }
+        EXPECT_EQ(Run("ControlTexAnim", c.words, nullptr), 1);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(channels[i].active, c.active[i]) << &c - cases << " record " << i;
+            EXPECT_FLOAT_EQ(records[i].time, c.time[i]) << &c - cases << " record " << i;
+        }
+    }
+    // UnPause goes on from where the animation was.
+    channels[0].active = 0;
+    records[0].time = 1.5f;
+    EXPECT_EQ(Run("ControlTexAnim", {"AnimId=4", "UnPause"}, nullptr), 1);
+    EXPECT_EQ(channels[0].active, 1);
+    EXPECT_FLOAT_EQ(records[0].time, 1.5f);
+    WorldInfo_Current = saved;
 }
 
 TEST_F(DoorLevelActionsTest, ChangeScriptStartsTheTargetAfreshInItsBaseState) {
