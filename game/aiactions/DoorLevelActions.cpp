@@ -2,8 +2,10 @@
 
 #include "davade/qo3d/qotexanimset.h"
 #include "davade/qocore/qostr.h"
+#include "davade/qomath/qoxform.h"
 #include "dovidaz/ai/AISys.h"
 #include "game/ai/LevelScriptArgs.h"
+#include "game/characters/CharPlacement.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameSplitView.h"
@@ -177,6 +179,42 @@ int32_t AIAction_SetDeathSpawnGizmo(AISys*, AIScriptInst*, AICreature* creature,
     own->deathGizmo = nullptr;
     if (name)
         own->deathGizmo = Gizmos_FindByName(DoorLevelGizmos(), -1, name);
+    return 1;
+}
+
+int32_t AIAction_SnapGizmoToCharacterPOI(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                         char** words, int32_t count, int32_t firstCall, float) {
+    if (!firstCall || count <= 0)
+        return 1;
+    GIZMO* gizmo = nullptr;
+    GameObject* target = nullptr;
+    float point = -1.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* w = LevelScriptArgs_Word(words, i);
+        if (const char* v = LevelScriptArgs_Value(w, "GizmoName="))
+            gizmo = Gizmos_FindByName(DoorLevelGizmos(), -1, v);
+        else if ((v = LevelScriptArgs_Value(w, "character=")))
+            target = AIActionArgs_Character(sys, v);
+        else if ((v = LevelScriptArgs_Value(w, "POIIndex=")))
+            point = AIActionArgs_Number(instance, creature, v);
+    }
+    // Compared as a float first: a huge index must not wrap into range.
+    if (!gizmo || !gizmo->classFlag || !target ||
+        !(point >= float(kDoorLevelFirstPoint) && point < float(kDoorLevelLastPoint + 1)))
+        return 1;
+    const QoMtx* at = nullptr;
+    Char_GetLocatorMatrix(target, int32_t(point), &at);
+    if (!at)
+        return 1;
+    int angleX = 0, angleY = 0, angleZ = 0;
+    QoMtxToEulerXYZ(at, &angleX, &angleY, &angleZ);
+    auto* g = static_cast<GizmoBase*>(gizmo);
+    g->SetAngleX(uint16_t(angleX));
+    g->SetYaw(uint16_t(angleY));
+    g->SetAngleZ(uint16_t(angleZ));
+    const QoVec position = {at->m[3][0], at->m[3][1], at->m[3][2]};
+    g->SetPosition(&position);
+    g->Init(WorldInfo_Current);
     return 1;
 }
 

@@ -20,6 +20,10 @@
 //                         word); waits while no character is found.
 //   "SetDeathSpawnGizmo"  the last "name" (five characters on): the gizmo
 //                         shown where the own character dies (none without).
+//   "SnapGizmoToCharacterPOI" "GizmoName=", "character=", "POIIndex=" (1 to
+//                         49): the gizmo takes the place and turn of that
+//                         point of the character (its own matrix where its
+//                         model lacks the point).
 //   "SplitCoOpActivate", "SplitCoOpDeActivate": the split view of two
 //                         player views, or back to one view.
 //   "ChangeScript"        "character=" (the own character to start with),
@@ -37,6 +41,9 @@
 constexpr uint32_t kDoorLevelExplosion = 39;
 constexpr uint32_t kDoorLevelExplosionNonLethal = 7;
 constexpr float kDoorLevelExplosionRadius = 1.0f;
+// The points of interest a gizmo can be snapped to.
+constexpr int32_t kDoorLevelFirstPoint = 1;
+constexpr int32_t kDoorLevelLastPoint = 49;
 // The game camera's view modes of the two split actions.
 constexpr int32_t kDoorLevelSplitOn = 2;
 constexpr int32_t kDoorLevelSplitOff = 3;
@@ -53,6 +60,8 @@ int32_t AIAction_AssignMyGizmo(AISys* sys, AIScriptInst* instance, AICreature* c
                                char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_SetDeathSpawnGizmo(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                     char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_SnapGizmoToCharacterPOI(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                         char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_SplitCoOpActivate(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                    char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_SplitCoOpDeActivate(AISys* sys, AIScriptInst* instance, AICreature* creature,
@@ -71,6 +80,7 @@ inline constexpr DoorLevelActionRow kDoorLevelActionRows[] = {
     {"Explode", AIAction_Explode},
     {"AssignMyGizmo", AIAction_AssignMyGizmo},
     {"SetDeathSpawnGizmo", AIAction_SetDeathSpawnGizmo},
+    {"SnapGizmoToCharacterPOI", AIAction_SnapGizmoToCharacterPOI},
     {"SplitCoOpActivate", AIAction_SplitCoOpActivate},
     {"SplitCoOpDeActivate", AIAction_SplitCoOpDeActivate},
     {"ChangeScript", AIAction_ChangeScript},

@@ -5,11 +5,15 @@
 
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qotexanimset.h"
+#include "davade/qomath/qomtx.h"
+#include "davade/qomath/qoxform.h"
 #include "dovidaz/ai/AIScript.h"
 #include "game/aiactions/tests/AIActionKit.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/gizmomanager.h"
+#include "game/gizmos/tests/kinds_fixture.h"
 #include "game/levels/BlastRing.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +160,77 @@ TEST_F(DoorLevelActionsTest, ControlTexAnimDrivesTheLevelScenesAnimationsOfTheId
     EXPECT_EQ(Run("ControlTexAnim", {"AnimId=4", "UnPause"}, nullptr), 1);
     EXPECT_EQ(channels[0].active, 1);
     EXPECT_FLOAT_EQ(records[0].time, 1.5f);
+    WorldInfo_Current = saved;
+}
+
+// A gizmo that notes the turn, place and set-up it is given.
+class DoorLevelSnapGizmo : public GizmoBase {
+public:
+    void SetAngleX(uint16_t a) override { angles[0] = a; }
+    void SetYaw(uint16_t a) override { angles[1] = a; }
+    void SetAngleZ(uint16_t a) override { angles[2] = a; }
+    void SetPosition(const QoVec* p) override { position = *p; }
+    void Init(WorldInfo*) override { ++inits; }
+    int32_t angles[3] = {-1, -1, -1};
+    int32_t inits = 0;
+};
+
+TEST_F(DoorLevelActionsTest, SnapGizmoToCharacterPOITakesThePointsPlaceAndTurn) {
+    DoorLevelSnapGizmo gizmo;
+    gizmo.classFlag = 1;
+    std::snprintf(gizmo.name, sizeof gizmo.name, "lamp");
+    GizmoManager manager;
+    manager.gizmos.InsertAfter(&gizmo, nullptr);
+    TestKindSet kinds;
+    kinds.Put(0, &manager);
+    WorldInfo world = {};
+    world.gizmos = kinds.get();
+    WorldInfo* saved = WorldInfo_Current;
+    WorldInfo_Current = &world;
+    // The character's own matrix: turned, at (1, 2, 3); its model
+    // has no points, so every point gives it.
+    GameObject* thief = Char(1, 1);  // "Thief"
+    const int turn[3] = {1000, 9000, 2000};
+    QoMtxSetRotXYZ(&thief->world, turn);
+    thief->world.m[3][0] = 1.0f;
+    thief->world.m[3][1] = 2.0f;
+    thief->world.m[3][2] = 3.0f;
+    int wantX = 0, wantY = 0, wantZ = 0;
+    QoMtxToEulerXYZ(&thief->world, &wantX, &wantY, &wantZ);
+    struct Case {
+        std::initializer_list<const char*> words;
+        bool snaps;
+    } cases[] = {
+        {{"GizmoName=lamp", "character=Thief", "POIIndex=1"}, true},
+        {{"GizmoName=lamp", "character=Thief", "POIIndex=49"}, true},
+        {{"GizmoName=lamp", "character=Thief", "POIIndex=0"}, false},
+        {{"GizmoName=lamp", "character=Thief", "POIIndex=50"}, false},
+        {{"GizmoName=lamp", "character=Thief"}, false},
+        {{"GizmoName=lamp", "character=Nobody", "POIIndex=3"}, false},
+        {{"GizmoName=none", "character=Thief", "POIIndex=3"}, false},
+    };
+    for (const Case& c : cases) {
+        gizmo.inits = 0;
+        gizmo.position = {};
+        EXPECT_EQ(Run("SnapGizmoToCharacterPOI", c.words, nullptr), 1);
+        EXPECT_EQ(gizmo.inits, c.snaps ? 1 : 0) << &c - cases;
+        if (!c.snaps)
+            continue;
+        EXPECT_FLOAT_EQ(gizmo.position.x, 1.0f);
+        EXPECT_FLOAT_EQ(gizmo.position.y, 2.0f);
+        EXPECT_FLOAT_EQ(gizmo.position.z, 3.0f);
+        EXPECT_EQ(gizmo.angles[0], int32_t(uint16_t(wantX)));
+        EXPECT_EQ(gizmo.angles[1], int32_t(uint16_t(wantY)));
+        EXPECT_EQ(gizmo.angles[2], int32_t(uint16_t(wantZ)));
+    }
+    // A light-weight record is no gizmo to snap.
+    gizmo.classFlag = 0;
+    gizmo.inits = 0;
+    EXPECT_EQ(Run("SnapGizmoToCharacterPOI", {"GizmoName=lamp", "character=Thief", "POIIndex=2"},
+                  nullptr),
+              1);
+    EXPECT_EQ(gizmo.inits, 0);
+    manager.gizmos.Remove(&gizmo);
     WorldInfo_Current = saved;
 }
 
