@@ -120,8 +120,11 @@ int32_t AIAction_TurnOffZuboSpecial(AISys*, AIScriptInst*, AICreature*, char** w
     ZuboSpecial* special = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         const char* w = LevelScriptArgs_Word(words, i);
+        // The list's look-up passes over switched-off specials: a special
+        // this action switched off is found again to switch it back on.
         if (const char* v = LevelObjectAfterKey(w, "special", 8))
-            special = list->FindByName(v);
+            special =
+                list->FindByName(v) ? list->FindByName(v) : list->FindByNameAndOwner(v, nullptr);
         else if (LevelScriptArgs_WordHas(w, "ignore_visiblity"))
             keepBody = true;
         else if (LevelScriptArgs_WordHas(w, "NOT"))

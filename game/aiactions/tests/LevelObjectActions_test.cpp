@@ -94,6 +94,56 @@ TEST_F(LevelObjectActionsTest, AddPartDebrisSpawnsAtAWholePositionPlusTheOffset)
     EXPECT_EQ(Parts_CountSpawners(), 0);
 }
 
+TEST_F(LevelObjectActionsTest, SetZuboSpecialFlagSetsOrClearsTheSuperHeavyBit) {
+    auto* crate = new ZuboSpecial(nullptr);
+    std::snprintf(crate->name, sizeof crate->name, "crate");
+    specials.Link(crate);
+    struct Case {
+        std::initializer_list<const char*> words;
+        uint16_t before, after;
+    } cases[] = {
+        {{"special=crate", "super_heavy"}, 0, kZuboScriptSuperHeavy},
+        {{"special=crate", "super_heavy", "NOT"}, 0xFFFF, 0xFFFE},
+        {{"special=crate"}, 0, 0},  // no flag: nothing changes
+        {{"special=crate", "NOT"}, 0xFFFF, 0xFFFF},
+        {{"special=other", "super_heavy"}, 0, 0},
+        {{"super_heavy"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        crate->scriptFlags = c.before;
+        EXPECT_EQ(Call("SetZuboSpecialFlag", c.words, nullptr, 0), 1);
+        EXPECT_EQ(crate->scriptFlags, c.after) << &c - cases;
+    }
+}
+
+// Switched off, the special is found again to be switched back on.
+TEST_F(LevelObjectActionsTest, TurnOffZuboSpecialSwitchesTheSpecialAndItsObject) {
+    SceneInstance object;
+    auto* gate = new ZuboSpecial(nullptr);
+    std::snprintf(gate->name, sizeof gate->name, "gate");
+    gate->sceneObject = &object;
+    specials.Link(gate);
+    struct Case {
+        std::initializer_list<const char*> words;
+        bool on;  // afterwards
+    } cases[] = {
+        {{"special=gate"}, false},       {{"special=gate"}, false},
+        {{"special=gate", "NOT"}, true}, {{"special=gate", "NOT"}, true},
+        {{"special=gate"}, false},       {{"special=gate", "ignore_visiblity", "NOT"}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Call("TurnOffZuboSpecial", c.words, nullptr, 0), 1);
+        EXPECT_EQ((gate->flags & kZuboSpecialEnabled) != 0, c.on) << &c - cases;
+        EXPECT_EQ(object.IsVisible() != 0, c.on) << &c - cases;
+    }
+    // Another name, or no special word: nothing.
+    EXPECT_EQ(Call("TurnOffZuboSpecial", {"special=other"}, nullptr, 0), 1);
+    EXPECT_EQ(Call("TurnOffZuboSpecial", {"NOT"}, nullptr, 0), 1);
+    EXPECT_TRUE(gate->flags & kZuboSpecialEnabled);
+    gate->sceneObject = nullptr;
+    specials.Delete(gate);
+}
+
 TEST_F(LevelObjectActionsTest, SetEntityAsBoundraryPutsTheNamedEntityInItsGroup) {
     {
         PholmWorld physics(8);
