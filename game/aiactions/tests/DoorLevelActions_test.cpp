@@ -74,6 +74,41 @@ TEST_F(DoorLevelActionsTest, ExplodeGoesOffAtTheOwnCharacterHarmlessWhenAsked) {
     EXPECT_TRUE(DoorLevelBlasts().empty()) << "only the first call acts";
 }
 
+// A plug the last "plug" word names, found by name, places the explosion;
+// a later name that finds none keeps it.
+TEST_F(DoorLevelActionsTest, ExplodeGoesOffAtTheNamedPlug) {
+    GizmoBase plug;
+    plug.classFlag = 1;
+    std::snprintf(plug.name, sizeof plug.name, "pitplug");
+    plug.position = {6.0f, -1.0f, 4.0f};
+    GizmoManager manager;
+    manager.gizmos.InsertAfter(&plug, nullptr);
+    TestKindSet kinds;
+    kinds.Put(0, &manager);
+    WorldInfo world = {};
+    world.gizmos = kinds.get();
+    WorldInfo* saved = WorldInfo_Current;
+    WorldInfo_Current = &world;
+    GameObject* own = Char(0, 0, {1.0f, 0.0f, -2.0f});
+    for (auto words : {std::initializer_list<const char*>{"plug=pitplug"},
+                       std::initializer_list<const char*>{"plug=pitplug", "plug=none"}}) {
+        Blasts_Clear();
+        EXPECT_EQ(Run("Explode", words, own), 1);
+        const std::vector<DoorLevelBlast> blasts = DoorLevelBlasts();
+        ASSERT_EQ(blasts.size(), 1u);
+        EXPECT_EQ(blasts[0].kind, kDoorLevelExplosion);
+        EXPECT_FLOAT_EQ(blasts[0].at.x, 6.0f);
+        EXPECT_FLOAT_EQ(blasts[0].at.z, 4.0f);
+    }
+    // A level script needs no character of its own to explode at a plug.
+    Blasts_Clear();
+    EXPECT_EQ(Run("Explode", {"nonlethal", "plug=pitplug"}, nullptr), 1);
+    ASSERT_EQ(DoorLevelBlasts().size(), 1u);
+    EXPECT_EQ(DoorLevelBlasts()[0].kind, kDoorLevelExplosionNonLethal);
+    manager.gizmos.Remove(&plug);
+    WorldInfo_Current = saved;
+}
+
 TEST_F(DoorLevelActionsTest, AssignMyGizmoWaitsForItsCharacter) {
     GameObject* thief = Char(1, 1);                    // "Thief"
     thief->myGizmo = reinterpret_cast<GIZMO*>(thief);  // anything but null
