@@ -208,6 +208,29 @@ void QoTexAnimSetEnable(QoTexAnimSet* set, int32_t on, int32_t id, int32_t recor
             enable(&set->records[i]);
 }
 
+void SceneTexAnim_Start(QoScene* scene, int32_t id, int32_t record) {
+    if (scene)
+        QoTexAnimSetEnable(scene->texAnimSet, 1, id, record, 1);
+}
+
+void SceneTexAnim_Stop(QoScene* scene, int32_t id, int32_t record) {
+    if (!scene)
+        return;
+    // Back to the start (a restart), then still.
+    QoTexAnimSetEnable(scene->texAnimSet, 1, id, record, 1);
+    QoTexAnimSetEnable(scene->texAnimSet, 0, id, record, 0);
+}
+
+void SceneTexAnim_Pause(QoScene* scene, int32_t id, int32_t record) {
+    if (scene)
+        QoTexAnimSetEnable(scene->texAnimSet, 0, id, record, 0);
+}
+
+void SceneTexAnim_UnPause(QoScene* scene, int32_t id, int32_t record) {
+    if (scene)
+        QoTexAnimSetEnable(scene->texAnimSet, 1, id, record, 0);
+}
+
 int32_t QoTexAnimSetFindById(const QoTexAnimSet* set, int32_t id, int32_t* out, int32_t capacity) {
     if (!TexAnimUsable(set))
         return 0;

@@ -85,6 +85,14 @@ void QoTexAnimApplyAll();
 // with the id (all for id -2), on or off; restart with on resets the time.
 void QoTexAnimSetEnable(QoTexAnimSet* set, int32_t on, int32_t id, int32_t record,
                         int32_t restart);
+// A scene's texture animations (its set's records with the id, or with
+// record 0 or more that record alone): Start plays them from their start,
+// Stop halts them at their start, Pause halts them where they are and
+// UnPause goes on from there. Nothing without a scene or a set.
+void SceneTexAnim_Start(QoScene* scene, int32_t id, int32_t record);
+void SceneTexAnim_Stop(QoScene* scene, int32_t id, int32_t record);
+void SceneTexAnim_Pause(QoScene* scene, int32_t id, int32_t record);
+void SceneTexAnim_UnPause(QoScene* scene, int32_t id, int32_t record);
 // Indices of the records with the id, at most `capacity`; returns how many.
 int32_t QoTexAnimSetFindById(const QoTexAnimSet* set, int32_t id, int32_t* out, int32_t capacity);
 // For each material of the special's mesh part, in order, the records of

@@ -662,6 +662,27 @@ int32_t QoMusicGetSlotTrack(const QoMusicPlayer* p, int32_t slot, int32_t) {
     return t && t->sample[0] >= 0 ? t->sample[0] : -1;
 }
 
+int32_t QoMusicFindSlotTrackByName(const QoMusicPlayer* p, int32_t slot, const char* name) {
+    if (!p || !p->bank || !name || MusicPlayerKindIndex(slot) < 0)
+        return -1;
+    for (int32_t i = 0; p->tracks && i < p->trackCount; ++i) {
+        const QoMusicTrack& t = p->tracks[i];
+        if (!t.path[0])
+            break;  // the table ends at its first empty record
+        if (t.kind == slot && QoStrICmp(t.name, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void QoMusicSelectSlotTrack(QoMusicPlayer* p, int32_t slot, int32_t index) {
+    const int32_t k = MusicPlayerKindIndex(slot);
+    if (!p || !p->bank || k < 0 || !p->tracks || index < 0 || index >= p->trackCount ||
+        p->tracks[index].kind != slot)
+        return;
+    p->bank->byKind[k] = &p->tracks[index];
+}
+
 int32_t QoMusicReadyNotify(int32_t) { return 0; }
 
 void QoMusicSetKindVolumes(QoMusicPlayer* p, int32_t mask, float volume) {

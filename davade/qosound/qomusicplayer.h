@@ -196,6 +196,13 @@ void QoMusicSetKindVolumes(QoMusicPlayer* player, int32_t kindMask, float volume
 // bank). QoMusicPlay (player, slot) then plays it.
 void QoMusicSetSlotTrack(QoMusicPlayer* player, int32_t slot, int32_t track);
 int32_t QoMusicGetSlotTrack(const QoMusicPlayer* player, int32_t slot, int32_t unused);
+// A slot's tracks by name: the index in the configuration's track table of
+// the first track of the slot's kind whose name is `name` (without regard to
+// case), -1 when none is (or without a bank, a name or a valid slot). The
+// selector makes that track the slot's current track; an index outside the
+// table, or of a track of another kind, changes nothing.
+int32_t QoMusicFindSlotTrackByName(const QoMusicPlayer* player, int32_t slot, const char* name);
+void QoMusicSelectSlotTrack(QoMusicPlayer* player, int32_t slot, int32_t index);
 // Told whether the game's music is ready; nothing listens (answers 0).
 int32_t QoMusicReadyNotify(int32_t ready);
 // The global player's duck level, 1 without one.

@@ -66,6 +66,15 @@ int32_t PholmManager_MotionClass(const Entity* entity) {
 
 void PholmManager_SetAlwaysStep(int32_t on) { s_pholmManagerAlwaysStep = on; }
 
+Entity* Entity_FindByName(PholmWorld* world, const char* name) {
+    if (!world || !name)
+        return nullptr;
+    for (Entity* e = world->entities; e; e = e->next)
+        if (e->GetName() && QoStrICmp(e->GetName(), name) == 0)
+            return e;
+    return nullptr;
+}
+
 void PholmManagerResetForTests() { s_pholmManagerAlwaysStep = 0; }
 
 PholmManager* PholmManager_ForSlot(int32_t slot) {

@@ -32,6 +32,10 @@ enum : int32_t {
 };
 int32_t PholmManager_MotionClass(const Entity* entity);
 
+// The world's entity of that name (without regard to case; the first in the
+// world's list); null without a world, a name or such an entity.
+Entity* Entity_FindByName(PholmWorld* world, const char* name);
+
 // The library-wide switch that keeps the physics stepping whatever the
 // frozen flag and the pause word say (off at start).
 void PholmManager_SetAlwaysStep(int32_t on);

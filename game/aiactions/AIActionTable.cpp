@@ -14,10 +14,13 @@
 #include "game/aiactions/CameraActions.h"
 #include "game/aiactions/CombatActions.h"
 #include "game/aiactions/CreatureActions.h"
+#include "game/aiactions/DoorLevelActions.h"
 #include "game/aiactions/FacingActions.h"
 #include "game/aiactions/FightGroupActions.h"
 #include "game/aiactions/GizmoDoorActions.h"
 #include "game/aiactions/HitActions.h"
+#include "game/aiactions/LevelFlowActions.h"
+#include "game/aiactions/LevelObjectActions.h"
 #include "game/aiactions/LocatorActions.h"
 #include "game/aiactions/LocatorSetActions.h"
 #include "game/aiactions/MoveActions.h"
@@ -816,6 +819,13 @@ constexpr AIActionFn AIActionRowFn() {
         return kGizmoDoorActionRows[GizmoDoorActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (PathCnxActions_Index(kAIActionRows[Row].name) >= 0)
         return kPathCnxActionRows[PathCnxActions_Index(kAIActionRows[Row].name)].fn;
+    // The door, level object and level flow rows.
+    else if constexpr (DoorLevelActions_Index(kAIActionRows[Row].name) >= 0)
+        return kDoorLevelActionRows[DoorLevelActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (LevelObjectActions_Index(kAIActionRows[Row].name) >= 0)
+        return kLevelObjectActionRows[LevelObjectActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (LevelFlowActions_Index(kAIActionRows[Row].name) >= 0)
+        return kLevelFlowActionRows[LevelFlowActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (Row == 362)
         return AIGameAct_ProcCharacterPurchase;
     else

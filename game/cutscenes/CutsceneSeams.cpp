@@ -7,9 +7,15 @@
 
 constinit BookEndManager* Game_BookEndManager = nullptr;
 
-void BookEndManager::StartIntro() { QoSeamCall("BookEndManager::StartIntro"); }
+void BookEndManager::StartIntro() {
+    if (!suppressed)
+        QoSeamCall("BookEndManager::StartIntro");
+}
 
-void BookEndManager::StartOutro() { QoSeamCall("BookEndManager::StartOutro"); }
+void BookEndManager::StartOutro() {
+    if (!suppressed)
+        QoSeamCall("BookEndManager::StartOutro");
+}
 
 void BookEndManager::Reset() {
     QoSeamCall("BookEndManager::Reset");

@@ -14,9 +14,9 @@ public:
 
     BookEndManager() = default;
     const char* GetName() const override { return "BookEndManager"; }
-    // Start the level's bookend intro or outro (noted in the seam log);
-    // whether a bookend plays (the playing word, which nothing raises yet);
-    // reset.
+    // Start the level's bookend intro or outro (noted in the seam log;
+    // nothing while suppressed); whether a bookend plays (the playing word,
+    // which nothing raises yet); reset.
     void StartIntro();
     void StartOutro();
     bool IsPlaying() const { return playing != 0; }
@@ -24,6 +24,7 @@ public:
 
     int32_t playing = 0;
     int32_t activeScenes = 0;  // bookend scenes running (footsteps sound while any do)
+    int32_t suppressed = 0;    // a level script asked for no bookend scenes
 };
 
 // The bookend manager once made (variant 2); null otherwise.

@@ -38,6 +38,7 @@ LessonRow Lesson_Table[kLessonCount] = {
 
 constinit MedalState Medal_State;
 constinit int32_t Medal_PageId = -1;
+constinit int32_t Level_UnlockedAbility = -1;
 
 namespace {
 
@@ -197,6 +198,7 @@ void Lessons_DrawMedal() {
 void LessonsResetForTests() {
     Medal_State = MedalState{};
     Medal_PageId = -1;
+    Level_UnlockedAbility = -1;
     for (LessonRow& lesson : Lesson_Table)
         lesson.text = nullptr;
 }

@@ -103,4 +103,7 @@ bool Lessons_IsBitSet(int32_t bit);
 // unturned and faded by its opacity.
 void Lessons_DrawMedal();
 
+// The level's unlocked ability: a lesson index, -1 none.
+extern int32_t Level_UnlockedAbility;
+
 void LessonsResetForTests();

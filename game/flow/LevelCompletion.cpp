@@ -46,6 +46,8 @@ constinit int32_t Game_HubStoryIndex = 0;
 constinit LevelProgressEntry* LevelProgress_Table = nullptr;
 constinit int32_t LevelProgress_Count = 0;
 constinit PlayerAdventure Adventure_Current = {0, 0, 0, nullptr, 0, 0, -1};
+
+int32_t PlayerAdventure_LevelComplete(int32_t) { return 0; }
 constinit int32_t Replay_Active = 0;
 constinit float Titles_Fades[2] = {};
 constinit int32_t Credits_PictureCount = 0;

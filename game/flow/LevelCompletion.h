@@ -46,6 +46,10 @@ struct PlayerAdventure {
     const int16_t* stageCharacters[2] = {nullptr, nullptr};
 };
 extern PlayerAdventure Adventure_Current;
+// A level of a running player-made adventure completes: non-zero when the
+// adventure took the completion over. The adventure keeps no stages of its
+// own yet, so it never does (0), and the level flow completes the level.
+int32_t PlayerAdventure_LevelComplete(int32_t value);
 // The replay flag (a recorded replay runs) and the replay's end.
 extern int32_t Replay_Active;
 void Replay_Finalise();

@@ -410,6 +410,12 @@ LevelData* Levels_NextInArea(int32_t levelIndex) {
     return level;
 }
 
+LevelData* Area_GetLevel(const AreaData* area, int32_t position) {
+    if (!area || position < 0 || position >= area->levelCount || position >= kAreaLevelsMax)
+        return nullptr;
+    return Levels_Get(area->levels[position]);
+}
+
 // ---- The area-select menu ---------------------------------------------------
 
 int32_t AreaSelect_AreaRow(int32_t areaIndex, char* out, int32_t size) {

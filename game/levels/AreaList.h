@@ -55,6 +55,10 @@ extern int32_t Areas_NoEpisodeCount;
 // cut-scene levels and stopping before the area's last listed level; the
 // level itself when it has no area or no later level qualifies.
 LevelData* Levels_NextInArea(int32_t level);
+// The level at that position of the area's list (0: its first, the level
+// that stands for the area); null for a null area or a position outside its
+// list.
+LevelData* Area_GetLevel(const AreaData* area, int32_t position);
 
 // ---- The area-select menu ---------------------------------------------------
 // The two save-game tests shown as "o" and "s" on area rows (null: "-").

@@ -52,5 +52,7 @@ std::vector<uint8_t> PhysicsBlockBytes(const PholmDataWriteScene& s);
 bool BuildBloom(const Block& block, Files& files, Error* error);
 // "scatter": a level's scatter placements (version 9) (Scatter.cpp).
 bool BuildScatter(const Block& block, Files& files, Error* error);
+// "music": a music track of plain notes, Ogg Vorbis (Music.cpp).
+bool BuildMusic(const Block& block, Files& files, Error* error);
 
 }  // namespace content

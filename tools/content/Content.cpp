@@ -91,6 +91,7 @@ constexpr BuilderEntry kBuilders[] = {
     {"parts", BuildParts, false},         {"anm", BuildAnims, false},
     {"movie", BuildMovie, false},         {"physics", BuildPhysics, false},
     {"bloom", BuildBloom, false},         {"scatter", BuildScatter, false},
+    {"music", BuildMusic, false},
 };
 
 const BuilderEntry* ContentFindEntry(const std::string& kind) {

@@ -329,6 +329,41 @@ TEST_F(MusicPlayer, SlotsTakeTheTrackOfASampleAndPlayIt) {
     EXPECT_EQ(QoMusicReadyNotify(1), 0);
 }
 
+// A slot's track by name: only tracks of the slot's kind count, any case;
+// selecting an index of another kind or outside the table changes nothing.
+TEST_F(MusicPlayer, ASlotsTrackIsFoundByNameAndSelected) {
+    Load(kMusicPlayerTestConfig);
+    const int32_t act2 = QoMusicFindSlotTrackByName(&player, kQoMusicAction, "ACT2.OGG");
+    ASSERT_GE(act2, 0);
+    EXPECT_EQ(player.tracks[act2].kind, kQoMusicAction);
+    EXPECT_STREQ(player.tracks[act2].name, "act2.ogg");
+    struct Case {
+        int32_t slot;
+        const char* name;
+    } misses[] = {
+        {kQoMusicOverlay, "act2.ogg"},  // a track of another kind
+        {kQoMusicAction, "nothing"},
+        {kQoMusicAction, nullptr},
+        {3, "act2.ogg"},  // not a kind
+    };
+    for (const Case& c : misses)
+        EXPECT_EQ(QoMusicFindSlotTrackByName(&player, c.slot, c.name), -1)
+            << c.slot << " " << (c.name ? c.name : "(null)");
+    EXPECT_EQ(QoMusicFindSlotTrackByName(nullptr, kQoMusicAction, "act2.ogg"), -1);
+
+    QoMusicTrack* before = Track(kQoMusicAction);
+    ASSERT_NE(before, &player.tracks[act2]);
+    const int32_t overlay = QoMusicFindSlotTrackByName(&player, kQoMusicOverlay, "sting.ogg");
+    ASSERT_GE(overlay, 0);
+    for (int32_t index : {-1, player.trackCount, overlay}) {
+        QoMusicSelectSlotTrack(&player, kQoMusicAction, index);
+        EXPECT_EQ(Track(kQoMusicAction), before) << index;
+    }
+    QoMusicSelectSlotTrack(&player, kQoMusicAction, act2);
+    EXPECT_EQ(Track(kQoMusicAction), &player.tracks[act2]);
+    EXPECT_EQ(QoMusicPlay(&player, kQoMusicAction, 0), 1);
+}
+
 TEST_F(MusicPlayer, AnOverlayPlaysOnTopAndHandsBackToItsMainTrack) {
     Load(kMusicPlayerTestConfig);
     ASSERT_EQ(QoMusicPlay(&player, kQoMusicAction, 0), 1);

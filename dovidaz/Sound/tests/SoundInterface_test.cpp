@@ -533,10 +533,14 @@ TEST_F(SoundInterfaceTest, LoadsTheDataSetsConfiguration) {
     EXPECT_EQ(si->IsSampleResident(si->FindSample("thud")), 0);
     EXPECT_EQ(si->AnyUsedSampleMissing(), 0);
 
-    // The music configuration came first: its track is engine sample 0, a
-    // music track that loops (track value 0).
+    // The music configuration came first: its first track is engine sample
+    // 0, a music track that loops (track value 0); the yard's sting, an
+    // overlay that plays once, is sample 1 (track value 1).
     EXPECT_EQ(si->musicConfigLoaded, 1);
-    EXPECT_EQ(si->musicTrackCount, 1);
+    EXPECT_EQ(si->musicTrackCount, 2);
+    EXPECT_STREQ(m->Sample(1)->name, "audio\\music\\yard_sting.ogg");
+    EXPECT_EQ(m->Sample(1)->trackValue, 1);
+    EXPECT_EQ(Music_FindTrack(kQoMusicOverlay, "yard_sting"), 1);
     EXPECT_STREQ(m->Sample(0)->name, "audio\\music\\theme.ogg");
     EXPECT_NE(m->Sample(0)->kind, kQoSampleKindEffect);
     EXPECT_EQ(m->Sample(0)->trackValue, 0);

@@ -20,12 +20,20 @@
 #include "game/characters/CharSight.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/LevelRules.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/MiniCutQuerySeams.h"
+#include "game/cutscenes/LACutsceneSeams.h"
+#include "game/flow/GameCamState.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/Lessons.h"
+#include "game/gizmokinds/doors/DoorMarkers.h"
 #include "game/gizmokinds/magic/ForceZones.h"
 #include "game/interactions/Tagging.h"
+#include "game/levels/BlastRing.h"
 #include "game/levels/CharLists.h"
+#include "game/levels/LevelProgress.h"
 #include "game/maths/gamemaths.h"
 
 #include <cstring>
@@ -82,6 +90,16 @@ void AIActionKit::Reset() {
     ForceZonesResetForTests();
     // The level script slots ("AddScriptProcessor").
     AIGameLevelResetForTests();
+    // The level flow, blasts, door markers, view mode and level-wide rules
+    // the door, level object and level flow actions set.
+    Blasts_Clear();
+    CharLevelRulesResetForTests();
+    LessonsResetForTests();
+    GameFlagsResetForTests();
+    LevelProgressResetForTests();
+    LACutsceneSeamsResetForTests();
+    GameCamStateResetForTests();
+    DoorMarkersResetForTests();
 }
 
 GameObject* AIActionKit::Char(int32_t i, int32_t type, QoVec at, bool active) {
