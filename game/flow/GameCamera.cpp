@@ -564,6 +564,9 @@ constinit GameCamCut GameCam_CutRequest = {};
 
 namespace {
 constinit float GameCamera_clock = 0.0f;  // the game clock the menu sway reads
+// The control yaw held through a scripted cut (GameCam_ControlYaw).
+constinit uint8_t GameCamera_controlHeld = 0;
+constinit int32_t GameCamera_heldYaw = 0;
 
 // The cut's shot: its eye and target, its fixed lags and roll; the hint on
 // screen goes and the followed points become the level's cut-look points.
@@ -646,6 +649,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     GameCamera* c = &GameCam_Main;
     const float dt = GameFrameTime;
     GameCamera_clock += dt;
+    const int32_t yawBefore = c->yaw;
     if (Level_RenderState.visibility[0] < 1.0f) {
         // The level has not started: an identity camera.
         QoMtx identity;
@@ -762,6 +766,10 @@ void GameCam_UpdateMain(int32_t viewSlot) {
         GameCam_BlendState = blending ? 1 : waiting ? 3 : 2;
     else if (blending && (c->blendMode == CAM_CUT || c->blendMode == CAM_DOOR))
         GameCam_BlendState = 4;
+    const bool cutShown = mode == CAM_CUT || (blending && c->blendMode == CAM_CUT);
+    if (cutShown && !GameCamera_controlHeld)
+        GameCamera_heldYaw = yawBefore;
+    GameCamera_controlHeld = cutShown ? 1 : 0;
 
     // The mode's rule.
     QoVec eye = world ? world->cameraEye : QoVec{0.0f, 2.0f, -5.0f};
@@ -875,6 +883,10 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     if (GameCam_CutRequest.camera == c && GameCam_BlendState == 0 && !GameCam_CutRequest.active)
         GameCam_CutRequest.camera = nullptr;
     GameCam_WriteRecord(c);
+}
+
+int32_t GameCam_ControlYaw() {
+    return GameCamera_controlHeld ? GameCamera_heldYaw : GameCam_Main.yaw;
 }
 
 // ---- Split-view and view-transition cameras --------------------------------------------
@@ -1076,6 +1088,8 @@ void GameCameraResetForTests() {
     GameCam_Skip = 0;
     GameCam_CutRequest = GameCamCut{};
     GameCamera_clock = 0.0f;
+    GameCamera_controlHeld = 0;
+    GameCamera_heldYaw = 0;
     GameCam_SingleViewOverride = -1;
     GameCam_IncludeInactive = 0;
     GameCam_AuxCameras[0] = GameCam_AuxCameras[1] = QoCamera{};

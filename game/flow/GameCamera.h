@@ -229,6 +229,11 @@ extern int32_t GameCam_BlendRequest;
 extern uint8_t GameCam_Skip;
 // The scripted cut request (inactive when no cut runs).
 extern GameCamCut GameCam_CutRequest;
+// The yaw the players' sticks are read against (ControlAngleToWorldYaw) and
+// the AI's sticks are written for: the main camera's yaw, but while a
+// scripted cut and its blend-out run, the yaw the main camera had before the
+// cut, so that a walking character keeps its way through the cut.
+int32_t GameCam_ControlYaw();
 
 // Includes inactive player characters in the follow camera's choice.
 extern uint8_t GameCam_IncludeInactive;
