@@ -231,8 +231,10 @@ extern uint8_t GameCam_Skip;
 extern GameCamCut GameCam_CutRequest;
 // The yaw the players' sticks are read against (ControlAngleToWorldYaw) and
 // the AI's sticks are written for: the main camera's yaw, but while a
-// scripted cut and its blend-out run, the yaw the main camera had before the
-// cut, so that a walking character keeps its way through the cut.
+// scripted cut and its blend-out run, the yaw the camera would have without
+// the cut (a copy of the follow camera from before the cut, run on by the
+// follow rule), or the yaw from before the cut when the camera did not
+// follow the players then; so a walking character keeps its way.
 int32_t GameCam_ControlYaw();
 
 // Includes inactive player characters in the follow camera's choice.
