@@ -642,7 +642,9 @@ TEST_F(GameCameraModesTest, TheSticksKeepTheYawFromBeforeACutUntilItsBlendOutEnd
     GameCam_UpdateMain(0);
     const int32_t before = GameCam_Main.yaw;
     EXPECT_EQ(GameCam_ControlYaw(), before) << "no cut: the camera's own yaw";
-    // A cut from the east side: the camera turns a quarter round.
+    // A cut from the east side: the camera turns a quarter round. (It shows
+    // the level's default shot before the cut, following nobody: the sticks
+    // keep the yaw from before the cut.)
     GameCam_CutRequest.active = 1;
     GameCam_CutRequest.end = 0.3f;
     GameCam_CutRequest.blendIn = 0.05f;
