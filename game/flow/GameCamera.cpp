@@ -571,6 +571,11 @@ constinit int32_t GameCamera_heldYaw = 0;
 // without a cut and run on through the cut: the sticks' yaw meanwhile.
 constinit GameCamera GameCamera_shadow = {};
 constinit uint8_t GameCamera_shadowFollows = 0;
+constinit float GameCamera_settleTime = 0.0f;  // seconds since the cut's blend-out ended
+// The sticks' yaw comes back to the main camera within this angle of the
+// kept one, or this many seconds after the cut's blend-out at the latest.
+constexpr int32_t kGameCameraSettleYaw = 0x200;
+constexpr float kGameCameraSettleMax = 3.0f;
 
 // One update of the follow rule on the kept camera, with the shared ease
 // left as the main camera has it.
@@ -796,12 +801,14 @@ void GameCam_UpdateMain(int32_t viewSlot) {
         GameCamera_heldYaw = yawBefore;
         GameCamera_shadowFollows = GameCamera_shadow.mode == CAM_FOLLOW ? 1 : 0;
         GameCamera_shadow.blendElapsed = GameCamera_shadow.blendDuration;
+        GameCamera_settleTime = 0.0f;
     }
-    if (cutShown && GameCamera_shadowFollows) {
+    if ((cutShown || GameCamera_controlHeld) && GameCamera_shadowFollows) {
         GameCamera_followShadow(world, dt);
         GameCamera_heldYaw = GameCamera_shadow.yaw;
     }
-    GameCamera_controlHeld = cutShown ? 1 : 0;
+    if (cutShown)
+        GameCamera_controlHeld = 1;
 
     // The mode's rule.
     QoVec eye = world ? world->cameraEye : QoVec{0.0f, 2.0f, -5.0f};
@@ -914,6 +921,15 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     GameCam_FinalStep(c);
     if (GameCam_CutRequest.camera == c && GameCam_BlendState == 0 && !GameCam_CutRequest.active)
         GameCam_CutRequest.camera = nullptr;
+    if (GameCamera_controlHeld && !cutShown) {
+        // After the cut the sticks come back to the main camera once it
+        // turns as the kept one does (or after kGameCameraSettleMax).
+        GameCamera_settleTime += dt;
+        const int32_t off = int16_t(uint16_t(c->yaw - GameCamera_heldYaw));
+        if (!GameCamera_shadowFollows || (off < 0 ? -off : off) <= kGameCameraSettleYaw ||
+            GameCamera_settleTime > kGameCameraSettleMax)
+            GameCamera_controlHeld = 0;
+    }
     if (!GameCamera_controlHeld)
         GameCamera_shadow = *c;
     GameCam_WriteRecord(c);
@@ -1126,6 +1142,7 @@ void GameCameraResetForTests() {
     GameCamera_heldYaw = 0;
     GameCamera_shadow = GameCamera{};
     GameCamera_shadowFollows = 0;
+    GameCamera_settleTime = 0.0f;
     GameCam_SingleViewOverride = -1;
     GameCam_IncludeInactive = 0;
     GameCam_AuxCameras[0] = GameCam_AuxCameras[1] = QoCamera{};
