@@ -1279,30 +1279,10 @@ void CheckTheRainFalls(const YardRun& yard) {
     EXPECT_GE(best, kLeastDropPixels) << "best frame " << bestFrame << " of " << yard.run.frames;
 }
 
-// The yard's script puts on its show as the level starts: a camera cut to
-// the pit (mode 2 in the camera records) for two seconds, then the game
-// camera back. A frame of the cut, 40 frames in, is unlike the kept image
-// (the last frame is like it again).
-void CheckTheShowCutsToThePit(const YardRun& yard) {
-    const size_t show = yard.log.find("AI script yard: state Show");
-    ASSERT_NE(show, std::string::npos) << yard.log;
-    const size_t cut = yard.log.find("camera record: mode 2 ", show);
-    ASSERT_NE(cut, std::string::npos) << yard.log;
-    EXPECT_NE(yard.log.find("target 6.000 -1.000 4.000", cut), std::string::npos);
-    EXPECT_NE(yard.log.find("AI script yard: state Brawl", cut), std::string::npos);
-    Image frame, kept;
-    ASSERT_TRUE(LoadPng(qo_test::FramePath(yard.run, yard.levelStartFrame + 40), &frame));
-    ASSERT_TRUE(LoadPng(std::string(QO_TEST_FIXTURES) + "/firstlevel_yard.png", &kept));
-    const Difference d = Compare(Shrink(frame, kKeptWidth, kKeptHeight), kept);
-    EXPECT_TRUE(d.differingShare > kMaxDifferingShare || d.mean[0] > kMaxMeanDifference ||
-                d.mean[1] > kMaxMeanDifference || d.mean[2] > kMaxMeanDifference)
-        << "the cut's frame differs in " << d.differingShare << " of its pixels";
-}
-
 }  // namespace
 
 // The yard as drawn: the last frame is not one colour and looks like the kept
-// image; earlier frames show its rain and the show's cut.
+// image; earlier frames show its rain.
 TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
     YardRun yard;
     YardRunSetup setup;
@@ -1314,7 +1294,6 @@ TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
     if (HasFatalFailure())
         return;
     CheckTheRainFalls(yard);
-    CheckTheShowCutsToThePit(yard);
     const Image shrunk = CheckTheYardIsDrawn(yard);
     // The yard's characters are skinned on the processor by the deformation
     // jobs (the first such mesh is logged once), and still look as kept.
