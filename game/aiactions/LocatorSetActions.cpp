@@ -1,5 +1,6 @@
 #include "game/aiactions/LocatorSetActions.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
@@ -108,6 +109,14 @@ const QoVec* Lset_opponentPos(const GameObject* c) {
 }
 
 float Lset_radius(const AIConvexLocator* l) { return l ? l->radius : 0.0f; }
+
+// The log's line for a race locator passed.
+void Lset_logPassed(const AIConvexLocator* at) {
+    char line[96];
+    std::snprintf(line, sizeof line, "FollowRaceLocSet: passed %s\n",
+                  at->GetLongName() ? at->GetLongName() : "?");
+    QoDebugPrint(line);
+}
 
 int32_t Lset_wrap(int32_t i, int32_t n) { return i >= n ? 0 : (i < 0 ? n - 1 : i); }
 
@@ -499,6 +508,7 @@ int32_t AIAction_FollowRaceLocSet(AISys* sys, AIScriptInst* instance, AICreature
         const QoVec f = Lset_ahead(at->yaw + (direction == -1 ? kLsetHalfTurn : 0));
         if (f.x * (runner.x - at->position.x) + f.z * (runner.z - at->position.z) <= 0.0f)
             break;
+        Lset_logPassed(at);
         index = uint16_t(Lset_wrap(index + direction, n));
     }
     if (passed == n)

@@ -3,6 +3,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qorand.h"
 #include "davade/qomath/qoxform.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
@@ -23,10 +24,13 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GroundHooks.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/maths/gameprobe.h"
 
 #include <cmath>
 #include <cstdio>
@@ -222,6 +226,12 @@ GIZMO* Mv_findGizmo(const char* name, bool objectOnly) {
     return objectOnly ? Gizmos_FindObjectByName(set, -1, name) : Gizmos_FindByName(set, -1, name);
 }
 const QoVec* Mv_gizmoPos(GIZMO* g) { return g ? Gizmo_GetPosition(g) : nullptr; }
+// A grapple's hook point; the position of any other gizmo.
+const QoVec* Mv_grapplePoint(GIZMO* g) {
+    if (const GizmoGrapple* grapple = GizmoGrapple_From(g))
+        return &grapple->hookPoint;
+    return Mv_gizmoPos(g);
+}
 int32_t Mv_gizmoYaw(GIZMO* g) { return g && g->classFlag ? static_cast<GizmoBase*>(g)->angleY : 0; }
 
 const QoVec* Mv_opponentPos(const AICreature* creature) {
@@ -982,11 +992,17 @@ int32_t AIAction_UseGrapple(AISys* sys, AIScriptInst* instance, AICreature* crea
                 locator = AISys_GetLocatorPos(sys, v);
         }
         instance->scratchLocator = target;
-        if (const QoVec* at = Mv_gizmoPos(target))
-            Mv_store(instance, 1, locator ? locator->position : Mv_routeTarget(sys, *at));
+        if (const QoVec* at = Mv_grapplePoint(target)) {
+            // The grapple point, raised to ground the probe finds above it.
+            QoVec from = *at;
+            const float ground = ProbeGroundHeight(c, &from, Game_GroundProbeRange, -1);
+            if (ground != kNoGroundHeight && ground > from.y)
+                from.y = ground;
+            Mv_store(instance, 1, locator ? locator->position : Mv_routeTarget(sys, from));
+        }
     }
     GIZMO* target = static_cast<GIZMO*>(instance->scratchLocator);
-    const QoVec* point = Mv_gizmoPos(target);
+    const QoVec* point = Mv_grapplePoint(target);
     if (!point) {
         Char_SetAIAction(c, nullptr, kMvGrappleKind, 0, 1.0f);
         return 0;

@@ -163,7 +163,7 @@ void CharInput_aiStick(GameObject* ch, PadInput* in, const CharTypeData* data) {
             const float dz = ch->ai.steerTarget.z - from->z;
             in->stickMag = toMagnitude(QoSqrt(dx * dx + dz * dz));
             in->stickAngle =
-                AngleToView(YawOfDirection(dx, dz), uint16_t(GameCam_Main.yaw & 0xFFFF));
+                AngleToView(YawOfDirection(dx, dz), uint16_t(GameCam_ControlYaw() & 0xFFFF));
         }
         in->source = kPadInputSourceDigital;
     }
@@ -548,7 +548,7 @@ int32_t Char_StickPointsBack(const GameObject* ch) {
     if (!in || !in->facePoint || in->stickMag == 0.0f)
         return 0;
     const int16_t diff =
-        int16_t(uint16_t(uint32_t(GameCam_Main.yaw) + in->stickAngle - ch->heading));
+        int16_t(uint16_t(uint32_t(GameCam_ControlYaw()) + in->stickAngle - ch->heading));
     return diff < -0x4000 || diff > 0x4000 ? 1 : 0;
 }
 

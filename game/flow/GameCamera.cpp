@@ -564,6 +564,36 @@ constinit GameCamCut GameCam_CutRequest = {};
 
 namespace {
 constinit float GameCamera_clock = 0.0f;  // the game clock the menu sway reads
+// The control yaw held through a scripted cut (GameCam_ControlYaw).
+constinit uint8_t GameCamera_controlHeld = 0;
+constinit int32_t GameCamera_heldYaw = 0;
+// The main camera as it follows the players, kept from the last update
+// without a cut and run on through the cut: the sticks' yaw meanwhile.
+constinit GameCamera GameCamera_shadow = {};
+constinit uint8_t GameCamera_shadowFollows = 0;
+constinit float GameCamera_settleTime = 0.0f;  // seconds since the cut's blend-out ended
+// The sticks' yaw comes back to the main camera within this angle of the
+// kept one, or this many seconds after the cut's blend-out at the latest.
+constexpr int32_t kGameCameraSettleYaw = 0x200;
+constexpr float kGameCameraSettleMax = 3.0f;
+
+// One update of the follow rule on the kept camera, with the shared ease
+// left as the main camera has it.
+void GameCamera_followShadow(const WorldInfo* world, float dt) {
+    GameCamera* s = &GameCamera_shadow;
+    GameCamFollowPoint points[kGameCamFollowPoints];
+    const int32_t count = GameCam_GatherFollowPoints(s, nullptr, points, kGameCamFollowPoints);
+    QoVec eye = world ? world->cameraEye : QoVec{0.0f, 2.0f, -5.0f};
+    QoVec target = world ? world->cameraTarget : QoVec{};
+    float blendTime = kGameCamBlendDefault, shake = -1.0f, rollLag = -1.0f;
+    int32_t roll = 0;
+    const float ease = GameCam_Ease;
+    GameCam_Follow(s, points, count, false, nullptr, dt, &eye, &target, &blendTime, &shake,
+                   &rollLag, &roll);
+    GameCam_SmoothEye(s, &eye, &target, 0.0f, s->mode, dt);
+    GameCam_UpdateAngles(s, 0.0f, s->mode, -1, -1, -1, 0.0f, dt);
+    GameCam_Ease = ease;
+}
 
 // The cut's shot: its eye and target, its fixed lags and roll; the hint on
 // screen goes and the followed points become the level's cut-look points.
@@ -646,6 +676,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     GameCamera* c = &GameCam_Main;
     const float dt = GameFrameTime;
     GameCamera_clock += dt;
+    const int32_t yawBefore = c->yaw;
     if (Level_RenderState.visibility[0] < 1.0f) {
         // The level has not started: an identity camera.
         QoMtx identity;
@@ -762,6 +793,22 @@ void GameCam_UpdateMain(int32_t viewSlot) {
         GameCam_BlendState = blending ? 1 : waiting ? 3 : 2;
     else if (blending && (c->blendMode == CAM_CUT || c->blendMode == CAM_DOOR))
         GameCam_BlendState = 4;
+    // Through a cut and its blend-out the sticks keep the yaw of the camera
+    // that follows the players (run on from before the cut), or, when it
+    // did not follow them, the yaw from before the cut.
+    const bool cutShown = mode == CAM_CUT || (blending && c->blendMode == CAM_CUT);
+    if (cutShown && !GameCamera_controlHeld) {
+        GameCamera_heldYaw = yawBefore;
+        GameCamera_shadowFollows = GameCamera_shadow.mode == CAM_FOLLOW ? 1 : 0;
+        GameCamera_shadow.blendElapsed = GameCamera_shadow.blendDuration;
+        GameCamera_settleTime = 0.0f;
+    }
+    if ((cutShown || GameCamera_controlHeld) && GameCamera_shadowFollows) {
+        GameCamera_followShadow(world, dt);
+        GameCamera_heldYaw = GameCamera_shadow.yaw;
+    }
+    if (cutShown)
+        GameCamera_controlHeld = 1;
 
     // The mode's rule.
     QoVec eye = world ? world->cameraEye : QoVec{0.0f, 2.0f, -5.0f};
@@ -874,7 +921,22 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     GameCam_FinalStep(c);
     if (GameCam_CutRequest.camera == c && GameCam_BlendState == 0 && !GameCam_CutRequest.active)
         GameCam_CutRequest.camera = nullptr;
+    if (GameCamera_controlHeld && !cutShown) {
+        // After the cut the sticks come back to the main camera once it
+        // turns as the kept one does (or after kGameCameraSettleMax).
+        GameCamera_settleTime += dt;
+        const int32_t off = int16_t(uint16_t(c->yaw - GameCamera_heldYaw));
+        if (!GameCamera_shadowFollows || (off < 0 ? -off : off) <= kGameCameraSettleYaw ||
+            GameCamera_settleTime > kGameCameraSettleMax)
+            GameCamera_controlHeld = 0;
+    }
+    if (!GameCamera_controlHeld)
+        GameCamera_shadow = *c;
     GameCam_WriteRecord(c);
+}
+
+int32_t GameCam_ControlYaw() {
+    return GameCamera_controlHeld ? GameCamera_heldYaw : GameCam_Main.yaw;
 }
 
 // ---- Split-view and view-transition cameras --------------------------------------------
@@ -1076,6 +1138,11 @@ void GameCameraResetForTests() {
     GameCam_Skip = 0;
     GameCam_CutRequest = GameCamCut{};
     GameCamera_clock = 0.0f;
+    GameCamera_controlHeld = 0;
+    GameCamera_heldYaw = 0;
+    GameCamera_shadow = GameCamera{};
+    GameCamera_shadowFollows = 0;
+    GameCamera_settleTime = 0.0f;
     GameCam_SingleViewOverride = -1;
     GameCam_IncludeInactive = 0;
     GameCam_AuxCameras[0] = GameCam_AuxCameras[1] = QoCamera{};

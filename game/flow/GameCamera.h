@@ -229,6 +229,13 @@ extern int32_t GameCam_BlendRequest;
 extern uint8_t GameCam_Skip;
 // The scripted cut request (inactive when no cut runs).
 extern GameCamCut GameCam_CutRequest;
+// The yaw the players' sticks are read against (ControlAngleToWorldYaw) and
+// the AI's sticks are written for: the main camera's yaw, but while a
+// scripted cut and its blend-out run, the yaw the camera would have without
+// the cut (a copy of the follow camera from before the cut, run on by the
+// follow rule), or the yaw from before the cut when the camera did not
+// follow the players then; so a walking character keeps its way.
+int32_t GameCam_ControlYaw();
 
 // Includes inactive player characters in the follow camera's choice.
 extern uint8_t GameCam_IncludeInactive;

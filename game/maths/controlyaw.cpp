@@ -33,7 +33,7 @@ int ControlAngleToWorldYaw(const GameObject* character, const PadInput* pad) {
         const int heading = QoFtoI(QoATan2(row[0], row[2]) * -10430.378f);
         return int((stick - uint32_t(heading)) & 0xFFFFu);
     }
-    return int((stick + uint32_t(GameCam_Main.yaw)) & 0xFFFFu);
+    return int((stick + uint32_t(GameCam_ControlYaw())) & 0xFFFFu);
 }
 
 uint16_t AngleToView(uint16_t angle, uint16_t viewYaw) { return uint16_t(angle - viewYaw); }

@@ -15,7 +15,8 @@ struct PadInput;
 //  2. else, with the camera override switch set: stick angle - the override
 //     camera's heading, atan2 of its matrix's third row x and z times
 //     -10430.378, truncated;
-//  3. else: stick angle + the main game camera's yaw.
+//  3. else: stick angle + the main game camera's control yaw
+//     (GameCam_ControlYaw: held through a scripted cut).
 // A null pad steers at angle 0; a null character stands on no platform.
 int ControlAngleToWorldYaw(const GameObject* character, const PadInput* pad);
 

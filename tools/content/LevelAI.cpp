@@ -122,6 +122,9 @@ bool BuildLevelAI(const Block& block, const std::string& folder, const std::stri
                 loc.position[i] = v[i];
             // Degrees to 16-bit angle units, as the file holds a yaw.
             loc.yaw = int16_t(uint16_t(int32_t(std::lround(v[3] * 65536.0f / 360.0f)) & 0xFFFF));
+            // The game places the level's locators with the yaw of the
+            // record's last word (read from version 15): the same yaw.
+            loc.last = int32_t(uint16_t(loc.yaw));
             loc.node = 0xFFFF;
             ai.locators.push_back(loc);
         } else if (l.keyword == "aiset") {

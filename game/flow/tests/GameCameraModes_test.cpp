@@ -1,8 +1,8 @@
 // The main camera's update over what the game gives it: the identity camera
 // before the level starts, the cutscene camera, each mode's shot, the door
-// camera's clock and blend-out, the blend-state word through a cut, the
-// builder limits, the follow camera's choice of players, the auxiliary
-// cameras and the minimum shake.
+// camera's clock and blend-out, the blend-state word and the sticks' held
+// yaw through a cut, the builder limits, the follow camera's choice of
+// players, the auxiliary cameras and the minimum shake.
 #include "game/flow/GameCamera.h"
 
 #include "davade/qo3d/qocamera.h"
@@ -30,6 +30,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/controlyaw.h"
 
 #include <gtest/gtest.h>
 
@@ -635,6 +636,38 @@ TEST_F(GameCameraModesTest, TheLevelsControllerObjectTurnsTheMainCameraOnly) {
     GameCam_UpdateSplitView(&sv, &players[0], 0);
     EXPECT_EQ(controller.calls, 1) << "split-view cameras build without the hook";
     LevelControllerResetForTests();
+}
+
+TEST_F(GameCameraModesTest, TheSticksKeepTheYawFromBeforeACutUntilItsBlendOutEnds) {
+    GameCam_UpdateMain(0);
+    const int32_t before = GameCam_Main.yaw;
+    EXPECT_EQ(GameCam_ControlYaw(), before) << "no cut: the camera's own yaw";
+    // A cut from the east side: the camera turns a quarter round. (It shows
+    // the level's default shot before the cut, following nobody: the sticks
+    // keep the yaw from before the cut.)
+    GameCam_CutRequest.active = 1;
+    GameCam_CutRequest.end = 0.3f;
+    GameCam_CutRequest.blendIn = 0.05f;
+    GameCam_CutRequest.blendOut = 0.2f;
+    GameCam_CutRequest.eye = {6, 3, 0};
+    GameCam_CutRequest.target = {0, 1, 0};
+    PadInput stick{};
+    stick.stickAngle = 0x1000;
+    bool turned = false, blendedOut = false;
+    int32_t frames = 0;
+    for (; frames < 60 && (GameCam_BlendState != 0 || frames == 0); ++frames) {
+        GameCam_UpdateMain(0);
+        turned = turned || int16_t(uint16_t(GameCam_Main.yaw - before)) < -0x2000;
+        blendedOut = blendedOut || GameCam_BlendState == 4;
+        if (GameCam_BlendState != 0) {
+            EXPECT_EQ(GameCam_ControlYaw(), before) << "frame " << frames;
+            EXPECT_EQ(ControlAngleToWorldYaw(&players[0], &stick), (before + 0x1000) & 0xFFFF);
+        }
+    }
+    EXPECT_TRUE(turned) << "the cut's camera looks west";
+    EXPECT_TRUE(blendedOut);
+    EXPECT_LT(frames, 60);
+    EXPECT_EQ(GameCam_ControlYaw(), GameCam_Main.yaw) << "after the blend-out";
 }
 
 }  // namespace

@@ -164,7 +164,8 @@ TEST(ContentLevelAI, TheToolWritesTheSameBytesAsTheSharedWriter) {
     ai2write::File f;
     f.version = 23;
     f.areas.push_back({"pad", {1, 0, 2}, {3, 1, 4}, 0, 0, 0});
-    ai2write::Locator post{"post", {5, 0, 6}, int16_t(0x8000), 0, 0, 0xFFFF, {0, 0}, 0};
+    // The last word holds the yaw too: the game places its locators by it.
+    ai2write::Locator post{"post", {5, 0, 6}, int16_t(0x8000), 0, 0, 0xFFFF, {0, 0}, 0x8000};
     ai2write::Locator gate{"gate", {-5, 0, 6}, 0, 0, 0, 0xFFFF, {0, 0}, 0};
     f.locators = {post, gate};
     f.sets.push_back({"both", 2, {1, 0}});
