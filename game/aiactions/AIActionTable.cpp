@@ -30,6 +30,7 @@
 #include "game/aiactions/TakeOverActions.h"
 #include "game/aiactions/TaskActions.h"
 #include "game/aiactions/VehicleActions.h"
+#include "game/aiactions/WaitJumpActions.h"
 
 #include <array>
 #include <utility>
@@ -808,6 +809,9 @@ constexpr AIActionFn AIActionRowFn() {
         return kVehicleActionRows[VehicleActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (Row == 362)
         return AIGameAct_ProcCharacterPurchase;
+    // The wait, big-jump and formation rows (WaitJumpActions.h).
+    else if constexpr (WaitJumpActions_Index(kAIActionRows[Row].name) >= 0)
+        return kWaitJumpActionRows[WaitJumpActions_Index(kAIActionRows[Row].name)].fn;
     else
         return AIActionStandIn<Row>;
 }

@@ -1585,6 +1585,16 @@ struct alignas(16) GameObject {
     // shots stray (0 exact to 255).
     uint8_t onlyAttackSet;
     uint8_t shotInaccuracy;
+    // The wait, jump and formation actions (game/aiactions/WaitJumpActions.h):
+    // the locator it escapes to when doomed (null none; whether it takes
+    // damage there is statusFlags' kCharStatusEscapeDamage); the jump
+    // animations a boss imposes (game/bosses/BossJumpAnims.h: take-off, in
+    // the air, landing), their mode (0: none set) and the current jump
+    // animation they set.
+    struct AILOCATOR* doomedEscape;
+    int16_t jumpAnimOverrides[3];
+    uint8_t jumpAnimOverrideMode;
+    int16_t jumpAnim;
 };
 
 // GameObject::raceFlags: it walks its locator set backwards; it is inside
@@ -1618,6 +1628,7 @@ enum : uint32_t {
 // GameObject::statusFlags.
 enum : uint32_t {
     kCharStatusCannotDie = 0x2,
+    kCharStatusEscapeDamage = 0x20000,     // it takes damage at its doomed escape locator
     kCharStatusImmuneByMask = 0x10000000,  // only the hits of hitMask land
 };
 // GameObject::controlFlags2.
