@@ -24,6 +24,7 @@
 #include "game/aiactions/OpponentActions.h"
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/PartyFixups.h"
+#include "game/aiactions/PickupRideActions.h"
 #include "game/aiactions/SideKillActions.h"
 #include "game/aiactions/SoundActions.h"
 #include "game/aiactions/SwitchActions.h"
@@ -809,6 +810,9 @@ constexpr AIActionFn AIActionRowFn() {
         return kVehicleActionRows[VehicleActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (Row == 362)
         return AIGameAct_ProcCharacterPurchase;
+    // The pickup, torpedo, balloon and ride rows (PickupRideActions.h).
+    else if constexpr (PickupRideActions_Index(kAIActionRows[Row].name) >= 0)
+        return kPickupRideActionRows[PickupRideActions_Index(kAIActionRows[Row].name)].fn;
     // The wait, big-jump and formation rows (WaitJumpActions.h).
     else if constexpr (WaitJumpActions_Index(kAIActionRows[Row].name) >= 0)
         return kWaitJumpActionRows[WaitJumpActions_Index(kAIActionRows[Row].name)].fn;

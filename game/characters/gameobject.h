@@ -1595,7 +1595,13 @@ struct alignas(16) GameObject {
     int16_t jumpAnimOverrides[3];
     uint8_t jumpAnimOverrideMode;
     int16_t jumpAnim;
+    // The torpedo words of the pickup and ride actions
+    // (game/aiactions/PickupRideActions.h): kCharTorpedoTargetable.
+    uint32_t torpedoFlags;
 };
+
+// GameObject::torpedoFlags: a script made it a target of torpedoes.
+constexpr uint32_t kCharTorpedoTargetable = 0x10;
 
 // GameObject::raceFlags: it walks its locator set backwards; it is inside
 // one of its race's boost areas; it races an opponent.

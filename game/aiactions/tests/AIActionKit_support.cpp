@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qomath/qorand.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
 #include "game/ai/AIGameHooks.h"
@@ -19,8 +20,11 @@
 #include "game/characters/CharStun.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
+#include "game/gizmokinds/beams/Rides.h"
 #include "game/gizmokinds/magic/ForceZones.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/interactions/Tagging.h"
 #include "game/levels/CharLists.h"
 #include "game/maths/gamemaths.h"
@@ -75,6 +79,12 @@ void AIActionKit::Reset() {
     OpponentActionsResetForTests();
     // The force-back zones point at the last test's characters.
     ForceZonesResetForTests();
+    // The torpedo packets, rides, coin spawns and flying parts the pickup,
+    // ride and jump actions touch.
+    TorpedoResetForTests();
+    RidesResetForTests();
+    CoinSpawnResetForTests();
+    Parts_ResetPool();
 }
 
 GameObject* AIActionKit::Char(int32_t i, int32_t type, QoVec at, bool active) {
