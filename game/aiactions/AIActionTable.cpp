@@ -11,6 +11,7 @@
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/BehaviourActions.h"
 #include "game/aiactions/BossCounterActions.h"
+#include "game/aiactions/BugActions.h"
 #include "game/aiactions/CameraActions.h"
 #include "game/aiactions/CombatActions.h"
 #include "game/aiactions/CreatureActions.h"
@@ -810,6 +811,9 @@ constexpr AIActionFn AIActionRowFn() {
         return kVehicleActionRows[VehicleActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (Row == 362)
         return AIGameAct_ProcCharacterPurchase;
+    // The bug swarm and hub guide rows (BugActions.h).
+    else if constexpr (BugActions_Index(kAIActionRows[Row].name) >= 0)
+        return kBugActionRows[BugActions_Index(kAIActionRows[Row].name)].fn;
     // The pickup, torpedo, balloon and ride rows (PickupRideActions.h).
     else if constexpr (PickupRideActions_Index(kAIActionRows[Row].name) >= 0)
         return kPickupRideActionRows[PickupRideActions_Index(kAIActionRows[Row].name)].fn;

@@ -22,6 +22,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
+#include "game/creatures/BugPits.h"
 #include "game/gizmokinds/beams/Rides.h"
 #include "game/gizmokinds/magic/ForceZones.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
@@ -85,6 +86,7 @@ void AIActionKit::Reset() {
     RidesResetForTests();
     CoinSpawnResetForTests();
     Parts_ResetPool();
+    BugPitsResetForTests();
 }
 
 GameObject* AIActionKit::Char(int32_t i, int32_t type, QoVec at, bool active) {
