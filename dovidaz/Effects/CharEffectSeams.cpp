@@ -21,6 +21,17 @@ void Particles_FireEffect(int32_t type, const QoVec* pos, float value) {
     r.lastValue = value;
 }
 
+void Particles_EmitBurst(int32_t type, const QoVec* point, int32_t count, const QoVec* direction) {
+    if (type == -1 || !point || count <= 0)
+        return;
+    CharEffectSeamsRecord& r = CharEffectSeams_Record;
+    ++r.bursts;
+    r.burstType = type;
+    r.burstPoint = *point;
+    r.burstCount = count;
+    r.burstDirection = direction ? *direction : QoVec{};
+}
+
 void CharEffectSeamsResetForTests() {
     CharEffectSeams_Record = CharEffectSeamsRecord{};
     Lighting_Phase = -1;

@@ -20,6 +20,7 @@
 #include "game/aiactions/HitActions.h"
 #include "game/aiactions/LocatorActions.h"
 #include "game/aiactions/LocatorSetActions.h"
+#include "game/aiactions/MissileActions.h"
 #include "game/aiactions/MoveActions.h"
 #include "game/aiactions/MoveTuneActions.h"
 #include "game/aiactions/OpponentActions.h"
@@ -811,6 +812,9 @@ constexpr AIActionFn AIActionRowFn() {
         return kVehicleActionRows[VehicleActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (Row == 362)
         return AIGameAct_ProcCharacterPurchase;
+    // The thrown part, missile and debris rows (MissileActions.h).
+    else if constexpr (MissileActions_Index(kAIActionRows[Row].name) >= 0)
+        return kMissileActionRows[MissileActions_Index(kAIActionRows[Row].name)].fn;
     // The bug swarm and hub guide rows (BugActions.h).
     else if constexpr (BugActions_Index(kAIActionRows[Row].name) >= 0)
         return kBugActionRows[BugActions_Index(kAIActionRows[Row].name)].fn;

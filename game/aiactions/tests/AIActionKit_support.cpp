@@ -12,6 +12,7 @@
 #include "game/aiactions/AIActionTable.h"
 #include "game/aiactions/BehaviourActions.h"
 #include "game/aiactions/CombatActions.h"
+#include "game/aiactions/MissileActions.h"
 #include "game/aiactions/OpponentActions.h"
 #include "game/characters/CharActivate.h"
 #include "game/characters/CharContextIds.h"
@@ -87,6 +88,7 @@ void AIActionKit::Reset() {
     CoinSpawnResetForTests();
     Parts_ResetPool();
     BugPitsResetForTests();
+    MissileActionsResetForTests();
 }
 
 GameObject* AIActionKit::Char(int32_t i, int32_t type, QoVec at, bool active) {
