@@ -22,6 +22,17 @@ int32_t Particles_FireEffect(int32_t type, const QoVec* pos, float value) {
     return start ? 1 : 0;
 }
 
+void Particles_EmitBurst(int32_t type, const QoVec* point, int32_t count, const QoVec* direction) {
+    if (type == -1 || !point || count <= 0)
+        return;
+    CharEffectSeamsRecord& r = CharEffectSeams_Record;
+    ++r.bursts;
+    r.burstType = type;
+    r.burstPoint = *point;
+    r.burstCount = count;
+    r.burstDirection = direction ? *direction : QoVec{};
+}
+
 void CharEffectSeamsResetForTests() {
     CharEffectSeams_Record = CharEffectSeamsRecord{};
     Lighting_Phase = -1;

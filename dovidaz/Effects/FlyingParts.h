@@ -212,6 +212,7 @@ struct FlyingPart {
     uint16_t spinAngle;
     int32_t spinRate;  // 16-bit angle units a second
     uint32_t ownerKey;
+    float drift;  // a guided flight's vertical drift (units a second), 0 none
 };
 
 // Bits of FlyingPart::partFlags.

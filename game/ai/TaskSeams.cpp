@@ -12,6 +12,16 @@ GameTask* Tasks_FindByName(const char*) {
     return nullptr;
 }
 
+HubGuideSpawnWords HubGuide_LastSpawn{};
+
+void HubGuide_Spawn(WorldInfo*, GameTask* task, const QoVec* position) {
+    QoSeamCall("HubGuide_Spawn");
+    ++HubGuide_LastSpawn.calls;
+    HubGuide_LastSpawn.task = task;
+    HubGuide_LastSpawn.hasPosition = position != nullptr;
+    HubGuide_LastSpawn.position = position ? *position : QoVec{};
+}
+
 void LightBeam_SetDirection(GameObject*, const QoVec*) { QoSeamCall("LightBeam_SetDirection"); }
 
 void LightBeams_MarkRefresh() { QoSeamCall("LightBeams_MarkRefresh"); }
@@ -41,4 +51,5 @@ float RacePath_Progress(const GameObject*) { return 0.0f; }
 void TaskSeamsResetForTests() {
     HubGuide_Icon = {false, 0, 0, 0};
     LandingSites_LastCharacter = nullptr;
+    HubGuide_LastSpawn = HubGuideSpawnWords{};
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct WorldInfo;
 
 // The hub guide's navigation icon: whether it shows, its mode (0 attract,
 // 1 explain) and whether it blinks; `present` is false while the level has
@@ -30,6 +31,18 @@ struct GameTask {
 constexpr uint32_t kGameTaskCompleted = 0x1;
 // The current level's task of that name: none yet (null).
 GameTask* Tasks_FindByName(const char* name);
+
+// Brings the hub guide out for the task (null none), at the position when
+// one is given (null none). The level has no hub guide yet: the call and
+// its words are recorded.
+void HubGuide_Spawn(WorldInfo* world, GameTask* task, const QoVec* position);
+struct HubGuideSpawnWords {
+    int32_t calls;
+    GameTask* task;
+    bool hasPosition;
+    QoVec position;
+};
+extern HubGuideSpawnWords HubGuide_LastSpawn;
 
 // Points the beam of the light-beam gizmo the character holds along the
 // direction; marks every light beam of the level for a refresh. Recorded

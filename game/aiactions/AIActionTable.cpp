@@ -11,6 +11,7 @@
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/BehaviourActions.h"
 #include "game/aiactions/BossCounterActions.h"
+#include "game/aiactions/BugActions.h"
 #include "game/aiactions/CameraActions.h"
 #include "game/aiactions/CombatActions.h"
 #include "game/aiactions/CreatureActions.h"
@@ -23,12 +24,14 @@
 #include "game/aiactions/LevelObjectActions.h"
 #include "game/aiactions/LocatorActions.h"
 #include "game/aiactions/LocatorSetActions.h"
+#include "game/aiactions/MissileActions.h"
 #include "game/aiactions/MoveActions.h"
 #include "game/aiactions/MoveTuneActions.h"
 #include "game/aiactions/OpponentActions.h"
 #include "game/aiactions/ParachuteActions.h"
 #include "game/aiactions/PartyFixups.h"
 #include "game/aiactions/PathCnxActions.h"
+#include "game/aiactions/PickupRideActions.h"
 #include "game/aiactions/SideKillActions.h"
 #include "game/aiactions/SoundActions.h"
 #include "game/aiactions/SwitchActions.h"
@@ -36,6 +39,7 @@
 #include "game/aiactions/TaskActions.h"
 #include "game/aiactions/TeamGoalActions.h"
 #include "game/aiactions/VehicleActions.h"
+#include "game/aiactions/WaitJumpActions.h"
 
 #include <array>
 #include <utility>
@@ -828,6 +832,18 @@ constexpr AIActionFn AIActionRowFn() {
         return kLevelFlowActionRows[LevelFlowActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (Row == 362)
         return AIGameAct_ProcCharacterPurchase;
+    // The thrown part, missile and debris rows (MissileActions.h).
+    else if constexpr (MissileActions_Index(kAIActionRows[Row].name) >= 0)
+        return kMissileActionRows[MissileActions_Index(kAIActionRows[Row].name)].fn;
+    // The bug swarm and hub guide rows (BugActions.h).
+    else if constexpr (BugActions_Index(kAIActionRows[Row].name) >= 0)
+        return kBugActionRows[BugActions_Index(kAIActionRows[Row].name)].fn;
+    // The pickup, torpedo, balloon and ride rows (PickupRideActions.h).
+    else if constexpr (PickupRideActions_Index(kAIActionRows[Row].name) >= 0)
+        return kPickupRideActionRows[PickupRideActions_Index(kAIActionRows[Row].name)].fn;
+    // The wait, big-jump and formation rows (WaitJumpActions.h).
+    else if constexpr (WaitJumpActions_Index(kAIActionRows[Row].name) >= 0)
+        return kWaitJumpActionRows[WaitJumpActions_Index(kAIActionRows[Row].name)].fn;
     else
         return AIActionStandIn<Row>;
 }

@@ -1591,7 +1591,23 @@ struct alignas(16) GameObject {
     // The body of the character platform it carries
     // (game/gameplay/CharPlatforms.h), null none.
     Entity* platformBody;
+    // The wait, jump and formation actions (game/aiactions/WaitJumpActions.h):
+    // the locator it escapes to when doomed (null none; whether it takes
+    // damage there is statusFlags' kCharStatusEscapeDamage); the jump
+    // animations a boss imposes (game/bosses/BossJumpAnims.h: take-off, in
+    // the air, landing), their mode (0: none set) and the current jump
+    // animation they set.
+    struct AILOCATOR* doomedEscape;
+    int16_t jumpAnimOverrides[3];
+    uint8_t jumpAnimOverrideMode;
+    int16_t jumpAnim;
+    // The torpedo words of the pickup and ride actions
+    // (game/aiactions/PickupRideActions.h): kCharTorpedoTargetable.
+    uint32_t torpedoFlags;
 };
+
+// GameObject::torpedoFlags: a script made it a target of torpedoes.
+constexpr uint32_t kCharTorpedoTargetable = 0x10;
 
 // GameObject::raceFlags: it walks its locator set backwards; it is inside
 // one of its race's boost areas; it races an opponent.
@@ -1624,6 +1640,7 @@ enum : uint32_t {
 // GameObject::statusFlags.
 enum : uint32_t {
     kCharStatusCannotDie = 0x2,
+    kCharStatusEscapeDamage = 0x20000,     // it takes damage at its doomed escape locator
     kCharStatusImmuneByMask = 0x10000000,  // only the hits of hitMask land
 };
 // GameObject::controlFlags2.

@@ -352,9 +352,14 @@ struct CritterPitEffect {
     CritterAnimSlot slots[kCritterAnimSlots];
 };
 
+struct BugPit;
 struct CritterPit {
     CritterPitEffect effect;
     float restChance;
+    // Its named bug pits (game/creatures/BugPits.h); null with a count of 0
+    // when the level has none.
+    BugPit* pits;
+    int32_t pitCount;
 };
 
 // ---- Swarm globals ----------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qomath/qorand.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
 #include "game/ai/AIGameHooks.h"
@@ -13,6 +14,7 @@
 #include "game/aiactions/AIActionTable.h"
 #include "game/aiactions/BehaviourActions.h"
 #include "game/aiactions/CombatActions.h"
+#include "game/aiactions/MissileActions.h"
 #include "game/aiactions/OpponentActions.h"
 #include "game/characters/CharActivate.h"
 #include "game/characters/CharContextIds.h"
@@ -22,6 +24,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/LevelRules.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/MiniCutQuerySeams.h"
 #include "game/cutscenes/LACutsceneSeams.h"
@@ -29,7 +32,10 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/Lessons.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"
+#include "game/creatures/BugPits.h"
+#include "game/gizmokinds/beams/Rides.h"
 #include "game/gizmokinds/magic/ForceZones.h"
+#include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/interactions/Tagging.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/CharLists.h"
@@ -100,6 +106,14 @@ void AIActionKit::Reset() {
     LACutsceneSeamsResetForTests();
     GameCamStateResetForTests();
     DoorMarkersResetForTests();
+    // The torpedo packets, rides, coin spawns and flying parts the pickup,
+    // ride and jump actions touch.
+    TorpedoResetForTests();
+    RidesResetForTests();
+    CoinSpawnResetForTests();
+    Parts_ResetPool();
+    BugPitsResetForTests();
+    MissileActionsResetForTests();
 }
 
 GameObject* AIActionKit::Char(int32_t i, int32_t type, QoVec at, bool active) {

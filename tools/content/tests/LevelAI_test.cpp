@@ -85,8 +85,9 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_FLOAT_EQ(floor->size.x, 40.0f);
     EXPECT_FLOAT_EQ(floor->size.z, 40.0f);
     // Bramble's two posts, the handcart's and the kart's stands, the four
-    // spawn places by the north wall and the race ring's six round the pit.
-    ASSERT_EQ(sys.locatorCount, 14);
+    // spawn places by the north wall, the race ring's six round the pit,
+    // the ledge block's top and the balloon lift by the pit's rim.
+    ASSERT_EQ(sys.locatorCount, 16);
     for (int32_t i = 0; i < 6; ++i) {
         const std::string name = "yard_ring_" + std::to_string(i);
         const AILOCATOR* ring = AISys_GetLocatorPos(&sys, name.c_str());
