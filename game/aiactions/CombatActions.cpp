@@ -22,6 +22,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/gameplay/CharShoot.h"
 
 #include <cmath>
 #include <cstring>
@@ -514,6 +515,21 @@ bool FireAt(GameObject* c, GameObject* o) {
     return true;
 }
 
+// A character with a bolt type shoots at the opponent (the shot fires its
+// bolts at once); others press their action button as FireAt does.
+bool CombatShoot(GameObject* c, GameObject* o) {
+    if (Character_GetBoltType(c) < 0)
+        return FireAt(c, o);
+    if (AIGame_IsPartyInWay(c, o))
+        return false;
+    Character_SetShootTarget(c, o);
+    if (!Character_TryShoot(c, 1, 0, 0.0f))
+        return false;
+    Character_FireBolt(c, c->shotBoltType, 0);
+    c->controlFlags2 &= ~kCharControl2Aim;
+    return true;
+}
+
 }  // namespace
 
 int32_t AIAction_EngageOpponent(AISys* sys, AIScriptInst* instance, AICreature* creature,
@@ -682,7 +698,7 @@ int32_t AIAction_ShootAtOpponent(AISys* sys, AIScriptInst* instance, AICreature*
             s.countdown -= dt;
             if (s.countdown <= 0.0f) {
                 s.countdown = FireNewCountdown(s.interval);
-                if (FireAt(c, o) && (s.flags & kFireReturn))
+                if (CombatShoot(c, o) && (s.flags & kFireReturn))
                     done = 1;
             }
         }

@@ -56,6 +56,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/menus/GameMenuPages.h"
+#include "game/gameplay/Bolts.h"
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
@@ -281,7 +282,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         Detonators_Update();
         Level_RunUpdateHook(world);
         LevelSfx_TimerStep();
-        Bolts_Update();
+        Bolt_UpdateAll(world);
         IceShells_Update(world ? world->iceShells : nullptr, dt);
         LevelUpdate_countDown(g_gameFlow.levelCountdowns, 6, dt);
         PushStates_Update();

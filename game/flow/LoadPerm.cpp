@@ -45,6 +45,7 @@
 #include "game/ai/GameHints.h"
 #include "game/ai/PurchaseSys.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/gameplay/BoltTypes.h"
 #include "game/characters/Boomerang.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharConfig.h"
@@ -725,7 +726,8 @@ void LoadPermData_Part1() {
     LevelScript_RegisterActions();
     {
         PermSection section("BoltSys_Init");
-        BoltSys_Init("BoltTypes.txt", variant == 2 ? 1 : 0, cursor, end);
+        BoltSys_Init("BoltTypes.txt", variant == 2 ? &BoltSystem_Variant2 : &BoltSystem_Main, cursor,
+                     end);
     }
     {
         PermSection section("SecurityDoorSys_Init");

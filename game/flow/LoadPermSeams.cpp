@@ -92,7 +92,6 @@ LOADPERMSEAMS_STEP(InteractiveDisplays_InitializePerm,
                    uintptr_t*)
 LOADPERMSEAMS_STEP(Shop_BuildExtraModels, "Shop_BuildExtraModels")
 LOADPERMSEAMS_STEP(ParticleEffectTypes_Read, "ParticleEffectTypes_Read", const char*, int32_t)
-LOADPERMSEAMS_STEP(BoltSys_Init, "BoltSys_Init", const char*, int32_t, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_STEP(Collection_SetScale, "Collection_SetScale", float)
 LOADPERMSEAMS_STEP(Collection_CreateAll, "Collection_CreateAll", int32_t, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_STEP(Collection_Create, "Collection_Create", const CollectionSpec*, uintptr_t*,

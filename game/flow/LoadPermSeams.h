@@ -53,7 +53,6 @@ void Shop_BuildExtraModels();
 
 // ---- Collections, curios, projectiles ---------------------------------------
 void ParticleEffectTypes_Read(const char* fileName, int32_t variant);
-void BoltSys_Init(const char* fileName, int32_t variant2Table, uintptr_t* cursor, uintptr_t* end);
 // The filters a collection may take.
 enum : int32_t {
     kCollectionFilterNone,

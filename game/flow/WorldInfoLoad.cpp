@@ -2,6 +2,7 @@
 
 #include "game/aiactions/SoundActions.h"
 #include "game/flow/LevelScatter.h"
+#include "game/gameplay/BoltTypes.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 
 #include "davade/pc/qorenderthread.h"
@@ -823,16 +824,9 @@ void WorldInfo_Load(WorldInfo* world) {
     WORLD_LOAD_TEST(25)
     WORLD_LOAD_TEST(26)
 
-    if (Game_ProjectileTypesSwitch) {  // 27
-        BoltTypes_LoadLayer("Stuff\\BoltTypes.txt");
-        char file[200];
-        if (const AreaData* area = Areas_Get(currentAreaIndex)) {
-            std::snprintf(file, sizeof(file), "levels\\%s\\BoltTypes.txt", area->dir);
-            BoltTypes_LoadLayer(file);
-        }
-        std::snprintf(file, sizeof(file), "%s\\BoltTypes.txt", w->levelDir);
-        BoltTypes_LoadLayer(file);
-        BoltTypes_Finalise();
+    {  // 27
+        WorldLoadSection section(w, "BoltTypes_LevelLoad");
+        BoltTypes_LevelLoad("BoltTypes.txt", w);
     }
     WORLD_LOAD_TEST(27)
 

@@ -63,7 +63,7 @@ const Calls kLevelUpdateRunning = {
     "CharGrid_Build", "Chars_RefreshLinkedObjects", "Footprints_Update", "Players_EndFrame",
     "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
     // i (the carryable items' step notes nothing)
-    "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep", "Bolts_Update",
+    "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep",
     "PushStates_Update", "GizmoKind_PostUpdate", "BuilderEditor_PostUpdate", "Hud_Panels",
     "AbilityEffects_Update", "Party_RosterStep", "TrackedPairs_Update",
     // j-o
