@@ -22,7 +22,9 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/gameflow.h"
 #include "game/gameplay/CharShoot.h"
+#include "game/progress/GameplayLookups.h"
 
 #include <cmath>
 #include <cstring>
@@ -515,10 +517,10 @@ bool FireAt(GameObject* c, GameObject* o) {
     return true;
 }
 
-// A character with a bolt type shoots at the opponent (the shot fires its
-// bolts at once); others press their action button as FireAt does.
+// A character whose bolt type exists shoots at the opponent (the shot fires
+// its bolts at once); others press their action button as FireAt does.
 bool CombatShoot(GameObject* c, GameObject* o) {
-    if (Character_GetBoltType(c) < 0)
+    if (!BoltType_Get(Character_GetBoltType(c), WorldInfo_Current))
         return FireAt(c, o);
     if (AIGame_IsPartyInWay(c, o))
         return false;

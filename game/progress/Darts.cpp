@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "game/characters/gameobject.h"
+#include "game/gameplay/Bolts.h"
 #include "game/progress/GameplayLookups.h"
 
 #include <cmath>
@@ -54,7 +55,7 @@ void Bolt_ClearPool() {
 }
 
 void DartsResetForTests() {
-    Bolt_ClearPool();
+    BoltsResetForTests();
     Bolt_Record = {};
     Bolt_PathHook = nullptr;
     Bolt_AimHook = nullptr;
