@@ -714,7 +714,8 @@ void Bolt_DefaultHitEffect(Bolt* bolt, const QoVec* points, int32_t point, const
 void Bolt_DefaultMuzzle(GameObject* c, QoVec* out) {
     if (!c || !out)
         return;
-    *out = c->pos;
+    // The body's centre: the feet would start every shot on the ground.
+    *out = c->centre;
     if (c->moveFlags1 & 0x1000)
         *out = BoltRuntime_add(*out, c->vel);
 }
