@@ -824,10 +824,7 @@ void WorldInfo_Load(WorldInfo* world) {
     WORLD_LOAD_TEST(25)
     WORLD_LOAD_TEST(26)
 
-    {  // 27
-        WorldLoadSection section(w, "BoltTypes_LevelLoad");
-        BoltTypes_LevelLoad("BoltTypes.txt", w);
-    }
+    BoltTypes_LevelLoad("BoltTypes.txt", w);  // 27
     WORLD_LOAD_TEST(27)
 
     {  // 28
