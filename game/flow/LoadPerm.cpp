@@ -45,7 +45,6 @@
 #include "game/ai/GameHints.h"
 #include "game/ai/PurchaseSys.h"
 #include "game/builder/BuilderSeams.h"
-#include "game/gameplay/BoltTypes.h"
 #include "game/characters/Boomerang.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharConfig.h"
@@ -76,6 +75,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/InteractiveDisplayClasses.h"
+#include "game/gameplay/BoltTypes.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/GizmoMagic.h"
@@ -726,8 +726,8 @@ void LoadPermData_Part1() {
     LevelScript_RegisterActions();
     {
         PermSection section("BoltSys_Init");
-        BoltSys_Init("BoltTypes.txt", variant == 2 ? &BoltSystem_Variant2 : &BoltSystem_Main, cursor,
-                     end);
+        BoltSys_Init("BoltTypes.txt", variant == 2 ? &BoltSystem_Variant2 : &BoltSystem_Main,
+                     cursor, end);
     }
     {
         PermSection section("SecurityDoorSys_Init");

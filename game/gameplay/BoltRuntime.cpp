@@ -187,7 +187,8 @@ void BoltRuntime_start(Bolt* b, GameObject* shooter, const QoVec* position, cons
     b->hitObject = -1;
     b->surface = 255;
     b->vfxHandle = -1;
-    b->halfLength = (t->flags & kBoltFlagSingle) ? t->radius * t->scale : t->radius * t->scale / 3.0f;
+    b->halfLength =
+        (t->flags & kBoltFlagSingle) ? t->radius * t->scale : t->radius * t->scale / 3.0f;
     if (t->debrisShoot >= 0)
         Particles_StartEffectAt(nullptr, t->debrisShoot, position, 0);
     // Velocity along the heading's Z axis.
@@ -455,8 +456,8 @@ Bolt* Bolt_Deflect(Bolt* bolt, const QoVec* direction, const QoVec* normal, uint
     Bolt_ReflectVector(normal, direction, &r);
     r = BoltRuntime_unit(r);
     int32_t yaw = int32_t(std::atan2(r.x, r.z) * (32768.0f / 3.14159265f));
-    int32_t pitch = int32_t(-std::asin(std::fmax(-1.0f, std::fmin(1.0f, r.y))) *
-                            (32768.0f / 3.14159265f));
+    int32_t pitch =
+        int32_t(-std::asin(std::fmax(-1.0f, std::fmin(1.0f, r.y))) * (32768.0f / 3.14159265f));
     if (!(BoltRuntime_surfaceFlags(bolt->surface) & kBoltSurfaceBounce)) {
         yaw += (Rand16() % 10923) - 5461;
         pitch += (Rand16() % 10923) - 5461;
@@ -469,7 +470,8 @@ Bolt* Bolt_Deflect(Bolt* bolt, const QoVec* direction, const QoVec* normal, uint
     const QoVec nd = {std::sin(yy) * std::cos(py), -std::sin(py), std::cos(yy) * std::cos(py)};
     QoMtx m;
     Bolt_HeadingFromDirection(&nd, &m);
-    const QoVec from = BoltRuntime_add(bolt->position, BoltRuntime_scale(nd, bolt->halfLength * 1.01f));
+    const QoVec from =
+        BoltRuntime_add(bolt->position, BoltRuntime_scale(nd, bolt->halfLength * 1.01f));
     const uint32_t ownerFlags = bolt->ownerFlags;
     g_boltRuntime.silentNext = 1;
     Bolt* nb = Bolt_Fire(nullptr, &from, &m, type, 0);
@@ -517,17 +519,19 @@ GameObject* Bolt_TestCharacters(Bolt* b, uint32_t* updated) {
     const bool flat = (b->flags & kBoltFlag2dCollision) && b->age > t->scaleTime;
     for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
         GameObject* c = &GameObjects[i];
-        if (!BoltRuntime_liveCharacter(c) || !BoltRuntime_alive(c) || (c->charFlags & kCharFlagHidden))
+        if (!BoltRuntime_liveCharacter(c) || !BoltRuntime_alive(c) ||
+            (c->charFlags & kCharFlagHidden))
             continue;
         if (c == b->owner && !(b->flags2 & kBoltFlag2PlayerDeflect))
             continue;
         if ((b->flags & kBoltFlagOnlyHitsPlayers) && !BoltRuntime_isPlayer(c))
             continue;
         const float r = c->collisionRadius, h = c->collisionHeight;
-        if (b->boxMax.x < c->pos.x - r || b->boxMin.x > c->pos.x + r || b->boxMax.z < c->pos.z - r ||
-            b->boxMin.z > c->pos.z + r)
+        if (b->boxMax.x < c->pos.x - r || b->boxMin.x > c->pos.x + r ||
+            b->boxMax.z < c->pos.z - r || b->boxMin.z > c->pos.z + r)
             continue;
-        if (!(b->flags & kBoltFlag2dCollision) && (b->boxMax.y < c->pos.y || b->boxMin.y > c->pos.y + h))
+        if (!(b->flags & kBoltFlag2dCollision) &&
+            (b->boxMax.y < c->pos.y || b->boxMin.y > c->pos.y + h))
             continue;
         const int32_t order[3] = {2, 1, 0};
         for (int32_t k = single ? 1 : 0; k < (single ? 2 : 3); ++k) {
@@ -663,7 +667,8 @@ void Bolt_DrawAll(WorldInfo*) {
         b.seenThisFrame = 0;
         QoMtx m = b.drawMatrix;
         if (b.age < t->scaleTime && t->scaleTime > 0.0f) {
-            const float along = (t->flags & kBoltFlagNoScale) ? b.scale : b.age / t->scaleTime * b.scale;
+            const float along =
+                (t->flags & kBoltFlagNoScale) ? b.scale : b.age / t->scaleTime * b.scale;
             const QoVec s = (b.flags & kBoltFlagSingle) ? QoVec{along, along, along}
                                                         : QoVec{b.scale, along, b.scale};
             QoMtxPreScale(&m, &s);
@@ -698,8 +703,7 @@ void Bolt_DrawAll(WorldInfo*) {
     }
 }
 
-void Bolt_DefaultHitEffect(Bolt* bolt, const QoVec* points, int32_t point, const QoVec*,
-                           int32_t) {
+void Bolt_DefaultHitEffect(Bolt* bolt, const QoVec* points, int32_t point, const QoVec*, int32_t) {
     const BoltType* t = BoltRuntime_type(bolt);
     if (!t || !points)
         return;

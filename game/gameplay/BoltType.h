@@ -41,7 +41,7 @@ struct BoltType {
     int32_t damage = 1;
     // The file's record.
     char name[16] = {};
-    float gravity = 0.0f;    // added to the vertical velocity per second
+    float gravity = 0.0f;  // added to the vertical velocity per second
     float radius = 0.0f;
     float scaleTime = 0.0f;  // a new bolt stretches to full length over it
     int16_t debrisShoot = -1;

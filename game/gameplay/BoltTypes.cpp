@@ -5,8 +5,8 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofpar.h"
-#include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Effects/PartDefs.h"
+#include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/aiactions/AIActionTable.h"
@@ -490,8 +490,8 @@ int32_t BoltSys_Init(const char* fileName, BoltSystem* system, uintptr_t* cursor
         QoFParRelease(r);
     }
     if (count > 0 && cursor && end) {
-        auto* array = static_cast<BoltType*>(QoArenaReserve(
-            cursor, *end, sizeof(BoltType) * uint64_t(count), alignof(BoltType)));
+        auto* array = static_cast<BoltType*>(
+            QoArenaReserve(cursor, *end, sizeof(BoltType) * uint64_t(count), alignof(BoltType)));
         if (!array)
             QoWarning("BoltSys_Init: no room for %d bolt types", count);
         else if (QoFileSeek(handle, 0, 0) == 0)

@@ -14,7 +14,7 @@ struct FlyingPart;
 struct SfxIdList;
 struct WorldInfo;
 
-constexpr int32_t kBoltTypesMax = 32;       // blocks read from the global file
+constexpr int32_t kBoltTypesMax = 32;        // blocks read from the global file
 constexpr int32_t kBoltLevelTypeSlots = 32;  // the level's types
 constexpr float kBoltAngleUnitsPerDegree = 182.04445f;
 
@@ -92,7 +92,7 @@ struct BoltSystem {
     BoltHitEffectFn hitEffect;
     BoltMuzzleFn muzzle;
     BoltAimFn aim;
-    int32_t (*targetHook)(Bolt* bolt, FlyingPart* part);  // 1: the hit is taken
+    int32_t (*targetHook)(Bolt* bolt, FlyingPart* part);          // 1: the hit is taken
     int32_t (*shotFilter)(GameObject* character, int32_t point);  // 0 refuses the point
 };
 // The record of game variant 2 and the one of variants 1 and 3.

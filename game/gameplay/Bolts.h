@@ -41,9 +41,9 @@ enum : uint32_t {
 };
 constexpr float kBoltProbeInterval = 0.2f;
 constexpr float kBoltNoHeight = 2000000.0f;
-constexpr int32_t kBoltGameSoundHit = 61;        // "bolt_hit"
-constexpr int32_t kBoltGameSoundRicochet = 62;   // "bolt_ricochet"
-constexpr int32_t kBoltGameSoundDeflect = 63;    // "bolt_deflect"
+constexpr int32_t kBoltGameSoundHit = 61;       // "bolt_hit"
+constexpr int32_t kBoltGameSoundRicochet = 62;  // "bolt_ricochet"
+constexpr int32_t kBoltGameSoundDeflect = 63;   // "bolt_deflect"
 
 // Every record, both overrides and the cursor zeroed (level start).
 void Bolts_Reset();

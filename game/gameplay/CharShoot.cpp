@@ -98,8 +98,7 @@ int32_t Character_StartAiming(GameObject* c) {
     return 1;
 }
 
-const CharTypeData* Character_BeginShoot(GameObject* c, int32_t type, int32_t count,
-                                         int32_t item) {
+const CharTypeData* Character_BeginShoot(GameObject* c, int32_t type, int32_t count, int32_t item) {
     if (!c)
         return nullptr;
     if (QoPad* pad = Char_RumblePad(c))

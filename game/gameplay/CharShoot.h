@@ -35,8 +35,8 @@ int32_t Character_GetBoltType(const GameObject* character);
 int32_t Character_StartAiming(GameObject* character);
 // Starts the shot: a 1- or 2-frame rumble, the shooting flag, the count, the
 // type and the item's index (-1 none). Null for a null character.
-const struct CharTypeData* Character_BeginShoot(GameObject* character, int32_t type,
-                                                int32_t count, int32_t item);
+const struct CharTypeData* Character_BeginShoot(GameObject* character, int32_t type, int32_t count,
+                                                int32_t item);
 // The target's position (its aim point, or raised by a random height
 // spread) becomes the shoot point; the has-target flag is set.
 void Character_SetShootTarget(GameObject* character, GameObject* target);

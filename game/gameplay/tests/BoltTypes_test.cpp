@@ -17,9 +17,7 @@ namespace {
 
 using BoltTypesTest = BoltFixture;
 
-std::string Block(const std::string& body) {
-    return "bolttype_start\n" + body + "bolttype_end\n";
-}
+std::string Block(const std::string& body) { return "bolttype_start\n" + body + "bolttype_end\n"; }
 
 TEST_F(BoltTypesTest, TheKeywordsFillABlockAndTheRestKeepTheirDefaults) {
     Put("Stuff\\BoltTypes.txt",
@@ -112,7 +110,7 @@ TEST_F(BoltTypesTest, LevelTypesFillFreeSlotsAndAreFoundFirstLastToFirst) {
         int32_t index;
         bool withWorld;
         bool found;
-    } cases[] = {{-1, true, false}, {0, false, true},      {n, false, false},
+    } cases[] = {{-1, true, false}, {0, false, true},     {n, false, false},
                  {n, true, true},   {n + 31, true, true}, {n + 32, true, false}};
     for (const auto& c : cases)
         EXPECT_EQ(BoltType_Get(c.index, c.withWorld ? &world : nullptr) != nullptr, c.found)

@@ -62,7 +62,8 @@ TEST_F(CharShootTest, WithoutWeaponPointsOneBoltLeavesTheMuzzleTowardTheTarget) 
     EXPECT_FLOAT_EQ(b.position.y, c->centre.y);
     EXPECT_NEAR(b.direction.x, 0.6f, 1e-4f);
     EXPECT_NEAR(b.direction.z, 0.8f, 1e-4f);
-    EXPECT_EQ(b.flags & (kBoltLivePlayer1 | kBoltLiveProtected), kBoltLivePlayer1 | kBoltLiveProtected);
+    EXPECT_EQ(b.flags & (kBoltLivePlayer1 | kBoltLiveProtected),
+              kBoltLivePlayer1 | kBoltLiveProtected);
     EXPECT_FLOAT_EQ(c->muzzleFlash[4], 0.1f);
     EXPECT_EQ(Character_FireBolt(c, 7, 0), 0);  // no such type
 }

@@ -1,7 +1,7 @@
 // The bolts' owner hooks and the hooks' set-up, the hit test, the aim
 // hand-over and the boss-fight switches.
-#include "game/gameplay/Bolts.h"
 #include "game/progress/BoltAssist.h"
+#include "game/gameplay/Bolts.h"
 
 #include "davade/qocore/qoseams.h"
 #include "game/characters/CharContextIds.h"
