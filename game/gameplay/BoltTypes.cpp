@@ -77,8 +77,11 @@ bool BoltTypes_word(QoFPar* r, char* out, int32_t cap) { return QoFParCopyWord(r
 
 void BoltTypes_name(QoFPar* r, void* arg) {
     char word[64];
-    if (BoltTypes_word(r, word, int32_t(sizeof word)) && std::strlen(word) <= 15)
-        std::snprintf(BoltTypes_of(arg)->type->name, sizeof BoltType::name, "%s", word);
+    if (!BoltTypes_word(r, word, int32_t(sizeof word)))
+        return;
+    const size_t length = std::strlen(word);
+    if (length < sizeof BoltType::name)
+        std::memcpy(BoltTypes_of(arg)->type->name, word, length + 1);
 }
 
 template <float BoltType::*F>
