@@ -825,6 +825,7 @@ void WorldInfo_Load(WorldInfo* world) {
     WORLD_LOAD_TEST(26)
 
     BoltTypes_LevelLoad("BoltTypes.txt", w);  // 27
+    BoltTypes_Bind(w);
     WORLD_LOAD_TEST(27)
 
     {  // 28

@@ -22,6 +22,7 @@
 #include "game/interactions/Rumble.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/GameCamExtras.h"
+#include "game/levels/surfacetypes.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
@@ -106,9 +107,14 @@ void BoltRuntime_rumble(GameObject* c, float strength) {
         Rumble_Pad(pad, strength);
 }
 
-// The surface property of a surface type: the level's table is not kept
-// where the bolts can read it, so every surface is plain.
-uint32_t BoltRuntime_surfaceFlags(int32_t) { return 0; }
+// The bolts' properties of a surface type from its row's flags: a
+// "deflecto" surface bounces bolts. The surface rows have no ricochet or
+// water property of their own for the bolts, so those stay off.
+uint32_t BoltRuntime_surfaceFlags(int32_t surface) {
+    if (surface < 0 || surface >= kSurfaceTypeCount)
+        return 0;
+    return (SurfaceTypeTable[surface].flags & kSurfaceFlagDeflecto) ? kBoltSurfaceBounce : 0u;
+}
 
 // A sweep from `from` along `move` with the sphere radius: the hit fraction
 // (1 none), the hit point and normal and the body into the bolt.

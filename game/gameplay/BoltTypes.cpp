@@ -592,7 +592,7 @@ void BoltTypes_ReadLevelFile(const char* path, WorldInfo* world, int32_t keepLev
 void BoltTypes_LevelLoad(const char* fileName, WorldInfo* world) {
     const char* file = fileName ? fileName : "";
     char path[300];
-    g_boltTypesLevelCount = 0;
+    BoltTypes_ClearLevel(world);  // the last level's types go
     std::snprintf(path, sizeof path, "Stuff\\%s", file);
     BoltTypes_ReadLevelFile(path, world, 1);
     if (currentAreaIndex != -1)

@@ -108,9 +108,9 @@ int32_t BoltSys_Init(const char* fileName, BoltSystem* system, uintptr_t* cursor
 // The record of that name among the level's slots (last to first, with a
 // world) and the permanent types (last to first); null none.
 const BoltType* BoltType_FindRecordByName(const char* name, const void* world);
-// The level's types from "Stuff\" + fileName (only blocks on a scene of
-// their own), the area's folder and the level's folder; then
-// BoltTypes_RemapCharacters. Logs the count.
+// The level's types (the last level's cleared first) from "Stuff\" +
+// fileName (only blocks on a scene of their own), the area's folder and the
+// level's folder; then BoltTypes_RemapCharacters. Logs the count.
 void BoltTypes_LevelLoad(const char* fileName, WorldInfo* world);
 // Reads one file's blocks into the free level slots; keepLevelOnly drops
 // blocks still on the default scene.

@@ -4,6 +4,11 @@
 #include "game/gameplay/tests/bolt_fixture.h"
 
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Framework/WorldQuery.h"
+#include "game/levels/surfacetypes.h"
+#include "physics/collision/boxgeom.h"
+#include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
 
 namespace bolt_test {
 namespace {
@@ -159,6 +164,61 @@ TEST_F(BoltRuntimeTest, ASeenBoltOffScreenForASecondEndsButAPlayersDoesNot) {
     EXPECT_FALSE(a->live);
     EXPECT_TRUE(p->live);
     EXPECT_TRUE(never->live);
+}
+
+// A wall across the path, 0.5 thick with its near face at z 2.75, of
+// surface type 5.
+PholmWorld* BoltRuntimeTest_wall() {
+    static PholmWorld* world = [] {
+        auto* w = new PholmWorld(64);
+        auto* shape = new BoxGeom(PholmVec{4.0f, 4.0f, 0.25f, 0.0f});
+        shape->SetMaterial(5);
+        auto* wall = new RigidBody(nullptr, shape);
+        QoMtx at;
+        QoMtxSetIdentity(&at);
+        at.m[3][2] = 3.0f;
+        wall->SetMatrix(at);
+        w->AddEntity(wall);
+        return w;
+    }();
+    return world;
+}
+
+TEST_F(BoltRuntimeTest, AtAWallABoltEndsWithItsHitSoundOrBouncesOffADeflectingSurface) {
+    World_SetPhysicsWorld(BoltRuntimeTest_wall());
+    const uint32_t saved = SurfaceTypeTable[5].flags;
+    for (const bool bounce : {false, true}) {
+        SCOPED_TRACE(bounce);
+        Bolts_Reset();
+        Sfx_PlayRecord = {};
+        SurfaceTypeTable[5].flags = bounce ? kSurfaceFlagDeflecto : 0u;
+        Bolt* b = Fire(nullptr, {});
+        int32_t frames = 0;
+        while (b->live && frames < 30) {
+            Bolt_UpdateAll(&world);
+            ++frames;
+        }
+        EXPECT_FALSE(b->live);
+        EXPECT_NEAR(float(frames), 2.75f / 10.0f * 30.0f, 1.5f);
+        const Bolt* back = Bolt_FindNearest(-1, nullptr, nullptr, ~0u, ~0u);
+        EXPECT_EQ(back != nullptr, bounce);
+        if (back) {
+            EXPECT_LT(back->direction.z, 0.0f);
+            EXPECT_NE(back->flags & kBoltLiveDeflected, 0u);
+        }
+        EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundRicochet], bounce ? 1 : 0);
+        EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundHit], bounce ? 0 : 1);
+    }
+    // Fired with its muzzle in the wall's face it ends at once.
+    Bolts_Reset();
+    Sfx_PlayRecord = {};
+    SurfaceTypeTable[5].flags = 0;
+    Bolt* inside = Fire(nullptr, {0.0f, 0.0f, 2.74f});
+    ASSERT_NE(inside, nullptr);
+    EXPECT_FALSE(inside->live);
+    EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundHit], 1);
+    SurfaceTypeTable[5].flags = saved;
+    World_SetPhysicsWorld(nullptr);
 }
 
 TEST_F(BoltRuntimeTest, TheReflectionMirrorsAboutTheNormal) {

@@ -115,6 +115,9 @@ TEST_F(BoltTypesTest, LevelTypesFillFreeSlotsAndAreFoundFirstLastToFirst) {
     for (const auto& c : cases)
         EXPECT_EQ(BoltType_Get(c.index, c.withWorld ? &world : nullptr) != nullptr, c.found)
             << c.index;
+    // The next load starts from empty slots.
+    BoltTypes_LevelLoad("BoltTypes.txt", &world);
+    EXPECT_EQ(BoltType_FindByName("L29", &world), n + 31);
     BoltTypes_ClearLevel(&world);
     EXPECT_EQ(BoltType_FindByName("L0", &world), -1);
     EXPECT_EQ(BoltType_FindByName("Shared", &world), 1);
