@@ -28,7 +28,9 @@
 #include "game/characters/padinput.h"
 #include "game/cutscenes/MiniCutQuerySeams.h"
 #include "game/flow/gameflow.h"
+#include "game/gameplay/CharShoot.h"
 #include "game/gizmos/WareTote.h"
+#include "game/progress/GameplayLookups.h"
 
 #include <cmath>
 #include <cstdio>
@@ -596,6 +598,21 @@ bool CombatFindObject(const GameObject* c, const char* name, bool nearest, QoVec
     return any;
 }
 
+// A character whose bolt type exists shoots at the opponent (the shot fires
+// its bolts at once); others press their action button as FireAt does.
+bool CombatShoot(GameObject* c, GameObject* o) {
+    if (!BoltType_Get(Character_GetBoltType(c), WorldInfo_Current))
+        return FireAt(c, o);
+    if (AIGame_IsPartyInWay(c, o))
+        return false;
+    Character_SetShootTarget(c, o);
+    if (!Character_TryShoot(c, 1, 0, 0.0f))
+        return false;
+    Character_FireBolt(c, c->shotBoltType, 0);
+    c->controlFlags2 &= ~kCharControl2Aim;
+    return true;
+}
+
 }  // namespace
 
 int32_t AIAction_EngageOpponent(AISys* sys, AIScriptInst* instance, AICreature* creature,
@@ -854,7 +871,7 @@ int32_t AIAction_ShootAtOpponent(AISys* sys, AIScriptInst* instance, AICreature*
                 s.countdown -= dt;
             if (s.countdown <= 0.0f) {
                 s.countdown = FireNewCountdown(s.interval);
-                if (FireAt(c, o) && (s.flags & kFireReturn))
+                if (CombatShoot(c, o) && (s.flags & kFireReturn))
                     done = 1;
             }
         }

@@ -16,7 +16,8 @@
 
 #include <cstdint>
 
-struct BoltTypeRecord;
+struct BoltType;
+using BoltTypeRecord = BoltType;
 struct GameObject;
 
 // The hit flags (the fourth argument of Char_TakeHit). The low six bits are

@@ -3,7 +3,9 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMeleeImpact.h"
+#include "game/gameplay/Bolts.h"
 #include "game/gameplay/CharAbilityGameplaySeams.h"
+#include "game/gameplay/CharShoot.h"
 #include "game/gizmos/WareTote.h"
 #include "game/progress/Darts.h"
 
@@ -34,7 +36,7 @@ void Dodge_step(GameObject* ch, uint32_t pressed) {
     if (followUp != kDodgeFollowUpShoot || !Dodge_MayShootBack(ch))
         return;
     CharAnimPlayer_SetAnim(&ch->anim, -1);
-    Char_Shoot(ch, ch->shootAnim);
+    Character_StartShot(ch, ch->shootAnim);
     ch->shootTimer = leap::AnimLength(ch, anim);
 }
 
@@ -62,7 +64,7 @@ void Dodge_Watch(GameObject* ch, uint32_t pressed) {
     }
     if (!Dodge_mayWatch(ch))
         return;
-    ch->blockObject = Bolt_FindIncoming(ch, 1, 1);
+    ch->blockObject = Bolt_FindThreat(ch, 1, 1);
     if (ch->blockObject && pressed)
         Dodge_Start(ch);
 }

@@ -1604,6 +1604,26 @@ struct alignas(16) GameObject {
     // The torpedo words of the pickup and ride actions
     // (game/aiactions/PickupRideActions.h): kCharTorpedoTargetable.
     uint32_t torpedoFlags;
+    // Shooting (game/gameplay/CharShoot.h): the shoot target point and its
+    // velocity, the target shot at and the locked target, the refire and
+    // charge timers (seconds), the muzzle flash timers of the five weapon
+    // points, the hand toggle, the shot begun (the shooting flag, its bolt
+    // count, type and item, -1 none), the height spread of shots aimed at it
+    // and the shots started.
+    QoVec shootTargetPoint;
+    QoVec shootTargetVelocity;
+    GameObject* shootTarget;
+    GameObject* lockedTarget;
+    float refireTimer;
+    float chargeTimer;
+    float muzzleFlash[5];
+    uint8_t handToggle;
+    uint8_t shooting;
+    uint8_t shotCount;
+    int16_t shotBoltType;
+    int16_t shotItem;
+    float shotSpread;
+    int32_t shotsStarted;
 };
 
 // GameObject::torpedoFlags: a script made it a target of torpedoes.

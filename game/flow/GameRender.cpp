@@ -34,6 +34,7 @@
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/ScreenOverlays.h"
 #include "game/flow/gameflow.h"
+#include "game/gameplay/Bolts.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"
 #include "game/gizmokinds/pickups/Curios.h"
 #include "game/gizmokinds/pickups/GizmoPickup.h"
@@ -317,7 +318,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         Trail_DrawAll();
         LevelScatter_Draw();
         QoSeamCall("PushStates_Draw");
-        QoSeamCall("Bolts_Draw");
+        Bolt_DrawAll(world);
         QoSeamCall("InteractiveDisplays_LevelDraw");
         QoSeamCall("Detonators_Draw");
         QoSeamCall("CharReactions_Draw");

@@ -12,6 +12,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/DisplaySoundSeams.h"
+#include "game/gameplay/BoltTypes.h"
 #include "game/gizmos/GizmoSoundSeams.h"
 #include "game/gizmos/KindSet.h"
 #include "game/interactions/GameSfx.h"
@@ -292,9 +293,7 @@ int32_t Level_BuildSfxList(const WorldInfo* world, SfxIdList* list) {
     const AINodeSounds* nodes = AINodes_Sounds(world, &nodeCount);
     for (int32_t i = 0; nodes && i < nodeCount; ++i)
         LevelSoundList_samples(list, nodes[i].ids, kAINodeSounds);
-    int32_t boltCount = 0;
-    const int32_t* bolts = BoltTypes_Sounds(&boltCount);
-    LevelSoundList_samples(list, bolts, boltCount);
+    BoltTypes_CollectSfx(const_cast<WorldInfo*>(world), list);
     LevelSoundList_samples(list, world ? world->projectileSamples : nullptr, kWorldProjectileSlots);
     InteractiveDisplays_CollectSounds(list);
     LevelSoundList_levelFile(list, levelSfx, true);

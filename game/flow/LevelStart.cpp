@@ -40,6 +40,7 @@
 #include "game/flow/levelstate.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameThing.h"
+#include "game/gameplay/Bolts.h"
 #include "game/gameplay/CharMods.h"
 #include "game/gameplay/CharPlatforms.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
@@ -196,7 +197,7 @@ void Level_startResets(WorldInfo* world, uint8_t flags) {
     Rails_Reset(world ? world->rails : nullptr);
     TerrainStates_Reset(world);
     PushStates_Reset();
-    Projectiles_Reset();
+    Bolts_Reset();
     CharReactions_Reset();
     Boomerang_ClearAll();
     WandLight_Init();

@@ -57,6 +57,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/menus/GameMenuPages.h"
+#include "game/gameplay/Bolts.h"
 #include "game/gameplay/CharPlatforms.h"
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/climbing/Ladders.h"
@@ -289,7 +290,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         CharPlatforms_Update(world ? world->charPlatforms : nullptr);
         Level_RunUpdateHook(world);
         LevelSfx_TimerStep();
-        Bolts_Update();
+        Bolt_UpdateAll(world);
         IceShells_Update(world ? world->iceShells : nullptr, dt);
         LevelUpdate_countDown(g_gameFlow.levelCountdowns, 6, dt);
         PushStates_Update();

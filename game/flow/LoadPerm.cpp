@@ -76,6 +76,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/InteractiveDisplayClasses.h"
+#include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/EffectRoles.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizmoGrapple.h"
@@ -743,7 +744,8 @@ void LoadPermData_Part1() {
     LevelScript_RegisterActions();
     {
         PermSection section("BoltSys_Init");
-        BoltSys_Init("BoltTypes.txt", variant == 2 ? 1 : 0, cursor, end);
+        BoltSys_Init("BoltTypes.txt", variant == 2 ? &BoltSystem_Variant2 : &BoltSystem_Main,
+                     cursor, end);
     }
     {
         PermSection section("SecurityDoorSys_Init");

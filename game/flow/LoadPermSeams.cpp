@@ -91,7 +91,6 @@ LOADPERMSEAMS_STEP(InteractiveDisplays_InitializePerm,
                    "theInteractiveDisplayManager.InitializePerm", const char*, uintptr_t*,
                    uintptr_t*)
 LOADPERMSEAMS_STEP(Shop_BuildExtraModels, "Shop_BuildExtraModels")
-LOADPERMSEAMS_STEP(BoltSys_Init, "BoltSys_Init", const char*, int32_t, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(Collection_CreateVariant1, "Collection_CreateVariant1")
 LOADPERMSEAMS_STEP(Collection_SetFlagBits, "Collection_SetFlagBits")
 LOADPERMSEAMS_ARENA_STEP(Collection_CreateAreaCollections, "Collection_CreateAreaCollections")

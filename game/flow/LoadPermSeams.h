@@ -52,7 +52,6 @@ void InteractiveDisplays_InitializePerm(const char* fileName, uintptr_t* cursor,
 void Shop_BuildExtraModels();
 
 // ---- Collections, curios, projectiles ---------------------------------------
-void BoltSys_Init(const char* fileName, int32_t variant2Table, uintptr_t* cursor, uintptr_t* end);
 // The filters a collection may take.
 enum : int32_t {
     kCollectionFilterNone,

@@ -2,6 +2,7 @@
 
 #include "game/aiactions/SoundActions.h"
 #include "game/flow/LevelScatter.h"
+#include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/CharPlatforms.h"
 #include "game/gizmokinds/flocks/Flocks.h"
 
@@ -824,17 +825,8 @@ void WorldInfo_Load(WorldInfo* world) {
     WORLD_LOAD_TEST(25)
     WORLD_LOAD_TEST(26)
 
-    if (Game_ProjectileTypesSwitch) {  // 27
-        BoltTypes_LoadLayer("Stuff\\BoltTypes.txt");
-        char file[200];
-        if (const AreaData* area = Areas_Get(currentAreaIndex)) {
-            std::snprintf(file, sizeof(file), "levels\\%s\\BoltTypes.txt", area->dir);
-            BoltTypes_LoadLayer(file);
-        }
-        std::snprintf(file, sizeof(file), "%s\\BoltTypes.txt", w->levelDir);
-        BoltTypes_LoadLayer(file);
-        BoltTypes_Finalise();
-    }
+    BoltTypes_LevelLoad("BoltTypes.txt", w);  // 27
+    BoltTypes_Bind(w);
     WORLD_LOAD_TEST(27)
 
     {  // 28

@@ -37,6 +37,8 @@
 #include "game/frontend/DisplayManagerSeams.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/InteractiveDisplays.h"
+#include "game/gameplay/BoltTypes.h"
+#include "game/gameplay/Bolts.h"
 #include "game/gameplay/ProjectileTypes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/hud/GameMessages.h"
@@ -49,6 +51,7 @@
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamedraw.h"
 #include "game/maths/gamemarkers.h"
+#include "game/progress/GameplayLookups.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/vehicles/DamageClasses.h"
 
@@ -92,6 +95,10 @@ void GameSeams_ResetForTests() {
     GameFlowSeamsResetForTests();
     DamageClassesResetForTests();
     ProjectileTypesResetForTests();
+    // The boot's bolt types lie in the test's arena.
+    BoltTypesResetForTests();
+    BoltsResetForTests();
+    GameplayLookupsResetForTests();
     SaveGameDataResetForTests();
     FrontEndSeamsResetForTests();
     GizmoFlowSeamsResetForTests();

@@ -206,7 +206,8 @@ public:
 // origin along a direction, within a square of half width around the
 // origin and a squared distance, inside the cone of the bolt type's
 // angles (aimed) or of the character's own facing.
-struct BoltTypeRecord;
+struct BoltType;
+using BoltTypeRecord = BoltType;
 struct GizmoAimRay {
     QoVec origin, dir;
     float halfWidth, maxDistSq;

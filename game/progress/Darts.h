@@ -1,10 +1,8 @@
-// The flying bolts as the character code uses them before the bolt system
-// runs them: a small pool of live bolts that Bolt_Fire fills from a bolt type
-// and Bolt_Explode ends, the query for a shooter's live bolt of a type, the
+// The bolt record and its pool (run by game/gameplay/Bolts.h), and the
+// small services the character code uses on it: the query for a shooter's
+// live bolt of a type, the quiet or exploding end Bolt_Explode counts, the
 // path test (a hook; nothing blocks without one) and the game's active aiming
-// routine (a hook; the character's heading without one). The bolt system
-// moves and ages the bolts and calls their behaviours; until it exists the
-// callers (and tests) do. Main thread only.
+// routine (a hook; the character's heading without one). Main thread only.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -12,6 +10,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct BoltType;
 
 // Bolt::behaviour bits.
 enum : uint32_t {
@@ -39,6 +38,39 @@ struct Bolt {
     // The object index of the level object it hit (ZuboSpecial_GetHitIndex),
     // -1 none.
     int32_t hitObject = -1;
+    // The flight as the bolt runtime keeps it (game/gameplay/Bolts.h): its
+    // type record; the draw matrix (the heading re-aimed along the velocity
+    // or a copy) and the one last drawn; where it was fired; where the last
+    // terrain probe ended.
+    const BoltType* typeRecord = nullptr;
+    QoMtx drawMatrix = {};
+    QoMtx lastDrawMatrix = {};
+    QoVec startPosition = {};
+    QoVec probePoint = {};
+    float scale = 1.0f;
+    float radius = 0.0f;
+    float halfLength = 0.0f;
+    float probeCountdown = 0.0f;
+    float probeLength = 0.0f;
+    float groundHeight = 2000000.0f;  // 2,000,000 none
+    float waterHeight = 2000000.0f;
+    float gravity = 0.0f;
+    float offscreenTime = 0.0f;
+    uint32_t flags2 = 0;
+    uint32_t ownerFlags = 0;
+    uint16_t groundAngles[2] = {};
+    uint8_t seen = 0;
+    uint8_t seenThisFrame = 0;
+    uint8_t slot = 0;
+    uint8_t surface = 255;  // the surface type of the last probe hit; 255 none
+    uint8_t spare = 255;
+    QoVec boxMin = {};
+    QoVec boxMax = {};
+    QoVec hitNormal = {};
+    QoVec hitPoint = {};
+    int32_t vfxHandle = -1;
+    void* hitBody = nullptr;     // the physics body of the last probe hit (an Entity)
+    void* pushedBody = nullptr;  // the loose body its surface hit pushed
 };
 
 // Bolt::flags bits.
@@ -49,9 +81,8 @@ enum : uint32_t {
 
 constexpr int32_t kBoltPoolSize = 32;
 
-// Fires a bolt of the type from the position, heading along the matrix's z
-// axis at the type's speed, ending after the type's life time. Null when the
-// type is missing, has no speed or life time, or the pool is full.
+// Fires a bolt of the type (game/gameplay/Bolts.h): null when the type is
+// missing or has no bolt object.
 Bolt* Bolt_Fire(GameObject* shooter, const QoVec* position, const QoMtx* matrix, int32_t type,
                 int32_t flags);
 // A live bolt of the type fired by the shooter; null when none flies.
@@ -83,12 +114,5 @@ extern BoltRecord Bolt_Record;
 extern Bolt Bolt_Pool[kBoltPoolSize];
 // Every bolt ended at once, no end behaviour run (the level goes).
 void Bolt_ClearPool();
-
-// Among the live bolts of the type key (-1 any) fired by the shooter (null
-// any) whose type has no flags or shares a bit with maskA (maskB names the
-// types' second flag word, which no type has yet): with a point the nearest
-// within squared distance 1,000,000, without one the first; null when none.
-Bolt* Bolts_FindNearest(int32_t key, const QoVec* point, const GameObject* shooter, uint32_t maskA,
-                        uint32_t maskB);
 
 void DartsResetForTests();

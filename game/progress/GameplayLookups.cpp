@@ -19,19 +19,7 @@ constinit int32_t ModelObject_NameCount = 0;
 constinit const BoltTypeRecord* BoltType_Records = nullptr;
 constinit int32_t BoltType_RecordCount = 0;
 
-const BoltTypeRecord* BoltType_Get(int32_t index, const void*) {
-    if (!BoltType_Records || index < 0 || index >= BoltType_RecordCount)
-        return nullptr;
-    return &BoltType_Records[index];
-}
-
 bool Char_IsCarriedSpecially(const GameObject*) { return false; }
-
-int32_t BoltType_FindByName(const char* name, const void*) {
-    if (!name || !name[0])
-        return -1;
-    return QoStrFindInList(BoltType_Names, BoltType_NameCount, name);
-}
 
 int32_t DetonatorType_FindByName(const char* name) {
     if (!name || !DetonatorType_Names)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "davade/qo3d/qonamedinst.h"
+#include "game/gameplay/BoltType.h"
 
 #include <cstdint>
 
@@ -17,9 +18,10 @@ extern int32_t DetonatorType_NameCount;
 extern const char* const* LocatorName_Names;
 extern int32_t LocatorName_NameCount;
 
-// The index of the first bolt type whose name equals name without regard to
-// case; -1 for a null or empty name or none. The second argument is the
-// world whose types are searched; only the global list exists so far.
+// The bolt type index of the name, compared without case (game/gameplay/
+// BoltTypes.cpp): with a world its 32 level slots first, last to first, then
+// the permanent types last to first; -1 for a null or empty name or none.
+// While a test's name table (BoltType_Names) is set, its index in that table.
 int32_t BoltType_FindByName(const char* name, const void* world);
 // The id (index) of the first detonator type whose name equals name exactly
 // (case counts); -1 when absent or for a null name.
@@ -45,48 +47,13 @@ extern int32_t ModelObject_NameCount;
 // to case; -1 when absent or for a null name.
 int32_t ModelObject_FindByName(const char* name);
 
-// A bolt type's aiming values, as the aim-target search reads them: the near
-// and mid ranges (squared), the near, mid and far cone half-angles (16-bit
-// angles) and the behaviour flags (kBoltType... bits); then its flight as the
-// torpedoes read it: speed (units a second), life time and turn time
-// (seconds), the drawn scale, the hint it shows (-1 none), its trail
-// particle type (-1 none), the drop flag (a dropped bolt falls at first) and
-// the two specials drawn for it.
-struct BoltTypeRecord {
-    float nearRangeSqr;
-    float midRangeSqr;
-    uint16_t nearAngle;
-    uint16_t midAngle;
-    uint16_t farAngle;
-    uint32_t flags;
-    float speed = 0.0f;
-    float lifeTime = 0.0f;
-    float turnTime = 0.0f;
-    float scale = 1.0f;
-    int32_t hint = -1;
-    int32_t trailParticle = -1;
-    uint8_t drop = 0;
-    QoHSpecial specials[2] = {};
-    // What a hit by the bolt leaves on its victim: its kind (the victim's
-    // boltType, 0 none) and the reaction anim it plays (-1 none).
-    int32_t kind = 0;
-    int16_t reactionAnim = -1;
-    // The volley spread of a turret firing it (16-bit angle units, 0 none)
-    // and the damage of a hit.
-    uint16_t spreadAngle = 0;
-    int32_t damage = 1;
-};
-enum : uint32_t {
-    kBoltTypeQuietEnd = 0x4,          // a torpedo that outlived its flight ends without a judder
-    kBoltTypeNeedsTargetable = 0x10,  // only characters with their targetable bit
-    kBoltTypeFlatAim = 0x20000,       // aims level: heights do not count
-};
-// The bolt types' records; the bolt layer that reads them is not built yet,
-// so the table is empty (null) unless a test fills it.
+using BoltTypeRecord = BoltType;
+
+// The permanent bolt types (read by BoltSys_Init; a test may fill them).
 extern const BoltTypeRecord* BoltType_Records;
 extern int32_t BoltType_RecordCount;
-// The record of bolt type `index` of the world's types (only the global
-// table exists so far); null outside the table.
+// The permanent type for 0 .. count - 1; with a world the level type for
+// count .. count + 31; otherwise null (game/gameplay/BoltTypes.cpp).
 const BoltTypeRecord* BoltType_Get(int32_t index, const void* world);
 // The reaction anim of the first bolt type record of the kind; -1 when no
 // record has the kind (and for kind 0).

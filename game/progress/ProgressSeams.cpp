@@ -30,12 +30,6 @@ PROGRESSSEAMS_STEP(Grabbers_Update)
 PROGRESSSEAMS_STEP(Detonators_Update)
 #undef PROGRESSSEAMS_STEP
 
-// The bolts themselves are not run yet; their per-frame targeting step is.
-void Bolts_Update() {
-    QoSeamCall("Bolts_Update");
-    Bolt_UpdateTargeting();
-}
-
 void SpecialsList_Update(WorldInfo* world, float dt) {
     if (auto* list = world ? static_cast<ZuboSpecialList*>(world->specialList) : nullptr)
         list->Update(dt);
@@ -54,19 +48,12 @@ bool Collection_IsCharacterAvailable(int32_t character) {
 
 void ProgressSeamsResetForTests() {
     Collection_AvailableHook = nullptr;
-    Game_ProjectileTypesSwitch = 0;
     Mission_Global = MissionState{};
     Arcade_On = 0;
 }
 
-constinit int32_t Game_ProjectileTypesSwitch = 0;
 void Hub_LoadAndFixUpCurios(WorldInfo*) { QoSeamCall("Hub_LoadAndFixUpCurios"); }
 void Curio_Load(WorldInfo*, int32_t) { QoSeamCall("Curio_Load"); }
 void CharacterCurios_Load(WorldInfo*) { QoSeamCall("CharacterCurios_Load"); }
-void BoltTypes_LoadLayer(const char*) { QoSeamCall("BoltTypes_LoadLayer"); }
-void BoltTypes_Finalise() {
-    QoSeamCall("BoltTypes_Finalise");
-    BoltTypes_SetUp();
-}
 
 void Mission_Update(MissionState*) { QoSeamCall("Mission_Update"); }

@@ -57,19 +57,11 @@ void CurioPlatforms_Update(WorldInfo* world);
 void CurioCounters_Update(WorldInfo* world);
 void Grabbers_Update();
 void Detonators_Update();
-// Noted; runs the bolts' targeting step (Bolt_UpdateTargeting).
-void Bolts_Update();
 
 // The level load's progress steps: the progress records, the hub's,
-// status screen's and characters' curios, and the projectile types read in
-// layers while Game_ProjectileTypesSwitch is set (0 at start). Noted in the
-// seam log.
+// status screen's and characters' curios. Noted in the seam log.
 void Hub_LoadAndFixUpCurios(WorldInfo* world);
 void Curio_Load(WorldInfo* world, int32_t record);
 void CharacterCurios_Load(WorldInfo* world);
-void BoltTypes_LoadLayer(const char* file);
-// Noted; then the bolt types take their hooks (BoltTypes_SetUp).
-void BoltTypes_Finalise();
-extern int32_t Game_ProjectileTypesSwitch;
 
 void ProgressSeamsResetForTests();

@@ -23,14 +23,6 @@ void Detonator_Sounds(int32_t* explosion, int32_t* attach) {
         *attach = ProgressSound_Answers.detonatorAttach;
 }
 
-const int32_t* BoltTypes_Sounds(int32_t* count) {
-    const ProgressSoundAnswers& a = ProgressSound_Answers;
-    const int32_t n = a.boltSounds && a.boltTypeCount > 0 ? a.boltTypeCount : 0;
-    if (count)
-        *count = n;
-    return n ? a.boltSounds : nullptr;
-}
-
 bool Game_DoubleScoreOn() { return ProgressSound_Answers.doubleScore != 0; }
 
 int32_t Game_ScoreRunSoundsOff() { return ProgressSound_Answers.scoreRunSoundsOff; }

@@ -28,9 +28,6 @@ struct ProgressSoundAnswers {
     // The remote detonator's explosion and attach samples (-1 none).
     int32_t detonatorExplosion = -1;
     int32_t detonatorAttach = -1;
-    // The sample id of every bolt type.
-    const int32_t* boltSounds;
-    int32_t boltTypeCount;
     uint8_t doubleScore;                   // the double-score switch
     int32_t scoreRunSoundsOff;             // the global switch read with level flag 2
     int32_t scoreBonus[kScoreBonusWords];  // the level progress record's words
@@ -44,8 +41,6 @@ const int32_t* Grabbers_SystemSounds(const WorldInfo* world);
 const GrabberKindSounds* Grabbers_KindSounds(int32_t* count);
 // The remote detonator's explosion and attach samples.
 void Detonator_Sounds(int32_t* explosion, int32_t* attach);
-// The bolt types' sample ids; *count of them.
-const int32_t* BoltTypes_Sounds(int32_t* count);
 bool Game_DoubleScoreOn();
 int32_t Game_ScoreRunSoundsOff();
 // The level progress record's score-bonus word i (0 to 4; 0 outside).

@@ -12,7 +12,6 @@ void* Specials_FindItem(const char* name) {
 
 #define PROGRESSSTARTSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
-PROGRESSSTARTSEAMS_STEP(Projectiles_Reset)
 PROGRESSSTARTSEAMS_STEP(Detonators_Reset)
 PROGRESSSTARTSEAMS_STEP(Grabbers_Reset)
 PROGRESSSTARTSEAMS_STEP(Curios_RefreshModels)

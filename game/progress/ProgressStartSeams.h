@@ -11,7 +11,6 @@
 
 struct WorldInfo;
 
-void Projectiles_Reset();
 void Detonators_Reset();
 void Grabbers_Reset();
 void Curios_RefreshModels();

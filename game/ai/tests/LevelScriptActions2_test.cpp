@@ -534,6 +534,8 @@ TEST_F(LevelScriptActions2Test, PaintingShootBoltAimsAtTheTargetNamed) {
     BoltTypeRecord types[2] = {};
     types[0].speed = types[1].speed = 10.0f;
     types[0].lifeTime = types[1].lifeTime = 2.0f;
+    for (BoltTypeRecord& t : types)
+        t.specials[0].instance = &t;  // a bolt object to fly
     BoltType_Records = types;
     BoltType_RecordCount = 2;
     const QoVec at = {0.0f, 2.0f, 0.0f};
@@ -592,6 +594,7 @@ TEST_F(LevelScriptActions2Test, PaintingShootBoltLineRunsOnce) {
     BoltTypeRecord type = {};
     type.speed = 10.0f;
     type.lifeTime = 2.0f;
+    type.specials[0].instance = &type;  // a bolt object to fly
     BoltType_Records = &type;
     BoltType_RecordCount = 1;
     DartsResetForTests();

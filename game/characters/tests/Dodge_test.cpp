@@ -5,6 +5,7 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/Dodge.h"
+#include "game/gameplay/Bolts.h"
 #include "game/gameplay/CharAbilityGameplaySeams.h"
 #include "game/gizmos/WareTote.h"
 #include "game/maths/controlyaw.h"
@@ -37,15 +38,15 @@ protected:
         return d;
     }
     // A live bolt of the owner at x (z 5) flying at -z toward the origin,
-    // at speed 10 for 2 seconds (half its range: 10).
+    // at speed 20 for 2 seconds (a threat within half its speed: 10).
     Bolt& Shot(GameObject* owner, float x, int32_t slot = 0) {
         Bolt& b = Bolt_Pool[slot];
         b = Bolt{};
         b.live = 1;
         b.owner = owner;
         b.position = {x, 0.5f, 5.0f};
-        b.velocity = {0.0f, 0.0f, -10.0f};
-        b.speed = 10.0f;
+        b.velocity = {0.0f, 0.0f, -20.0f};
+        b.speed = 20.0f;
         b.endTime = 2.0f;
         return b;
     }
@@ -78,7 +79,7 @@ TEST_F(DodgeTest, TheQueryTakesTheNearestBoltOnCourseAndMarksDeadCentreHits) {
         DartsResetForTests();
         d.followFlags = 0;
         Bolt& b = Shot(c.owner, c.x, 2);
-        EXPECT_EQ(Bolt_FindIncoming(&d, c.ignorePlayers, 1), c.found ? &b : nullptr);
+        EXPECT_EQ(Bolt_FindThreat(&d, c.ignorePlayers, 1), c.found ? &b : nullptr);
         EXPECT_EQ((d.followFlags & kCharFollowDirectHit) != 0, c.centre);
     }
     // The nearer of two; without the mark asked for, no mark.
@@ -86,13 +87,13 @@ TEST_F(DodgeTest, TheQueryTakesTheNearestBoltOnCourseAndMarksDeadCentreHits) {
     d.followFlags = 0;
     Shot(&enemy, 0.0f, 0).position.z = 8.0f;
     Bolt& near = Shot(&enemy, 0.0f, 1);
-    EXPECT_EQ(Bolt_FindIncoming(&d, 1, 0), &near);
+    EXPECT_EQ(Bolt_FindThreat(&d, 1, 0), &near);
     EXPECT_EQ(d.followFlags & kCharFollowDirectHit, 0u);
     // An inactive player's bolt counts as any other.
     DartsResetForTests();
     ally.charFlags &= ~kCharFlagActive;
     Bolt& inactive = Shot(&ally, 0.0f);  // shot before the query asks
-    EXPECT_EQ(Bolt_FindIncoming(&d, 1, 1), &inactive);
+    EXPECT_EQ(Bolt_FindThreat(&d, 1, 1), &inactive);
 }
 
 TEST_F(DodgeTest, OnlyAStandingOrWalkingPlayerOnTheGroundDodgesAnotherThanAPlayersBolt) {
@@ -234,7 +235,7 @@ TEST_F(DodgeTest, TheDodgeLastsItsAnimOnScreenAndEndsFacingTheShooterOrShootingB
         }
         EXPECT_GE(frames, 9);  // 0.3 s at 30 frames a second, give or take the rounding
         EXPECT_LE(frames, 10);
-        EXPECT_EQ(d.ctx.contextId, kCharContextNone);
+        EXPECT_EQ(d.ctx.contextId, c.shoots ? CharContextId_Shoot : kCharContextNone);
         EXPECT_EQ(d.vel.x, 0.0f);
         EXPECT_EQ(d.vel.y, 2.0f);
         EXPECT_EQ(d.vel.z, 0.0f);
@@ -242,9 +243,9 @@ TEST_F(DodgeTest, TheDodgeLastsItsAnimOnScreenAndEndsFacingTheShooterOrShootingB
         EXPECT_EQ(d.targetHeading, toShooter);
         EXPECT_EQ(d.heading, toShooter);
         EXPECT_EQ(d.heading2, toShooter);
-        EXPECT_EQ(CharAbilityGameplay_Record.shootCalls, c.shoots ? 1 : 0);
+        EXPECT_EQ(d.shotsStarted, c.shoots ? 1 : 0);
         if (c.shoots) {
-            EXPECT_EQ(CharAbilityGameplay_Record.shootAnim, kShootAnim);
+            EXPECT_EQ(d.ctx.ctxAnim, kShootAnim);
             EXPECT_FLOAT_EQ(d.shootTimer, kAnimLength);
             EXPECT_EQ(d.anim.currentAnim, -1);
         }

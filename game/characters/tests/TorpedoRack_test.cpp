@@ -103,7 +103,9 @@ protected:
         bolts[0].lifeTime = 2.0f;
         bolts[0].trailParticle = kTorpedoRackTestTrail;
         bolts[0].hint = kTorpedoRackTestHint;
+        bolts[0].specials[0].instance = &bolts[0];  // a bolt object to fly
         bolts[1] = bolts[0];
+        bolts[1].specials[0].instance = &bolts[1];
         bolts[1].flags = kBoltTypeQuietEnd;
         BoltType_Records = bolts;
         BoltType_RecordCount = 2;
@@ -977,7 +979,7 @@ TEST_F(TorpedoRackTest, APlayerArmsLocksFiresAndHitsAnEnemy) {
     ASSERT_EQ(Stock(c)->count, 1);
     EXPECT_EQ(Stock(c)->target, enemy);
     EXPECT_FLOAT_EQ(c->torpedoLockTimer, 0.25f);
-    EXPECT_EQ(Torpedo_DrawStock(c), 0) << "no specials: nothing drawn";
+    EXPECT_EQ(Torpedo_DrawStock(c), 1) << "the bolt's object";
 
     // The request, then the firing animation's launch.
     Frames(c, 1, 1);

@@ -120,14 +120,15 @@ TEST_F(LevelSfxFileTest, EverySourceAddsInItsOrder) {
     const int32_t grabberSystem[kGrabberSystemSounds] = {1510, 1511, 1512, 1513,
                                                          1514, 1515, 1516, 1517};
     const GrabberKindSounds grabberKinds[] = {{{1545, 1546, 1547, 1548, 1549}}};
-    const int32_t bolts[] = {1580};
+    BoltType bolts[1] = {};
+    bolts[0].sfxShoot = 1580;
+    BoltType_Records = bolts;
+    BoltType_RecordCount = 1;
     ProgressSound_Answers.grabberSystem = grabberSystem;
     ProgressSound_Answers.grabberKinds = grabberKinds;
     ProgressSound_Answers.grabberKindCount = 1;
     ProgressSound_Answers.detonatorExplosion = 1540;
     ProgressSound_Answers.detonatorAttach = 1541;
-    ProgressSound_Answers.boltSounds = bolts;
-    ProgressSound_Answers.boltTypeCount = 1;
     ProgressSound_Answers.doubleScore = 1;
     const CutsceneSoundIds cutscenes[] = {{{1520, 1521, 1522, 1523, 1524, 1525}}};
     int cutsceneSet = 0;

@@ -15,10 +15,12 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/DisplaySoundSeams.h"
+#include "game/gameplay/BoltTypes.h"
 #include "game/gizmos/GizmoSoundSeams.h"
 #include "game/interactions/GameSfx.h"
 #include "game/levels/LevelSoundSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/progress/GameplayLookups.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/progress/ProgressSoundSeams.h"
 
@@ -51,6 +53,8 @@ protected:
         GizmoSoundSeamsResetForTests();
         CutsceneSoundSeamsResetForTests();
         ProgressSoundSeamsResetForTests();
+        GameplayLookupsResetForTests();
+        BoltTypesResetForTests();
         LevelSoundSeamsResetForTests();
         CharSoundSeamsResetForTests();
         AISoundSeamsResetForTests();

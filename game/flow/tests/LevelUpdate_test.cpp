@@ -63,9 +63,9 @@ const Calls kLevelUpdateRunning = {
     "CharGrid_Build", "Chars_RefreshLinkedObjects", "Footprints_Update", "Players_EndFrame",
     "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
     // i (the carryable items' step notes nothing)
-    "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep", "Bolts_Update",
-    "PushStates_Update", "GizmoKind_PostUpdate", "BuilderEditor_PostUpdate", "Hud_Panels",
-    "AbilityEffects_Update", "Party_RosterStep", "TrackedPairs_Update",
+    "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep", "PushStates_Update",
+    "GizmoKind_PostUpdate", "BuilderEditor_PostUpdate", "Hud_Panels", "AbilityEffects_Update",
+    "Party_RosterStep", "TrackedPairs_Update",
     // j-o
     "Level_MenuHook", "HazardRegions_Update", "LevelFx_SectionStep", "CurioCounters_Update",
     "InteractiveDisplay_AdjustCamera", "GameCam_InScriptedMove", "GameCam_PartyPowerUp",

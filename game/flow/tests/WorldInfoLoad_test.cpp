@@ -699,8 +699,8 @@ TEST_F(WorldInfoLoadTest, EachLoadCarvesAFreshCharacterArrayFromTheLevelBuffer) 
         size_t arenaSize;
         bool carved;
     } cases[] = {
-        {"room for the records", true, size_t(1) << 20, true},
-        {"character records off", false, size_t(1) << 20, false},
+        {"room for the records", true, size_t(5) << 18, true},
+        {"character records off", false, size_t(5) << 18, false},
         {"no room for them", true, size_t(64) << 10, false},  // the level loads without them
     };
     for (const auto& c : cases) {

@@ -156,7 +156,6 @@ TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
                            "LevelConfig_Draw",
                            "Level_DrawCallback",
                            "CreaturePit_Draw",
-                           "Bolts_Draw",
                            "GizmoKind_Draw",
                            "Vehicles_Draw",
                            "Level_SuperCountersDraw",

@@ -1,5 +1,7 @@
 #include "game/gizmokinds/magic/MagicPush.h"
 
+#include "game/gameplay/Bolts.h"
+
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qolightning.h"
 #include "game/builder/BuilderSeams.h"
@@ -722,7 +724,7 @@ void MagicDeflect_Update(GameObject* c, uint32_t pressed, uint32_t held) {
     if (!MagicPush_in(c, CharContextId_MagicDeflect)) {
         if (!Magic_IsUser(c) || !c->onGround || !Magic_IsInterruptible(c) || !leap::IsPlayer(c))
             return;
-        void* projectile = Bolts_FindNearest(-1, &c->pos, nullptr, 0, 0x1000);
+        void* projectile = Bolt_FindNearest(-1, &c->pos, nullptr, 0, 0x1000);
         if (projectile)
             Character_SetInteractTarget(c, projectile, kMagicPushBoltKind);
         if (!projectile || !pressed)

@@ -1,6 +1,7 @@
 // The bolts' owner hooks and the hooks' set-up, the hit test, the aim
 // hand-over and the boss-fight switches.
 #include "game/progress/BoltAssist.h"
+#include "game/gameplay/Bolts.h"
 
 #include "davade/qocore/qoseams.h"
 #include "game/characters/CharContextIds.h"
@@ -106,7 +107,7 @@ TEST_F(BoltAssistTest, TypesTakeTheirRowsHooksAndTheDefaultsFillTheEmptyOnes) {
     BoltTypes_HookTableCount = 2;
     BoltType_Hooks[0].reach = BoltAssistTest_reach;  // a last level's: cleared
 
-    BoltTypes_Finalise();
+    BoltTypes_SetUp();
     EXPECT_EQ(BoltType_Hooks[0].onImpact, nullptr);
     EXPECT_EQ(BoltType_Hooks[0].reach, nullptr);
     EXPECT_EQ(BoltType_Hooks[1].onImpact, &Bolt_RecordOwnerImpact);
@@ -178,15 +179,15 @@ TEST_F(BoltAssistTest, TheBossTargetingModeLastsTwoFramesUnlessSetAgain) {
     EXPECT_EQ(Targeting_SetBossMode(1), 1);
     EXPECT_EQ(Gizmos_BossTargetingCounter, 2);
     for (int32_t frame = 0; frame < 5; ++frame) {
-        Bolts_Update();
+        Bolt_UpdateAll(nullptr);
         EXPECT_EQ(Gizmos_BossTargeting, 1) << frame;
         Targeting_SetBossMode(1);  // the boss keeps it, frame by frame
     }
-    Bolts_Update();
+    Bolt_UpdateAll(nullptr);
     EXPECT_EQ(Gizmos_BossTargeting, 1);
-    Bolts_Update();
+    Bolt_UpdateAll(nullptr);
     EXPECT_EQ(Gizmos_BossTargeting, 0);
-    Bolts_Update();
+    Bolt_UpdateAll(nullptr);
     EXPECT_EQ(Gizmos_BossTargeting, 0);
     EXPECT_EQ(Gizmos_BossTargetingCounter, 0);
 

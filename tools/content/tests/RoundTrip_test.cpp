@@ -158,10 +158,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // and four column pieces and the access hatch's frame and flap; the
     // pit's pebble and the rope bridge's plank and post; the push block's
     // crate; the carryable pot's model; the fourth gate, which the pot's
-    // socket raises; the grass tuft the scatter file copies. The pool's
-    // water surface is of a texture of its own.
-    ASSERT_EQ(scene->draw->instanceCount, 75);
-    ASSERT_EQ(scene->draw->meshCount, 75);
+    // socket raises; the grass tuft the scatter file copies; the pellet a
+    // bolt draws. The pool's water surface is of a texture of its own.
+    ASSERT_EQ(scene->draw->instanceCount, 76);
+    ASSERT_EQ(scene->draw->meshCount, 76);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
@@ -201,14 +201,15 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // Each loose box's special names its instance: the physics moves it; the
     // beam's names the pulse's. The pebble, the plank, the post and the push
     // block's crate are four more; the carryable pot's model one more, and
-    // the fourth gate one more; the grass tuft one more.
-    EXPECT_EQ(scene->specialCount, 71);
+    // the fourth gate one more; the grass tuft one more; the bolts' pellet
+    // one more.
+    EXPECT_EQ(scene->specialCount, 72);
     for (const char* crate :
-         {"crate1",         "crate2",      "crate3",      "zapbeam",    "bolt1",
-          "cloud3",         "rail_track",  "race_prox_1", "fadepost",   "yard_exit",
-          "itemcrate",      "yard_barrel", "yard_urn",    "yard_slab2", "yard_gate",
-          "yard_lever_arm", "yard_gate3",  "Ac_4",        "Ac_Glow",    "ledge_5",
-          "ladder8",        "lift",        "platform8",   "Flap_01",    "yard_gate4"}) {
+         {"crate1",     "crate2",      "crate3",    "zapbeam",        "bolt1",      "cloud3",
+          "rail_track", "race_prox_1", "fadepost",  "yard_exit",      "itemcrate",  "yard_barrel",
+          "yard_urn",   "yard_slab2",  "yard_gate", "yard_lever_arm", "yard_gate3", "Ac_4",
+          "Ac_Glow",    "ledge_5",     "ladder8",   "lift",           "platform8",  "Flap_01",
+          "yard_gate4", "pellet"}) {
         QoHSpecial handle;
         ASSERT_EQ(QoSpecialFind(scene, &handle, crate), 1) << crate;
         ASSERT_NE(handle.instance, nullptr) << crate;

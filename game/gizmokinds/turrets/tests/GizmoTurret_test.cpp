@@ -45,6 +45,8 @@ protected:
         bolts[1].speed = 20.0f;
         bolts[1].lifeTime = 2.0f;
         bolts[1].damage = 2;
+        for (BoltTypeRecord& t : bolts)
+            t.specials[0].instance = &t;  // a bolt object to fly
         BoltType_Records = bolts;
         BoltType_RecordCount = 2;
         BoltType_Names = kGizmoTurretTestBoltNames;

@@ -1,0 +1,296 @@
+#include "game/gameplay/CharShoot.h"
+
+#include "davade/qomath/qomtx.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharPlacement.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/gameflow.h"
+#include "game/gameplay/BoltTypes.h"
+#include "game/gameplay/Bolts.h"
+#include "game/interactions/GameSfx.h"
+#include "game/interactions/Rumble.h"
+#include "game/maths/gamemaths.h"
+#include "game/progress/GameplayLookups.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kCharShootTwoPi = 6.28318530718f;
+constexpr uint16_t kCharShootCone = 0x2AAA;  // 60 degrees
+constexpr float kCharShootInaccuracyDegrees = 30.0f;
+constexpr float kCharShootFlashDefault = 0.1f;
+constexpr int32_t kCharShootSounds = 8;
+constexpr int32_t kCharShootPoints = 5;
+constexpr float kCharShootAimDx = 0.1f;
+
+bool CharShoot_alive(const GameObject* c) { return c && c->health > 0; }
+bool CharShoot_live(const GameObject* c) {
+    return c && (c->charFlags & kCharFlagInUse) && (c->charFlags & kCharFlagActive);
+}
+
+float CharShoot_range(const BoltType* t) {
+    float speed = 0.0f, duration = 0.0f;
+    Bolts_GetOverrides(&speed, &duration);
+    if (speed != 0.0f && duration != 0.0f)
+        return speed * duration;
+    return t ? t->speed * t->lifeTime : 0.0f;
+}
+
+// An enemy of the shooter: players shoot at computer characters and
+// computer characters at players.
+bool CharShoot_enemy(const GameObject* shooter, const GameObject* c) {
+    return c != shooter && CharShoot_live(c) && CharShoot_alive(c) &&
+           leap::IsPlayer(c) != leap::IsPlayer(shooter) && !(c->charFlags & kCharFlagHidden);
+}
+
+// The nearest enemy within the range whose direction lies within half the
+// cone of the yaw.
+GameObject* CharShoot_findInCone(GameObject* shooter, uint16_t yaw, uint16_t cone, float range) {
+    GameObject* best = nullptr;
+    float bestD2 = range * range;
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        GameObject* c = &GameObjects[i];
+        if (!CharShoot_enemy(shooter, c))
+            continue;
+        const float dx = c->pos.x - shooter->pos.x, dz = c->pos.z - shooter->pos.z;
+        const float d2 = dx * dx + dz * dz;
+        if (!(d2 < bestD2))
+            continue;
+        const int32_t to = int32_t(std::atan2(dx, dz) * (65536.0f / kCharShootTwoPi)) & 0xFFFF;
+        const int16_t off = int16_t(uint16_t(to - yaw));
+        if (std::abs(int32_t(off)) > cone / 2)
+            continue;
+        best = c;
+        bestD2 = d2;
+    }
+    return best;
+}
+
+uint16_t CharShoot_aim(GameObject* c, QoVec* dir, const BoltType* t) {
+    if (BoltSys_Current && BoltSys_Current->aim)
+        return BoltSys_Current->aim(c, dir, t);
+    return Bolt_DefaultAim(c, dir, t);
+}
+
+void CharShoot_muzzle(GameObject* c, QoVec* out) {
+    if (BoltSys_Current && BoltSys_Current->muzzle)
+        BoltSys_Current->muzzle(c, out);
+    else
+        Bolt_DefaultMuzzle(c, out);
+}
+
+}  // namespace
+
+int32_t Character_GetBoltType(const GameObject* c) {
+    const CharTypeData* d = c ? CharType_Data(c->type) : nullptr;
+    return d ? d->boltType : -1;
+}
+
+int32_t Character_StartAiming(GameObject* c) {
+    if (!c || Character_GetBoltType(c) < 0)
+        return 0;
+    c->chargeTimer = 0.0f;
+    Sfx_Play(kGameSoundTargetStart, &c->pos, 0);
+    return 1;
+}
+
+const CharTypeData* Character_BeginShoot(GameObject* c, int32_t type, int32_t count, int32_t item) {
+    if (!c)
+        return nullptr;
+    if (QoPad* pad = Char_RumblePad(c))
+        Rumble_PadForTicks(pad, leap::Kind(c, kCharTypeKindVehicle) ? 1 : 2);
+    c->shooting = 1;
+    c->shotCount = uint8_t(count);
+    c->shotBoltType = int16_t(type);
+    c->shotItem = int16_t(item);
+    return CharType_Data(c->type);
+}
+
+float Bolt_RandomSpread(const GameObject* c) {
+    const float s = c ? c->shotSpread : 0.0f;
+    if (!(s != 0.0f))
+        return 0.0f;
+    const float r = float(Rand16() & 0xFFFF) / 65535.0f;
+    return (r * 2.0f - 1.0f) * s;
+}
+
+void Character_SetShootTarget(GameObject* c, GameObject* target) {
+    if (!c || !target)
+        return;
+    c->shootTargetPoint = target->centre;
+    if (!leap::Kind(target, kCharTypeKindVehicle) && leap::TypeFlag(target, 1, 0x1))
+        c->shootTargetPoint.y += Bolt_RandomSpread(target);
+    c->shootTargetVelocity = {};
+    c->controlFlags2 |= kCharControl2Aim;
+    c->shootTarget = target;
+    c->lastTarget = target;
+}
+
+void Character_StartShot(GameObject* c, int32_t anim) {
+    if (!c)
+        return;
+    c->controlFlags2 &= ~kCharControl2Aim;
+    const int32_t type = Character_GetBoltType(c);
+    const BoltType* t = BoltType_Get(type, WorldInfo_Current);
+    QoVec dir;
+    const uint16_t yaw = CharShoot_aim(c, &dir, t);
+    if (GameObject* target = CharShoot_findInCone(c, yaw, kCharShootCone, CharShoot_range(t)))
+        Character_SetShootTarget(c, target);
+    leap::Enter(c, CharContextId_Shoot);
+    c->ctx.ctxAnim = int16_t(anim);
+    c->ctx.ctxTimer = leap::AnimLength(c, anim);
+    Character_BeginShoot(c, type, 3, -1);
+    ++c->shotsStarted;
+}
+
+int32_t Character_TryShoot(GameObject* c, int32_t fireNow, int32_t repeat, float refireDelay) {
+    if (!c)
+        return 0;
+    c->refireTimer -= GameFrameTime;
+    if (!CharShoot_alive(c))
+        return 0;
+    if (!fireNow && !(repeat && c->refireTimer <= 0.0f))
+        return 0;
+    const int32_t type = Character_GetBoltType(c);
+    const BoltType* t = BoltType_Get(type, WorldInfo_Current);
+    if (!t)
+        return 0;
+    if (!(t->flags & kBoltFlagNoTarget) && !(c->controlFlags2 & kCharControl2Aim)) {
+        QoVec dir;
+        const uint16_t yaw = CharShoot_aim(c, &dir, t);
+        if (GameObject* target = CharShoot_findInCone(c, yaw, kCharShootCone, CharShoot_range(t)))
+            Character_SetShootTarget(c, target);
+    }
+    if ((t->flags & kBoltFlagConverge) && !(c->controlFlags2 & kCharControl2Aim)) {
+        QoVec dir;
+        CharShoot_aim(c, &dir, t);
+        const float range = CharShoot_range(t);
+        c->shootTargetPoint = {c->pos.x + dir.x * range + c->vel.x * t->lifeTime, c->centre.y,
+                               c->pos.z + dir.z * range + c->vel.z * t->lifeTime};
+        c->controlFlags2 |= kCharControl2Aim;
+    }
+    Character_BeginShoot(c, type, 3, -1);
+    c->refireTimer = refireDelay;
+    c->handToggle ^= 1;
+    ++c->shotsStarted;
+    return 1;
+}
+
+void* Character_FindAimTarget(WorldInfo*, GameObject* c, int32_t type, AimTargetResult* result) {
+    if (result)
+        *result = {nullptr, {}, 0, 0, -1};
+    if (!c)
+        return nullptr;
+    const BoltType* t = BoltType_Get(type, WorldInfo_Current);
+    QoVec dir;
+    const uint16_t yaw = CharShoot_aim(c, &dir, t);
+    // The reticle's window of 0.1 across is a narrow cone ahead.
+    const uint16_t cone = uint16_t(kCharShootAimDx * 65536.0f / kCharShootTwoPi * 2.0f);
+    GameObject* target = CharShoot_findInCone(c, yaw, cone, t ? CharShoot_range(t) : 100.0f);
+    if (target && result)
+        *result = {target, target->centre, kAimTargetCharacter, 0, -1};
+    return target;
+}
+
+void Character_WeaponControl(GameObject* c, int32_t fireHeld) {
+    if (!c || !CharShoot_alive(c))
+        return;
+    if (fireHeld) {
+        c->chargeTimer += GameFrameTime;
+        return;
+    }
+    if (c->chargeTimer >= 1.0f) {
+        AimTargetResult aim;
+        const int32_t type = Character_GetBoltType(c);
+        if (GameObject* target =
+                static_cast<GameObject*>(Character_FindAimTarget(WorldInfo_Current, c, type, &aim)))
+            Character_SetShootTarget(c, target);
+        Character_BeginShoot(c, type, 3, -1);
+    }
+    c->chargeTimer = 0.0f;
+}
+
+int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) {
+    const BoltType* t = BoltType_Get(type, WorldInfo_Current);
+    if (!c || !t)
+        return 0;
+    int32_t firing = 0;
+    if (leap::IsPlayer(c))
+        firing = kBoltFirePlayer | (c->playerIndex == 1 ? kBoltFirePlayer2 : kBoltFirePlayer1);
+    QoVec muzzle;
+    CharShoot_muzzle(c, &muzzle);
+    QoVec aimDir;
+    const uint16_t aimYaw = CharShoot_aim(c, &aimDir, t);
+    const bool hasTarget = (c->controlFlags2 & kCharControl2Aim) != 0;
+    const QoVec aimPoint = c->shootTargetPoint;
+    // The weapon points: the type's shoot locators present on the model, or
+    // the muzzle (point 4) when none fired.
+    const CharTypeData* d = CharType_Data(c->type);
+    QoVec points[kCharShootPoints];
+    int32_t pointCount = 0;
+    int32_t pointIndex[kCharShootPoints];
+    for (int32_t p = 0; d && p < 4; ++p) {
+        if ((pointSelection == 1 && p == 1) || (pointSelection == 2 && p == 0))
+            continue;
+        const uint8_t locator = d->weaponShootLocators[p];
+        const QoMtx* m = nullptr;
+        if (locator == 255 || !Char_GetLocatorMatrix(c, locator, &m) || !m)
+            continue;
+        if (BoltSys_Current && BoltSys_Current->shotFilter && !BoltSys_Current->shotFilter(c, p))
+            continue;
+        points[pointCount] = {m->m[3][0], m->m[3][1], m->m[3][2]};
+        pointIndex[pointCount++] = p;
+    }
+    if (pointCount == 0) {
+        points[0] = muzzle;
+        pointIndex[0] = 4;
+        pointCount = 1;
+    }
+    int32_t sounds[kCharShootSounds];
+    int32_t soundCount = 0;
+    Bolt* fired[kCharShootPoints];
+    int32_t firedCount = 0;
+    float aimDistance = 0.0f;
+    for (int32_t k = 0; k < pointCount; ++k) {
+        QoVec dir = aimDir;
+        if (hasTarget) {
+            dir = {aimPoint.x - points[k].x, aimPoint.y - points[k].y, aimPoint.z - points[k].z};
+            aimDistance = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+        } else {
+            const float a = float(aimYaw) * (kCharShootTwoPi / 65536.0f);
+            dir = {std::sin(a), 0.0f, std::cos(a)};
+        }
+        if (c->shotInaccuracy) {
+            const float r = float(Rand16() & 0xFFFF) / 65535.0f;
+            const float turn = (r - 0.5f) * 2.0f * float(c->shotInaccuracy) / 255.0f *
+                               kCharShootInaccuracyDegrees * (kCharShootTwoPi / 360.0f);
+            const float cs = std::cos(turn), sn = std::sin(turn);
+            dir = {dir.x * cs + dir.z * sn, dir.y, dir.z * cs - dir.x * sn};
+        }
+        QoMtx heading;
+        Bolt_HeadingFromDirection(&dir, &heading);
+        Bolts_SetSilentNext(1);
+        Bolt* b = Bolt_Fire(c, &points[k], &heading, type, firing);
+        if (!b)
+            continue;
+        fired[firedCount++] = b;
+        const int32_t sound = Bolts_LastFireSound(nullptr);
+        if (sound >= 0 && soundCount < kCharShootSounds)
+            sounds[soundCount++] = sound;
+        c->muzzleFlash[pointIndex[k]] = t->vfxMuzzle >= 0 ? t->muzzleTime : kCharShootFlashDefault;
+    }
+    if (soundCount > 0)
+        Sfx_PlayRaw(sounds[soundCount > 1 ? (Rand16() & 0xFFFF) % soundCount : 0], &muzzle, 0);
+    if (hasTarget && firedCount >= 2)
+        for (int32_t k = 0; k < firedCount; ++k)
+            if (fired[k]->live && fired[k]->speed > 0.0f &&
+                aimDistance / fired[k]->speed < fired[k]->endTime)
+                fired[k]->endTime = aimDistance / fired[k]->speed;
+    return firedCount;
+}
+
+void CharShootResetForTests() {}

@@ -1,0 +1,65 @@
+// Characters shooting bolts: the bolt type a character shoots, the aim
+// target under a player's reticle, the start of a shot (its target and its
+// animation state) and the firing of one bolt from each weapon point at the
+// firing moment. Main thread only.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct GameObject;
+struct WorldInfo;
+
+// The aim target kinds.
+enum : int32_t {
+    kAimTargetCharacter = 4,
+};
+// What Character_FindAimTarget found: the target, its aim point, its kind,
+// the sight result (0 clear, 2 blocked) and a kind-dependent value (-1).
+struct AimTargetResult {
+    void* target;
+    QoVec point;
+    int32_t kind;
+    int32_t sight;
+    int32_t value;
+};
+
+constexpr int32_t kGameSoundTargetStart = 181;  // "mixer_target_start"
+
+// The type index the character shoots: its weapon item's, else its type's
+// first bolt slot's level index; -1 none.
+int32_t Character_GetBoltType(const GameObject* character);
+// 0 when no weapon can be held; else resets the character to aiming and
+// plays "mixer_target_start".
+int32_t Character_StartAiming(GameObject* character);
+// Starts the shot: a 1- or 2-frame rumble, the shooting flag, the count, the
+// type and the item's index (-1 none). Null for a null character.
+const struct CharTypeData* Character_BeginShoot(GameObject* character, int32_t type, int32_t count,
+                                                int32_t item);
+// The target's position (its aim point, or raised by a random height
+// spread) becomes the shoot point; the has-target flag is set.
+void Character_SetShootTarget(GameObject* character, GameObject* target);
+// A random float in [-s, s] from the game's 16-bit generator, s the
+// character's spread.
+float Bolt_RandomSpread(const GameObject* character);
+// A shot with the character's bolt type: aims at a character in a 60-degree
+// cone within the range (speed x duration) and enters the shoot state with
+// the animation.
+void Character_StartShot(GameObject* character, int32_t anim);
+// Runs the refire timer down and starts a shot when fireNow is set, or when
+// repeat is set and the timer ran out; the timer then becomes refireDelay.
+// 0 when nothing was started.
+int32_t Character_TryShoot(GameObject* character, int32_t fireNow, int32_t repeat,
+                           float refireDelay);
+// The character under the character's reticle (the nearest enemy ahead in a
+// narrow cone); null none.
+void* Character_FindAimTarget(WorldInfo* world, GameObject* character, int32_t type,
+                              AimTargetResult* result);
+// The aimed-weapon control of a player: held fire charges, release fires.
+void Character_WeaponControl(GameObject* character, int32_t fireHeld);
+// Fires one bolt from each weapon point (pointSelection 1 skips point 1, 2
+// skips point 0); the number of bolts fired.
+int32_t Character_FireBolt(GameObject* character, int32_t type, int32_t pointSelection);
+
+void CharShootResetForTests();

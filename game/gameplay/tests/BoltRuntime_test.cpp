@@ -1,0 +1,234 @@
+// The bolt pool: taking records, the end of a bolt's life and its hit
+// sound, the character test and its single-point form, the threat query,
+// the off-screen cull and the reflection.
+#include "game/gameplay/tests/bolt_fixture.h"
+
+#include "davade/qomath/qomtx.h"
+#include "dovidaz/Framework/WorldQuery.h"
+#include "game/levels/surfacetypes.h"
+#include "physics/collision/boxgeom.h"
+#include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
+
+namespace bolt_test {
+namespace {
+
+struct BoltRuntimeTest : BoltFixture {
+    BoltType types[2] = {};
+    int32_t hitEffects = 0;
+    static BoltRuntimeTest* current;
+
+    void SetUp() override {
+        BoltFixture::SetUp();
+        for (BoltType& t : types) {
+            t = kBoltTypeTemplate;
+            t.speed = 10.0f;
+            t.lifeTime = 1.0f;
+            t.specials[0].instance = &t;  // a bolt object to fly
+        }
+        types[1].sfxHit = -2;
+        BoltType_Records = types;
+        BoltType_RecordCount = 2;
+        current = this;
+        BoltSystem_Main.hitEffect = [](Bolt*, const QoVec*, int32_t, const QoVec*, int32_t) {
+            ++current->hitEffects;
+        };
+        BoltSys_Current = &BoltSystem_Main;
+    }
+    Bolt* Fire(GameObject* shooter, QoVec at, int32_t type = 0) {
+        QoMtx m;
+        QoMtxSetIdentity(&m);  // along +z
+        return Bolt_Fire(shooter, &at, &m, type, 0);
+    }
+    void Frames(int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            Bolt_UpdateAll(&world);
+    }
+};
+BoltRuntimeTest* BoltRuntimeTest::current = nullptr;
+
+TEST_F(BoltRuntimeTest, ATypeWithoutItsObjectFiresNothing) {
+    EXPECT_EQ(Fire(nullptr, {}, 5), nullptr);
+    types[0].specials[0] = {};
+    EXPECT_EQ(Fire(nullptr, {}, 0), nullptr);
+    EXPECT_NE(Fire(nullptr, {}, 1), nullptr);
+}
+
+TEST_F(BoltRuntimeTest, AFullPoolReplacesTheRecordAtTheCursorAfterItsHitEffect) {
+    for (int32_t i = 0; i < kBoltPoolSize; ++i)
+        ASSERT_EQ(Fire(nullptr, {float(i), 0.0f, 0.0f}), &Bolt_Pool[i]);
+    EXPECT_EQ(hitEffects, 0);
+    EXPECT_EQ(Fire(nullptr, {}), &Bolt_Pool[0]);
+    EXPECT_EQ(hitEffects, 1);
+    // Players' bolts are kept while another record is free to take.
+    GameObject* player = Char(0, {0.0f, 0.0f, -50.0f}, true);
+    Bolts_Reset();
+    ASSERT_EQ(Fire(player, {}), &Bolt_Pool[0]);
+    for (int32_t i = 1; i < kBoltPoolSize; ++i)
+        Fire(nullptr, {});
+    EXPECT_EQ(Fire(nullptr, {}), &Bolt_Pool[1]);  // the player's record 0 is passed by
+    // Every record a player's: the one at the cursor goes.
+    Bolts_Reset();
+    for (int32_t i = 0; i < kBoltPoolSize; ++i)
+        Fire(player, {});
+    EXPECT_EQ(Fire(player, {}), &Bolt_Pool[0]);
+}
+
+TEST_F(BoltRuntimeTest, ABoltFliesItsTimeAndEndsWithItsHitSoundUnlessItHasNone) {
+    Bolt* b = Fire(nullptr, {});
+    ASSERT_NE(b, nullptr);
+    Frames(15);
+    EXPECT_TRUE(b->live);
+    EXPECT_NEAR(b->position.z, 5.0f, 1e-3f);
+    Frames(16);
+    EXPECT_FALSE(b->live);
+    EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundHit], 1);
+    Bolt* quiet = Fire(nullptr, {}, 1);
+    Frames(31);
+    EXPECT_FALSE(quiet->live);
+    EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundHit], 1);
+    // No world to probe: a sweep at the start and one after each further
+    // 0.2 s of the 1 s flight.
+    EXPECT_EQ(Bolts_Counts.probes, 2 * 5);
+}
+
+TEST_F(BoltRuntimeTest, ABoltHitsACharacterInItsPathAndEndsThere) {
+    const struct {
+        const char* what;
+        uint32_t flags;
+        float x;  // the character's place beside the path
+        bool hit;
+    } cases[] = {
+        {"three points", 0, 0.0f, true},
+        {"single", kBoltFlagSingle, 0.0f, true},
+        {"beside the path", 0, 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        BoltType_Records = types;
+        BoltType_RecordCount = 2;
+        BoltSys_Current = &BoltSystem_Main;
+        types[0].flags = c.flags;
+        Char(1, {c.x, -0.5f, 3.0f});
+        Bolt* b = Fire(nullptr, {});
+        Frames(12);
+        EXPECT_EQ(Bolts_Counts.characterHits, c.hit ? 1 : 0);
+        EXPECT_EQ(b->live != 0, !c.hit);
+        EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundHit], c.hit ? 1 : 0);
+    }
+}
+
+TEST_F(BoltRuntimeTest, TheThreatIsTheNearestBoltOnCourseWithinHalfItsSpeed) {
+    GameObject* me = Char(0, {0.0f, -0.5f, 0.0f});
+    GameObject* player = Char(1, {0.0f, 0.0f, -40.0f}, true);
+    const struct {
+        const char* what;
+        GameObject* shooter;
+        QoVec from;
+        int32_t skipPlayers;
+        bool found;
+    } cases[] = {
+        {"ahead, on course", nullptr, {0.0f, 0.0f, -4.0f}, 1, true},
+        {"beyond half its speed", nullptr, {0.0f, 0.0f, -6.0f}, 1, false},
+        {"wide", nullptr, {2.0f, 0.0f, -4.0f}, 1, false},
+        {"behind, flying away", nullptr, {0.0f, 0.0f, 1.0f}, 1, false},
+        {"a player's, skipped", player, {0.0f, 0.0f, -4.0f}, 1, false},
+        {"a player's, asked for", player, {0.0f, 0.0f, -4.0f}, 0, true},
+        {"its own", me, {0.0f, 0.0f, -4.0f}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bolts_Reset();
+        Bolt* b = Fire(c.shooter, c.from);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(Bolt_FindThreat(me, c.skipPlayers, 0), c.found ? b : nullptr);
+    }
+}
+
+TEST_F(BoltRuntimeTest, ASeenBoltOffScreenForASecondEndsButAPlayersDoesNot) {
+    GameObject* player = Char(1, {0.0f, 0.0f, -40.0f}, true);
+    BoltType unseen = types[0];
+    unseen.specials[0] = {};  // nothing is drawn
+    Bolt* a = Fire(nullptr, {});
+    Bolt* p = Fire(player, {5.0f, 0.0f, 0.0f});
+    Bolt* never = Fire(nullptr, {9.0f, 0.0f, 0.0f});
+    for (Bolt* b : {a, p, never})
+        b->typeRecord = &unseen;
+    a->seen = p->seen = 1;
+    for (int32_t i = 0; i < 29; ++i)
+        Bolt_DrawAll(&world);
+    EXPECT_TRUE(a->live);
+    Bolt_DrawAll(&world);
+    Bolt_DrawAll(&world);
+    EXPECT_FALSE(a->live);
+    EXPECT_TRUE(p->live);
+    EXPECT_TRUE(never->live);
+}
+
+// A wall across the path, 0.5 thick with its near face at z 2.75, of
+// surface type 5.
+PholmWorld* BoltRuntimeTest_wall() {
+    static PholmWorld* world = [] {
+        auto* w = new PholmWorld(64);
+        auto* shape = new BoxGeom(PholmVec{4.0f, 4.0f, 0.25f, 0.0f});
+        shape->SetMaterial(5);
+        auto* wall = new RigidBody(nullptr, shape);
+        QoMtx at;
+        QoMtxSetIdentity(&at);
+        at.m[3][2] = 3.0f;
+        wall->SetMatrix(at);
+        w->AddEntity(wall);
+        return w;
+    }();
+    return world;
+}
+
+TEST_F(BoltRuntimeTest, AtAWallABoltEndsWithItsHitSoundOrBouncesOffADeflectingSurface) {
+    World_SetPhysicsWorld(BoltRuntimeTest_wall());
+    const uint32_t saved = SurfaceTypeTable[5].flags;
+    for (const bool bounce : {false, true}) {
+        SCOPED_TRACE(bounce);
+        Bolts_Reset();
+        Sfx_PlayRecord = {};
+        SurfaceTypeTable[5].flags = bounce ? kSurfaceFlagDeflecto : 0u;
+        Bolt* b = Fire(nullptr, {});
+        int32_t frames = 0;
+        while (b->live && frames < 30) {
+            Bolt_UpdateAll(&world);
+            ++frames;
+        }
+        EXPECT_FALSE(b->live);
+        EXPECT_NEAR(float(frames), 2.75f / 10.0f * 30.0f, 1.5f);
+        const Bolt* back = Bolt_FindNearest(-1, nullptr, nullptr, ~0u, ~0u);
+        EXPECT_EQ(back != nullptr, bounce);
+        if (back) {
+            EXPECT_LT(back->direction.z, 0.0f);
+            EXPECT_NE(back->flags & kBoltLiveDeflected, 0u);
+        }
+        EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundRicochet], bounce ? 1 : 0);
+        EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundHit], bounce ? 0 : 1);
+    }
+    // Fired with its muzzle in the wall's face it ends at once.
+    Bolts_Reset();
+    Sfx_PlayRecord = {};
+    SurfaceTypeTable[5].flags = 0;
+    Bolt* inside = Fire(nullptr, {0.0f, 0.0f, 2.74f});
+    ASSERT_NE(inside, nullptr);
+    EXPECT_FALSE(inside->live);
+    EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundHit], 1);
+    SurfaceTypeTable[5].flags = saved;
+    World_SetPhysicsWorld(nullptr);
+}
+
+TEST_F(BoltRuntimeTest, TheReflectionMirrorsAboutTheNormal) {
+    const QoVec n = {0.0f, 1.0f, 0.0f}, v = {1.0f, -2.0f, 3.0f};
+    QoVec out;
+    Bolt_ReflectVector(&n, &v, &out);
+    EXPECT_FLOAT_EQ(out.x, 1.0f);
+    EXPECT_FLOAT_EQ(out.y, 2.0f);
+    EXPECT_FLOAT_EQ(out.z, 3.0f);
+}
+
+}  // namespace
+}  // namespace bolt_test
