@@ -33,6 +33,7 @@
 #include "game/gizmos/ItemHookSlots.h"
 #include "game/gizmos/tests/blowup_world.h"
 #include "game/hud/HintSystem.h"
+#include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
 #include "physics/dynamics/tests/world_support.h"
 

@@ -15,6 +15,7 @@
 #include "game/gizmokinds/GizmoMagic.h"
 #include "game/gizmokinds/magic/MagicPush.h"
 #include "game/gizmokinds/magic/MagicTarget.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/levels/GameCamExtras.h"
