@@ -2,7 +2,8 @@
 // script may close and open again for the characters. Each route keeps two
 // current words and the two stored ones it is opened with; a character may
 // use route n while bit n of its special-route mask is set
-// (CharAIRecord::specialRouteMask). Live from one level start to the next.
+// (CharAIRecord::specialRouteMask). The level's AI data fills the table;
+// no level of ours has special routes yet, so it stays empty in play.
 #pragma once
 
 #include <cstdint>

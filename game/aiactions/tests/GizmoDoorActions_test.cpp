@@ -14,8 +14,10 @@
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/doors/DoorsTestKit.h"
 #include "game/gizmokinds/flocks/Flocks.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/KindSet.h"
 #include "game/gizmos/tests/gizset_support.h"
 
 #include <gtest/gtest.h>
@@ -359,4 +361,28 @@ TEST_F(GizmoDoorActionsTest, SpecialRoutesCloseAndOpenForTheActiveCharacters) {
     EXPECT_EQ(table.routes[3].current[0], 1);
     EXPECT_EQ(walker->ai.specialRouteMask, 0x5);
     EXPECT_EQ(Call("ChangeSpecialRoute", {}, nullptr), 1);
+}
+
+TEST_F(GizmoDoorActionsTest, AStartedScriptProcessorRelinksTheLevelsGizmos) {
+    ASSERT_NE(Compile("worker", "STATE Base\n{\n}\n"), nullptr);
+    auto* graph = new GIZFLOW;
+    graph->gizmoSet = world.gizmos;
+    auto* box = new FLOWBOX;
+    box->flags = kFlowPending;
+    auto* entries = new FLOWGIZMOSET;
+    box->data = entries;
+    auto* entry = new FLOWGIZMO;
+    entry->name = FlowStr_Dup("Gate");
+    entries->gizmos.InsertAfter(entry, nullptr);
+    graph->boxes.InsertAfter(box, nullptr);
+    world.gizFlow = graph;
+
+    Call("AddScriptProcessor", {"script=nobody"}, nullptr);
+    EXPECT_EQ(entry->gizmo, nullptr) << "no slot started, nothing relinked";
+    Call("AddScriptProcessor", {"script=worker"}, nullptr);
+    EXPECT_NE(entry->gizmo, nullptr);
+    EXPECT_EQ(entry->gizmo, Gizmos_FindByName(world.gizmos, -1, "Gate"));
+    EXPECT_EQ(Gizmos_RelinkAll(world.gizmos, nullptr, &world), 0);
+    world.gizFlow = nullptr;
+    delete graph;
 }
