@@ -6,7 +6,9 @@
 #include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/AICapability.h"
 #include "game/ai/AIGameLevel.h"
+#include "game/ai/SpecialRoutes.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/RemoteControl.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
@@ -17,6 +19,7 @@
 #include "game/gizmokinds/flocks/Flocks.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/KindSet.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/LevelPaths.h"
 #include "game/levels/LevelScriptParams.h"
@@ -379,6 +382,57 @@ int32_t AIAction_AddScriptProcessor(AISys* sys, AIScriptInst* instance, AICreatu
             if (script->params[p].name && QoStrICmp(script->params[p].name, params[i].name) == 0)
                 slot.instance.params[p] = params[i].value;
     ++slots.count;
+    if (WorldInfo* world = WorldInfo_Current)
+        Gizmos_RelinkAll(world->gizmos, world->gizFlow, world);
+    return 1;
+}
+
+int32_t AIAction_ChangeSpecialRoute(AISys*, AIScriptInst*, AICreature*, char** words, int32_t count,
+                                    int32_t, float) {
+    if (count < 1 || !words)
+        return 1;
+    SpecialRoute* route = nullptr;
+    int32_t index = 0;
+    bool clear = false, restore = false;
+    static const char* const kKeys[] = {"route_name=", "clear_users", "restore_users"};
+    for (int32_t i = 0; i < count; ++i) {
+        const char* v = nullptr;
+        switch (AIActionArgs_Key(words[i], kKeys, 3, &v)) {
+            case 0:
+                route = SpecialRoute_FindByName(v, &index);
+                break;
+            case 1:
+                clear = true;
+                break;
+            case 2:
+                restore = true;
+                break;
+            default:
+                break;
+        }
+    }
+    if (!route || (!clear && !restore))
+        return 1;
+    if (clear) {
+        route->current[0] = route->current[1] = 0;
+    } else {
+        route->current[0] = route->stored[0];
+        route->current[1] = route->stored[1];
+        if (route->stored[1] < 0)
+            route->current[0] = route->current[1] = -1;
+    }
+    const uint16_t bit = uint16_t(1u << index);
+    for (GameObject* c : PlayerCharacters) {
+        if (!c || !(c->charFlags & kCharFlagInUse) || !(c->charFlags & kCharFlagActive))
+            continue;
+        if (clear) {
+            c->ai.specialRouteMask = uint16_t(c->ai.specialRouteMask & ~bit);
+            if (c->ai.specialRoute == index)
+                c->ai.specialRoute = kSpecialRouteNone;
+        } else {
+            c->ai.specialRouteMask = uint16_t(c->ai.specialRouteMask | bit);
+        }
+    }
     return 1;
 }
 

@@ -28,6 +28,10 @@
 //                      runs the script (nothing when all are in use). A
 //                      named slot takes the level's parameters of its name;
 //                      each param sets the script parameter of its name.
+//   "ChangeSpecialRoute"  "route_name=", "clear_users", "restore_users":
+//                      closes the level's special route (its current words
+//                      0, no character may use it) or opens it again (the
+//                      stored words; every character may use it).
 //   "ProbeMekkin"      changes nothing; never finishes in a character's
 //                      script.
 #pragma once
@@ -48,6 +52,7 @@ GIZMO_DOOR_ACTION(SetFlockAntinodeActive);
 GIZMO_DOOR_ACTION(MoveNode);
 GIZMO_DOOR_ACTION(SetPathCnxFlag);
 GIZMO_DOOR_ACTION(AddScriptProcessor);
+GIZMO_DOOR_ACTION(ChangeSpecialRoute);
 GIZMO_DOOR_ACTION(ProbeMekkin);
 #undef GIZMO_DOOR_ACTION
 
@@ -73,6 +78,7 @@ inline constexpr GizmoDoorActionRow kGizmoDoorActionRows[] = {
     {"MoveNode", AIAction_MoveNode},
     {"SetPathCnxFlag", AIAction_SetPathCnxFlag},
     {"AddScriptProcessor", AIAction_AddScriptProcessor},
+    {"ChangeSpecialRoute", AIAction_ChangeSpecialRoute},
     {"ProbeMekkin", AIAction_ProbeMekkin},
 };
 

@@ -8,7 +8,11 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GizFind.h"
+#include "game/gizmos/GizTypes.h"
+#include "game/interactions/PathCnxHelpers.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -162,6 +166,92 @@ int32_t AIAction_CnxController(AISys* sys, AIScriptInst*, AICreature*, char** wo
     for (int32_t i = 0; i < count; ++i)
         if (AIActionArgs_Key(words[i], kKeys, kKeyCount, nullptr) == kOnFrames)
             PathCnxFrames(controller, AIActionArgs_After(words[i], 10));
+    return 1;
+}
+
+int32_t AIAction_CnxHelper(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                           int32_t count, int32_t firstCall, float) {
+    if (!firstCall || !words || count < 1 || !sys)
+        return 1;
+    static const char* const kKeys[] = {"pathname=",    "bothways",      "from=",  "to=",
+                                        "jump_off_dy=", "grapple=",      "ledge1", "ledge2",
+                                        "ledge_dir",    "climb_locator="};
+    AIPath* route = sys->paths.levelPath;
+    const char* from = nullptr;
+    const char* to = nullptr;
+    const char* grapple = nullptr;
+    const char* ledges[2] = {};
+    const char* climb = nullptr;
+    bool bothWays = false;
+    float jumpOff = 0.0f, ledgeDirection = -1.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* v = nullptr;
+        const int32_t key = AIActionArgs_Key(words[i], kKeys, 10, &v);
+        switch (key) {
+            case 0:
+                route = AISys_FindPath(sys, v);
+                break;
+            case 1:
+                bothWays = true;
+                break;
+            case 2:
+                from = v;
+                break;
+            case 3:
+                to = v;
+                break;
+            case 4:
+                jumpOff = AIActionArgs_Number(instance, creature, v);
+                break;
+            case 5:
+                grapple = v;
+                break;
+            case 6:
+            case 7:
+                // The ledge's name follows its key and one character.
+                ledges[key - 6] = v;
+                break;
+            case 8:
+                ledgeDirection = AIActionArgs_Number(instance, creature, v);
+                break;
+            case 9:
+                climb = v;
+                break;
+            default:
+                break;
+        }
+    }
+    if (!from || !to || !route)
+        return 1;
+    int32_t direction = 0;
+    AIPathConnection* link = AIPath_FindConnectionByNames(sys, route, from, to, &direction);
+    if (!link)
+        return 1;
+    if (bothWays)
+        direction = kCnxHelperBothWays;
+    WorldInfo* world = WorldInfo_Current;
+    GizmoSet* gizmos = world ? world->gizmos : nullptr;
+    auto find = [gizmos](const char* kindName, const char* name) -> void* {
+        const int32_t kind = GizmoTypes_FindByName(kindName);
+        return gizmos && kind >= 0 && name && *name ? Gizmos_FindObjectByName(gizmos, kind, name)
+                                                    : nullptr;
+    };
+    if (grapple) {
+        if (AIPathCnxHelperEntry* e = GrappleLink_Add(world, link, direction,
+                                                      find("Grapple", grapple), kCnxHelperGrapple))
+            e->jumpOffDy = std::isfinite(jumpOff) ? jumpOff : 0.0f;
+    } else if (climb) {
+        ClimbLink_Add(world, link, AISys_GetLocatorPos(sys, climb));
+    } else if (ledges[0] || ledges[1]) {
+        const LedgeLinkRequest request = {
+            world,
+            link,
+            kCnxHelperBothWays,
+            ledges[0] ? find("Ledge", ledges[0]) : nullptr,
+            ledges[1] ? find("Ledge", ledges[1]) : nullptr,
+            ledgeDirection > -2.0f && ledgeDirection < 2.0f ? int32_t(ledgeDirection) : -1};
+        LedgeLink_Add(&request);
+    }
     return 1;
 }
 

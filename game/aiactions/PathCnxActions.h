@@ -12,6 +12,11 @@
 //                    with "gizmo="), "gizmo=", "flowbox=", "blowup=",
 //                    "force=", "obstacle=", "zipup=", "grapple=", "xzrange="
 //                    (a range; no object). A path controller of the level.
+//   "CnxHelper"      "pathname=", "bothways", "from=", "to=", "jump_off_dy=",
+//                    "grapple=", "ledge1=<name>", "ledge2=<name>",
+//                    "ledge_dir=<n>", "climb_locator=": ties a grapple
+//                    (with its jump-off height), else a climb locator, else
+//                    the ledges to the route's link from - to (first call).
 //   "SetPath"        "character=", "path=LevelPath", "path <name>": the
 //                    character on that route, following it.
 //   "GoToLevelPath"  the script's creature onto the level's route; waits
@@ -29,6 +34,7 @@
     int32_t AIAction_##name(AISys* sys, AIScriptInst* instance, AICreature* creature, \
                             char** words, int32_t count, int32_t firstCall, float dt)
 PATH_CNX_ACTION(CnxController);
+PATH_CNX_ACTION(CnxHelper);
 PATH_CNX_ACTION(SetPath);
 PATH_CNX_ACTION(GoToLevelPath);
 PATH_CNX_ACTION(SetLevelPath);
@@ -44,6 +50,7 @@ struct PathCnxActionRow {
 };
 inline constexpr PathCnxActionRow kPathCnxActionRows[] = {
     {"CnxController", AIAction_CnxController},
+    {"CnxHelper", AIAction_CnxHelper},
     {"SetPath", AIAction_SetPath},
     {"GoToLevelPath", AIAction_GoToLevelPath},
     {"SetLevelPath", AIAction_SetLevelPath},

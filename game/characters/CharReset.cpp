@@ -3,6 +3,7 @@
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/RouteMove.h"
 #include "game/ai/AISets.h"
+#include "game/ai/SpecialRoutes.h"
 #include "game/characters/CharAIFrame.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimUpdate.h"
@@ -256,6 +257,7 @@ void Char_ResetAI(GameObject* ch) {
         w = 0;
     ai.routeIndex = -1;
     ai.routeSetEntry = 255;
+    ai.specialRoute = kSpecialRouteNone;
     ai.phase = 0;
     Char_UpdateCentre(ch);
     if (AISys* sys = AISys_Get()) {

@@ -225,6 +225,13 @@ void Gizmos_RebuildLightRecords(GizmoSet* set, GIZFLOW* flow, WorldInfo* world) 
         GizFlow_RelinkGizmos(flow);
 }
 
+int32_t Gizmos_RelinkAll(GizmoSet* set, GIZFLOW* flow, WorldInfo*) {
+    if (!set || !flow)
+        return 0;
+    GizFlow_RelinkGizmos(flow);
+    return 1;
+}
+
 // ---- Error text ----
 
 void Gizmos_ClearErrorText(GizmoSet* set) {

@@ -59,6 +59,11 @@ int32_t Gizmos_ClearLightRecords(GizmoSet* set, int32_t kind, const char* typeNa
 // callback (set, kind, world, context). Then, when a flow graph is given,
 // the graph finds its gizmos again.
 void Gizmos_RebuildLightRecords(GizmoSet* set, GIZFLOW* flow, WorldInfo* world);
+// Every gizmo reference of the level is found again by name: the flow
+// graph's boxes take their gizmos anew (GizFlow_RelinkGizmos). For a set
+// started after the level's load (a script slot). 1 when a set and a flow
+// graph were given, else 0 (nothing changes).
+int32_t Gizmos_RelinkAll(GizmoSet* set, GIZFLOW* flow, WorldInfo* world);
 
 // ---- Error text ----
 

@@ -1,6 +1,8 @@
 #include "game/interactions/PathCnxHelpers.h"
 
 #include "game/characters/gameobject.h"
+#include "game/flow/gameflow.h"
+#include "game/interactions/LinkTrav.h"
 
 #include <cstring>
 
@@ -48,7 +50,7 @@ AIPathCnxHelperEntry* AIPathCnxHelper_Add(AIPathCnxHelperSys* sys, AIPathConnect
     if (sys->count >= sys->capacity)
         return nullptr;
     AIPathCnxHelperEntry& e = sys->entries[sys->count++];
-    e = AIPathCnxHelperEntry{link, object, nullptr, uint8_t(direction), int16_t(kind), 0};
+    e = AIPathCnxHelperEntry{link, object, nullptr, uint8_t(direction), int16_t(kind), 0, 0.0f};
     return &e;
 }
 
@@ -85,4 +87,36 @@ int32_t AIPathCnxHelper_IsCurrent(const GameObject* character, int32_t kind) {
     if (!e || e->link != character->ai.path.connection || e->kind != kind)
         return 0;
     return e->direction == kCnxHelperBothWays || e->direction == character->ai.path.direction;
+}
+
+AIPathCnxHelperSys* AIPathCnxHelper_Level(WorldInfo* game) {
+    return game ? static_cast<AIPathCnxHelperSys*>(game->aiPathCnxHelpers) : nullptr;
+}
+
+AIPathCnxHelperEntry* GrappleLink_Add(WorldInfo* game, AIPathConnection* link, int32_t direction,
+                                      void* grapple, int32_t kind) {
+    if (!grapple)
+        return nullptr;
+    return AIPathCnxHelper_Add(AIPathCnxHelper_Level(game), link, direction, grapple, kind);
+}
+
+AIPathCnxHelperEntry* ClimbLink_Add(WorldInfo* game, AIPathConnection* link, void* locator) {
+    if (!locator)
+        return nullptr;
+    return AIPathCnxHelper_Add(AIPathCnxHelper_Level(game), link, kCnxHelperBothWays, locator,
+                               kCnxHelperClimb);
+}
+
+AIPathCnxHelperEntry* LedgeLink_Add(const LedgeLinkRequest* request) {
+    if (!request || (!request->ledge1 && !request->ledge2))
+        return nullptr;
+    const int32_t kind = LinkTrav_Config.variant == 1 ? 1 : 2;
+    AIPathCnxHelperEntry* entry =
+        AIPathCnxHelper_Add(AIPathCnxHelper_Level(request->game), request->link, request->direction,
+                            request->ledge1, kind);
+    if (entry) {
+        entry->second = request->ledge2;
+        entry->facing = request->ledgeDirection > 0 ? 1 : 0;
+    }
+    return entry;
 }

@@ -18,7 +18,8 @@ struct AIPathCnxHelperEntry {
     void* second;  // filled by the caller
     uint8_t direction;
     int16_t kind;
-    uint8_t facing;  // a ledge entry: 1 when the ledge faces against the link's heading
+    uint8_t facing;   // a ledge entry: 1 when the ledge faces against the link's heading
+    float jumpOffDy;  // a grapple entry: the height the character jumps off at
 };
 
 struct AIPathCnxHelperSys {
@@ -50,3 +51,30 @@ AIPathCnxHelperEntry* AIPathCnxHelper_Find(AIPathCnxHelperSys* sys, GameObject* 
 // Whether the character's cached entry is of its current link and direction
 // and of the kind.
 int32_t AIPathCnxHelper_IsCurrent(const GameObject* character, int32_t kind);
+
+// The entry kinds of the links a level script ties to objects (a ledge
+// link takes the kind the link traversal reads, 1 or 2 by game variant).
+constexpr int16_t kCnxHelperGrapple = 1;
+constexpr int16_t kCnxHelperClimb = 3;
+
+// The level's helper system (WorldInfo::aiPathCnxHelpers); null for none.
+AIPathCnxHelperSys* AIPathCnxHelper_Level(WorldInfo* game);
+// Ties a grapple to the link in the direction (255 both ways) as an entry
+// of the kind; its jump-off height starts at 0. Null as AIPathCnxHelper_Add
+// or without a grapple.
+AIPathCnxHelperEntry* GrappleLink_Add(WorldInfo* game, AIPathConnection* link, int32_t direction,
+                                      void* grapple, int32_t kind);
+// Ties a climb locator to the link, both ways (kind kCnxHelperClimb).
+AIPathCnxHelperEntry* ClimbLink_Add(WorldInfo* game, AIPathConnection* link, void* locator);
+// What LedgeLink_Add ties: the link, its direction (255 both ways), the two
+// ledges (either may be null, not both) and the ledges' side: above 0 the
+// ledges face against the link's heading.
+struct LedgeLinkRequest {
+    WorldInfo* game;
+    AIPathConnection* link;
+    int32_t direction;
+    void* ledge1;
+    void* ledge2;
+    int32_t ledgeDirection;
+};
+AIPathCnxHelperEntry* LedgeLink_Add(const LedgeLinkRequest* request);

@@ -8,6 +8,7 @@
 #include "dovidaz/ai/AIScript.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/AIGameLevel.h"
+#include "game/ai/SpecialRoutes.h"
 #include "game/ai/AIGameTables.h"
 #include "game/ai/AITeamRelations.h"
 #include "game/ai/TaskSeams.h"
@@ -114,6 +115,7 @@ void AIActionKit::Reset() {
     Parts_ResetPool();
     BugPitsResetForTests();
     MissileActionsResetForTests();
+    SpecialRoutesResetForTests();
 }
 
 GameObject* AIActionKit::Char(int32_t i, int32_t type, QoVec at, bool active) {

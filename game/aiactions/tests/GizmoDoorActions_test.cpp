@@ -6,6 +6,7 @@
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/LinkKinds.h"
 #include "game/ai/AIGameLevel.h"
+#include "game/ai/SpecialRoutes.h"
 #include "game/aiactions/tests/AIActionKit.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
@@ -13,8 +14,10 @@
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/doors/DoorsTestKit.h"
 #include "game/gizmokinds/flocks/Flocks.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/KindSet.h"
 #include "game/gizmos/tests/gizset_support.h"
 
 #include <gtest/gtest.h>
@@ -312,3 +315,74 @@ TEST_F(ActivateDoorTest, ADoorIsSwitchedByName) {
 }
 
 }  // namespace
+
+TEST_F(GizmoDoorActionsTest, SpecialRoutesCloseAndOpenForTheActiveCharacters) {
+    SpecialRouteTable& table = AIGame_SpecialRoutes;
+    table.count = 3;
+    std::snprintf(table.routes[0].name, sizeof table.routes[0].name, "Ramp");
+    table.routes[2] = {"Bridge", {5, 6}, {7, 8}};
+    GameObject* walker = Char(0, 0);
+    GameObject* idle = Char(1, 0, {}, false);
+    MakePlayer(walker, 2);
+    MakePlayer(idle, 3);
+    walker->ai.specialRouteMask = 0x5;
+    walker->ai.specialRoute = 2;
+    idle->ai.specialRouteMask = 0x4;
+    idle->ai.specialRoute = 2;
+
+    EXPECT_EQ(Call("ChangeSpecialRoute", {"route_name=bridge", "clear_users"}, nullptr), 1);
+    EXPECT_EQ(table.routes[2].current[0], 0);
+    EXPECT_EQ(table.routes[2].current[1], 0);
+    EXPECT_EQ(walker->ai.specialRouteMask, 0x1);
+    EXPECT_EQ(walker->ai.specialRoute, kSpecialRouteNone);
+    EXPECT_EQ(idle->ai.specialRouteMask, 0x4) << "an inactive character keeps its mask";
+    EXPECT_EQ(idle->ai.specialRoute, 2);
+
+    // Clearing wins over restoring; a route with neither word stays.
+    Call("ChangeSpecialRoute", {"restore_users", "route_name=Bridge", "clear_users"}, nullptr);
+    EXPECT_EQ(walker->ai.specialRouteMask, 0x1);
+    Call("ChangeSpecialRoute", {"route_name=Bridge"}, nullptr);
+    EXPECT_EQ(table.routes[2].current[0], 0);
+
+    EXPECT_EQ(Call("ChangeSpecialRoute", {"route_name=Bridge", "restore_users"}, nullptr), 1);
+    EXPECT_EQ(table.routes[2].current[0], 7);
+    EXPECT_EQ(table.routes[2].current[1], 8);
+    EXPECT_EQ(walker->ai.specialRouteMask, 0x5);
+    // A negative second stored word opens both words at -1.
+    table.routes[0].stored[0] = 4, table.routes[0].stored[1] = -3;
+    Call("ChangeSpecialRoute", {"route_name=RAMP", "restore_users"}, nullptr);
+    EXPECT_EQ(table.routes[0].current[0], -1);
+    EXPECT_EQ(table.routes[0].current[1], -1);
+
+    // Unknown names, routes past the count and no words change nothing.
+    table.routes[3] = {"Tunnel", {1, 1}, {2, 2}};
+    for (const char* name : {"route_name=Tunnel", "route_name=", "route_name=Bridges"})
+        EXPECT_EQ(Call("ChangeSpecialRoute", {name, "clear_users"}, nullptr), 1) << name;
+    EXPECT_EQ(table.routes[3].current[0], 1);
+    EXPECT_EQ(walker->ai.specialRouteMask, 0x5);
+    EXPECT_EQ(Call("ChangeSpecialRoute", {}, nullptr), 1);
+}
+
+TEST_F(GizmoDoorActionsTest, AStartedScriptProcessorRelinksTheLevelsGizmos) {
+    ASSERT_NE(Compile("worker", "STATE Base\n{\n}\n"), nullptr);
+    auto* graph = new GIZFLOW;
+    graph->gizmoSet = world.gizmos;
+    auto* box = new FLOWBOX;
+    box->flags = kFlowPending;
+    auto* entries = new FLOWGIZMOSET;
+    box->data = entries;
+    auto* entry = new FLOWGIZMO;
+    entry->name = FlowStr_Dup("Gate");
+    entries->gizmos.InsertAfter(entry, nullptr);
+    graph->boxes.InsertAfter(box, nullptr);
+    world.gizFlow = graph;
+
+    Call("AddScriptProcessor", {"script=nobody"}, nullptr);
+    EXPECT_EQ(entry->gizmo, nullptr) << "no slot started, nothing relinked";
+    Call("AddScriptProcessor", {"script=worker"}, nullptr);
+    EXPECT_NE(entry->gizmo, nullptr);
+    EXPECT_EQ(entry->gizmo, Gizmos_FindByName(world.gizmos, -1, "Gate"));
+    EXPECT_EQ(Gizmos_RelinkAll(world.gizmos, nullptr, &world), 0);
+    world.gizFlow = nullptr;
+    delete graph;
+}

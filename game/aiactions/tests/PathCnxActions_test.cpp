@@ -13,6 +13,9 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizKeep.h"
+#include "game/gizmos/tests/gizset_support.h"
+#include "game/interactions/LinkTrav.h"
+#include "game/interactions/PathCnxHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -201,3 +204,82 @@ TEST_F(PathCnxActionsTest, ANewLevelRouteTakesThePlayersInTheWorld) {
 }
 
 }  // namespace
+
+TEST_F(PathCnxActionsTest, HelpersTieGrapplesClimbLocatorsAndLedgesToALink) {
+    GizTestSet gizmos({{"Grapple", "grp_"}, {"Ledge", "ldg_"}}, &world);
+    GizmoBase* hook = gizmos.Add(0, "Hook");
+    GizmoBase* lip = gizmos.Add(1, "Lip");
+    GizmoBase* rim = gizmos.Add(1, "Rim");
+    AILOCATOR wall{};
+    AIRecordName_Set(wall.fixedName, "Wall");
+    sys.locators = &wall;
+    sys.locatorCount = 1;
+    alignas(16) uint8_t arena[1024];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(arena), end = cursor + sizeof arena;
+    AIPathCnxHelperSys* helpers = AIPathCnxHelperSysCreate(&cursor, &end, 8);
+    ASSERT_NE(helpers, nullptr);
+    world.aiPathCnxHelpers = helpers;
+    int32_t nearToFar = -1, farToNear = -1;
+    AIPath_FindConnectionByNames(&sys, &main, "Near", "Far", &nearToFar);
+    AIPath_FindConnectionByNames(&sys, &main, "Far", "Near", &farToNear);
+    ASSERT_NE(nearToFar, farToNear);
+
+    // Nothing without both ends, a known route and link, or a known object.
+    const std::initializer_list<const char*> refused[] = {
+        {"from=Near", "grapple=Hook"},
+        {"to=Far", "grapple=Hook"},
+        {"pathname=Nowhere", "from=Near", "to=Far", "grapple=Hook"},
+        {"from=Near", "to=Gone", "grapple=Hook"},
+        {"from=Near", "to=Far", "grapple=Lip"},
+        {"from=Near", "to=Far", "climb_locator=Roof"},
+        {"from=Near", "to=Far", "ledge1=Hook"},
+        {"from=Near", "to=Far"},
+    };
+    for (const auto& words : refused) {
+        SCOPED_TRACE(*(words.end() - 1));
+        EXPECT_EQ(Call("CnxHelper", words, nullptr), 1);
+        EXPECT_EQ(helpers->count, 0);
+    }
+    EXPECT_EQ(Call("CnxHelper", {"from=Near", "to=Far", "grapple=Hook"}, nullptr, 0), 1);
+    EXPECT_EQ(helpers->count, 0) << "only the first call";
+
+    // A grapple wins over the others and keeps its jump-off height.
+    Call("CnxHelper",
+         {"pathname=Main", "to=Far", "from=Near", "jump_off_dy=1.5", "ledge1=Lip", "grapple=Hook",
+          "climb_locator=Wall"},
+         nullptr);
+    ASSERT_EQ(helpers->count, 1);
+    EXPECT_EQ(helpers->entries[0].link, &link);
+    EXPECT_EQ(helpers->entries[0].first, hook);
+    EXPECT_EQ(helpers->entries[0].kind, kCnxHelperGrapple);
+    EXPECT_EQ(helpers->entries[0].direction, uint8_t(nearToFar));
+    EXPECT_EQ(helpers->entries[0].jumpOffDy, 1.5f);
+
+    // Then a climb locator; ledges both ways with their side.
+    Call("CnxHelper", {"from=Far", "to=Near", "climb_locator=wall", "ledge2=Rim"}, nullptr);
+    ASSERT_EQ(helpers->count, 2);
+    EXPECT_EQ(helpers->entries[1].first, &wall);
+    EXPECT_EQ(helpers->entries[1].kind, kCnxHelperClimb);
+    EXPECT_EQ(helpers->entries[1].direction, kCnxHelperBothWays);
+    Call("CnxHelper", {"from=Far", "to=Near", "ledge2=Rim", "ledge1=Lip", "ledge_dir=1"}, nullptr);
+    Call("CnxHelper", {"from=Near", "to=Far", "ledge2=Lip"}, nullptr);
+    ASSERT_EQ(helpers->count, 4);
+    const int16_t ledgeKind = LinkTrav_Config.variant == 1 ? 1 : 2;
+    const AIPathCnxHelperEntry& pair = helpers->entries[2];
+    EXPECT_EQ(pair.kind, ledgeKind);
+    EXPECT_EQ(pair.first, lip);
+    EXPECT_EQ(pair.second, rim);
+    EXPECT_EQ(pair.direction, kCnxHelperBothWays);
+    EXPECT_EQ(pair.facing, 1);
+    const AIPathCnxHelperEntry& single = helpers->entries[3];
+    EXPECT_EQ(single.first, nullptr);
+    EXPECT_EQ(single.second, lip);
+    EXPECT_EQ(single.facing, 0) << "ledge_dir defaults to -1";
+
+    // "bothways" ties a grapple both ways.
+    helpers->count = 0;
+    Call("CnxHelper", {"from=Near", "to=Far", "grapple=Hook", "bothways"}, nullptr);
+    ASSERT_EQ(helpers->count, 1);
+    EXPECT_EQ(helpers->entries[0].direction, kCnxHelperBothWays);
+    EXPECT_EQ(helpers->entries[0].jumpOffDy, 0.0f);
+}

@@ -693,7 +693,7 @@ TEST_F(LinkTravTest, AGrappleInUseIsNeverStarted) {
     Configure(2, 1);
     LinkTravRoute r(0x10);
     GizmoGrapple grapple;
-    AIPathCnxHelperEntry entry = {&r.link, &grapple, nullptr, 255, 1, 0};
+    AIPathCnxHelperEntry entry = {&r.link, &grapple, nullptr, 255, 1, 0, 0.0f};
     GameObject* ch = Ch();
     GameObject* user = &chars[1];
     for (bool used : {true, false}) {
