@@ -9,6 +9,7 @@
 // "BugPitSafe".
 #pragma once
 
+#include "davade/qomath/qotypes.h"
 #include "dovidaz/ai/AIScript.h"
 
 #define GAME_CONDITION(name)                                                               \

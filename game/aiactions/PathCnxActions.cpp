@@ -3,6 +3,7 @@
 #include "davade/qocore/qostr.h"
 #include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/RouteLookups.h"
 #include "dovidaz/ai/RouteMove.h"
 #include "game/ai/AIPathControl.h"
 #include "game/characters/PlayerSlots.h"

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GizItemTypes_AttachNamesForTests(kItems, 2);
     static CharTypeInfo types[2];
     static CharTypeData records[2];
-    std::memset(types, 0, sizeof types);
+    for (CharTypeInfo& t : types)
+        t = CharTypeInfo{};
     std::memset(records, 0, sizeof records);
     types[0].fileName = "Hero";
     types[1].fileName = "whip";

@@ -153,18 +153,20 @@ TEST_F(CharAskTest, CollectionFiltersTakeTheirTypesAndNeverAnExcludedEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int32_t id = 0; id < kCharAskTestTypes; ++id) {
-            CollectionEntry entry = {int16_t(id), 0};
+            CollectionEntry entry{};
+            entry.character = int16_t(id);
             EXPECT_EQ(c.filter(nullptr, id, &entry), c.takes[id]) << id;
             entry.flags = kCollectionEntryExcluded;
             EXPECT_FALSE(c.filter(nullptr, id, &entry)) << id;
             EXPECT_FALSE(c.filter(nullptr, id, nullptr)) << id;
         }
     }
-    const CollectionEntry entry = {0, 0};
+    const CollectionEntry entry{};
     EXPECT_FALSE(CollFilter_Driving(nullptr, 9, &entry)) << "outside the character list";
     const int16_t empty[] = {-1};
     CollFilter_AreaTypes = empty;
-    const CollectionEntry three = {3, 0};
+    CollectionEntry three{};
+    three.character = 3;
     EXPECT_FALSE(CollFilter_AreaList(nullptr, 3, &three)) << "an empty list takes nothing";
     CollFilter_AreaTypes = nullptr;
     EXPECT_FALSE(CollFilter_AreaList(nullptr, 3, &three)) << "no list takes nothing";

@@ -491,7 +491,8 @@ const char* const kKeywordOrder[] = {
 class CharDefKeywordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::memset(types, 0, sizeof types);
+        for (CharTypeInfo& t : types)
+            t = CharTypeInfo{};
         for (int32_t i = 0; i < 3; ++i) {
             types[i].fileName = kTypeNames[i];
             types[i].useModelType = -1;

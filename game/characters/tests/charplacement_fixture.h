@@ -16,7 +16,7 @@ struct CharPlacementTypeFixture {
     CharPlacementTypeFixture() {
         std::memset(&data, 0, sizeof data);
         std::memset(data.singleLocators, 0xFF, sizeof data.singleLocators);
-        std::memset(&type, 0, sizeof type);
+        type = CharTypeInfo{};
         const float defaults[5] = {2.0f, 0.5f, 0.0f, 1.6f, 1.0f};
         std::memcpy(type.defaults, defaults, sizeof defaults);
         type.gameData = &data;
