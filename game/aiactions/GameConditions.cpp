@@ -22,6 +22,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/progress/GameplayLookups.h"
 
 #include <cmath>
 
@@ -182,7 +183,8 @@ float GameCond_BeenHitByBolttypeId(AISys*, AIScriptInst*, AICreature* creature, 
     name += 5;
     if (!(c->behaviourA & kGameCondHitByBolt) || c->boltType == 0)
         return 0.0f;
-    const int32_t type = GameCond_BoltTypeByName ? GameCond_BoltTypeByName(name) : -1;
+    const int32_t type = GameCond_BoltTypeByName ? GameCond_BoltTypeByName(name)
+                                                 : BoltType_FindByName(name, WorldInfo_Current);
     return type >= 0 && type == c->boltType ? 1.0f : 0.0f;
 }
 

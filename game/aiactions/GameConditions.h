@@ -74,8 +74,8 @@ enum : uint32_t {
 // creature pits are built no level has any (null: none).
 using GameCondBugPitFn = bool (*)(const QoVec* point);
 extern GameCondBugPitFn GameCond_BugPitContains;
-// The bolt type of that name (-1 none). Until the projectile types are
-// looked up by name, null: no name matches.
+// The bolt type of that name (-1 none) for "BeenHitByBolttypeId"; null (the
+// default) asks the bolt types (BoltType_FindByName).
 using GameCondBoltTypeFn = int32_t (*)(const char* name);
 extern GameCondBoltTypeFn GameCond_BoltTypeByName;
 void GameConditionsResetForTests();
