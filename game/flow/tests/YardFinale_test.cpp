@@ -27,6 +27,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/tests/levelload_fixture.h"
+#include "game/flow/tests/yardscript_support.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelPhysics.h"
@@ -93,24 +94,9 @@ struct YardFinaleTest : levelload_test::LevelLoadTest {
         ResetRecords();
         LevelLoadTest::TearDown();
     }
-    static void ResetRecords() {
-        AIScriptResetForTests();
-        AIPlugsResetForTests();
-        AIGameHooksResetForTests();
-        AIActionTableResetForTests();
-        AIGameTablesResetForTests();
-        BehaviourActionsResetForTests();
-        GameObjectsResetForTests();
-        PlayerSlotsResetForTests();
-        CharListsResetForTests();
-        Players_ClearSlots();
-        CurrentPlayerChar[0] = CurrentPlayerChar[1] = nullptr;
-    }
+    static void ResetRecords() { yardscript_test::ResetRecords(); }
     static AIScript* Script(AISys* sys, const char* name) {
-        for (AIScript* s = sys ? sys->levelScripts.head : nullptr; s; s = s->next)
-            if (s->name && std::strcmp(s->name, name) == 0)
-                return s;
-        return nullptr;
+        return yardscript_test::Script(sys, name);
     }
     std::string musicText;
 };

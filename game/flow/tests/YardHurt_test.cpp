@@ -17,6 +17,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/tests/levelload_fixture.h"
+#include "game/flow/tests/yardscript_support.h"
 #include "game/gizmokinds/magic/ForceZones.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/levels/CharLists.h"
@@ -65,25 +66,9 @@ struct YardHurtTest : levelload_test::LevelLoadTest {
         ResetRecords();
         LevelLoadTest::TearDown();
     }
-    static void ResetRecords() {
-        AIScriptResetForTests();
-        AIPlugsResetForTests();
-        AIGameHooksResetForTests();
-        AIActionTableResetForTests();
-        AIGameTablesResetForTests();
-        BehaviourActionsResetForTests();
-        GameObjectsResetForTests();
-        PlayerSlotsResetForTests();
-        ForceZonesResetForTests();
-        CharListsResetForTests();
-        Players_ClearSlots();
-        CurrentPlayerChar[0] = CurrentPlayerChar[1] = nullptr;
-    }
+    static void ResetRecords() { yardscript_test::ResetRecords(); }
     static AIScript* Script(AISys* sys, const char* name) {
-        for (AIScript* s = sys ? sys->levelScripts.head : nullptr; s; s = s->next)
-            if (s->name && std::strcmp(s->name, name) == 0)
-                return s;
-        return nullptr;
+        return yardscript_test::Script(sys, name);
     }
     GameObject* Char(int32_t i, int32_t type, QoVec at) {
         GameObject* c = &chars[size_t(i)];
