@@ -19,8 +19,11 @@
 
 namespace {
 
-// A guard against a game that never gets there; no speed is measured.
-constexpr auto kShowGiveUpAfter = std::chrono::seconds(240);
+// A guard against a game that never gets there; no speed is measured. The
+// race starts after the Bramble's first round of the posts, some 800 frames
+// into the level with the leap and the finale: a minute on a quiet machine,
+// but several times that while the other game runs of the suite share it.
+constexpr auto kShowGiveUpAfter = std::chrono::seconds(600);
 constexpr int kShowRingLocators = 6;
 
 }  // namespace
