@@ -94,7 +94,7 @@ struct CharAIRecord : AICreature {
     uint32_t creatureFlags;      // kCharAICreature... bits
     uint32_t avoidFlags;         // kCharAIAvoid... bits
     float avoidPlayerRadius[2];  // the player-avoid radius and its working copy
-    // ---- Special routes (game/ai/SpecialRoutes.h) ----
+    // ---- Special routes (game/ai/NamedRoutes.h) ----
     uint16_t specialRouteMask;  // bit n: it may use special route n
     uint8_t specialRoute;       // the special route it is on, kSpecialRouteNone none
 };

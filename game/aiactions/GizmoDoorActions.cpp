@@ -6,7 +6,7 @@
 #include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/AICapability.h"
 #include "game/ai/AIGameLevel.h"
-#include "game/ai/SpecialRoutes.h"
+#include "game/ai/NamedRoutes.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/RemoteControl.h"

@@ -3,7 +3,7 @@
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/RouteMove.h"
 #include "game/ai/AISets.h"
-#include "game/ai/SpecialRoutes.h"
+#include "game/ai/NamedRoutes.h"
 #include "game/characters/CharAIFrame.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimUpdate.h"

@@ -6,7 +6,7 @@
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/LinkKinds.h"
 #include "game/ai/AIGameLevel.h"
-#include "game/ai/SpecialRoutes.h"
+#include "game/ai/NamedRoutes.h"
 #include "game/aiactions/tests/AIActionKit.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"

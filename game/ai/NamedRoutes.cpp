@@ -1,4 +1,4 @@
-#include "game/ai/SpecialRoutes.h"
+#include "game/ai/NamedRoutes.h"
 
 #include "davade/qocore/qostr.h"
 
