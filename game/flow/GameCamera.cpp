@@ -577,21 +577,32 @@ constinit float GameCamera_settleTime = 0.0f;  // seconds since the cut's blend-
 constexpr int32_t kGameCameraSettleYaw = 0x200;
 constexpr float kGameCameraSettleMax = 3.0f;
 
-// One update of the follow rule on the kept camera, with the shared ease
-// left as the main camera has it.
+// One update of the follow rule on the kept camera, through the same blend,
+// smoothing and angle steps as the main camera's follow, with the shared
+// ease left as the main camera has it.
 void GameCamera_followShadow(const WorldInfo* world, float dt) {
     GameCamera* s = &GameCamera_shadow;
+    const int32_t previous = s->mode;
+    s->previousMode = static_cast<int8_t>(previous);
+    const int8_t keptCorridor = s->corridor;
+    const uint8_t keptGroup = s->corridorGroup;
     GameCamFollowPoint points[kGameCamFollowPoints];
     const int32_t count = GameCam_GatherFollowPoints(s, nullptr, points, kGameCamFollowPoints);
     QoVec eye = world ? world->cameraEye : QoVec{0.0f, 2.0f, -5.0f};
     QoVec target = world ? world->cameraTarget : QoVec{};
+    s->eyeLag = world ? world->cameraEyeLag : 5.0f;
+    s->angleLag = world ? world->cameraAngleLag : 5.0f;
     float blendTime = kGameCamBlendDefault, shake = -1.0f, rollLag = -1.0f;
     int32_t roll = 0;
     const float ease = GameCam_Ease;
     GameCam_Follow(s, points, count, false, nullptr, dt, &eye, &target, &blendTime, &shake,
                    &rollLag, &roll);
-    GameCam_SmoothEye(s, &eye, &target, 0.0f, s->mode, dt);
-    GameCam_UpdateAngles(s, 0.0f, s->mode, -1, -1, -1, 0.0f, dt);
+    InteractiveDisplay_AdjustCamera(&eye, &target);
+    float f = 0.0f, f2 = 0.0f;
+    GameCam_StepBlend(s, keptCorridor, keptGroup, &eye, &target, blendTime, previous, dt, &f, &f2);
+    GameCam_SmoothEye(s, &eye, &target, f, previous, dt);
+    GameCam_UpdateAngles(s, f, previous, -1, -1, -1, rollLag > 0.0f ? rollLag : 0.0f, dt,
+                         rollLag > 0.0f ? &roll : nullptr);
     GameCam_Ease = ease;
 }
 
@@ -800,7 +811,6 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     if (cutShown && !GameCamera_controlHeld) {
         GameCamera_heldYaw = yawBefore;
         GameCamera_shadowFollows = GameCamera_shadow.mode == CAM_FOLLOW ? 1 : 0;
-        GameCamera_shadow.blendElapsed = GameCamera_shadow.blendDuration;
         GameCamera_settleTime = 0.0f;
     }
     if ((cutShown || GameCamera_controlHeld) && GameCamera_shadowFollows) {

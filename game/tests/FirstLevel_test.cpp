@@ -1286,10 +1286,30 @@ void CheckTheRainFalls(const YardRun& yard) {
     EXPECT_GE(best, kLeastDropPixels) << "best frame " << bestFrame << " of " << yard.run.frames;
 }
 
+// The yard's script puts on its show as the level starts: a camera cut to
+// the pit (mode 2 in the camera records) for two seconds, then the game
+// camera back. A frame of the cut, 40 frames in, is unlike the kept image
+// (the last frame is like it again).
+void CheckTheShowCutsToThePit(const YardRun& yard) {
+    const size_t show = yard.log.find("AI script yard: state Show");
+    ASSERT_NE(show, std::string::npos) << yard.log;
+    const size_t cut = yard.log.find("camera record: mode 2 ", show);
+    ASSERT_NE(cut, std::string::npos) << yard.log;
+    EXPECT_NE(yard.log.find("target 6.000 -1.000 4.000", cut), std::string::npos);
+    EXPECT_NE(yard.log.find("AI script yard: state Brawl", cut), std::string::npos);
+    Image frame, kept;
+    ASSERT_TRUE(LoadPng(qo_test::FramePath(yard.run, yard.levelStartFrame + 40), &frame));
+    ASSERT_TRUE(LoadPng(std::string(QO_TEST_FIXTURES) + "/firstlevel_yard.png", &kept));
+    const Difference d = Compare(Shrink(frame, kKeptWidth, kKeptHeight), kept);
+    EXPECT_TRUE(d.differingShare > kMaxDifferingShare || d.mean[0] > kMaxMeanDifference ||
+                d.mean[1] > kMaxMeanDifference || d.mean[2] > kMaxMeanDifference)
+        << "the cut's frame differs in " << d.differingShare << " of its pixels";
+}
+
 }  // namespace
 
 // The yard as drawn: the last frame is not one colour and looks like the kept
-// image; earlier frames show its rain.
+// image; earlier frames show its rain and the show's cut.
 TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
     YardRun yard;
     YardRunSetup setup;
@@ -1301,6 +1321,7 @@ TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
     if (HasFatalFailure())
         return;
     CheckTheRainFalls(yard);
+    CheckTheShowCutsToThePit(yard);
     const Image shrunk = CheckTheYardIsDrawn(yard);
     // The yard's characters are skinned on the processor by the deformation
     // jobs (the first such mesh is logged once), and still look as kept.
@@ -2622,13 +2643,14 @@ TEST(FirstLevelIsolated, TheFogOverThePitDiffersFromTheYardsOwn) {
 // floor in front of the start camera: built on the level's first tick,
 // swayed by the wind each tick (the mean bend of the copies changes between
 // the reports after 30 and 90 ticks) and drawn, so that a frame of the still
-// start camera shows grass, and some of it moves ten frames on.
+// start camera shows grass, and some of it moves ten frames on. The frames
+// are taken once the show's cut to the pit and its blend back are over.
 TEST(FirstLevelIsolated, GrassTuftsCoverTheYardsFloorAndSway) {
     YardRun yard;
     YardRunSetup setup;
     setup.env = {{"QO_FRAME_TIME", "0.0333"}};
     setup.awaitedLine = "scatter sway after 90 ticks";
-    setup.levelFrames = 100;
+    setup.levelFrames = 140;
     PlayTheYard(&yard, setup);
     if (HasFatalFailure())
         return;
@@ -2656,7 +2678,7 @@ TEST(FirstLevelIsolated, GrassTuftsCoverTheYardsFloorAndSway) {
     EXPECT_GT(moved, 0.01f) << "the wind turns the tufts";
     // Two dumped frames ten apart, with the start camera still.
     const std::map<int, double> dumped = qo_test::DumpedFrames(yard.run.frames);
-    const auto first = dumped.lower_bound(yard.levelStartFrame + 60);
+    const auto first = dumped.lower_bound(yard.levelStartFrame + 120);
     ASSERT_NE(first, dumped.end());
     const auto second = dumped.lower_bound(first->first + 10);
     ASSERT_NE(second, dumped.end());
