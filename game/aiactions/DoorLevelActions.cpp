@@ -6,6 +6,7 @@
 #include "dovidaz/ai/AISys.h"
 #include "game/ai/LevelScriptArgs.h"
 #include "game/characters/CharPlacement.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameSplitView.h"
@@ -250,5 +251,28 @@ int32_t AIAction_ChangeScript(AISys* sys, AIScriptInst*, AICreature* creature, c
     inst->script = inst->rootScript = nullptr;
     inst->refCount = 0;
     AIScriptInst_Start(sys, &target->ai, inst, nullptr, script, nullptr, true, nullptr, nullptr);
+    return 1;
+}
+
+int32_t AIAction_SpawnUnder(AISys* sys, AIScriptInst*, AICreature*, char** words, int32_t count,
+                            int32_t firstCall, float) {
+    if (!firstCall)
+        return 1;
+    GameObject* moved = nullptr;
+    GameObject* player = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* w = LevelScriptArgs_Word(words, i);
+        if (const char* v = LevelScriptArgs_Value(w, "creature="))
+            moved = AIActionArgs_Character(sys, v);
+        else if (w && QoStrIStr(w, "player=player1"))
+            player = PlayerCharacters[0];
+        else if (w && QoStrIStr(w, "player=player2"))
+            player = PlayerCharacters[1];
+    }
+    if (!moved || !player)
+        return 1;
+    QoVec at = *Char_GetPosition(player);
+    at.y -= moved->heightOffset;
+    Char_SetPosition(moved, &at);
     return 1;
 }

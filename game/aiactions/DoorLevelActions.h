@@ -28,6 +28,9 @@
 //                         player views, or back to one view.
 //   "ChangeScript"        "character=" (the own character to start with),
 //                         "script=": the target starts that script afresh.
+//   "SpawnUnder"          "creature=" (the character moved), "player=player1"
+//                         or "player=player2": the character stands at the
+//                         player's position lowered by its height offset.
 // All but "AssignMyGizmo" act on their first call and finish.
 #pragma once
 
@@ -68,6 +71,8 @@ int32_t AIAction_SplitCoOpDeActivate(AISys* sys, AIScriptInst* instance, AICreat
                                      char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_ChangeScript(AISys* sys, AIScriptInst* instance, AICreature* creature,
                               char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_SpawnUnder(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                            int32_t count, int32_t firstCall, float dt);
 
 struct DoorLevelActionRow {
     const char* name;
@@ -84,6 +89,7 @@ inline constexpr DoorLevelActionRow kDoorLevelActionRows[] = {
     {"SplitCoOpActivate", AIAction_SplitCoOpActivate},
     {"SplitCoOpDeActivate", AIAction_SplitCoOpDeActivate},
     {"ChangeScript", AIAction_ChangeScript},
+    {"SpawnUnder", AIAction_SpawnUnder},
 };
 
 constexpr int32_t DoorLevelActions_Index(const char* name) {

@@ -14,11 +14,14 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizFind.h"
+#include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoPlug.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/Wares.h"
 #include "game/levels/LevelPhysics.h"
 #include "physics/dynamics/entity.h"
+
+#include <cstring>
 
 namespace {
 
@@ -31,6 +34,37 @@ constexpr int32_t kLevelObjectNameChars = 64;
 const char* LevelObjectAfterKey(const char* word, const char* key, int32_t skip) {
     const char* at = word ? QoStrIStr(word, key) : nullptr;
     return at ? AIActionArgs_After(at, skip) : nullptr;
+}
+
+// The avoid twins: the kind's gizmos in list order, each one with "ALL",
+// else the first of that name (case counts).
+void LevelObjectSetAvoid(int32_t kind, char** words, int32_t count) {
+    WorldInfo* world = WorldInfo_Current;
+    if (!world)
+        return;
+    const char* name = nullptr;
+    bool all = false;
+    int32_t value = 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* w = LevelScriptArgs_Word(words, i);
+        if (const char* v = LevelScriptArgs_Value(w, "name="))
+            name = v;
+        else if (AIActionArgs_Is(w, "FALSE"))
+            value = 0;
+        else if (AIActionArgs_Is(w, "ALL"))
+            all = true;
+    }
+    GizmoManager* manager = Gizmos_GetManager(world->gizmos, kind);
+    if (!manager || (!name && !all))
+        return;
+    for (GizmoBase* g = manager->gizmos.Head(); g; g = g->Next()) {
+        if (all) {
+            g->SetAnimUpdating(value);
+        } else if (strncmp(g->name, name, kGizmoNameSize) == 0) {
+            g->SetAnimUpdating(value);
+            return;
+        }
+    }
 }
 
 ZuboSpecialList* LevelObjectSpecials() {
@@ -211,5 +245,19 @@ int32_t AIAction_PlayOverlay(AISys*, AIScriptInst*, AICreature*, char** words, i
         return 1;
     QoMusicSelectSlotTrack(player, kQoMusicOverlay, track);
     QoMusicPlay(player, kQoMusicOverlay, 0);
+    return 1;
+}
+
+int32_t AIAction_SetObstacleAvoid(AISys*, AIScriptInst*, AICreature*, char** words, int32_t count,
+                                  int32_t firstCall, float) {
+    if (firstCall)
+        LevelObjectSetAvoid(GizKind_Obstacle, words, count);
+    return 1;
+}
+
+int32_t AIAction_SetBlowUpAvoid(AISys*, AIScriptInst*, AICreature*, char** words, int32_t count,
+                                int32_t firstCall, float) {
+    if (firstCall)
+        LevelObjectSetAvoid(GizmoKinds_IndexByName("Blowup"), words, count);
     return 1;
 }

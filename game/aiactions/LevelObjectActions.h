@@ -21,8 +21,13 @@
 //                          1 or more): fills the socket with the item type.
 //   "PlayOverlay"          the last "name": the overlay slot's track of that
 //                          name becomes its current track and plays.
-// Every one finishes on its first call (1); "AddPartDebris", "PlugPlug" and
-// "PlayOverlay" act only then, the others on every call.
+//   "SetObstacleAvoid"     "name=" (the gizmo, case counts), "FALSE", "ALL"
+//   "SetBlowUpAvoid"       (every gizmo of the kind): the obstacle (or
+//                          blow-up) gizmo's avoid switch, the operation that
+//                          follows its model centre (GizmoBase::
+//                          SetAnimUpdating), gets 1 (or 0 with "FALSE").
+// Every one finishes on its first call (1); "AddPartDebris", "PlugPlug",
+// "PlayOverlay" and the avoid twins act only then, the others on every call.
 #pragma once
 
 #include "dovidaz/ai/AIScript.h"
@@ -46,6 +51,10 @@ int32_t AIAction_PlugPlug(AISys* sys, AIScriptInst* instance, AICreature* creatu
                           int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_PlayOverlay(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
                              int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_SetObstacleAvoid(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                  char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_SetBlowUpAvoid(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                char** words, int32_t count, int32_t firstCall, float dt);
 
 struct LevelObjectActionRow {
     const char* name;
@@ -58,6 +67,8 @@ inline constexpr LevelObjectActionRow kLevelObjectActionRows[] = {
     {"SetEntityAsBoundrary", AIAction_SetEntityAsBoundrary},
     {"PlugPlug", AIAction_PlugPlug},
     {"PlayOverlay", AIAction_PlayOverlay},
+    {"SetObstacleAvoid", AIAction_SetObstacleAvoid},
+    {"SetBlowUpAvoid", AIAction_SetBlowUpAvoid},
 };
 
 constexpr int32_t LevelObjectActions_Index(const char* name) {

@@ -1624,6 +1624,9 @@ struct alignas(16) GameObject {
     int16_t shotItem;
     float shotSpread;
     int32_t shotsStarted;
+    // How far below a player "SpawnUnder" puts the character
+    // (game/aiactions/DoorLevelActions.h).
+    float heightOffset;
 };
 
 // GameObject::torpedoFlags: a script made it a target of torpedoes.

@@ -1,6 +1,7 @@
 // The door and level actions: the explosion's kind and place, the own-gizmo
 // action that waits for its character, the death-spawn gizmo, the split
-// co-op view and a character started on another script.
+// co-op view, a character started on another script and one moved under
+// a player.
 #include "game/aiactions/DoorLevelActions.h"
 
 #include "davade/qo3d/qoscene.h"
@@ -297,3 +298,29 @@ TEST_F(DoorLevelActionsTest, ChangeScriptStartsTheTargetAfreshInItsBaseState) {
 }
 
 }  // namespace
+
+TEST_F(DoorLevelActionsTest, SpawnUnderPutsTheCharacterBelowTheChosenPlayer) {
+    GameObject* wren = Char(0, 2, {4.0f, 1.0f, -3.0f});
+    GameObject* buddy = Char(2, 3, {-6.0f, 0.0f, 2.0f});
+    MakePlayer(wren, 0);
+    MakePlayer(buddy, 1);
+    GameObject* thief = Char(1, 1, {9.0f, 9.0f, 9.0f});  // "Thief"
+    thief->heightOffset = 0.5f;
+    const struct {
+        std::initializer_list<const char*> words;
+        QoVec at;
+    } cases[] = {
+        {{"creature=Thief"}, {9.0f, 9.0f, 9.0f}},                     // no player
+        {{"player=player1"}, {9.0f, 9.0f, 9.0f}},                     // nobody to move
+        {{"creature=Nobody", "player=player1"}, {9.0f, 9.0f, 9.0f}},  // not found
+        {{"creature=Thief", "player=player1"}, {4.0f, 0.5f, -3.0f}},
+        {{"player=player2", "creature=Thief"}, {-6.0f, -0.5f, 2.0f}},
+    };
+    for (const auto& c : cases) {
+        thief->pos = {9.0f, 9.0f, 9.0f};
+        EXPECT_EQ(Run("SpawnUnder", c.words, nullptr), 1);
+        EXPECT_FLOAT_EQ(thief->pos.x, c.at.x) << *c.words.begin();
+        EXPECT_FLOAT_EQ(thief->pos.y, c.at.y) << *c.words.begin();
+        EXPECT_FLOAT_EQ(thief->pos.z, c.at.z) << *c.words.begin();
+    }
+}

@@ -1,6 +1,7 @@
 // The level object actions: a debris part at the position its words give (or
 // none without one), a physics entity made a boundary or a plain entity, and
-// the overlay track that plays by name.
+// the overlay track that plays by name, and the avoid switches of the
+// obstacle and blow-up gizmos.
 #include "game/aiactions/LevelObjectActions.h"
 
 #include "davade/qofile/qofpar.h"
@@ -13,7 +14,9 @@
 #include "game/aiactions/tests/AIActionKit.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/gizmos/tests/gizset_support.h"
 #include "game/levels/LevelPhysics.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmworld.h"
@@ -218,3 +221,44 @@ TEST_F(LevelObjectActionsTest, PlayOverlayPlaysTheOverlayTrackOfThatName) {
 }
 
 }  // namespace
+
+// Notes the avoid switch (the animation updating) it is given.
+class LevelObjectAvoidGizmo : public GizmoBase {
+public:
+    void SetAnimUpdating(int on) override { avoid = on; }
+    int avoid = -1;
+};
+
+TEST_F(LevelObjectActionsTest, TheAvoidTwinsSwitchTheirKindsGizmosByNameOrAll) {
+    GizTestSet set({{"GizObstacle", "obs_"}, {"Blowup", "blow_"}}, &world);
+    const int32_t savedKind = GizKind_Obstacle;
+    GizKind_Obstacle = 0;
+    auto* boulder = new LevelObjectAvoidGizmo();
+    auto* rock = new LevelObjectAvoidGizmo();
+    auto* barrel = new LevelObjectAvoidGizmo();
+    set.Add(0, "Boulder", boulder);
+    set.Add(0, "Rock", rock);
+    set.Add(1, "Boulder", barrel);
+    const struct {
+        const char* action;
+        std::initializer_list<const char*> words;
+        int32_t first;
+        int boulder, rock, barrel;
+    } cases[] = {
+        {"SetObstacleAvoid", {"name=Boulder", "FALSE"}, 1, 0, -1, -1},
+        {"SetObstacleAvoid", {"name=boulder"}, 1, 0, -1, -1},  // case counts
+        {"SetObstacleAvoid", {"FALSE"}, 1, 0, -1, -1},         // neither name nor "ALL"
+        {"SetObstacleAvoid", {"ALL"}, 0, 0, -1, -1},           // a later call
+        {"SetObstacleAvoid", {"ALL"}, 1, 1, 1, -1},
+        {"SetBlowUpAvoid", {"ALL", "FALSE"}, 1, 1, 1, 0},
+        {"SetBlowUpAvoid", {"name=Boulder"}, 1, 1, 1, 1},
+        {"SetObstacleAvoid", {"name=Rock", "FALSE"}, 1, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Call(c.action, c.words, nullptr, c.first), 1);
+        EXPECT_EQ(boulder->avoid, c.boulder) << c.action << " " << *c.words.begin();
+        EXPECT_EQ(rock->avoid, c.rock) << c.action << " " << *c.words.begin();
+        EXPECT_EQ(barrel->avoid, c.barrel) << c.action << " " << *c.words.begin();
+    }
+    GizKind_Obstacle = savedKind;
+}
