@@ -13,6 +13,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoPlug.h"
@@ -259,5 +260,35 @@ int32_t AIAction_SetBlowUpAvoid(AISys*, AIScriptInst*, AICreature*, char** words
                                 int32_t firstCall, float) {
     if (firstCall)
         LevelObjectSetAvoid(GizmoKinds_IndexByName("Blowup"), words, count);
+    return 1;
+}
+
+int32_t AIAction_SetTechnoComplete(AISys* sys, AIScriptInst*, AICreature* creature, char** words,
+                                   int32_t count, int32_t firstCall, float) {
+    if (!firstCall)
+        return 1;
+    WorldInfo* world = WorldInfo_Current;
+    const int32_t kind = GizmoKinds_IndexByName("Techno");
+    GizmoManager* manager = world ? Gizmos_GetManager(world->gizmos, kind) : nullptr;
+    GameObject* user = AIActionArgs_Own(creature);
+    GizmoTechno* techno = nullptr;
+    bool complete = true;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* w = LevelScriptArgs_Word(words, i);
+        const char* v = nullptr;
+        if ((v = LevelObjectAfterKey(w, "techno", 7)))
+            techno =
+                world ? GizmoTechno_From(Gizmos_FindObjectByName(world->gizmos, kind, v)) : nullptr;
+        else if (AIActionArgs_Is(w, "FALSE"))
+            complete = false;
+        else if ((v = LevelObjectAfterKey(w, "controlling", 12)))
+            user = AIActionArgs_Character(sys, v);
+    }
+    // A character's own station wins over a named one.
+    if (user)
+        techno = GizmoTechno_FindByUser(manager, user);
+    if (techno)
+        techno->scriptFlags = complete ? uint8_t(techno->scriptFlags | kTechnoComplete)
+                                       : uint8_t(techno->scriptFlags & ~kTechnoComplete);
     return 1;
 }

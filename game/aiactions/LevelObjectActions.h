@@ -21,13 +21,19 @@
 //                          1 or more): fills the socket with the item type.
 //   "PlayOverlay"          the last "name": the overlay slot's track of that
 //                          name becomes its current track and plays.
+//   "SetTechnoComplete"    "techno" (the station, seven characters on), "FALSE",
+//                          "controlling" (a character, twelve characters on;
+//                          the own one to start with): marks the station the
+//                          character uses, else the named one, complete (or
+//                          not with "FALSE").
 //   "SetObstacleAvoid"     "name=" (the gizmo, case counts), "FALSE", "ALL"
 //   "SetBlowUpAvoid"       (every gizmo of the kind): the obstacle (or
 //                          blow-up) gizmo's avoid switch, the operation that
 //                          follows its model centre (GizmoBase::
 //                          SetAnimUpdating), gets 1 (or 0 with "FALSE").
 // Every one finishes on its first call (1); "AddPartDebris", "PlugPlug",
-// "PlayOverlay" and the avoid twins act only then, the others on every call.
+// "PlayOverlay", "SetTechnoComplete" and the avoid twins act only then, the
+// others on every call.
 #pragma once
 
 #include "dovidaz/ai/AIScript.h"
@@ -51,6 +57,8 @@ int32_t AIAction_PlugPlug(AISys* sys, AIScriptInst* instance, AICreature* creatu
                           int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_PlayOverlay(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
                              int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_SetTechnoComplete(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                   char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_SetObstacleAvoid(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                   char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_SetBlowUpAvoid(AISys* sys, AIScriptInst* instance, AICreature* creature,
@@ -67,6 +75,7 @@ inline constexpr LevelObjectActionRow kLevelObjectActionRows[] = {
     {"SetEntityAsBoundrary", AIAction_SetEntityAsBoundrary},
     {"PlugPlug", AIAction_PlugPlug},
     {"PlayOverlay", AIAction_PlayOverlay},
+    {"SetTechnoComplete", AIAction_SetTechnoComplete},
     {"SetObstacleAvoid", AIAction_SetObstacleAvoid},
     {"SetBlowUpAvoid", AIAction_SetBlowUpAvoid},
 };

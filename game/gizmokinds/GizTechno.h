@@ -70,6 +70,9 @@ enum : uint8_t {
     kTechnoStationHandle = 0x4,
     kTechnoStationSilent = 0x8,
 };
+// GizmoTechno::scriptFlags bits: a script marked the station complete
+// ("SetTechnoComplete").
+constexpr uint8_t kTechnoComplete = 0x2;
 // GizmoTechno::technoFlags bits.
 enum : int32_t {
     kTechnoWindBack = 0x1,  // winding back is allowed
@@ -128,6 +131,7 @@ public:
     float glow = 0.0f, glow2 = 0.0f;
     float range = 100.0f;
     uint8_t windSoundParams[4] = {};
+    uint8_t scriptFlags = 0;  // kTechnoComplete
 };
 
 class GizmoTechnoManager : public GizmoManager {

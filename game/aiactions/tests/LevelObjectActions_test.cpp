@@ -1,7 +1,7 @@
 // The level object actions: a debris part at the position its words give (or
 // none without one), a physics entity made a boundary or a plain entity, and
-// the overlay track that plays by name, and the avoid switches of the
-// obstacle and blow-up gizmos.
+// the overlay track that plays by name, a station marked complete and the
+// avoid switches of the obstacle and blow-up gizmos.
 #include "game/aiactions/LevelObjectActions.h"
 
 #include "davade/qofile/qofpar.h"
@@ -15,6 +15,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/GizTechno.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/levels/LevelPhysics.h"
@@ -261,4 +262,30 @@ TEST_F(LevelObjectActionsTest, TheAvoidTwinsSwitchTheirKindsGizmosByNameOrAll) {
         EXPECT_EQ(barrel->avoid, c.barrel) << c.action << " " << *c.words.begin();
     }
     GizKind_Obstacle = savedKind;
+}
+
+TEST_F(LevelObjectActionsTest, SetTechnoCompleteMarksTheUsersStationElseTheNamedOne) {
+    GizTestSet set({{"Techno", "tech_"}}, &world);
+    auto* winch = new GizmoTechno();
+    auto* crank = new GizmoTechno();
+    set.Add(0, "Winch", winch);
+    set.Add(0, "Crank", crank);
+    GameObject* thief = Char(1, 1);  // "Thief"
+    crank->operatorChar = thief;
+    // A level script: the named station, marked and unmarked.
+    Call("SetTechnoComplete", {"techno=Winch"}, nullptr);
+    EXPECT_EQ(winch->scriptFlags, kTechnoComplete);
+    Call("SetTechnoComplete", {"techno=Winch", "FALSE"}, nullptr);
+    EXPECT_EQ(winch->scriptFlags, 0);
+    Call("SetTechnoComplete", {"techno=Winch"}, nullptr, 0);  // a later call
+    EXPECT_EQ(winch->scriptFlags, 0);
+    // A character's script: the station its character works, not the named one.
+    Call("SetTechnoComplete", {"techno=Winch"}, thief);
+    EXPECT_EQ(winch->scriptFlags, 0);
+    EXPECT_EQ(crank->scriptFlags, kTechnoComplete);
+    Call("SetTechnoComplete", {"techno=Winch", "controlling=Thief", "FALSE"}, nullptr);
+    EXPECT_EQ(crank->scriptFlags, 0);
+    // A character that works none marks none.
+    Call("SetTechnoComplete", {"techno=Winch"}, Char(0, 0));
+    EXPECT_EQ(winch->scriptFlags, 0);
 }
