@@ -97,7 +97,28 @@ struct CharAIRecord : AICreature {
     // ---- Special routes (game/ai/NamedRoutes.h) ----
     uint16_t specialRouteMask;  // bit n: it may use special route n
     uint8_t specialRoute;       // the special route it is on, kSpecialRouteNone none
+    // ---- The animation override ("OverrideAnimation",
+    // game/aiactions/DoorLevelActions.h): the animation chosen is played
+    // as `to` when it is `from`, or whatever it is when `from` is
+    // kCharAIAnimOverrideAll (-1 none; a pair of equal ids changes nothing) ----
+    int16_t animOverrideFrom;
+    int16_t animOverrideTo;
 };
+
+// CharAIRecord::animOverrideFrom: every animation but those of the
+// anim-control state kCharAIAnimOverrideKeptState.
+constexpr int16_t kCharAIAnimOverrideAll = 900;
+constexpr int16_t kCharAIAnimOverrideKeptState = 27;
+
+// The animation to play for the chosen one under the record's override.
+inline int32_t AIAnimOverride(const CharAIRecord* ai, int32_t anim, int32_t animControlState) {
+    if (!ai || ai->animOverrideFrom == -1 || ai->animOverrideTo == -1)
+        return anim;
+    if (anim == ai->animOverrideFrom || (ai->animOverrideFrom == kCharAIAnimOverrideAll &&
+                                         animControlState != kCharAIAnimOverrideKeptState))
+        return ai->animOverrideTo;
+    return anim;
+}
 
 // CharAIRecord::creatureFlags bits.
 enum : uint32_t {

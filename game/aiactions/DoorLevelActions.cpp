@@ -5,6 +5,8 @@
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/ai/AISys.h"
 #include "game/ai/LevelScriptArgs.h"
+#include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharDefLookups.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
@@ -274,5 +276,53 @@ int32_t AIAction_SpawnUnder(AISys* sys, AIScriptInst*, AICreature*, char** words
     QoVec at = *Char_GetPosition(player);
     at.y -= moved->heightOffset;
     Char_SetPosition(moved, &at);
+    return 1;
+}
+
+int32_t AIAction_OverrideAnimation(AISys* sys, AIScriptInst*, AICreature* creature, char** words,
+                                   int32_t count, int32_t firstCall, float) {
+    GameObject* target = AIActionArgs_Own(creature);
+    if (!firstCall || !target)
+        return 1;
+    int32_t from = -1, to = -1;
+    // An action's animation counts only when the target's model has it.
+    const auto action = [&](const char* name) {
+        const int32_t anim = AnimAction_FindByName(name);
+        return anim != -1 && !CharModel_HasAnim(target->model, anim) ? -1 : anim;
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        const char* w = LevelScriptArgs_Word(words, i);
+        if (!w)
+            continue;
+        const char* v = nullptr;
+        if (AIActionArgs_Is(w, "from=All") || AIActionArgs_Is(w, "from_action=All") ||
+            AIActionArgs_Is(w, "from_action==All")) {
+            if (target)
+                from = kCharAIAnimOverrideAll;
+        } else if ((v = LevelScriptArgs_Value(w, "from_action="))) {
+            if (target)
+                from = action(v);
+        } else if ((v = LevelScriptArgs_Value(w, "from="))) {
+            if (target)
+                from = AnimAction_FindByName(v);
+        } else if ((v = LevelScriptArgs_Value(w, "to_action="))) {
+            if (target)
+                to = action(v);
+        } else if ((v = LevelScriptArgs_Value(w, "to="))) {
+            if (target)
+                to = AnimAction_FindByName(v);
+        } else if (QoStrIStr(w, "character=rideobject")) {
+            if (target)
+                target = target->rider;
+        } else if ((v = LevelScriptArgs_Value(w, "character="))) {
+            target = AIActionArgs_Character(sys, v);
+        }
+    }
+    if (to == -1)
+        from = -1;
+    if (target) {
+        target->ai.animOverrideFrom = int16_t(from);
+        target->ai.animOverrideTo = int16_t(to);
+    }
     return 1;
 }

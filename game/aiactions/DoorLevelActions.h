@@ -28,6 +28,12 @@
 //                         player views, or back to one view.
 //   "ChangeScript"        "character=" (the own character to start with),
 //                         "script=": the target starts that script afresh.
+//   "OverrideAnimation"   "from=All" (every animation), "from_action=",
+//                         "from=", "to_action=", "to=" (animations by name;
+//                         the action forms only when the model has them),
+//                         "character=rideobject", "character=" (the target;
+//                         the own character to start with): the target's
+//                         override pair; a line without "to" clears it.
 //   "SpawnUnder"          "creature=" (the character moved), "player=player1"
 //                         or "player=player2": the character stands at the
 //                         player's position lowered by its height offset.
@@ -71,6 +77,8 @@ int32_t AIAction_SplitCoOpDeActivate(AISys* sys, AIScriptInst* instance, AICreat
                                      char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_ChangeScript(AISys* sys, AIScriptInst* instance, AICreature* creature,
                               char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_OverrideAnimation(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                   char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_SpawnUnder(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
                             int32_t count, int32_t firstCall, float dt);
 
@@ -90,6 +98,7 @@ inline constexpr DoorLevelActionRow kDoorLevelActionRows[] = {
     {"SplitCoOpDeActivate", AIAction_SplitCoOpDeActivate},
     {"ChangeScript", AIAction_ChangeScript},
     {"SpawnUnder", AIAction_SpawnUnder},
+    {"OverrideAnimation", AIAction_OverrideAnimation},
 };
 
 constexpr int32_t DoorLevelActions_Index(const char* name) {

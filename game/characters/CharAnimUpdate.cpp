@@ -167,6 +167,9 @@ int32_t Char_UpdateAnim(GameObject* ch) {
         ((request == kAnimRequestSecond && !CharAnim_in(ch, CharContextId_MagicPushed)) ||
          request == ch->anim.requestedAnim))
         ch->anim.requestedAnim = ch->aiAnimRequest2;
+    // A script's override of the chosen animation.
+    ch->anim.requestedAnim =
+        int16_t(AIAnimOverride(&ch->ai, ch->anim.requestedAnim, ch->stateBlock.state));
 
     const CharModel* model = ch->model;
     if (!model)

@@ -324,3 +324,43 @@ TEST_F(DoorLevelActionsTest, SpawnUnderPutsTheCharacterBelowTheChosenPlayer) {
         EXPECT_FLOAT_EQ(thief->pos.z, c.at.z) << *c.words.begin();
     }
 }
+
+TEST_F(DoorLevelActionsTest, OverrideAnimationSetsTheTargetsPairAndTheChoiceFollowsIt) {
+    GameObject* own = Char(0, 0);
+    GameObject* thief = Char(1, 1);  // "Thief"
+    struct Pair {
+        int16_t from, to;
+    };
+    const auto pair = [](const GameObject* c) {
+        return Pair{c->ai.animOverrideFrom, c->ai.animOverrideTo};
+    };
+    const struct {
+        std::initializer_list<const char*> words;
+        Pair own, thief;
+    } cases[] = {
+        {{"from=StartGrab", "to=punch"}, {20, 82}, {0, 0}},
+        {{"from=All", "to=punch"}, {kCharAIAnimOverrideAll, 82}, {0, 0}},
+        {{"from=All"}, {-1, -1}, {0, 0}},  // no "to": cleared
+        // The model lacks the action's animation (no model here).
+        {{"from_action=StartGrab", "to=punch"}, {-1, 82}, {0, 0}},
+        {{"character=Thief", "from=StartGrab", "to=punch"}, {-1, 82}, {20, 82}},
+        {{"character=Nobody", "from=All", "to=punch"}, {-1, 82}, {20, 82}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run("OverrideAnimation", c.words, own), 1);
+        EXPECT_EQ(pair(own).from, c.own.from) << *c.words.begin();
+        EXPECT_EQ(pair(own).to, c.own.to) << *c.words.begin();
+        EXPECT_EQ(pair(thief).from, c.thief.from) << *c.words.begin();
+        EXPECT_EQ(pair(thief).to, c.thief.to) << *c.words.begin();
+    }
+    // The chosen animation under a pair: the one named, or every one
+    // outside anim-control state 27.
+    thief->ai.animOverrideFrom = 20;
+    EXPECT_EQ(AIAnimOverride(&thief->ai, 20, 0), 82);
+    EXPECT_EQ(AIAnimOverride(&thief->ai, 5, 0), 5);
+    thief->ai.animOverrideFrom = kCharAIAnimOverrideAll;
+    EXPECT_EQ(AIAnimOverride(&thief->ai, 5, 0), 82);
+    EXPECT_EQ(AIAnimOverride(&thief->ai, 5, kCharAIAnimOverrideKeptState), 5);
+    thief->ai.animOverrideTo = -1;
+    EXPECT_EQ(AIAnimOverride(&thief->ai, 5, 0), 5);
+}
