@@ -479,8 +479,15 @@ Bolt* Bolt_Deflect(Bolt* bolt, const QoVec* direction, const QoVec* normal, uint
     const QoVec from =
         BoltRuntime_add(bolt->position, BoltRuntime_scale(nd, bolt->halfLength * 1.01f));
     const uint32_t ownerFlags = bolt->ownerFlags;
+    // A bolt still flying (a gizmo's or a catcher's deflect, whose caller
+    // ends it afterwards) keeps its record: the new bolt takes another.
+    const uint32_t keptFlags = bolt->flags;
+    if (bolt->live)
+        bolt->flags |= kBoltLiveProtected;
     g_boltRuntime.silentNext = 1;
     Bolt* nb = Bolt_Fire(nullptr, &from, &m, type, 0);
+    if (nb != bolt)
+        bolt->flags = keptFlags;
     if (!nb)
         return nullptr;
     nb->ownerFlags = ownerFlags;

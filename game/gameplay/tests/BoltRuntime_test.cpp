@@ -221,6 +221,25 @@ TEST_F(BoltRuntimeTest, AtAWallABoltEndsWithItsHitSoundOrBouncesOffADeflectingSu
     World_SetPhysicsWorld(nullptr);
 }
 
+// A gizmo or a catcher sends off a bolt that is still flying and ends it
+// afterwards: the bolt it sends takes another record even when the cursor
+// stands on the flying one.
+TEST_F(BoltRuntimeTest, ABoltSentOffWhileStillFlyingKeepsItsRecord) {
+    Bolt* flying = Fire(nullptr, {});
+    for (int32_t i = 1; i < kBoltPoolSize; ++i)
+        Fire(nullptr, {float(i), 0.0f, 0.0f});
+    const uint32_t flags = flying->flags;
+    const QoVec normal = {0.0f, 0.0f, -1.0f};
+    Bolt* sent = Bolt_Deflect(flying, &flying->direction, &normal, nullptr);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_NE(sent, flying);
+    EXPECT_TRUE(flying->live);
+    EXPECT_EQ(flying->flags, flags) << "not left protected";
+    EXPECT_LT(sent->direction.z, -0.7f);
+    EXPECT_EQ(sent->owner, nullptr);
+    EXPECT_NE(sent->flags & kBoltLiveDeflected, 0u);
+}
+
 TEST_F(BoltRuntimeTest, TheReflectionMirrorsAboutTheNormal) {
     const QoVec n = {0.0f, 1.0f, 0.0f}, v = {1.0f, -2.0f, 3.0f};
     QoVec out;
