@@ -11,6 +11,7 @@
 #include "game/ai/GameGizTypes.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharOwner.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
@@ -383,8 +384,19 @@ void Bolt_Detonate(Bolt* bolt) {
     const BoltType* t = BoltRuntime_type(bolt);
     if (!t || ((t->flags2 & kBoltFlag2Torpedo) && bolt->age > kBoltRuntimeTorpedoAge))
         return;
-    Explosion_Spawn(&bolt->position, kBoltRuntimeExplosionKind,
-                    kBoltRuntimeExplosionRadius * g_boltRuntime.explosionScale);
+    BlastRecord* blast =
+        Explosion_Spawn(&bolt->position, kBoltRuntimeExplosionKind,
+                        kBoltRuntimeExplosionRadius * g_boltRuntime.explosionScale);
+    // The blast is the shooter's: it spares the shooter and its side and
+    // credits its hits to the shooter, or to player 1 or 2 by index.
+    GameObject* shooter = bolt->owner;
+    if (!blast || !shooter)
+        return;
+    blast->owner = shooter;
+    blast->ownerGroup = uint32_t(Char_GetOwnerGroup(shooter));
+    blast->hitFlags = Char_HitTypeBits(shooter);
+    if (BoltRuntime_isPlayer(shooter) && (shooter->playerIndex == 0 || shooter->playerIndex == 1))
+        blast->work8b = uint8_t(shooter->playerIndex);
 }
 
 void Bolt_PlayHitSound(Bolt* bolt) {

@@ -5,6 +5,7 @@
 
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "game/levels/BlastRing.h"
 #include "game/levels/surfacetypes.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/dynamics/pholmworld.h"
@@ -238,6 +239,30 @@ TEST_F(BoltRuntimeTest, ABoltSentOffWhileStillFlyingKeepsItsRecord) {
     EXPECT_LT(sent->direction.z, -0.7f);
     EXPECT_EQ(sent->owner, nullptr);
     EXPECT_NE(sent->flags & kBoltLiveDeflected, 0u);
+}
+
+// An exploding bolt's blast is its shooter's: the blast spares and credits
+// the shooter (a player's by its index); without a shooter it is nobody's.
+TEST_F(BoltRuntimeTest, AnExplodingBoltsBlastIsItsShooters) {
+    types[0].flags2 |= kBoltFlag2ImpactDetonate;
+    GameObject* player = Char(0, {0.0f, 0.0f, -50.0f}, true);
+    GameObject* enemy = Char(1, {0.0f, 0.0f, -60.0f});
+    const struct {
+        GameObject* shooter;
+        uint8_t credited;
+    } cases[] = {{player, 0}, {enemy, 255}, {nullptr, 255}};
+    for (const auto& c : cases) {
+        Blasts_Clear();
+        Bolt* b = Fire(c.shooter, {});
+        ASSERT_NE(b, nullptr);
+        Frames(31);
+        ASSERT_FALSE(b->live);
+        const BlastRecord& blast = Blasts_Ring[0];
+        EXPECT_GT(blast.radius, 0.0f) << "detonated";
+        EXPECT_EQ(blast.owner, c.shooter);
+        EXPECT_EQ(blast.work8b, c.credited);
+    }
+    Blasts_Clear();
 }
 
 TEST_F(BoltRuntimeTest, TheReflectionMirrorsAboutTheNormal) {
