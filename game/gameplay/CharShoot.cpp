@@ -1,6 +1,7 @@
 #include "game/gameplay/CharShoot.h"
 
 #include "davade/qomath/qomtx.h"
+#include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
@@ -143,7 +144,9 @@ void Character_StartShot(GameObject* c, int32_t anim) {
     leap::Enter(c, CharContextId_Shoot);
     c->ctx.ctxAnim = int16_t(anim);
     c->ctx.ctxTimer = leap::AnimLength(c, anim);
-    Character_BeginShoot(c, type, 3, -1);
+    // An animation whose first key frame marks the firing moment fires
+    // there; one without fires after three frames.
+    Character_BeginShoot(c, type, CharAnim_GetKeyFrame(c->model, anim, 0) > 1.0f ? 1 : 3, -1);
     ++c->shotsStarted;
 }
 
@@ -216,6 +219,8 @@ void Character_WeaponControl(GameObject* c, int32_t fireHeld) {
 
 int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) {
     const BoltType* t = BoltType_Get(type, WorldInfo_Current);
+    if (c)
+        c->shooting = 0;
     if (!c || !t)
         return 0;
     int32_t firing = 0;
@@ -291,6 +296,22 @@ int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) 
                 aimDistance / fired[k]->speed < fired[k]->endTime)
                 fired[k]->endTime = aimDistance / fired[k]->speed;
     return firedCount;
+}
+
+int32_t Character_UpdateShot(GameObject* c) {
+    if (!c || !c->shooting)
+        return 0;
+    const int32_t anim = c->ctx.ctxAnim;
+    if (leap::In(c, CharContextId_Shoot) && CharAnimPlayer_GetAnim(&c->anim) == anim &&
+        CharAnim_GetKeyFrame(c->model, anim, 0) > 1.0f) {
+        if (!(CharAnimPlayer_CrossedKeyFrame(&c->anim, c->model, anim, 0) > 0.0f))
+            return 0;
+    } else if (c->shotCount > 1) {
+        --c->shotCount;
+        return 0;
+    }
+    Character_FireBolt(c, c->shotBoltType, 0);
+    return 1;
 }
 
 void CharShootResetForTests() {}
