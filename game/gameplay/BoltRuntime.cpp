@@ -69,6 +69,13 @@ bool BoltRuntime_liveCharacter(const GameObject* c) {
 }
 bool BoltRuntime_isPlayer(const GameObject* c) { return c && leap::IsPlayer(c); }
 bool BoltRuntime_alive(const GameObject* c) { return c && c->health > 0; }
+// Whether c is the shooter's mount or rides the shooter: its bolts pass
+// through the pair it rides in.
+bool BoltRuntime_mountOrRider(const GameObject* shooter, const GameObject* c) {
+    return shooter && c &&
+           ((shooter->linkKind == kGameObjectLinkMount && shooter->linked == c) ||
+            (c->linkKind == kGameObjectLinkMount && c->linked == shooter));
+}
 
 QoVec BoltRuntime_add(const QoVec& a, const QoVec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 QoVec BoltRuntime_scale(const QoVec& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
@@ -548,6 +555,8 @@ GameObject* Bolt_TestCharacters(Bolt* b, uint32_t* updated) {
             (c->charFlags & kCharFlagHidden))
             continue;
         if (c == b->owner && !(b->flags2 & kBoltFlag2PlayerDeflect))
+            continue;
+        if (BoltRuntime_mountOrRider(b->owner, c))
             continue;
         if ((b->flags & kBoltFlagOnlyHitsPlayers) && !BoltRuntime_isPlayer(c))
             continue;

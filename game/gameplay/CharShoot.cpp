@@ -84,6 +84,25 @@ void CharShoot_muzzle(GameObject* c, QoVec* out) {
         Bolt_DefaultMuzzle(c, out);
 }
 
+// A flung bolt leaves along the direction's heading, raised by 10 or 20
+// degrees; a computer character with a locked target raises it by that
+// much times half the distance to the target, at most twice, for types that
+// may adjust the angle.
+QoVec CharShoot_flung(const GameObject* c, const BoltType* t, const QoVec& from, const QoVec& dir) {
+    float degrees = (t->flags & kBoltFlagFlung20) ? 20.0f : 10.0f;
+    const GameObject* locked = c->lockedTarget;
+    if ((t->flags & kBoltFlagAdjustFlung) && locked && !leap::IsPlayer(c)) {
+        const float dx = locked->pos.x - from.x, dy = locked->pos.y - from.y,
+                    dz = locked->pos.z - from.z;
+        degrees *= std::fmin(2.0f, 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    const float across = std::sqrt(dir.x * dir.x + dir.z * dir.z);
+    const float pitch = degrees * (kCharShootTwoPi / 360.0f);
+    const float sx = across > 0.0f ? dir.x / across : 0.0f;
+    const float sz = across > 0.0f ? dir.z / across : 1.0f;
+    return {sx * std::cos(pitch), std::sin(pitch), sz * std::cos(pitch)};
+}
+
 }  // namespace
 
 int32_t Character_GetBoltType(const GameObject* c) {
@@ -269,6 +288,8 @@ int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) 
             const float a = float(aimYaw) * (kCharShootTwoPi / 65536.0f);
             dir = {std::sin(a), 0.0f, std::cos(a)};
         }
+        if (t->flags & (kBoltFlagFlung10 | kBoltFlagFlung20))
+            dir = CharShoot_flung(c, t, points[k], dir);
         if (c->shotInaccuracy) {
             const float r = float(Rand16() & 0xFFFF) / 65535.0f;
             const float turn = (r - 0.5f) * 2.0f * float(c->shotInaccuracy) / 255.0f *

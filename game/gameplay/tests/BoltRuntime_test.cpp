@@ -120,6 +120,36 @@ TEST_F(BoltRuntimeTest, ABoltHitsACharacterInItsPathAndEndsThere) {
     }
 }
 
+TEST_F(BoltRuntimeTest, ABoltPassesThroughItsShootersMountAndRider) {
+    const struct {
+        const char* what;
+        bool shooterRides, ridesShooter;
+        bool hit;
+    } cases[] = {
+        {"a stranger", false, false, true},
+        {"the shooter's mount", true, false, false},
+        {"the shooter's rider", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bolts_Reset();
+        Bolts_Counts = {};
+        GameObject* shooter = Char(0, {0.0f, -0.5f, -1.0f});
+        GameObject* other = Char(1, {0.0f, -0.5f, 3.0f});
+        if (c.shooterRides) {
+            shooter->linked = other;
+            shooter->linkKind = kGameObjectLinkMount;
+        }
+        if (c.ridesShooter) {
+            other->linked = shooter;
+            other->linkKind = kGameObjectLinkMount;
+        }
+        Fire(shooter, {});
+        Frames(12);
+        EXPECT_EQ(Bolts_Counts.characterHits, c.hit ? 1 : 0);
+    }
+}
+
 TEST_F(BoltRuntimeTest, TheThreatIsTheNearestBoltOnCourseWithinHalfItsSpeed) {
     GameObject* me = Char(0, {0.0f, -0.5f, 0.0f});
     GameObject* player = Char(1, {0.0f, 0.0f, -40.0f}, true);
