@@ -250,7 +250,14 @@ int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) 
     QoVec aimDir;
     const uint16_t aimYaw = CharShoot_aim(c, &aimDir, t);
     const bool hasTarget = (c->controlFlags2 & kCharControl2Aim) != 0;
-    const QoVec aimPoint = c->shootTargetPoint;
+    // The locked target, raised or lowered by its spread unless it is a
+    // vehicle, else the shoot target point.
+    QoVec aimPoint = c->shootTargetPoint;
+    if (const GameObject* locked = c->lockedTarget) {
+        aimPoint = locked->centre;
+        if (!leap::Kind(locked, kCharTypeKindVehicle))
+            aimPoint.y += Bolt_RandomSpread(locked);
+    }
     // The weapon points: the type's shoot locators present on the model, or
     // the muzzle (point 4) when none fired.
     const CharTypeData* d = CharType_Data(c->type);

@@ -1,7 +1,7 @@
 // Characters shooting: the spread of shots at a character, a bolt from the
 // muzzle of a character without weapon points, the rise of flung bolts, the
-// repeat that waits for the refire delay, and the target search the
-// "no_target" types skip.
+// aim at a locked target, the repeat that waits for the refire delay, and
+// the target search the "no_target" types skip.
 #include "game/gameplay/tests/bolt_fixture.h"
 
 #include "game/characters/CharTypeData.h"
@@ -100,6 +100,17 @@ TEST_F(CharShootTest, AFlungBoltRisesByItsAngleTowardTheTarget) {
         EXPECT_NEAR(b.direction.x, 0.0f, 1e-5f) << "toward the target";
         EXPECT_GT(b.direction.z, 0.0f);
     }
+}
+
+TEST_F(CharShootTest, ALockedTargetIsAimedAtBeforeTheShootTargetPoint) {
+    GameObject* c = Shooter(true);
+    GameObject* foe = Char(1, {0.0f, 0.0f, 5.0f});
+    GameObject* locked = Char(2, {5.0f, 0.0f, 0.0f});
+    Character_SetShootTarget(c, foe);
+    c->lockedTarget = locked;
+    ASSERT_EQ(Character_FireBolt(c, 0, 0), 1);
+    EXPECT_NEAR(Bolt_Pool[0].direction.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(Bolt_Pool[0].direction.z, 0.0f, 1e-4f);
 }
 
 TEST_F(CharShootTest, RepeatShootsAgainOnlyOnceTheRefireDelayRanOut) {
