@@ -12,7 +12,9 @@
 #include "game/characters/CharHits.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharOwner.h"
+#include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/Freeze.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
@@ -59,6 +61,7 @@ constexpr float kBoltRuntimeShadowLift = 0.005f;
 constexpr float kBoltRuntimeDeflectAge = 0.1f;
 constexpr float kBoltRuntimeExplosionRadius = 0.75f;
 constexpr uint32_t kBoltRuntimeExplosionKind = 551;
+constexpr float kBoltRuntimeKnockOutTime = 8.0f;  // a "can_deactivate" bolt's knock-out
 constexpr float kBoltRuntimeTorpedoAge = 10.0f;
 constexpr float kBoltRuntimeNearestLimit = 1000000.0f;
 
@@ -595,10 +598,17 @@ void Bolt_HitCharacter(Bolt* b, GameObject* c, const QoVec*, int32_t point, uint
     const bool friendly = b->owner && !BoltRuntime_isPlayer(b->owner) && !BoltRuntime_isPlayer(c) &&
                           !(t->flags2 & kBoltFlag2PlayerDeflect);
     if (!friendly) {
-        Char_TakeHit(b->owner, c, float(BoltRuntime_isPlayer(c) && damage > 0 ? 1 : damage),
-                     b->ownerFlags, 0, 0);
-        if (t->onDamage)
-            t->onDamage(c, b);
+        if (t->flags & kBoltFlagFreeze) {
+            // Frozen in place: a second freezing shot hits or shatters it.
+            Freeze_Hit(c, 0, b->owner);
+        } else {
+            Char_TakeHit(b->owner, c, float(BoltRuntime_isPlayer(c) && damage > 0 ? 1 : damage),
+                         b->ownerFlags, 0, 0);
+            if (t->onDamage)
+                t->onDamage(c, b);
+        }
+        if (t->flags & kBoltFlagCanDeactivate)
+            Char_Deactivate(c, kBoltRuntimeKnockOutTime, nullptr);
         BoltRuntime_rumble(b->owner, 0.7f);
     }
     if (BoltRuntime_alive(c)) {

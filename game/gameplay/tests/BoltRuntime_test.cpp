@@ -5,6 +5,7 @@
 
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "game/characters/CharContextIds.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/surfacetypes.h"
 #include "physics/collision/boxgeom.h"
@@ -118,6 +119,22 @@ TEST_F(BoltRuntimeTest, ABoltHitsACharacterInItsPathAndEndsThere) {
         EXPECT_EQ(b->live != 0, !c.hit);
         EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundHit], c.hit ? 1 : 0);
     }
+}
+
+TEST_F(BoltRuntimeTest, AFreezingBoltFreezesWhereAnotherHurts) {
+    ASSERT_GT(CharContextIds_SetAll(), 0);
+    for (const bool freezing : {false, true}) {
+        SCOPED_TRACE(freezing);
+        Bolts_Reset();
+        types[0].flags = freezing ? kBoltFlagFreeze : 0u;
+        types[0].damage = 1;
+        GameObject* target = Char(1, {0.0f, -0.5f, 3.0f});
+        Fire(nullptr, {});
+        Frames(12);
+        EXPECT_EQ((target->controlFlags2 & kCharControl2Frozen) != 0, freezing);
+        EXPECT_EQ(target->health < 3, !freezing);
+    }
+    CharContextIdsResetForTests();
 }
 
 TEST_F(BoltRuntimeTest, ABoltPassesThroughItsShootersMountAndRider) {
