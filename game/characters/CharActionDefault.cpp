@@ -46,6 +46,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gameplay/CharShoot.h"
 #include "game/gizmokinds/BlockShove.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
@@ -270,6 +271,7 @@ void CharDef_combat(GameObject* ch, const CharActionPad& in) {
 
 // Step 12: shooting, decided by the bolt type.
 void CharDef_shoot(GameObject* ch, const CharActionPad& in) {
+    Character_UpdateShot(ch);
     const uint32_t bolt = Char_BoltTypeFlags(ch);
     if (!(bolt & kBoltTypeFires) || leap::In(ch, CharContextId_ShootTargetting) ||
         (!leap::IsPlayer(ch) && ch->shooterMode != 9)) {

@@ -45,7 +45,7 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/PartySourceSeams.h"
-#include "game/gameplay/CharMods.h"
+#include "game/gameplay/SwapRecords.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -545,8 +545,12 @@ void Players_CreateForLevel() {
     // held them went with the level before (its end has saved their counts),
     // and each level start takes its own.
     TorpedoPacket_ClearPool();
-    // So does every type-swap record, for the same reason.
-    CharMods_Clear();
+    // So do the type-swap records of characters that are not players. The
+    // players' stay for CharMods_LinkToPlayers to hand back to them after
+    // the start; the pool is cleared when the area changes (Area_Release).
+    for (TypeSwapRecord& r : SwapRecords.records)
+        if (r.inUse && r.playerSlot == 0xFF)
+            SwapRecords.Release(&r);
     Players_ClearSlots();
     std::memset(PartyIndexTable, -1, sizeof PartyIndexTable);
     Players_Count = 0;

@@ -74,6 +74,12 @@ struct CharTypeInfo {
     // The type's entry in the collection (game/progress/Collection.h), -1
     // none.
     int16_t collectionIndex = -1;
+    // The type's place in the collection's lists: its category word (every
+    // bit of a list's category mask must be in it; its low byte is the
+    // category Collection_AnyUnlocked asks for) and its always-available
+    // byte (Character_IsAvailable). No keyword sets them yet.
+    uint32_t collectionCategory = 0;
+    uint8_t alwaysAvailable = 0;
 };
 
 // kindFlags bits.

@@ -18,6 +18,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gameplay/CharMods.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/CharLists.h"
@@ -634,6 +635,8 @@ void Area_Release() {
         if (AreaData* left = Areas_Get(Area_LoadedIndex))
             if (!(left->flags & kAreaFlagKeepProgress))
                 Progress_ReleaseArea(left);
+        // The players' running type swaps end with the area.
+        CharMods_Clear();
         CharModels_Unload(nullptr, 1);
         IconSets_Free();
         CharScenes_AreaFree();

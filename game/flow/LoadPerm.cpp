@@ -839,7 +839,7 @@ void LoadPermData_Part2() {
                 : spec.filter == kCollectionFilterFlying   ? CollFilter_Flying
                                                            : nullptr;
             CollectionList_Build(nullptr, spec.name, nullptr, &PermCollectionLists[i + 1],
-                                 spec.required, spec.excluded,
+                                 spec.required, spec.excluded, 0u,
                                  spec.filter == kCollectionFilterShop ? 1 : 0, -1, spec.rowLength,
                                  cursor, end, 0, 0.8f, filter);
         }

@@ -11,7 +11,10 @@
 #include "game/ai/GameGizTypes.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharOwner.h"
+#include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/Freeze.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
@@ -58,6 +61,7 @@ constexpr float kBoltRuntimeShadowLift = 0.005f;
 constexpr float kBoltRuntimeDeflectAge = 0.1f;
 constexpr float kBoltRuntimeExplosionRadius = 0.75f;
 constexpr uint32_t kBoltRuntimeExplosionKind = 551;
+constexpr float kBoltRuntimeKnockOutTime = 8.0f;  // a "can_deactivate" bolt's knock-out
 constexpr float kBoltRuntimeTorpedoAge = 10.0f;
 constexpr float kBoltRuntimeNearestLimit = 1000000.0f;
 
@@ -68,6 +72,13 @@ bool BoltRuntime_liveCharacter(const GameObject* c) {
 }
 bool BoltRuntime_isPlayer(const GameObject* c) { return c && leap::IsPlayer(c); }
 bool BoltRuntime_alive(const GameObject* c) { return c && c->health > 0; }
+// Whether c is the shooter's mount or rides the shooter: its bolts pass
+// through the pair it rides in.
+bool BoltRuntime_mountOrRider(const GameObject* shooter, const GameObject* c) {
+    return shooter && c &&
+           ((shooter->linkKind == kGameObjectLinkMount && shooter->linked == c) ||
+            (c->linkKind == kGameObjectLinkMount && c->linked == shooter));
+}
 
 QoVec BoltRuntime_add(const QoVec& a, const QoVec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 QoVec BoltRuntime_scale(const QoVec& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
@@ -383,8 +394,19 @@ void Bolt_Detonate(Bolt* bolt) {
     const BoltType* t = BoltRuntime_type(bolt);
     if (!t || ((t->flags2 & kBoltFlag2Torpedo) && bolt->age > kBoltRuntimeTorpedoAge))
         return;
-    Explosion_Spawn(&bolt->position, kBoltRuntimeExplosionKind,
-                    kBoltRuntimeExplosionRadius * g_boltRuntime.explosionScale);
+    BlastRecord* blast =
+        Explosion_Spawn(&bolt->position, kBoltRuntimeExplosionKind,
+                        kBoltRuntimeExplosionRadius * g_boltRuntime.explosionScale);
+    // The blast is the shooter's: it spares the shooter and its side and
+    // credits its hits to the shooter, or to player 1 or 2 by index.
+    GameObject* shooter = bolt->owner;
+    if (!blast || !shooter)
+        return;
+    blast->owner = shooter;
+    blast->ownerGroup = uint32_t(Char_GetOwnerGroup(shooter));
+    blast->hitFlags = Char_HitTypeBits(shooter);
+    if (BoltRuntime_isPlayer(shooter) && (shooter->playerIndex == 0 || shooter->playerIndex == 1))
+        blast->work8b = uint8_t(shooter->playerIndex);
 }
 
 void Bolt_PlayHitSound(Bolt* bolt) {
@@ -479,8 +501,15 @@ Bolt* Bolt_Deflect(Bolt* bolt, const QoVec* direction, const QoVec* normal, uint
     const QoVec from =
         BoltRuntime_add(bolt->position, BoltRuntime_scale(nd, bolt->halfLength * 1.01f));
     const uint32_t ownerFlags = bolt->ownerFlags;
+    // A bolt still flying (a gizmo's or a catcher's deflect, whose caller
+    // ends it afterwards) keeps its record: the new bolt takes another.
+    const uint32_t keptFlags = bolt->flags;
+    if (bolt->live)
+        bolt->flags |= kBoltLiveProtected;
     g_boltRuntime.silentNext = 1;
     Bolt* nb = Bolt_Fire(nullptr, &from, &m, type, 0);
+    if (nb != bolt)
+        bolt->flags = keptFlags;
     if (!nb)
         return nullptr;
     nb->ownerFlags = ownerFlags;
@@ -530,6 +559,8 @@ GameObject* Bolt_TestCharacters(Bolt* b, uint32_t* updated) {
             continue;
         if (c == b->owner && !(b->flags2 & kBoltFlag2PlayerDeflect))
             continue;
+        if (BoltRuntime_mountOrRider(b->owner, c))
+            continue;
         if ((b->flags & kBoltFlagOnlyHitsPlayers) && !BoltRuntime_isPlayer(c))
             continue;
         const float r = c->collisionRadius, h = c->collisionHeight;
@@ -567,10 +598,17 @@ void Bolt_HitCharacter(Bolt* b, GameObject* c, const QoVec*, int32_t point, uint
     const bool friendly = b->owner && !BoltRuntime_isPlayer(b->owner) && !BoltRuntime_isPlayer(c) &&
                           !(t->flags2 & kBoltFlag2PlayerDeflect);
     if (!friendly) {
-        Char_TakeHit(b->owner, c, float(BoltRuntime_isPlayer(c) && damage > 0 ? 1 : damage),
-                     b->ownerFlags, 0, 0);
-        if (t->onDamage)
-            t->onDamage(c, b);
+        if (t->flags & kBoltFlagFreeze) {
+            // Frozen in place: a second freezing shot hits or shatters it.
+            Freeze_Hit(c, 0, b->owner);
+        } else {
+            Char_TakeHit(b->owner, c, float(BoltRuntime_isPlayer(c) && damage > 0 ? 1 : damage),
+                         b->ownerFlags, 0, 0);
+            if (t->onDamage)
+                t->onDamage(c, b);
+        }
+        if (t->flags & kBoltFlagCanDeactivate)
+            Char_Deactivate(c, kBoltRuntimeKnockOutTime, nullptr);
         BoltRuntime_rumble(b->owner, 0.7f);
     }
     if (BoltRuntime_alive(c)) {

@@ -10,12 +10,14 @@
 #include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/aiactions/AIActionTable.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/AreaLoad.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/gameflow.h"
@@ -126,17 +128,26 @@ void BoltTypes_hint(QoFPar* r, void* arg) {
     BoltTypes_of(arg)->type->hint = v < 0 ? -1 : v;
 }
 
-// "scene": the default scene, then the level's when the word is "level" in
-// a level file. The area, vehicle and builder scenes are not kept where a
-// bolt type can reach them, so those words keep the default scene.
+// "scene": the default scene, then the one the word names when it is
+// loaded: "level" the level's (in a level file), "area" the area's,
+// "vehicle" the vehicle things, "builder" the level builder's.
 void BoltTypes_scene(QoFPar* r, void* arg) {
     BoltTypesBlock* b = BoltTypes_of(arg);
     b->scene = b->defaultScene;
     char word[64];
     if (!BoltTypes_word(r, word, int32_t(sizeof word)))
         return;
-    if (QoStrICmp(word, "level") == 0 && b->levelFile && b->world && b->world->levelScene)
-        b->scene = b->world->levelScene;
+    QoScene* named = nullptr;
+    if (QoStrICmp(word, "level") == 0)
+        named = b->levelFile && b->world ? b->world->levelScene : nullptr;
+    else if (QoStrICmp(word, "area") == 0)
+        named = Area_Scene;
+    else if (QoStrICmp(word, "vehicle") == 0)
+        named = Area_VehicleThingsScene;
+    else if (QoStrICmp(word, "builder") == 0)
+        named = Builder_SharedScene();
+    if (named)
+        b->scene = named;
 }
 
 void BoltTypes_findObject(QoFPar* r, BoltTypesBlock* b, QoHSpecial* out, QoHSpecial* copy) {

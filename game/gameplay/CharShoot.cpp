@@ -1,6 +1,7 @@
 #include "game/gameplay/CharShoot.h"
 
 #include "davade/qomath/qomtx.h"
+#include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
@@ -83,6 +84,25 @@ void CharShoot_muzzle(GameObject* c, QoVec* out) {
         Bolt_DefaultMuzzle(c, out);
 }
 
+// A flung bolt leaves along the direction's heading, raised by 10 or 20
+// degrees; a computer character with a locked target raises it by that
+// much times half the distance to the target, at most twice, for types that
+// may adjust the angle.
+QoVec CharShoot_flung(const GameObject* c, const BoltType* t, const QoVec& from, const QoVec& dir) {
+    float degrees = (t->flags & kBoltFlagFlung20) ? 20.0f : 10.0f;
+    const GameObject* locked = c->lockedTarget;
+    if ((t->flags & kBoltFlagAdjustFlung) && locked && !leap::IsPlayer(c)) {
+        const float dx = locked->pos.x - from.x, dy = locked->pos.y - from.y,
+                    dz = locked->pos.z - from.z;
+        degrees *= std::fmin(2.0f, 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    const float across = std::sqrt(dir.x * dir.x + dir.z * dir.z);
+    const float pitch = degrees * (kCharShootTwoPi / 360.0f);
+    const float sx = across > 0.0f ? dir.x / across : 0.0f;
+    const float sz = across > 0.0f ? dir.z / across : 1.0f;
+    return {sx * std::cos(pitch), std::sin(pitch), sz * std::cos(pitch)};
+}
+
 }  // namespace
 
 int32_t Character_GetBoltType(const GameObject* c) {
@@ -143,7 +163,9 @@ void Character_StartShot(GameObject* c, int32_t anim) {
     leap::Enter(c, CharContextId_Shoot);
     c->ctx.ctxAnim = int16_t(anim);
     c->ctx.ctxTimer = leap::AnimLength(c, anim);
-    Character_BeginShoot(c, type, 3, -1);
+    // An animation whose first key frame marks the firing moment fires
+    // there; one without fires after three frames.
+    Character_BeginShoot(c, type, CharAnim_GetKeyFrame(c->model, anim, 0) > 1.0f ? 1 : 3, -1);
     ++c->shotsStarted;
 }
 
@@ -216,6 +238,8 @@ void Character_WeaponControl(GameObject* c, int32_t fireHeld) {
 
 int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) {
     const BoltType* t = BoltType_Get(type, WorldInfo_Current);
+    if (c)
+        c->shooting = 0;
     if (!c || !t)
         return 0;
     int32_t firing = 0;
@@ -226,7 +250,14 @@ int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) 
     QoVec aimDir;
     const uint16_t aimYaw = CharShoot_aim(c, &aimDir, t);
     const bool hasTarget = (c->controlFlags2 & kCharControl2Aim) != 0;
-    const QoVec aimPoint = c->shootTargetPoint;
+    // The locked target, raised or lowered by its spread unless it is a
+    // vehicle, else the shoot target point.
+    QoVec aimPoint = c->shootTargetPoint;
+    if (const GameObject* locked = c->lockedTarget) {
+        aimPoint = locked->centre;
+        if (!leap::Kind(locked, kCharTypeKindVehicle))
+            aimPoint.y += Bolt_RandomSpread(locked);
+    }
     // The weapon points: the type's shoot locators present on the model, or
     // the muzzle (point 4) when none fired.
     const CharTypeData* d = CharType_Data(c->type);
@@ -264,6 +295,8 @@ int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) 
             const float a = float(aimYaw) * (kCharShootTwoPi / 65536.0f);
             dir = {std::sin(a), 0.0f, std::cos(a)};
         }
+        if (t->flags & (kBoltFlagFlung10 | kBoltFlagFlung20))
+            dir = CharShoot_flung(c, t, points[k], dir);
         if (c->shotInaccuracy) {
             const float r = float(Rand16() & 0xFFFF) / 65535.0f;
             const float turn = (r - 0.5f) * 2.0f * float(c->shotInaccuracy) / 255.0f *
@@ -291,6 +324,22 @@ int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) 
                 aimDistance / fired[k]->speed < fired[k]->endTime)
                 fired[k]->endTime = aimDistance / fired[k]->speed;
     return firedCount;
+}
+
+int32_t Character_UpdateShot(GameObject* c) {
+    if (!c || !c->shooting)
+        return 0;
+    const int32_t anim = c->ctx.ctxAnim;
+    if (leap::In(c, CharContextId_Shoot) && CharAnimPlayer_GetAnim(&c->anim) == anim &&
+        CharAnim_GetKeyFrame(c->model, anim, 0) > 1.0f) {
+        if (!(CharAnimPlayer_CrossedKeyFrame(&c->anim, c->model, anim, 0) > 0.0f))
+            return 0;
+    } else if (c->shotCount > 1) {
+        --c->shotCount;
+        return 0;
+    }
+    Character_FireBolt(c, c->shotBoltType, 0);
+    return 1;
 }
 
 void CharShootResetForTests() {}

@@ -59,7 +59,12 @@ void* Character_FindAimTarget(WorldInfo* world, GameObject* character, int32_t t
 // The aimed-weapon control of a player: held fire charges, release fires.
 void Character_WeaponControl(GameObject* character, int32_t fireHeld);
 // Fires one bolt from each weapon point (pointSelection 1 skips point 1, 2
-// skips point 0); the number of bolts fired.
+// skips point 0); the number of bolts fired. A started shot is spent.
 int32_t Character_FireBolt(GameObject* character, int32_t type, int32_t pointSelection);
+// The state code's step of a started shot (Character_BeginShoot), run every
+// frame: in the shoot state whose animation has a key frame the bolts leave
+// on the frame the animation crosses it; otherwise once the shot's count of
+// frames has run out (a count of 1 fires at once). 1 on the frame it fired.
+int32_t Character_UpdateShot(GameObject* character);
 
 void CharShootResetForTests();

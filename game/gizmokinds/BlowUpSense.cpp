@@ -11,6 +11,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gameplay/Bolts.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
@@ -19,7 +20,6 @@
 #include "game/levels/leveldata.h"
 #include "game/maths/gamegeom.h"
 #include "game/progress/BoltAssist.h"
-#include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 #include "game/progress/GameplayLookups.h"
 
@@ -443,7 +443,7 @@ int BlowUpManager::FindSweptTarget(WorldInfo* world, GameObject* c, const QoVec*
         const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (l > 0.0f)
             d = {d.x / l, d.y / l, d.z / l};
-        Bolt_Deflect(bolt, &d);
+        Bolt_Deflect(bolt, &bolt->direction, &d, nullptr);
     }
     if (BlowUps_BoltHitHook)
         BlowUps_BoltHitHook(c, points, 1);

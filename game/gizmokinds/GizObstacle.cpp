@@ -21,6 +21,7 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
+#include "game/gameplay/Bolts.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/CourseObstacles.h"
 #include "game/gizmokinds/GizDescribe.h"
@@ -44,7 +45,6 @@
 #include "game/maths/gamedraw.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemtx.h"
-#include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 
 #include <cmath>
@@ -907,7 +907,7 @@ int GizmoObstacleManager::FindSweptTarget(WorldInfo* world, GameObject* shooter,
         const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (l > 0.0f)
             d = {d.x / l, d.y / l, d.z / l};
-        Bolt_Deflect(bolt, &d);
+        Bolt_Deflect(bolt, &bolt->direction, &d, nullptr);
     }
     return 1;
 }

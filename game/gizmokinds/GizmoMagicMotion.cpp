@@ -19,6 +19,7 @@
 #include "game/characters/PushOut.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gameplay/Bolts.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/GlowTargets.h"
@@ -29,7 +30,6 @@
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gamemtx.h"
-#include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 
 #include <cmath>
@@ -592,7 +592,7 @@ int GizmoMagicManager::FindSweptTarget(WorldInfo*, GameObject* shooter, const Qo
             const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
             if (l > 0.0f)
                 d = {d.x / l, d.y / l, d.z / l};
-            Bolt_Deflect(bolt, &d);
+            Bolt_Deflect(bolt, &bolt->direction, &d, nullptr);
         }
     } else if (shooter && (shooter->charFlags & kCharFlagPlayerControlled)) {
         Rumble_Pad(Char_RumblePad(shooter), kGizmoMagicShooterRumble);

@@ -208,6 +208,27 @@ int32_t Collection_IsCharacterUnlocked(int32_t character, int32_t slot) {
     return (byte >> slot) & 1;
 }
 
+int32_t Character_IsAvailable(int32_t character) {
+    const CharTypeInfo* type = CharList_Get(character);
+    if (type && type->alwaysAvailable)
+        return 1;
+    return Collection_IsCharacterUnlocked(character, -1) ? 1 : 0;
+}
+
+int32_t Collection_AnyUnlocked(int32_t category, uint32_t mask) {
+    for (int32_t i = 0; i < Collection_EntryCount; ++i) {
+        const int32_t c = Collection_Entries[i].character;
+        const CharTypeInfo* type = CharList_Get(c);
+        if (!type || (type->kindFlags & mask) != mask)
+            continue;
+        if (category != -1 && int32_t(type->collectionCategory & 0xFFu) != category)
+            continue;
+        if (Collection_IsCharacterUnlocked(c, -1))
+            return 1;
+    }
+    return 0;
+}
+
 int32_t Collection_UnlockCharacter(int32_t character, int32_t slot) {
     if (character <= 0 || character >= CharList_Count() || character >= kSaveTextSize)
         return 0;
@@ -302,9 +323,9 @@ void CollectionList_InitAll(const char* name, void* data, CollectionList* list, 
 
 int32_t CollectionList_Build(const void* context, const char* name, void* data,
                              CollectionList* list, uint32_t require, uint32_t exclude,
-                             int32_t soldOnly, int32_t argument, int32_t columns, uintptr_t* cursor,
-                             uintptr_t* end, int32_t allCharacters, float iconScale,
-                             CollectionFilterFn filter) {
+                             uint32_t categoryMask, int32_t soldOnly, int32_t argument,
+                             int32_t columns, uintptr_t* cursor, uintptr_t* end,
+                             int32_t allCharacters, float iconScale, CollectionFilterFn filter) {
     if (!list)
         return 0;
     *list = CollectionList{
@@ -324,6 +345,9 @@ int32_t CollectionList_Build(const void* context, const char* name, void* data,
             const CharTypeInfo* type = CharList_Get(e.character);
             const uint32_t flags = type ? type->kindFlags : 0;
             if ((flags & exclude) || (flags & require) != require)
+                continue;
+            const uint32_t category = type ? type->collectionCategory : 0;
+            if ((category & categoryMask) != categoryMask)
                 continue;
             if (soldOnly && !(e.flags & kCollectSold))
                 continue;

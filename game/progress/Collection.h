@@ -71,6 +71,12 @@ int32_t Collection_IsCharacterUnlocked(int32_t character, int32_t slot);
 int32_t Collection_UnlockCharacter(int32_t character, int32_t slot);
 using CollectionUnlockFn = void (*)(int32_t character);
 void Collection_SetUnlockCallback(CollectionUnlockFn callback);
+// 1 when the type says it is always available, else 1 when
+// it is unlocked in any slot of the current area's rule, else 0.
+int32_t Character_IsAvailable(int32_t character);
+// 1 when an unlocked entry's type has the category (its category word's low
+// byte; -1 any) and every bit of mask in its type flags.
+int32_t Collection_AnyUnlocked(int32_t category, uint32_t mask);
 // Unlocks every entry (only the story ones when storyOnly is set).
 void Collection_UnlockAll(int32_t storyOnly, int32_t slot);
 // Unlocks, in the current area, every entry without a kind and price.
@@ -121,16 +127,17 @@ using CollectionFilterFn = bool (*)(const void* context, int32_t character,
 void CollectionList_InitAll(const char* name, void* data, CollectionList* list, int32_t columns,
                             float iconScale);
 // Copies into the arena, in entry order, the entries whose character type
-// flags have no bit of exclude and every bit of require, that are sold
+// flags have no bit of exclude and every bit of require, whose type's
+// category word has every bit of categoryMask, that are sold
 // (when soldOnly), whose argument matches (when not -1) and that the filter
 // takes (when given); with allCharacters the character list is walked
 // instead, each item naming only its character. The number of items; 0 and
 // an empty list when none passes or the arena has no room.
 int32_t CollectionList_Build(const void* context, const char* name, void* data,
                              CollectionList* list, uint32_t require, uint32_t exclude,
-                             int32_t soldOnly, int32_t argument, int32_t columns, uintptr_t* cursor,
-                             uintptr_t* end, int32_t allCharacters, float iconScale,
-                             CollectionFilterFn filter);
+                             uint32_t categoryMask, int32_t soldOnly, int32_t argument,
+                             int32_t columns, uintptr_t* cursor, uintptr_t* end,
+                             int32_t allCharacters, float iconScale, CollectionFilterFn filter);
 // The icon position stored for the character's item; false (nothing
 // written) when the list has none.
 bool CollectionList_GetIconPos(const CollectionList* list, int32_t character, float* x, float* y);

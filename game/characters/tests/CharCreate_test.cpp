@@ -47,6 +47,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/frontend/PartySourceSeams.h"
 #include "game/gameplay/ArcadeSeams.h"
+#include "game/gameplay/CharMods.h"
 #include "game/gameplay/SwapRecords.h"
 #include "game/gizmokinds/DoorPageSeams.h"
 #include "game/gizmos/WareTote.h"
@@ -730,6 +731,20 @@ TEST_F(CharPlayersTest, EachLevelStartTakesTorpedoStocksAfresh) {
         ASSERT_NE(PlayerCharacters[0]->torpedoStock, nullptr) << round;
         ASSERT_NE(PlayerCharacters[1]->torpedoStock, nullptr) << round;
     }
+}
+
+TEST_F(CharPlayersTest, APlayersTypeSwapOutlivesTheLevelStartAndOthersGoBack) {
+    TypeSwapRecord* player = SwapRecords.Take();
+    TypeSwapRecord* other = SwapRecords.Take();
+    ASSERT_TRUE(player && other);
+    player->playerSlot = 0;
+    other->playerSlot = 0xFF;  // a computer character's
+    Players_CreateForLevel();
+    ASSERT_NE(PlayerCharacters[0], nullptr);
+    EXPECT_TRUE(player->inUse);
+    EXPECT_FALSE(other->inUse);
+    CharMods_LinkToPlayers();
+    EXPECT_EQ(PlayerCharacters[0]->typeSwap, player);
 }
 
 TEST_F(CharCreateTest, AReleasedTorpedoStockGoesBackToThePoolAndItsPointerIsCleared) {

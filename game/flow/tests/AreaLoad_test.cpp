@@ -22,6 +22,7 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/framework/ZuboGameThing.h"
+#include "game/gameplay/SwapRecords.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
@@ -357,15 +358,19 @@ TEST_F(AreaLoadTest, ReleaseDropsTheAreaOnlyWhenItChanges) {
         Area_DataReady.store(1);
     };
     loaded();
-    nextAreaIndex = 1;  // staying in the area
+    SwapRecordsResetForTests();
+    ASSERT_NE(SwapRecords.Take(), nullptr);  // a player's running type swap
+    nextAreaIndex = 1;                       // staying in the area
     Area_Release();
     EXPECT_EQ(QoSeamCalls("CharRecords_ReleaseResources"), 1);
     EXPECT_EQ(QoSeamCalls("IconSets_Free"), 0);
     EXPECT_EQ(Area_LoadedIndex, 1);
     EXPECT_EQ(Area_Arena.cursor, start + 64);
+    EXPECT_EQ(SwapRecords.InUse(), 1);
 
     nextAreaIndex = 2;
     Area_Release();
+    EXPECT_EQ(SwapRecords.InUse(), 0) << "the swaps end with the area";
     EXPECT_EQ(QoSeamCalls("IconSets_Free"), 1);
     EXPECT_EQ(QoSeamCalls("CharScenes_AreaFree"), 1);
     EXPECT_EQ(ZuboSetCollection_Area, nullptr);

@@ -5,6 +5,8 @@
 
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "game/characters/CharContextIds.h"
+#include "game/levels/BlastRing.h"
 #include "game/levels/surfacetypes.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/dynamics/pholmworld.h"
@@ -119,6 +121,52 @@ TEST_F(BoltRuntimeTest, ABoltHitsACharacterInItsPathAndEndsThere) {
     }
 }
 
+TEST_F(BoltRuntimeTest, AFreezingBoltFreezesWhereAnotherHurts) {
+    ASSERT_GT(CharContextIds_SetAll(), 0);
+    for (const bool freezing : {false, true}) {
+        SCOPED_TRACE(freezing);
+        Bolts_Reset();
+        types[0].flags = freezing ? kBoltFlagFreeze : 0u;
+        types[0].damage = 1;
+        GameObject* target = Char(1, {0.0f, -0.5f, 3.0f});
+        Fire(nullptr, {});
+        Frames(12);
+        EXPECT_EQ((target->controlFlags2 & kCharControl2Frozen) != 0, freezing);
+        EXPECT_EQ(target->health < 3, !freezing);
+    }
+    CharContextIdsResetForTests();
+}
+
+TEST_F(BoltRuntimeTest, ABoltPassesThroughItsShootersMountAndRider) {
+    const struct {
+        const char* what;
+        bool shooterRides, ridesShooter;
+        bool hit;
+    } cases[] = {
+        {"a stranger", false, false, true},
+        {"the shooter's mount", true, false, false},
+        {"the shooter's rider", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bolts_Reset();
+        Bolts_Counts = {};
+        GameObject* shooter = Char(0, {0.0f, -0.5f, -1.0f});
+        GameObject* other = Char(1, {0.0f, -0.5f, 3.0f});
+        if (c.shooterRides) {
+            shooter->linked = other;
+            shooter->linkKind = kGameObjectLinkMount;
+        }
+        if (c.ridesShooter) {
+            other->linked = shooter;
+            other->linkKind = kGameObjectLinkMount;
+        }
+        Fire(shooter, {});
+        Frames(12);
+        EXPECT_EQ(Bolts_Counts.characterHits, c.hit ? 1 : 0);
+    }
+}
+
 TEST_F(BoltRuntimeTest, TheThreatIsTheNearestBoltOnCourseWithinHalfItsSpeed) {
     GameObject* me = Char(0, {0.0f, -0.5f, 0.0f});
     GameObject* player = Char(1, {0.0f, 0.0f, -40.0f}, true);
@@ -219,6 +267,49 @@ TEST_F(BoltRuntimeTest, AtAWallABoltEndsWithItsHitSoundOrBouncesOffADeflectingSu
     EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundHit], 1);
     SurfaceTypeTable[5].flags = saved;
     World_SetPhysicsWorld(nullptr);
+}
+
+// A gizmo or a catcher sends off a bolt that is still flying and ends it
+// afterwards: the bolt it sends takes another record even when the cursor
+// stands on the flying one.
+TEST_F(BoltRuntimeTest, ABoltSentOffWhileStillFlyingKeepsItsRecord) {
+    Bolt* flying = Fire(nullptr, {});
+    for (int32_t i = 1; i < kBoltPoolSize; ++i)
+        Fire(nullptr, {float(i), 0.0f, 0.0f});
+    const uint32_t flags = flying->flags;
+    const QoVec normal = {0.0f, 0.0f, -1.0f};
+    Bolt* sent = Bolt_Deflect(flying, &flying->direction, &normal, nullptr);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_NE(sent, flying);
+    EXPECT_TRUE(flying->live);
+    EXPECT_EQ(flying->flags, flags) << "not left protected";
+    EXPECT_LT(sent->direction.z, -0.7f);
+    EXPECT_EQ(sent->owner, nullptr);
+    EXPECT_NE(sent->flags & kBoltLiveDeflected, 0u);
+}
+
+// An exploding bolt's blast is its shooter's: the blast spares and credits
+// the shooter (a player's by its index); without a shooter it is nobody's.
+TEST_F(BoltRuntimeTest, AnExplodingBoltsBlastIsItsShooters) {
+    types[0].flags2 |= kBoltFlag2ImpactDetonate;
+    GameObject* player = Char(0, {0.0f, 0.0f, -50.0f}, true);
+    GameObject* enemy = Char(1, {0.0f, 0.0f, -60.0f});
+    const struct {
+        GameObject* shooter;
+        uint8_t credited;
+    } cases[] = {{player, 0}, {enemy, 255}, {nullptr, 255}};
+    for (const auto& c : cases) {
+        Blasts_Clear();
+        Bolt* b = Fire(c.shooter, {});
+        ASSERT_NE(b, nullptr);
+        Frames(31);
+        ASSERT_FALSE(b->live);
+        const BlastRecord& blast = Blasts_Ring[0];
+        EXPECT_GT(blast.radius, 0.0f) << "detonated";
+        EXPECT_EQ(blast.owner, c.shooter);
+        EXPECT_EQ(blast.work8b, c.credited);
+    }
+    Blasts_Clear();
 }
 
 TEST_F(BoltRuntimeTest, TheReflectionMirrorsAboutTheNormal) {

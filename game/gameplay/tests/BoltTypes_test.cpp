@@ -4,9 +4,11 @@
 // level needs.
 #include "game/gameplay/tests/bolt_fixture.h"
 
+#include "davade/qo3d/qoscene.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/SfxIdList.h"
+#include "game/flow/AreaLoad.h"
 #include "game/levels/CharLists.h"
 
 #include <cstring>
@@ -121,6 +123,28 @@ TEST_F(BoltTypesTest, LevelTypesFillFreeSlotsAndAreFoundFirstLastToFirst) {
     BoltTypes_ClearLevel(&world);
     EXPECT_EQ(BoltType_FindByName("L0", &world), -1);
     EXPECT_EQ(BoltType_FindByName("Shared", &world), 1);
+}
+
+// The global file's blocks are a level's when their "scene" word names a
+// loaded scene other than the default; the word of a scene that is not
+// loaded (here the builder's) keeps the default, and the block is dropped.
+TEST_F(BoltTypesTest, AGlobalBlockOnALoadedSceneIsALevelType) {
+    Put("Stuff\\BoltTypes.txt", Block("name Dart\n"));
+    ASSERT_EQ(BoltSys_Init("BoltTypes.txt", &BoltSystem_Main, &cursor, &end), 1);
+    std::snprintf(world.levelDir, sizeof world.levelDir, "levels\\yard");
+    Put("Stuff\\BoltTypes.txt",
+        Block("name OnArea\nscene area\n") + Block("name OnVehicle\nscene vehicle\n") +
+            Block("name OnBuilder\nscene builder\n") + Block("name OnNothing\nscene nowhere\n") +
+            Block("name OnLevel\nscene level\n"));
+    QoScene area = {}, vehicle = {};
+    Area_Scene = &area;
+    Area_VehicleThingsScene = &vehicle;
+    BoltTypes_LevelLoad("BoltTypes.txt", &world);
+    Area_Scene = Area_VehicleThingsScene = nullptr;
+    EXPECT_GE(BoltType_FindByName("OnArea", &world), 1);
+    EXPECT_GE(BoltType_FindByName("OnVehicle", &world), 1);
+    for (const char* dropped : {"OnBuilder", "OnNothing", "OnLevel"})
+        EXPECT_EQ(BoltType_FindByName(dropped, &world), -1) << dropped;
 }
 
 TEST_F(BoltTypesTest, BindingGivesTheRegisteredTypesTheirCallbacksAndTheCharactersTheLevelsTypes) {

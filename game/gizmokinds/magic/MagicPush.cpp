@@ -27,7 +27,6 @@
 #include "game/interactions/MagicMover.h"
 #include "game/interactions/Rumble.h"
 #include "game/maths/gamemaths.h"
-#include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 
 #include <algorithm>
@@ -821,9 +820,15 @@ void Char_EndMagic(GameObject* c) {
         c->magicAim = nullptr;
         c->magicSubMode = 0;
     } else if (MagicPush_in(c, CharContextId_MagicDeflect)) {
-        if (c->heldProjectile)
-            Bolt_Deflect(static_cast<Bolt*>(c->heldProjectile),
-                         &static_cast<Bolt*>(c->heldProjectile)->direction);
+        // The held bolt goes on along the way it was turned as a deflected
+        // bolt of no shooter, so that it can strike the one who fired it:
+        // its reversed flight reflected about the flight is the flight.
+        if (Bolt* held = static_cast<Bolt*>(c->heldProjectile)) {
+            const QoVec back = {-held->direction.x, -held->direction.y, -held->direction.z};
+            const Bolt* sent = Bolt_Deflect(held, &back, &held->direction, nullptr);
+            if (sent && sent != held)
+                Bolt_ClearActive(held);
+        }
         c->heldProjectile = nullptr;
         c->heldThrowable = nullptr;
         leap::Leave(c);

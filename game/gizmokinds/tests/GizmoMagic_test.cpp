@@ -23,6 +23,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
+#include "game/gameplay/tests/sent_bolt.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmokinds/magic/MagicTarget.h"
 #include "game/gizmokinds/magic/MagicThrow.h"
@@ -37,7 +38,6 @@
 #include "game/levels/PropGroupFile.h"
 #include "game/levels/PropGroups.h"
 #include "game/levels/leveldata.h"
-#include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 
 #include <gtest/gtest.h>
@@ -535,17 +535,18 @@ TEST_F(GizmoMagicTest, HitsShatterOrPushObjectsAndBounceOffTheRest) {
     EXPECT_EQ(plain->OnHit(-1), 0);
 
     // A swept bolt meets only the plain object: it bounces with sound 62.
-    BoltDeflectSeamsResetForTests();
     plain->flags |= kGizmoWantsActive;
     manager->SyncActiveList();
     plain->centre = {0.0f, 0.0f, 0.0f};
     plain->radius = 1.0f;
-    Bolt bolt{};
-    bolt.position = {0.5f, 0.0f, 0.0f};
+    bolt_test::SentBolt shot({0.5f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f});
     const QoVec points[1] = {{0.5f, 0.0f, 0.0f}};
-    EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, points, 1, 0.1f, 0, 0, &bolt, 0, 0), 1);
-    EXPECT_EQ(BoltDeflect_Record.calls, 1);
-    EXPECT_FLOAT_EQ(BoltDeflect_Record.direction.x, 1.0f) << "away from the object";
+    EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, points, 1, 0.1f, 0, 0, &shot.bolt, 0, 0),
+              1);
+    const Bolt* off = shot.Sent();
+    ASSERT_NE(off, nullptr);
+    EXPECT_GT(off->direction.x, 0.7f) << "back away from the object";
+    EXPECT_NE(off->flags & kBoltLiveDeflected, 0u);
     EXPECT_EQ(Sfx_PlayRecord.sound, kGizmoMagicBounceSfx);
 }
 

@@ -4,6 +4,7 @@
 
 #include "game/flow/GamePowers.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gameplay/tests/sent_bolt.h"
 #include "game/gizmokinds/tests/magic_world.h"
 #include "game/progress/Darts.h"
 
@@ -183,20 +184,22 @@ TEST_F(MagicPushTest, ThePowerTestAsksTheTypeOnlyInVariantOne) {
 }
 
 // A caught bolt fired by an AI character flies back at it; one fired by a
-// player flies along the catcher's facing.
+// player flies along the catcher's facing. Let go, it gives way to a bolt of
+// no shooter going the same way, which can strike the one who fired it.
 TEST_F(MagicPushTest, ACaughtBoltTurnsBackAtItsShooterOrAlongTheFacing) {
     GameObject& c = chars[0];
     GameObject& shooter = chars[2];
     Place(shooter, {-10.0f, 0.0f, 0.0f});
     for (bool playerShot : {false, true}) {
         DartsResetForTests();
+        bolt_test::SentBolt caught({0.0f, 0.5f, 1.0f}, {0.0f, 0.0f, -1.0f});
         c.ctx.contextId = kCharContextNone;
         shooter.charFlags = kCharFlagInUse | kCharFlagActive |
                             (playerShot ? uint32_t(kCharFlagPlayerControlled) : 0u);
         Bolt& b = Bolt_Pool[0];
+        b = caught.bolt;
         b.live = 1;
         b.owner = &shooter;
-        b.position = {0.0f, 0.5f, 1.0f};
         b.velocity = {0.0f, 0.0f, -4.0f};
         MagicDeflect_Update(&c, 1, 1);
         ASSERT_TRUE(In(c, CharContextId_MagicDeflect));
@@ -209,9 +212,17 @@ TEST_F(MagicPushTest, ACaughtBoltTurnsBackAtItsShooterOrAlongTheFacing) {
             EXPECT_LT(b.direction.x, -0.9f) << "back at the shooter";
         }
         // It lets go 0.2 s after the release, or 1.5 s after the catch.
+        const QoVec way = b.direction;
         for (int32_t i = 0; i < 60 && In(c, CharContextId_MagicDeflect); ++i)
             MagicDeflect_Update(&c, 0, 1);
         EXPECT_FALSE(In(c, CharContextId_MagicDeflect));
+        EXPECT_FALSE(b.live);
+        const Bolt* sent = caught.Sent();
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(sent->owner, nullptr);
+        EXPECT_GT(sent->direction.x * way.x + sent->direction.y * way.y + sent->direction.z * way.z,
+                  0.7f)
+            << "the same way";
     }
 }
 

@@ -18,6 +18,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/CamCloseUp.h"
 #include "game/flow/gameflow.h"
+#include "game/gameplay/Bolts.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
@@ -35,7 +36,6 @@
 #include "game/levels/leveldata.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
-#include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 #include "game/progress/GameplayLookups.h"
 
@@ -868,7 +868,7 @@ int GizmoTurretManager::FindSweptTarget(WorldInfo* world, GameObject* shooter, c
         const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (l > 0.0f)
             d = {d.x / l, d.y / l, d.z / l};
-        Bolt_Deflect(bolt, &d);
+        Bolt_Deflect(bolt, &bolt->direction, &d, nullptr);
     }
     return 1;
 }
@@ -1036,9 +1036,14 @@ int GizmoTurretManager::OnObjectHit(WorldInfo* world, void* hit, void*) {
                 GameCam_JudderRandom(nullptr);
             }
         } else {
-            // Off the hit surface: back along its flight.
-            const QoVec back = {-bolt->direction.x, -bolt->direction.y, -bolt->direction.z};
-            Bolt_Deflect(bolt, &back);
+            // Off the hit surface about its normal; without one, straight
+            // back along its flight.
+            const QoVec& n = bolt->hitNormal;
+            const QoVec normal =
+                (n.x != 0.0f || n.y != 0.0f || n.z != 0.0f)
+                    ? n
+                    : QoVec{-bolt->direction.x, -bolt->direction.y, -bolt->direction.z};
+            Bolt_Deflect(bolt, &bolt->direction, &normal, nullptr);
         }
         return 1;
     }

@@ -14,6 +14,7 @@
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gameplay/tests/sent_bolt.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizKeep.h"
@@ -24,7 +25,6 @@
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/levels/BlastRing.h"
 #include "game/maths/gamemaths.h"
-#include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/CoinDropSeams.h"
 #include "game/progress/Darts.h"
 #include "game/progress/GameplayLookups.h"
@@ -46,7 +46,6 @@ protected:
         BlowUpResetForTests();
         CoinDropSeamsResetForTests();
         CoinSpawnResetForTests();
-        BoltDeflectSeamsResetForTests();
         BlastRingResetForTests();
         Builder_CameraRecord = BuilderCameraRecord{};
         WorldQueryResetForTests();
@@ -389,24 +388,23 @@ TEST_F(BlowUpTest, AProjectileThatDoesNotBreakAnObjectIsDeflectedUnlessItIsFire)
         {kBlowUpShootable, 0, 0},  // it breaks
     };
     for (const auto& c : cases) {
-        BoltDeflectSeamsResetForTests();
         BlowUpTestWorld level;
         BlowUp* b = level.Add({0, 0, 2}, c.flags, c.hits);
-        Bolt bolt{};
-        bolt.position = {0, 0, 1.4f};
+        bolt_test::SentBolt shot({0, 0, 1.4f}, {0, 0, 1.0f});
         const QoVec points[3] = {{0, 0, 1.0f}, {0, 0, 1.2f}, {0, 0, 1.4f}};
         EXPECT_EQ(level.manager.FindSweptTarget(level.world(), nullptr, points, 3, 0.1f, 0, 0,
-                                                &bolt, 1, 0),
+                                                &shot.bolt, 1, 0),
                   1);
-        EXPECT_EQ(BoltDeflect_Record.calls, c.deflections) << c.flags;
-        if (c.deflections) {
-            EXPECT_FLOAT_EQ(BoltDeflect_Record.direction.z, 1.0f);
+        const Bolt* off = shot.Sent();
+        EXPECT_EQ(off != nullptr, c.deflections == 1) << c.flags;
+        if (off) {
+            EXPECT_LT(off->direction.z, -0.7f) << "back the way it came";
         }
         EXPECT_EQ(b->IsBlownUp(), c.hits == 0);
         const QoVec away[1] = {{0, 0, -5}};
-        EXPECT_EQ(
-            level.manager.FindSweptTarget(level.world(), nullptr, away, 1, 0.1f, 0, 0, &bolt, 1, 0),
-            0);
+        EXPECT_EQ(level.manager.FindSweptTarget(level.world(), nullptr, away, 1, 0.1f, 0, 0,
+                                                &shot.bolt, 1, 0),
+                  0);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
+#include "game/gameplay/tests/sent_bolt.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/LevelProp.h"
@@ -20,7 +21,6 @@
 #include "game/gizmos/tests/gizsection_bytes.h"
 #include "game/levels/LevelObjectNames.h"
 #include "game/levels/leveldata.h"
-#include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 
 #include <cmath>
@@ -449,22 +449,25 @@ TEST_F(GizSetKindsTest, ASweptBoltBreaksOrMarksAnObstacleAndIsDeflectedOtherwise
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        BoltDeflectSeamsResetForTests();
         GizSetKindsObstacles level;
         GizmoObstacle* o = level.Add({0, 0, 2}, c.obstacleFlags);
         ASSERT_TRUE(o);
         o->state = c.state;
-        Bolt bolt{};
-        bolt.position = {0, 0, 1.4f};
+        bolt_test::SentBolt shot({0, 0, 1.4f}, {0, 0, 1.0f});
         const QoVec points[3] = {{0, 0, 1.0f}, {0, 0, 1.2f}, {0, 0, 1.4f}};
-        EXPECT_EQ(
-            level.manager.FindSweptTarget(nullptr, nullptr, points, 3, 0.1f, 0, 0, &bolt, 1, 0),
-            c.found);
-        EXPECT_EQ(BoltDeflect_Record.calls, c.deflections);
+        EXPECT_EQ(level.manager.FindSweptTarget(nullptr, nullptr, points, 3, 0.1f, 0, 0, &shot.bolt,
+                                                1, 0),
+                  c.found);
+        const Bolt* off = shot.Sent();
+        EXPECT_EQ(off != nullptr, c.deflections == 1);
+        if (off) {
+            EXPECT_LT(off->direction.z, -0.7f) << "back the way it came";
+        }
         EXPECT_EQ(o->state, c.after);
         const QoVec away[1] = {{0, 0, -5}};
-        EXPECT_EQ(level.manager.FindSweptTarget(nullptr, nullptr, away, 1, 0.1f, 0, 0, &bolt, 1, 0),
-                  0);
+        EXPECT_EQ(
+            level.manager.FindSweptTarget(nullptr, nullptr, away, 1, 0.1f, 0, 0, &shot.bolt, 1, 0),
+            0);
     }
 }
 

@@ -263,26 +263,31 @@ TEST_F(CollectionTest, ListsCopyTheEntriesThatPass) {
     EXPECT_EQ(all.columns, 1) << "at least one column";
     EXPECT_EQ(types[kWren].collectionIndex, 0);
 
+    // Categories: Bramble's word has bits 0x1 and 0x4, Cart's 0x4.
+    types[kBramble].collectionCategory = 0x5;
+    types[kCart].collectionCategory = 0x4;
     struct Case {
-        uint32_t require, exclude;
+        uint32_t require, exclude, category;
         int32_t soldOnly, argument, allCharacters;
         CollectionFilterFn filter;
         std::vector<int16_t> characters;
     } cases[] = {
-        {0, kCollectVehicleFlag | kCollectCurioModelFlag, 0, -1, 0, nullptr, {kWren, kBramble}},
-        {kCollectVehicleFlag, kCollectCurioModelFlag, 0, -1, 0, nullptr, {kKart, kCart}},
-        {kCollectCurioModelFlag, 0, 0, -1, 0, nullptr, {kCurio}},
-        {0, 0, 1, -1, 0, nullptr, {kKart, kBramble}},
-        {0, 0, 0, 1, 0, nullptr, {kCart}},
-        {kCollectVehicleFlag, 0, 0, -1, 0, CollectionTest_notKart, {kCart}},
-        {0, 0, 0, -1, 1, CollectionTest_notKart, {kWren, kBramble, kCart, kCurio}},
-        {kCollectVehicleFlag, 0, 1, 1, 0, nullptr, {}},
+        {0, kCollectVehicleFlag | kCollectCurioModelFlag, 0, 0, -1, 0, nullptr, {kWren, kBramble}},
+        {kCollectVehicleFlag, kCollectCurioModelFlag, 0, 0, -1, 0, nullptr, {kKart, kCart}},
+        {kCollectCurioModelFlag, 0, 0, 0, -1, 0, nullptr, {kCurio}},
+        {0, 0, 0, 1, -1, 0, nullptr, {kKart, kBramble}},
+        {0, 0, 0, 0, 1, 0, nullptr, {kCart}},
+        {kCollectVehicleFlag, 0, 0, 0, -1, 0, CollectionTest_notKart, {kCart}},
+        {0, 0, 0, 0, -1, 1, CollectionTest_notKart, {kWren, kBramble, kCart, kCurio}},
+        {kCollectVehicleFlag, 0, 0, 1, 1, 0, nullptr, {}},
+        {0, 0, 0x4, 0, -1, 0, nullptr, {kCart, kBramble}},
+        {0, 0, 0x5, 0, -1, 0, nullptr, {kBramble}},
     };
     for (const Case& c : cases) {
         CollectionList list;
-        const int32_t n =
-            CollectionList_Build(nullptr, "list", nullptr, &list, c.require, c.exclude, c.soldOnly,
-                                 c.argument, 7, &cursor, &end, c.allCharacters, 0.8f, c.filter);
+        const int32_t n = CollectionList_Build(nullptr, "list", nullptr, &list, c.require,
+                                               c.exclude, c.category, c.soldOnly, c.argument, 7,
+                                               &cursor, &end, c.allCharacters, 0.8f, c.filter);
         ASSERT_EQ(n, int32_t(c.characters.size()));
         EXPECT_EQ(list.count, n);
         EXPECT_EQ(list.columns, 7);
@@ -299,10 +304,38 @@ TEST_F(CollectionTest, ListsCopyTheEntriesThatPass) {
     // A list that does not fit keeps the items that do.
     CollectionList tight;
     uintptr_t tightEnd = ((cursor + 3) & ~uintptr_t(3)) + 2 * sizeof(CollectionEntry);
-    EXPECT_EQ(CollectionList_Build(nullptr, "tight", nullptr, &tight, 0, 0, 0, -1, 4, &cursor,
+    EXPECT_EQ(CollectionList_Build(nullptr, "tight", nullptr, &tight, 0, 0, 0, 0, -1, 4, &cursor,
                                    &tightEnd, 0, 0.8f, nullptr),
               2);
     EXPECT_LE(cursor, tightEnd);
+}
+
+TEST_F(CollectionTest, AvailabilityAndAnyUnlockedAskTheDefinitionsAndTheBits) {
+    types[kBramble].alwaysAvailable = 1;
+    types[kKart].collectionCategory = 0x103;  // category 3
+    types[kKart].kindFlags = kCollectVehicleFlag;
+    Load("collect Wren\ncollect Kart story\n");
+    Save();
+    currentAreaIndex = 0;
+    EXPECT_EQ(Character_IsAvailable(kBramble), 1) << "always available, without an entry";
+    EXPECT_EQ(Character_IsAvailable(kKart), 0);
+    EXPECT_EQ(Collection_AnyUnlocked(-1, 0), 0) << "nothing unlocked yet";
+    ASSERT_EQ(Collection_UnlockCharacter(kKart, -1), 1);
+    EXPECT_EQ(Character_IsAvailable(kKart), 1);
+    EXPECT_EQ(Character_IsAvailable(kCart), 0) << "no entry";
+    const struct {
+        int32_t category;
+        uint32_t mask;
+        int32_t any;
+    } cases[] = {
+        {-1, 0, 1},
+        {3, 0, 1},
+        {3, kCollectVehicleFlag, 1},
+        {1, 0, 0},  // the low byte, not a bit of it
+        {3, kCollectVehicleFlag | kCollectCurioModelFlag, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Collection_AnyUnlocked(c.category, c.mask), c.any) << c.category << " " << c.mask;
 }
 
 TEST_F(CollectionTest, IconPositionsAndTheUnlockedItemsOfAList) {

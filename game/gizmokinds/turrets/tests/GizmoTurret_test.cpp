@@ -10,6 +10,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/CamCloseUp.h"
+#include "game/gameplay/tests/sent_bolt.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/pickups/CoinSpawn.h"
 #include "game/gizmokinds/turrets/tests/turretkinds_support.h"
@@ -21,7 +22,6 @@
 #include "game/interactions/GameSfx.h"
 #include "game/levels/PropGroups.h"
 #include "game/maths/gamemaths.h"
-#include "game/progress/BoltDeflectSeams.h"
 #include "game/progress/Darts.h"
 #include "game/progress/GameplayLookups.h"
 
@@ -52,6 +52,7 @@ protected:
         BoltType_Names = kGizmoTurretTestBoltNames;
         BoltType_NameCount = 2;
         DartsResetForTests();
+        BoltsResetForTests();
         CoinSpawnResetForTests();
         CamCloseUpResetForTests();
         GameRandom_Reset();
@@ -63,6 +64,7 @@ protected:
         BoltType_Names = nullptr;
         BoltType_NameCount = 0;
         DartsResetForTests();
+        BoltsResetForTests();
         CoinSpawnResetForTests();
         CamCloseUpResetForTests();
         kinds.Clear();
@@ -454,10 +456,14 @@ TEST_F(GizmoTurretTest, SweptBoltsHitTheBarrel) {
     EXPECT_EQ(t->hitPoints, 1) << "the bolt type's damage of 2";
     EXPECT_EQ(bare->hitPoints, 3);
     t->turretFlags |= kTurretInvulnerable;
-    BoltDeflectSeamsResetForTests();
+    bolt.typeRecord = &bolts[1];
+    bolt.direction = {0.0f, -1.0f, 0.0f};  // dropping onto the barrel
     EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, near, 3, 0.3f, 0, 0, &bolt, 1, 0), 1);
     EXPECT_EQ(t->hitPoints, 1);
-    EXPECT_EQ(BoltDeflect_Record.calls, 1) << "it ricochets";
+    const Bolt* off = bolt_test::SentBolt::Sent();
+    ASSERT_NE(off, nullptr) << "it ricochets";
+    EXPECT_GT(off->direction.y, 0.7f) << "up off the barrel";
+    EXPECT_EQ(off->type, 1);
     // An attack of kind 2 destroys at once.
     t->turretFlags &= ~kTurretInvulnerable;
     EXPECT_EQ(manager->FindSweptTarget(&world, nullptr, near, 3, 0.3f, 0, 0, nullptr, 2, 0), 1);
@@ -522,9 +528,10 @@ TEST_F(GizmoTurretTest, BoltsThatHitAMemberDamageTheTurret) {
                                              kTurretPartnerBoltsOnly | kTurretPlayerBoltsOnly)) |
                          c.turretFlags;
         t->hitPoints = 20;
-        BoltDeflectSeamsResetForTests();
+        BoltsResetForTests();
         Bolt bolt = {};
         bolt.type = 1;
+        bolt.typeRecord = &bolts[1];
         bolt.flags = c.boltFlags;
         bolt.owner = c.shooter;
         bolt.position = {0.0f, 1.2f, 0.0f};
@@ -532,8 +539,28 @@ TEST_F(GizmoTurretTest, BoltsThatHitAMemberDamageTheTurret) {
         bolt.hitObject = c.hitObject == -2 ? index : c.hitObject;
         EXPECT_EQ(manager->OnObjectHit(&world, &bolt, nullptr), c.taken) << c.turretFlags;
         EXPECT_EQ(t->hitPoints, 20 - c.damage) << c.turretFlags;
-        EXPECT_EQ(BoltDeflect_Record.calls, c.taken && !c.damage ? 1 : 0) << c.turretFlags;
+        const Bolt* off = bolt_test::SentBolt::Sent();
+        EXPECT_EQ(off != nullptr, c.taken && !c.damage) << c.turretFlags;
+        if (off) {
+            EXPECT_GT(off->direction.z, 0.7f) << "back along its flight";
+        }
     }
+    // With the hit surface's normal it ricochets off the surface.
+    t->turretFlags |= kTurretInvulnerable;
+    BoltsResetForTests();
+    Bolt glancing = {};
+    glancing.type = 1;
+    glancing.typeRecord = &bolts[1];
+    glancing.position = {0.0f, 1.2f, 0.0f};
+    glancing.direction = {0.0f, -0.6f, -0.8f};
+    glancing.hitNormal = {0.0f, 1.0f, 0.0f};
+    glancing.hitObject = index;
+    EXPECT_EQ(manager->OnObjectHit(&world, &glancing, nullptr), 1);
+    const Bolt* off = bolt_test::SentBolt::Sent();
+    ASSERT_NE(off, nullptr);
+    EXPECT_GT(off->direction.y, 0.0f) << "up off the surface";
+    EXPECT_LT(off->direction.z, 0.0f) << "still onward";
+    t->turretFlags &= ~kTurretInvulnerable;
     // Destroyed, it is no longer hit.
     t->turretFlags &= ~(kTurretPlayerBoltsOnly);
     EXPECT_EQ(GizmoTurret_TakeDamage(&world, t, &t->position, -1, -1), 1);
