@@ -82,15 +82,13 @@ float MagicActions_distSq(const QoVec& a, const QoVec& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
-// Of the characters, the player-controlled one whose centre is nearest to
-// c's (strictly nearer wins); c itself never counts. Null for none.
-GameObject* MagicActions_nearest(const GameObject* c, GameObject* const* list, int32_t n,
-                                 bool needPlayer) {
+// Of the player table's characters, the one whose centre is nearest to c's
+// (strictly nearer wins); c itself never counts. Null for none.
+GameObject* MagicActions_nearestParty(const GameObject* c) {
     GameObject* best = nullptr;
     float bestSq = kMagicActionsFar;
-    for (int32_t i = 0; i < n; ++i) {
-        GameObject* o = list[i];
-        if (!o || o == c || (needPlayer && !(o->charFlags & kCharFlagPlayerControlled)))
+    for (GameObject* o : PlayerCharacters) {
+        if (!o || o == c)
             continue;
         const float d = MagicActions_distSq(o->centre, c->centre);
         if (d < bestSq) {
@@ -101,7 +99,8 @@ GameObject* MagicActions_nearest(const GameObject* c, GameObject* const* list, i
     return best;
 }
 
-GameObject* MagicActions_nearestInArray(const GameObject* c) {
+// The same over the player-controlled characters of the character array.
+GameObject* MagicActions_nearestPlayer(const GameObject* c) {
     GameObject* best = nullptr;
     float bestSq = kMagicActionsFar;
     for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
@@ -217,10 +216,10 @@ int32_t AIAction_MagicPush(AISys* sys, AIScriptInst* instance, AICreature* creat
                 if (!s.pushTarget)
                     return 1;
             } else if (AIActionArgs_Is(w, "target=nearestplayer")) {
-                if (GameObject* o = MagicActions_nearestInArray(c))
+                if (GameObject* o = MagicActions_nearestPlayer(c))
                     s.pushTarget = o;
             } else if (AIActionArgs_Is(w, "target=nearestparty")) {
-                if (GameObject* o = MagicActions_nearest(c, PlayerCharacters, kPlayerSlots, false))
+                if (GameObject* o = MagicActions_nearestParty(c))
                     s.pushTarget = o;
             } else if ((v = LevelScriptArgs_Value(w, "target="))) {
                 s.pushTarget = AIActionArgs_Character(sys, v);
