@@ -22,8 +22,10 @@
 #include "game/aiactions/HitActions.h"
 #include "game/aiactions/LevelFlowActions.h"
 #include "game/aiactions/LevelObjectActions.h"
+#include "game/aiactions/LightBeamActions.h"
 #include "game/aiactions/LocatorActions.h"
 #include "game/aiactions/LocatorSetActions.h"
+#include "game/aiactions/MagicActions.h"
 #include "game/aiactions/MissileActions.h"
 #include "game/aiactions/MoveActions.h"
 #include "game/aiactions/MoveTuneActions.h"
@@ -844,6 +846,12 @@ constexpr AIActionFn AIActionRowFn() {
     // The wait, big-jump and formation rows (WaitJumpActions.h).
     else if constexpr (WaitJumpActions_Index(kAIActionRows[Row].name) >= 0)
         return kWaitJumpActionRows[WaitJumpActions_Index(kAIActionRows[Row].name)].fn;
+    // The magic, take-over, cycle, ammo, painting and blow-up rows
+    // (MagicActions.h) and the light-beam operator (LightBeamActions.h).
+    else if constexpr (MagicActions_Index(kAIActionRows[Row].name) >= 0)
+        return kMagicActionRows[MagicActions_Index(kAIActionRows[Row].name)].fn;
+    else if constexpr (Row == 353)
+        return AIAction_TurnLightBeam;
     else
         return AIActionStandIn<Row>;
 }

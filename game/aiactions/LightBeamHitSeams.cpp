@@ -1,5 +1,7 @@
 #include "game/aiactions/LightBeamHitSeams.h"
 
+#include "game/aiactions/LightBeamActions.h"
+
 namespace {
 
 const AIScriptInst* g_instance = nullptr;
@@ -8,7 +10,9 @@ float g_value = 0.0f;
 }  // namespace
 
 float AIActions_LightBeamHit(const AIScriptInst* instance) {
-    return instance && instance == g_instance ? g_value : 0.0f;
+    if (instance && instance == g_instance)
+        return g_value;
+    return LightBeamActions_SelfHitTime(instance);
 }
 
 void LightBeamHitSetForTests(const AIScriptInst* instance, float value) {

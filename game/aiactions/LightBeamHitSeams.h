@@ -1,6 +1,7 @@
-// The light-beam hit value that the light-beam script actions keep in a
-// creature's script instance, before those actions exist: 0 for every
-// instance; tests set the value one instance answers with.
+// The light-beam hit value that "TurnLightBeam" keeps in a creature's script
+// instance (LightBeamActions.h): the seconds its beam has been striking its
+// own operator, 0 for an instance running anything else. Tests may set the
+// value one instance answers with instead.
 #pragma once
 
 struct AIScriptInst;

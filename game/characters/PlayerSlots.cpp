@@ -25,6 +25,7 @@
 
 constinit GameObject* PlayerCharacters[kPlayerSlots] = {};
 constinit GameObject* CurrentPlayerChar[2] = {};
+constinit int32_t Players_CycleAllowed = 1;
 constinit PlayerListRecord PlayerList = {};
 constinit uint32_t PlayerColours[kPlayerSlots] = {};
 constinit uint32_t PlayerColours_Extra = 0;
@@ -600,6 +601,7 @@ void PlayerSlotsResetForTests() {
     PlayerList_Free();
     Players_ClearSlots();
     CurrentPlayerChar[0] = CurrentPlayerChar[1] = nullptr;
+    Players_CycleAllowed = 1;
     for (int32_t i = 0; i < kPlayerSlots; ++i) {
         PlayerColours[i] = 0;
         PlayerStarts[i] = {};

@@ -26,6 +26,9 @@ extern GameObject* PlayerCharacters[kPlayerSlots];
 // The characters players 1 and 2 steer now: the table entry, or its rider
 // while it rides or has taken over one; null for none.
 extern GameObject* CurrentPlayerChar[2];
+// Non-zero while the game lets a character be cycled to the next party
+// member (the cycle buttons, kPadInputCycle); 1 at start.
+extern int32_t Players_CycleAllowed;
 
 // The record of slot `player`; null outside 0 to 31 and for an empty slot.
 GameObject* Player_GetCharacter(int32_t player);

@@ -1627,7 +1627,22 @@ struct alignas(16) GameObject {
     // How far below a player "SpawnUnder" puts the character
     // (game/aiactions/DoorLevelActions.h).
     float heightOffset;
+    // The power actions (game/aiactions/MagicActions.h): the magic object
+    // (a GizmoMagic) and the character a script asks it to use and push,
+    // its power flags word (kCharPowerHighlightOnly) and the bolt type a
+    // script chose (0 none, -1 a name that found none; Character_GetBoltType
+    // reads it).
+    void* magicTarget;
+    GameObject* pushTarget;
+    uint32_t powerFlags;
+    int16_t scriptBoltType;
+    // The light-beam operator (game/aiactions/LightBeamActions.h): the two
+    // effect ids of its beam-operating state.
+    int16_t beamEffectIds[2];
 };
+
+// GameObject::powerFlags: a force push only highlights its victim.
+constexpr uint32_t kCharPowerHighlightOnly = 0x800;
 
 // GameObject::torpedoFlags: a script made it a target of torpedoes.
 constexpr uint32_t kCharTorpedoTargetable = 0x10;

@@ -48,6 +48,7 @@ enum : uint32_t {
     kPadInputJump = 0x40,
     kPadInputAction = 0x80,
     kPadInputStart = 0x800,
+    kPadInputCycle = 0x0A,  // the cycle buttons: change to the next party character
 };
 // The stick direction bits of the pad update.
 enum : uint32_t {

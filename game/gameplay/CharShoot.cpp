@@ -107,7 +107,11 @@ QoVec CharShoot_flung(const GameObject* c, const BoltType* t, const QoVec& from,
 
 int32_t Character_GetBoltType(const GameObject* c) {
     const CharTypeData* d = c ? CharType_Data(c->type) : nullptr;
-    return d ? d->boltType : -1;
+    if (!d)
+        return -1;
+    if (!(c->charFlags & kCharFlagPlayerControlled) && c->scriptBoltType > 0)
+        return c->scriptBoltType;
+    return d->boltType;
 }
 
 int32_t Character_StartAiming(GameObject* c) {

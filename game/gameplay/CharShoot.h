@@ -28,7 +28,9 @@ struct AimTargetResult {
 constexpr int32_t kGameSoundTargetStart = 181;  // "mixer_target_start"
 
 // The type index the character shoots: its weapon item's, else its type's
-// first bolt slot's level index; -1 none.
+// first bolt slot's level index; -1 none. A character no player steers
+// shoots the type a script chose (scriptBoltType) when that is above 0;
+// 0 and -1 (a name that found no type) leave its own.
 int32_t Character_GetBoltType(const GameObject* character);
 // 0 when no weapon can be held; else resets the character to aiming and
 // plays "mixer_target_start".

@@ -838,6 +838,20 @@ GizmoLightBeam* LightBeams_FindNearest(GizmoLightBeamManager* m, const QoVec* po
     return best;
 }
 
+GameObject* LightBeam_FindHitCharacter(GizmoLightBeamManager* m, GizmoLightBeam* beam) {
+    int32_t steps = 0;
+    for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next())
+        ++steps;
+    for (; beam && steps-- > 0; beam = static_cast<GizmoLightBeam*>(beam->segment.target)) {
+        const int32_t kind = beam->segment.HitKind();
+        if (kind == kBeamHitCharacter)
+            return static_cast<GameObject*>(beam->segment.target);
+        if (kind != kBeamHitMirror)
+            return nullptr;
+    }
+    return nullptr;
+}
+
 int32_t LightBeams_MarkAllForRetrace() {
     GizmoLightBeamManager* m = GizmoLightBeam_GetManager(WorldInfo_Current);
     for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next()) {

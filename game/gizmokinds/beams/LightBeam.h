@@ -238,6 +238,11 @@ void LightBeam_UpdateFade(GizmoLightBeam* gizmo, float dt);
 // only); null and 1e9 when none counts.
 GizmoLightBeam* LightBeams_FindNearest(GizmoLightBeamManager* manager, const QoVec* point,
                                        GameObject* character, float* distance);
+// The character at the end of the chain of beams that the beam strikes (a
+// beam striking another beam goes on with that one's hit); null when the
+// chain ends at anything else. A ring of beams striking each other gives
+// null after as many steps as the manager has beams.
+GameObject* LightBeam_FindHitCharacter(GizmoLightBeamManager* manager, GizmoLightBeam* beam);
 // Every emitter's and staff spot's retrace bit in the current level; 0.
 int32_t LightBeams_MarkAllForRetrace();
 // One textured ribbon (slot 0, vertex format 0x25) from start to end.

@@ -62,7 +62,8 @@ GameObject* MagicThrow_target(const GameObject* c) {
 }
 
 FlyingPart* MagicThrow_spawn(GameObject* c, const QoVec& from, const QoVec& to, int32_t special,
-                             uint32_t flags, float speed, float gravity) {
+                             uint32_t flags, float speed, float gravity,
+                             const QoHSpecial* model = nullptr) {
     QoVec velocity;
     const QoVec still = {0.0f, 0.0f, 0.0f};
     CalcThrowVelocity(&velocity, &from, &to, &still, speed, gravity);
@@ -70,6 +71,7 @@ FlyingPart* MagicThrow_spawn(GameObject* c, const QoVec& from, const QoVec& to, 
     q.position = &from;
     q.velocity = &velocity;
     q.owner = c;
+    q.model = model;
     q.radius = q.radius2 = 0.15f;
     q.gravity = gravity;
     q.callbacks.perFrame = Parts_RunGameUpdate;
@@ -101,8 +103,8 @@ FlyingPart* MagicThrow_Launch(GameObject* c, GizmoMagic* g, float speed, float g
     return part;
 }
 
-FlyingPart* MagicThrow_LaunchPart(GameObject* c, GameObject* target, int32_t special,
-                                  uint32_t flags, float speed, const QoVec* offset) {
+FlyingPart* Char_ThrowPart(GameObject* c, GameObject* target, const QoHSpecial* model,
+                           uint32_t partType, float speed, const QoVec* offset) {
     if (!c || !target)
         return nullptr;
     QoVec from = c->pos;
@@ -111,7 +113,7 @@ FlyingPart* MagicThrow_LaunchPart(GameObject* c, GameObject* target, int32_t spe
         from.y += offset->y;
         from.z += offset->z;
     }
-    return MagicThrow_spawn(c, from, target->pos, special, flags, speed, -9.81f);
+    return MagicThrow_spawn(c, from, target->pos, -1, partType, speed, -9.81f, model);
 }
 
 void MagicThrow_OnImpact(FlyingPart* part) {

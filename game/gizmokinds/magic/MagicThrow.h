@@ -11,6 +11,7 @@
 
 struct FlyingPart;
 struct GameObject;
+struct QoHSpecial;
 class GizmoMagic;
 
 // The launched flag of the state block (ctxBits).
@@ -25,8 +26,10 @@ void MagicThrow_Update(GameObject* character, uint32_t pressed, uint32_t launch)
 // part; null without a target (nothing happens then).
 FlyingPart* MagicThrow_Launch(GameObject* character, GizmoMagic* object, float speed = 5.0f,
                               float gravity = -2.5f);
-// A script's throw: a part of the special from the character's position
-// plus the offset (null none) at the target, under gravity -9.81.
-FlyingPart* MagicThrow_LaunchPart(GameObject* character, GameObject* target, int32_t special,
-                                  uint32_t flags, float speed, const QoVec* offset);
+// A script's throw: a part drawing the model (null none) from the
+// character's position plus the offset (null none) at the target, at the
+// speed under gravity -9.81; the part type id becomes the part's kind bits.
+// Null without a character or target, or when the pool has no room.
+FlyingPart* Char_ThrowPart(GameObject* character, GameObject* target, const QoHSpecial* model,
+                           uint32_t partType, float speed, const QoVec* offset);
 void MagicThrow_OnImpact(FlyingPart* part);
