@@ -1624,6 +1624,11 @@ struct alignas(16) GameObject {
     int16_t shotItem;
     float shotSpread;
     int32_t shotsStarted;
+    // What the gizmo-use script actions ask of a helper on a grapple
+    // (game/aiactions/GizmoUseActions.h): the grapple mode it is held in (5
+    // helping) and the way it climbs (1 up, 2 down, 0 none).
+    uint8_t aiGrappleMode;
+    uint8_t aiGrappleDirection;
 };
 
 // GameObject::torpedoFlags: a script made it a target of torpedoes.

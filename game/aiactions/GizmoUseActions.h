@@ -1,0 +1,73 @@
+// The script actions that make the script's character work a gizmo the way
+// a player would: it walks there, faces it, presses the button and asks the
+// gizmo's kind for the use (the character's AI action request). Each runs
+// over several updates and answers 0 while it works.
+//
+//   "HelpWithTriggers"  the slot of the AI trigger set the helping character
+//                      (the script's, or the one controlling it) was given:
+//                      a switch is pulled, a techno worked, a grapple
+//                      climbed. Never finishes.
+//   "UseTriggerSet"    "set=" 1 to 32: the character joins that set (the set
+//                      marked as worked by a script), then helps as above.
+//                      Never finishes.
+//   "PullLever"        "lever=", "instant", "radius=" (0.1): walks to the
+//                      switch and pulls it; finishes once it pulls (or at
+//                      once: no switch, a switch already down, "instant",
+//                      which sets the switch moving itself).
+//   "UseFreezeGun"     "spray", "time=" (4 s), "roty": aims the held gadget
+//                      at the opponent, or with "spray" sweeps it twice from
+//                      side to side (0x2AAA each way) about the heading;
+//                      finishes when the time is up.
+//
+// A character that may not do the job itself asks, while CycleAllowedFlag
+// (game/flow/GameFlags.h) is set, every half second to be cycled (the cycle
+// button pressed once).
+#pragma once
+
+#include "dovidaz/ai/AIScript.h"
+#include "game/aiactions/AIActionArgs.h"
+
+#include <cstdint>
+
+#define GIZMO_USE_ACTION(name)                                                        \
+    int32_t AIAction_##name(AISys* sys, AIScriptInst* instance, AICreature* creature, \
+                            char** words, int32_t count, int32_t firstCall, float dt)
+GIZMO_USE_ACTION(HelpWithTriggers);
+GIZMO_USE_ACTION(UseTriggerSet);
+GIZMO_USE_ACTION(PullLever);
+GIZMO_USE_ACTION(UseFreezeGun);
+#undef GIZMO_USE_ACTION
+
+// The buttons the actions press (control input bits).
+constexpr uint32_t kGizmoUseCycleButtons = 0x0A;
+constexpr uint32_t kGizmoUseMagicInput = 0x4;
+// The half-second period of the cycle request.
+constexpr float kGizmoUseCyclePeriod = 0.5f;
+// The behaviour word B bit that lets a character pull levers ("CanPullLevers").
+constexpr uint32_t kGizmoUseCanPullLevers = 1u << 29;
+// The AI action request kinds.
+constexpr uint8_t kGizmoUseGrappleRequest = 1;
+constexpr uint8_t kGizmoUseTechnoRequest = 2;
+constexpr uint8_t kGizmoUseGadgetRequest = 9;
+// "UseFreezeGun": the default time, sweeps and sweep amplitude.
+constexpr float kFreezeGunTime = 4.0f;
+constexpr int32_t kFreezeGunSweeps = 2;
+constexpr int32_t kFreezeGunAmplitude = 0x2AAA;
+
+struct GizmoUseActionRow {
+    const char* name;
+    AIActionFn fn;
+};
+inline constexpr GizmoUseActionRow kGizmoUseActionRows[] = {
+    {"HelpWithTriggers", AIAction_HelpWithTriggers},
+    {"UseTriggerSet", AIAction_UseTriggerSet},
+    {"UseFreezeGun", AIAction_UseFreezeGun},
+};
+
+constexpr int32_t GizmoUseActions_Index(const char* name) {
+    for (int32_t i = 0; i < int32_t(sizeof kGizmoUseActionRows / sizeof kGizmoUseActionRows[0]);
+         ++i)
+        if (AIActionArgs_SameName(kGizmoUseActionRows[i].name, name))
+            return i;
+    return -1;
+}
