@@ -46,7 +46,7 @@ GizmoObstacle* AnimObstacle_named(char** words, int32_t count, bool* isFalse) {
 }
 
 void AnimObstacle_setBit(GizmoObstacle* o, uint8_t bit, bool on) {
-    o->runFlags = uint8_t(on ? o->runFlags | bit : o->runFlags & ~bit);
+    o->scriptFlags = uint8_t(on ? o->scriptFlags | bit : o->scriptFlags & ~bit);
 }
 
 bool AnimObstacle_alive(const GameObject* c) {

@@ -49,7 +49,7 @@ ANIM_OBSTACLE_ACTION(SetObstacleToEnd);
 ANIM_OBSTACLE_ACTION(PlayGizmoSpecial);
 #undef ANIM_OBSTACLE_ACTION
 
-// The obstacle's flag bits the actions set (GizmoObstacle::runFlags).
+// The obstacle's flag bits the actions set (GizmoObstacle::scriptFlags).
 constexpr uint8_t kObstacleStayOpen = 0x04;
 constexpr uint8_t kObstacleStayShut = 0x08;
 constexpr uint8_t kObstacleStopLooping = 0x40;

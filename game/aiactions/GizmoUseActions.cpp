@@ -5,6 +5,7 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AISys.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/AITriggerSets.h"
 #include "game/characters/CharAnimPlayer.h"
@@ -79,7 +80,8 @@ QoVec GizmoUse_snapToGround(GameObject* c, QoVec p) {
 void GizmoUse_routeFrom(AISys* sys, AIScriptInst* instance, const QoVec& from) {
     QoVec target = from;
     const void* route = nullptr;
-    AISys_RouteTargetFrom(sys, &from, &route, &target, nullptr);
+    if (sys && sys->pathMode)
+        AISys_RouteTargetFrom(sys, &from, &route, &target, nullptr);
     GizmoUse_setGoal(instance, target);
     GizmoUse_setRoute(instance, route);
 }
