@@ -6,11 +6,16 @@
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/AITriggerSets.h"
+#include "game/characters/CharAirborne.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
+#include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
@@ -22,6 +27,7 @@
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
 #include "game/gizmokinds/GizmoMagic.h"
+#include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/maths/gameprobe.h"
@@ -395,5 +401,177 @@ int32_t AIAction_UseFreezeGun(AISys*, AIScriptInst* instance, AICreature* creatu
     }
     Char_SetAIAction(c, nullptr, kGizmoUseGadgetRequest, kGizmoUseGadgetParam, 0.0f);
     GizmoUse_press(c, kPadInputCarry, true);
+    return 0;
+}
+
+namespace {
+
+// Whether the character can work the station now: the station has its
+// handle and nobody else works it.
+bool GizmoUse_canUseTechno(const GameObject* c, const GizmoTechno* t) {
+    return (t->runFlags & kTechnoStationHandle) &&
+           (!(t->runFlags & kTechnoStationInUse) || t->operatorChar == c);
+}
+
+// The ledge segment nearest the point, and the character hung on it with a
+// ledge request.
+void GizmoUse_hangOn(GameObject* c, GizmoLedge* ledge, const QoVec& near) {
+    QoVec point = near;
+    uint16_t angle = 0;
+    int32_t endB = 0, endA = 0;
+    GizmoLedge* segment = GizmoLedge_FindNearest(c, WorldInfo_Current, &point, nullptr, nullptr,
+                                                 &angle, &endB, &endA, ledge);
+    if (!segment)
+        return;
+    Ledge_Grab(c, segment, &point, angle);
+    c->aiLedge = segment;
+    Char_SetAIAction(c, nullptr, kGizmoUseLedgeRequest, 0, kGizmoUseLedgeRequestTime);
+}
+
+}  // namespace
+
+int32_t AIAction_UseTechno(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                           int32_t count, int32_t firstCall, float dt) {
+    GameObject* c = AIActionArgs_Own(creature);
+    if (!c || !instance)
+        return 1;
+    if (firstCall) {
+        instance->scratchLocator = nullptr;
+        GizmoSet* gizmos = WorldInfo_Current ? WorldInfo_Current->gizmos : nullptr;
+        const char* name = AIActionArgs_Find(words, count, "name=");
+        if (name && gizmos && GizKind_Techno >= 0)
+            if (GizmoTechno* t =
+                    GizmoTechno_From(Gizmos_FindObjectByName(gizmos, GizKind_Techno, name))) {
+                instance->scratchLocator = t;
+                GizmoUse_routeFrom(sys, instance, GizmoUse_snapToGround(c, t->handlePoint));
+            }
+    }
+    auto* t = static_cast<GizmoTechno*>(instance->scratchLocator);
+    // Used up: its done output is on.
+    if (!t || !t->Shown() || !t->Active() || t->GetOutput(0, 0))
+        return 1;
+    const QoVec goal = GizmoUse_goalPoint(instance);
+    GizmoUse_moveTo(creature, goal, GizmoUse_route(instance), 0.0f);
+    if (GizmoUse_canUseTechno(c, t)) {
+        if (GizmoUse_distSq(creature->position, goal, false) < kGizmoUseArrivedSq) {
+            GizmoUse_face(creature, instance, t->position);
+            Char_SetAIAction(c, nullptr, kGizmoUseTechnoRequest, kGizmoUseTechnoParam, 0.0f);
+        }
+    } else {
+        GizmoUse_cycleFallback(c, instance, dt);
+    }
+    return 0;
+}
+
+int32_t AIAction_UseLedge(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                          int32_t count, int32_t firstCall, float dt) {
+    GameObject* c = AIActionArgs_Own(creature);
+    if (!c || !instance)
+        return 1;
+    uint8_t& jumping = instance->scratchCounters[0];
+    float* jumpTime = &instance->scratchFloat;
+    float* heightFactor = &instance->faceOffset;
+    if (firstCall) {
+        *jumpTime = kUseLedgeJumpTime;
+        *heightFactor = kUseLedgeHeightFactor;
+        jumping = 0;
+        instance->scratchLocator = nullptr;
+        GizmoSet* gizmos = WorldInfo_Current ? WorldInfo_Current->gizmos : nullptr;
+        const AILOCATOR* locator = nullptr;
+        bool snap = false;
+        static const char* const kKeys[] = {"name=current",
+                                            "name=", "locator=", "jump_time=", "height_factor="};
+        for (int32_t i = 0; words && i < count; ++i) {
+            if (AIActionArgs_Is(words[i], "FALSE")) {
+                if (c->aiActionKind == kGizmoUseLedgeRequest)
+                    Char_SetAIAction(c, nullptr, 0, 0, 0.0f);
+                return 1;
+            }
+            if (AIActionArgs_Is(words[i], "snapto")) {
+                snap = true;
+                continue;
+            }
+            const char* v = nullptr;
+            switch (AIActionArgs_Key(words[i], kKeys, 5, &v)) {
+                case 0:
+                    if (CharContextId_Ledge >= 0 && c->ctx.contextId == CharContextId_Ledge)
+                        instance->scratchLocator = c->ctx.ctxObject;
+                    break;
+                case 1:
+                    if (gizmos && GizKind_Ledge >= 0)
+                        if (GizmoBase* g = Gizmos_FindObjectByName(gizmos, GizKind_Ledge, v))
+                            instance->scratchLocator = GizmoLedge_From(g);
+                    break;
+                case 2:
+                    locator = AISys_GetLocatorPos(sys, v);
+                    break;
+                case 3:
+                    *jumpTime = AIActionArgs_Number(instance, creature, v);
+                    break;
+                case 4:
+                    *heightFactor = AIActionArgs_Number(instance, creature, v);
+                    break;
+                default:
+                    break;
+            }
+        }
+        auto* ledge = static_cast<GizmoLedge*>(instance->scratchLocator);
+        if (ledge && snap) {
+            GizmoUse_hangOn(c, ledge, ledge->position);
+            return 1;
+        }
+        if (ledge) {
+            if (locator) {
+                GizmoUse_setGoal(instance, locator->position);
+                GizmoUse_setRoute(instance, nullptr);
+            } else {
+                QoVec at = ledge->position;
+                const QoVec ground = GizmoUse_snapToGround(c, at);
+                if (ground.y < at.y)
+                    at.y = ground.y;
+                GizmoUse_routeFrom(sys, instance, at);
+            }
+        }
+    }
+    auto* ledge = static_cast<GizmoLedge*>(instance->scratchLocator);
+    if (!ledge)
+        return 0;
+    if (!jumping) {
+        if (CharContextId_Ledge >= 0 && c->ctx.contextId == CharContextId_Ledge &&
+            c->ctx.ctxObject == ledge) {
+            Char_SetAIAction(c, nullptr, kGizmoUseLedgeRequest, 0, kGizmoUseLedgeRequestTime);
+            return 0;
+        }
+        const QoVec goal = GizmoUse_goalPoint(instance);
+        GizmoUse_moveTo(creature, goal, GizmoUse_route(instance), 0.0f);
+        if (GizmoUse_distSq(creature->position, goal, true) < kUseLedgeJumpReachSq) {
+            // It hangs with its top at the ledge: lowered by its body height.
+            const float hangHeight = c->boxMax.y - c->boxMin.y;
+            const QoVec target = {ledge->position.x, ledge->position.y - hangHeight,
+                                  ledge->position.z};
+            Char_BigJumpTo(c, &target, 0, *heightFactor, 1.0f, 0, 0);
+            if (CharContextId_BigJump >= 0 && c->ctx.contextId == CharContextId_BigJump) {
+                jumping = 1;
+                if (!(c->modeFlags & kModeFlagHeadingLocked)) {
+                    c->targetHeading = uint16_t(ledge->angleY + 0x8000);
+                    c->heading = c->prevHeading = c->targetHeading;
+                }
+                const float run = leap::D(c).runSpeed;
+                if (*jumpTime > 0.0f && run > 0.0f) {
+                    const float dx = target.x - goal.x, dy = target.y - goal.y,
+                                dz = target.z - goal.z;
+                    const float flight = std::sqrt(dx * dx + dy * dy + dz * dz) / (run * *jumpTime);
+                    c->ctx.ctxDuration = std::fmax(flight, kUseLedgeShortestJump);
+                }
+            }
+        }
+        return 0;
+    }
+    if (CharContextId_BigJump >= 0 && c->ctx.contextId == CharContextId_BigJump &&
+        c->ctx.ctxStage == 1)
+        return 0;
+    GizmoUse_hangOn(c, ledge, c->pos);
+    jumping = 0;
+    (void)dt;
     return 0;
 }

@@ -14,6 +14,14 @@
 //                      switch and pulls it; finishes once it pulls (or at
 //                      once: no switch, a switch already down, "instant",
 //                      which sets the switch moving itself).
+//   "UseTechno"        "name=": walks to the station's handle and works it;
+//                      finishes once it is used up (its done output on),
+//                      hidden or switched off, or without a station.
+//   "UseLedge"         "FALSE" (lets go of a ledge request), "name=current",
+//                      "name=", "locator=", "jump_time=" (1.25),
+//                      "height_factor=" (0.25), "snapto": walks to the
+//                      jump-off point, big-jumps to the ledge and hangs on
+//                      it ("snapto": at once). Never finishes otherwise.
 //   "UseFreezeGun"     "spray", "time=" (4 s), "roty": aims the held gadget
 //                      at the opponent, or with "spray" sweeps it twice from
 //                      side to side (0x2AAA each way) about the heading;
@@ -36,6 +44,8 @@ GIZMO_USE_ACTION(HelpWithTriggers);
 GIZMO_USE_ACTION(UseTriggerSet);
 GIZMO_USE_ACTION(PullLever);
 GIZMO_USE_ACTION(UseFreezeGun);
+GIZMO_USE_ACTION(UseTechno);
+GIZMO_USE_ACTION(UseLedge);
 #undef GIZMO_USE_ACTION
 
 // The buttons the actions press (control input bits).
@@ -49,6 +59,15 @@ constexpr uint32_t kGizmoUseCanPullLevers = 1u << 29;
 constexpr uint8_t kGizmoUseGrappleRequest = 1;
 constexpr uint8_t kGizmoUseTechnoRequest = 2;
 constexpr uint8_t kGizmoUseGadgetRequest = 9;
+constexpr uint8_t kGizmoUseLedgeRequest = 6;
+constexpr float kGizmoUseLedgeRequestTime = 1.0f;
+// "UseLedge": the default jump time and height factor, the squared XZ
+// distance from the jump-off point within which it jumps, and the shortest
+// flight (seconds).
+constexpr float kUseLedgeJumpTime = 1.25f;
+constexpr float kUseLedgeHeightFactor = 0.25f;
+constexpr float kUseLedgeJumpReachSq = 0.1f;
+constexpr float kUseLedgeShortestJump = 0.5f;
 // "UseFreezeGun": the default time, sweeps and sweep amplitude.
 constexpr float kFreezeGunTime = 4.0f;
 constexpr int32_t kFreezeGunSweeps = 2;
@@ -62,6 +81,8 @@ inline constexpr GizmoUseActionRow kGizmoUseActionRows[] = {
     {"HelpWithTriggers", AIAction_HelpWithTriggers},
     {"UseTriggerSet", AIAction_UseTriggerSet},
     {"UseFreezeGun", AIAction_UseFreezeGun},
+    {"UseTechno", AIAction_UseTechno},
+    {"UseLedge", AIAction_UseLedge},
 };
 
 constexpr int32_t GizmoUseActions_Index(const char* name) {

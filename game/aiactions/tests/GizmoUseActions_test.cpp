@@ -12,6 +12,8 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizSwitch.h"
+#include "game/gizmokinds/GizTechno.h"
+#include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmos/tests/gizset_support.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +237,112 @@ TEST_F(GizmoUseActionsTest, TheFreezeGunAimsAtTheOpponentAndWaitsWithoutOne) {
     EXPECT_GE(took, 15) << "finishes after its time";
     EXPECT_LE(took, 16);
     GameFrameTime = saved;
+}
+
+}  // namespace
+
+namespace {
+
+class GizmoUseStationTest : public GizmoUseActionsTest {
+protected:
+    void SetUp() override {
+        GizmoUseActionsTest::SetUp();
+        // The kinds of the set made by the fixture: 0 switches, 1 the others.
+        GizKind_Techno = GizKind_Ledge = 1;
+    }
+    void TearDown() override {
+        GizKind_Techno = GizKind_Ledge = -1;
+        GizmoUseActionsTest::TearDown();
+    }
+};
+
+TEST_F(GizmoUseStationTest, UseTechnoWorksTheStationAtItsHandleUntilItIsUsedUp) {
+    auto* station = static_cast<GizmoTechno*>(gizmos->Add(1, "Winch", new GizmoTechno()));
+    station->position = {0.0f, 0.0f, 5.0f};
+    station->handlePoint = {1.0f, 0.0f, 5.0f};
+    GameObject* c = Helper(0, {});
+    EXPECT_EQ(Run("UseTechno", {"name=Nowhere"}, c, 3), 1);
+    EXPECT_EQ(Run("UseTechno", {}, nullptr, 3), 1) << "no character";
+
+    // Without its handle nobody can work it: the cycle request.
+    CycleAllowedFlag = 1;
+    EXPECT_EQ(Call("UseTechno", {"name=Winch"}, c, 1), 0);
+    EXPECT_EQ(c->ai.goalPoint.x, 1.0f) << "to the handle";
+    EXPECT_EQ(inputs[0].pressed, kGizmoUseCycleButtons);
+    EXPECT_EQ(c->aiActionKind, 0);
+
+    station->runFlags |= kTechnoStationHandle;
+    c->ai.position.Set(1.0f, 0.0f, 5.05f, 1.0f);  // 0.05 away: arrived
+    NewFrame();
+    EXPECT_EQ(Call("UseTechno", {}, c, 0), 0);
+    EXPECT_EQ(c->aiActionKind, kGizmoUseTechnoRequest);
+    EXPECT_EQ(c->aiActionParam, 1);
+    EXPECT_EQ(inputs[0].pressed, 0u);
+    ASSERT_NE(c->ai.faceTarget, nullptr);
+    EXPECT_EQ(static_cast<const float*>(c->ai.faceTarget)[2], 5.0f);
+
+    // Used up (its done output on), or hidden: finished.
+    int32_t target = 0;
+    station->link.target = &target;
+    station->targetUse = 1;
+    station->runFlags |= kTechnoStationActive;
+    EXPECT_EQ(Call("UseTechno", {}, c, 0), 1);
+    station->runFlags &= uint8_t(~kTechnoStationActive);
+    EXPECT_EQ(Call("UseTechno", {}, c, 0), 0);
+    station->flags &= ~kGizmoVisible;
+    EXPECT_EQ(Call("UseTechno", {}, c, 0), 1);
+}
+
+TEST_F(GizmoUseStationTest, UseLedgeFalseLetsGoOnlyOfALedgeRequest) {
+    GameObject* c = Helper(0, {});
+    const struct {
+        uint8_t kindBefore;
+        uint8_t kindAfter;
+    } cases[] = {
+        {kGizmoUseLedgeRequest, 0}, {kGizmoUseGrappleRequest, kGizmoUseGrappleRequest}, {0, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.kindBefore);
+        c->aiActionKind = k.kindBefore;
+        EXPECT_EQ(Run("UseLedge", {"name=Shelf", "FALSE"}, c, 3), 1);
+        EXPECT_EQ(c->aiActionKind, k.kindAfter);
+    }
+    EXPECT_EQ(Run("UseLedge", {"name=Shelf"}, c, 5), 0) << "no ledge: it waits";
+}
+
+TEST_F(GizmoUseStationTest, UseLedgeBigJumpsFromItsJumpOffPointForAtLeastHalfASecond) {
+    ASSERT_GE(CharContextId_BigJump, 0);
+    auto* shelf = static_cast<GizmoLedge*>(gizmos->Add(1, "Shelf", new GizmoLedge()));
+    shelf->position = {0.0f, 3.0f, 4.0f};
+    shelf->angleY = 0x1000;
+    data[0].jumpAirTime = 1.0f;
+    data[0].runSpeed = 2.0f;
+    const struct {
+        const char* jumpTime;
+        float flight;
+    } cases[] = {
+        {"jump_time=0.25", 2.0f},  // 1 m at 2 m/s over 0.25
+        {"jump_time=10", 0.5f},    // 0.05 s: the shortest flight
+        {"jump_time=0", 1.0f},     // the type's own air time
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.jumpTime);
+        // 1 m tall: it hangs 1 m below the ledge, which stands over no ground
+        // (the jump-off point is the ledge's own).
+        GameObject* c = Helper(0, {0.0f, 0.0f, 0.0f});
+        c->boxMax.y = 1.0f;
+        c->ctx.contextId = -1;
+        EXPECT_EQ(Call("UseLedge", {"name=Shelf", k.jumpTime}, c, 1), 0);
+        EXPECT_NE(c->ctx.contextId, CharContextId_BigJump) << "not at its jump-off point";
+        EXPECT_EQ(c->ai.goalPoint.z, 4.0f);
+        c->ai.position.Set(0.0f, 0.0f, 3.8f, 1.0f);  // 0.04 squared XZ: near enough
+        EXPECT_EQ(Call("UseLedge", {}, c, 0), 0);
+        ASSERT_EQ(c->ctx.contextId, CharContextId_BigJump);
+        EXPECT_NEAR(c->ctx.ctxDuration, k.flight, 1e-4f);
+        EXPECT_EQ(c->targetHeading, 0x9000) << "facing the wall of the ledge";
+        EXPECT_EQ(c->heading, 0x9000);
+        EXPECT_EQ(Call("UseLedge", {}, c, 0), 0) << "in the air";
+        EXPECT_EQ(c->ctx.contextId, CharContextId_BigJump);
+    }
 }
 
 }  // namespace
