@@ -26,6 +26,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizSwitch.h"
 #include "game/gizmokinds/GizTechno.h"
+#include "game/gizmokinds/GizmoGrapple.h"
 #include "game/gizmokinds/GizmoMagic.h"
 #include "game/gizmokinds/climbing/Ledges.h"
 #include "game/gizmos/GizFind.h"
@@ -48,6 +49,9 @@ constexpr uint8_t kGizmoUseGadgetParam = 2;
 constexpr int32_t kGizmoUseMoveMode = 1;
 constexpr float kGizmoUseAngleScale = 10430.378f;
 constexpr uint8_t kGizmoUseHelpingMode = 5;
+constexpr uint8_t kGizmoUseIgnoreRadius = 0x2;
+constexpr float kGizmoUseFollowRange = 0.1f;
+constexpr float kGizmoUseGrabReachSq = 1.0f;
 
 // Scratch of the actions: work[0..3] the goal point, work[4..5] the route
 // record, work[6..7] the face point; actionTimer the cycle countdown (or the
@@ -573,5 +577,51 @@ int32_t AIAction_UseLedge(AISys* sys, AIScriptInst* instance, AICreature* creatu
     GizmoUse_hangOn(c, ledge, c->pos);
     jumping = 0;
     (void)dt;
+    return 0;
+}
+
+int32_t AIAction_AttachToDynamicGrapple(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                        char** words, int32_t count, int32_t firstCall, float) {
+    GameObject* c = AIActionArgs_Own(creature);
+    if (!c || !instance)
+        return 1;
+    uint8_t& follow = instance->scratchCounters[0];
+    uint8_t& direction = instance->scratchCounters[1];
+    if (firstCall) {
+        follow = direction = 0;
+        // "grapple=" and "nearest" name what it takes anyway: the nearest.
+        for (int32_t i = 0; words && i < count; ++i) {
+            const char* w = words[i];
+            if (!w || (AIHost_MoveModeWord && AIHost_MoveModeWord(w, &creature->moveMode)))
+                continue;
+            if (AIActionArgs_Is(w, "ignore_radius"))
+                follow |= kGizmoUseIgnoreRadius;
+            else if (AIActionArgs_Is(w, "up"))
+                direction = 1;
+            else if (AIActionArgs_Is(w, "down"))
+                direction = 2;
+        }
+    }
+    GizmoGrapple* g = GizmoGrapple_FindNearestMidpoint(WorldInfo_Current, &c->pos);
+    const GizmoAttachment* a = g ? g->GetAttachment() : nullptr;
+    auto* carrier =
+        a && a->kind == kGizmoAttachCharacter ? static_cast<GameObject*>(a->target) : nullptr;
+    if (!carrier || g->holder || (GizmoUse_inGrappleState(c) && !direction))
+        return 1;
+    // After the carrier, on the route when the level runs on one.
+    const float radius = (follow & kGizmoUseIgnoreRadius) ? 0.0f : carrier->radius;
+    const VuVec to(sys && sys->pathMode ? QoVec{carrier->ai.routePoint.x, carrier->ai.routePoint.y,
+                                                carrier->ai.routePoint.z}
+                                        : carrier->pos);
+    AICreature_SetMoveTarget(creature, &to, 0.0f, nullptr, kGizmoUseMoveMode, radius, nullptr,
+                             carrier->ai.body);
+    creature->goalRange = kGizmoUseFollowRange;
+    const float dx = c->pos.x - g->position.x, dz = c->pos.z - g->position.z;
+    if (dx * dx + dz * dz < kGizmoUseGrabReachSq) {
+        Char_SetAIAction(c, nullptr, kGizmoUseGrappleRequest, 0, 0.0f);
+        GizmoUse_press(c, kPadInputCarry, true);
+    }
+    if (direction)
+        c->aiGrappleDirection = direction;
     return 0;
 }

@@ -22,6 +22,11 @@
 //                      "height_factor=" (0.25), "snapto": walks to the
 //                      jump-off point, big-jumps to the ledge and hangs on
 //                      it ("snapto": at once). Never finishes otherwise.
+//   "AttachToDynamicGrapple"  gait words, "ignore_radius", "nearest",
+//                      "grapple=", "up", "down": follows the character that
+//                      carries the nearest grapple and grabs it within 1 m;
+//                      finishes when that grapple has no carrier or is in
+//                      use, or on a grapple already without a direction.
 //   "UseFreezeGun"     "spray", "time=" (4 s), "roty": aims the held gadget
 //                      at the opponent, or with "spray" sweeps it twice from
 //                      side to side (0x2AAA each way) about the heading;
@@ -46,6 +51,7 @@ GIZMO_USE_ACTION(PullLever);
 GIZMO_USE_ACTION(UseFreezeGun);
 GIZMO_USE_ACTION(UseTechno);
 GIZMO_USE_ACTION(UseLedge);
+GIZMO_USE_ACTION(AttachToDynamicGrapple);
 #undef GIZMO_USE_ACTION
 
 // The buttons the actions press (control input bits).
@@ -83,6 +89,7 @@ inline constexpr GizmoUseActionRow kGizmoUseActionRows[] = {
     {"UseFreezeGun", AIAction_UseFreezeGun},
     {"UseTechno", AIAction_UseTechno},
     {"UseLedge", AIAction_UseLedge},
+    {"AttachToDynamicGrapple", AIAction_AttachToDynamicGrapple},
 };
 
 constexpr int32_t GizmoUseActions_Index(const char* name) {
