@@ -228,8 +228,11 @@ int32_t AIAction_HelpWithTriggers(AISys*, AIScriptInst* instance, AICreature* cr
         helper->wantedVel = QoVec{};
         helper->vel = QoVec{};
         for (int32_t p = 0; p < kPlayerSlots; ++p) {
+            // A player on a grapple of the set ("Grapple" or "GrappleBoomerang").
             const GameObject* player = PlayerCharacters[p];
-            if (!player || !GizmoUse_inGrappleState(player))
+            if (!player || player->ctx.contextId < 0 ||
+                (player->ctx.contextId != CharContextId_Grapple &&
+                 player->ctx.contextId != CharContextId_GrappleBoomerang))
                 continue;
             for (int32_t k = 0; k < set.count; ++k)
                 if (set.slots[k].gizmo && player->ctx.ctxObject == set.slots[k].gizmo) {
