@@ -8,8 +8,4 @@ void AIVocab_ResetRecords() { QoSeamCall("AIVocab_ResetRecords"); }
 void AIPaths_Update(WorldInfo*) { QoSeamCall("AIPaths_Update"); }
 void AIPathController_Reset() { QoSeamCall("AIPathController_Reset"); }
 
-void* AITriggerSetSysCreate(uintptr_t*, uintptr_t*) {
-    QoSeamCall("AITriggerSetSysCreate");
-    return nullptr;
-}
 void AI_RegisterNamedObjects(WorldInfo*) { QoSeamCall("AI_RegisterNamedObjects"); }

@@ -18,9 +18,10 @@ void AIPathController_Reset();
 
 // The level load's AI steps: the AI system's trigger sets from the level
 // arena, the named objects' registration and the AI manager's old-AI flag.
-// Noted in the seam log. The AI system itself is the AI library's
-// (AISysLoad, dovidaz/ai/AISys.h); the connection helpers and the antinodes
-// are game/interactions/PathCnxHelpers.h and GameAntinodes.h.
+// Noted in the seam log, but for the trigger sets (game/ai/AITriggerSets.h:
+// the block, carved and reset; null when the arena is full). The AI system itself is the AI
+// library's (AISysLoad, dovidaz/ai/AISys.h); the connection helpers and the antinodes are
+// game/interactions/PathCnxHelpers.h and GameAntinodes.h.
 void* AITriggerSetSysCreate(uintptr_t* cursor, uintptr_t* end);
 void AI_RegisterNamedObjects(WorldInfo* world);
 

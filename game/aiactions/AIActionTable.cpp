@@ -8,6 +8,7 @@
 #include "game/ai/PurchaseSys.h"
 #include "game/ai/WanderSplines.h"
 #include "game/aiactions/ActivationActions.h"
+#include "game/aiactions/AnimObstacleActions.h"
 #include "game/aiactions/ArcadeActions.h"
 #include "game/aiactions/BehaviourActions.h"
 #include "game/aiactions/BossCounterActions.h"
@@ -19,6 +20,7 @@
 #include "game/aiactions/FacingActions.h"
 #include "game/aiactions/FightGroupActions.h"
 #include "game/aiactions/GizmoDoorActions.h"
+#include "game/aiactions/GizmoUseActions.h"
 #include "game/aiactions/HitActions.h"
 #include "game/aiactions/LevelFlowActions.h"
 #include "game/aiactions/LevelObjectActions.h"
@@ -843,6 +845,12 @@ constexpr AIActionFn AIActionRowFn() {
     // The pickup, torpedo, balloon and ride rows (PickupRideActions.h).
     else if constexpr (PickupRideActions_Index(kAIActionRows[Row].name) >= 0)
         return kPickupRideActionRows[PickupRideActions_Index(kAIActionRows[Row].name)].fn;
+    // The scripted animation and obstacle rows (AnimObstacleActions.h).
+    else if constexpr (AnimObstacleActions_Index(kAIActionRows[Row].name) >= 0)
+        return kAnimObstacleActionRows[AnimObstacleActions_Index(kAIActionRows[Row].name)].fn;
+    // The gizmo-use rows (GizmoUseActions.h).
+    else if constexpr (GizmoUseActions_Index(kAIActionRows[Row].name) >= 0)
+        return kGizmoUseActionRows[GizmoUseActions_Index(kAIActionRows[Row].name)].fn;
     // The wait, big-jump and formation rows (WaitJumpActions.h).
     else if constexpr (WaitJumpActions_Index(kAIActionRows[Row].name) >= 0)
         return kWaitJumpActionRows[WaitJumpActions_Index(kAIActionRows[Row].name)].fn;

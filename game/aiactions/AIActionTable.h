@@ -9,7 +9,7 @@
 // snap rows.
 // The hub rows 365 to 377 run the hub services' actions (game/ai/HubScript.h,
 // BusStops.h, WanderSplines.h, PurchaseSys.h and HubCreatures.h).
-// "PullLever" runs the function of ArcadeActions.h, the fighting and button
+// "PullLever" and the gizmo-use rows run GizmoUseActions.h, the fighting and button
 // rows ("AttackOpponent" among them) those of CombatActions.h,
 // "StartParachuting" the one of ParachuteActions.h. Rows 0 to 5, 46, 57, 74,
 // 75 and 102 run the activation and set actions (ActivationActions.h). Rows

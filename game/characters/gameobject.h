@@ -1639,6 +1639,11 @@ struct alignas(16) GameObject {
     // The light-beam operator (game/aiactions/LightBeamActions.h): the two
     // effect ids of its beam-operating state.
     int16_t beamEffectIds[2];
+    // What the gizmo-use script actions ask of a helper on a grapple
+    // (game/aiactions/GizmoUseActions.h): the grapple mode it is held in (5
+    // helping) and the way it climbs (1 up, 2 down, 0 none).
+    uint8_t aiGrappleMode;
+    uint8_t aiGrappleDirection;
 };
 
 // GameObject::powerFlags: a force push only highlights its victim.

@@ -3,6 +3,7 @@
 constinit uint8_t Game_AreaLoadScreen = 0;
 constinit uint32_t Game_FrontEndFlags = 0;
 constinit int32_t Game_NoPausePageId = -1;
+constinit int32_t CycleAllowedFlag = 0;
 
 constinit int32_t levelExitRequested = 0;
 constinit int32_t levelExitArmed = 0;
@@ -30,6 +31,7 @@ void GameFlagsResetForTests() {
     Game_AreaLoadScreen = 0;
     Game_FrontEndFlags = 0;
     Game_NoPausePageId = -1;
+    CycleAllowedFlag = 0;
     levelExitRequested = 0;
     levelExitArmed = 0;
     nextLevel = nullptr;

@@ -16,6 +16,9 @@ extern uint8_t Game_AreaLoadScreen;
 extern uint32_t Game_FrontEndFlags;
 constexpr uint32_t kGameFrontEndMayPause = 0x2;  // pausing allowed on the front-end level
 extern int32_t Game_NoPausePageId;               // -1: none
+// Non-zero while a script may ask for the player's character to be cycled
+// (the gizmo-use actions' fallback and "CycleCharacter"); 0 at start.
+extern int32_t CycleAllowedFlag;
 
 // ---- The game flags -------------------------------------------------------
 

@@ -185,6 +185,9 @@ public:
     bool wasMoving = false;
     // The aim record the ray search hands to the aiming code.
     BoltAimTarget aim = {};
+    // What the level's scripts ask of it (game/aiactions/AnimObstacleActions.h:
+    // stay open, stay shut, stop looping).
+    uint8_t scriptFlags = 0;
 };
 
 class GizmoObstacleManager : public GizmoManager {

@@ -713,7 +713,7 @@ void GizSwitch_UpdateCharacter(WorldInfo* world, GameObject* ch) {
     const bool waiting =
         CharContextId_GizSwitch >= 0 && Char_IsWaitingFor(ch, CharContextId_GizSwitch);
     const bool player = leap::IsPlayer(ch);
-    const bool aiUse = !player && ch->aiActionKind == 13;
+    const bool aiUse = !player && ch->aiActionKind == kGizSwitchAIPull;
     if (!(Char_InHoldingState(ch) || waiting) || !(player || aiUse))
         return;
     GizSwitch* s = nullptr;

@@ -45,6 +45,8 @@ enum : int16_t {
 // The interaction-target kind of a switch, and its target type.
 constexpr int32_t kGizSwitchInteractKind = 43;
 constexpr int32_t kGizSwitchTargetType = 20;
+// The AI action request with which an AI character pulls the nearest switch.
+constexpr uint8_t kGizSwitchAIPull = 13;
 // The hint row the kind feeds.
 constexpr int32_t kGizSwitchHint = 15;
 

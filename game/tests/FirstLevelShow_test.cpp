@@ -2,7 +2,8 @@
 // headless into the yard at a fixed frame time; after its first round of
 // the posts the yard's script reaches "Race", its runner goes once round
 // the ring round the pit (the race logs each locator it passes), and the
-// script goes on to "Leap", "Finale" and back to its walk ("ToNorth"). The
+// script goes on to "Leap", "Finale", "Lever" (its runner pulls the lever
+// by the second gate) and back to its walk ("ToNorth"). The
 // run is stopped with SIGTERM once the log shows the walk again.
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ TEST(FirstLevelIsolated, TheYardsRaceGoesOnceRoundTheRingThenLeapsAndWalksAgain)
     const std::string race = "AI script yard: state Race\n";
     const std::string leap = "AI script yard: state Leap\n";
     const std::string finale = "AI script yard: state Finale\n";
+    const std::string lever = "AI script yard: state Lever\n";
     const std::string walk = "AI script yard: state ToNorth\n";
     const auto after = [](const std::string& text, const std::string& what, size_t from) {
         return from == std::string::npos ? from : text.find(what, from);
@@ -48,7 +50,8 @@ TEST(FirstLevelIsolated, TheYardsRaceGoesOnceRoundTheRingThenLeapsAndWalksAgain)
         if ((ended = qo_test::GameEnded(run, &status)))
             break;
         log = qo_test::ReadText(run.log);
-        if (after(log, walk, after(log, finale, log.find(race))) != std::string::npos)
+        if (after(log, walk, after(log, lever, after(log, finale, log.find(race)))) !=
+            std::string::npos)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -60,15 +63,17 @@ TEST(FirstLevelIsolated, TheYardsRaceGoesOnceRoundTheRingThenLeapsAndWalksAgain)
     const size_t atRace = log.find(race);
     const size_t atLeap = after(log, leap, atRace);
     const size_t atFinale = after(log, finale, atLeap);
-    const size_t atWalk = after(log, walk, atFinale);
+    const size_t atLever = after(log, lever, atFinale);
+    const size_t atWalk = after(log, walk, atLever);
     ASSERT_NE(atRace, std::string::npos) << log;
     ASSERT_NE(atLeap, std::string::npos) << log;
     ASSERT_NE(atFinale, std::string::npos) << log;
+    ASSERT_NE(atLever, std::string::npos) << log;
     ASSERT_NE(atWalk, std::string::npos) << log;
     // Straight on: nothing else of the yard's script between them.
     for (size_t s = log.find("AI script yard: state", atRace + 1); s < atWalk;
          s = log.find("AI script yard: state", s + 1))
-        EXPECT_TRUE(s == atLeap || s == atFinale) << log.substr(s, 40);
+        EXPECT_TRUE(s == atLeap || s == atFinale || s == atLever) << log.substr(s, 40);
     // The whole ring, in its order: every locator passed between the race's
     // start and the leap, each after the one before it.
     const std::string passed = "FollowRaceLocSet: passed yard_ring_";

@@ -80,7 +80,6 @@ public:
         Arcade_AIFlags.arcadeAI = 1;
         CharContextIds_SetAll();
         AIActionTableResetForTests();
-        ArcadeActionsResetForTests();
         TakeOverSeamsResetForTests();
         CharResetSeamsResetForTests();
         QoSeamsResetForTests();
@@ -757,25 +756,19 @@ TEST_F(ArcadeGoalsTest, AreaTriggerClaimsWalksPullsAndReleases) {
     EXPECT_EQ(me->character->ai.goalPoint.x, 2.0f);
     EXPECT_EQ(me->character->ai.moveFlags & 7u, 1u);
 
+    me->character->ai.script.scratchFloat = -1.0f;
     goal->Process();  // still too far to pull
-    EXPECT_EQ(ArcadeActions_Record.pullLever.calls, 0);
+    EXPECT_EQ(goal->pulling, 0);
+    EXPECT_EQ(me->character->ai.script.scratchFloat, -1.0f) << "no call yet";
     me->character->pos = {1.5f, 0.0f, 0.0f};
     goal->Process();
-    const ArcadeActionCalls& pull = ArcadeActions_Record.pullLever;
-    ASSERT_EQ(pull.calls, 1);
-    EXPECT_EQ(pull.firstCalls, 1);
-    ASSERT_EQ(pull.wordCount, 2);
-    EXPECT_STREQ(pull.words[0], "lever=Lever1");
-    EXPECT_STREQ(pull.words[1], "radius=0.5");
-    EXPECT_EQ(pull.creature, &me->character->ai);
+    // "PullLever" read the goal's radius word; the level has no gizmo of
+    // the switch's name, so the lever reports done on the next call.
+    EXPECT_EQ(me->character->ai.script.scratchFloat, 0.5f);
     EXPECT_EQ(goal->pulling, 1);
     EXPECT_EQ(goal->status, kGoalActive);
 
-    goal->Process();  // the lever reports done on the next call
-    EXPECT_EQ(pull.calls, 2);
-    EXPECT_EQ(pull.firstCalls, 1);
-    EXPECT_EQ(pull.wordCount, 0);
-    EXPECT_EQ(me->character->ai.script.scratchFloat, 0.5f);
+    goal->Process();
     EXPECT_EQ(goal->status, kGoalCompleted);
     EXPECT_EQ(sw->claimant, nullptr);
 
