@@ -454,8 +454,9 @@ int32_t AIAction_UseTechno(AISys* sys, AIScriptInst* instance, AICreature* creat
             }
     }
     auto* t = static_cast<GizmoTechno*>(instance->scratchLocator);
-    // Used up: its done output is on.
-    if (!t || !t->Shown() || !t->Active() || t->GetOutput(0, 0))
+    // Used up: a script marked it complete, or its done output is on.
+    if (!t || !t->Shown() || !t->Active() || (t->scriptFlags & kTechnoComplete) ||
+        t->GetOutput(0, 0))
         return 1;
     const QoVec goal = GizmoUse_goalPoint(instance);
     GizmoUse_moveTo(creature, goal, GizmoUse_route(instance), 0.0f);

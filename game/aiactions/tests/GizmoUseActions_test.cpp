@@ -281,7 +281,7 @@ TEST_F(GizmoUseStationTest, UseTechnoWorksTheStationAtItsHandleUntilItIsUsedUp) 
     ASSERT_NE(c->ai.faceTarget, nullptr);
     EXPECT_EQ(static_cast<const float*>(c->ai.faceTarget)[2], 5.0f);
 
-    // Used up (its done output on), or hidden: finished.
+    // Used up (its done output on, or marked complete), or hidden: finished.
     int32_t target = 0;
     station->link.target = &target;
     station->targetUse = 1;
@@ -289,6 +289,9 @@ TEST_F(GizmoUseStationTest, UseTechnoWorksTheStationAtItsHandleUntilItIsUsedUp) 
     EXPECT_EQ(Call("UseTechno", {}, c, 0), 1);
     station->runFlags &= uint8_t(~kTechnoStationActive);
     EXPECT_EQ(Call("UseTechno", {}, c, 0), 0);
+    station->scriptFlags = kTechnoComplete;  // "SetTechnoComplete"
+    EXPECT_EQ(Call("UseTechno", {}, c, 0), 1);
+    station->scriptFlags = 0;
     station->flags &= ~kGizmoVisible;
     EXPECT_EQ(Call("UseTechno", {}, c, 0), 1);
 }
