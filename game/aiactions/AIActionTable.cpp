@@ -20,6 +20,7 @@
 #include "game/aiactions/FightGroupActions.h"
 #include "game/aiactions/GizmoDoorActions.h"
 #include "game/aiactions/HitActions.h"
+#include "game/aiactions/ItemActions.h"
 #include "game/aiactions/LevelFlowActions.h"
 #include "game/aiactions/LevelObjectActions.h"
 #include "game/aiactions/LocatorActions.h"
@@ -844,6 +845,9 @@ constexpr AIActionFn AIActionRowFn() {
     // The wait, big-jump and formation rows (WaitJumpActions.h).
     else if constexpr (WaitJumpActions_Index(kAIActionRows[Row].name) >= 0)
         return kWaitJumpActionRows[WaitJumpActions_Index(kAIActionRows[Row].name)].fn;
+    // The item, carrying and super-carry rows (ItemActions.h).
+    else if constexpr (ItemActions_Index(kAIActionRows[Row].name) >= 0)
+        return kItemActionRows[ItemActions_Index(kAIActionRows[Row].name)].fn;
     else
         return AIActionStandIn<Row>;
 }

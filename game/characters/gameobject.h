@@ -1624,6 +1624,9 @@ struct alignas(16) GameObject {
     int16_t shotItem;
     float shotSpread;
     int32_t shotsStarted;
+    // Bit 0: its last script-started throw was a special thrower's
+    // (game/aiactions/ItemActions.h).
+    uint8_t specialThrowFlags;
 };
 
 // GameObject::torpedoFlags: a script made it a target of torpedoes.
