@@ -476,8 +476,11 @@ int32_t AIAction_PickUpItem(AISys* sys, AIScriptInst* instance, AICreature* crea
     const QoVec goal = ItemActions_goal(instance);
     const VuVec point(goal);
     AICreature_SetMoveTarget(creature, &point, 0.0f, nullptr, 1, 0.0f);
+    // Where the creature is: its body's place, which the character's AI
+    // frame writes, else its own record's.
+    const QoVec& at = creature->body ? creature->body->position : creature->position;
     const float reach = creature->goalRange + kItemActionArrivalSlack;
-    if (ItemActions_xzSq(creature->position, goal) >= reach * reach)
+    if (ItemActions_xzSq(at, goal) >= reach * reach)
         return 0;
     ItemActions_lift(c, item, 0);
     return 1;
