@@ -3,6 +3,7 @@
 #include "game/aiactions/ItemActions.h"
 #include "davade/qocore/qoseams.h"
 #include "game/aiactions/tests/AIActionKit.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/LBItemSeams.h"
@@ -100,6 +101,18 @@ TEST_F(ItemActionsTest, AddItemGivesOnceAndReusesTheRecord) {
     Call("AddItem", {"item=Rod", "remove"}, own);
     EXPECT_EQ(Carried(own, T("Rod")), 0);
     EXPECT_EQ(Carried(own, T("Ball")), 1);
+}
+
+TEST_F(ItemActionsTest, AddItemRemoveStopsAThrowOfThatRecord) {
+    Call("AddItem", {"item=Ball"}, own);
+    Call("ThrowItem", {"no_target"}, own);
+    ASSERT_TRUE(Char_InItemState(own));
+    EXPECT_EQ(own->stateBlock.state, int16_t(CharContextId_GizItem));
+    Call("AddItem", {"item=Ball", "remove"}, own);
+    EXPECT_EQ(own->carriedHead, nullptr);
+    // The state block asks for the default state.
+    EXPECT_EQ(own->stateBlock.state, -1);
+    EXPECT_EQ(own->itemTarget, nullptr);
 }
 
 TEST_F(ItemActionsTest, AddItemGivesNothingToATypeWithoutItemsOrOnLaterCalls) {
