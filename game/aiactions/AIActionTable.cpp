@@ -22,6 +22,7 @@
 #include "game/aiactions/GizmoDoorActions.h"
 #include "game/aiactions/GizmoUseActions.h"
 #include "game/aiactions/HitActions.h"
+#include "game/aiactions/ItemActions.h"
 #include "game/aiactions/LevelFlowActions.h"
 #include "game/aiactions/LevelObjectActions.h"
 #include "game/aiactions/LightBeamActions.h"
@@ -860,6 +861,9 @@ constexpr AIActionFn AIActionRowFn() {
         return kMagicActionRows[MagicActions_Index(kAIActionRows[Row].name)].fn;
     else if constexpr (Row == 353)
         return AIAction_TurnLightBeam;
+    // The item, carrying and super-carry rows (ItemActions.h).
+    else if constexpr (ItemActions_Index(kAIActionRows[Row].name) >= 0)
+        return kItemActionRows[ItemActions_Index(kAIActionRows[Row].name)].fn;
     else
         return AIActionStandIn<Row>;
 }

@@ -1644,6 +1644,9 @@ struct alignas(16) GameObject {
     // helping) and the way it climbs (1 up, 2 down, 0 none).
     uint8_t aiGrappleMode;
     uint8_t aiGrappleDirection;
+    // Bit 0: its last script-started throw was a special thrower's
+    // (game/aiactions/ItemActions.h).
+    uint8_t specialThrowFlags;
 };
 
 // GameObject::powerFlags: a force push only highlights its victim.

@@ -59,10 +59,12 @@ enum : uint16_t {
 // GizItem::carryBits: what the carrying code keeps on an item beyond the
 // item's own fields.
 enum : uint8_t {
-    kGizItemCarryAttached = 0x1,     // fixed to its holder's hands
-    kGizItemCarryNeedsSight = 0x2,   // found only with a clear line of sight
-    kGizItemCarrySpecialHeld = 0x4,  // its level object is in its held state
-    kGizItemCarryShared = 0x8,       // two characters may hold it at once
+    kGizItemCarryAttached = 0x1,        // fixed to its holder's hands
+    kGizItemCarryNeedsSight = 0x2,      // found only with a clear line of sight
+    kGizItemCarrySpecialHeld = 0x4,     // its level object is in its held state
+    kGizItemCarryShared = 0x8,          // two characters may hold it at once
+    kGizItemCarryProtected = 0x10,      // scripts may not hand it over or destroy it
+    kGizItemCarryDropOnDestroy = 0x20,  // destroyed by script while loose: dropped back
 };
 // GizItem::KindId of an item without a type: no plug accepts it.
 constexpr int32_t kGizItemNoKind = 0xFF;

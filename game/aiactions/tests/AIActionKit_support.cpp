@@ -15,6 +15,7 @@
 #include "game/aiactions/AIActionTable.h"
 #include "game/aiactions/BehaviourActions.h"
 #include "game/aiactions/CombatActions.h"
+#include "game/aiactions/ItemActions.h"
 #include "game/aiactions/MissileActions.h"
 #include "game/aiactions/OpponentActions.h"
 #include "game/characters/CharActivate.h"
@@ -116,6 +117,8 @@ void AIActionKit::Reset() {
     BugPitsResetForTests();
     MissileActionsResetForTests();
     SpecialRoutesResetForTests();
+    // The special throwers and the tracked pairs of the item actions.
+    ItemActionsResetForTests();
 }
 
 GameObject* AIActionKit::Char(int32_t i, int32_t type, QoVec at, bool active) {

@@ -1,0 +1,180 @@
+// The yard's fetch: the content tool writes the yard's AI file, scripts and
+// item types (tools/content/data/yard.txt, yardai.txt, yarditems.txt). A
+// guard Bramble on its own script by the last spawn place, where the ball
+// "yard_ball" lies, goes into "Fetch" once: it lifts the ball, starts its
+// throw at the player, Wren, and patrols on; the throw lets the ball go. The
+// level is the script actions' test kit (game/aiactions/tests/AIActionKit.h)
+// with the item test kit's item world.
+#include "davade/qofile/qobinfile.h"
+#include "dovidaz/Memory/tests/arena_pool.h"
+#include "dovidaz/Serialise/BinFileSlots.h"
+#include "dovidaz/ai/AIScript.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavKeeper.h"
+#include "dovidaz/ai/RouteLookups.h"
+#include "game/aiactions/tests/AIActionKit.h"
+#include "game/characters/CharAIFrame.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/WareDeeds.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareTote.h"
+#include "game/gizmos/Wares.h"
+#include "game/gizmos/tests/ware_spawn_fixture.h"
+#include "game/gizmos/tests/warekit_support.h"
+#include "tools/content/Content.h"
+#include "tools/testsupport/qo_test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Where yarditems.txt places the ball.
+constexpr QoVec kFetchBallAt = {-9.6f, 0.2f, 17.6f};
+constexpr int32_t kFetchUpdates = 30;
+
+class YardFetchTest : public AIActionKit {
+protected:
+    void SetUp() override {
+        AIActionKit::SetUp();
+        savedFrame = GameFrameTime;
+        GameFrameTime = kDt;
+        savedListPool = CMListBase::GetDefaultNodePool();
+        CMListBase::SetDefaultNodePool(&nav.pool);
+        g_aiNavPool = &nav.pool;
+        manager.emplace();
+
+        std::vector<content::Block> blocks;
+        content::Error error;
+        for (const char* name : {"yard.txt", "yardai.txt", "yarditems.txt"})
+            ASSERT_TRUE(content::ParseFile(
+                std::string(QO_SOURCE_ROOT) + "/tools/content/data/" + name, &blocks, &error))
+                << error.Text();
+        ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+        std::vector<uint8_t>& ai2 = files.files["levels/yard/ai/Yard.ai2"];
+        ASSERT_FALSE(ai2.empty());
+        heap.resize(size_t(kAISysHeapBytes) + 16);
+        records.resize(64 * 1024);
+        sys.heapBase = sys.heapCursor = reinterpret_cast<uint8_t*>(
+            (reinterpret_cast<uintptr_t>(heap.data()) + 15) & ~uintptr_t(15));
+        sys.heapEnd = sys.heapBase + kAISysHeapBytes;
+        sys.readFlag = 1;
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(records.data());
+        BinFileSetMemory(ai2.data(), int64_t(ai2.size()));
+        BinFileSetNextSource(kBinFileSourceMemory);
+        ASSERT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
+        AISys_ReadStream(&sys, &cursor, cursor + records.size());
+        BinFileClose();
+        sys.manager = &*manager;
+
+        // The yard's item types, read as the level reads them.
+        const std::vector<uint8_t>& typeText = files.files["levels/workshop/PlayerItemTypes.txt"];
+        ASSERT_FALSE(typeText.empty());
+        itemTypes =
+            GizItemTypes_AttachTextForTests(std::string(typeText.begin(), typeText.end()).c_str());
+        ASSERT_NE(itemTypes, nullptr);
+        // Held at a locator the kit's characters have (the test has no
+        // locator names).
+        for (int32_t i = 0; i < itemTypes->count; ++i)
+            itemTypes->types[i].holdLocator.locator = 0;
+        world.aiSys = &sys;
+        savedWorld = WorldInfo_Current;
+        WorldInfo_Current = &world;
+        spawns = std::make_unique<WareSpawnWorld>(&world, itemTypes);
+    }
+    void TearDown() override {
+        for (int32_t i = 0; i < kChars; ++i)
+            Char_DropAllItems(&chars[size_t(i)]);
+        spawns.reset();
+        WorldInfo_Current = savedWorld;
+        WareKitResetForTests();
+        sys.manager = nullptr;
+        manager.reset();
+        g_aiNavPool = nullptr;
+        CMListBase::SetDefaultNodePool(savedListPool);
+        GameFrameTime = savedFrame;
+        AIActionKit::TearDown();
+    }
+    AIScript* Script(const char* name) {
+        const std::vector<uint8_t>& text =
+            files.files["levels/yard/ai/" + std::string(name) + ".scp"];
+        EXPECT_FALSE(text.empty()) << name;
+        return Compile(name, std::string(text.begin(), text.end()).c_str());
+    }
+    // One update of its script, its body written first as the AI frame
+    // writes it.
+    void Step(GameObject* c) {
+        Char_WriteAIBody(c);
+        AIScriptInst_Update(&sys, &c->ai.bodyRecord, &c->ai, &c->ai.script, kDt, 0);
+    }
+    GizItem* PlaceBall() {
+        auto* item = new GizItem();
+        item->kindIndex = 0;
+        item->manager = spawns->manager;
+        std::snprintf(item->name, sizeof item->name, "yard_ball");
+        item->type = GizItemTypes_FindByName(&world, "ball");
+        item->flagsB = kGizItemAvailable;
+        item->home = item->current = kFetchBallAt;
+        item->placement.SetPlaced(true);
+        item->placement.SetLevelIndex(kGizItemAnyLevel);
+        spawns->manager->gizmos.InsertAfter(item, spawns->manager->gizmos.Tail());
+        return item;
+    }
+
+    content::Files files;
+    std::vector<uint8_t> heap, records;
+    TestArenaPool nav{"yard fetch navigation", 1 << 20};
+    MemoryManager* savedListPool = nullptr;
+    std::optional<AIManager> manager;
+    float savedFrame = 0.0f;
+    GizItemTypeList* itemTypes = nullptr;
+    WorldInfo world{};
+    WorldInfo* savedWorld = nullptr;
+    std::unique_ptr<WareSpawnWorld> spawns;
+};
+
+TEST_F(YardFetchTest, AGuardByTheBallPicksItUpOnceAndThrowsItAtWren) {
+    const AILOCATOR* spawn = AISys_GetLocatorPos(&sys, "yard_spawn_3");
+    ASSERT_NE(spawn, nullptr);
+    GizItem* ball = PlaceBall();
+    ASSERT_NE(ball->type, nullptr);
+    AIScript* guardScript = Script("bramble");
+    ASSERT_NE(guardScript, nullptr);
+    GameObject* wren = Char(1, 2, {0.0f, 0.0f, 0.0f});
+    MakePlayer(wren, 0);
+    GameObject* guard = Char(0, 0, spawn->position);
+    guard->radius = 0.45f;
+    guard->self = guard;
+    Start(guard, guardScript);
+    bool fetched = false, thrown = false;
+    for (int32_t n = 0; n < kFetchUpdates && !thrown; ++n) {
+        Step(guard);
+        fetched = fetched || StateOf(guard) == "Fetch";
+        thrown = Char_InItemState(guard) && guard->itemKind == kItemDeedThrow;
+    }
+    EXPECT_TRUE(fetched);
+    ASSERT_TRUE(thrown);
+    // The ball is in its hand, thrown at Wren.
+    ASSERT_NE(guard->itemTarget, nullptr);
+    EXPECT_EQ(static_cast<CarriedItem*>(guard->itemTarget)->item, ball);
+    EXPECT_EQ(ball->holder, guard);
+    EXPECT_EQ(guard->itemTargetChar, wren);
+    // The throw runs in the item state and lets the ball go.
+    for (int32_t n = 0; n < kFetchUpdates && Char_InItemState(guard); ++n)
+        Char_ItemControl(guard, 0, 0, 0);
+    EXPECT_FALSE(Char_InItemState(guard));
+    EXPECT_FALSE(Char_IsCarrying(guard, ball));
+    // Once: back on its patrol, it does not fetch again.
+    for (int32_t n = 0; n < kFetchUpdates; ++n)
+        Step(guard);
+    EXPECT_NE(StateOf(guard), "Fetch");
+}
+
+}  // namespace
