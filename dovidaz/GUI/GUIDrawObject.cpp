@@ -182,9 +182,7 @@ bool GUIObject::HandleEvent(int32_t eventId, EventData* data) {
 
 void GUIObject::SetType(const char* type) { typeName.Set(type); }
 
-bool GUIObject::IsType(const char* type) const {
-    return typeName.entry && typeName.entry->hash == QoStrHash(type);
-}
+bool GUIObject::IsType(const char* type) const { return NameHash_Equals(&typeName, type); }
 
 bool GUIObject::IsClip() const { return IsType(kGUITypeClip) || IsType(kGUITypePage); }
 

@@ -210,7 +210,14 @@ GUITimelineLabelEvent::GUITimelineLabelEvent()
     : GUISerialiseEvent("timelinelabel", kGUIEventTimelineLabel) {}
 GUITimelineLabelEvent::GUITimelineLabelEvent(const GUITimelineLabelEvent& source)
     : GUITimelineLabelEvent() {
-    CopyFrom(&source);
+    GUISerialiseEvent::CopyFrom(&source);
+}
+void GUITimelineLabelEvent::CopyFrom(const ISerialise* other) {
+    if (!other || other == this)
+        return;
+    GUISerialiseEvent::CopyFrom(other);
+    if (const auto* source = dynamic_cast<const GUITimelineLabelEvent*>(other))
+        labelTarget = source->labelTarget;
 }
 void GUITimelineLabelEvent::Serialise(ISerialiser* s) {
     GUISerialiseEvent::Serialise(s);

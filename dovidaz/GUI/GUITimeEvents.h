@@ -108,6 +108,8 @@ public:
     GUITimelineLabelEvent();
     // A copy has an empty "LabelTarget".
     GUITimelineLabelEvent(const GUITimelineLabelEvent& source);
+    // The base part, then "LabelTarget".
+    void CopyFrom(const ISerialise* other) override;
     void Serialise(ISerialiser* serialiser) override;
     DynamicString labelTarget;  // "LabelTarget"
 };

@@ -1,5 +1,6 @@
 #include "game/ai/WanderSplines.h"
 
+#include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/ai/AICritter.h"
@@ -15,7 +16,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
-#include "game/hud/LevelSplineSeams.h"
+#include "game/hud/LevelSplines.h"
 #include "game/maths/gamemaths.h"
 #include "game/vehicles/VehicleHelpers.h"
 
@@ -56,11 +57,12 @@ uint8_t AngleByte(int32_t degrees) {
     return uint8_t(std::min(double(kWanderMaxAngleByte), std::floor(units / 256.0)));
 }
 
-void FillSpline(WanderSpline& w, const LevelSpline& src) {
-    w.pointCount = std::min(src.pointCount - 2, kWanderSplinePoints);
+void FillSpline(WanderSpline& w, const EditorSpline& src) {
+    w.pointCount = std::min(int32_t(src.pointCount) - 2, kWanderSplinePoints);
     for (int32_t i = 0; i < w.pointCount; ++i) {
-        const QoVec& a = src.points[i];
-        const QoVec& b = src.points[i + 1];
+        const float* a3 = &src.points[3 * i];
+        const QoVec a = {a3[0], a3[1], a3[2]};
+        const QoVec b = {a3[3], a3[4], a3[5]};
         const float t = Random01();
         w.points[i] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, 0u};
     }
@@ -233,13 +235,13 @@ WanderSplineSet* WanderSplines_Build(WorldInfo* world) {
     if (g_wander.built && g_wander.levelNumber == world->levelIndex)
         return &g_wander;
     g_wander = WanderSplineSet{};
-    const LevelSpline* sources[kWanderSplines] = {};
+    const EditorSpline* sources[kWanderSplines] = {};
     const int32_t found =
         std::min(Level_CollectSplinesByType(world, kLevelSplineWander, sources, kWanderSplines),
                  kWanderSplines);
     int32_t next = 0;
     for (int32_t i = 0; i < found; ++i) {
-        const LevelSpline* src = sources[i];
+        const EditorSpline* src = sources[i];
         if (src && src->points && src->pointCount > kWanderSplineMinSource)
             FillSpline(g_wander.splines[next++], *src);
     }

@@ -21,7 +21,7 @@
 struct AICreature;
 struct AIScriptInst;
 struct AISys;
-struct LevelSpline;
+struct QoSceneSpline;
 struct WorldInfo;
 
 constexpr int32_t kWanderSplines = 16;
@@ -42,7 +42,7 @@ struct WanderPoint {
 
 struct WanderSpline {
     WanderPoint points[kWanderSplinePoints + 1];
-    const LevelSpline* source;
+    const QoSceneSpline* source;
     int32_t pointCount;  // at most 63
     int32_t scanIndex;   // the point refreshed last
     uint8_t valid;       // more than one point

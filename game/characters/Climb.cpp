@@ -12,7 +12,7 @@
 #include "game/characters/ClimbSeams.h"
 #include "game/characters/ClimbSparks.h"
 #include "game/flow/gameflow.h"
-#include "game/hud/LevelSplineSeams.h"
+#include "game/hud/LevelSplines.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
@@ -104,17 +104,18 @@ void StoreWall(GameObject* ch, const WallContact& c) {
 
 // Follows the nearest climb spline within reach of the centre, else none.
 void FollowNearestSpline(GameObject* ch) {
-    float distance = 0.0f;
-    const LevelSpline* s =
-        Level_FindNearestSpline(WorldInfo_Current, &ch->centre, &distance, 0, kLevelSplineClimb);
-    ch->climbSpline = s && distance < kSplineReach ? const_cast<LevelSpline*>(s) : nullptr;
+    float distanceSq = 0.0f;
+    const EditorSpline* s = Level_FindNearestSpline(WorldInfo_Current, &ch->centre, &distanceSq,
+                                                    nullptr, kLevelSplineClimb, nullptr);
+    ch->climbSpline =
+        s && distanceSq < kSplineReach * kSplineReach ? const_cast<EditorSpline*>(s) : nullptr;
 }
 
 // The pull toward the followed spline's nearest point, added to v.
 void AddSplinePull(const GameObject* ch, QoVec* v) {
     QoVec p;
-    if (Spline_NearestPoint(static_cast<const LevelSpline*>(ch->climbSpline), &ch->centre, &p) >=
-        1e9f)
+    if (Spline_NearestPoint(static_cast<const EditorSpline*>(ch->climbSpline), &ch->centre, &p,
+                            nullptr, nullptr, nullptr, nullptr, nullptr) >= 1e9f)
         return;
     v->x += (p.x - ch->centre.x) * kSplinePull;
     v->y += (p.y - ch->centre.y) * kSplinePull;

@@ -1,5 +1,6 @@
 #include "game/characters/ClimbSparks.h"
 
+#include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoxform.h"
@@ -11,7 +12,7 @@
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/Climb.h"
 #include "game/characters/PlayerSlots.h"
-#include "game/hud/LevelSplineSeams.h"
+#include "game/hud/LevelSplines.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamemaths.h"
 
@@ -80,12 +81,16 @@ void Keep(const QoVec& p, int32_t slot) {
 
 // Samples one spline every kSampleStep along its polyline while room is left;
 // the points whose stretch was sampled whole count as sampled.
-void SampleSpline(const LevelSpline* s, int32_t slot) {
+QoVec SplinePoint(const EditorSpline* s, int32_t i) {
+    return {s->points[3 * i], s->points[3 * i + 1], s->points[3 * i + 2]};
+}
+
+void SampleSpline(const EditorSpline* s, int32_t slot) {
     ClimbSparkState& st = ClimbSparks;
     int32_t done = 0;
     for (int32_t i = 0; i < s->pointCount; ++i) {
-        const QoVec& a = s->points[i];
-        const QoVec& b = i + 1 < s->pointCount ? s->points[i + 1] : a;
+        const QoVec a = SplinePoint(s, i);
+        const QoVec b = i + 1 < s->pointCount ? SplinePoint(s, i + 1) : a;
         const float length = Distance(a, b);
         bool whole = true;
         for (float along = 0.0f; whole && (along < length || along == 0.0f); along += kSampleStep) {
@@ -116,11 +121,11 @@ void SplineSparks(int32_t slot) {
                 break;
             }
     }
-    const LevelSpline* s = static_cast<const LevelSpline*>(st.splines[slot]);
+    const EditorSpline* s = static_cast<const EditorSpline*>(st.splines[slot]);
     const int32_t rest = s->pointCount - st.splineSampled[slot];
     if (rest > 0 && Chance() < kUnsampledChance * FrameScale()) {
         QoVec hit;
-        if (NearestLiveHit(s->points[st.splineSampled[slot] + Pick(rest)], &hit))
+        if (NearestLiveHit(SplinePoint(s, st.splineSampled[slot] + Pick(rest)), &hit))
             Sparks(hit);
     }
 }
@@ -146,7 +151,7 @@ void PlayerSparks(GameObject* ch) {
 void ClimbLedges_SetUp(WorldInfo* world) {
     ClimbSparkState& st = ClimbSparks;
     st = ClimbSparkState{};
-    const LevelSpline* splines[kClimbSparkSplines];
+    const EditorSpline* splines[kClimbSparkSplines];
     const int32_t n =
         Level_CollectSplinesByType(world, kLevelSplineClimb, splines, kClimbSparkSplines);
     for (int32_t i = 0; i < n; ++i) {

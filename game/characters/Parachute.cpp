@@ -1,5 +1,6 @@
 #include "game/characters/Parachute.h"
 
+#include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
 #include "game/characters/CharAnimPlayer.h"
@@ -14,7 +15,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
-#include "game/hud/LevelSplineSeams.h"
+#include "game/hud/LevelSplines.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
@@ -43,7 +44,7 @@ constexpr float kChuteFollowSlow = 0.5f;
 constexpr float kChuteFollowSpeed = 2.0f;
 constexpr float kRadiansToAngle = 10430.378f;
 constexpr uint32_t kChuteCarried = 0x80;  // modeFlags
-constexpr int32_t kChuteSplinesMax = kLevelSplinesMax;
+constexpr int32_t kChuteSplinesMax = 32;
 
 bool Chute_in(const GameObject* ch) { return leap::In(ch, CharContextId_Parachuting); }
 
@@ -128,27 +129,30 @@ int Chute_toAngle(float radians) {
 bool Parachute_FindLandingPoint(const QoVec* position, QoVec* out) {
     if (!position || Level_ParachuteSplineType < 0)
         return false;
-    const LevelSpline* splines[kChuteSplinesMax] = {};
+    const EditorSpline* splines[kChuteSplinesMax] = {};
     const int32_t count = Level_CollectSplinesByType(WorldInfo_Current, Level_ParachuteSplineType,
                                                      splines, kChuteSplinesMax);
-    const QoVec* best = nullptr;
+    bool found = false;
+    QoVec best = {};
     float bestDist = 0.0f;
     for (int32_t i = 0; i < count; ++i) {
-        const LevelSpline* s = splines[i];
+        const EditorSpline* s = splines[i];
         if (!s || !s->points)
             continue;
         for (int32_t p = 0; p < s->pointCount; ++p) {
-            const float d = QoVecDistSqrOnly(position, &s->points[p]);
-            if (!best || d < bestDist) {
-                best = &s->points[p];
+            const QoVec q = {s->points[3 * p], s->points[3 * p + 1], s->points[3 * p + 2]};
+            const float d = QoVecDistSqrOnly(position, &q);
+            if (!found || d < bestDist) {
+                best = q;
                 bestDist = d;
+                found = true;
             }
         }
     }
-    if (!best)
+    if (!found)
         return false;
     if (out)
-        *out = {best->x, best->y + kChuteLandingRaise, best->z};
+        *out = {best.x, best.y + kChuteLandingRaise, best.z};
     return true;
 }
 

@@ -1405,7 +1405,7 @@ struct alignas(16) GameObject {
     // Pushing (game/interactions/PushStates.h): the push pressure and the
     // time against a wall (seconds) and the wanted push yaw (the wall
     // shuffle's yaw offset is actionTurnAngle); the level spline an
-    // obstacle push runs along this frame (a LevelSpline, null none).
+    // obstacle push runs along this frame (a LevelSplineEntry, null none).
     float pushPressure;
     float wallTime;
     uint16_t pushYaw;

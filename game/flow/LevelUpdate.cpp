@@ -69,6 +69,7 @@
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
+#include "game/hud/LevelSplines.h"
 #include "game/hud/SmallHelpers.h"
 #include "game/interactions/GameClocks.h"
 #include "game/interactions/GameMusic.h"
@@ -299,8 +300,10 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         if (!builderLevel)
             Gizmos_PostUpdate(world ? world->gizmos : nullptr, world, dt);
         BuilderEditor_PostUpdate();
-        if (world)
+        if (world) {
             Rails_UpdateAnims(world->rails);
+            Level_UpdateAttachedSplines(world);
+        }
         Hud_Panels(world);
         AbilityEffects_Update(world);
         Hints_Update(dt, !GameHints_Blocked());

@@ -63,6 +63,7 @@
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/hud/HudSeams.h"
+#include "game/hud/LevelSplines.h"
 #include "game/interactions/GameAntinodes.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/PathCnxHelpers.h"
@@ -207,6 +208,8 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->gameObjects = nullptr;
     w->interactReachSq = kReachSq;
     w->rtlTable = nullptr;
+    w->editorSplines = nullptr;
+    w->editorSplineCount = 0;
     // The current bloom record lived in the level's buffer.
     if (w->bloomZones && BloomZones_Current() == w->bloomZones)
         BloomZones_SetCurrent(nullptr);

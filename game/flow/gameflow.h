@@ -308,6 +308,9 @@ struct WorldInfo {
     struct LevelProgressBlock* progressBlock = nullptr;  // the current record's block; null none
     // ---- Character platforms (game/gameplay/CharPlatforms.h) ----
     struct CharPlatforms* charPlatforms = nullptr;  // null none
+    // ---- Editor splines (game/hud/LevelSplines.h) ----
+    struct LevelSplineEntry* editorSplines = nullptr;  // in the level arena; null none
+    int32_t editorSplineCount = 0;
 
     // The loaded word with release stores and acquire loads: the level load
     // writes it on its background thread while the main thread reads it.

@@ -4,6 +4,7 @@
 
 #include "game/characters/PlayerSlots.h"
 #include "game/flow/AreaLoad.h"
+#include "game/frontend/GWizMenuHelper.h"
 
 #include "davade/pc/qogamepads.h"
 #include "davade/pc/qolanguage.h"
@@ -463,6 +464,9 @@ void ZuboGameFramework::InitOnce() {
         // The animation entries' and definitions' game data, before the
         // character project loads.
         GameAnimData_Install(&g_edClassRegistry);
+        // The front-end wizard's editor class.
+        if (!g_gwizMenuHelper.RegisterClass())
+            QoWarning("front end: the \"GWizMenu\" class could not be registered\n");
         CharDefGameData_Install(&g_edClassRegistry);
         CharSilhouette_Init();
         QoSoundSetKeepAliveTime(0.25f);

@@ -23,7 +23,7 @@
 #include "game/gizmos/GizFind.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
-#include "game/hud/LevelSplineSeams.h"
+#include "game/hud/LevelSplines.h"
 #include "game/interactions/GameClocks.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
@@ -148,10 +148,13 @@ void PushStates_obstacleFrame(GameObject* c, bool player, float dt) {
     }
     int32_t m = 0;
     if (o && PushStates_ObstacleUsable(c, o, &m)) {
-        float guideDistance = 0.0f;
-        const LevelSpline* guide = Level_FindNearestSpline(WorldInfo_Current, &c->pos,
-                                                           &guideDistance, 0, kPushStatesGuideType);
-        c->guideSpline = guide && guideDistance < kPushStatesGuideReach ? guide : nullptr;
+        float guideDistanceSq = 0.0f;
+        const LevelSplineEntry* guide = nullptr;
+        Level_FindNearestSpline(WorldInfo_Current, &c->pos, &guideDistanceSq, nullptr,
+                                kPushStatesGuideType, &guide);
+        c->guideSpline = guide && guideDistanceSq < kPushStatesGuideReach * kPushStatesGuideReach
+                             ? guide
+                             : nullptr;
         c->ctx.ctxAnim = int16_t(leap::Anim("superpush_idle"));
         int32_t speed = 0;
         const int32_t surface = c->ctx.ctxByte3;
@@ -417,10 +420,11 @@ int32_t PushStates_Control(GameObject* ch, uint16_t, PadInput*, float, float*) {
     ch->vel.z = z;
     // Along an obstacle's guide line: pulled onto its nearest point, never
     // past it in a frame.
-    if (const auto* guide = static_cast<const LevelSpline*>(ch->guideSpline);
+    if (const auto* guide = static_cast<const LevelSplineEntry*>(ch->guideSpline);
         guide && guide->type == kPushStatesGuideType) {
         QoVec n = {};
-        if (Spline_NearestPoint(guide, &ch->pos, &n) < 1e9f) {
+        if (Spline_NearestPoint(guide->spline, &ch->pos, &n, nullptr, nullptr, nullptr, nullptr,
+                                nullptr) < 1e9f) {
             float dx = (n.x - ch->pos.x) * kPushStatesGuidePull;
             float dz = (n.z - ch->pos.z) * kPushStatesGuidePull;
             const float gap = std::sqrt((n.x - ch->pos.x) * (n.x - ch->pos.x) +

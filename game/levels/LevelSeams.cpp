@@ -102,9 +102,6 @@ void LevelSeamsResetForTests() {
 }
 
 void LoadGrassFile(WorldInfo*) { QoSeamCall("LoadGrassFile"); }
-void LoadEditorSplines(WorldInfo*, const char*, uintptr_t*, uintptr_t*) {
-    QoSeamCall("LoadEditorSplines");
-}
 void Level_ReadSection(WorldInfo*, const char* section, char*) { QoSeamCall(section); }
 void LevelResources_FillSlots(WorldInfo*) { QoSeamCall("LevelResources_FillSlots"); }
 void* StartSplines_Build(WorldInfo*) {

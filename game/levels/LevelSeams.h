@@ -129,13 +129,12 @@ void LevelFx_SectionStep();
 void LevelConfig_ViewStep();
 
 // ---- The level load's level-layer steps -------------------------------------
-// The level's grass, its editor splines, a section of the level
+// The level's grass, a section of the level
 // text (noted by the section's name), the level resource slots, the camera
 // start splines (null: none yet; nothing carved; the camera settings are the
 // sock set: CamSettings_Build, game/levels/SockTable.h) and the final
 // after-load passes. Noted in the seam log.
 void LoadGrassFile(WorldInfo* world);
-void LoadEditorSplines(WorldInfo* world, const char* file, uintptr_t* cursor, uintptr_t* end);
 void Level_ReadSection(WorldInfo* world, const char* section, char* levelText);
 void LevelResources_FillSlots(WorldInfo* world);
 void* StartSplines_Build(WorldInfo* world);

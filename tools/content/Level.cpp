@@ -14,6 +14,9 @@
 //                             box shape per loose box and a kinematic one per
 //                             special with a body (named as their scene
 //                             instances)
+//   levels/yard/Yard.spl      the level's editor splines (only when it has
+//                             "spline" lines): per line a named polyline
+//                             of a spline type ("none" for an untyped one)
 //   levels/yard/Yard.txt      the level text: the player character, the
 //                             sky colour and the vehicle set-ups it caches
 //                             ("levelafterload" section), the
@@ -89,6 +92,9 @@ constexpr float kLevelSpecialBodyMass = 100.0f;
 constexpr uint16_t kLevelWaterLayer = 1;
 constexpr uint8_t kLevelWaterEntity = 4;
 
+// The most points of a "spline" line.
+constexpr int32_t kLevelSplineMaxPoints = 256;
+
 constexpr KeywordRule kLevelRules[] = {
     {"folder", 1, 1, false},               // the folder below levels/
     {"file", 1, 1, false},                 // the file stem of every level file
@@ -109,8 +115,9 @@ constexpr KeywordRule kLevelRules[] = {
     {"pulse", 6, 24, false, true},         // name x y z length texture, then the pulse's options
     {"pulses", 1, 24, false, true},        // a line of the "pulses" section's own settings
     {"path", 4, 1 + 3 * 64, false, true},  // name, then 1 to 64 points x y z (camera scene)
-    {"socks", 1, 24, false, true},         // a line of the "socks" section
-    {"section", 2, 64, false, true},       // section name, then a line of that section
+    {"spline", 5, 2 + 3 * kLevelSplineMaxPoints, false, true},  // name type, then points x y z
+    {"socks", 1, 24, false, true},                              // a line of the "socks" section
+    {"section", 2, 64, false, true},  // section name, then a line of that section
     {"special", 8, 8 + 1 + 3 * kLevelSpecialMaxPoints, false, true},  // name x y z width height
                                                                       // depth texture, then frames
                                                                       // and 1 to 32 points x y z
@@ -406,6 +413,49 @@ bool LevelAddMaterials(QoSceneDesc& d, const std::vector<std::string>& names,
     return true;
 }
 
+// The spline types a "spline" line may name ("none": untyped).
+constexpr const char* kLevelSplineTypes[] = {
+    "none",      "flock_krolin", "climb_krolin", "pushobstacle_krolin", "wodrel_bomb", "ghost_fenn",
+    "Bug_Swarm", "Parachute",    "Wander",
+};
+
+// A level's editor spline (the ".spl" file).
+struct LevelSpline {
+    std::string name;
+    std::string type;  // empty: untyped
+    std::vector<float> xyz;
+};
+
+// The ".spl" file, version 3: "EDSPLINE v. ", version, count, two spare
+// ints; per spline a spare byte, the name's length with its terminator, the
+// point count, the name, an empty attachment (int16 0), the points and the
+// type name with its length byte.
+std::vector<uint8_t> LevelSplineFile(const std::vector<LevelSpline>& splines) {
+    std::vector<uint8_t> b;
+    auto put = [&b](const void* p, size_t n) {
+        const auto* c = static_cast<const uint8_t*>(p);
+        b.insert(b.end(), c, c + n);
+    };
+    auto putInt = [&put](int32_t v) { put(&v, 4); };
+    put("EDSPLINE v. ", 12);
+    putInt(3);
+    putInt(int32_t(splines.size()));
+    putInt(0);
+    putInt(0);
+    for (const LevelSpline& s : splines) {
+        b.push_back(0);
+        putInt(int32_t(s.name.size()) + 1);
+        putInt(int32_t(s.xyz.size() / 3));
+        put(s.name.c_str(), s.name.size() + 1);
+        const int16_t noAttachment = 0;
+        put(&noAttachment, 2);
+        put(s.xyz.data(), s.xyz.size() * 4);
+        b.push_back(uint8_t(s.type.size()));
+        put(s.type.data(), s.type.size());
+    }
+    return b;
+}
+
 // A named path of the camera scene.
 struct LevelPath {
     std::string name;
@@ -654,6 +704,7 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     std::string player, sky, afterLoadOptions, vehicleSetups, terrainLines, pulseSettings,
         pulseLines, sockLines, characters;
     std::vector<LevelPath> paths;
+    std::vector<LevelSpline> splines;
     std::vector<LevelSpecial> specials;
     std::vector<std::pair<std::string, std::string>> sections;  // name, lines
     auto named = [&](const std::string& name) {
@@ -857,6 +908,25 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
                 if (o.name == l.words[0])
                     return fail(l.at, "a second path \"" + o.name + "\"");
             paths.push_back({l.words[0], std::move(v)});
+        } else if (k == "spline") {
+            const size_t count = l.words.size() - 2;
+            if (count % 3 != 0)
+                return fail(l.at, "a spline's points are x y z each");
+            if (l.words[0].size() > 127)
+                return fail(l.at, "a spline's name has at most 127 characters");
+            const auto type =
+                std::find_if(std::begin(kLevelSplineTypes), std::end(kLevelSplineTypes),
+                             [&](const char* t) { return strcasecmp(t, l.words[1].c_str()) == 0; });
+            if (type == std::end(kLevelSplineTypes))
+                return fail(l.at, "\"" + l.words[1] + "\" is not a spline type");
+            std::vector<float> v(count);
+            if (!numbers(l, 2, count, v.data()) || !inRange(l, v.data(), int(count)))
+                return false;
+            for (const LevelSpline& o : splines)
+                if (strcasecmp(o.name.c_str(), l.words[0].c_str()) == 0)
+                    return fail(l.at, "a second spline \"" + o.name + "\"");
+            splines.push_back(
+                {l.words[0], type == std::begin(kLevelSplineTypes) ? "" : *type, std::move(v)});
         } else if (k == "socks") {
             for (size_t i = 0; i < l.words.size(); ++i)
                 sockLines += (i ? " " : "") + l.words[i];
@@ -1215,6 +1285,8 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     const std::string base = "levels/" + folder + "/" + file;
     if (!BuildLevelAI(block, folder, file, files, error) ||
         !BuildLevelGraph(block, folder, file, files, error))
+        return false;
+    if (!splines.empty() && !files.Put(base + ".spl", LevelSplineFile(splines), block.at, error))
         return false;
     return files.Put(base + ".gsc", std::move(scene), block.at, error) &&
            files.Put(base + "_cam.gsc", LevelCamScene(paths), block.at, error) &&

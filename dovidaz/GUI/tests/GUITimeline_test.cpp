@@ -456,6 +456,20 @@ TEST_F(GUITimelineTest, TimeEventsReadAndCopyAsTheirKindsSay) {
     EXPECT_EQ(kGUITriggerEventNames[34], nullptr);
 }
 
+// Copying into an existing label event takes its target with the base part
+// (a copy-constructed one starts without, as above).
+TEST_F(GUITimelineTest, CopyingALabelEventCopiesItsTarget) {
+    GUITimelineLabelEvent from, to;
+    from.name.SetCStr("Label");
+    from.labelTarget.SetCStr("Box");
+    to.CopyFrom(&from);
+    EXPECT_STREQ(to.name.CStr(), "Label");
+    EXPECT_STREQ(to.labelTarget.CStr(), "Box");
+    EXPECT_EQ(to.eventId, kGUIEventTimelineLabel);
+    GUITimelineLabelEvent copy(from);
+    EXPECT_EQ(copy.labelTarget.CStr() ? copy.labelTarget.CStr()[0] : 0, 0);
+}
+
 TEST_F(GUITimelineTest, PayloadsCloneAsTheirKinds) {
     gui->timeStep = 0.25f;
     GUITimelinePauseEvent event;

@@ -73,3 +73,11 @@ NameTableEntry* NameRef::Set(const char* name) {
         entry = NameTable_Add(name);
     return entry;
 }
+
+bool NameHash_Equals(const NameRef* object, const char* name) {
+    return object && object->entry && name && object->entry->hash == QoStrHash(name);
+}
+
+bool NameHash_Differs(const NameRef* object, const char* name) {
+    return !NameHash_Equals(object, name);
+}

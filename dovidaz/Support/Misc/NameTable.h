@@ -51,3 +51,8 @@ struct NameRef {
     // none, and returns it (null when the table refuses the name).
     NameTableEntry* Set(const char* name);
 };
+
+// Whether the reference's stored hash is (is not) QoStrHash of the name; a
+// reference to no entry equals no name.
+bool NameHash_Equals(const NameRef* object, const char* name);
+bool NameHash_Differs(const NameRef* object, const char* name);

@@ -21,7 +21,7 @@ protected:
             line[i] = {float(i), 0.0f, 0.0f};
     }
     void AddSource(const char* name, int32_t points, int32_t type = kLevelSplineWander) {
-        LevelSplines_Table[LevelSplines_Count++] = {type, name, points, line};
+        splineSupport.Add(&world, type, name, points, line);
     }
     // A spline "Walk" whose points are placed exactly (the random placement
     // on the source's segments is replaced).
@@ -42,6 +42,7 @@ protected:
     FollowSplineState State(GameObject* own) { return WanderSplines_State(&own->ai.script); }
 
     QoVec line[80] = {};
+    LevelSplinesSupport splineSupport;
 };
 
 // 4 source points give 2, 3 or fewer are skipped, more than 65 give 63;
@@ -69,7 +70,8 @@ TEST_F(WanderSplinesTest, BuildingTheSetFromTheLevelsSplines) {
         EXPECT_LE(lng->points[i].x, float(i + 1));
     }
     // Built once per level: the same level keeps it, another rebuilds it.
-    LevelSplineSeamsResetForTests();
+    world.editorSplines = nullptr;
+    world.editorSplineCount = 0;
     EXPECT_NE(WanderSplines_Find("Four"), nullptr);
     WanderSplines_Build(&world);
     EXPECT_NE(WanderSplines_Find("Four"), nullptr);

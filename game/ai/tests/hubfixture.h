@@ -22,7 +22,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/ProximitySeams.h"
-#include "game/hud/LevelSplineSeams.h"
+#include "game/hud/tests/levelsplines_support.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/vehicles/VehicleHelpers.h"
@@ -116,7 +116,7 @@ protected:
         CurrentPlayerChar[0] = CurrentPlayerChar[1] = nullptr;
         BusStopsResetForTests();
         WanderSplinesResetForTests();
-        LevelSplineSeamsResetForTests();
+        LevelSplinesResetForTests();
         TakeOverSeamsResetForTests();
         VehicleHelpersResetForTests();
         ProximitySeamsResetForTests();

@@ -24,8 +24,8 @@ protected:
         rail.clear();
         for (float x = x0; x <= x1 + 1e-4f; x += step)
             rail.push_back({x, 1.0f, 0.1f});
-        LevelSplines_Table[0] = {kLevelSplineClimb, "rail", int32_t(rail.size()), rail.data()};
-        LevelSplines_Count = 1;
+        splineSupport.Clear(&level);
+        splineSupport.Add(&level, kLevelSplineClimb, "rail", int32_t(rail.size()), rail.data());
     }
     std::vector<QoVec> rail;
 };
@@ -44,7 +44,7 @@ TEST_F(ClimbSparksTest, ARailIsSampledWhereTheLiveSurfaceIsWithinReach) {
     ClimbLedges_SetUp(&level);
     EXPECT_EQ(ClimbSparks.sampleCount, 0);
     // Another spline type is not a rail.
-    LevelSplines_Table[0].type = kLevelSplineWander;
+    splineSupport.entries[0].type = kLevelSplineWander;
     ClimbLedges_SetUp(&level);
     EXPECT_EQ(ClimbSparks.splineCount, 0);
 }

@@ -222,7 +222,7 @@ TEST_F(ClimbTest, TheClimbAnimFollowsTheStick) {
     Give({kClimbUp, kClimbDown});
     ASSERT_NO_FATAL_FAILURE(StartClimbing());
     const QoVec spline[2] = {{0.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f}};
-    LevelSpline climbSpline = {kLevelSplineClimb, "rail", 2, spline};
+    QoSceneSpline climbSpline = {2, "rail", &spline[0].x, 2};
     struct Case {
         bool spline;
         uint16_t stick;
@@ -288,17 +288,16 @@ TEST_F(ClimbTest, TheClimbControlPressesIntoTheWallAndMovesWithTheStick) {
 
 TEST_F(ClimbTest, AClimberFollowsAClimbSplineWithinReachAndIsPulledToIt) {
     const QoVec points[2] = {{0.15f, 0.0f, 0.0f}, {0.15f, 3.0f, 0.0f}};
-    LevelSplines_Table[0] = {kLevelSplineClimb, "rail", 2, points};
-    LevelSplines_Count = 1;
+    splineSupport.Add(&level, kLevelSplineClimb, "rail", 2, points);
     ASSERT_NO_FATAL_FAILURE(StartClimbing());
-    EXPECT_EQ(ch.climbSpline, &LevelSplines_Table[0]);  // 0.15 from the centre
+    EXPECT_EQ(ch.climbSpline, &splineSupport.splines[0]);  // 0.15 from the centre
     pad.stickMag = 1.0f;
     Climb_Control(&ch, 0, &pad, 1.0f, nullptr);
     EXPECT_NEAR(ch.wantedVel.x, 0.15f * 3.0f, 1e-4f);  // pulled toward the rail
     EXPECT_NEAR(ch.wantedVel.y, 0.5f, 1e-4f);
 
     const QoVec far[2] = {{0.25f, 0.0f, 0.0f}, {0.25f, 3.0f, 0.0f}};
-    LevelSplines_Table[0].points = far;
+    splineSupport.splines[0].points = &far[0].x;
     ch.ctx.contextId = -1;
     Climb_Update(&ch);
     ASSERT_TRUE(In(CharContextId_Climb));

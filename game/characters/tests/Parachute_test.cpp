@@ -16,7 +16,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
-#include "game/hud/LevelSplineSeams.h"
+#include "game/hud/tests/levelsplines_support.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ protected:
     static void ResetAll() {
         CharContextIdsResetForTests();
         CharInteractionsResetForTests();
-        LevelSplineSeamsResetForTests();
+        LevelSplinesResetForTests();
         Players_ClearSlots();
         GameFrameTime = 0.0f;
     }
@@ -88,9 +88,9 @@ protected:
     void LandingPoints(std::initializer_list<QoVec> list) {
         points.assign(list);
         Level_ParachuteSplineType = kChuteSplines;
-        LevelSplines_Table[0] = {kChuteSplines - 1, "other", 1, &otherPoint};
-        LevelSplines_Table[1] = {kChuteSplines, "landing", int32_t(points.size()), points.data()};
-        LevelSplines_Count = 2;
+        splineSupport.Clear(&world);
+        splineSupport.Add(&world, kChuteSplines - 1, "other", 1, &otherPoint);
+        splineSupport.Add(&world, kChuteSplines, "landing", int32_t(points.size()), points.data());
     }
 
     // Steering at phase 2 toward the given landing point (as found, raised).
@@ -110,6 +110,7 @@ protected:
     PadInput pads[6] = {};
     std::vector<QoVec> points;
     QoVec otherPoint = {0.0f, 20.0f, 0.1f};  // nearer, but not a landing point
+    LevelSplinesSupport splineSupport;
     GameObject* ch = nullptr;
 };
 

@@ -10,7 +10,7 @@
 #include "game/characters/ClimbSeams.h"
 #include "game/characters/ClimbSparks.h"
 #include "game/characters/tests/charleap_fixture.h"
-#include "game/hud/LevelSplineSeams.h"
+#include "game/hud/tests/levelsplines_support.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/tests/fakeworld.h"
 #include "physics/collision/geom.h"
@@ -74,7 +74,7 @@ protected:
         PholmPool_ResetForTests();
         ClimbSeamsResetForTests();
         ClimbSparksResetForTests();
-        LevelSplineSeamsResetForTests();
+        LevelSplinesResetForTests();
         SurfaceTypesResetForTests();
         CharLeapFixture::TearDown();
     }
@@ -128,6 +128,7 @@ protected:
     PholmWorld* world = nullptr;
     std::vector<RigidBody*> walls;
     WorldInfo level{};
+    LevelSplinesSupport splineSupport;
 };
 
 }  // namespace charleap_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "davade/qo3d/qoscene.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/PlayerSlots.h"
@@ -9,7 +10,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
-#include "game/hud/LevelSplineSeams.h"
+#include "game/hud/LevelSplines.h"
 
 #include <cstring>
 
@@ -202,17 +203,18 @@ TEST_F(PushUpdateTest, ABuilderWallIsPushedByOnePlayerAtATime) {
 // guide is this frame's only.
 TEST(PushStatesTest, TheControlFollowsAnObstaclesGuideLine) {
     const QoVec line[2] = {{-5.0f, 0.0f, 0.5f}, {5.0f, 0.0f, 0.5f}};
-    const LevelSpline guide = {3, "guide", 2, line};
-    const LevelSpline other = {2, "climb", 2, line};
+    const QoSceneSpline spline = {2, "guide", &line[0].x, 2};
+    const LevelSplineEntry guide = {const_cast<QoSceneSpline*>(&spline), nullptr, {}, 3, 0, 0};
+    const LevelSplineEntry other = {const_cast<QoSceneSpline*>(&spline), nullptr, {}, 2, 0, 0};
     const float savedFrameTime = GameFrameTime;
     const struct {
-        const LevelSpline* spline;
+        const LevelSplineEntry* entry;
         float dt, z;
     } cases[] = {{&guide, 1.0f / 30.0f, 6.0f}, {&guide, 0.2f, 1.5f}, {&other, 0.2f, 1.0f}};
     for (const auto& c : cases) {
         GameObject ch{};
         GameFrameTime = c.dt;
-        ch.guideSpline = c.spline;
+        ch.guideSpline = c.entry;
         EXPECT_EQ(PushStates_Control(&ch, 0, nullptr, 1.0f, nullptr), kCharContextMoved);
         EXPECT_NEAR(ch.wantedVel.z, c.z, 1e-4f) << c.dt;
         EXPECT_NEAR(ch.wantedVel.x, 0.0f, 1e-5f);

@@ -67,6 +67,34 @@ TEST_F(NameTableTest, NameRefSharesOneEntryPerKey) {
     EXPECT_STREQ(event->name.CStr(), "event");
 }
 
+// The comparison goes by the stored hash: names of one key are equal, a
+// long name only whole; no entry or no name equals nothing.
+TEST_F(NameTableTest, NameHashComparesTheStoredHash) {
+    ASSERT_TRUE(NameTable_Init(&pool, 4));
+    const std::string longName(40, 'c');
+    NameRef clip, longer, none;
+    ASSERT_NE(clip.Set("clip"), nullptr);
+    ASSERT_NE(longer.Set(longName.c_str()), nullptr);
+    const struct {
+        const NameRef* object;
+        const char* name;
+        bool equal;
+    } cases[] = {
+        {&clip, "clip", true},
+        {&clip, "CLIP", true},
+        {&clip, "page", false},
+        {&clip, nullptr, false},
+        {&longer, longName.c_str(), true},
+        {&longer, longer.entry->name.CStr(), false},
+        {&none, "clip", false},
+        {nullptr, "clip", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NameHash_Equals(c.object, c.name), c.equal) << (c.name ? c.name : "(null)");
+        EXPECT_EQ(NameHash_Differs(c.object, c.name), !c.equal) << (c.name ? c.name : "(null)");
+    }
+}
+
 TEST_F(NameTableTest, LongNamesAreCutButKeyedWhole) {
     ASSERT_TRUE(NameTable_Init(&pool, 4));
     const std::string forty = "timelinecallfunction_with_a_longer_name";  // 39
