@@ -1,0 +1,55 @@
+#include "game/frontend/FrontEndWizardSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+constinit uint8_t SaveBuffer_CurrentBox = 0;
+constinit uint8_t SaveBuffer_OpenedBoxes = 0;
+constinit int32_t PartySource_Party = 0;
+constinit int32_t HubCompleteState = 0;
+constinit int32_t ApiMenu_HoldFlag = 0;
+constinit int32_t ApiMenu_ReturnFlag = 0;
+constinit int32_t Hud_SaveIconRequest = 0;
+constinit QoVec GUI_SelectionMarker = {};
+constinit QoVec FrontEnd_CameraEye = {};
+constinit int32_t UserLevelCopySource = -1;
+constinit int32_t Game_HubWorkDone = 1;
+constinit CreatorDiveCall Creator_LastDive = {-1, 0, 0};
+
+void Game_StartHubWork() { QoSeamCall("Game_StartHubWork"); }
+bool Game_IsHubWorkDone() { return Game_HubWorkDone != 0; }
+
+void Creator_DiveIntoBox(int32_t box, int32_t quadrant, int32_t open) {
+    QoSeamCall("Creator_DiveIntoBox");
+    Creator_LastDive = {box, quadrant, open};
+}
+
+void TextEntry_SetUp() { QoSeamCall("TextEntry_SetUp"); }
+void RenderTrigger_Fire(const char*) { QoSeamCall("RenderTrigger_Fire"); }
+
+int32_t UserLevel_IndexOf(int32_t) { return -1; }
+UserLevelRecord* UserLevel_Record(int32_t) { return nullptr; }
+int32_t UserLevel_IndexOfLevel(const LevelData*) { return -1; }
+
+const char* FECollections_HubSearchName(int32_t) { return nullptr; }
+int32_t FECollections_LevelCount(int32_t) { return 0; }
+const char* FECollections_LevelName(int32_t, int32_t) { return nullptr; }
+void SaveGame_AreaDoneCounts(int32_t, int32_t* done, int32_t* total) {
+    if (done)
+        *done = 0;
+    if (total)
+        *total = 0;
+}
+void FELevels_Load() { QoSeamCall("FELevels_Load"); }
+
+void FrontEndWizardSeamsResetForTests() {
+    SaveBuffer_CurrentBox = SaveBuffer_OpenedBoxes = 0;
+    PartySource_Party = 0;
+    HubCompleteState = 0;
+    ApiMenu_HoldFlag = ApiMenu_ReturnFlag = 0;
+    Hud_SaveIconRequest = 0;
+    GUI_SelectionMarker = {};
+    FrontEnd_CameraEye = {};
+    UserLevelCopySource = -1;
+    Game_HubWorkDone = 1;
+    Creator_LastDive = {-1, 0, 0};
+}
