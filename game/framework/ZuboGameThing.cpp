@@ -177,7 +177,7 @@ void ZuboGameThing::Update(int32_t phase, ThingUpdateData* data) {
     lastResult = UpdateStep(phase, data);
 }
 
-int32_t ZuboGameThing::UpdateStep(int32_t phase, ThingUpdateData* data) {
+int32_t ZuboGameThing::UpdateStep(int32_t phase, ThingUpdateData*) {
     if (phase == 5)
         return Game_LateStep();
     if (phase != 0)

@@ -1,6 +1,11 @@
 #include "game/frontend/FrontEndWizardSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/builder/BuilderHudSeams.h"
+#include "game/levels/LevelList.h"
+#include "game/levels/leveldata.h"
+
+#include <cstdio>
 
 constinit uint8_t SaveBuffer_CurrentBox = 0;
 constinit uint8_t SaveBuffer_OpenedBoxes = 0;
@@ -26,9 +31,36 @@ void Creator_DiveIntoBox(int32_t box, int32_t quadrant, int32_t open) {
 void TextEntry_SetUp() { QoSeamCall("TextEntry_SetUp"); }
 void RenderTrigger_Fire(const char*) { QoSeamCall("RenderTrigger_Fire"); }
 
-int32_t UserLevel_IndexOf(int32_t) { return -1; }
-UserLevelRecord* UserLevel_Record(int32_t) { return nullptr; }
-int32_t UserLevel_IndexOfLevel(const LevelData*) { return -1; }
+namespace {
+
+constexpr int32_t kFrontEndWizardUserLevels = 87;
+UserLevelRecord g_frontEndWizardUserLevels[kFrontEndWizardUserLevels];
+
+}  // namespace
+
+UserLevelRecord* UserLevel_Records = g_frontEndWizardUserLevels;
+
+int32_t UserLevel_IndexOf(int32_t n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "UserBuilder%d", int(n));
+    if (n < 1 || n > kFrontEndWizardUserLevels || !Levels_FindByName(name, nullptr))
+        return -1;
+    return n - 1;
+}
+
+UserLevelRecord* UserLevel_Record(int32_t index) {
+    return index >= 0 && index < kFrontEndWizardUserLevels && UserLevel_Records
+               ? &UserLevel_Records[index]
+               : nullptr;
+}
+
+int32_t UserLevel_IndexOfLevel(const LevelData* level) {
+    int n = 0;
+    char tail = 0;
+    if (!level || std::sscanf(level->file, "UserBuilder%d%c", &n, &tail) != 1)
+        return -1;
+    return UserLevel_IndexOf(n);
+}
 
 const char* FECollections_HubSearchName(int32_t) { return nullptr; }
 int32_t FECollections_LevelCount(int32_t) { return 0; }
@@ -52,4 +84,7 @@ void FrontEndWizardSeamsResetForTests() {
     UserLevelCopySource = -1;
     Game_HubWorkDone = 1;
     Creator_LastDive = {-1, 0, 0};
+    UserLevel_Records = g_frontEndWizardUserLevels;
+    for (UserLevelRecord& r : g_frontEndWizardUserLevels)
+        r = {};
 }

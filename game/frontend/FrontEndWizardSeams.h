@@ -46,13 +46,15 @@ void Creator_DiveIntoBox(int32_t box, int32_t quadrant, int32_t open);
 void TextEntry_SetUp();
 // The render-trigger gizmos of the level named so fire. Noted in the seam log.
 void RenderTrigger_Fire(const char* name);
-// The user-level index of the level "UserBuilder" followed by n; -1 when no
-// such level exists (none does yet).
+// The user-level index of the level "UserBuilder" followed by n (n - 1);
+// -1 when no such level exists or n is outside 1 to 87.
 int32_t UserLevel_IndexOf(int32_t n);
-// The user-level record of a user-level index; null outside the records.
+// The user-level records (87) until the save buffer holds them, and the
+// record of a user-level index (null outside 0 to 86).
 struct UserLevelRecord;
+extern UserLevelRecord* UserLevel_Records;
 UserLevelRecord* UserLevel_Record(int32_t index);
-// The user-level index of a level record; -1 for a level that is none.
+// The user-level index of a level record "UserBuilder<n>"; -1 for another.
 struct LevelData;
 int32_t UserLevel_IndexOfLevel(const LevelData* level);
 

@@ -5,6 +5,7 @@
 #include "davade/pc/qopadrumble.h"
 #include "davade/pc/qoplathelpers.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qofont.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qosavegame.h"
 #include "davade/qomath/qomtx.h"
@@ -14,6 +15,7 @@
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/GUIAsset.h"
 #include "dovidaz/GUI/GUIEvents.h"
 #include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIText.h"
@@ -167,10 +169,16 @@ const char* GWizMenu_PageName(int32_t index) {
 GWizMenu::GWizMenu() { std::strcpy(playerName, "PLAYER1"); }
 
 void GWizMenu::InitializePerm() {
-    if (GameGUIThing* gui = GWizMenuGui()) {
-        (void)gui;
-        // The GUI's font asset "FONT" takes letter spacing -4 where it is
-        // loaded (FrameworkGUI_Load sets it for the screen text).
+    // The GUI font "FONT": its 16 layer fonts and its base font draw their
+    // letters 4 units closer.
+    auto* font =
+        g_guiFonts ? static_cast<GameGUI::GUIFont*>(g_guiFonts->FindByName("FONT")) : nullptr;
+    if (font) {
+        for (QoQFnt* f : font->layerFonts)
+            if (f)
+                QoQFntSetSpacing(f, -4.0f);
+        if (font->baseFont)
+            QoQFntSetSpacing(font->baseFont, -4.0f);
     }
     FrontEnd_RegisterGUICallbacks();
     FELevels_Load();
@@ -469,7 +477,8 @@ void GWizMenu::PasteStep() {
                                 : -1;
         UserLevelCopySource = -1;
         FrontEndFlags &= ~kFEPasteRead;
-        if (got < 0 || got > int64_t(kGWizLevelBufferSize)) {
+        // The file holds the level and its 4-byte trailer.
+        if (got < 4 || got - 4 > int64_t(kGWizLevelBufferSize)) {
             QO_WARNING("front end: the level to copy could not be read; nothing is pasted");
             return;
         }
@@ -678,10 +687,7 @@ void FrontEnd_Update(float t) {
         }
     }
 
-    // 11: the title characters are shells: their blends settle.
-    for (GWizMenu::ZuboBoxCutscene_Full& box : w.boxes)
-        for (float& blend : box.titleBlend)
-            blend = 0.0f;
+    // 11: the title characters are shells with nothing to update yet.
 
     // 12: the camera leans towards the selected menu entry.
     if (w.variant == 1) {
