@@ -17,9 +17,16 @@ extern int32_t PartySource_Party;
 // The hub whose story was completed last (1 to 6); 0 once the camera has
 // reached the box wall.
 extern int32_t HubCompleteState;
-// The text menu layer's hold and return flags.
+// The text menu layer's hold and return flags, and its level and
+// game-loaded flag.
 extern int32_t ApiMenu_HoldFlag;
 extern int32_t ApiMenu_ReturnFlag;
+extern int32_t ApiMenu_Level;
+extern int32_t ApiMenu_GameLoaded;
+// The free-play level the free-play menus hold (-1: none), and the box
+// wall's level-select mark.
+extern int32_t FrontEnd_PendingFreeplayLevel;
+extern int32_t FrontEnd_LevelSelectMark;
 // The HUD's save-icon request, set every frame while a level file is copied.
 extern int32_t Hud_SaveIconRequest;
 // The GUI's selection marker; the level start lifts its third coordinate.

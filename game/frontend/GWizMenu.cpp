@@ -181,6 +181,7 @@ void GWizMenu::InitializePerm() {
             QoQFntSetSpacing(font->baseFont, -4.0f);
     }
     FrontEnd_RegisterGUICallbacks();
+    FrontEnd_PendingFreeplayLevel = -1;
     FELevels_Load();
     diveBox = -1;
     creatorBox = -1;
@@ -766,7 +767,7 @@ void FrontEnd_RequestExit() {
     GUI_ClearInputFocus();
     FrontEndFlags |= kFELeftBoxWall;
     SaveBuffer_OpenedBoxes = 0;
-    ApiMenu_HoldFlag = ApiMenu_ReturnFlag = 0;
+    ApiMenu_Level = ApiMenu_GameLoaded = 0;
     FrontEndFlags &= ~0x302u;
     if (!(FrontEndFlags & kFECrateShown)) {
         FrontEndFlags2 |= kFE2NoCameraMoves;
@@ -784,6 +785,7 @@ void FrontEnd_LeaveBoxWall() {
     QoSeamCall("Music_RestartFrontEnd");
     w.MoveCamera(0, 0, 0, 1, 0, nullptr, 0.0f, nullptr);
     FrontEnd_HidePages();
+    FrontEnd_LevelSelectMark = 0;
     FrontEndFlags = (FrontEndFlags & ~kFEStartPassed) | kFENewStory;
     FrontEnd_Enter();
     ScreenFade_Set(kScreenFadeToBlack, 1.5f, false);

@@ -100,8 +100,8 @@ TEST(FrontEndBootIsolated, TheFrontEndLevelShowsTheStartScreenAtTheFirstView) {
     // Faded in, the frame shows the white "Press START" below the middle and
     // nothing bright above it.
     int upper = 0, lower = 0;
-    ASSERT_TRUE(FrontEndBootBright(qo_test::FramePath(run, start + kFrontEndBootLookAt), &upper,
-                                   &lower))
+    ASSERT_TRUE(
+        FrontEndBootBright(qo_test::FramePath(run, start + kFrontEndBootLookAt), &upper, &lower))
         << run.frames;
     EXPECT_GT(lower, 100) << "no text below the middle";
     EXPECT_EQ(upper, 0);

@@ -307,6 +307,42 @@ TEST_F(GWizMenuTest, ABoxDiveWaitsForItsTitleCharactersAndPlaysOnce) {
     EXPECT_EQ(w.movePending, 0);
 }
 
+// Leaving the box wall returns to the start screen: at once before the
+// crate screen was shown, else after the fade-out and the hub's work.
+TEST_F(GWizMenuTest, LeavingTheBoxWallReturnsToTheStartScreen) {
+    Levels({"Titles"});
+    world.level = &levels[0];
+    Levels_HubLevel = &levels[0];
+    for (const bool crateShown : {false, true}) {
+        SCOPED_TRACE(crateShown);
+        FrontEndFlags = kFEStartPassed | (crateShown ? kFECrateShown : 0u);
+        FrontEndFlags2 = 0;
+        SaveBuffer_OpenedBoxes = 0xFF;
+        FrontEnd_Enter();
+        ASSERT_EQ(Layer(3), "LevelSelectScreenGS");
+        FrontEnd_RequestExit();
+        EXPECT_EQ(SaveBuffer_OpenedBoxes, 0);
+        EXPECT_EQ(FrontEndFlags & kFEStartPassed, 0u);
+        if (crateShown) {
+            EXPECT_EQ(Layer(3), "LevelSelectScreenGS");
+            EXPECT_NE(FrontEndFlags2 & kFE2FadingOut, 0u);
+            Game_HubWorkDone = 0;
+            FrontEnd_Update(0.1f);
+            EXPECT_EQ(Layer(3), "LevelSelectScreenGS");  // the hub's work goes on
+            Game_HubWorkDone = 1;
+            FrontEnd_Update(0.1f);
+            EXPECT_EQ(FrontEndFlags2 & kFE2FadingOut, 0u);
+            EXPECT_EQ(FrontEndFlags & (kFECrateShown | kFEBoxesEntered), 0u);
+        }
+        EXPECT_EQ(Layer(3), "StartScreen");
+        EXPECT_EQ(theGWizMenu.currentBox, 1);
+        // At once the camera keeps its view (moves are refused while the
+        // start screen comes back); after the fade-out it is at view 0.
+        EXPECT_EQ(theGWizMenu.view, crateShown ? 0 : 4);
+    }
+    Levels_HubLevel = nullptr;
+}
+
 TEST_F(GWizMenuTest, BoxesAreOpenAndCompleteByTheSaveOnceALevelWasFoundUnlocked) {
     GWizMenu& w = theGWizMenu;
     EXPECT_TRUE(w.IsBoxOpen(-1));
