@@ -97,8 +97,8 @@ alignas(16) uint8_t g_gwizMenuLevelBuffer[kGWizLevelBufferSize];
 
 GameGUIThing* GWizMenuGui() { return g_gameGUIThing; }
 
-GUIPage* GWizMenuShow(const char* page, int32_t layerHint = 0) {
-    (void)layerHint;
+// The page played now on its layer; null when it is not loaded.
+GUIPage* GWizMenuShow(const char* page) {
     GameGUIThing* gui = GWizMenuGui();
     return gui ? gui->engine.ShowPage(page, 0, 1, kGUIResetAll, 0) : nullptr;
 }
@@ -112,7 +112,8 @@ void GWizMenuUpdateFactors(float t) {
 QoVec GWizMenuAdd(const QoVec& a, const QoVec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 // The level's spline of that name: its points (count into *count), or null.
-// Editor splines first; then the level's own path table.
+// The level editor's splines first, then the splines of the level's main
+// scene.
 const QoVec* GWizMenuSplinePoints(const char* name, QoVec* store, int32_t capacity,
                                   int32_t* count) {
     *count = 0;
@@ -126,8 +127,9 @@ const QoVec* GWizMenuSplinePoints(const char* name, QoVec* store, int32_t capaci
         return *count ? store : nullptr;
     }
     const WorldInfo* world = WorldInfo_Current;
-    if (const LevelPath* path = Level_FindSplineByName(world ? world->levelScene : nullptr, name)) {
-        *count = path->pointCount < 0 ? 0 : path->pointCount;
+    const LevelPath* path = Level_FindSplineByName(world ? world->levelScene : nullptr, name);
+    if (path && path->points && path->pointCount > 0) {
+        *count = path->pointCount;
         return path->points;
     }
     return nullptr;
@@ -146,7 +148,7 @@ bool GWizMenuLevelUnlocked(const char* levelName) {
 // The GUI object the player is on, as a draw object (null when none).
 GUIDrawObject* GWizMenuFocus() {
     GUIObject* focus = GUI_GetInputFocus();
-    return focus ? static_cast<GUIDrawObject*>(focus) : nullptr;
+    return dynamic_cast<GUIDrawObject*>(focus);
 }
 
 bool GWizMenuPageHasFocus(const char* pageName) {
@@ -470,10 +472,14 @@ void GWizMenu::PasteStep() {
     if (!levelBuffer)
         levelBuffer = g_gwizMenuLevelBuffer;
     if (FrontEndFlags & kFEPasteRead) {
+        // Both file numbers come from save data: both are checked before
+        // any file is read.
         const UserLevelRecord* source =
             UserLevel_Record(UserLevel_IndexOf(UserLevelCopySource + 1));
-        char name[32];
-        const int64_t got = source && GWizMenuUserLevelName(source->filePosition, name)
+        const UserLevelRecord* target = UserLevel_Record(UserLevel_IndexOfLevel(pendingLevel));
+        char name[32], targetName[32];
+        const int64_t got = source && target && GWizMenuUserLevelName(source->filePosition, name) &&
+                                    GWizMenuUserLevelName(target->filePosition, targetName)
                                 ? QoSaveReadNamed(name, levelBuffer, kGWizLevelBufferSize)
                                 : -1;
         UserLevelCopySource = -1;
