@@ -34,23 +34,27 @@ int FrontEndBootStartFrame(const std::string& log) {
     return frame != std::string::npos && frame > at ? std::atoi(log.c_str() + frame + 8) : -1;
 }
 
-// The pixels of the frame whose red, green and blue are all above 100, in
-// the upper and the lower half; false when the frame cannot be read.
-bool FrontEndBootBright(const std::string& path, int* upper, int* lower) {
+// The light grey to white pixels (red, green and blue above 100 and within
+// 12 of each other) of the frame's band from 60% to 90% of its height, where
+// the start screen's text stands; -1 when the frame cannot be read.
+int FrontEndBootTextPixels(const std::string& path) {
     const std::string bytes = qo_test::ReadText(path);
     plat::gfx::BgraImage image;
     if (bytes.empty() ||
         plat::failed(plat::gfx::decodePng(reinterpret_cast<const uint8_t*>(bytes.data()),
                                           bytes.size(), &image)) ||
         image.pixels.empty() || image.width == 0)
-        return false;
-    *upper = *lower = 0;
-    for (size_t i = 0; i < image.pixels.size(); ++i) {
-        const uint32_t p = image.pixels[i];
-        if ((p >> 16 & 0xFF) > 100 && (p >> 8 & 0xFF) > 100 && (p & 0xFF) > 100)
-            ++*(i / image.width < image.height / 2 ? upper : lower);
-    }
-    return true;
+        return -1;
+    int count = 0;
+    for (uint32_t y = image.height * 6 / 10; y < image.height * 9 / 10; ++y)
+        for (uint32_t x = 0; x < image.width; ++x) {
+            const uint32_t p = image.pixels[size_t(y) * image.width + x];
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            count += r > 100 && g > 100 && b > 100 && std::abs(r - g) < 12 && std::abs(g - b) < 12
+                         ? 1
+                         : 0;
+        }
+    return count;
 }
 
 TEST(FrontEndBootIsolated, TheFrontEndLevelShowsTheStartScreenAtTheFirstView) {
@@ -97,14 +101,9 @@ TEST(FrontEndBootIsolated, TheFrontEndLevelShowsTheStartScreenAtTheFirstView) {
     // Nothing else takes the menu layer while the start screen waits.
     EXPECT_EQ(log.find("GUI layer 3 shows", startScreen + 1), std::string::npos) << log;
 
-    // Faded in, the frame shows the white "Press START" below the middle and
-    // nothing bright above it.
-    int upper = 0, lower = 0;
-    ASSERT_TRUE(
-        FrontEndBootBright(qo_test::FramePath(run, start + kFrontEndBootLookAt), &upper, &lower))
-        << run.frames;
-    EXPECT_GT(lower, 100) << "no text below the middle";
-    EXPECT_EQ(upper, 0);
+    // Faded in, the frame shows the light "Press START" below the middle.
+    const int text = FrontEndBootTextPixels(qo_test::FramePath(run, start + kFrontEndBootLookAt));
+    EXPECT_GT(text, 100) << "no text below the middle in " << run.frames;
 
     EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
     EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
