@@ -40,7 +40,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 constinit uint32_t FrontEndFlags = 0;
 constinit uint32_t FrontEndFlags2 = 0;
@@ -50,7 +49,7 @@ constinit int32_t AdventureRowCount = 1;
 constinit int32_t AdventCharCount = 16;
 constinit int32_t AdventVehicleCount = 9;
 
-GWizMenu theGWizMenu;
+constinit GWizMenu theGWizMenu;
 
 namespace {
 
@@ -167,8 +166,6 @@ const float* GWizMenu_MoveFactor(int32_t mode) {
 const char* GWizMenu_PageName(int32_t index) {
     return index >= 0 && index < 12 ? kGWizMenuPages[index] : kGWizMenuPages[0];
 }
-
-GWizMenu::GWizMenu() { std::strcpy(playerName, "PLAYER1"); }
 
 void GWizMenu::InitializePerm() {
     // The GUI font "FONT": its 16 layer fonts and its base font draw their
@@ -843,8 +840,7 @@ void FrontEnd_Unload() {
 }
 
 void GWizMenuResetForTests() {
-    theGWizMenu.~GWizMenu();
-    new (&theGWizMenu) GWizMenu();
+    theGWizMenu = GWizMenu();
     FrontEndFlags = FrontEndFlags2 = 0;
     CurrentCollection = 0;
     FrontEnd_Clock = 0;

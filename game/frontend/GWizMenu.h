@@ -104,8 +104,6 @@ public:
         float delay = 0.0f;
     };
 
-    GWizMenu();
-
     void InitializePerm();
     // Loads "gui\frontend.gix" with the level's resources and sets up the
     // text entry.
@@ -173,7 +171,7 @@ public:
     float restRates[2] = {};
 
     int32_t stingSample = -1;
-    char playerName[16] = {};
+    char playerName[16] = "PLAYER1";
     LevelData* pendingLevel = nullptr;
     int32_t pendingStartCode = 0;
     uint8_t grabRequested = 0;
