@@ -156,8 +156,9 @@ int32_t QoSaveWrite(const char* name, const void* data, uint32_t size, uint32_t 
     return ok ? 1 : 0;
 }
 
-int64_t QoSaveRead(int32_t slot, void* out, uint32_t capacity) {
-    const char* path = QoSavePath(slot, 0);
+namespace {
+
+int64_t SaveReadPath(const char* path, void* out, uint32_t capacity) {
     if (!path[0] || (!out && capacity))
         return -1;
     FILE* file = plat::os::fopenHost(path, "rb");
@@ -182,6 +183,19 @@ int64_t QoSaveRead(int32_t slot, void* out, uint32_t capacity) {
     }
     std::fclose(file);
     return result;
+}
+
+}  // namespace
+
+int64_t QoSaveRead(int32_t slot, void* out, uint32_t capacity) {
+    return SaveReadPath(QoSavePath(slot, 0), out, capacity);
+}
+
+int64_t QoSaveReadNamed(const char* name, void* out, uint32_t capacity) {
+    if (!name || !*name)
+        return -1;
+    char path[kQoUserPathMax];
+    return SaveReadPath(SaveJoin(path, QoSaveFolder(), name), out, capacity);
 }
 
 int32_t QoSaveScan() {

@@ -72,6 +72,8 @@ int32_t QoSaveWrite(const char* name, const void* data, uint32_t size, uint32_t 
 // with a whole container header ("HMGR", version 1, header size 8232, an
 // extra block inside the file).
 int64_t QoSaveRead(int32_t slot, void* out, uint32_t capacity);
+// The same for the file `name` of the save folder (as QoSaveWrite names it).
+int64_t QoSaveReadNamed(const char* name, void* out, uint32_t capacity);
 
 // For each slot: its flag and value cleared; when its file opens, the flag
 // set, the value read from the file's last 4 bytes (0 for a file shorter

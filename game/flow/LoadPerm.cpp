@@ -1,4 +1,5 @@
 #include "game/flow/LoadPerm.h"
+#include "game/frontend/GWizMenu.h"
 #include "game/gizmokinds/beams/LightBeam.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"
 #include "game/gizmokinds/doors/DoorSystem.h"
@@ -182,6 +183,12 @@ intptr_t PermLoadLegalPage(intptr_t, intptr_t) {
     return g_gameGUIThing ? reinterpret_cast<intptr_t>(
                                 g_gameGUIThing->LoadPageCollections("gui\\legal.gix", 0, nullptr))
                           : 0;
+}
+
+// The front-end wizard's start-up registers GUI callbacks: on the main thread.
+intptr_t PermInitFrontEnd(intptr_t, intptr_t) {
+    theGWizMenu.InitializePerm();
+    return 0;
 }
 
 // The vehicle manager joins the Global thing manager, whose list the main
@@ -576,6 +583,7 @@ void LoadPermData_Main(int32_t showLegal) {
         Surfaces_Register();
     }
     PlayerAssign_Open(59u | 60u << 8 | 1u << 16, g_frameworkPool, PlayerAssign_DrawBackdrop);
+    PermMainCall(PermInitFrontEnd, 0);
     GUI_InstallTextIdCallback();
     Input_InstallPressTestCallback();
 

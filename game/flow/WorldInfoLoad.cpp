@@ -50,6 +50,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/frontend/GWizMenu.h"
 #include "game/gizmokinds/GizmoMagic.h"
 #include "game/gizmokinds/climbing/Ladders.h"
 #include "game/gizmokinds/flow/GizmoSocket.h"
@@ -1013,7 +1014,7 @@ void WorldInfo_Load(WorldInfo* world) {
 
     if (level == Levels_HubLevel) {  // 47
         WorldLoadProfile profile("theGWizMenu->LoadFrontend");
-        GWizMenu_LoadFrontend();
+        theGWizMenu.LoadFrontend(w);
     }
     {
         WorldLoadSection section(w, "LoadGrassFile");

@@ -67,6 +67,7 @@
 #include "game/framework/InputScript.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/frontend/GWizMenu.h"
 #include "game/frontend/PartySourceSeams.h"
 #include "game/gizmokinds/GizmoLocomote.h"
 #include "game/gizmokinds/climbing/Ladders.h"
@@ -176,7 +177,7 @@ void ZuboGameThing::Update(int32_t phase, ThingUpdateData* data) {
     lastResult = UpdateStep(phase, data);
 }
 
-int32_t ZuboGameThing::UpdateStep(int32_t phase, ThingUpdateData* data) {
+int32_t ZuboGameThing::UpdateStep(int32_t phase, ThingUpdateData*) {
     if (phase == 5)
         return Game_LateStep();
     if (phase != 0)
@@ -196,7 +197,7 @@ int32_t ZuboGameThing::UpdateStep(int32_t phase, ThingUpdateData* data) {
     }
 
     if (ZuboGameThing_onFrontEnd(WorldInfo_Current))
-        FrontEnd_MenuStep(data ? data->payload : 0);
+        FrontEnd_Update(GameFrameTime);
 
     RunState();
     const GameObject* scripted = PlayerCharacters[0];
@@ -655,9 +656,9 @@ void ZuboGameThing::PlayStart() {
     nextLevel = nullptr;
 
     if (ZuboGameThing_onFrontEnd(world))
-        FrontEnd_BackgroundPage();
+        FrontEnd_Enter();
     else
-        FrontEnd_LevelEntry();
+        FrontEnd_HidePages();
 
     if (Arcade_On) {
         AIPathController_Reset();

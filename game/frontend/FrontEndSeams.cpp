@@ -7,10 +7,7 @@ void FrontEnd_LanguageSetup() { QoSeamCall("FrontEnd_LanguageSetup"); }
 constinit int32_t FrontEnd_StatusWord = 0;
 constinit int32_t Shop_Purchasing = 0;
 
-void FrontEnd_MenuStep(uintptr_t) { QoSeamCall("FrontEnd_MenuStep"); }
 void InteractiveDisplays_Update(float) { QoSeamCall("InteractiveDisplays_Update"); }
-void FrontEnd_BackgroundPage() { QoSeamCall("FrontEnd_BackgroundPage"); }
-void FrontEnd_LevelEntry() { QoSeamCall("FrontEnd_LevelEntry"); }
 void FrontEnd_LevelExit() { QoSeamCall("FrontEnd_LevelExit"); }
 void Shop_PrepareArea(AreaData*) { QoSeamCall("Shop_PrepareArea"); }
 
@@ -31,5 +28,3 @@ void FrontEndSeamsResetForTests() {
     HubDisplay_Shot = nullptr;
     HubDisplay_Height = nullptr;
 }
-
-void GWizMenu_LoadFrontend() { QoSeamCall("GWizMenu_LoadFrontend"); }

@@ -13,16 +13,13 @@ void FrontEnd_LanguageSetup();
 
 // (The game's menu pages, GameMenuPages, are game/frontend/menus/.)
 
-// The level flow's calls of the front end, hub and shop: the front-end menu
-// step with a data record's payload, the interactive displays' update, the
-// front end's background page, level-entry and level-exit steps, the
-// preparation of an area's shop record, and the
-// front end's status word. Noted in the seam log.
+// The level flow's calls of the front end, hub and shop: the interactive
+// displays' update, the front end's level-exit step, the preparation of an
+// area's shop record, and the front end's status word. Noted in the seam
+// log. (The front-end wizard, game/frontend/GWizMenu.h, runs the front-end
+// level.)
 struct AreaData;
-void FrontEnd_MenuStep(uintptr_t payload);
 void InteractiveDisplays_Update(float timeStep);
-void FrontEnd_BackgroundPage();
-void FrontEnd_LevelEntry();
 void FrontEnd_LevelExit();
 void Shop_PrepareArea(AreaData* area);
 extern int32_t FrontEnd_StatusWord;
@@ -42,8 +39,5 @@ extern const float* HubDisplay_Height;
 // The interactive display manager's current display may move the camera's
 // shot: noted in the seam log.
 void InteractiveDisplay_AdjustCamera(QoVec* eye, QoVec* target);
-
-// The level load's front-end step for the hub level. Noted in the seam log.
-void GWizMenu_LoadFrontend();
 
 void FrontEndSeamsResetForTests();

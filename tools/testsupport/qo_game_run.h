@@ -1,8 +1,8 @@
 // Runs the game program of a build tree as a player starts it, for the
 // end-to-end test and the first-level benchmark: `<build>/zubo skipfrontend
-// nosound` in `<build>/data`, headless, with private user folders (settings,
-// shader cache, saves) in a fresh folder below /tmp, its log in that folder
-// and every n-th frame dumped there.
+// nosound` (or the words a test gives) in `<build>/data`, headless, with private user folders
+// (settings, shader cache, saves) in a fresh folder below /tmp, its log in that folder and every
+// n-th frame dumped there.
 #pragma once
 
 #include "tools/toolfiles.h"
@@ -86,9 +86,11 @@ inline std::string FramePath(const GameRun& run, int number) {
 }
 
 // Starts the game of `build` on a `width` x `height` screen, dumping every
-// `dumpEvery`-th frame; `env` is set in the game's environment on top.
+// `dumpEvery`-th frame; `env` is set in the game's environment on top, and
+// `words` are the command line's words.
 inline bool StartGame(GameRun* run, const std::string& build, int width, int height, int dumpEvery,
-                      const std::vector<std::pair<std::string, std::string>>& env) {
+                      const std::vector<std::pair<std::string, std::string>>& env,
+                      const std::vector<std::string>& words = {"skipfrontend", "nosound"}) {
     std::string pattern = "/tmp/qo-game-run-XXXXXX";
     if (!mkdtemp(pattern.data()))
         return false;
@@ -137,7 +139,11 @@ inline bool StartGame(GameRun* run, const std::string& build, int width, int hei
         _exit(126);
     dup2(fileno(log), 1);
     dup2(fileno(log), 2);
-    execl(game.c_str(), "zubo", "skipfrontend", "nosound", static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>("zubo")};
+    for (const std::string& word : words)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execv(game.c_str(), argv.data());
     _exit(127);
 }
 

@@ -286,3 +286,13 @@ TEST_F(SaveTest, ReadingASlotGivesTheDataAndTrailerAfterTheHeaderAndThumbnail) {
     EXPECT_EQ(QoSaveRead(7, out, sizeof out), -1);   // no file
     EXPECT_EQ(QoSaveRead(51, out, sizeof out), -1);  // no such slot
 }
+
+TEST_F(SaveTest, AFileOfTheSaveFolderReadsByItsName) {
+    ASSERT_EQ(QoSaveWrite("UserLevel03.lvl", "level", 5, 7), 1);
+    uint8_t out[16] = {};
+    EXPECT_EQ(QoSaveReadNamed("UserLevel03.lvl", out, sizeof out), 9);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 5), "level");
+    EXPECT_EQ(QoSaveReadNamed("UserLevel04.lvl", out, sizeof out), -1);
+    EXPECT_EQ(QoSaveReadNamed("", out, sizeof out), -1);
+    EXPECT_EQ(QoSaveReadNamed(nullptr, out, sizeof out), -1);
+}

@@ -488,13 +488,16 @@ TEST_F(LoadPermTest, TheBackgroundLoadAsksTheMainThreadForItsGuiWork) {
     g_mainCallThreads.clear();
     g_mainCallGlobalGains.clear();
     g_mainCallDefault = FrameworkSetStep(kFwStepMainCall, RecordMainCall);
+    const int32_t collectionLoads = QoSeamCalls("FELevels_Load");
     RunBackground();
+    EXPECT_EQ(QoSeamCalls("FELevels_Load"), collectionLoads + 1);  // the front end's start-up
     FrameworkSetStep(kFwStepMainCall, nullptr);
-    // The fonts, the legal page, the vehicle manager and its data.
-    ASSERT_EQ(g_mainCallThreads.size(), 4u);
+    // The fonts, the legal page, the vehicle manager and its data, the front
+    // end's start-up (its GUI callbacks).
+    ASSERT_EQ(g_mainCallThreads.size(), 5u);
     for (const std::thread::id& id : g_mainCallThreads)
         EXPECT_EQ(id, std::this_thread::get_id());
-    EXPECT_EQ(g_mainCallGlobalGains, (std::vector<int32_t>{0, 0, 1, 0}));
+    EXPECT_EQ(g_mainCallGlobalGains, (std::vector<int32_t>{0, 0, 1, 0, 0}));
     ASSERT_NE(Game_VehicleManager, nullptr);
     EXPECT_EQ(Game_VehicleManager->owner, &global);
 }

@@ -2,6 +2,7 @@
 // over scripted seams, the level end and its choice of the next level, the
 // fade-in state, the join scan and the in-level frame.
 #include "game/framework/ZuboGameThing.h"
+#include "game/frontend/GWizMenu.h"
 #include "game/flow/LoadPerm.h"
 
 #include "davade/pc/qoframe.h"
@@ -222,6 +223,7 @@ TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
 
     // The front end's world loads and plays in one frame.
     QoSeamsResetForTests();
+    const int32_t entered = theGWizMenu.enterCount;
     EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LEVELPLAY}));
     EXPECT_EQ(Levels_LoadNextJobCalls, 2);
     EXPECT_EQ(Levels_LoadNextJobOnRunner, 0);
@@ -229,7 +231,7 @@ TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
     // The level start (its first step, the builder's) runs before the first frame.
     EXPECT_GE(QoSeamFirstCall("Builder_LevelStart"), 0);
     EXPECT_LT(QoSeamFirstCall("Builder_LevelStart"), QoSeamFirstCall("LevelConfig_Step"));
-    EXPECT_EQ(QoSeamCalls("FrontEnd_BackgroundPage"), 1);
+    EXPECT_EQ(theGWizMenu.enterCount, entered + 1);  // the front end is entered
     EXPECT_EQ(levelExitArmed, 1);
     EXPECT_EQ(nextLevel, nullptr);  // served
     EXPECT_EQ(Fade_GetMode(), 1);
