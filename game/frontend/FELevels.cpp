@@ -3,6 +3,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "game/flow/savegamedata.h"
+#include "game/frontend/GWizMenu.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
 #include "game/progress/Collection.h"
@@ -204,7 +205,7 @@ bool FrontEnd_IsLevelLocked(const char* name) {
     int32_t index;
     if (!FELevels_level(name, &index) || !(FELevels_progressFlags(index) & 0x1))
         return true;
-    FrontEndFlags |= kFELevelsUnlockSeen;
+    FrontEndFlags |= kFELevelUnlockSeen;
     return false;
 }
 
@@ -218,7 +219,7 @@ bool FrontEnd_HasTrueAdventurer(const char* name) {
     if (!FELevels_level(name, &index) || !FrontEnd_TrueAdventurerHook ||
         !FrontEnd_TrueAdventurerHook(index))
         return false;
-    FrontEndFlags |= kFELevelsUnlockSeen;
+    FrontEndFlags |= kFELevelUnlockSeen;
     return true;
 }
 
@@ -252,4 +253,27 @@ void FELevelsResetForTests() {
     }
     FrontEnd_TrueAdventurerHook = nullptr;
     FrontEndFlags = 0;
+}
+
+const char* FECollections_HubSearchName(int32_t collection) {
+    return collection >= 0 && collection < kFECollections ? FECollections[collection].HubSearchName
+                                                          : nullptr;
+}
+
+int32_t FECollections_LevelCount(int32_t collection) {
+    if (collection < 0 || collection >= kFECollections)
+        return 0;
+    int32_t n = 0;
+    for (const FECollectionEntry* e = FECollections[collection].Levels.Head(); e; e = e->Next())
+        ++n;
+    return n;
+}
+
+const char* FECollections_LevelName(int32_t collection, int32_t n) {
+    if (collection < 0 || collection >= kFECollections || n < 0)
+        return nullptr;
+    for (const FECollectionEntry* e = FECollections[collection].Levels.Head(); e; e = e->Next())
+        if (n-- == 0)
+            return e->Name;
+    return nullptr;
 }

@@ -55,14 +55,19 @@ struct FECollection {
 
 extern FECollection FECollections[kFECollections];
 
-// The front end's flag word (shared with the wizard and its menus); the
-// level tests set kFELevelsUnlockSeen when they find a level open.
+// The front end's flag word (the wizard's, game/frontend/GWizMenu.h): the
+// level tests set kFELevelUnlockSeen when they find a level open.
 extern uint32_t FrontEndFlags;
-constexpr uint32_t kFELevelsUnlockSeen = 0x4;
 
 // Reads "gui\FELevels.txt" into the collections; a missing file leaves them
 // as they are.
 void FELevels_Load();
+// Collection c's hub area name, the number of levels in its Levels list and
+// the name of its n-th level (null, 0 and null outside the collections and
+// the list).
+const char* FECollections_HubSearchName(int32_t collection);
+int32_t FECollections_LevelCount(int32_t collection);
+const char* FECollections_LevelName(int32_t collection, int32_t n);
 // Appends an entry (names cut to 31 characters; right = u + w, bottom =
 // v + h) to the list; false for a null list or when the pool refuses.
 bool FELevels_AddEntry(CSListHeader<FECollectionEntry>* list, const char* assetName, float u,
@@ -86,8 +91,8 @@ const char* FrontEnd_FindVehicleAsset(const char* name);
 
 // The menus' tests of a level named in an entry, by its progress in the
 // saved game: locked (also with no such level or no saved game; an open
-// level sets kFELevelsUnlockSeen), completed, its True Adventurer mark (also
-// sets kFELevelsUnlockSeen) and its best time (0 without one).
+// level sets kFELevelUnlockSeen), completed, its True Adventurer mark (also
+// sets kFELevelUnlockSeen) and its best time (0 without one).
 bool FrontEnd_IsLevelLocked(const char* name);
 bool FrontEnd_IsLevelCompleted(const char* name);
 bool FrontEnd_HasTrueAdventurer(const char* name);

@@ -66,16 +66,12 @@ int32_t UserLevel_IndexOfLevel(const LevelData* level) {
     return UserLevel_IndexOf(n);
 }
 
-const char* FECollections_HubSearchName(int32_t) { return nullptr; }
-int32_t FECollections_LevelCount(int32_t) { return 0; }
-const char* FECollections_LevelName(int32_t, int32_t) { return nullptr; }
 void SaveGame_AreaDoneCounts(int32_t, int32_t* done, int32_t* total) {
     if (done)
         *done = 0;
     if (total)
         *total = 0;
 }
-void FELevels_Load() { QoSeamCall("FELevels_Load"); }
 
 void FrontEndWizardSeamsResetForTests() {
     SaveBuffer_CurrentBox = SaveBuffer_OpenedBoxes = 0;

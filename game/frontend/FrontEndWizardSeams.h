@@ -65,15 +65,8 @@ UserLevelRecord* UserLevel_Record(int32_t index);
 struct LevelData;
 int32_t UserLevel_IndexOfLevel(const LevelData* level);
 
-// The front-end collections the wizard reads until the collections file is
-// read: collection c's hub area name and its level list (none: null, 0).
-const char* FECollections_HubSearchName(int32_t collection);
-int32_t FECollections_LevelCount(int32_t collection);
-const char* FECollections_LevelName(int32_t collection, int32_t n);
 // The save's done and total counts of an area's progress (-1: the whole
 // game's); 0 and 0 until the progress tables count them.
 void SaveGame_AreaDoneCounts(int32_t area, int32_t* done, int32_t* total);
-// Reads the collections file "gui\FELevels.txt". Noted in the seam log.
-void FELevels_Load();
 
 void FrontEndWizardSeamsResetForTests();

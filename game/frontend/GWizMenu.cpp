@@ -28,8 +28,11 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/frontend/FELevels.h"
 #include "game/frontend/FrontEndWizardSeams.h"
+#include "game/frontend/GWizMenuHelper.h"
 #include "game/hud/LevelPaths.h"
+#include "game/hud/LevelSplines.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelProgress.h"
@@ -125,13 +128,13 @@ const QoVec* GWizMenuSplinePoints(const char* name, QoVec* store, int32_t capaci
         }
         return *count ? store : nullptr;
     }
-    const WorldInfo* world = WorldInfo_Current;
-    const LevelPath* path = Level_FindSplineByName(world ? world->levelScene : nullptr, name);
-    if (path && path->points && path->pointCount > 0) {
-        *count = path->pointCount;
-        return path->points;
-    }
-    return nullptr;
+    const EditorSpline* spline = Level_FindSplineByName(WorldInfo_Current, name);
+    if (!spline || !spline->points)
+        return nullptr;
+    for (int32_t i = 0; i < spline->pointCount && i < capacity; ++i)
+        store[(*count)++] = {spline->points[3 * i], spline->points[3 * i + 1],
+                             spline->points[3 * i + 2]};
+    return *count ? store : nullptr;
 }
 
 bool GWizMenuLevelUnlocked(const char* levelName) {
@@ -168,6 +171,8 @@ const char* GWizMenu_PageName(int32_t index) {
 }
 
 void GWizMenu::InitializePerm() {
+    // The front-end level's editor class hands out this wizard.
+    g_gwizMenuHelper.wizard = this;
     // The GUI font "FONT": its 16 layer fonts and its base font draw their
     // letters 4 units closer.
     auto* font =

@@ -85,7 +85,8 @@ TEST(FrontEndBootIsolated, TheFrontEndLevelShowsTheStartScreenAtTheFirstView) {
     ASSERT_TRUE(ready) << "the front-end level did not start in time:\n" << log;
 
     // The legal screen first, then the front end's file, its background
-    // page and the start screen over it, with the camera at view 0.
+    // page and the start screen over it, with the camera at view 0 of the
+    // level's camera spline.
     const size_t legal = log.find("GUI page Legal finished at frame 120\n");
     const size_t file = log.find("GUI file loaded: gui\\frontend.gix, pages 5\n");
     const size_t background = log.find("GUI layer 2 shows NewBackgroundPage\n");
@@ -98,6 +99,8 @@ TEST(FrontEndBootIsolated, TheFrontEndLevelShowsTheStartScreenAtTheFirstView) {
     EXPECT_LT(background, startScreen) << log;
     EXPECT_LT(startScreen, entered) << log;
     EXPECT_LT(entered, plays) << log;
+    // The camera's views come from the level's own spline.
+    EXPECT_NE(log.find("front end camera: CamSpline, 14 views\n"), std::string::npos) << log;
     // Nothing else takes the menu layer while the start screen waits.
     EXPECT_EQ(log.find("GUI layer 3 shows", startScreen + 1), std::string::npos) << log;
 

@@ -39,6 +39,7 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/DisplayManagerSeams.h"
+#include "game/frontend/GWizMenu.h"
 #include "game/gizmokinds/SecurityDoorTypes.h"
 #include "game/gizmokinds/variant1/PotionTable.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -488,9 +489,9 @@ TEST_F(LoadPermTest, TheBackgroundLoadAsksTheMainThreadForItsGuiWork) {
     g_mainCallThreads.clear();
     g_mainCallGlobalGains.clear();
     g_mainCallDefault = FrameworkSetStep(kFwStepMainCall, RecordMainCall);
-    const int32_t collectionLoads = QoSeamCalls("FELevels_Load");
+    FrontEndFlags = 0;
     RunBackground();
-    EXPECT_EQ(QoSeamCalls("FELevels_Load"), collectionLoads + 1);  // the front end's start-up
+    EXPECT_EQ(FrontEndFlags, 0xC0880u);  // the front end's start-up ran
     FrameworkSetStep(kFwStepMainCall, nullptr);
     // The fonts, the legal page, the vehicle manager and its data, the front
     // end's start-up (its GUI callbacks).

@@ -2,6 +2,7 @@
 // read, bounded outside input, the list operations, the lookups across the
 // hub collections and the level tests by saved progress.
 #include "game/frontend/FELevels.h"
+#include "game/frontend/GWizMenu.h"
 
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qofile.h"
@@ -253,7 +254,7 @@ TEST_F(FELevelsTest, LevelTestsReadTheSavedProgress) {
         FrontEndFlags = 0;
         FrontEnd_IsLevelLocked(m.name);
         FrontEnd_HasTrueAdventurer(m.name);
-        EXPECT_EQ((FrontEndFlags & kFELevelsUnlockSeen) != 0, m.seen) << m.name;
+        EXPECT_EQ((FrontEndFlags & kFELevelUnlockSeen) != 0, m.seen) << m.name;
     }
     // Without a saved game every level is locked.
     g_saveGameData = nullptr;

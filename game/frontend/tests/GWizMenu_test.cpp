@@ -436,7 +436,6 @@ TEST_F(GWizMenuTest, StartUpRegistersTheCallbacksInOrderAndSetsTheFlags) {
     theGWizMenu.InitializePerm();
     EXPECT_EQ(FrontEndFlags, 0x8002002u | 0xC0880u);
     EXPECT_EQ(FrontEndFlags2, ~0x380u);
-    EXPECT_EQ(QoSeamCalls("FELevels_Load"), 1);
 
     ASSERT_EQ(FrontEnd_CallbackRowCount, 124);
     std::vector<std::string> registered;
