@@ -11,6 +11,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/CollisionCallBack.h"
 #include "game/levels/GameCamExtras.h"
 #include "physics/dynamics/entity.h"
@@ -21,6 +22,8 @@
 constinit BigBossManager* g_BigBossManager = nullptr;
 constinit BigBossManager*& Game_BossManager = g_BigBossManager;
 constinit float BossFrameTime = 0.0f;
+constinit int32_t VfxBeamDrawMode = 0;
+constinit uint8_t UseMoreBendyGroundAttack = 0;
 
 namespace {
 
@@ -360,6 +363,19 @@ void BigBossManager::RemoveListedAttack(BossAttack* attack) {
 void BigBossManager::RemoveSpecialGroup(BossAttack* group) {
     if (group && BossAttack_ListOps.getType(group) == kBigBossManagerSpecialGroupType)
         RemoveAttack(group);
+}
+
+WorldInfo* WorldInfo_GetCurrent() { return WorldInfo_Current; }
+
+BlowUpManager* BlowUp_GetManager(WorldInfo* world) {
+    return BlowUps_GetManager(world ? world : WorldInfo_Current);
+}
+
+void CharInst_SetMatrix(CharInst* instance, const QoMtx* matrix) {
+    if (!instance || !matrix)
+        return;
+    instance->world = *matrix;
+    instance->UpdateAttachments();
 }
 
 void BigBossManagerResetForTests() {

@@ -165,3 +165,20 @@ extern BigBossManager* g_BigBossManager;
 extern BigBossManager*& Game_BossManager;
 
 void BigBossManagerResetForTests();
+
+// ---- Boss settings (fixed for the run) ----
+// The draw mode of the effects' beams (0 textured).
+extern int32_t VfxBeamDrawMode;
+// The bent ground-crack builder's wider bends (off).
+extern uint8_t UseMoreBendyGroundAttack;
+
+// ---- Null-safe forwards the bosses use ----
+class BlowUpManager;
+class CharInst;
+struct QoMtx;
+WorldInfo* WorldInfo_GetCurrent();
+// The "Blowup" kind's manager of the world's level (null: the current one);
+// null without one.
+BlowUpManager* BlowUp_GetManager(WorldInfo* world);
+// Copies the matrix into the instance and moves its attachments.
+void CharInst_SetMatrix(CharInst* instance, const QoMtx* matrix);
