@@ -201,8 +201,10 @@ int BigBossManager::OnEvent(int32_t eventId, FrameworkEventData*) {
     return 1;
 }
 
-void BigBossManager::FindBossLocators() {
-    QoScene* scene = WorldInfo_Current ? WorldInfo_Current->levelScene : nullptr;
+void BigBossManager::FindBossLocators(WorldInfo* world) {
+    if (!world)
+        world = WorldInfo_Current;
+    QoScene* scene = world ? world->levelScene : nullptr;
     if (!scene)
         return;
     BigBossManager_findSet(scene, &crackSets[0], "");

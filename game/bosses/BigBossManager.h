@@ -85,9 +85,10 @@ public:
     // start of play (0x400C) resets it. Always 1.
     int OnEvent(int32_t eventId, FrameworkEventData* data) override;
 
-    // The current level's crack locator sets and the four effects; nothing
-    // while no level scene is loaded.
-    void FindBossLocators();
+    // The crack locator sets and the four effects of the world's level (null:
+    // the current one); nothing while it has no level scene. The level load
+    // names the world it loads, which is not yet the current one.
+    void FindBossLocators(WorldInfo* world = nullptr);
     // The boss and every attack deleted, the level's effects stopped.
     void Clear();
     // The boss's Reset, the puppet wrappers deleted, the effects stopped.

@@ -958,7 +958,7 @@ void WorldInfo_Load(WorldInfo* world) {
     // 40: the ground-crack effects wait for the level record's crack byte;
     // the boss manager collects the level's crack locators and effects.
     if (g_BigBossManager)
-        g_BigBossManager->FindBossLocators();
+        g_BigBossManager->FindBossLocators(w);
     WORLD_LOAD_TEST(40)
 
     if (WorldLoad_has(w, kLevelBitBuiltByBuilder)) {  // 41
