@@ -272,3 +272,33 @@ TEST_F(BigBossTest, TheHeadTurnsWithinItsPitchLimitsAndReturnsToRest) {
 }
 
 }  // namespace
+
+namespace {
+
+class BigBossTestCameraBoss : public BigBoss {
+public:
+    void AdjustCamera(int32_t*, int32_t* yaw, int32_t*, QoVec*, QoMtx*,
+                      GameCamera* camera) override {
+        *yaw = 0x4000;
+        seen = camera;
+    }
+    GameCamera* seen = nullptr;
+};
+
+TEST_F(BigBossTest, TheBossTurnsTheGameCameraBeforeItsMatrixIsBuilt) {
+    BigBossManager manager;
+    BigBossTestCameraBoss boss;
+    manager.boss = &boss;
+    g_BigBossManager = &manager;
+    GameCamera camera;
+    GameCam_BuildMatrices(&camera, false);  // the split-view cameras: no hook
+    EXPECT_EQ(camera.yaw, 0);
+    GameCam_BuildMatrices(&camera, true);
+    EXPECT_EQ(camera.yaw, 0x4000);
+    EXPECT_EQ(boss.seen, &camera);
+    EXPECT_NEAR(camera.viewMatrix.m[0][2], -1.0f, 1e-5f);  // a quarter turn about y
+    g_BigBossManager = nullptr;
+    manager.boss = nullptr;
+}
+
+}  // namespace

@@ -360,6 +360,9 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     ZuboGameThing* thing = g_zuboGameThing.Get();
     EXPECT_EQ(s.gameThing, thing);
     EXPECT_TRUE(framework->listeners.Contains(static_cast<IFrameworkEventListener*>(thing)));
+    // The boss manager hears the framework's events too.
+    EXPECT_TRUE(
+        framework->listeners.Contains(static_cast<IFrameworkEventListener*>(Game_BossManager)));
     ASSERT_NE(Game_Panel, nullptr);
     // The HUD reads the save data's options record, at its defaults.
     ASSERT_NE(g_saveGameOptions, nullptr);
