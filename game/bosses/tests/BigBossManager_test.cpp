@@ -280,6 +280,7 @@ TEST_F(BigBossManagerTest, TheFactoryReplacesTheBossAndWithoutAMakerLeavesNone) 
                                 });
     BigBoss* crane = manager.CreateBossCrane(world);
     ASSERT_NE(crane, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(crane) % 16, 0u);  // a game-pool block
     EXPECT_EQ(manager.boss, crane);
     EXPECT_EQ(crane->manager, &manager);
     EXPECT_EQ(crane->worldInfo, world);

@@ -297,6 +297,15 @@ TEST_F(BigBossTest, TheBossTurnsTheGameCameraBeforeItsMatrixIsBuilt) {
     EXPECT_EQ(camera.yaw, 0x4000);
     EXPECT_EQ(boss.seen, &camera);
     EXPECT_NEAR(camera.viewMatrix.m[0][2], -1.0f, 1e-5f);  // a quarter turn about y
+    // A shake from the boss reaches the camera that shows its character.
+    GameObject ch = {};
+    boss.bossCharacter = &ch;
+    boss.manager = &manager;
+    boss.ShakeCamera(1.4f, 0.5f, 1.2f);
+    EXPECT_EQ(GameCam_Main.shakeTarget, 1.4f);
+    EXPECT_EQ(GameCam_Main.shakeTime, 0.5f);
+    EXPECT_EQ(GameCam_Main.shakeSpeed, 1.2f);
+    GameCameraResetForTests();
     g_BigBossManager = nullptr;
     manager.boss = nullptr;
 }
