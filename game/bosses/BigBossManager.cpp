@@ -168,13 +168,13 @@ void BigBossManager::StepAttacks(float dt) {
         if (attack) {
             BossAttack_ListOps.update(attack, dt);
             if (BossAttack_ListOps.isFinished(attack)) {
-                attacks.Remove(link);
+                attacks.CSListHeaderBase::Remove(link);
                 BossAttack_ListOps.destroy(attack);
             }
         }
         // An attack's step must not remove another: the walk stops rather
         // than follow a link that may be gone.
-        if (next && !attacks.Contains(next)) {
+        if (next && !attacks.CSListHeaderBase::Contains(next)) {
             QO_ERROR("boss attacks: an attack's update removed another attack");
             return;
         }
@@ -223,7 +223,7 @@ void BigBossManager::DestroyAttacks(bool puppetsOnly) {
         BossAttack* attack = BossAttack_ListOps.fromLink(link);
         if (!puppetsOnly ||
             (attack && BossAttack_ListOps.getType(attack) == kBigBossManagerPuppetType)) {
-            attacks.Remove(link);
+            attacks.CSListHeaderBase::Remove(link);
             if (attack)
                 BossAttack_ListOps.destroy(attack);
         }
@@ -344,7 +344,7 @@ BossAttack* BigBossManager::FindAttackByType(int32_t type) {
 
 BossAttack* BigBossManager::FindAttack(BossAttack* attack) {
     CSListLinkBase* link = attack ? BossAttack_ListOps.toLink(attack) : nullptr;
-    return link && attacks.Contains(link) ? attack : nullptr;
+    return link && attacks.CSListHeaderBase::Contains(link) ? attack : nullptr;
 }
 
 void BigBossManager::RemoveAttack(BossAttack* attack) {
@@ -352,8 +352,8 @@ void BigBossManager::RemoveAttack(BossAttack* attack) {
         return;
     // Unlinking a link this list does not hold would break the list.
     CSListLinkBase* link = BossAttack_ListOps.toLink(attack);
-    if (link && attacks.Contains(link))
-        attacks.Remove(link);
+    if (link && attacks.CSListHeaderBase::Contains(link))
+        attacks.CSListHeaderBase::Remove(link);
     BossAttack_ListOps.destroy(attack);
 }
 

@@ -143,8 +143,8 @@ public:
     BigBoss* boss = nullptr;
     BigBoss*& currentBoss = boss;  // the older name of boss
     int32_t updateCount = 0;
-    CSListHeaderBase attacks;
-    BossCrackSet crackSets[3] = {};  // "CRACK", "GLOWS", "COVER"
+    CSListHeader<BossAttack> attacks;  // live attacks, owned, in creation order
+    BossCrackSet crackSets[3] = {};    // "CRACK", "GLOWS", "COVER"
     int32_t shockWaveVfx = -1;
     int32_t antBallVfx = -1;
     int32_t antBallDustVfx = -1;

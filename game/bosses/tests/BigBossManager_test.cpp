@@ -49,7 +49,7 @@ constexpr BossAttackListOps kBigBossManagerTestOps = {
         ++t->steps;
         t->lastDt = dt;
         if (t->spawn && t->steps == 1)
-            t->manager->attacks.InsertAfter(t->spawn, nullptr);
+            t->manager->attacks.CSListHeaderBase::InsertAfter(t->spawn, nullptr);
     },
     [](BossAttack* a) {
         BigBossManagerTestAttack* t = BigBossManagerTest_of(a);
@@ -117,7 +117,7 @@ protected:
         a->type = type;
         a->log = &log;
         a->manager = &manager;
-        manager.attacks.InsertAfter(a, nullptr);
+        manager.attacks.CSListHeaderBase::InsertAfter(a, nullptr);
         return a;
     }
     void Step(int32_t pause) {
@@ -253,7 +253,7 @@ TEST_F(BigBossManagerTest, AStepThatRemovesAnotherAttackStopsTheWalk) {
         BigBossManagerTestAttack* t = BigBossManagerTest_of(a);
         ++t->steps;
         if (t->type == 1)
-            t->manager->attacks.Remove(t->next);
+            t->manager->attacks.CSListHeaderBase::Remove(t->next);
     };
     static int32_t errors;
     errors = 0;
