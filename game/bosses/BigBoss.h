@@ -19,6 +19,7 @@ class Entity;
 class QuennaStatueBoss;
 struct GameCamera;
 struct GameObject;
+struct QoHSpecial;
 struct ThingUpdateData;
 struct WorldInfo;
 
@@ -75,7 +76,7 @@ public:
     virtual uint32_t GetBeamHitFlags() { return 0; }
     // The manager's shock-wave effect; -1 without a manager.
     virtual int32_t GetShockWaveVfx();
-    virtual void* GetBeamDrawObject() { return nullptr; }
+    virtual const QoHSpecial* GetBeamDrawObject() { return nullptr; }
     virtual bool BeamStopsAtWorld() { return false; }
     virtual void OnCharacterUpdate(GameObject*) {}
     // The boss character's position with w 1; false without one.
