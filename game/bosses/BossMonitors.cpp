@@ -1,5 +1,7 @@
 #include "game/bosses/BossMonitors.h"
 
+#include <type_traits>
+
 BossMonitorsRecord BossMonitors_Record;
 
 void BossVorsha::SetUpArms() {
@@ -8,58 +10,77 @@ void BossVorsha::SetUpArms() {
 }
 
 void BigBossManager_EndBoss(BigBossManager* driver) {
-    if (!driver || !driver->currentBoss)
-        return;
-    delete driver->currentBoss;
-    driver->currentBoss = nullptr;
+    if (driver)
+        driver->DeleteBoss();
 }
 
 BigBoss* BigBossManager_StartBoss(BigBossManager* driver, WorldInfo* world, BossClass kind,
                                   int32_t phase) {
     if (!driver)
         return nullptr;
-    BigBossManager_EndBoss(driver);
     BigBoss* boss = nullptr;
-    ScriptedBoss* scripted = nullptr;
     switch (kind) {
         case BossClass::QuennaStatue:
-            boss = new QuennaStatueBoss();
+            boss = driver->CreateQuennaStatueBoss(world);
             break;
         case BossClass::Draxel:
-            boss = scripted = new BossDraxel();
+            boss = driver->CreateBossDraxel(world);
             break;
-        case BossClass::Vorsha: {
-            auto* vorsha = new BossVorsha();
-            vorsha->phase = phase;
-            boss = scripted = vorsha;
+        case BossClass::Vorsha:
+            boss = driver->CreateBossVorsha(phase, world);
             break;
-        }
         case BossClass::Crane:
-            boss = scripted = new BossCrane();
+            boss = driver->CreateBossCrane(world);
             break;
         case BossClass::Mallick:
-            boss = scripted = new BossMallick();
+            boss = driver->CreateBossMallick(world);
             break;
         case BossClass::Antman:
-            boss = scripted = new BossAntman();
+            boss = driver->CreateBossAntman(world);
             break;
         case BossClass::AntFree:
-            boss = scripted = new BossAntFree();
+            boss = driver->CreateBossAntFree(world);
             break;
         case BossClass::Bookend:
-            boss = scripted = new BossBookend();
+            boss = driver->CreateBossBookend(world);
             break;
         case BossClass::VorshaFree:
-            boss = scripted = new BossVorshaFree();
+            boss = driver->CreateBossVorshaFree(world);
+            break;
+        case BossClass::Count:
             break;
     }
-    if (scripted)
-        scripted->world = world;
-    driver->currentBoss = boss;
     ++BossMonitors_Record.starts;
     BossMonitors_Record.lastClass = kind;
     BossMonitors_Record.lastPhase = kind == BossClass::Vorsha ? phase : 0;
     return boss;
+}
+
+namespace {
+
+template <class T>
+BigBoss* BossMonitors_make(BigBossManager* manager, int32_t phase) {
+    T* boss = new T();
+    if (!boss)
+        return nullptr;
+    boss->manager = manager;
+    if constexpr (std::is_same_v<T, BossVorsha>)
+        boss->phase = phase;
+    return boss;
+}
+
+}  // namespace
+
+void BossMonitors_RegisterStandIns() {
+    BigBossManager_RegisterBoss(BossClass::QuennaStatue, BossMonitors_make<QuennaStatueBoss>);
+    BigBossManager_RegisterBoss(BossClass::Draxel, BossMonitors_make<BossDraxel>);
+    BigBossManager_RegisterBoss(BossClass::Vorsha, BossMonitors_make<BossVorsha>);
+    BigBossManager_RegisterBoss(BossClass::Crane, BossMonitors_make<BossCrane>);
+    BigBossManager_RegisterBoss(BossClass::Mallick, BossMonitors_make<BossMallick>);
+    BigBossManager_RegisterBoss(BossClass::Antman, BossMonitors_make<BossAntman>);
+    BigBossManager_RegisterBoss(BossClass::AntFree, BossMonitors_make<BossAntFree>);
+    BigBossManager_RegisterBoss(BossClass::Bookend, BossMonitors_make<BossBookend>);
+    BigBossManager_RegisterBoss(BossClass::VorshaFree, BossMonitors_make<BossVorshaFree>);
 }
 
 void BossMonitorsResetForTests() { BossMonitors_Record = BossMonitorsRecord{}; }

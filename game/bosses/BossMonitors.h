@@ -1,8 +1,8 @@
-// The bosses a level script can start on the boss driver (BigBossManager):
-// one routine per boss class, each destroying the driver's active boss,
-// making the new one bound to the level's world info and making it the
-// active boss. Until the bosses' fights are built each boss is a record of
-// its class that the driver holds; the starts are recorded.
+// The bosses a level script can start on the boss manager: the start goes
+// to the manager's factory operation of the class, which destroys the active
+// boss and makes the class's registered boss (none until the class registers
+// its maker). The stand-in classes below record their class and phase
+// until the fights are built; tests register them. The starts are recorded.
 #pragma once
 
 #include "game/bosses/BossSeams.h"
@@ -11,26 +11,12 @@
 
 struct WorldInfo;
 
-// The boss classes, in the order of the script's boss words.
-enum class BossClass : uint8_t {
-    QuennaStatue,
-    Draxel,
-    Vorsha,
-    Crane,
-    Mallick,
-    Antman,
-    AntFree,
-    Bookend,
-    VorshaFree,
-};
-
-// A boss the driver runs: its class, the level it is bound to and, for
+// A boss the driver runs: its class and, for
 // Vorsha, its phase (1 and 2 with its four arm characters attached, 3 free).
 class ScriptedBoss : public BigBoss {
 public:
     explicit ScriptedBoss(BossClass kind) : kind(kind) {}
     const BossClass kind;
-    WorldInfo* world = nullptr;
     int32_t phase = 0;
 };
 class BossDraxel : public ScriptedBoss {
@@ -70,13 +56,14 @@ public:
     BossVorshaFree() : ScriptedBoss(BossClass::VorshaFree) {}
 };
 
-// Starts a boss of the class (the phase counts for Vorsha only): the
-// active boss is destroyed first; the new one is bound to the world and made
-// active. Null (and no active boss) without a driver.
+// Starts a boss of the class through the manager's factory (the phase
+// counts for Vorsha only). Null without a driver or a registered maker.
 BigBoss* BigBossManager_StartBoss(BigBossManager* driver, WorldInfo* world, BossClass kind,
                                   int32_t phase = 1);
 // Destroys the driver's active boss, if any.
 void BigBossManager_EndBoss(BigBossManager* driver);
+// Registers the stand-in classes with the factory.
+void BossMonitors_RegisterStandIns();
 
 // The starts so far: how many, the class and phase of the last.
 struct BossMonitorsRecord {

@@ -11,6 +11,8 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "game/ai/AIScriptSeams.h"
+#include "game/bosses/BigBoss.h"
+#include "game/bosses/BigBossManager.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/Boosts.h"
 #include "game/characters/CharStateRecordSeams.h"
@@ -271,6 +273,10 @@ void GameCam_BuildMatrices(GameCamera* c, bool hookAllowed) {
     // No player character turns the camera with its orientation yet.
     if (hookAllowed && Level_ControllerObject)
         Level_ControllerObject->Camera(&c->pitch, &c->yaw, &c->roll, &c->eye, &c->renderMatrix);
+    // The fight's boss may turn the camera.
+    if (hookAllowed && g_BigBossManager && g_BigBossManager->boss)
+        g_BigBossManager->boss->AdjustCamera(&c->pitch, &c->yaw, &c->roll, &c->eye,
+                                             &c->renderMatrix, c);
     GameCamera_rotation(&c->viewMatrix, c->pitch + static_cast<int32_t>(c->shakePitch),
                         c->yaw + static_cast<int32_t>(c->shakeYaw), c->roll);
     c->viewMatrix.m[3][0] = c->eye.x;
@@ -283,6 +289,10 @@ void GameCam_BuildMatrices(GameCamera* c, bool hookAllowed) {
     c->steadyMatrix.m[3][1] = c->eye.y;
     c->steadyMatrix.m[3][2] = c->eye.z;
     c->steadyMatrix.m[3][3] = 1.0f;
+}
+
+GameCamera* Char_GetCamera(const GameObject* character) {
+    return character ? &GameCam_Main : nullptr;
 }
 
 void GameCam_SetLookAt(GameCamera* c, const QoVec* eye, const QoVec* target) {

@@ -90,12 +90,19 @@ struct alignas(16) GameCamera {
     float rollSpeed = 0.0f;      // turns per second
     float rollAmplitude = 0.0f;  // degrees
     uint32_t flags = 0;          // kGameCamNoLineOfSight
+    // The boss camera aim's eased yaw (both words hold it) and the snap
+    // bytes (255: the aim takes its wanted yaw at once).
+    int32_t bossYaw[2] = {};
+    uint8_t snap[2] = {};
 };
 // The camera's flag word: no line-of-sight test of the eye.
 constexpr uint32_t kGameCamNoLineOfSight = 0x1;
 
 // The main camera (view slot 0).
 extern GameCamera GameCam_Main;
+// The camera that shows the character: the main camera; null for null.
+struct GameObject;
+GameCamera* Char_GetCamera(const GameObject* character);
 // The camera ease: scales the eye smoothing and the angle easing (1 at start).
 extern float GameCam_Ease;
 

@@ -9,6 +9,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "game/bosses/BigBossManager.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/ClimbHelpers.h"
@@ -386,6 +387,8 @@ void WorldReset_GizmosHook(WorldInfo* world) {
     ClimbHelpers_Build(world);
     if (world && World_PushBlockSurface)
         QoSeamCall("PushBlocks_Reset");
+    if (g_BigBossManager)
+        g_BigBossManager->ResetLevel();
 }
 
 // ---- Level-load memory -----------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "davade/qofile/qogametext.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "game/bosses/BigBossManager.h"
 #include "game/builder/BuilderEditor.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharTypes.h"
@@ -692,6 +693,8 @@ int32_t Char_CycleVariant(GameObject* character, int32_t backwards, int32_t with
 void Char_FootstepEffects(int32_t locator, GameObject* character, int32_t kind) {
     if (!character)
         return;
+    if (g_BigBossManager)
+        g_BigBossManager->OnCharacterFootfall(locator, character);
     if (kind == 0)
         kind = 7;
     FootstepEffectsRecord& r = Footstep_Record;

@@ -515,7 +515,7 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     // 18
     const bool frozen = Level_IsFrozen();
     if (Game_BossManager)
-        Game_BossManager->LevelUpdate(frozen);
+        Game_BossManager->PostUpdate(frozen);
     if (!frozen)
         Chars_MovementModes();
     if (Game_BossManager)

@@ -1,6 +1,7 @@
 #include "game/flow/WorldInfoLoad.h"
 
 #include "game/aiactions/SoundActions.h"
+#include "game/bosses/BigBossManager.h"
 #include "game/flow/LevelScatter.h"
 #include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/CharPlatforms.h"
@@ -958,7 +959,10 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(39)
 
-    // 40: the ground-crack effects wait for the level record's crack byte.
+    // 40: the ground-crack effects wait for the level record's crack byte;
+    // the boss manager collects the level's crack locators and effects.
+    if (g_BigBossManager)
+        g_BigBossManager->FindBossLocators(w);
     WORLD_LOAD_TEST(40)
 
     if (WorldLoad_has(w, kLevelBitBuiltByBuilder)) {  // 41

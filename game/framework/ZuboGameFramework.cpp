@@ -438,7 +438,7 @@ void ZuboGameFramework::InitOnce() {
             if (global)
                 global->AddThing(Game_BossManager);
             if (Game_BossManager)
-                Game_BossManager->LookUpEffectSpecials();
+                Game_BossManager->FindBossLocators();
             Game_BookEndManager = new BookEndManager;
             if (global)
                 global->AddThing(Game_BookEndManager);

@@ -143,7 +143,7 @@ void CollisionCallBack::OnCharacterContact(GameObject* character, Entity* entity
 uint8_t CollisionCallBack::Contacts(EntityPair* pair, PholmContactList* list) {
     if (!pair || Vehicle_FilterContacts(pair, list))
         return 0;
-    if (Game_BossManager && (Entity_IsRagDoll(pair->entityA) || Entity_IsRagDoll(pair->entityB)))
-        Game_BossManager->OnCollision(pair, list);
+    if (Game_BossManager)
+        Game_BossManager->OnContact(pair);
     return 0;
 }

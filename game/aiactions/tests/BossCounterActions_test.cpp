@@ -2,6 +2,7 @@
 // driver of the test's own (the starts are recorded), and the game's super
 // counters counted from a table the test sets up.
 #include "game/aiactions/BossCounterActions.h"
+#include "dovidaz/Memory/MemoryManager.h"
 #include "game/aiactions/tests/AIActionKit.h"
 #include "game/bosses/BossMonitors.h"
 #include "game/characters/gameobject.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -27,10 +29,19 @@ protected:
         own = Char(0, 0, {1.0f, 0.0f, 2.0f});
         Start(own, Compile("boss", "STATE Base { }"));
         BossMonitorsResetForTests();
+        // The bosses come from the game pool; the stand-in classes are the
+        // factory's makers.
+        region.resize(kBossPoolBytes + 16);
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(region.data());
+        ASSERT_TRUE(pool.CarveRegion(&cursor, nullptr, kBossPoolBytes));
+        pool.Init();
+        Game_Pool = &pool;
+        BossMonitors_RegisterStandIns();
     }
     void TearDown() override {
         BigBossManager_EndBoss(&driver);
-        Game_BossManager = nullptr;
+        BigBossManagerResetForTests();
+        Game_Pool = nullptr;
         GameRules.superCounters = nullptr;
         GameRules.superCounterCount = 0;
         std::memset(SuperCounters_GameSaved, 0, sizeof SuperCounters_GameSaved);
@@ -43,6 +54,9 @@ protected:
         return static_cast<const ScriptedBoss*>(driver.currentBoss);
     }
 
+    static constexpr uint32_t kBossPoolBytes = 1 << 16;
+    std::vector<unsigned char> region;
+    MemoryManager pool;
     BigBossManager driver;
     GameObject* own = nullptr;
     const int32_t savedArea = currentAreaIndex;

@@ -314,19 +314,29 @@ TEST_F(LevelUpdateTest, LevelsThatStopBeforeTheLastStep) {
         const Calls calls = Run();
         EXPECT_EQ(calls.back(), "Chars_ModeStep") << c.flags << " " << c.flags2;
     }
-    // With the boss manager: its update and late update around the movement
-    // modes, told whether the frame is frozen.
+    // With the boss manager: its post-update and late update around the
+    // movement modes, told whether the frame is frozen.
     level.flags = level.flags2 = 0;
-    BigBossManager boss;
+    struct NotedManager : BigBossManager {
+        void PostUpdate(bool paused) override {
+            QoSeamCall("BigBossManager::PostUpdate");
+            BigBossManager::PostUpdate(paused);
+        }
+        void LateUpdate(bool paused) override {
+            QoSeamCall("BigBossManager::LateUpdate");
+            BigBossManager::LateUpdate(paused);
+        }
+    } boss;
     Game_BossManager = &boss;
     Calls calls = Run();
     const Calls tail(calls.end() - 5, calls.end());
-    EXPECT_EQ(tail, (Calls{"BigBossManager::LevelUpdate", "Chars_MovementModes",
+    EXPECT_EQ(tail, (Calls{"BigBossManager::PostUpdate", "Chars_MovementModes",
                            "BigBossManager::LateUpdate", "Builder_Step", "Chars_ControlRoutine"}));
     Game_Paused = 1;
     calls = Run();
     EXPECT_EQ(Calls(calls.end() - 2, calls.end()),
-              (Calls{"BigBossManager::LevelUpdate", "BigBossManager::LateUpdate"}));
+              (Calls{"BigBossManager::PostUpdate", "BigBossManager::LateUpdate"}));
+    Game_BossManager = nullptr;
 }
 
 TEST_F(LevelUpdateTest, PauseRules) {

@@ -345,8 +345,8 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
         "FrontEnd_SetTextTable", "BuilderEditor_Create", "MainCamera_Clear",
         // the HUD panel's character queues and super counter
         "CharQueues_Init", "SuperCounter_Init", "FrontEnd_LanguageSetup",
-        "BigBossManager::LookUpEffectSpecials", "Effects_CreateEditorSpline", "GamePads_Init",
-        "ScreenOverlay_CreateMaterials", "LoadPerm_InitStartCutscene", "ScreenOverlay_SetLayout"};
+        "Effects_CreateEditorSpline", "GamePads_Init", "ScreenOverlay_CreateMaterials",
+        "LoadPerm_InitStartCutscene", "ScreenOverlay_SetLayout"};
     // Then the background load's own steps.
     Names seen;
     for (int32_t i = 0; i < QoSeamCallCount() && seen.size() < seams.size(); ++i)
@@ -360,6 +360,9 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     ZuboGameThing* thing = g_zuboGameThing.Get();
     EXPECT_EQ(s.gameThing, thing);
     EXPECT_TRUE(framework->listeners.Contains(static_cast<IFrameworkEventListener*>(thing)));
+    // The boss manager hears the framework's events too.
+    EXPECT_TRUE(
+        framework->listeners.Contains(static_cast<IFrameworkEventListener*>(Game_BossManager)));
     ASSERT_NE(Game_Panel, nullptr);
     // The HUD reads the save data's options record, at its defaults.
     ASSERT_NE(g_saveGameOptions, nullptr);

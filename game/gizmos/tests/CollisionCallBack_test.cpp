@@ -234,11 +234,12 @@ TEST_F(CollisionCallBackTest, TheStatueBossRagDollHitsWithItsStrikeBitHeldForThe
     Touch(body);
     EXPECT_EQ(VehicleHitSeams_Record.hits, 2);
     body->ownerController = nullptr;
+    manager.boss = nullptr;  // the test's own boss, not the manager's to delete
 }
 
 TEST_F(CollisionCallBackTest, ContactsGoToTheVehicleFirstElseToTheBossOfARagDoll) {
     BigBossManager manager;
-    BigBoss boss;
+    QuennaStatueBoss boss;
     manager.currentBoss = &boss;
     Game_BossManager = &manager;
     CollisionTestDoll doll;
@@ -296,6 +297,17 @@ TEST_F(CollisionCallBackTest, ContactsGoToTheVehicleFirstElseToTheBossOfARagDoll
     manager.currentBoss = nullptr;
     Game_CollisionCallBack.Contacts(&pair, &list);
     EXPECT_EQ(BossSeams_Record.collisions, 2);
+
+    // The first entity may be the rag doll too; a later match replaces an
+    // earlier one.
+    manager.boss = &boss;
+    pair.entityA = &dollBody;
+    pair.entityB = &other;
+    Game_CollisionCallBack.Contacts(&pair, &list);
+    EXPECT_EQ(BossSeams_Record.collisions, 3);
+    EXPECT_EQ(BossSeams_Record.lastRagDoll, &dollBody);
+    EXPECT_EQ(BossSeams_Record.lastOther, &other);
+    manager.boss = nullptr;  // the test's own boss
 }
 
 TEST_F(CollisionCallBackTest, EverythingElsePassesAndTheVehicleTestsReadTheController) {
