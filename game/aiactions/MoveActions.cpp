@@ -7,6 +7,7 @@
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/LevelScriptArgs.h"

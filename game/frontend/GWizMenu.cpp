@@ -6,6 +6,7 @@
 #include "davade/pc/qoplathelpers.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qofont.h"
+#include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qosavegame.h"
 #include "davade/qomath/qomtx.h"
@@ -131,9 +132,12 @@ const QoVec* GWizMenuSplinePoints(const char* name, QoVec* store, int32_t capaci
     const EditorSpline* spline = Level_FindSplineByName(WorldInfo_Current, name);
     if (!spline || !spline->points)
         return nullptr;
-    for (int32_t i = 0; i < spline->pointCount && i < capacity; ++i)
-        store[(*count)++] = {spline->points[3 * i], spline->points[3 * i + 1],
-                             spline->points[3 * i + 2]};
+    for (int32_t i = 0; i < spline->pointCount && i < capacity; ++i) {
+        QoVec& p = store[(*count)++];
+        p.x = spline->points[3 * i];
+        p.y = spline->points[3 * i + 1];
+        p.z = spline->points[3 * i + 2];
+    }
     return *count ? store : nullptr;
 }
 
