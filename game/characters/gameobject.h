@@ -1624,6 +1624,9 @@ struct alignas(16) GameObject {
     int16_t shotItem;
     float shotSpread;
     int32_t shotsStarted;
+    // The bosses' area hits (game/bosses/BossAttack.h): seconds left in which
+    // no area hit lands on it, counted down by the character's tick.
+    float areaHitCooldown;
 };
 
 // GameObject::torpedoFlags: a script made it a target of torpedoes.
