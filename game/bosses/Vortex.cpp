@@ -180,8 +180,9 @@ bool VortexDebris::Update(float dt) {
             state = kVortexFalling;
         }
     }
-    // 8
-    vel.y -= 0.5f * f;
+    // 8: a falling thing keeps falling wherever it is (a destroyed object
+    // let go inside the ring would otherwise hover for ever).
+    vel.y -= 0.5f * (state >= kVortexFalling ? 1.0f : f);
     pos.x += vel.x * dt;
     pos.y += vel.y * dt;
     pos.z += vel.z * dt;
