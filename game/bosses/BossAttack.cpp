@@ -10,6 +10,7 @@
 #include "game/bosses/BossSeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/PlayerSlots.h"
@@ -144,9 +145,16 @@ void BossAttack_PlaceCharacter(GameObject* character, const QoMtx* matrix) {
     Char_UpdateCentre(character);
 }
 
-BossPuppetBlock* BossAttack_PuppetBlock(GameObject* character) {
-    static_assert(sizeof(BossPuppetBlock) <= sizeof(CharAnimCtrl::scratch));
-    return character ? reinterpret_cast<BossPuppetBlock*>(character->stateBlock.scratch) : nullptr;
+void BossAttack_HoldAsPuppet(GameObject* character, int32_t anim, float timer) {
+    if (!character)
+        return;
+    if (character->ctx.contextId != CharContextId_Puppet)
+        Char_EnterContext(character, CharContextId_Puppet, -1);
+    character->ctx.ctxStage = 0;
+    if (character->ctx.ctxAnim != anim) {
+        character->ctx.ctxAnim = int16_t(anim);
+        character->ctx.ctxTimer = timer;
+    }
 }
 
 float BossAttack_ApproachFactor(float rate, float dt) {
@@ -225,12 +233,12 @@ PuppetWrapper::PuppetWrapper(BigBossManager* owner, GameObject* masterChar, Game
     : BossAttack(owner), master(masterChar), puppet(puppetChar) {
     QoMtxSetIdentity(&offset);
     if (puppet)
-        CharAnimCtrl_Reset(&puppet->stateBlock, CharContextId_Puppet);
+        Char_EnterContext(puppet, CharContextId_Puppet, -1);
 }
 
 PuppetWrapper::~PuppetWrapper() {
     if (puppet)
-        CharAnimCtrl_Reset(&puppet->stateBlock, -1);
+        Char_EnterContext(puppet, -1, -1);
 }
 
 void PuppetWrapper::Update(float dt) {
@@ -296,13 +304,11 @@ void PuppetWrapper::Update(float dt) {
     if (heightOffset != kBossPuppetNoHeight)
         m.m[3][1] += heightOffset;
     BossAttack_PlaceCharacter(puppet, &m);
-    BossPuppetBlock* block = BossAttack_PuppetBlock(puppet);
-    puppet->stateBlock.state = int16_t(CharContextId_Puppet);
-    block->subState = 0;
-    if (block->anim != anim) {
-        block->anim = anim;
-        block->timer = CharAnim_GetDuration(puppet->typeIndex, anim, 0.0f, 0.0f, 0);
-    }
+    if (puppet->ctx.ctxAnim != anim)
+        BossAttack_HoldAsPuppet(puppet, anim,
+                                CharAnim_GetDuration(puppet->typeIndex, anim, 0.0f, 0.0f, 0));
+    else
+        BossAttack_HoldAsPuppet(puppet, anim, puppet->ctx.ctxTimer);
 }
 
 PuppetWrapper* BigBossManager::AddPuppet(GameObject* master, float positionBlend,

@@ -137,15 +137,10 @@ GameObject* BossAttack_BossCharacter(const BigBossManager* manager);
 GameObject* BossAttack_Target1(const BigBossManager* manager);
 // Places a character by a full matrix (rows made orthonormal keeping row 0).
 void BossAttack_PlaceCharacter(GameObject* character, const QoMtx* matrix);
-// What a boss asks of a character in the "Puppet" state, kept in its state
-// block's scratch: the anim it plays, that anim's timer and a sub-state.
-struct BossPuppetBlock {
-    int32_t anim;
-    float timer;
-    uint8_t subState;
-};
-// The block of the character's state scratch; null for null.
-BossPuppetBlock* BossAttack_PuppetBlock(GameObject* character);
+// Puts the character in the "Puppet" state (when that state exists) with
+// the anim, its timer and stage 0; the anim and its timer only change when
+// the anim does.
+void BossAttack_HoldAsPuppet(GameObject* character, int32_t anim, float timer);
 // The frame-rate independent approach factor of a rate at dt (1/60 s: the
 // rate itself), within 0 to 1; 0 for dt 0.
 float BossAttack_ApproachFactor(float rate, float dt);

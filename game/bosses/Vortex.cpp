@@ -5,6 +5,7 @@
 #include "game/bosses/BossSeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharVortex.h"
 #include "game/characters/GameObjects.h"
@@ -67,7 +68,7 @@ VortexDebris::~VortexDebris() {
     GameObject* c = Character();
     if (c && ThingIsLive()) {
         c->vel = {0.0f, 0.0f, 0.0f};
-        CharAnimCtrl_Reset(&c->stateBlock, -1);
+        Char_EnterContext(c, -1, -1);
     }
 }
 
@@ -211,11 +212,8 @@ bool VortexDebris::Update(float dt) {
     QoMtxSetTrans(&matrix, &at);
     if (c) {
         BossAttack_PlaceCharacter(c, &matrix);
-        c->stateBlock.state = int16_t(CharContextId_Puppet);
-        BossPuppetBlock* block = BossAttack_PuppetBlock(c);
-        block->anim = 5;
-        block->timer = 0.2f;
-        block->subState = 0;
+        BossAttack_HoldAsPuppet(c, 5, 0.2f);
+        c->ctx.ctxTimer = 0.2f;
     } else if (Vortex_ObjectHooks.setMatrix) {
         Vortex_ObjectHooks.setMatrix(thing, &matrix);
     }

@@ -204,11 +204,12 @@ TEST_F(AreaHitTest, APuppetLivesTwoUpdatesAfterItsLastCall) {
     }
     EXPECT_FLOAT_EQ(puppet->pos.x, 1.0f);
     EXPECT_FLOAT_EQ(puppet->pos.y, 2.5f);  // the height offset
-    EXPECT_EQ(puppet->stateBlock.state, CharContextId_Puppet);
-    EXPECT_EQ(BossAttack_PuppetBlock(puppet)->anim, 7);
+    EXPECT_EQ(puppet->ctx.contextId, CharContextId_Puppet);
+    EXPECT_EQ(puppet->ctx.ctxAnim, 7);
     BossAttacks_Step(&manager->attacks, kDt);  // the second update after the last call
     EXPECT_EQ(Attacks(), 0);
-    EXPECT_EQ(puppet->stateBlock.state, -1);
+    EXPECT_EQ(puppet->ctx.contextId, -1);
+    EXPECT_EQ(puppet->ctx.ctxAnim, -1);
     // Another joint is another wrapper; a master without an instance ends it.
     manager->AddPuppet(master, -1.0f, -1.0f, -1, puppet, 7, nullptr, false, false,
                        kBossPuppetNoHeight, kBossPuppetNoHeight);

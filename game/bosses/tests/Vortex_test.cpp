@@ -73,7 +73,7 @@ TEST_F(VortexTest, ACharacterIsCaughtOnceAndAgainAfterItsDebrisIsGone) {
     EXPECT_EQ(vortex->debris.Count(), 1);
     vortex->RemoveDebris(vortex->debris.Head());
     EXPECT_EQ(c->vel.x, 0.0f);  // let go standing still
-    EXPECT_EQ(c->stateBlock.state, -1);
+    EXPECT_EQ(c->ctx.contextId, -1);
     Step();
     EXPECT_EQ(vortex->debris.Count(), 1);
 }

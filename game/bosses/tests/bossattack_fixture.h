@@ -9,6 +9,7 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "game/bosses/BossSeams.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
@@ -26,6 +27,7 @@ struct BossAttackTest : WorldTest {
         WorldTest::SetUp();
         WorldQueryResetForTests();
         BossAttackResetForTests();
+        CharContextIds_SetAll();
         g_frameworkPool = &arena.pool;
         GameFrameTime = kDt;
         Players_ClearSlots();
@@ -55,6 +57,7 @@ struct BossAttackTest : WorldTest {
         EXPECT_TRUE(arena.AllReturned());
         g_frameworkPool = nullptr;
         BossAttackResetForTests();
+        CharContextIdsResetForTests();
         QoReportResetForTests();
         WorldTest::TearDown();
     }
@@ -66,8 +69,8 @@ struct BossAttackTest : WorldTest {
         *c = GameObject{};
         c->body = body;
         c->index = i;
-        c->charFlags =
-            kCharFlagInUse | kCharFlagActive | (controlled ? uint32_t(kCharFlagPlayerControlled) : 0u);
+        c->charFlags = kCharFlagInUse | kCharFlagActive |
+                       (controlled ? uint32_t(kCharFlagPlayerControlled) : 0u);
         c->health = c->maxHealth = 8;
         c->pos = {x, y, z};
         c->centre = {x, y + 0.5f, z};
@@ -75,6 +78,7 @@ struct BossAttackTest : WorldTest {
         c->halfHeight = 0.5f;
         c->scale = 1.0f;
         c->ctx.contextId = -1;
+        c->ctx.ctxAnim = -1;
         if (!c->body) {
             c->body = Own(new Character());
             world->AddEntity(c->body);
