@@ -22,8 +22,12 @@
 #include <cmath>
 
 constinit QoScene* BossAttack_SceneOverride = nullptr;
+constinit int32_t BossAttacks_Drawn = 0;
 
-void BossAttackResetForTests() { BossAttack_SceneOverride = nullptr; }
+void BossAttackResetForTests() {
+    BossAttack_SceneOverride = nullptr;
+    BossAttacks_Drawn = 0;
+}
 
 // ---- The list walks ----
 
@@ -50,8 +54,10 @@ void BossAttacks_Step(BossAttackList* list, float dt) {
 void BossAttacks_Draw(BossAttackList* list) {
     if (!list)
         return;
-    for (BossAttack* attack = list->Head(); attack; attack = attack->Next())
+    for (BossAttack* attack = list->Head(); attack; attack = attack->Next()) {
         attack->Draw();
+        ++BossAttacks_Drawn;
+    }
 }
 
 void BossAttacks_DeleteAll(BossAttackList* list, int32_t type) {

@@ -65,6 +65,8 @@ using BossAttackList = CSListHeader<BossAttack>;
 void BossAttacks_Step(BossAttackList* list, float dt);
 // Draw of every attack in list order.
 void BossAttacks_Draw(BossAttackList* list);
+// The attacks drawn so far, for inspection.
+extern int32_t BossAttacks_Drawn;
 // Deletes every attack (type -1 or above: only those of that type).
 void BossAttacks_DeleteAll(BossAttackList* list, int32_t type = -2);
 BossAttack* BossAttacks_FindByType(const BossAttackList* list, int32_t type);
