@@ -1,6 +1,7 @@
 #include "game/bosses/BossAttackProbe.h"
 
 #include "davade/pc/qoreport.h"
+#include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/bosses/BossBeam.h"
 #include "game/bosses/BossSeams.h"
@@ -86,15 +87,20 @@ void BossProbeRound(const WorldInfo* world, BigBossManager* m, GameObject* wren,
     const int32_t f = s.frame;
     const QoVec4 feet{wren->pos.x, wren->pos.y + 1.0f, wren->pos.z, 1.0f};
     if (f == 0) {
+        // What the level load gives a boss level: the shared shock-wave effect.
+        if (m->shockWaveVfx < 0)
+            m->shockWaveVfx = Vfx_FindByName("QuennaShockwave");
         s.hearts = wren->health;
         s.savedStatus = wren->statusFlags;
         wren->statusFlags &= ~uint32_t(kCharStatusImmuneByMask);
         ShockWaveAttack* w = m->AddShockWave(&feet, 3.0f, 2.0f, -1.0f, 1, 1, 0.0f, 0, false);
         std::snprintf(
             line, sizeof line,
-            "shock wave at her feet %s at level frame %d, centre %.2f above her, %d hearts",
+            "shock wave at her feet %s at level frame %d, centre %.2f above her, %d hearts, "
+            "effect %d",
             w ? "started" : "refused", int32_t(world->frameCounter),
-            w ? double(w->centre.y - wren->pos.y) : 0.0, int32_t(wren->health));
+            w ? double(w->centre.y - wren->pos.y) : 0.0, int32_t(wren->health),
+            int32_t(m->shockWaveVfx));
         BossProbeReport(line);
     } else if (f == kBossProbeSecondWave) {
         m->AddShockWave(&feet, 3.0f, 2.0f, -1.0f, 1, 1, 0.0f, 0, false);

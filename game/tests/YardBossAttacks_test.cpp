@@ -74,9 +74,13 @@ TEST(YardBossAttacksIsolated, ShockWavesBeamsAndAVortexHitWrenInTheYard) {
     EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
 
     // Two waves at her feet a second apart: one heart, no more within 2.5 s.
-    EXPECT_NE(YardBossLine(log, "boss probe: shock wave at her feet ").find("started"),
-              std::string::npos)
-        << log;
+    const std::string wave = YardBossLine(log, "boss probe: shock wave at her feet ");
+    EXPECT_EQ(wave.rfind("started", 0), 0u) << wave;
+    int effect = -1;
+    const size_t effectAt = wave.find("effect ");
+    ASSERT_NE(effectAt, std::string::npos) << wave;
+    EXPECT_EQ(std::sscanf(wave.c_str() + effectAt, "effect %d", &effect), 1);
+    EXPECT_GE(effect, 0) << "\"QuennaShockwave\" of the VFX data file";
     EXPECT_EQ(YardBossLine(log, "boss probe: shock waves took "), "1 hearts in 2.4 s") << log;
     // The beam fired at her from 4 m stops at her, not behind her.
     const std::string beam = YardBossLine(log, "boss probe: beam fired at her ");
