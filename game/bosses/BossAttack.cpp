@@ -37,12 +37,10 @@ void BossAttacks_Step(BossAttackList* list, float dt) {
     for (BossAttack* attack = list->Head(); attack;) {
         BossAttack* next = attack->Next();
         attack->Update(dt);
-#ifndef NDEBUG
         if (next && !list->Contains(next)) {
             QoError("BossAttacks_Step: an attack's update removed another attack");
             return;
         }
-#endif
         if (attack->finished) {
             list->Remove(attack);
             delete attack;
@@ -381,21 +379,30 @@ bool SpecialGroup::AddSpecial(const char* name) {
     return true;
 }
 
-void SpecialGroup::DrawFlicker(const QoMtx* matrix, float tint, float chance) {
+namespace {
+
+// Every special drawn (each only when a random float is below *chance, when
+// given), with the tint switched on around the draws when it is 0 or more.
+void SpecialGroupDrawEach(const SpecialGroup* group, const QoMtx* matrix, float tint,
+                          const float* chance) {
     if (tint >= 0.0f)
         QoRndrEnableTint(1, tint);
-    for (SpecialWrapper* w = specials.Head(); w; w = w->Next())
-        if (chance > 1.0f || QoRandFloat() < chance) {
-            if (matrix)
-                QoSpecialDraw(&w->special, matrix, 0);
-            else
-                QoSpecialDraw(&w->special, nullptr, 0);
-        }
+    for (SpecialWrapper* w = group->specials.Head(); w; w = w->Next())
+        if (!chance || QoRandFloat() < *chance)
+            QoSpecialDraw(&w->special, matrix, 0);
     if (tint >= 0.0f)
         QoRndrEnableTint(0, 0.0f);
 }
 
-void SpecialGroup::DrawAll(const QoMtx* matrix, float tint) { DrawFlicker(matrix, tint, 2.0f); }
+}  // namespace
+
+void SpecialGroup::DrawAll(const QoMtx* matrix, float tint) {
+    SpecialGroupDrawEach(this, matrix, tint, nullptr);
+}
+
+void SpecialGroup::DrawFlicker(const QoMtx* matrix, float tint, float chance) {
+    SpecialGroupDrawEach(this, matrix, tint, &chance);
+}
 
 SpecialGroup* BigBossManager::AddSpecialGroup() {
     auto* g = new SpecialGroup(this);

@@ -61,7 +61,8 @@ using BossAttackList = CSListHeader<BossAttack>;
 // attack's update, so an attack appended during the walk is stepped in the
 // same walk unless it was appended behind the last one; an attack that has
 // set `finished` is unlinked and deleted. An update must not remove another
-// attack of the list (checked in debug builds: the walk reports it and stops).
+// attack of the list: the walk checks that the next attack is still listed,
+// and reports the fault and stops when it is not.
 void BossAttacks_Step(BossAttackList* list, float dt);
 // Draw of every attack in list order.
 void BossAttacks_Draw(BossAttackList* list);

@@ -40,10 +40,10 @@ public:
     virtual int32_t GetBeamMissEffect() { return -1; }
     virtual int32_t GetBeamImpactVfx() { return -1; }
     virtual int32_t GetImpactDecalType() { return -1; }
-    virtual float GetImpactDecalMinSize() { return 1.0f; }
-    virtual float GetImpactDecalMaxSize() { return 1.0f; }
+    virtual float GetImpactDecalMinSize() { return 0.4f; }
+    virtual float GetImpactDecalMaxSize() { return 0.5f; }
     virtual float GetImpactDecalAlpha() { return 1.0f; }
-    virtual float GetImpactDecalLifetime() { return 1.0f; }
+    virtual float GetImpactDecalLifetime() { return -1.0f; }
     // A hit of the beam: Char_TakeHit (no attacker, the character, 1,
     // GetBeamHitFlags, 0, 1).
     virtual void OnBeamHitCharacter(GameObject* hitCharacter);

@@ -15,7 +15,7 @@ namespace {
 
 using AreaHitTest = BossAttackTest;
 
-const QoVec4 kOrigin{0.0f, 0.0f, 0.0f, 1.0f};
+const QoVec4 kAreaHitOrigin{0.0f, 0.0f, 0.0f, 1.0f};
 
 TEST_F(AreaHitTest, RingsAndDiscs) {
     struct Case {
@@ -34,7 +34,7 @@ TEST_F(AreaHitTest, RingsAndDiscs) {
     for (const Case& k : cases) {
         GameObject* c = Wren(0, k.distance * 0.6f, k.distance * 0.8f, 5.0f);
         c->areaHitCooldown = 0.0f;
-        manager->HitCharactersInRadius(&kOrigin, k.radius, k.width, 1, 1, 0.0f, 0);
+        manager->HitCharactersInRadius(&kAreaHitOrigin, k.radius, k.width, 1, 1, 0.0f, 0);
         EXPECT_EQ(c->health < 8, k.hit) << k.radius << " " << k.width << " " << k.distance;
         EXPECT_EQ(c->areaHitCooldown, k.hit ? kBossAreaHitCooldown : 0.0f);
     }
@@ -42,13 +42,13 @@ TEST_F(AreaHitTest, RingsAndDiscs) {
 
 TEST_F(AreaHitTest, AHitCharacterIsImmuneForItsCoolDownAndNotPushed) {
     GameObject* c = Wren(0, 1.2f, 0.0f);
-    manager->HitCharactersInRadius(&kOrigin, 3.0f, -1.0f, 1, 1, 4.0f, 0);
+    manager->HitCharactersInRadius(&kAreaHitOrigin, 3.0f, -1.0f, 1, 1, 4.0f, 0);
     const int32_t after = c->health;
     EXPECT_LT(after, 8);
     EXPECT_FLOAT_EQ(c->areaHitCooldown, 2.5f);
     c->vel = {0.0f, 0.0f, 0.0f};
     c->areaHitCooldown = 0.01f;  // the last frame of the cool-down
-    manager->HitCharactersInRadius(&kOrigin, 3.0f, -1.0f, 1, 1, 4.0f, 0);
+    manager->HitCharactersInRadius(&kAreaHitOrigin, 3.0f, -1.0f, 1, 1, 4.0f, 0);
     EXPECT_EQ(c->health, after);
     EXPECT_EQ(c->vel.x, 0.0f);
     EXPECT_EQ(c->vel.y, 0.0f);
@@ -67,7 +67,7 @@ TEST_F(AreaHitTest, ThePushGrowsWithTheDistance) {
         GameObject* c = Wren(0, k.x, k.z);
         c->areaHitCooldown = 0.0f;
         c->vel = {0.0f, 0.0f, 0.0f};
-        manager->HitCharactersInRadius(&kOrigin, 10.0f, -1.0f, 1, 1, 4.0f, 0);
+        manager->HitCharactersInRadius(&kAreaHitOrigin, 10.0f, -1.0f, 1, 1, 4.0f, 0);
         EXPECT_NEAR(std::hypot(c->vel.x, c->vel.z), k.speed, 1e-5f) << k.x << " " << k.z;
         EXPECT_EQ(c->vel.y, k.speed > 0.0f ? 1.0f : 0.0f);
         if (k.speed > 0.0f) {  // away from the centre
@@ -83,17 +83,17 @@ TEST_F(AreaHitTest, WhoIsHit) {
     world->RemoveEntity(bodiless->body);
     GameObject* held = Wren(3, 0.0f, -0.5f);
     held->charFlags3 = 0x10000000u;  // without 0x2000000 in the fourth word
-    manager->HitCharactersInRadius(&kOrigin, 3.0f, -1.0f, 1, 1, 0.0f, 0);
+    manager->HitCharactersInRadius(&kAreaHitOrigin, 3.0f, -1.0f, 1, 1, 0.0f, 0);
     EXPECT_LT(player->health, 8);
     EXPECT_EQ(partner->health, 8);  // players only
     EXPECT_EQ(bodiless->health, 8);
     EXPECT_EQ(held->health, 8);
-    manager->HitCharactersInRadius(&kOrigin, 3.0f, -1.0f, 1, 0, 0.0f, 0);
+    manager->HitCharactersInRadius(&kAreaHitOrigin, 3.0f, -1.0f, 1, 0, 0.0f, 0);
     EXPECT_LT(partner->health, 8);
     held->charFlags4 = 0x2000000u;
     // A body out of the world counts while the character is held for a throw.
     bodiless->ctx.contextId = int16_t(CharContextId_Throw_Targeting);
-    manager->HitCharactersInRadius(&kOrigin, 3.0f, -1.0f, 1, 0, 0.0f, 0);
+    manager->HitCharactersInRadius(&kAreaHitOrigin, 3.0f, -1.0f, 1, 0, 0.0f, 0);
     EXPECT_LT(held->health, 8);
     if (CharContextId_Throw_Targeting >= 0) {
         EXPECT_LT(bodiless->health, 8);
@@ -109,7 +109,7 @@ TEST_F(AreaHitTest, TheBossCharacterAttacksWithItsFlagBitRestored) {
     for (uint32_t before : {0u, 0x20u}) {
         own->charFlags = (own->charFlags & ~0x20u) | before;
         c->areaHitCooldown = 0.0f;
-        manager->HitCharactersInRadius(&kOrigin, 3.0f, -1.0f, 1, 1, 0.0f, 0);
+        manager->HitCharactersInRadius(&kAreaHitOrigin, 3.0f, -1.0f, 1, 1, 0.0f, 0);
         EXPECT_EQ(own->charFlags & 0x20u, before);
         EXPECT_EQ(c->areaHitCooldown, kBossAreaHitCooldown);
     }
@@ -179,9 +179,7 @@ TEST_F(AreaHitTest, FinishedAttacksAreDeletedAndAnUpdateMayNotRemoveAnother) {
     steps.clear();
     BossAttacks_Step(&manager->attacks, kDt);
     EXPECT_EQ(steps, std::vector<int>{2});
-#ifndef NDEBUG
     EXPECT_EQ(errors, 1);
-#endif
 }
 
 // ---- Puppets ----
