@@ -2,6 +2,9 @@
 // puppet wrappers and special groups.
 #include "game/bosses/BossAttack.h"
 
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qonamedinst.h"
+#include "davade/qo3d/qoscene.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "game/bosses/tests/bossattack_fixture.h"
 #include "game/characters/CharContextIds.h"
@@ -228,6 +231,40 @@ TEST_F(AreaHitTest, SpecialGroupsRefuseNamesTheSceneLacks) {
     EXPECT_EQ(Attacks(), 1);  // a group never finishes by itself
     manager->RemoveSpecialGroup(g);
     EXPECT_EQ(Attacks(), 0);
+}
+
+TEST_F(AreaHitTest, ASpecialGroupShowsAndHidesItsSpecialsTogether) {
+    std::vector<QoSceneInstance> instances(3);
+    std::vector<QoSceneSpecialEntry> entries = {{nullptr, "GlowA", &instances[0]},
+                                                {nullptr, "GlowB", &instances[1]},
+                                                {nullptr, "Other", &instances[2]}};
+    QoSceneInstanceInfo info = {0, nullptr, 0};
+    QoScene scene = {};
+    scene.specials = entries.data();
+    scene.specialCount = int32_t(entries.size());
+    scene.instanceInfo = &info;
+    for (QoSceneInstance& instance : instances)
+        instance.flags = kQoInstanceVisiblePair;
+    BossAttack_SceneOverride = &scene;
+    SpecialGroup* g = manager->AddSpecialGroup();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->AddSpecial("GlowA"));
+    EXPECT_TRUE(g->AddSpecial("GlowB"));
+    EXPECT_FALSE(g->AddSpecial("Missing"));
+    EXPECT_EQ(g->specials.Count(), 2);
+    auto visible = [&](int32_t i) {
+        QoHSpecial h;
+        return QoSpecialFind(&scene, &h, entries[size_t(i)].name) && QoSpecialIsVisible(&h);
+    };
+    BossAttacks_Step(&manager->attacks, kDt);  // visible starts at 0
+    EXPECT_FALSE(visible(0));
+    EXPECT_FALSE(visible(1));
+    EXPECT_TRUE(visible(2));
+    g->visible = 1;
+    BossAttacks_Step(&manager->attacks, kDt);
+    EXPECT_TRUE(visible(0));
+    EXPECT_TRUE(visible(1));
+    manager->RemoveSpecialGroup(g);
 }
 
 }  // namespace
