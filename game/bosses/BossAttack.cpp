@@ -220,11 +220,10 @@ void BigBossManager::HitCharacterInRadius(GameObject* c, const QoVec4* centre, f
     if (push != 0.0f) {
         float l = std::sqrt(dx * dx + dz * dz);
         if (l != 0.0f) {
-            const float x = dx / l;
-            const float z = dz / l;
+            // Within 1 of the centre the push weakens with the distance.
             l = std::max(l, 1.0f);
             const float s = std::max(l / 3.0f, 0.5f);
-            c->vel = {x * push * s, 1.0f, z * push * s};
+            c->vel = {dx / l * push * s, 1.0f, dz / l * push * s};
         }
     }
     if (!(c->areaHitCooldown > 0.0f))

@@ -62,9 +62,10 @@ TEST_F(AreaHitTest, ThePushGrowsWithTheDistance) {
         float x, z;
         float speed;  // horizontal; 0: no push at all
     } cases[] = {
-        {0.0f, 0.0f, 0.0f},          // from the centre: no push
-        {1.2f, 0.0f, 4.0f * 0.5f},   // near: the least factor 0.5
-        {0.0f, -6.0f, 4.0f * 2.0f},  // 6 away: 6 / 3
+        {0.0f, 0.0f, 0.0f},                // from the centre: no push
+        {0.5f, 0.0f, 4.0f * 0.5f * 0.5f},  // within 1: the distance over 1
+        {1.2f, 0.0f, 4.0f * 0.5f},         // near: the least factor 0.5
+        {0.0f, -6.0f, 4.0f * 2.0f},        // 6 away: 6 / 3
     };
     for (const Case& k : cases) {
         GameObject* c = Wren(0, k.x, k.z);
