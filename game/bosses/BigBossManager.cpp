@@ -7,6 +7,7 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "game/bosses/BigBoss.h"
+#include "game/bosses/BossAttack.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
@@ -27,18 +28,20 @@ constinit uint8_t UseMoreBendyGroundAttack = 0;
 
 namespace {
 
-BossAttack* BigBossManager_noAttack(CSListLinkBase*) { return nullptr; }
-CSListLinkBase* BigBossManager_noLink(BossAttack*) { return nullptr; }
-void BigBossManager_noUpdate(BossAttack*, float) {}
-void BigBossManager_noDraw(BossAttack*) {}
-int32_t BigBossManager_noType(BossAttack*) { return -1; }
-bool BigBossManager_neverFinished(BossAttack*) { return false; }
-void BigBossManager_noDestroy(BossAttack*) {}
+BossAttack* BigBossManager_attackOf(CSListLinkBase* link) {
+    return link ? static_cast<BossAttack*>(static_cast<CSListLink<BossAttack>*>(link)) : nullptr;
+}
+CSListLinkBase* BigBossManager_linkOf(BossAttack* attack) { return attack; }
+void BigBossManager_update(BossAttack* attack, float dt) { attack->Update(dt); }
+void BigBossManager_draw(BossAttack* attack) { attack->Draw(); }
+int32_t BigBossManager_type(BossAttack* attack) { return attack->GetType(); }
+bool BigBossManager_finished(BossAttack* attack) { return attack->finished != 0; }
+void BigBossManager_destroy(BossAttack* attack) { delete attack; }
 
 constexpr BossAttackListOps kBigBossManagerDefaultOps = {
-    BigBossManager_noAttack, BigBossManager_noLink, BigBossManager_noUpdate,
-    BigBossManager_noDraw,   BigBossManager_noType, BigBossManager_neverFinished,
-    BigBossManager_noDestroy};
+    BigBossManager_attackOf, BigBossManager_linkOf, BigBossManager_update,
+    BigBossManager_draw,     BigBossManager_type,   BigBossManager_finished,
+    BigBossManager_destroy};
 
 constexpr int32_t kBigBossManagerPuppetType = 3;
 constexpr int32_t kBigBossManagerSpecialGroupType = 4;

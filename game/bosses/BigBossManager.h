@@ -13,7 +13,13 @@
 #include <cstdint>
 
 class BigBoss;
+class BeamAttackLauncher;
 class BossAttack;
+class PuppetWrapper;
+class ShockWaveAttack;
+class SpecialGroup;
+class Vortex;
+struct VfxBeamDef;
 class Entity;
 class EntityPair;
 struct GameObject;
@@ -37,9 +43,9 @@ static_assert(sizeof(BossCrackSet) == 60 * sizeof(QoHSpecial));
 // What the manager asks of the attacks it lists (each attack is linked into
 // `attacks` through its list link): the link and the attack of each other,
 // the step with the boss frame time, the draw, the type code, the finished
-// flag and the deletion. The attack kinds install them; by default no link
-// names an attack, an attack steps and draws nothing, has type -1, never
-// finishes and is only unlinked.
+// flag and the deletion. By default they are the attack's own (its list
+// link, Update, Draw, GetType, finished flag and deletion); tests put in
+// their own.
 struct BossAttackListOps {
     BossAttack* (*fromLink)(CSListLinkBase* link);
     CSListLinkBase* (*toLink)(BossAttack* attack);
@@ -131,6 +137,36 @@ public:
     void RemoveSpecialGroup(BossAttack* group);
     // Steps every attack (next link first) and deletes the finished ones.
     void StepAttacks(float dt);
+
+    // ---- The attacks (game/bosses/BossAttack.cpp, ShockWave.cpp,
+    // BossBeam.cpp, Vortex.cpp); each adding call returns null when the pool
+    // has no block ----
+    // Each of the 32 player-table entries in use (0x2000) and player-
+    // controlled (0x100) or, with playersOnly 0, any such entry, is given
+    // HitCharacterInRadius; `extra` is not read.
+    void HitCharactersInRadius(const QoVec4* centre, float radius, float width, int32_t damage,
+                               int32_t playersOnly, float push, int32_t extra);
+    // A character within the radius (horizontally) and outside the ring's
+    // hole (width -1 or at least the radius: a full disc) that is not in its
+    // area-hit cool-down takes a hit of the boss character, is pushed away
+    // from the centre when push is not 0 and is immune for 2.5 s.
+    void HitCharacterInRadius(GameObject* character, const QoVec4* centre, float radius,
+                              float width, int32_t damage, float push);
+    void HitCharactersInRadiusOf(const QoVec4* centre, float radius, float width, int32_t damage,
+                                 int32_t playersOnly, float push, int32_t extra);
+    // Keeps (or makes) the wrapper of that master, joint and puppet for two
+    // more updates.
+    PuppetWrapper* AddPuppet(GameObject* master, float positionBlend, float rotationBlend,
+                             int32_t joint, GameObject* puppet, int32_t anim, const QoMtx* offset,
+                             bool keepUpright, bool faceTarget, float minHeight,
+                             float heightOffset);
+    SpecialGroup* AddSpecialGroup();
+    ShockWaveAttack* AddShockWave(const QoVec4* centre, float growSpeed, float maxRadius,
+                                  float ringWidth, int32_t damage, int32_t playersOnly, float push,
+                                  int32_t extra, bool keepHeight);
+    BeamAttackLauncher* AddBeamLauncher(const VfxBeamDef* beamVfx, float maxLength,
+                                        float growSpeed);
+    Vortex* AddVortex(float keptValue, float ringRadius, int32_t spinSpeed);
 
     int32_t phaseFast = 0;
     int32_t phaseMedium = 0;

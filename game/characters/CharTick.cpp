@@ -216,6 +216,7 @@ void TickFlicker(GameObject* c, float step) {
 
 void TickActionTimers(GameObject* c, float dt) {
     TickCountDown(&c->shieldTime, dt);
+    TickCountDown(&c->areaHitCooldown, dt);
     for (int32_t i = 0; i < 4; ++i)
         TickCountDown(&c->actionTimers[i], dt);
 }

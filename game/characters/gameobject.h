@@ -1647,6 +1647,9 @@ struct alignas(16) GameObject {
     // Bit 0: its last script-started throw was a special thrower's
     // (game/aiactions/ItemActions.h).
     uint8_t specialThrowFlags;
+    // The bosses' area hits (game/bosses/BossAttack.h): seconds left in which
+    // no area hit lands on it, counted down by the character's tick.
+    float areaHitCooldown;
 };
 
 // GameObject::powerFlags: a force push only highlights its victim.

@@ -20,6 +20,7 @@
 #include "game/ai/AIPathControl.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/GameHints.h"
+#include "game/bosses/BossAttackProbe.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/Boosts.h"
@@ -514,6 +515,7 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
 
     // 18
     const bool frozen = Level_IsFrozen();
+    BossAttackProbe_Step(world, frozen);
     if (Game_BossManager)
         Game_BossManager->PostUpdate(frozen);
     if (!frozen)

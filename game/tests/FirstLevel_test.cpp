@@ -2391,10 +2391,11 @@ TEST(FirstLevelIsolated, TheYardarcBeamAcrossThePulseBeamIsSplitIntoSections) {
 }
 
 // The yard's placed glow by the pulse beam: the VFX library loads with its
-// one definition and beam, the level's placement file gives one placement,
-// which starts once the point ahead of the start camera is within range of
-// it, and plays as one live instance with its sparks' emitter and its light
-// blob's special.
+// three definitions (the glow, and the bosses' shock wave and crack) and
+// its beam, the level's placement file gives one placement, which starts
+// once the point ahead of the start camera is within range of it, and
+// plays as one live instance with its sparks' emitter and its light blob's
+// special.
 TEST(FirstLevelIsolated, TheYardGlowPlaysByThePulseBeamWhileTheCameraIsNear) {
     YardRun yard;
     YardRunSetup setup;
@@ -2406,7 +2407,7 @@ TEST(FirstLevelIsolated, TheYardGlowPlaysByThePulseBeamWhileTheCameraIsNear) {
         return;
     const std::string& log = yard.log;
     ExpectACleanRun(yard);
-    EXPECT_EQ(CountLines(log, "vfx library: stuff\\vfx\\vfx.cfg, 1 definitions, 1 beams"), 1)
+    EXPECT_EQ(CountLines(log, "vfx library: stuff\\vfx\\vfx.cfg, 3 definitions, 1 beams"), 1)
         << log;
     EXPECT_EQ(CountLines(log, "vfx placements: levels\\yard\\VFX_Placed.cfg, read, 1 placed"), 1)
         << log;

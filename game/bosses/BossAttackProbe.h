@@ -1,0 +1,21 @@
+// A test driver of the running game for the boss attacks while no boss
+// fight starts them: QO_BOSS_ATTACKS="<frame>" runs, from that level frame
+// of the first level played on, a fixed round of attacks on the first
+// player's character through the boss manager's attack list: two shock
+// waves at her feet a second apart, a beam fired at her that stops at her,
+// a vortex that catches and throws her, and a wave grown while the level is
+// frozen for 20 frames. While the round runs her hit immunity is off. It
+// reports on the log what came of each ("boss probe: ..."). A bad value is
+// refused with a warning naming the variable.
+#pragma once
+
+#include <cstdint>
+
+struct WorldInfo;
+
+// One level frame (frozen or not); nothing while the variable is not set.
+void BossAttackProbe_Step(WorldInfo* world, bool frozen);
+
+// The frame of the value, for the tests; -1 for a value that is not a whole
+// number from 0 to 100000.
+int32_t BossAttackProbe_ParseFrame(const char* text);
