@@ -8,6 +8,7 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
+#include "game/bosses/BigBossManager.h"
 #include "game/bosses/BossSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/GameObjects.h"
@@ -29,6 +30,7 @@ struct BossAttackTest : WorldTest {
         BossAttackResetForTests();
         CharContextIds_SetAll();
         g_frameworkPool = &arena.pool;
+        Game_Pool = &arena.pool;
         GameFrameTime = kDt;
         Players_ClearSlots();
         chars.reset(new GameObject[kChars]());
@@ -44,6 +46,7 @@ struct BossAttackTest : WorldTest {
         QoSetErrorHook([](const char*) { ++errors; });
     }
     void TearDown() override {
+        manager->boss = nullptr;  // the fixture's own
         manager.reset();
         for (int32_t i = 0; i < kChars; ++i)
             if (chars[size_t(i)].body)
@@ -56,6 +59,7 @@ struct BossAttackTest : WorldTest {
         chars.reset();
         EXPECT_TRUE(arena.AllReturned());
         g_frameworkPool = nullptr;
+        Game_Pool = nullptr;
         BossAttackResetForTests();
         CharContextIdsResetForTests();
         QoReportResetForTests();

@@ -9,6 +9,7 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoappnames.h"
+#include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qosavegame.h"
 #include "dovidaz/GUI/GUICallbacks.h"
@@ -19,7 +20,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndWizardSeams.h"
-#include "game/hud/LevelPaths.h"
+#include "game/hud/LevelSplines.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/ScreenFade.h"
@@ -76,12 +77,18 @@ protected:
             AddPage(pages, name, 3, 10.0f);
         theGWizMenu.collection = pages;
 
-        for (int32_t i = 0; i < kGWizViews * 3; ++i)
-            points[i] = GWizTestPoint(i);
-        world.levelScene = reinterpret_cast<QoScene*>(&sceneStandIn);
+        for (int32_t i = 0; i < kGWizViews * 3; ++i) {
+            const QoVec p = GWizTestPoint(i);
+            points[3 * i] = p.x;
+            points[3 * i + 1] = p.y;
+            points[3 * i + 2] = p.z;
+        }
+        camSpline = {uint16_t(kGWizViews * 3), "CamSpline", points, kGWizViews * 3};
+        splineEntry.spline = &camSpline;
+        splineEntry.type = kSplineTypeNone;
+        world.editorSplines = &splineEntry;
+        world.editorSplineCount = 1;
         WorldInfo_Current = &world;
-        LevelPaths_Table[0] = {world.levelScene, "CamSpline", kGWizViews * 3, points};
-        LevelPaths_Count = 1;
     }
     void TearDown() override {
         Reset();
@@ -91,7 +98,6 @@ protected:
         GWizMenuResetForTests();
         FrontEndWizardSeamsResetForTests();
         QoSeamsResetForTests();
-        LevelPathsResetForTests();
         ScreenFadeResetForTests();
         LevelProgressResetForTests();
         WorldInfo_Current = nullptr;
@@ -125,8 +131,9 @@ protected:
     PageCollection* pages = nullptr;
     GUIPage* background = nullptr;
     GUICamera* camera = nullptr;
-    QoVec points[kGWizViews * 3] = {};
-    int sceneStandIn = 0;
+    float points[kGWizViews * 3 * 3] = {};
+    EditorSpline camSpline = {};
+    LevelSplineEntry splineEntry = {};
     WorldInfo world;
     std::vector<LevelData> levels;
 };
@@ -194,7 +201,7 @@ TEST_F(GWizMenuTest, InTheSecondVariantEnteringOnlyShowsTheMainMenu) {
 }
 
 TEST_F(GWizMenuTest, WithoutTheCameraSplineTheStartScreenShowsAndTheCameraStays) {
-    LevelPathsResetForTests();
+    world.editorSplineCount = 0;
     FrontEnd_Enter();
     EXPECT_EQ(Layer(3), "StartScreen");
     EXPECT_EQ(theGWizMenu.ready, 0);
