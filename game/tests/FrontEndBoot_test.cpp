@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -50,7 +51,9 @@ int FrontEndBootTextPixels(const std::string& path) {
         for (uint32_t x = 0; x < image.width; ++x) {
             const uint32_t p = image.pixels[size_t(y) * image.width + x];
             const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
-            count += r > 100 && g > 100 && b > 100 && std::abs(r - g) < 12 && std::abs(g - b) < 12
+            // Light and nearly grey: the text, warmed a little by the
+            // level's light, not the boxes' browns or the dark floor.
+            count += r > 100 && g > 100 && b > 100 && std::max({r, g, b}) - std::min({r, g, b}) < 50
                          ? 1
                          : 0;
         }
