@@ -33,7 +33,10 @@ BossAttack* BigBossManager_attackOf(CSListLinkBase* link) {
 }
 CSListLinkBase* BigBossManager_linkOf(BossAttack* attack) { return attack; }
 void BigBossManager_update(BossAttack* attack, float dt) { attack->Update(dt); }
-void BigBossManager_draw(BossAttack* attack) { attack->Draw(); }
+void BigBossManager_draw(BossAttack* attack) {
+    attack->Draw();
+    ++BossAttacks_Drawn;
+}
 int32_t BigBossManager_type(BossAttack* attack) { return attack->GetType(); }
 bool BigBossManager_finished(BossAttack* attack) { return attack->finished != 0; }
 void BigBossManager_destroy(BossAttack* attack) { delete attack; }
