@@ -1,10 +1,11 @@
-// The yard's finale hides its clock: the content tool writes the yard, its
-// flow boxes, its gizmo file and its AI script (tools/content/data/yard.txt,
-// yardflow.txt, yarditems.txt, yardai.txt); the level load makes the clock
-// (a timer gizmo of the flow boxes) and the start shows it; then the lines of
-// the script's "Finale" state run, in order, on the yard's Bramble with the
-// game's action table, each finishing in its first call, and the clock is
-// hidden.
+// The yard's finale hides its clock and sets off the barrel: the content
+// tool writes the yard, its flow boxes, its gizmo file and its AI script
+// (tools/content/data/yard.txt, yardflow.txt, yarditems.txt, yardai.txt);
+// the level load makes the clock (a timer gizmo of the flow boxes), which the
+// start shows, and the barrel (a blow-up of the gizmo file); then the lines
+// of the script's "Finale" state run, in order, on the yard's Bramble with
+// the game's action table, each finishing in its first call: the clock is
+// hidden and the barrel is blown up by the one hit it takes.
 #include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"
 #include "game/aiactions/tests/AIActionKit.h"
@@ -12,6 +13,8 @@
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/tests/levelload_fixture.h"
+#include "game/flow/tests/yardcontent_support.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -50,18 +53,13 @@ struct YardFinaleClockTest : levelload_test::LevelLoadTest {
     WorldInfo* savedCurrent = nullptr;
 
     void SetUp() override {
-        std::vector<content::Block> blocks;
-        content::Error error;
-        for (const char* description : {"yard.txt", "yardflow.txt", "yarditems.txt", "yardai.txt"})
-            ASSERT_TRUE(content::ParseFile(
-                std::string(QO_SOURCE_ROOT) + "/tools/content/data/" + description, &blocks,
-                &error))
-                << error.Text();
-        ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+        ASSERT_TRUE(yardcontent_test::BuildFiles(
+            {"yard.txt", "yardflow.txt", "yarditems.txt", "yardai.txt"}, &files));
         LevelLoadTest::SetUp();
         if (HasFatalFailure())
             return;
         ResetRecords();
+        content::Error error;
         ASSERT_TRUE(content::WriteAll(files, root, &error)) << error.Text();
         uintptr_t hints = reinterpret_cast<uintptr_t>(hintArena.data());
         Hints_Init(&hints, hints + hintArena.size(), 4, kYardFinaleHints);
@@ -94,7 +92,7 @@ struct YardFinaleClockTest : levelload_test::LevelLoadTest {
     }
 };
 
-TEST_F(YardFinaleClockTest, TheFinaleHidesTheClockTheStartShowed) {
+TEST_F(YardFinaleClockTest, TheFinaleHidesTheClockTheStartShowedAndSetsOffTheBarrel) {
     WorldInfo_Load(&world);
     ASSERT_EQ(world.loaded, 1);
     ASSERT_NE(world.gizmos, nullptr);
@@ -104,6 +102,11 @@ TEST_F(YardFinaleClockTest, TheFinaleHidesTheClockTheStartShowed) {
     GizmoBase* clock = Gizmos_FindObjectByName(world.gizmos, GizKind_Timer, "yard_clock");
     ASSERT_NE(clock, nullptr);
     ASSERT_TRUE(clock->flags & kGizmoVisible) << "the start box shows the clock";
+    ASSERT_GE(Gizmo_LinkedKindIndex[2], 0);
+    auto* barrel = static_cast<BlowUp*>(
+        Gizmos_FindObjectByName(world.gizmos, Gizmo_LinkedKindIndex[2], "yard_barrel"));
+    ASSERT_NE(barrel, nullptr);
+    ASSERT_FALSE(barrel->IsBlownUp());
 
     const std::vector<uint8_t>& text = files.files["levels/yard/ai/yard.scp"];
     AIScript* yard = kit.Compile("yard", std::string(text.begin(), text.end()).c_str());
@@ -118,8 +121,10 @@ TEST_F(YardFinaleClockTest, TheFinaleHidesTheClockTheStartShowed) {
 
     GameObject* bramble = kit.Char(0, 0);
     kit.Start(bramble, yard);
+    int32_t blowUps = 0;
     for (const AIScriptAction* line = finale->actions.head; line; line = line->next) {
         ASSERT_NE(line->def, nullptr);
+        blowUps += std::string(line->def->name) == "TriggerBlowUp";
         EXPECT_EQ(line->def->fn(&kit.sys, &bramble->ai.script, &bramble->ai, line->words,
                                 line->count, 1, AIActionKit::kDt),
                   1)
@@ -127,6 +132,9 @@ TEST_F(YardFinaleClockTest, TheFinaleHidesTheClockTheStartShowed) {
     }
     EXPECT_FALSE(clock->flags & kGizmoVisible);
     EXPECT_FALSE(clock->flags & kGizmoActive) << "hiding switches it off";
+    EXPECT_EQ(blowUps, 1);
+    EXPECT_TRUE(barrel->IsBlownUp()) << "one hit breaks it";
+    EXPECT_FLOAT_EQ(barrel->respawnTimer, 5.0f) << "it stands again after 5 s";
 }
 
 }  // namespace

@@ -21,8 +21,8 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/flow/tests/yardcontent_support.h"
 #include "game/hud/GameMessages.h"
-#include "tools/content/Content.h"
 #include "tools/testsupport/qo_test_paths.h"
 
 #include <gtest/gtest.h>
@@ -51,28 +51,8 @@ protected:
         g_aiNavPool = &nav.pool;
         manager.emplace();
 
-        std::vector<content::Block> blocks;
-        content::Error error;
-        for (const char* name : {"yard.txt", "yardai.txt"})
-            ASSERT_TRUE(content::ParseFile(
-                std::string(QO_SOURCE_ROOT) + "/tools/content/data/" + name, &blocks, &error))
-                << error.Text();
-        ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
-        // The AI file read by the game's reader.
-        std::vector<uint8_t>& ai2 = files.files["levels/yard/ai/Yard.ai2"];
-        ASSERT_FALSE(ai2.empty());
-        heap.resize(size_t(kAISysHeapBytes) + 16);
-        records.resize(64 * 1024);
-        sys.heapBase = sys.heapCursor = reinterpret_cast<uint8_t*>(
-            (reinterpret_cast<uintptr_t>(heap.data()) + 15) & ~uintptr_t(15));
-        sys.heapEnd = sys.heapBase + kAISysHeapBytes;
-        sys.readFlag = 1;
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(records.data());
-        BinFileSetMemory(ai2.data(), int64_t(ai2.size()));
-        BinFileSetNextSource(kBinFileSourceMemory);
-        ASSERT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
-        AISys_ReadStream(&sys, &cursor, cursor + records.size());
-        BinFileClose();
+        ASSERT_TRUE(yardcontent_test::BuildFiles({"yard.txt", "yardai.txt"}, &files));
+        ASSERT_TRUE(yardcontent_test::ReadYardAI(&files, &sys, &heap, &records));
         sys.manager = &*manager;
     }
     void TearDown() override {

@@ -21,6 +21,7 @@
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/tests/levelload_fixture.h"
+#include "game/flow/tests/yardcontent_support.h"
 #include "game/flow/tests/yardscript_support.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizSwitch.h"
@@ -58,19 +59,14 @@ struct YardLeverTest : levelload_test::LevelLoadTest {
     void SetUp() override {
         // Built before the level layers are set up: the gizmo file's builder
         // runs the game's gizmo code on pools of its own.
-        std::vector<content::Block> blocks;
-        content::Error error;
-        for (const char* description : {"yard.txt", "yardai.txt", "yarditems.txt"})
-            ASSERT_TRUE(content::ParseFile(
-                std::string(QO_SOURCE_ROOT) + "/tools/content/data/" + description, &blocks,
-                &error))
-                << error.Text();
         content::Files files;
-        ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+        ASSERT_TRUE(
+            yardcontent_test::BuildFiles({"yard.txt", "yardai.txt", "yarditems.txt"}, &files));
         LevelLoadTest::SetUp();
         if (HasFatalFailure())
             return;
         ResetRecords();
+        content::Error error;
         ASSERT_TRUE(content::WriteAll(files, root, &error)) << error.Text();
         uintptr_t hints = reinterpret_cast<uintptr_t>(hintArena.data());
         Hints_Init(&hints, hints + hintArena.size(), 1, kYardLeverHints);
