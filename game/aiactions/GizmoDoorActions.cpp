@@ -22,6 +22,7 @@
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/LevelPaths.h"
+#include "game/hud/TrackedPairs.h"
 #include "game/levels/LevelScriptParams.h"
 
 #include <cstring>
@@ -439,4 +440,11 @@ int32_t AIAction_ChangeSpecialRoute(AISys*, AIScriptInst*, AICreature*, char** w
 int32_t AIAction_ProbeMekkin(AISys*, AIScriptInst*, AICreature* creature, char**, int32_t, int32_t,
                              float) {
     return AIActionArgs_Own(creature) ? 0 : 1;
+}
+
+int32_t AIAction_ResetMonkeyBanana(AISys*, AIScriptInst*, AICreature* creature, char**, int32_t,
+                                   int32_t firstCall, float) {
+    if (firstCall)
+        TrackedPairs_Reset(AIActionArgs_Own(creature));
+    return 1;
 }

@@ -34,6 +34,8 @@
 //                      stored words; every character may use it).
 //   "ProbeMekkin"      changes nothing; never finishes in a character's
 //                      script.
+//   "ResetMonkeyBanana"  the own character's tracked pair forgets its
+//                      tracking and its partner.
 #pragma once
 
 #include "dovidaz/ai/AIScript.h"
@@ -54,6 +56,7 @@ GIZMO_DOOR_ACTION(SetPathCnxFlag);
 GIZMO_DOOR_ACTION(AddScriptProcessor);
 GIZMO_DOOR_ACTION(ChangeSpecialRoute);
 GIZMO_DOOR_ACTION(ProbeMekkin);
+GIZMO_DOOR_ACTION(ResetMonkeyBanana);
 #undef GIZMO_DOOR_ACTION
 
 // The blend of the game camera when a station is re-aimed, in seconds.
@@ -80,6 +83,7 @@ inline constexpr GizmoDoorActionRow kGizmoDoorActionRows[] = {
     {"AddScriptProcessor", AIAction_AddScriptProcessor},
     {"ChangeSpecialRoute", AIAction_ChangeSpecialRoute},
     {"ProbeMekkin", AIAction_ProbeMekkin},
+    {"ResetMonkeyBanana", AIAction_ResetMonkeyBanana},
 };
 
 constexpr int32_t GizmoDoorActions_Index(const char* name) {

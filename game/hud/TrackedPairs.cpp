@@ -31,6 +31,18 @@ GameObject* TrackedPair_GetPartner(const GameObject* character) {
     return nullptr;
 }
 
+TrackedPairEntry* TrackedPairs_Reset(const GameObject* character) {
+    if (!character)
+        return nullptr;
+    for (TrackedPairEntry& e : TrackedPairTable)
+        if (e.character == character) {
+            e.flags &= ~kTrackedPairTracking;
+            e.partner = nullptr;
+            return &e;
+        }
+    return nullptr;
+}
+
 void TrackedPairsResetForTests() {
     for (TrackedPairEntry& e : TrackedPairTable)
         e = {};

@@ -19,6 +19,7 @@
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/tests/gizset_support.h"
+#include "game/hud/TrackedPairs.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,28 @@ TEST_F(GizmoDoorActionsTest, FlockAntinodesAreSwitchedByName) {
 TEST_F(GizmoDoorActionsTest, TheMekkinProbeWaitsInACharactersScriptOnly) {
     EXPECT_EQ(Call("ProbeMekkin", {}, Char(0, 0)), 0);
     EXPECT_EQ(Call("ProbeMekkin", {}, nullptr), 1);
+}
+
+TEST_F(GizmoDoorActionsTest, ResetMonkeyBananaClearsTheOwnPairsTrackingAndPartner) {
+    TrackedPairsResetForTests();
+    GameObject* monkey = Char(0, 0);
+    GameObject* other = Char(1, 1);
+    int32_t banana = 0;
+    ASSERT_EQ(TrackedPair_Register(monkey, &banana), 1);
+    ASSERT_EQ(TrackedPair_Register(other, &banana), 1);
+    for (TrackedPairEntry& e : TrackedPairTable) {
+        e.partner = other;
+        e.flags = kTrackedPairTracking | 0x1;
+    }
+    EXPECT_EQ(Call("ResetMonkeyBanana", {}, nullptr), 1);    // a level script: no pair
+    EXPECT_EQ(Call("ResetMonkeyBanana", {}, monkey, 0), 1);  // a later call
+    EXPECT_EQ(TrackedPair_GetPartner(monkey), other);
+    EXPECT_EQ(Call("ResetMonkeyBanana", {}, monkey), 1);
+    EXPECT_EQ(TrackedPair_GetPartner(monkey), nullptr);
+    EXPECT_EQ(TrackedPairTable[0].flags, 0x1u) << "only the tracking flag";
+    EXPECT_EQ(TrackedPairTable[0].object, &banana) << "the pair stays";
+    EXPECT_EQ(TrackedPair_GetPartner(other), other) << "the other pair untouched";
+    TrackedPairsResetForTests();
 }
 
 // "ActivateDoor" on a world of two doors of the doors' test kit.
