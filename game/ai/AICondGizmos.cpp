@@ -9,7 +9,7 @@
 #include "game/ai/AICondChars.h"
 #include "game/ai/AICondParse.h"
 #include "game/ai/CharAIRecord.h"
-#include "game/aiactions/LightBeamHitSeams.h"
+#include "game/aiactions/LightBeamActions.h"
 #include "game/characters/Boosts.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharMotion.h"

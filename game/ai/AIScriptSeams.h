@@ -16,13 +16,11 @@ void AIVocab_ResetRecords();
 void AIPaths_Update(WorldInfo* world);
 void AIPathController_Reset();
 
-// The level load's AI steps: the AI system's trigger sets from the level
-// arena, the named objects' registration and the AI manager's old-AI flag.
-// Noted in the seam log, but for the trigger sets (game/ai/AITriggerSets.h:
-// the block, carved and reset; null when the arena is full). The AI system itself is the AI
-// library's (AISysLoad, dovidaz/ai/AISys.h); the connection helpers and the antinodes are
-// game/interactions/PathCnxHelpers.h and GameAntinodes.h.
-void* AITriggerSetSysCreate(uintptr_t* cursor, uintptr_t* end);
+// The level load's AI steps: the named objects' registration and the AI
+// manager's old-AI flag. Noted in the seam log. The trigger sets are
+// game/ai/AITriggerSets.h; the AI system itself is the AI library's
+// (AISysLoad, dovidaz/ai/AISys.h); the connection helpers and the antinodes
+// are game/interactions/PathCnxHelpers.h and GameAntinodes.h.
 void AI_RegisterNamedObjects(WorldInfo* world);
 
 // The AI scripts of the folder load with the AI library's AIScriptLoadAll

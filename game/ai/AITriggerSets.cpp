@@ -1,6 +1,5 @@
 #include "game/ai/AITriggerSets.h"
 
-#include "game/ai/AIScriptSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/maths/gameprobe.h"
 

@@ -3,7 +3,7 @@
 // the route record that leads there; a slot count and a flags word per set;
 // and for each of the 64 character indices the set and the slot the
 // character was given to work (-1 when it has none). The level load carves
-// the block from the level arena (AITriggerSetSysCreate, AIScriptSeams.h);
+// the block from the level arena (AITriggerSetSysCreate);
 // WorldInfo::aiTriggerSets holds it.
 #pragma once
 
@@ -41,6 +41,9 @@ struct AITriggerSetSys {
 
 // Every set empty, every character without a slot. A null block is ignored.
 void AITriggerSets_Reset(AITriggerSetSys* sys);
+// The block carved from the level arena window and reset; null when the
+// window is too small.
+void* AITriggerSetSysCreate(uintptr_t* cursor, uintptr_t* end);
 // The current level's block; null without a world or a block.
 AITriggerSetSys* AITriggerSets_Current();
 // The slot the character with that index works; null when it has none or

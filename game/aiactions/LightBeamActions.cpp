@@ -329,3 +329,23 @@ float LightBeamActions_SelfHitTime(const AIScriptInst* instance) {
         return 0.0f;
     return LightBeamAction_load(instance).selfHit;
 }
+
+namespace {
+
+const AIScriptInst* LightBeamHit_testInstance = nullptr;
+float LightBeamHit_testValue = 0.0f;
+
+}  // namespace
+
+float AIActions_LightBeamHit(const AIScriptInst* instance) {
+    if (instance && instance == LightBeamHit_testInstance)
+        return LightBeamHit_testValue;
+    return LightBeamActions_SelfHitTime(instance);
+}
+
+void LightBeamHitSetForTests(const AIScriptInst* instance, float value) {
+    LightBeamHit_testInstance = instance;
+    LightBeamHit_testValue = value;
+}
+
+void LightBeamHitResetForTests() { LightBeamHitSetForTests(nullptr, 0.0f); }

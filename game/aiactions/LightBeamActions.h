@@ -48,3 +48,10 @@ constexpr int16_t kBeamEffectSelfHit = 233;
 // striking its own operator; 0 while the instance runs any other action.
 // (The game conditions read it through AIActions_LightBeamHit.)
 float LightBeamActions_SelfHitTime(const AIScriptInst* instance);
+
+// The light-beam hit value the game conditions read ("HitByMyLightBeam"):
+// LightBeamActions_SelfHitTime, unless a test set the value one instance
+// answers with.
+float AIActions_LightBeamHit(const AIScriptInst* instance);
+void LightBeamHitSetForTests(const AIScriptInst* instance, float value);
+void LightBeamHitResetForTests();

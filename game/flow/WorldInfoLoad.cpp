@@ -30,6 +30,7 @@
 #include "dovidaz/ai/NavKeeper.h"
 #include "game/ai/AIPathControl.h"
 #include "game/ai/AIScriptSeams.h"
+#include "game/ai/AITriggerSets.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeAssign.h"

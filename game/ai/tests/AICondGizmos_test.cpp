@@ -12,7 +12,7 @@
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/charsys/CutsceneInst.h"
 #include "game/ai/AIGameTables.h"
-#include "game/aiactions/LightBeamHitSeams.h"
+#include "game/aiactions/LightBeamActions.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharStateSeams.h"
@@ -98,7 +98,7 @@ protected:
         CondGizmoSeamsResetForTests();
         CondCutsceneSeamsResetForTests();
         SwordDeflectSeamsResetForTests();
-        LightBeamHitSeamsResetForTests();
+        LightBeamHitResetForTests();
         CharContextIdsResetForTests();
         savedWorld = WorldInfo_Current;
         WorldInfo_Current = world.get();
@@ -133,7 +133,7 @@ protected:
         CondGizmoSeamsResetForTests();
         CondCutsceneSeamsResetForTests();
         SwordDeflectSeamsResetForTests();
-        LightBeamHitSeamsResetForTests();
+        LightBeamHitResetForTests();
         CharContextIdsResetForTests();
     }
 

@@ -5,7 +5,6 @@
 #include "davade/qocore/qolisttemplate.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
-#include "game/aiactions/LightBeamHitSeams.h"
 #include "game/aiactions/tests/AIActionKit.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/PlayerSlots.h"
@@ -39,7 +38,7 @@ class LightBeamActionsTest : public AIActionKit {
 protected:
     void SetUp() override {
         AIActionKit::SetUp();
-        LightBeamHitSeamsResetForTests();
+        LightBeamHitResetForTests();
         poolBlock.assign(512 * 1024, 0);
         uintptr_t cursor = reinterpret_cast<uintptr_t>(poolBlock.data());
         uintptr_t end = cursor + poolBlock.size();
@@ -85,7 +84,7 @@ protected:
         CMListBase::SetDefaultNodePool(nullptr);
         Game_Pool = nullptr;
         g_frameworkPool = nullptr;
-        LightBeamHitSeamsResetForTests();
+        LightBeamHitResetForTests();
         AIActionKit::TearDown();
     }
 
