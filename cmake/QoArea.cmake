@@ -107,8 +107,9 @@ endfunction()
 # all its tests, in one process, apart from the tests of suites whose name ends
 # in "Isolated": each of those runs in a process of its own, for state that can
 # never be reset within a process (thread slots, the lock table). Those get
-# 300 s each (QO_ISOLATED_TEST_TIMEOUT when set): some boot and play the whole
-# game on the software renderer.
+# 700 s each (QO_ISOLATED_TEST_TIMEOUT when set): some boot and play the whole
+# game on the software renderer, and the longest of them (the yard's show)
+# gives up by itself after 600 s.
 #
 # The test programs share one precompiled header: GoogleTest, GoogleMock and
 # the standard headers most tests use. It is built once by its own target,
@@ -183,7 +184,7 @@ function(qo_area_tests)
       # QO_TEST_ENV_MODIFICATION: what the sanitizer flavour sets in the
       # tests' environment besides (CMakeLists.txt).
       set(extra "")
-      set(isolatedTimeout 300)
+      set(isolatedTimeout 700)
       if(QO_ISOLATED_TEST_TIMEOUT)
         set(isolatedTimeout ${QO_ISOLATED_TEST_TIMEOUT})
       endif()
