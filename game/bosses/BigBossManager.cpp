@@ -42,9 +42,8 @@ bool BigBossManager_finished(BossAttack* attack) { return attack->finished != 0;
 void BigBossManager_destroy(BossAttack* attack) { delete attack; }
 
 constexpr BossAttackListOps kBigBossManagerDefaultOps = {
-    BigBossManager_attackOf, BigBossManager_linkOf, BigBossManager_update,
-    BigBossManager_draw,     BigBossManager_type,   BigBossManager_finished,
-    BigBossManager_destroy};
+    BigBossManager_attackOf, BigBossManager_linkOf,   BigBossManager_update, BigBossManager_draw,
+    BigBossManager_type,     BigBossManager_finished, BigBossManager_destroy};
 
 constexpr int32_t kBigBossManagerPuppetType = 3;
 constexpr int32_t kBigBossManagerSpecialGroupType = 4;

@@ -409,4 +409,3 @@ SpecialGroup* BigBossManager::AddSpecialGroup() {
         attacks.InsertAfter(g, nullptr);
     return g;
 }
-

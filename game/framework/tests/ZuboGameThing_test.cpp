@@ -2,8 +2,8 @@
 // over scripted seams, the level end and its choice of the next level, the
 // fade-in state, the join scan and the in-level frame.
 #include "game/framework/ZuboGameThing.h"
-#include "game/frontend/GWizMenu.h"
 #include "game/flow/LoadPerm.h"
+#include "game/frontend/GWizMenu.h"
 
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qogamepads.h"
