@@ -137,6 +137,8 @@ public:
     void RemoveSpecialGroup(BossAttack* group);
     // Steps every attack (next link first) and deletes the finished ones.
     void StepAttacks(float dt);
+    // Deletes every attack, or only the puppet wrappers.
+    void DestroyAttacks(bool puppetsOnly);
 
     // ---- The attacks (game/bosses/BossAttack.cpp, ShockWave.cpp,
     // BossBeam.cpp, Vortex.cpp); each adding call returns null when the pool
@@ -187,7 +189,6 @@ public:
     int32_t crackVfx = -1;
 
 private:
-    void DestroyAttacks(bool puppetsOnly);
     BigBoss* Create(BossClass kind, int32_t phase, WorldInfo* world);
 };
 

@@ -7,6 +7,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/charsys/CharInst.h"
+#include "game/bosses/BigBoss.h"
 #include "game/bosses/BossSeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
@@ -27,55 +28,6 @@ constinit int32_t BossAttacks_Drawn = 0;
 void BossAttackResetForTests() {
     BossAttack_SceneOverride = nullptr;
     BossAttacks_Drawn = 0;
-}
-
-// ---- The list walks ----
-
-void BossAttacks_Step(BossAttackList* list, float dt) {
-    if (!list)
-        return;
-    for (BossAttack* attack = list->Head(); attack;) {
-        BossAttack* next = attack->Next();
-        attack->Update(dt);
-        if (next && !list->Contains(next)) {
-            QoError("BossAttacks_Step: an attack's update removed another attack");
-            return;
-        }
-        if (attack->finished) {
-            list->Remove(attack);
-            delete attack;
-        }
-        attack = next;
-    }
-}
-
-void BossAttacks_Draw(BossAttackList* list) {
-    if (!list)
-        return;
-    for (BossAttack* attack = list->Head(); attack; attack = attack->Next()) {
-        attack->Draw();
-        ++BossAttacks_Drawn;
-    }
-}
-
-void BossAttacks_DeleteAll(BossAttackList* list, int32_t type) {
-    if (!list)
-        return;
-    for (BossAttack* attack = list->Head(); attack;) {
-        BossAttack* next = attack->Next();
-        if (type < -1 || attack->GetType() == type) {
-            list->Remove(attack);
-            delete attack;
-        }
-        attack = next;
-    }
-}
-
-BossAttack* BossAttacks_FindByType(const BossAttackList* list, int32_t type) {
-    for (BossAttack* attack = list ? list->Head() : nullptr; attack; attack = attack->Next())
-        if (attack->GetType() == type)
-            return attack;
-    return nullptr;
 }
 
 // ---- What the attacks ask of the boss code ----
@@ -115,39 +67,6 @@ void BossAttackCross(float* out, const float* a, const float* b) {
 }
 
 }  // namespace
-
-void BossAttack_PlaceCharacter(GameObject* character, const QoMtx* matrix) {
-    if (!character || !matrix)
-        return;
-    QoMtx m = *matrix;
-    BossAttackNormRow(m.m[0]);
-    BossAttackCross(m.m[2], m.m[0], m.m[1]);
-    BossAttackNormRow(m.m[2]);
-    BossAttackCross(m.m[1], m.m[2], m.m[0]);
-    for (int32_t r = 0; r < 3; ++r)
-        m.m[r][3] = 0.0f;
-    m.m[3][3] = 1.0f;
-    const QoVec at{m.m[3][0], m.m[3][1], m.m[3][2]};
-    Char_SetPosition(character, &at);
-    QoMtx world = m;
-    const float scale = character->scale > 0.0f ? character->scale : 1.0f;
-    for (int32_t r = 0; r < 3; ++r)
-        for (int32_t c = 0; c < 3; ++c)
-            world.m[r][c] *= scale;
-    character->world = world;
-    if (character->charInst) {
-        character->charInst->world = world;
-        character->charInst->UpdateAttachments();
-    }
-    QoMtx facing = m;
-    for (int32_t c = 0; c < 3; ++c) {
-        facing.m[0][c] = -facing.m[0][c];
-        facing.m[2][c] = -facing.m[2][c];
-    }
-    character->overrideMtx = facing;
-    character->matrixMode = 5;
-    Char_UpdateCentre(character);
-}
 
 void BossAttack_HoldAsPuppet(GameObject* character, int32_t anim, float timer) {
     if (!character)
@@ -306,7 +225,7 @@ void PuppetWrapper::Update(float dt) {
     }
     if (heightOffset != kBossPuppetNoHeight)
         m.m[3][1] += heightOffset;
-    BossAttack_PlaceCharacter(puppet, &m);
+    Boss_PlaceCharacter(puppet, &m);
     if (puppet->ctx.ctxAnim != anim)
         BossAttack_HoldAsPuppet(puppet, anim,
                                 CharAnim_GetDuration(puppet->typeIndex, anim, 0.0f, 0.0f, 0));

@@ -55,22 +55,10 @@ public:
 
 using BossAttackList = CSListHeader<BossAttack>;
 
-// ---- The list walks (the manager's late update, render, clear and reset) ----
-
-// Steps every attack in list order with dt: the next link is read before an
-// attack's update, so an attack appended during the walk is stepped in the
-// same walk unless it was appended behind the last one; an attack that has
-// set `finished` is unlinked and deleted. An update must not remove another
-// attack of the list: the walk checks that the next attack is still listed,
-// and reports the fault and stops when it is not.
-void BossAttacks_Step(BossAttackList* list, float dt);
-// Draw of every attack in list order.
-void BossAttacks_Draw(BossAttackList* list);
-// The attacks drawn so far, for inspection.
+// The list is walked by the manager (BigBossManager::StepAttacks, Render,
+// DestroyAttacks, FindAttackByType). The attacks drawn so far, for
+// inspection:
 extern int32_t BossAttacks_Drawn;
-// Deletes every attack (type -1 or above: only those of that type).
-void BossAttacks_DeleteAll(BossAttackList* list, int32_t type = -2);
-BossAttack* BossAttacks_FindByType(const BossAttackList* list, int32_t type);
 
 // ---- Puppets ----
 
@@ -138,8 +126,6 @@ BigBoss* BossAttack_Boss(const BigBossManager* manager);
 GameObject* BossAttack_BossCharacter(const BigBossManager* manager);
 // The boss's first player target, null none.
 GameObject* BossAttack_Target1(const BigBossManager* manager);
-// Places a character by a full matrix (rows made orthonormal keeping row 0).
-void BossAttack_PlaceCharacter(GameObject* character, const QoMtx* matrix);
 // Puts the character in the "Puppet" state (when that state exists) with
 // the anim, its timer and stage 0; the anim and its timer only change when
 // the anim does.

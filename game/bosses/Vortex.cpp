@@ -211,7 +211,7 @@ bool VortexDebris::Update(float dt) {
     const QoVec at{pos.x, pos.y, pos.z};
     QoMtxSetTrans(&matrix, &at);
     if (c) {
-        BossAttack_PlaceCharacter(c, &matrix);
+        Boss_PlaceCharacter(c, &matrix);
         BossAttack_HoldAsPuppet(c, 5, 0.2f);
         c->ctx.ctxTimer = 0.2f;
     } else if (Vortex_ObjectHooks.setMatrix) {

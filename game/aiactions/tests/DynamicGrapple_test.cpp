@@ -1,18 +1,11 @@
 // "AttachToDynamicGrapple" over a level whose gizmo set holds one grapple
 // kind: a grapple carried by a character (attached to it) and one hung on
 // nothing.
-#include "dovidaz/Memory/FrameworkMemory.h"
-#include "dovidaz/Memory/tests/arena_pool.h"
 #include "game/aiactions/GizmoUseActions.h"
-#include "game/aiactions/tests/AIActionKit.h"
+#include "game/aiactions/tests/grapplekit_support.h"
 #include "game/characters/CharContextIds.h"
-#include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
-#include "game/flow/gameflow.h"
-#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizmoGrapple.h"
-#include "game/gizmos/GizTypes.h"
-#include "game/gizmos/gizmomanager.h"
 
 #include <gtest/gtest.h>
 
@@ -20,44 +13,15 @@
 
 namespace {
 
-constexpr int32_t kDynamicGrappleKind = 5;
-
-class DynamicGrappleTest : public AIActionKit {
+class DynamicGrappleTest : public GrappleKitTest {
 protected:
     void SetUp() override {
-        AIActionKit::SetUp();
-        savedWorld = WorldInfo_Current;
-        savedRegistry = GizmoTypes_Registry;
-        savedPool = g_frameworkPool;
-        savedListPool = CMListBase::GetDefaultNodePool();
-        g_frameworkPool = &pool.pool;
-        CMListBase::SetDefaultNodePool(&pool.pool);
-        std::strcpy(records[kDynamicGrappleKind].typeName, "Grapple");
-        registry = {kDynamicGrappleKind + 1, 0, records};
-        GizmoTypes_Registry = &registry;
-        GizKind_Grapple = kDynamicGrappleKind;
-        manager = GizmoGrapple_CreateManager(nullptr);
-        ASSERT_NE(manager, nullptr);
-        kinds[kDynamicGrappleKind].manager = manager;
-        set.kinds = kinds;
-        set.kindCount = kDynamicGrappleKind + 1;
-        world.gizmos = &set;
-        WorldInfo_Current = &world;
-        c = Char(0, 0, {0, 0, 0});
-        c->self = c;
+        GrappleKitTest::SetUp();
+        if (HasFatalFailure())
+            return;
         c->input = &input;
         carrier = Char(1, 1, {0, 0, 5});
         carrier->radius = 0.5f;
-    }
-    void TearDown() override {
-        WorldInfo_Current = savedWorld;
-        delete manager;
-        GizKind_Grapple = -1;
-        GizmoGrappleResetForTests();
-        GizmoTypes_Registry = savedRegistry;
-        CMListBase::SetDefaultNodePool(savedListPool);
-        g_frameworkPool = savedPool;
-        AIActionKit::TearDown();
     }
     // A grapple at the point (its hook and hang point there too), carried
     // by the character given.
@@ -76,19 +40,7 @@ protected:
         return g;
     }
 
-    TestArenaPool pool{"dynamic grapple", 1 << 18};
-    MemoryManager* savedPool = nullptr;
-    MemoryManager* savedListPool = nullptr;
-    GizmoTypeRecord records[kDynamicGrappleKind + 1] = {};
-    GizmoTypeRegistry registry = {};
-    GizmoKindEntry kinds[kDynamicGrappleKind + 1] = {};
-    GizmoSet set;
-    WorldInfo world{};
-    WorldInfo* savedWorld = nullptr;
-    GizmoTypeRegistry* savedRegistry = nullptr;
-    GizmoManager* manager = nullptr;
     PadInput input = {};
-    GameObject* c = nullptr;
     GameObject* carrier = nullptr;
 };
 

@@ -161,9 +161,9 @@ TEST_F(AreaHitTest, TheWalkReadsTheNextLinkFirst) {
         manager->attacks.InsertAfter(a, nullptr);
         manager->attacks.InsertAfter(b, nullptr);
         (k.spawner == 1 ? a : b)->spawn = true;
-        BossAttacks_Step(&manager->attacks, kDt);
+        manager->StepAttacks(kDt);
         EXPECT_EQ(steps, k.steps) << k.spawner;
-        BossAttacks_DeleteAll(&manager->attacks);
+        manager->DestroyAttacks(false);
     }
 }
 
@@ -174,14 +174,14 @@ TEST_F(AreaHitTest, FinishedAttacksAreDeletedAndAnUpdateMayNotRemoveAnother) {
     manager->attacks.InsertAfter(a, nullptr);
     manager->attacks.InsertAfter(b, nullptr);
     a->finishNow = true;
-    BossAttacks_Step(&manager->attacks, kDt);
+    manager->StepAttacks(kDt);
     EXPECT_EQ(Attacks(), 1);
     EXPECT_EQ(manager->attacks.Head(), b);
     auto* c = new StepAttack(manager.get(), &steps, 3);
     manager->attacks.InsertAfter(c, nullptr);
     b->victim = c;
     steps.clear();
-    BossAttacks_Step(&manager->attacks, kDt);
+    manager->StepAttacks(kDt);
     EXPECT_EQ(steps, std::vector<int>{2});
     EXPECT_EQ(errors, 1);
 }
@@ -201,14 +201,14 @@ TEST_F(AreaHitTest, APuppetLivesTwoUpdatesAfterItsLastCall) {
         PuppetWrapper* w = manager->AddPuppet(master, -1.0f, -1.0f, -1, puppet, 7, nullptr, false,
                                               false, kBossPuppetNoHeight, 0.5f);
         ASSERT_NE(w, nullptr);
-        BossAttacks_Step(&manager->attacks, kDt);
+        manager->StepAttacks(kDt);
         EXPECT_EQ(Attacks(), 1);
     }
     EXPECT_FLOAT_EQ(puppet->pos.x, 1.0f);
     EXPECT_FLOAT_EQ(puppet->pos.y, 2.5f);  // the height offset
     EXPECT_EQ(puppet->ctx.contextId, CharContextId_Puppet);
     EXPECT_EQ(puppet->ctx.ctxAnim, 7);
-    BossAttacks_Step(&manager->attacks, kDt);  // the second update after the last call
+    manager->StepAttacks(kDt);  // the second update after the last call
     EXPECT_EQ(Attacks(), 0);
     EXPECT_EQ(puppet->ctx.contextId, -1);
     EXPECT_EQ(puppet->ctx.ctxAnim, -1);
@@ -219,7 +219,7 @@ TEST_F(AreaHitTest, APuppetLivesTwoUpdatesAfterItsLastCall) {
                        kBossPuppetNoHeight, kBossPuppetNoHeight);
     EXPECT_EQ(Attacks(), 2);
     master->charInst = nullptr;
-    BossAttacks_Step(&manager->attacks, kDt);
+    manager->StepAttacks(kDt);
     EXPECT_EQ(Attacks(), 0);
 }
 
@@ -228,7 +228,7 @@ TEST_F(AreaHitTest, SpecialGroupsRefuseNamesTheSceneLacks) {
     ASSERT_NE(g, nullptr);
     EXPECT_FALSE(g->AddSpecial("NoSuchSpecial"));  // no scene at all
     EXPECT_EQ(g->specials.Count(), 0);
-    BossAttacks_Step(&manager->attacks, kDt);
+    manager->StepAttacks(kDt);
     EXPECT_EQ(Attacks(), 1);  // a group never finishes by itself
     manager->RemoveSpecialGroup(g);
     EXPECT_EQ(Attacks(), 0);
@@ -257,12 +257,12 @@ TEST_F(AreaHitTest, ASpecialGroupShowsAndHidesItsSpecialsTogether) {
         QoHSpecial h;
         return QoSpecialFind(&scene, &h, entries[size_t(i)].name) && QoSpecialIsVisible(&h);
     };
-    BossAttacks_Step(&manager->attacks, kDt);  // visible starts at 0
+    manager->StepAttacks(kDt);  // visible starts at 0
     EXPECT_FALSE(visible(0));
     EXPECT_FALSE(visible(1));
     EXPECT_TRUE(visible(2));
     g->visible = 1;
-    BossAttacks_Step(&manager->attacks, kDt);
+    manager->StepAttacks(kDt);
     EXPECT_TRUE(visible(0));
     EXPECT_TRUE(visible(1));
     manager->RemoveSpecialGroup(g);

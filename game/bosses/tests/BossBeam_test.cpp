@@ -42,7 +42,7 @@ struct BossBeamTest : BossAttackTest {
         const QoVec4 from{0.0f, height, 0.0f, 1.0f};
         const QoVec4 along{0.0f, 0.0f, 1.0f, 1.0f};
         beam->Fire(&from, &along, -1.0f);
-        BossAttacks_Step(&manager->attacks, kDt);
+        manager->StepAttacks(kDt);
     }
     BeamBoss beamBoss;
 };
@@ -64,9 +64,9 @@ TEST_F(BossBeamTest, AWallAtThreeWithAnEffectSixLongScalesTheEffectByHalfOnceFul
     EXPECT_NEAR(beam->end.z, 3.0f, 1e-3f);
     EXPECT_FLOAT_EQ(beam->length, 7.0f);  // the cut is this update's alone
     // Left off for two updates it starts again from nothing.
-    BossAttacks_Step(&manager->attacks, kDt);
+    manager->StepAttacks(kDt);
     EXPECT_EQ(beam->framesLeft, 0);
-    BossAttacks_Step(&manager->attacks, kDt);
+    manager->StepAttacks(kDt);
     EXPECT_EQ(beam->length, 0.0f);
     EXPECT_EQ(beam->fullLength, 0);
     EXPECT_EQ(Attacks(), 1);  // the launcher stays

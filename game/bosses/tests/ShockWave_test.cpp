@@ -29,7 +29,7 @@ TEST_F(ShockWaveTest, ARingOfWidthPointThreeHitsACharacterOneAwayOnlyFromOneToOn
     c = Wren(0, 0.6f, 0.8f);
     int32_t updates = 0;
     while (Attacks() > 0 && updates < 100) {
-        BossAttacks_Step(&manager->attacks, kDt);
+        manager->StepAttacks(kDt);
         ++updates;
     }
     EXPECT_NEAR(updates, 50, 1);
@@ -41,7 +41,7 @@ TEST_F(ShockWaveTest, AnInactiveWaveGrowsWithoutHurting) {
     const QoVec4 centre{0.0f, 0.0f, 0.0f, 1.0f};
     ShockWaveAttack* wave = manager->AddShockWave(&centre, 3.0f, 5.0f, -1.0f, 1, 1, 0.0f, 0, true);
     wave->active = 0;
-    BossAttacks_Step(&manager->attacks, kDt);
+    manager->StepAttacks(kDt);
     EXPECT_FLOAT_EQ(wave->radius, 0.1f);
     EXPECT_EQ(c->health, 8);
 }
@@ -61,7 +61,7 @@ TEST_F(ShockWaveTest, TheCentreDropsOntoGroundWithinTwoBelow) {
         EXPECT_NEAR(wave->centre.y, k.landed, 1e-4f) << k.y << " " << k.keepHeight;
         EXPECT_FLOAT_EQ(wave->centre.x, 1.0f);
         EXPECT_FLOAT_EQ(wave->centre.w, 7.0f);
-        BossAttacks_DeleteAll(&manager->attacks);
+        manager->DestroyAttacks(false);
     }
 }
 

@@ -49,14 +49,14 @@ struct VortexTest : BossAttackTest {
         vortex->on = 1;
     }
     void TearDown() override {
-        BossAttacks_DeleteAll(&manager->attacks);
+        manager->DestroyAttacks(false);
         VortexResetForTests();
         g_vortexTestObjects.clear();
         BossAttackTest::TearDown();
     }
     void Step(int32_t frames = 1) {
         for (int32_t i = 0; i < frames; ++i)
-            BossAttacks_Step(&manager->attacks, kDt);
+            manager->StepAttacks(kDt);
     }
     Vortex* vortex = nullptr;
 };
