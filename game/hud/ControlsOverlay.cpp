@@ -172,16 +172,16 @@ bool Controls_DeviceFree(int32_t device) {
 }
 
 // No input device active for the settle count of frames in a row.
+// Once settled the input stays settled until the count is reloaded.
 bool Controls_InputSettled() {
     ControlsOverlayState& o = ControlsOverlay;
-    if (QoInputFindActiveDevice(0, 0x1F, nullptr, nullptr, 0) >= 0 ||
-        QoInputKeyState(kControlsOverlayEscape)) {
+    if (o.settle <= 0)
+        return true;
+    if (QoInputFindActiveDevice(0, 0x1F, nullptr, nullptr, 0) >= 0)
         o.settle = o.settleReload;
-        return false;
-    }
-    if (o.settle > 0)
+    else
         --o.settle;
-    return o.settle == 0;
+    return false;
 }
 
 void ControlsOverlay_moveCursor(int32_t step) {
