@@ -22,6 +22,7 @@
 #include "game/ai/TerrainRegistrySeams.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharAnimSelect.h"
+#include "davade/pc/qoinput.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharBeacon.h"
 #include "game/characters/CharConfig.h"
@@ -45,6 +46,7 @@
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/WareStash.h"
+#include "game/hud/ControlsOverlay.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -95,6 +97,8 @@ protected:
         framework.reset();
         std::free(arena);
         ZuboapiTextResetForTests();  // the texts the boot put in the freed arena
+        ControlsOverlayResetForTests();  // it points at those texts
+        QoInputSetControlFilter(nullptr);
         // So did the scatter pools.
         ScatterPlacementsResetForTests();
         ScatterGroupsResetForTests();
@@ -306,6 +310,12 @@ TEST_F(LoadPermTest, BothPathsRunTheSameStepsInOrder) {
     EXPECT_EQ(LegalScreen_ClipFinished.load(), 0);
     // The flow graphs' action table is in place.
     EXPECT_EQ(GizFlow_GetActionTable(), FlowActionTable);
+    // The controller set-up overlay is configured with the default page and
+    // its binding filter is installed.
+    EXPECT_EQ(ControlsOverlay.configured, 1);
+    EXPECT_EQ(ControlsOverlay.pageCount, 1);
+    EXPECT_EQ(ControlsOverlay.pages[0].rowCount, kControlsDefaultRows);
+    EXPECT_EQ(QoInputGetControlFilter(), &Controls_ActionAllowed);
 
     NewArena(kArena);
     WorldInfo_Current = &world;
