@@ -4,6 +4,7 @@
 #include "game/flow/LoadPerm.h"
 #include "game/levels/GameConfig.h"
 
+#include "davade/pc/qoinput.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qoseams.h"
@@ -22,7 +23,6 @@
 #include "game/ai/TerrainRegistrySeams.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharAnimSelect.h"
-#include "davade/pc/qoinput.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharBeacon.h"
 #include "game/characters/CharConfig.h"
@@ -96,7 +96,7 @@ protected:
         g_zuboGameThing.Destroy();
         framework.reset();
         std::free(arena);
-        ZuboapiTextResetForTests();  // the texts the boot put in the freed arena
+        ZuboapiTextResetForTests();      // the texts the boot put in the freed arena
         ControlsOverlayResetForTests();  // it points at those texts
         QoInputSetControlFilter(nullptr);
         // So did the scatter pools.
