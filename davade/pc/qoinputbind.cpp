@@ -196,13 +196,14 @@ void QoInputApplyDefaultSet(int32_t set, int32_t device, int32_t player, int32_t
         m->ApplyMapping(&g_qoPadMappingBuiltIn[set - 3], device, perPlayer, player);
 }
 
-void QoInputSetDefaultKeys(const int16_t* first, int32_t, const int16_t* second, int32_t,
+void QoInputSetDefaultKeys(const int32_t* first, int32_t, const int32_t* second, int32_t,
                            const uint8_t* rebindable) {
     QoInputBindState& s = g_qoInputBind;
-    const int16_t* tables[2] = {first, second};
+    const int32_t* tables[2] = {first, second};
     for (int32_t t = 0; t < 2; ++t)
         for (int32_t i = 0; i < kQoInputDefaultKeys; ++i)
-            s.defaultKeys[t][i] = tables[t] ? tables[t][i] : int16_t(-1);
+            s.defaultKeys[t][i] =
+                int16_t(tables[t] && tables[t][i] >= 0 && tables[t][i] < 256 ? tables[t][i] : -1);
     int32_t n = 0;
     if (rebindable)
         while (n < kQoInputControls && rebindable[n] != 255) {

@@ -73,9 +73,9 @@ int32_t QoInputDefaultSet(int32_t kind, int32_t device, int32_t player);
 void QoInputApplyDefaultSet(int32_t set, int32_t device, int32_t player, int32_t perPlayer,
                             int32_t playerAgain);
 constexpr int32_t kQoInputDefaultKeys = 25;
-// Two tables of 25 key codes (-1 none, index = game button) and the
-// rebindable buttons ended by 255 (at most 32 kept).
-void QoInputSetDefaultKeys(const int16_t* first, int32_t unused, const int16_t* second,
+// Two tables of 25 key codes (index = game button; -1, or any code outside
+// 0-255, none) and the rebindable buttons ended by 255 (at most 32 kept).
+void QoInputSetDefaultKeys(const int32_t* first, int32_t unused, const int32_t* second,
                            int32_t unused2, const uint8_t* rebindable);
 
 // The set-up screen's switches.

@@ -130,10 +130,10 @@ TEST_F(InputBindTest, EscapeTheSetUpKeysAndAnotherPlayersKeysAreRefused) {
 TEST_F(InputBindTest, KeyboardDefaultSetsFollowTheHalfOfTheKeyboard) {
     StartWithControls();
     EXPECT_EQ(QoInputDefaultSet(1, 10, 0), 0) << "no key tables yet";
-    int16_t first[kQoInputDefaultKeys], second[kQoInputDefaultKeys];
+    int32_t first[kQoInputDefaultKeys], second[kQoInputDefaultKeys];
     for (int32_t i = 0; i < kQoInputDefaultKeys; ++i) {
-        first[i] = int16_t(i < 4 ? 16 + i : -1);
-        second[i] = int16_t(i < 4 ? 71 + i : -1);
+        first[i] = i < 4 ? 16 + i : -1;
+        second[i] = i < 4 ? 71 + i : i == 4 ? 999 : -1;  // 999: no key
     }
     const uint8_t rebindable[] = {0, 1, 2, 3, 255};
     QoInputSetDefaultKeys(first, 0, second, 0, rebindable);
