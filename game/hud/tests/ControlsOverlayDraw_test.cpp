@@ -1,5 +1,6 @@
 // The controller set-up overlay's bars and text fitting, read back from the
 // batches and prints they make.
+#include "davade/pc/qoinputbind.h"
 #include "davade/qo3d/tests/prim_capture.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "game/hud/ControlsOverlay.h"
@@ -62,6 +63,40 @@ TEST_F(ControlsOverlayDrawTest, TextWiderThanItsRoomIsSqueezedNotWrapped) {
         EXPECT_FLOAT_EQ(ApiText_LastCall.yScale, sy);
     }
     EXPECT_LT(ApiText_LastCall.xScale, sx) << "the wide text was squeezed";
+}
+
+TEST_F(ControlsOverlayDrawTest, TheOpenOverlayDrawsTitleHeadersLabelsAndBothPlayersBars) {
+    ControlsOverlay.font = &font;
+    Controls_Configure(nullptr);
+    std::string names[kControlsTextSlots];
+    for (int32_t i = 0; i < kControlsTextSlots; ++i) {
+        names[i] = "T" + std::to_string(i);
+        ControlsOverlay.texts[i] = names[i].c_str();
+    }
+    QoInputAssignPlayerPad(0, 2);
+    QoInputAssignPlayerPad(1, 3);
+    Controls_Open(2, 0, -1, 0);
+    ControlsOverlay.shownFade = 1.0f;
+    QoPrimFrameTurnOver();
+    Controls_Draw();
+    const std::vector<prim_capture::Batch> batches = prim_capture::ScreenBatches();
+    EXPECT_EQ(batches.size(), 10u) << "a sensitivity bar of five batches for each pad";
+    // The title, the two column headers, then the first row's cells and label.
+    ASSERT_GE(ApiText_LastCall.calls, kApiTextLogged);
+    EXPECT_STREQ(ApiText_Log[0].text, "T2");
+    EXPECT_STREQ(ApiText_Log[1].text, "T23");
+    EXPECT_EQ(ApiText_Log[1].x, -0.65f);
+    EXPECT_STREQ(ApiText_Log[2].text, "T24");
+    EXPECT_EQ(ApiText_Log[2].x, 0.65f);
+    EXPECT_STREQ(ApiText_Log[5].text, "T7");
+    EXPECT_EQ(ApiText_Log[5].x, 0.0f);
+    // 19 binding rows of two cells and a label, the sensitivity label (its
+    // cells are bars), the four command labels, the title, the headers and
+    // the two bottom prompts.
+    EXPECT_EQ(ApiText_LastCall.calls, 19 * 3 + 1 + 4 + 3 + 2);
+    EXPECT_STREQ(ApiText_LastCall.text, "T33");
+    QoInputAssignPlayerPad(0, -1);
+    QoInputAssignPlayerPad(1, -1);
 }
 
 }  // namespace
