@@ -41,6 +41,7 @@
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/effects/SceneColours.h"
+#include "game/flow/ControlsProbe.h"
 #include "game/flow/EffectsProbe.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
@@ -214,6 +215,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     }
     EffectsProbe_Step(world);
     MenuProbe_Step();
+    ControlsProbe_Step(dt);
     LightEffects_Update(world);
     SceneColours_Step(dt);
     // Hub levels animate their ball scene.

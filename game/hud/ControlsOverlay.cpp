@@ -518,7 +518,8 @@ void Controls_Setup(const ControlsConfig* config, uintptr_t*, uintptr_t*) {
     const char* fallback = g_zuboapiText.GetText(0);
     for (int32_t i = 0; i < kControlsTextSlots; ++i) {
         const char* t = g_zuboapiText.GetText(kControlsTextIds[i]);
-        o.texts[i] = t && t != kZuboapiTextInvalidId ? t : fallback;
+        o.texts[i] =
+            t && t != kZuboapiTextInvalidId && !g_zuboapiText.IsMissingText(t) ? t : fallback;
     }
     Controls_Configure(config);
 }
