@@ -228,6 +228,9 @@ struct alignas(16) VehicleRecord {
     uint8_t flags2;
     uint8_t flags3;
     uint8_t flags4;
+    // The character's heading when the running reset started: the heading
+    // the hop turns the vehicle to.
+    uint16_t resetHeading = 0;
 };
 
 // ---- Record operations ---------------------------------------------------------

@@ -233,6 +233,8 @@ void Vehicle_StartFlipReset(VehicleRecord* r) {
     r->stuckTime = r->offRoadTime = 0.0f;
     r->resetTime = kVehicleResetTime;
     r->resetMatrix = body->GetMatrix();
+    if (const GameObject* ch = r->character)
+        r->resetHeading = ch->heading;
     // The way the reset finishes is kept with the vehicle: two resets in one
     // frame do not share it.
     if (Vehicle_IsSpaceAbove(r)) {
@@ -279,7 +281,7 @@ void Vehicle_UpdateResetHop(VehicleRecord* r) {
     const float u = 1.0f - std::clamp(r->resetTime / kVehicleResetTime, 0.0f, 1.0f);
     const QoMtx& from = r->resetMatrix;
     QoMtx target =
-        VehicleRecovery_headingMatrix(ch->heading, from.m[3][0], from.m[3][1], from.m[3][2]);
+        VehicleRecovery_headingMatrix(r->resetHeading, from.m[3][0], from.m[3][1], from.m[3][2]);
     QoMtx grounded, pose;
     poVehicle_GroundedMatrix(r->physicsVehicle, &grounded, &target);
     MtxBlendLimited(&grounded, &from, &pose, u, 1.0f);
