@@ -304,6 +304,10 @@ TEST_F(VehicleImpactsTest, NoHitPointsKnockTheVehicleOutOnce) {
     b->character->health = 1;
     Vehicle_KnockOut(b);
     EXPECT_FALSE(b->state & kVehicleStateRemove);
+    // A type without hit points never had any to lose.
+    b->character->health = b->character->maxHealth = 0;
+    Vehicle_KnockOut(b);
+    EXPECT_FALSE(b->state & kVehicleStateRemove);
 }
 
 TEST_F(VehicleImpactsTest, TheDamageLookFollowsHitPointsAndArmour) {

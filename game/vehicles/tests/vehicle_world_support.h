@@ -154,7 +154,7 @@ struct VehicleWorldTest : ::testing::Test {
         ch->type = &type;
         ch->charFlags = kCharFlagInUse | kCharFlagActive;
         ch->body = new ::Character();
-        ch->health = 5;
+        ch->health = ch->maxHealth = 5;
         ch->frameFlags |= kHitsFrameDealsDamage;  // as placed
         return ch;
     }
