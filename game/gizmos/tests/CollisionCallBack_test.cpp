@@ -269,7 +269,7 @@ TEST_F(CollisionCallBackTest, ContactsGoToTheVehicleFirstElseToTheBossOfARagDoll
     EXPECT_TRUE(Vehicle_OnContacts(&pair, &list));  // an empty list is stored nowhere
     EXPECT_EQ(BossSeams_Record.collisions, 1);
 
-    // Both entities of vehicles: each vehicle hears, the first one first.
+    // Both entities of vehicles: the vehicle branch takes the pair.
     GameObject secondDriver = {};
     poVehicle secondVehicle;
     secondVehicle.gameData.character = &secondDriver;
