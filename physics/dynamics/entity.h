@@ -18,6 +18,7 @@
 #include "physics/collision/pholmlistnode.h"
 #include "physics/collision/pholmmaths.h"
 
+#include "davade/qomath/qoquat.h"
 #include "davade/qomath/qotypes.h"
 
 #include <cstddef>
@@ -116,6 +117,12 @@ public:
     // the target pose over one step at `rate` steps per second; the pose
     // itself changes in EndStep. Wakes the body only when it is moving.
     void MoveKinematic(const QoMtx& target, float rate);
+    // A body with a dynamics record: the linear velocity becomes the four
+    // words of `velocity` (the body is not woken); nothing otherwise.
+    void SetVelocity(const PholmVec& velocity);
+    // The orientation quaternion (x, y, z, w): the dynamics record's, or, for
+    // an entity without one, the rotation of its matrix.
+    QoQuat GetOrientationQuat() const;
 
     // ---- Field accessors ---------------------------------------------------
 

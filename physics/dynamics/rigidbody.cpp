@@ -230,6 +230,12 @@ void PholmDynamics::ComputeWorldInverseInertia(PholmMatrix33* out) const {
 
 void PholmDynamics::AddTorque(const PholmVec& t) { torque = PholmVecAdd3(torque, t); }
 
+void PholmDynamics::AddForce(const PholmVec& f) { force = PholmVecAdd3(force, f); }
+
+void PholmDynamics::AddVelocity(const PholmVec& v) {
+    linearVelocity = PholmVecAdd3(linearVelocity, v);
+}
+
 void PholmDynamics::AddForceAtPoint(const PholmVec& f, const PholmVec& point) {
     force = PholmVecAdd3(force, f);
     torque = PholmVecAdd3(torque, PholmVecCross3(PholmVecSub3(point, position), f));
@@ -432,6 +438,19 @@ void RigidBody::EndStep(float dt) {
     dynamics->WriteMatrix(&matrix);
     UpdateGeomMatrix();
     UpdateSleep(dt != 0.0f ? 1.0f / dt : 0.0f);
+}
+
+void Entity::SetVelocity(const PholmVec& velocity) {
+    if (PholmDynamics* d = PholmEntity_GetDynamics(this))
+        d->linearVelocity = velocity;
+}
+
+QoQuat Entity::GetOrientationQuat() const {
+    if (const PholmDynamics* d = PholmEntity_GetDynamics(const_cast<Entity*>(this)))
+        return QoQuat{d->orientation.x, d->orientation.y, d->orientation.z, d->orientation.w};
+    QoQuat q;
+    QoMtxToQuat(&matrix, &q);
+    return q;
 }
 
 void RigidBody::SetDynamics(PholmDynamics* record) {

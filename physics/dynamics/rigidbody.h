@@ -105,6 +105,10 @@ struct PholmDynamics {
     void ComputeWorldInverseInertia(PholmMatrix33* out) const;
 
     void AddTorque(const PholmVec& t);
+    // force += F: a force at the centre of mass for this step.
+    void AddForce(const PholmVec& f);
+    // linear velocity += v.
+    void AddVelocity(const PholmVec& v);
     // force += F; torque += (p - position) x F.
     void AddForceAtPoint(const PholmVec& f, const PholmVec& point);
     // linear velocity += inverse mass x J.

@@ -410,4 +410,48 @@ TEST_F(Bodies, StopMotionAndRecordsFromThePool) {
     EXPECT_GT(PholmPool_FreeBytes(), freeBefore);
 }
 
+TEST_F(Bodies, VelocityForceAndOrientationOfTheGameHelpers) {
+    // AddForce goes to the centre of mass only: no torque, and one step of a
+    // 2 kg body under 4 N (no gravity) gains 2 m/s x dt. AddVelocity adds,
+    // SetVelocity replaces all four words.
+    RigidBody* body = MakeBox(2.0f, V(1, 1, 1), Pose(0, 0, 0));
+    PholmDynamics* d = body->dynamics;
+    body->stateFlags = uint8_t(body->stateFlags & ~kPholmBodyGravity);
+    d->AddForce(V(4, 0, 0));
+    d->AddForce(V(0, 0, -2));
+    EXPECT_VEC3_NEAR(d->force, 4, 0, -2, 0);
+    EXPECT_EQ(BodyTestLengthSq(d->torque), 0.0f);
+    d->flags = 0;  // no damping
+    body->BeginStep(0.5f);
+    body->EndStep(0.5f);
+    EXPECT_VEC3_NEAR(d->linearVelocity, 1, 0, -0.5f, 1e-5f);
+    d->AddVelocity(V(0, 3, 0.5f));
+    EXPECT_VEC3_NEAR(d->linearVelocity, 1, 3, 0, 1e-5f);
+    body->SetVelocity(PholmVec{-1, 2, 5, 7});
+    EXPECT_EQ(d->linearVelocity.x, -1.0f);
+    EXPECT_EQ(d->linearVelocity.z, 5.0f);
+    EXPECT_EQ(d->linearVelocity.w, 7.0f);
+
+    // A body without a record ignores SetVelocity. The same turned matrix
+    // gives the same quaternion through the record and through the matrix.
+    QoMtx turned;
+    const int angles[3] = {0x0800, 0x1800, -0x0400};
+    QoMtxSetRotXYZ(&turned, angles);
+    turned.m[3][0] = 3.0f;
+    RigidBody still(nullptr, new BoxGeom(V(1, 1, 1)));
+    still.SetMatrix(turned);
+    still.SetVelocity(V(9, 9, 9));
+    body->SetMatrix(turned);
+    body->SyncDynamics();
+    const QoQuat a = still.GetOrientationQuat();
+    const QoQuat b = body->GetOrientationQuat();
+    EXPECT_NEAR(a.x, b.x, 1e-5f);
+    EXPECT_NEAR(a.y, b.y, 1e-5f);
+    EXPECT_NEAR(a.z, b.z, 1e-5f);
+    EXPECT_NEAR(a.w, b.w, 1e-5f);
+    EXPECT_NEAR(a.x * a.x + a.y * a.y + a.z * a.z + a.w * a.w, 1.0f, 1e-5f);
+    EXPECT_LT(std::fabs(a.w), 0.999f);  // a real turn, not the identity
+    delete body;
+}
+
 }  // namespace
