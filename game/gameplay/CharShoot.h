@@ -25,7 +25,10 @@ struct AimTargetResult {
     int32_t value;
 };
 
-constexpr int32_t kGameSoundTargetStart = 181;  // "mixer_target_start"
+constexpr int32_t kGameSoundTargetStart = 181;    // "mixer_target_start"
+constexpr int32_t kGameSoundLockOnP1 = 130;       // "boomerang_target_p1"
+constexpr int32_t kGameSoundLockOnP2 = 131;       // "boomerang_target_p2"
+constexpr int32_t kGameSoundTargetingLoop = 111;  // "shoot_targeting_loop"
 
 // The type index the character shoots: its weapon item's, else its type's
 // first bolt slot's level index; -1 none. A character no player steers
@@ -58,10 +61,28 @@ int32_t Character_TryShoot(GameObject* character, int32_t fireNow, int32_t repea
 // narrow cone); null none.
 void* Character_FindAimTarget(WorldInfo* world, GameObject* character, int32_t type,
                               AimTargetResult* result);
-// The aimed-weapon control of a player: held fire charges, release fires.
-void Character_WeaponControl(GameObject* character, int32_t fireHeld);
+// The aimed-weapon control, run every frame: a shot's running charge grows
+// while fire is held, and a release after 1 s of charge shoots again. In the
+// aim state a player's reticle follows the stick, the target under it is
+// locked ("boomerang_target_p1"/"_p2" on a new one, held 1 s once the
+// reticle leaves it) while "shoot_targeting_loop" plays, and the release
+// shoots at the locked target. Elsewhere a press once the refire timer ran
+// out starts the shoot animation: a character that aims (aims 1) looks for
+// a target in a 45-degree cone ahead, a player then in 60-degree cones to
+// its left, right and back when it has the "fire_left", "fire_right" or
+// "fire_back" animation (and takes that one), then in a 60-degree cone
+// ahead. The refire timer becomes the animation's length (0.25 s for
+// "freeze" types), the horizontal speed halves and the charge starts.
+// 1 when a shot began.
+int32_t Character_WeaponControl(GameObject* character, int32_t fireHeld, int32_t firePressed,
+                                int32_t aims);
 // Fires one bolt from each weapon point (pointSelection 1 skips point 1, 2
-// skips point 0); the number of bolts fired. A started shot is spent.
+// skips point 0); the number of bolts fired. A started shot is spent. With a
+// target the bolts fly at its point (a computer character leads a moving
+// one; a player's shot at a moving target it has not locked goes the full
+// range toward it); without one "shoot_along_barrel" types fly along the
+// weapon's barrel and others along the aim, turned for a shot to the side
+// or behind by the current animation.
 int32_t Character_FireBolt(GameObject* character, int32_t type, int32_t pointSelection);
 // The state code's step of a started shot (Character_BeginShoot), run every
 // frame: in the shoot state whose animation has a key frame the bolts leave
