@@ -5,6 +5,7 @@
 // shot sends off without a target.
 #include "game/characters/tests/charfight_fixture.h"
 
+#include "davade/qomath/qomtx.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/gameplay/BoltType.h"
 #include "game/gameplay/BoltTypes.h"
@@ -199,6 +200,27 @@ TEST_F(WeaponControlTest, AComputerShooterLeadsAMovingTargetAndAPlayerShootsTheF
             EXPECT_LT(b.direction.x, 0.45f);
         }
         EXPECT_GT(b.direction.z, 0.0f);
+    }
+}
+
+TEST_F(WeaponControlTest, WithoutATargetABarrelTypeFliesAlongItsWeaponsBarrel) {
+    for (const bool barrel : {false, true}) {
+        SCOPED_TRACE(barrel);
+        BoltsResetForTests();
+        bolt.flags2 = barrel ? uint32_t(kBoltFlag2AlongBarrel) : 0u;
+        GameObject& s = Shooter(true);
+        data.weaponShootLocators[0] = 0;
+        s.locatorsPosed = 1;
+        QoMtxSetIdentity(&s.locators[0]);
+        // The weapon points its forward axis to +x, its barrel the other way.
+        s.locators[0].m[2][0] = 1.0f;
+        s.locators[0].m[2][2] = 0.0f;
+        s.locators[0].m[3][1] = 1.0f;
+        ASSERT_EQ(Character_FireBolt(&s, 0, 0), 1);
+        const Bolt& b = Bolt_Pool[0];
+        EXPECT_NEAR(b.direction.x, barrel ? -1.0f : 0.0f, 1e-4f);
+        EXPECT_NEAR(b.direction.z, barrel ? 0.0f : 1.0f, 1e-4f);
+        EXPECT_FLOAT_EQ(b.position.y, 1.0f) << "from the weapon point";
     }
 }
 
