@@ -9,6 +9,8 @@
 #include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/ai/GameGizTypes.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharOwner.h"
@@ -17,6 +19,7 @@
 #include "game/characters/Freeze.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/DrinkEffects.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gameplay/BoltTypes.h"
@@ -63,6 +66,8 @@ constexpr float kBoltRuntimeExplosionRadius = 0.75f;
 constexpr uint32_t kBoltRuntimeExplosionKind = 551;
 constexpr float kBoltRuntimeKnockOutTime = 8.0f;  // a "can_deactivate" bolt's knock-out
 constexpr float kBoltRuntimeTorpedoAge = 10.0f;
+constexpr uint32_t kBoltRuntimeImmuneStates = 0x8080;      // state rows bolts pass by
+constexpr uint32_t kBoltRuntimeDeflectAbility = 1u << 24;  // "deflect_bolts", second word
 constexpr float kBoltRuntimeNearestLimit = 1000000.0f;
 
 const BoltType* BoltRuntime_type(const Bolt* b) { return b ? b->typeRecord : nullptr; }
@@ -324,6 +329,71 @@ void BoltRuntime_endOfLife(Bolt* b, const BoltType* t, uint32_t* updated) {
     BoltRuntime_playerShot(b);
 }
 
+// A random value from lo to hi (16-bit angle units) from the game's
+// generator.
+int32_t BoltRuntime_randomAngle(int32_t lo, int32_t hi) {
+    const float r = float(Rand16() & 0xFFFF) / 65535.0f;
+    return lo + int32_t(r * float(hi - lo));
+}
+
+// A bolt of the type fired silently by `from` at the point along the yaw
+// and pitch (16-bit angles; a negative pitch climbs), marked deflected and
+// not moved again this frame.
+// The old bolt keeps its record while the new one is fired (its caller
+// ends it afterwards).
+Bolt* BoltRuntime_fireTurned(Bolt* old, GameObject* from, int32_t yaw, int32_t pitch,
+                             uint32_t* updated) {
+    const float py = float(pitch) * 3.14159265f / 32768.0f;
+    const float yy = float(yaw) * 3.14159265f / 32768.0f;
+    const QoVec d = {std::sin(yy) * std::cos(py), -std::sin(py), std::cos(yy) * std::cos(py)};
+    QoMtx m;
+    Bolt_HeadingFromDirection(&d, &m);
+    const QoVec at = old->position;
+    const uint32_t kept = old->flags;
+    old->flags |= kBoltLiveProtected;
+    g_boltRuntime.silentNext = 1;
+    Bolt* nb = Bolt_Fire(from, &at, &m, old->type, 0);
+    if (nb != old)
+        old->flags = kept;
+    if (!nb)
+        return nullptr;
+    nb->flags |= kBoltLiveDeflected;
+    if (updated)
+        *updated |= 1u << nb->slot;
+    return nb;
+}
+
+void BoltRuntime_yawPitch(const QoVec& v, int32_t* yaw, int32_t* pitch) {
+    const QoVec u = BoltRuntime_unit(v);
+    *yaw = int32_t(std::atan2(u.x, u.z) * (32768.0f / 3.14159265f));
+    *pitch = int32_t(-std::asin(std::fmax(-1.0f, std::fmin(1.0f, u.y))) * (32768.0f / 3.14159265f));
+}
+
+// The target sends the bolt back: at the shooter, led for its motion, or
+// back along the bolt's path, turned by a random yaw and pitch.
+void BoltRuntime_sendBack(Bolt* b, GameObject* target, uint32_t* updated) {
+    QoVec back = BoltRuntime_scale(b->direction, -1.0f);
+    if (b->owner && b->owner != target)
+        PredictIntercept(&b->position, &b->owner->centre, &b->owner->vel, b->speed, &back, nullptr);
+    int32_t yaw, pitch;
+    BoltRuntime_yawPitch(back, &yaw, &pitch);
+    yaw += BoltRuntime_randomAngle(-8192, 8192);
+    pitch += BoltRuntime_randomAngle(-5461, 10923);
+    pitch = pitch < -8192 ? -8192 : (pitch > 8192 ? 8192 : pitch);
+    BoltRuntime_fireTurned(b, target, yaw, pitch, updated);
+}
+
+// A bolt glancing off an immune target: from the hit point, away from the
+// target toward the bolt, climbing.
+void BoltRuntime_glance(Bolt* b, GameObject* target, uint32_t* updated) {
+    int32_t yaw, pitch;
+    BoltRuntime_yawPitch({b->position.x - target->centre.x, 0.0f, b->position.z - target->centre.z},
+                         &yaw, &pitch);
+    yaw += BoltRuntime_randomAngle(-5461, 10923);
+    pitch = BoltRuntime_randomAngle(-8191, -1820);
+    BoltRuntime_fireTurned(b, nullptr, yaw, pitch, updated);
+}
+
 bool BoltRuntime_marked(const uint32_t* updated, int32_t slot) {
     return updated && (*updated & (1u << slot));
 }
@@ -563,6 +633,8 @@ GameObject* Bolt_TestCharacters(Bolt* b, uint32_t* updated) {
             continue;
         if ((b->flags & kBoltFlagOnlyHitsPlayers) && !BoltRuntime_isPlayer(c))
             continue;
+        if ((c->charFlags & kCharFlagProtected) || (leap::RowFlags(c) & kBoltRuntimeImmuneStates))
+            continue;
         const float r = c->collisionRadius, h = c->collisionHeight;
         if (b->boxMax.x < c->pos.x - r || b->boxMin.x > c->pos.x + r ||
             b->boxMax.z < c->pos.z - r || b->boxMin.z > c->pos.z + r)
@@ -585,13 +657,41 @@ GameObject* Bolt_TestCharacters(Bolt* b, uint32_t* updated) {
     return nullptr;
 }
 
-void Bolt_HitCharacter(Bolt* b, GameObject* c, const QoVec*, int32_t point, uint32_t*) {
+void Bolt_HitCharacter(Bolt* b, GameObject* c, const QoVec*, int32_t point, uint32_t* updated) {
     const BoltType* t = BoltRuntime_type(b);
     if (!t || !c)
         return;
     ++Bolts_Counts.characterHits;
     BoltRuntime_playerShot(b);
+    const bool ability =
+        BoltRuntime_isPlayer(c) && leap::TypeFlag(c, 2, kBoltRuntimeDeflectAbility);
+    const bool deflecting = ability || leap::In(c, CharContextId_MagicDeflect);
     BoltRuntime_rumble(c, 0.5f);
+    // A deflecting target sends the bolt back (one only just fired glances
+    // off without a new bolt, unless the target has the ability).
+    if (deflecting && (ability || !(t->flags & kBoltFlagNoDeflect))) {
+        BoltRuntime_callHitEffect(b, point, nullptr, 1);
+        Sfx_Play(kBoltGameSoundDeflect, &b->position, 0);
+        if (b->age >= kBoltRuntimeDeflectAge || ability)
+            BoltRuntime_sendBack(b, c, updated);
+        BoltRuntime_rumble(c, 0.1f);
+        Bolt_End(b, 1);
+        return;
+    }
+    // An immune target: a shield-damaging bolt hits its shield; others
+    // glance off it.
+    if (c->invulnerableTime > 0.0f || leap::TypeFlag(c, 2, kCharRecordBoltImmune)) {
+        if (t->flags & kBoltFlagDamagesShields) {
+            Char_ShieldHit(b->owner, c, t->damage, t);
+        } else {
+            Sfx_Play(kBoltGameSoundRicochet, &b->position, 0);
+            BoltRuntime_rumble(c, 0.1f);
+            if (!(t->flags & kBoltFlagNoDeflectedBolt))
+                BoltRuntime_glance(b, c, updated);
+        }
+        Bolt_End(b, 1);
+        return;
+    }
     BoltRuntime_callHitEffect(b, point, nullptr, 0);
     Bolt_PlayHitSound(b);
     int32_t damage = (t->flags & kBoltFlagCanDeactivate) ? 0 : t->damage;

@@ -6,6 +6,10 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/flow/DrinkEffects.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/surfacetypes.h"
 #include "physics/collision/boxgeom.h"
@@ -165,6 +169,79 @@ TEST_F(BoltRuntimeTest, ABoltPassesThroughItsShootersMountAndRider) {
         Frames(12);
         EXPECT_EQ(Bolts_Counts.characterHits, c.hit ? 1 : 0);
     }
+}
+
+TEST_F(BoltRuntimeTest, ATargetSendsTheBoltBackLetsItGlanceOffOrLetsItPass) {
+    ASSERT_GT(CharContextIds_SetAll(), 0);
+    CharTypeData deflector{};
+    deflector.flagWords[1] = 1u << 24;  // "deflect_bolts"
+    CharTypeInfo deflectorType{};
+    deflectorType.gameData = &deflector;
+    enum Outcome { kHurt, kSentBack, kSpent, kGlanced, kShielded, kPassed };
+    const struct {
+        const char* what;
+        int32_t state;
+        bool ability, invulnerable, player, isProtected;
+        uint32_t flags;
+        float z;  // where the target stands
+        Outcome outcome;
+    } cases[] = {
+        {"a plain target", kCharContextNone, false, false, false, false, 0, 3.0f, kHurt},
+        {"deflecting", CharContextId_MagicDeflect, false, false, false, false, 0, 3.0f, kSentBack},
+        {"deflecting a nodeflect bolt", CharContextId_MagicDeflect, false, false, false, false,
+         kBoltFlagNoDeflect, 3.0f, kHurt},
+        {"deflecting a bolt only just fired", CharContextId_MagicDeflect, false, false, false,
+         false, 0, 0.3f, kSpent},
+        {"a player with the ability, nodeflect", kCharContextNone, true, false, true, false,
+         kBoltFlagNoDeflect, 0.3f, kSentBack},
+        {"invulnerable", kCharContextNone, false, true, false, false, 0, 3.0f, kGlanced},
+        {"invulnerable, no deflected bolt", kCharContextNone, false, true, false, false,
+         kBoltFlagNoDeflectedBolt, 3.0f, kSpent},
+        {"invulnerable, shield damage", kCharContextNone, false, true, false, false,
+         kBoltFlagDamagesShields, 3.0f, kShielded},
+        {"protected", kCharContextNone, false, false, false, true, 0, 3.0f, kPassed},
+        {"dodging", CharContextId_Dodge, false, false, false, false, 0, 3.0f, kPassed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bolts_Reset();
+        Bolts_Counts = {};
+        Sfx_PlayRecord = {};
+        types[0].flags = c.flags;
+        types[0].damage = 1;
+        GameObject* target = Char(1, {0.0f, -0.5f, c.z}, c.player);
+        target->ctx.contextId = int16_t(c.state);
+        target->invulnerableTime = c.invulnerable ? 1.0f : 0.0f;
+        if (c.ability)
+            target->type = &deflectorType;
+        if (c.isProtected)
+            target->charFlags |= kCharFlagProtected;
+        Fire(nullptr, {});
+        for (int32_t f = 0; f < 12 && !Bolts_Counts.characterHits; ++f)
+            Frames(1);
+        EXPECT_EQ(Bolts_Counts.characterHits, c.outcome == kPassed ? 0 : 1);
+        EXPECT_EQ(target->health < 3, c.outcome == kHurt);
+        const Bolt* sent = nullptr;
+        for (const Bolt& b : Bolt_Pool)
+            if (b.live && (b.flags & kBoltLiveDeflected))
+                sent = &b;
+        const bool sends = c.outcome == kSentBack || c.outcome == kGlanced;
+        ASSERT_EQ(sent != nullptr, sends);
+        const bool deflects = c.outcome == kSentBack || c.outcome == kSpent;
+        EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundDeflect],
+                  deflects && c.flags != kBoltFlagNoDeflectedBolt ? 1 : 0);
+        EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundRicochet],
+                  c.outcome == kGlanced || c.flags == kBoltFlagNoDeflectedBolt ? 1 : 0);
+        if (c.outcome == kSentBack) {
+            EXPECT_EQ(sent->owner, target);
+            EXPECT_LT(sent->direction.z, 0.0f) << "back toward the shooter's side";
+        }
+        if (c.outcome == kGlanced) {
+            EXPECT_EQ(sent->owner, nullptr);
+            EXPECT_GT(sent->direction.y, 0.0f) << "it climbs away";
+        }
+    }
+    CharContextIdsResetForTests();
 }
 
 TEST_F(BoltRuntimeTest, TheThreatIsTheNearestBoltOnCourseWithinHalfItsSpeed) {
