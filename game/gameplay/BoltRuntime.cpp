@@ -21,7 +21,9 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/DrinkEffects.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/ItemHooks.h"
 #include "game/flow/gameflow.h"
+#include "game/frontend/ExtrasSeams.h"
 #include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/CharAbilityGameplaySeams.h"
 #include "game/interactions/GameSfx.h"
@@ -464,12 +466,17 @@ void Bolt_Detonate(Bolt* bolt) {
     const BoltType* t = BoltRuntime_type(bolt);
     if (!t || ((t->flags2 & kBoltFlag2Torpedo) && bolt->age > kBoltRuntimeTorpedoAge))
         return;
+    // A player's bolt makes the big explosion while the extra the game names
+    // for big blasts is on.
+    GameObject* shooter = bolt->owner;
+    const bool big = BoltRuntime_isPlayer(shooter) &&
+                     (shooter->playerIndex == 0 || shooter->playerIndex == 1) &&
+                     Extras_IsOn(ItemHook_Settings.bigBlastExtra);
     BlastRecord* blast =
-        Explosion_Spawn(&bolt->position, kBoltRuntimeExplosionKind,
+        Explosion_Spawn(&bolt->position, kBoltRuntimeExplosionKind | (big ? kExplosionBig : 0u),
                         kBoltRuntimeExplosionRadius * g_boltRuntime.explosionScale);
     // The blast is the shooter's: it spares the shooter and its side and
     // credits its hits to the shooter, or to player 1 or 2 by index.
-    GameObject* shooter = bolt->owner;
     if (!blast || !shooter)
         return;
     blast->owner = shooter;

@@ -10,6 +10,8 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/flow/DrinkEffects.h"
+#include "game/flow/ItemHooks.h"
+#include "game/frontend/ExtrasSeams.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/surfacetypes.h"
 #include "physics/collision/boxgeom.h"
@@ -371,12 +373,23 @@ TEST_F(BoltRuntimeTest, AnExplodingBoltsBlastIsItsShooters) {
     types[0].flags2 |= kBoltFlag2ImpactDetonate;
     GameObject* player = Char(0, {0.0f, 0.0f, -50.0f}, true);
     GameObject* enemy = Char(1, {0.0f, 0.0f, -60.0f});
+    // The big-blast extra (entry 1) makes a player's blast the big one.
+    ExtraEntry extras[2] = {};
+    ExtrasTable.extras = extras;
+    ExtrasTable.extraCount = 2;
+    ItemHook_Settings.bigBlastExtra = 1;
     const struct {
         GameObject* shooter;
         uint8_t credited;
-    } cases[] = {{player, 0}, {enemy, 255}, {nullptr, 255}};
+        bool extraOn, big;
+    } cases[] = {{player, 0, false, false},
+                 {player, 0, true, true},
+                 {enemy, 255, true, false},
+                 {nullptr, 255, false, false},
+                 {nullptr, 255, true, false}};
     for (const auto& c : cases) {
         Blasts_Clear();
+        extras[1].current = c.extraOn ? 1 : 0;
         Bolt* b = Fire(c.shooter, {});
         ASSERT_NE(b, nullptr);
         Frames(31);
@@ -385,8 +398,11 @@ TEST_F(BoltRuntimeTest, AnExplodingBoltsBlastIsItsShooters) {
         EXPECT_GT(blast.radius, 0.0f) << "detonated";
         EXPECT_EQ(blast.owner, c.shooter);
         EXPECT_EQ(blast.work8b, c.credited);
+        EXPECT_EQ(blast.flags & kExplosionBig, c.big ? kExplosionBig : 0u);
     }
     Blasts_Clear();
+    ItemHooksResetForTests();
+    ExtrasSeamsResetForTests();
 }
 
 TEST_F(BoltRuntimeTest, TheReflectionMirrorsAboutTheNormal) {
