@@ -11,6 +11,7 @@
 #include "game/ai/GameGizTypes.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharGround.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharOwner.h"
@@ -33,6 +34,7 @@
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
+#include "game/maths/gamemtx.h"
 #include "game/maths/gameprobe.h"
 #include "game/progress/BoltAssist.h"
 #include "game/progress/GameplayLookups.h"
@@ -68,6 +70,7 @@ constexpr float kBoltRuntimeExplosionRadius = 0.75f;
 constexpr uint32_t kBoltRuntimeExplosionKind = 551;
 constexpr float kBoltRuntimeKnockOutTime = 8.0f;  // a "can_deactivate" bolt's knock-out
 constexpr float kBoltRuntimeTorpedoAge = 10.0f;
+constexpr float kBoltRuntimeGroundRange = 100.0f;  // how far below a bolt its ground is looked for
 constexpr uint32_t kBoltRuntimeImmuneStates = 0x8080;      // state rows bolts pass by
 constexpr uint32_t kBoltRuntimeDeflectAbility = 1u << 24;  // "deflect_bolts", second word
 constexpr float kBoltRuntimeNearestLimit = 1000000.0f;
@@ -211,6 +214,15 @@ void BoltRuntime_start(Bolt* b, GameObject* shooter, const QoVec* position, cons
     b->hitObject = -1;
     b->surface = 255;
     b->vfxHandle = -1;
+    // The shooter's ground (and its water, standing in it) is the first
+    // ground under the bolt.
+    if (shooter && shooter->groundKind == kGroundKindGround && shooter->groundY < kBoltNoHeight) {
+        b->groundHeight = shooter->groundY;
+        b->groundAngles[0] = shooter->groundSlope[0];
+        b->groundAngles[1] = shooter->groundSlope[1];
+        if (shooter->atWaterSurface && shooter->waterHeight < kBoltNoHeight)
+            b->waterHeight = shooter->waterHeight;
+    }
     b->halfLength =
         (t->flags & kBoltFlagSingle) ? t->radius * t->scale : t->radius * t->scale / 3.0f;
     if (t->debrisShoot >= 0)
@@ -280,6 +292,20 @@ void BoltRuntime_probe(Bolt* b, const BoltType* t, float dt) {
         b->endTime = b->age + f * kBoltProbeInterval;
         if (t->onTerrainHit)
             t->onTerrainHit(b, &b->hitPoint);
+    }
+    // The ground under the bolt: its shadow's height, or the water's when
+    // the ground is a water surface; after a terrain hit the solid ground.
+    const float ground = ProbeGroundHeight(nullptr, &b->position, kBoltRuntimeGroundRange, 0);
+    if (!(ground < kBoltNoHeight))
+        return;
+    const int32_t surface = GroundProbe_GetFloorSurface();
+    if (surface >= 0 && surface < kSurfaceTypeCount &&
+        (SurfaceTypeTable[surface].flags & kSurfaceFlagWater)) {
+        b->waterHeight = ground;
+    } else {
+        b->waterHeight = kBoltNoHeight;
+        if (QoSpecialExists(&t->shadowObj))
+            b->groundHeight = f < 1.0f ? ProbeSolidGroundHeight(&b->position) : ground;
     }
 }
 
@@ -836,9 +862,28 @@ void Bolt_DrawAll(WorldInfo*) {
             drawn |= QoSpecialDraw(&t->specials[0], &m, 0);
         if (QoSpecialExists(&t->specials[1]))
             drawn |= QoSpecialDraw(&t->specials[1], &m, 0);
+        // Its reflection in the water under it.
+        if (b.waterHeight < kBoltNoHeight &&
+            (QoSpecialExists(&t->refObj) || QoSpecialExists(&t->refGlowObj))) {
+            QoMtx r;
+            MtxMirrorHeight(&m, b.waterHeight, kBoltNoHeight, &r);
+            if (QoSpecialExists(&t->refObj))
+                QoSpecialDraw(&t->refObj, &r, 0);
+            if (QoSpecialExists(&t->refGlowObj))
+                QoSpecialDraw(&t->refGlowObj, &r, 0);
+        }
+        // Its shadow on the ground, scaled sideways and tilted with the
+        // ground's slope.
         if (b.groundHeight < kBoltNoHeight && QoSpecialExists(&t->shadowObj)) {
-            QoMtx s = m;
+            QoMtx s;
+            QoMtxSetIdentity(&s);
+            const QoVec side = {b.scale, 1.0f, b.scale};
+            QoMtxPreScale(&s, &side);
+            QoMtxPreRotateZ(&s, b.groundAngles[1]);
+            QoMtxPreRotateX(&s, b.groundAngles[0]);
+            s.m[3][0] = b.position.x;
             s.m[3][1] = b.groundHeight + kBoltRuntimeShadowLift;
+            s.m[3][2] = b.position.z;
             QoSpecialDraw(&t->shadowObj, &s, 0);
         }
         if (drawn) {

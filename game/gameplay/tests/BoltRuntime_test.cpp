@@ -7,6 +7,7 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharGround.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/flow/DrinkEffects.h"
@@ -244,6 +245,35 @@ TEST_F(BoltRuntimeTest, ATargetSendsTheBoltBackLetsItGlanceOffOrLetsItPass) {
         }
     }
     CharContextIdsResetForTests();
+}
+
+TEST_F(BoltRuntimeTest, ABoltStartsOverItsShootersGroundAndWater) {
+    const struct {
+        const char* what;
+        uint8_t groundKind, inWater;
+        float ground, water;  // what the bolt takes
+    } cases[] = {
+        {"on the ground", kGroundKindGround, 0, -1.0f, kBoltNoHeight},
+        {"standing in water", kGroundKindGround, 1, -1.0f, 0.5f},
+        {"no ground under it", kGroundKindNone, 1, kBoltNoHeight, kBoltNoHeight},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bolts_Reset();
+        GameObject* shooter = Char(0, {0.0f, 0.0f, -1.0f});
+        shooter->groundKind = c.groundKind;
+        shooter->groundY = -1.0f;
+        shooter->groundSlope[0] = 0x100;
+        shooter->groundSlope[1] = 0x200;
+        shooter->atWaterSurface = c.inWater;
+        shooter->waterHeight = 0.5f;
+        const Bolt* b = Fire(shooter, {});
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->groundHeight, c.ground);
+        EXPECT_EQ(b->waterHeight, c.water);
+        EXPECT_EQ(b->groundAngles[1], c.groundKind == kGroundKindGround ? 0x200 : 0);
+    }
+    EXPECT_EQ(Fire(nullptr, {})->groundHeight, kBoltNoHeight) << "no shooter";
 }
 
 TEST_F(BoltRuntimeTest, TheThreatIsTheNearestBoltOnCourseWithinHalfItsSpeed) {
