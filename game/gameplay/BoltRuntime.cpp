@@ -7,6 +7,8 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/PartSpawners.h"
+#include "dovidaz/Effects/VfxThing.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/ai/GameGizTypes.h"
 #include "game/characters/CharContextIds.h"
@@ -76,6 +78,12 @@ constexpr uint32_t kBoltRuntimeDeflectAbility = 1u << 24;  // "deflect_bolts", s
 constexpr float kBoltRuntimeNearestLimit = 1000000.0f;
 
 const BoltType* BoltRuntime_type(const Bolt* b) { return b ? b->typeRecord : nullptr; }
+
+// The level's effect player; null without a level.
+VfxThing* BoltRuntime_vfx() {
+    const WorldInfo* w = WorldInfo_Current;
+    return w && w->thingManager ? w->thingManager->vfxThing : nullptr;
+}
 
 bool BoltRuntime_liveCharacter(const GameObject* c) {
     return c && (c->charFlags & kCharFlagInUse) && (c->charFlags & kCharFlagActive);
@@ -481,6 +489,12 @@ void Bolt_End(Bolt* bolt, int32_t runCallbacks) {
         return;
     bolt->live = 0;
     ++Bolts_Counts.ended;
+    // Its own effect ends with it.
+    if (bolt->vfxHandle >= 0) {
+        if (VfxThing* vfx = BoltRuntime_vfx())
+            vfx->Stop(bolt->vfxHandle);
+        bolt->vfxHandle = -1;
+    }
     const BoltType* t = BoltRuntime_type(bolt);
     if (runCallbacks && t && t->onEnd)
         t->onEnd(bolt);
@@ -857,6 +871,9 @@ void Bolt_DrawAll(WorldInfo*) {
         m.m[3][1] = b.position.y;
         m.m[3][2] = b.position.z;
         b.lastDrawMatrix = m;
+        if (t->vfxBolt >= 0)
+            if (VfxThing* vfx = BoltRuntime_vfx())
+                vfx->StartOrUpdate(&b.vfxHandle, t->vfxBolt, &m);
         int32_t drawn = 0;
         if (QoSpecialExists(&t->specials[0]))
             drawn |= QoSpecialDraw(&t->specials[0], &m, 0);
@@ -904,6 +921,19 @@ void Bolt_DefaultHitEffect(Bolt* bolt, const QoVec* points, int32_t point, const
     if (!t || !points)
         return;
     const QoVec* at = &points[point < 0 || point > 2 ? 1 : point];
+    if (t->vfxHit >= 0) {
+        if (VfxThing* vfx = BoltRuntime_vfx()) {
+            QoMtx m;
+            QoMtxSetIdentity(&m);
+            m.m[3][0] = bolt->position.x;
+            m.m[3][1] =
+                (t->flags2 & kBoltFlag2VfxGroundImpact) && bolt->groundHeight < kBoltNoHeight
+                    ? bolt->groundHeight
+                    : bolt->position.y;
+            m.m[3][2] = bolt->position.z;
+            vfx->Start(t->vfxHit, &m, -1, 0);
+        }
+    }
     for (int16_t debris : t->debrisHit)
         if (debris >= 0)
             Particles_StartEffectAt(nullptr, debris, at, 0);

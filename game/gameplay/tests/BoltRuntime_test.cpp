@@ -4,7 +4,12 @@
 #include "game/gameplay/tests/bolt_fixture.h"
 
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/VfxLibrary.h"
+#include "dovidaz/Effects/VfxThing.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/tests/arena_pool.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
@@ -274,6 +279,58 @@ TEST_F(BoltRuntimeTest, ABoltStartsOverItsShootersGroundAndWater) {
         EXPECT_EQ(b->groundAngles[1], c.groundKind == kGroundKindGround ? 0x200 : 0);
     }
     EXPECT_EQ(Fire(nullptr, {})->groundHeight, kBoltNoHeight) << "no shooter";
+}
+
+TEST_F(BoltRuntimeTest, TheBoltsEffectsPlayThroughTheLevelsEffectPlayer) {
+    TestArenaPool arena{"bolt vfx", 1 << 20};
+    MemoryManager* savedPool = g_frameworkPool;
+    g_frameworkPool = &arena.pool;
+    Vfx_ReadDataTextForTests("Begin glow\nSFX thud 5\nEnd\nBegin splash\nSFX thud 5\nEnd\n", 0);
+    auto* vfx = new VfxThing;
+    vfx->Init();
+    ThingManager* things = new ThingManager("bolts", 0);
+    things->vfxThing = vfx;
+    world.thingManager = things;
+    WorldInfo_Current = &world;
+    BoltSystem_Main.hitEffect = Bolt_DefaultHitEffect;
+    types[0].vfxBolt = 0;
+    types[0].vfxHit = 1;
+    types[0].flags2 = kBoltFlag2VfxGroundImpact;
+    GameObject* shooter = Char(0, {0.0f, 0.0f, -1.0f});
+    shooter->groundKind = kGroundKindGround;
+    shooter->groundY = -2.0f;
+    Bolt* b = Fire(shooter, {0.0f, 1.0f, 0.0f});
+    ASSERT_NE(b, nullptr);
+    // Drawn, the bolt carries its own effect along.
+    Bolt_DrawAll(&world);
+    const int32_t own = b->vfxHandle;
+    ASSERT_GE(own, 0);
+    Frames(3);
+    Bolt_DrawAll(&world);
+    EXPECT_EQ(b->vfxHandle, own);
+    QoMtx m;
+    ASSERT_TRUE(vfx->GetMatrix(own, &m));
+    EXPECT_FLOAT_EQ(m.m[3][2], b->position.z);
+    const int32_t before = vfx->LiveCount();
+    // Its end stops its own effect and starts the hit effect on the ground.
+    Frames(30);
+    ASSERT_FALSE(b->live);
+    EXPECT_EQ(b->vfxHandle, -1);
+    EXPECT_FALSE(vfx->GetMatrix(own, &m));
+    EXPECT_EQ(vfx->LiveCount(), before);  // one ended, one started
+    bool onGround = false;
+    for (int32_t id = 0; id < 64; ++id)
+        if (vfx->GetMatrix(id, &m) && m.m[3][1] == -2.0f)
+            onGround = true;
+    EXPECT_TRUE(onGround);
+    world.thingManager = nullptr;
+    WorldInfo_Current = nullptr;
+    things->vfxThing = nullptr;
+    delete things;
+    delete vfx;
+    VfxLibraryResetForTests();
+    VfxThingResetForTests();
+    g_frameworkPool = savedPool;
 }
 
 TEST_F(BoltRuntimeTest, TheThreatIsTheNearestBoltOnCourseWithinHalfItsSpeed) {
