@@ -1,6 +1,8 @@
 #include "game/gameplay/CharShoot.h"
 
+#include "davade/qo3d/qocamera.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
@@ -15,11 +17,13 @@
 #include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/Bolts.h"
 #include "game/hud/ControlDir.h"
+#include "game/hud/GameMessages.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/GameplayLookups.h"
+#include "physics/collision/geom.h"
 
 #include <cmath>
 
@@ -35,7 +39,9 @@ constexpr float kCharShootInaccuracyDegrees = 30.0f;
 constexpr float kCharShootFlashDefault = 0.1f;
 constexpr int32_t kCharShootSounds = 8;
 constexpr int32_t kCharShootPoints = 5;
-constexpr float kCharShootAimDx = 0.1f;
+constexpr float kCharShootAimDx = 0.1f;  // the reticle's window on screen
+constexpr float kCharShootAimDy = 0.2f;
+constexpr float kCharShootAimLimit = 10000.0f;
 
 bool CharShoot_alive(const GameObject* c) { return c && c->health > 0; }
 bool CharShoot_live(const GameObject* c) {
@@ -237,20 +243,47 @@ int32_t Character_TryShoot(GameObject* c, int32_t fireNow, int32_t repeat, float
     return 1;
 }
 
-void* Character_FindAimTarget(WorldInfo*, GameObject* c, int32_t type, AimTargetResult* result) {
+void* Character_FindAimTarget(WorldInfo*, GameObject* c, int32_t, AimTargetResult* result) {
     if (result)
         *result = {nullptr, {}, 0, 0, -1};
     if (!c)
         return nullptr;
-    const BoltType* t = BoltType_Get(type, WorldInfo_Current);
-    QoVec dir;
-    const uint16_t yaw = CharShoot_aim(c, &dir, t);
-    // The reticle's window of 0.1 across is a narrow cone ahead.
-    const uint16_t cone = uint16_t(kCharShootAimDx * 65536.0f / kCharShootTwoPi * 2.0f);
-    GameObject* target = CharShoot_findInCone(c, yaw, cone, t ? CharShoot_range(t) : 100.0f);
-    if (target && result)
-        *result = {target, target->centre, kAimTargetCharacter, 0, -1};
-    return target;
+    // The characters on screen near the reticle: within 0.1 across and 0.2
+    // up or down of it, the nearest winning.
+    const QoCamera* camera = QoCameraCurrent;
+    GameObject* best = nullptr;
+    float bestD2 = kCharShootAimLimit;
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        GameObject* t = &GameObjects[i];
+        if (!CharShoot_enemy(c, t))
+            continue;
+        QoVec screen;
+        if (!Camera_ProjectPoint(&t->centre, 0.0f, &screen, nullptr, camera))
+            continue;
+        const float dx = screen.x - c->aimReticle[0], dy = screen.y - c->aimReticle[1];
+        if (!(std::fabs(dx) < kCharShootAimDx) || !(std::fabs(dy) < kCharShootAimDy))
+            continue;
+        const float d2 = dx * dx + dy * dy;
+        if (d2 < bestD2) {
+            best = t;
+            bestD2 = d2;
+        }
+    }
+    if (!best)
+        return nullptr;
+    int32_t sight = 0;
+    // The sight line from the shooter's chest: something else in the way
+    // blocks it.
+    QoVec disp = {best->centre.x - c->centre.x, best->centre.y - c->centre.y,
+                  best->centre.z - c->centre.z};
+    if (WorldRayCast(&c->centre, &disp, 0.0f, nullptr, 0, 0xFFFF, c->entity) != kWorldRayMiss) {
+        const PholmRayHit* hit = WorldRayCast_GetResult();
+        if (!hit || !best->entity || hit->body != best->entity)
+            sight = 2;
+    }
+    if (result)
+        *result = {best, best->centre, kAimTargetCharacter, sight, -1};
+    return best;
 }
 
 namespace {

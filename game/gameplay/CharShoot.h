@@ -57,8 +57,10 @@ void Character_StartShot(GameObject* character, int32_t anim);
 // 0 when nothing was started.
 int32_t Character_TryShoot(GameObject* character, int32_t fireNow, int32_t repeat,
                            float refireDelay);
-// The character under the character's reticle (the nearest enemy ahead in a
-// narrow cone); null none.
+// The enemy under the character's reticle (aimReticle) on the current
+// camera's screen: within 0.1 across and 0.2 up or down of it, the nearest
+// winning; null none. The result's sight is 2 when something else lies on
+// the line from the shooter's chest to it.
 void* Character_FindAimTarget(WorldInfo* world, GameObject* character, int32_t type,
                               AimTargetResult* result);
 // The aimed-weapon control, run every frame: a shot's running charge grows

@@ -5,12 +5,14 @@
 // shot sends off without a target.
 #include "game/characters/tests/charfight_fixture.h"
 
+#include "davade/qo3d/qocamera.h"
 #include "davade/qomath/qomtx.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/gameplay/BoltType.h"
 #include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/Bolts.h"
 #include "game/gameplay/CharShoot.h"
+#include "game/hud/GameMessages.h"
 #include "game/interactions/GameSfx.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@ protected:
         BoltsResetForTests();
         BoltType_Records = nullptr;
         BoltType_RecordCount = 0;
+        QoCameraResetForTests();
         CharFightFixture::TearDown();
     }
     // A shooter at the origin facing +z, in no state.
@@ -134,6 +137,15 @@ TEST_F(WeaponControlTest, TheRefireWaitsForTheAnimationAndTheChargeShootsAgainOn
 }
 
 TEST_F(WeaponControlTest, AnAimingPlayerLocksTheTargetHoldsTheLockAndShootsOnRelease) {
+    // The camera behind the shooter, looking along +z at its chest height.
+    QoMtxSetIdentity(&QoCameraMain.mtx);
+    QoCameraMain.mtx.m[3][1] = 0.5f;
+    QoCameraMain.mtx.m[3][2] = -5.0f;
+    QoCameraMain.fov = 1.0f;
+    QoCameraMain.aspect = 0.75f;
+    QoCameraMain.nearclip = 0.1f;
+    QoCameraMain.farclip = 100.0f;
+    QoCameraUpdateMatrices(&QoCameraMain);
     Give({int16_t(kAnimFire)});
     GameObject& s = Shooter(true);
     GameObject& foe = Place(1, 0.0f, 5.0f);
@@ -159,6 +171,32 @@ TEST_F(WeaponControlTest, AnAimingPlayerLocksTheTargetHoldsTheLockAndShootsOnRel
     EXPECT_TRUE(In(s, CharContextId_Shoot));
     EXPECT_EQ(s.shootTarget, &foe);
     EXPECT_NEAR(s.refireTimer, charleap_test::kAnimLength, 1e-4f);
+}
+
+TEST_F(WeaponControlTest, TheAimTargetIsTheNearestEnemyInTheReticlesWindow) {
+    QoMtxSetIdentity(&QoCameraMain.mtx);
+    QoCameraMain.mtx.m[3][1] = 0.5f;
+    QoCameraMain.fov = 1.0f;
+    QoCameraMain.aspect = 0.75f;
+    QoCameraMain.nearclip = 0.1f;
+    QoCameraMain.farclip = 100.0f;
+    QoCameraUpdateMatrices(&QoCameraMain);
+    GameObject& s = Shooter(true);
+    GameObject& near = Place(1, 0.2f, 10.0f);
+    GameObject& centre = Place(2, 0.0f, 20.0f);
+    Place(3, 0.0f, -10.0f);  // behind the camera
+    AimTargetResult r;
+    EXPECT_EQ(Character_FindAimTarget(nullptr, &s, 0, &r), &centre) << "nearest on screen";
+    EXPECT_EQ(r.kind, kAimTargetCharacter);
+    EXPECT_EQ(r.sight, 0);
+    // The reticle moved over the other one; then off to the side of both.
+    QoVec at;
+    ASSERT_TRUE(Camera_ProjectPoint(&near.centre, 0.0f, &at, nullptr, &QoCameraMain));
+    s.aimReticle[0] = at.x;
+    EXPECT_EQ(Character_FindAimTarget(nullptr, &s, 0, &r), &near);
+    s.aimReticle[0] = 0.5f;
+    EXPECT_EQ(Character_FindAimTarget(nullptr, &s, 0, &r), nullptr);
+    EXPECT_EQ(r.target, nullptr);
 }
 
 TEST_F(WeaponControlTest, WithoutATargetASideShotLeavesTurnedFromTheAim) {
