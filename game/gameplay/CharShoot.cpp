@@ -161,6 +161,10 @@ int32_t Character_StartAiming(GameObject* c) {
     if (!c || Character_GetBoltType(c) < 0)
         return 0;
     c->chargeTimer = 0.0f;
+    // The aim state, its reticle back in the middle of the screen.
+    leap::Enter(c, CharContextId_ShootTargetting);
+    c->aimReticle[0] = c->aimReticle[1] = 0.0f;
+    c->aimReticleVel[0] = c->aimReticleVel[1] = 0.0f;
     Sfx_Play(kGameSoundTargetStart, &c->pos, 0);
     return 1;
 }

@@ -35,8 +35,8 @@ constexpr int32_t kGameSoundTargetingLoop = 111;  // "shoot_targeting_loop"
 // shoots the type a script chose (scriptBoltType) when that is above 0;
 // 0 and -1 (a name that found no type) leave its own.
 int32_t Character_GetBoltType(const GameObject* character);
-// 0 when no weapon can be held; else resets the character to aiming and
-// plays "mixer_target_start".
+// 0 when no weapon can be held; else puts the character in the aim state
+// with its reticle centred and plays "mixer_target_start".
 int32_t Character_StartAiming(GameObject* character);
 // Starts the shot: a 1- or 2-frame rumble, the shooting flag, the count, the
 // type and the item's index (-1 none). Null for a null character.

@@ -134,6 +134,8 @@ TEST_F(WeaponControlTest, TheRefireWaitsForTheAnimationAndTheChargeShootsAgainOn
     s.health = 4;
     data.boltType = -1;
     EXPECT_EQ(Character_WeaponControl(&s, 0, 1, 1), 0);
+    EXPECT_EQ(Character_StartAiming(&s), 0);
+    EXPECT_FALSE(In(s, CharContextId_ShootTargetting));
 }
 
 TEST_F(WeaponControlTest, AnAimingPlayerLocksTheTargetHoldsTheLockAndShootsOnRelease) {
@@ -149,7 +151,11 @@ TEST_F(WeaponControlTest, AnAimingPlayerLocksTheTargetHoldsTheLockAndShootsOnRel
     Give({int16_t(kAnimFire)});
     GameObject& s = Shooter(true);
     GameObject& foe = Place(1, 0.0f, 5.0f);
-    s.ctx.contextId = int16_t(CharContextId_ShootTargetting);
+    s.aimReticle[0] = 0.6f;
+    ASSERT_EQ(Character_StartAiming(&s), 1);
+    EXPECT_TRUE(In(s, CharContextId_ShootTargetting));
+    EXPECT_EQ(s.aimReticle[0], 0.0f) << "centred";
+    EXPECT_EQ(Sfx_PlayRecord.byId[kGameSoundTargetStart], 1);
     EXPECT_EQ(Character_WeaponControl(&s, 1, 0, 1), 0);
     EXPECT_EQ(s.lockedTarget, &foe);
     EXPECT_EQ(Sfx_PlayRecord.byId[kGameSoundLockOnP1], 1);
