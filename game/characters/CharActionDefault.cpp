@@ -275,8 +275,9 @@ void CharDef_shoot(GameObject* ch, const CharActionPad& in) {
     const uint32_t bolt = Char_BoltTypeFlags(ch);
     if (!(bolt & kBoltTypeFires) || leap::In(ch, CharContextId_ShootTargetting) ||
         (!leap::IsPlayer(ch) && ch->shooterMode != 9)) {
-        const int32_t aimAllowed = (ch->aimFlags & kCharAimNoAim) ? 0 : 1;
-        if (!Shoot_Routine(ch, in.actionPressed, in.specialPressed, aimAllowed) &&
+        const int32_t aims = (ch->aimFlags & kCharAimNoAim) ? 0 : 1;
+        if (!Character_WeaponControl(ch, int32_t(in.actionHeld != 0),
+                                     int32_t(in.actionPressed != 0), aims) &&
             Char_HoldsBoomerang(ch))
             Boomerang_Update(ch);
         return;
@@ -284,10 +285,10 @@ void CharDef_shoot(GameObject* ch, const CharActionPad& in) {
     if (!(bolt & (kBoltTypeSelfFiring | kBoltTypeAuto)))
         return;
     if (ch->ctx.contextId == kCharContextNone)
-        Bolt_FireStep(ch, in.specialPressed, 0, 0.2f, 0.2f);
+        Character_TryShoot(ch, int32_t(in.specialPressed != 0), 0, 0.2f);
     else if (leap::In(ch, CharContextId_Shoot))
-        Bolt_FireStep(ch, in.specialPressed, (bolt & kBoltTypeAuto) ? 0 : in.actionHeld, 0.2f,
-                      0.2f);
+        Character_TryShoot(ch, int32_t(in.specialPressed != 0),
+                           int32_t(!(bolt & kBoltTypeAuto) && in.actionHeld), 0.2f);
 }
 
 // Step 13: the abilities.

@@ -33,6 +33,7 @@
 #include "game/characters/TypeSwap.h"
 #include "game/characters/VehicleExtras.h"
 #include "game/flow/GameFlags.h"
+#include "game/gameplay/CharShoot.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmokinds/DigSpots.h"
 #include "game/gizmokinds/climbing/Ledges.h"
@@ -124,7 +125,7 @@ void CharAct_vehicleShoot(GameObject* ch, const CharActionPad& in) {
     if (d.flagWords[0] & kCharActF1UseSpecial)
         Detonator_Use(ch);
     else
-        Bolt_FireStep(ch, in.actionPressed, in.actionHeld, 0.2f, 0.1f);
+        Character_TryShoot(ch, int32_t(in.actionPressed != 0), int32_t(in.actionHeld != 0), 0.2f);
 }
 
 // Step 9 of the vehicle: the engine sound's share.
@@ -313,10 +314,10 @@ void CharAction_Cannon(GameObject* ch) {
     if (ch->frameFlags & kCharActCannonFires) {
         const uint32_t bolt = Char_BoltTypeFlags(ch);
         if (bolt & (kBoltTypeSelfFiring | kBoltTypeAuto))
-            Bolt_FireStep(ch, in.specialPressed | in.actionPressed, in.specialHeld | in.actionHeld,
-                          0.2f, 0.2f);
+            Character_TryShoot(ch, int32_t((in.specialPressed | in.actionPressed) != 0),
+                               int32_t((in.specialHeld | in.actionHeld) != 0), 0.2f);
         else
-            Bolt_FireStep(ch, in.actionPressed, 0, 0.4f, 0.4f);
+            Character_TryShoot(ch, int32_t(in.actionPressed != 0), 0, 0.4f);
     }
     ActionList_Step(ch, 0);
     const int32_t turned = std::abs(AngleDiff16(ch->prevHeading, ch->heading));

@@ -160,6 +160,11 @@ constexpr NamedRow kNamedRows[] = {
     {776, "pickup_hat", 0},
     // The spell-it cast.
     {790, "spellit", 0},
+    // The shots to the side and behind: a player who finds nothing ahead
+    // turns the shot toward a target found there.
+    {791, "fire_left", kAnimRowShot | kAnimRowShotLeft},
+    {792, "fire_right", kAnimRowShot | kAnimRowShotRight},
+    {793, "fire_back", kAnimRowShot | kAnimRowShotBack},
 };
 
 // One row per id, in id order.

@@ -1650,6 +1650,12 @@ struct alignas(16) GameObject {
     // The bosses' area hits (game/bosses/BossAttack.h): seconds left in which
     // no area hit lands on it, counted down by the character's tick.
     float areaHitCooldown;
+    // The aimed weapon (game/gameplay/CharShoot.h): the reticle on screen
+    // (-0.85 to 0.85) and its velocity, and the seconds the locked target
+    // stays locked with nothing under the reticle.
+    float aimReticle[2];
+    float aimReticleVel[2];
+    float aimLockTimer;
 };
 
 // GameObject::powerFlags: a force push only highlights its victim.

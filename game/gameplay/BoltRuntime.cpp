@@ -7,8 +7,13 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Effects/PartSpawners.h"
+#include "dovidaz/Effects/VfxThing.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/ai/GameGizTypes.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
+#include "game/characters/CharGround.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharOwner.h"
@@ -17,8 +22,11 @@
 #include "game/characters/Freeze.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/DrinkEffects.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/ItemHooks.h"
 #include "game/flow/gameflow.h"
+#include "game/frontend/ExtrasSeams.h"
 #include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/CharAbilityGameplaySeams.h"
 #include "game/interactions/GameSfx.h"
@@ -28,6 +36,7 @@
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
+#include "game/maths/gamemtx.h"
 #include "game/maths/gameprobe.h"
 #include "game/progress/BoltAssist.h"
 #include "game/progress/GameplayLookups.h"
@@ -63,9 +72,18 @@ constexpr float kBoltRuntimeExplosionRadius = 0.75f;
 constexpr uint32_t kBoltRuntimeExplosionKind = 551;
 constexpr float kBoltRuntimeKnockOutTime = 8.0f;  // a "can_deactivate" bolt's knock-out
 constexpr float kBoltRuntimeTorpedoAge = 10.0f;
+constexpr float kBoltRuntimeGroundRange = 100.0f;  // how far below a bolt its ground is looked for
+constexpr uint32_t kBoltRuntimeImmuneStates = 0x8080;      // state rows bolts pass by
+constexpr uint32_t kBoltRuntimeDeflectAbility = 1u << 24;  // "deflect_bolts", second word
 constexpr float kBoltRuntimeNearestLimit = 1000000.0f;
 
 const BoltType* BoltRuntime_type(const Bolt* b) { return b ? b->typeRecord : nullptr; }
+
+// The level's effect player; null without a level.
+VfxThing* BoltRuntime_vfx() {
+    const WorldInfo* w = WorldInfo_Current;
+    return w && w->thingManager ? w->thingManager->vfxThing : nullptr;
+}
 
 bool BoltRuntime_liveCharacter(const GameObject* c) {
     return c && (c->charFlags & kCharFlagInUse) && (c->charFlags & kCharFlagActive);
@@ -204,6 +222,15 @@ void BoltRuntime_start(Bolt* b, GameObject* shooter, const QoVec* position, cons
     b->hitObject = -1;
     b->surface = 255;
     b->vfxHandle = -1;
+    // The shooter's ground (and its water, standing in it) is the first
+    // ground under the bolt.
+    if (shooter && shooter->groundKind == kGroundKindGround && shooter->groundY < kBoltNoHeight) {
+        b->groundHeight = shooter->groundY;
+        b->groundAngles[0] = shooter->groundSlope[0];
+        b->groundAngles[1] = shooter->groundSlope[1];
+        if (shooter->atWaterSurface && shooter->waterHeight < kBoltNoHeight)
+            b->waterHeight = shooter->waterHeight;
+    }
     b->halfLength =
         (t->flags & kBoltFlagSingle) ? t->radius * t->scale : t->radius * t->scale / 3.0f;
     if (t->debrisShoot >= 0)
@@ -274,6 +301,20 @@ void BoltRuntime_probe(Bolt* b, const BoltType* t, float dt) {
         if (t->onTerrainHit)
             t->onTerrainHit(b, &b->hitPoint);
     }
+    // The ground under the bolt: its shadow's height, or the water's when
+    // the ground is a water surface; after a terrain hit the solid ground.
+    const float ground = ProbeGroundHeight(nullptr, &b->position, kBoltRuntimeGroundRange, 0);
+    if (!(ground < kBoltNoHeight))
+        return;
+    const int32_t surface = GroundProbe_GetFloorSurface();
+    if (surface >= 0 && surface < kSurfaceTypeCount &&
+        (SurfaceTypeTable[surface].flags & kSurfaceFlagWater)) {
+        b->waterHeight = ground;
+    } else {
+        b->waterHeight = kBoltNoHeight;
+        if (QoSpecialExists(&t->shadowObj))
+            b->groundHeight = f < 1.0f ? ProbeSolidGroundHeight(&b->position) : ground;
+    }
 }
 
 void BoltRuntime_endOfLife(Bolt* b, const BoltType* t, uint32_t* updated) {
@@ -322,6 +363,71 @@ void BoltRuntime_endOfLife(Bolt* b, const BoltType* t, uint32_t* updated) {
         }
     }
     BoltRuntime_playerShot(b);
+}
+
+// A random value from lo to hi (16-bit angle units) from the game's
+// generator.
+int32_t BoltRuntime_randomAngle(int32_t lo, int32_t hi) {
+    const float r = float(Rand16() & 0xFFFF) / 65535.0f;
+    return lo + int32_t(r * float(hi - lo));
+}
+
+// A bolt of the type fired silently by `from` at the point along the yaw
+// and pitch (16-bit angles; a negative pitch climbs), marked deflected and
+// not moved again this frame.
+// The old bolt keeps its record while the new one is fired (its caller
+// ends it afterwards).
+Bolt* BoltRuntime_fireTurned(Bolt* old, GameObject* from, int32_t yaw, int32_t pitch,
+                             uint32_t* updated) {
+    const float py = float(pitch) * 3.14159265f / 32768.0f;
+    const float yy = float(yaw) * 3.14159265f / 32768.0f;
+    const QoVec d = {std::sin(yy) * std::cos(py), -std::sin(py), std::cos(yy) * std::cos(py)};
+    QoMtx m;
+    Bolt_HeadingFromDirection(&d, &m);
+    const QoVec at = old->position;
+    const uint32_t kept = old->flags;
+    old->flags |= kBoltLiveProtected;
+    g_boltRuntime.silentNext = 1;
+    Bolt* nb = Bolt_Fire(from, &at, &m, old->type, 0);
+    if (nb != old)
+        old->flags = kept;
+    if (!nb)
+        return nullptr;
+    nb->flags |= kBoltLiveDeflected;
+    if (updated)
+        *updated |= 1u << nb->slot;
+    return nb;
+}
+
+void BoltRuntime_yawPitch(const QoVec& v, int32_t* yaw, int32_t* pitch) {
+    const QoVec u = BoltRuntime_unit(v);
+    *yaw = int32_t(std::atan2(u.x, u.z) * (32768.0f / 3.14159265f));
+    *pitch = int32_t(-std::asin(std::fmax(-1.0f, std::fmin(1.0f, u.y))) * (32768.0f / 3.14159265f));
+}
+
+// The target sends the bolt back: at the shooter, led for its motion, or
+// back along the bolt's path, turned by a random yaw and pitch.
+void BoltRuntime_sendBack(Bolt* b, GameObject* target, uint32_t* updated) {
+    QoVec back = BoltRuntime_scale(b->direction, -1.0f);
+    if (b->owner && b->owner != target)
+        PredictIntercept(&b->position, &b->owner->centre, &b->owner->vel, b->speed, &back, nullptr);
+    int32_t yaw, pitch;
+    BoltRuntime_yawPitch(back, &yaw, &pitch);
+    yaw += BoltRuntime_randomAngle(-8192, 8192);
+    pitch += BoltRuntime_randomAngle(-5461, 10923);
+    pitch = pitch < -8192 ? -8192 : (pitch > 8192 ? 8192 : pitch);
+    BoltRuntime_fireTurned(b, target, yaw, pitch, updated);
+}
+
+// A bolt glancing off an immune target: from the hit point, away from the
+// target toward the bolt, climbing.
+void BoltRuntime_glance(Bolt* b, GameObject* target, uint32_t* updated) {
+    int32_t yaw, pitch;
+    BoltRuntime_yawPitch({b->position.x - target->centre.x, 0.0f, b->position.z - target->centre.z},
+                         &yaw, &pitch);
+    yaw += BoltRuntime_randomAngle(-5461, 10923);
+    pitch = BoltRuntime_randomAngle(-8191, -1820);
+    BoltRuntime_fireTurned(b, nullptr, yaw, pitch, updated);
 }
 
 bool BoltRuntime_marked(const uint32_t* updated, int32_t slot) {
@@ -383,6 +489,12 @@ void Bolt_End(Bolt* bolt, int32_t runCallbacks) {
         return;
     bolt->live = 0;
     ++Bolts_Counts.ended;
+    // Its own effect ends with it.
+    if (bolt->vfxHandle >= 0) {
+        if (VfxThing* vfx = BoltRuntime_vfx())
+            vfx->Stop(bolt->vfxHandle);
+        bolt->vfxHandle = -1;
+    }
     const BoltType* t = BoltRuntime_type(bolt);
     if (runCallbacks && t && t->onEnd)
         t->onEnd(bolt);
@@ -394,12 +506,17 @@ void Bolt_Detonate(Bolt* bolt) {
     const BoltType* t = BoltRuntime_type(bolt);
     if (!t || ((t->flags2 & kBoltFlag2Torpedo) && bolt->age > kBoltRuntimeTorpedoAge))
         return;
+    // A player's bolt makes the big explosion while the extra the game names
+    // for big blasts is on.
+    GameObject* shooter = bolt->owner;
+    const bool big = BoltRuntime_isPlayer(shooter) &&
+                     (shooter->playerIndex == 0 || shooter->playerIndex == 1) &&
+                     Extras_IsOn(ItemHook_Settings.bigBlastExtra);
     BlastRecord* blast =
-        Explosion_Spawn(&bolt->position, kBoltRuntimeExplosionKind,
+        Explosion_Spawn(&bolt->position, kBoltRuntimeExplosionKind | (big ? kExplosionBig : 0u),
                         kBoltRuntimeExplosionRadius * g_boltRuntime.explosionScale);
     // The blast is the shooter's: it spares the shooter and its side and
     // credits its hits to the shooter, or to player 1 or 2 by index.
-    GameObject* shooter = bolt->owner;
     if (!blast || !shooter)
         return;
     blast->owner = shooter;
@@ -563,6 +680,8 @@ GameObject* Bolt_TestCharacters(Bolt* b, uint32_t* updated) {
             continue;
         if ((b->flags & kBoltFlagOnlyHitsPlayers) && !BoltRuntime_isPlayer(c))
             continue;
+        if ((c->charFlags & kCharFlagProtected) || (leap::RowFlags(c) & kBoltRuntimeImmuneStates))
+            continue;
         const float r = c->collisionRadius, h = c->collisionHeight;
         if (b->boxMax.x < c->pos.x - r || b->boxMin.x > c->pos.x + r ||
             b->boxMax.z < c->pos.z - r || b->boxMin.z > c->pos.z + r)
@@ -585,13 +704,41 @@ GameObject* Bolt_TestCharacters(Bolt* b, uint32_t* updated) {
     return nullptr;
 }
 
-void Bolt_HitCharacter(Bolt* b, GameObject* c, const QoVec*, int32_t point, uint32_t*) {
+void Bolt_HitCharacter(Bolt* b, GameObject* c, const QoVec*, int32_t point, uint32_t* updated) {
     const BoltType* t = BoltRuntime_type(b);
     if (!t || !c)
         return;
     ++Bolts_Counts.characterHits;
     BoltRuntime_playerShot(b);
+    const bool ability =
+        BoltRuntime_isPlayer(c) && leap::TypeFlag(c, 2, kBoltRuntimeDeflectAbility);
+    const bool deflecting = ability || leap::In(c, CharContextId_MagicDeflect);
     BoltRuntime_rumble(c, 0.5f);
+    // A deflecting target sends the bolt back (one only just fired glances
+    // off without a new bolt, unless the target has the ability).
+    if (deflecting && (ability || !(t->flags & kBoltFlagNoDeflect))) {
+        BoltRuntime_callHitEffect(b, point, nullptr, 1);
+        Sfx_Play(kBoltGameSoundDeflect, &b->position, 0);
+        if (b->age >= kBoltRuntimeDeflectAge || ability)
+            BoltRuntime_sendBack(b, c, updated);
+        BoltRuntime_rumble(c, 0.1f);
+        Bolt_End(b, 1);
+        return;
+    }
+    // An immune target: a shield-damaging bolt hits its shield; others
+    // glance off it.
+    if (c->invulnerableTime > 0.0f || leap::TypeFlag(c, 2, kCharRecordBoltImmune)) {
+        if (t->flags & kBoltFlagDamagesShields) {
+            Char_ShieldHit(b->owner, c, t->damage, t);
+        } else {
+            Sfx_Play(kBoltGameSoundRicochet, &b->position, 0);
+            BoltRuntime_rumble(c, 0.1f);
+            if (!(t->flags & kBoltFlagNoDeflectedBolt))
+                BoltRuntime_glance(b, c, updated);
+        }
+        Bolt_End(b, 1);
+        return;
+    }
     BoltRuntime_callHitEffect(b, point, nullptr, 0);
     Bolt_PlayHitSound(b);
     int32_t damage = (t->flags & kBoltFlagCanDeactivate) ? 0 : t->damage;
@@ -724,14 +871,36 @@ void Bolt_DrawAll(WorldInfo*) {
         m.m[3][1] = b.position.y;
         m.m[3][2] = b.position.z;
         b.lastDrawMatrix = m;
+        if (t->vfxBolt >= 0)
+            if (VfxThing* vfx = BoltRuntime_vfx())
+                vfx->StartOrUpdate(&b.vfxHandle, t->vfxBolt, &m);
         int32_t drawn = 0;
         if (QoSpecialExists(&t->specials[0]))
             drawn |= QoSpecialDraw(&t->specials[0], &m, 0);
         if (QoSpecialExists(&t->specials[1]))
             drawn |= QoSpecialDraw(&t->specials[1], &m, 0);
+        // Its reflection in the water under it.
+        if (b.waterHeight < kBoltNoHeight &&
+            (QoSpecialExists(&t->refObj) || QoSpecialExists(&t->refGlowObj))) {
+            QoMtx r;
+            MtxMirrorHeight(&m, b.waterHeight, kBoltNoHeight, &r);
+            if (QoSpecialExists(&t->refObj))
+                QoSpecialDraw(&t->refObj, &r, 0);
+            if (QoSpecialExists(&t->refGlowObj))
+                QoSpecialDraw(&t->refGlowObj, &r, 0);
+        }
+        // Its shadow on the ground, scaled sideways and tilted with the
+        // ground's slope.
         if (b.groundHeight < kBoltNoHeight && QoSpecialExists(&t->shadowObj)) {
-            QoMtx s = m;
+            QoMtx s;
+            QoMtxSetIdentity(&s);
+            const QoVec side = {b.scale, 1.0f, b.scale};
+            QoMtxPreScale(&s, &side);
+            QoMtxPreRotateZ(&s, b.groundAngles[1]);
+            QoMtxPreRotateX(&s, b.groundAngles[0]);
+            s.m[3][0] = b.position.x;
             s.m[3][1] = b.groundHeight + kBoltRuntimeShadowLift;
+            s.m[3][2] = b.position.z;
             QoSpecialDraw(&t->shadowObj, &s, 0);
         }
         if (drawn) {
@@ -752,6 +921,19 @@ void Bolt_DefaultHitEffect(Bolt* bolt, const QoVec* points, int32_t point, const
     if (!t || !points)
         return;
     const QoVec* at = &points[point < 0 || point > 2 ? 1 : point];
+    if (t->vfxHit >= 0) {
+        if (VfxThing* vfx = BoltRuntime_vfx()) {
+            QoMtx m;
+            QoMtxSetIdentity(&m);
+            m.m[3][0] = bolt->position.x;
+            m.m[3][1] =
+                (t->flags2 & kBoltFlag2VfxGroundImpact) && bolt->groundHeight < kBoltNoHeight
+                    ? bolt->groundHeight
+                    : bolt->position.y;
+            m.m[3][2] = bolt->position.z;
+            vfx->Start(t->vfxHit, &m, -1, 0);
+        }
+    }
     for (int16_t debris : t->debrisHit)
         if (debris >= 0)
             Particles_StartEffectAt(nullptr, debris, at, 0);

@@ -1,8 +1,13 @@
 #include "game/gameplay/CharShoot.h"
 
+#include "davade/qo3d/qocamera.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
+#include "game/characters/CharHelpers.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharTypeData.h"
@@ -11,22 +16,32 @@
 #include "game/flow/gameflow.h"
 #include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/Bolts.h"
+#include "game/hud/ControlDir.h"
+#include "game/hud/GameMessages.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
+#include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/GameplayLookups.h"
+#include "physics/collision/geom.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr float kCharShootTwoPi = 6.28318530718f;
-constexpr uint16_t kCharShootCone = 0x2AAA;  // 60 degrees
+constexpr uint16_t kCharShootCone = 0x2AAA;    // 60 degrees
+constexpr uint16_t kCharShootNarrow = 0x2000;  // 45 degrees
+constexpr float kCharShootChargeTime = 1.0f;
+constexpr float kCharShootFixedRefire = 0.25f;
+constexpr float kCharShootLockTime = 1.0f;
 constexpr float kCharShootInaccuracyDegrees = 30.0f;
 constexpr float kCharShootFlashDefault = 0.1f;
 constexpr int32_t kCharShootSounds = 8;
 constexpr int32_t kCharShootPoints = 5;
-constexpr float kCharShootAimDx = 0.1f;
+constexpr float kCharShootAimDx = 0.1f;  // the reticle's window on screen
+constexpr float kCharShootAimDy = 0.2f;
+constexpr float kCharShootAimLimit = 10000.0f;
 
 bool CharShoot_alive(const GameObject* c) { return c && c->health > 0; }
 bool CharShoot_live(const GameObject* c) {
@@ -103,6 +118,34 @@ QoVec CharShoot_flung(const GameObject* c, const BoltType* t, const QoVec& from,
     return {sx * std::cos(pitch), std::sin(pitch), sz * std::cos(pitch)};
 }
 
+uint16_t CharShoot_yawTo(const GameObject* from, const QoVec& to) {
+    return uint16_t(
+        int32_t(std::atan2(to.x - from->pos.x, to.z - from->pos.z) * (65536.0f / kCharShootTwoPi)) &
+        0xFFFF);
+}
+
+// Enters the shoot state with the animation and begins the shot: one frame
+// when the animation's first key frame marks the firing moment, else three.
+void CharShoot_enterShot(GameObject* c, int32_t type, int32_t anim) {
+    leap::Enter(c, CharContextId_Shoot);
+    c->ctx.ctxAnim = int16_t(anim);
+    c->ctx.ctxTimer = leap::AnimLength(c, anim);
+    Character_BeginShoot(c, type, CharAnim_GetKeyFrame(c->model, anim, 0) > 1.0f ? 1 : 3, -1);
+    ++c->shotsStarted;
+}
+
+// The yaw turn of a shot to the side or behind (the animation's row flags).
+uint16_t CharShoot_animTurn(int32_t anim) {
+    const uint32_t f = CharAnimTable_RowFlags(anim);
+    if (f & kAnimRowShotLeft)
+        return 0x4000;
+    if (f & kAnimRowShotRight)
+        return 0xC000;
+    if (f & kAnimRowShotBack)
+        return 0x8000;
+    return 0;
+}
+
 }  // namespace
 
 int32_t Character_GetBoltType(const GameObject* c) {
@@ -118,6 +161,10 @@ int32_t Character_StartAiming(GameObject* c) {
     if (!c || Character_GetBoltType(c) < 0)
         return 0;
     c->chargeTimer = 0.0f;
+    // The aim state, its reticle back in the middle of the screen.
+    leap::Enter(c, CharContextId_ShootTargetting);
+    c->aimReticle[0] = c->aimReticle[1] = 0.0f;
+    c->aimReticleVel[0] = c->aimReticleVel[1] = 0.0f;
     Sfx_Play(kGameSoundTargetStart, &c->pos, 0);
     return 1;
 }
@@ -164,13 +211,7 @@ void Character_StartShot(GameObject* c, int32_t anim) {
     const uint16_t yaw = CharShoot_aim(c, &dir, t);
     if (GameObject* target = CharShoot_findInCone(c, yaw, kCharShootCone, CharShoot_range(t)))
         Character_SetShootTarget(c, target);
-    leap::Enter(c, CharContextId_Shoot);
-    c->ctx.ctxAnim = int16_t(anim);
-    c->ctx.ctxTimer = leap::AnimLength(c, anim);
-    // An animation whose first key frame marks the firing moment fires
-    // there; one without fires after three frames.
-    Character_BeginShoot(c, type, CharAnim_GetKeyFrame(c->model, anim, 0) > 1.0f ? 1 : 3, -1);
-    ++c->shotsStarted;
+    CharShoot_enterShot(c, type, anim);
 }
 
 int32_t Character_TryShoot(GameObject* c, int32_t fireNow, int32_t repeat, float refireDelay) {
@@ -206,38 +247,151 @@ int32_t Character_TryShoot(GameObject* c, int32_t fireNow, int32_t repeat, float
     return 1;
 }
 
-void* Character_FindAimTarget(WorldInfo*, GameObject* c, int32_t type, AimTargetResult* result) {
+void* Character_FindAimTarget(WorldInfo*, GameObject* c, int32_t, AimTargetResult* result) {
     if (result)
         *result = {nullptr, {}, 0, 0, -1};
     if (!c)
         return nullptr;
-    const BoltType* t = BoltType_Get(type, WorldInfo_Current);
-    QoVec dir;
-    const uint16_t yaw = CharShoot_aim(c, &dir, t);
-    // The reticle's window of 0.1 across is a narrow cone ahead.
-    const uint16_t cone = uint16_t(kCharShootAimDx * 65536.0f / kCharShootTwoPi * 2.0f);
-    GameObject* target = CharShoot_findInCone(c, yaw, cone, t ? CharShoot_range(t) : 100.0f);
-    if (target && result)
-        *result = {target, target->centre, kAimTargetCharacter, 0, -1};
-    return target;
+    // The characters on screen near the reticle: within 0.1 across and 0.2
+    // up or down of it, the nearest winning.
+    const QoCamera* camera = QoCameraCurrent;
+    GameObject* best = nullptr;
+    float bestD2 = kCharShootAimLimit;
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        GameObject* t = &GameObjects[i];
+        if (!CharShoot_enemy(c, t))
+            continue;
+        QoVec screen;
+        if (!Camera_ProjectPoint(&t->centre, 0.0f, &screen, nullptr, camera))
+            continue;
+        const float dx = screen.x - c->aimReticle[0], dy = screen.y - c->aimReticle[1];
+        if (!(std::fabs(dx) < kCharShootAimDx) || !(std::fabs(dy) < kCharShootAimDy))
+            continue;
+        const float d2 = dx * dx + dy * dy;
+        if (d2 < bestD2) {
+            best = t;
+            bestD2 = d2;
+        }
+    }
+    if (!best)
+        return nullptr;
+    int32_t sight = 0;
+    // The sight line from the shooter's chest: something else in the way
+    // blocks it.
+    QoVec disp = {best->centre.x - c->centre.x, best->centre.y - c->centre.y,
+                  best->centre.z - c->centre.z};
+    if (WorldRayCast(&c->centre, &disp, 0.0f, nullptr, 0, 0xFFFF, c->entity) != kWorldRayMiss) {
+        const PholmRayHit* hit = WorldRayCast_GetResult();
+        if (!hit || !best->entity || hit->body != best->entity)
+            sight = 2;
+    }
+    if (result)
+        *result = {best, best->centre, kAimTargetCharacter, sight, -1};
+    return best;
 }
 
-void Character_WeaponControl(GameObject* c, int32_t fireHeld) {
-    if (!c || !CharShoot_alive(c))
-        return;
-    if (fireHeld) {
-        c->chargeTimer += GameFrameTime;
-        return;
+namespace {
+
+// The aim state of a player: the reticle follows the stick, the target under
+// it is locked (held for the lock time once the reticle leaves it), and the
+// release shoots at the locked target. 1 when the shot began.
+int32_t CharShoot_aimState(GameObject* c, int32_t type, int32_t fireHeld) {
+    const float dt = GameFrameTime > 0.0f ? GameFrameTime : 0.0f;
+    Char_SteerCursor(c, c->aimReticle, c->aimReticleVel);
+    ControlDir_ClampAxes(c->aimReticle);
+    AimTargetResult aim;
+    GameObject* found =
+        static_cast<GameObject*>(Character_FindAimTarget(WorldInfo_Current, c, type, &aim));
+    if (found) {
+        c->targetHeading = CharShoot_yawTo(c, found->pos);
+        if (found != c->lockedTarget) {
+            if (QoPad* pad = Char_RumblePad(c))
+                Rumble_PadForTicks(pad, 2);
+            Sfx_Play(c->playerIndex == 1 ? kGameSoundLockOnP2 : kGameSoundLockOnP1, &c->pos, 0);
+        }
+        c->lockedTarget = found;
+        c->aimLockTimer = kCharShootLockTime;
+    } else if (c->lockedTarget) {
+        c->aimLockTimer -= dt;
+        if (c->aimLockTimer <= 0.0f)
+            c->lockedTarget = nullptr;
     }
-    if (c->chargeTimer >= 1.0f) {
-        AimTargetResult aim;
-        const int32_t type = Character_GetBoltType(c);
-        if (GameObject* target =
-                static_cast<GameObject*>(Character_FindAimTarget(WorldInfo_Current, c, type, &aim)))
+    Char_ShowMeterBubble(c, c->lockedTarget ? &c->lockedTarget->centre : nullptr);
+    Sfx_Play(kGameSoundTargetingLoop, &c->pos, 0);
+    if (fireHeld)
+        return 0;
+    if (c->lockedTarget)
+        Character_SetShootTarget(c, c->lockedTarget);
+    const int32_t anim = c->shootAnim > 0 ? int32_t(c->shootAnim) : int32_t(kAnimFire);
+    CharShoot_enterShot(c, type, anim);
+    c->refireTimer = leap::AnimLength(c, anim);
+    return 1;
+}
+
+}  // namespace
+
+int32_t Character_WeaponControl(GameObject* c, int32_t fireHeld, int32_t firePressed,
+                                int32_t aims) {
+    if (!c || CharContextId_Shoot < 0)
+        return 0;
+    const int32_t type = Character_GetBoltType(c);
+    const BoltType* t = BoltType_Get(type, WorldInfo_Current);
+    if (!t)
+        return 0;
+    const float dt = GameFrameTime > 0.0f ? GameFrameTime : 0.0f;
+    // A running charge grows while fire is held; the release of a full
+    // charge shoots again.
+    if ((leap::In(c, CharContextId_Shoot) || c->ctx.contextId == kCharContextNone) &&
+        c->chargeTimer > 0.0f) {
+        if (fireHeld) {
+            c->chargeTimer += dt;
+        } else {
+            const bool charged = c->chargeTimer >= kCharShootChargeTime;
+            c->chargeTimer = 0.0f;
+            if (charged && CharShoot_alive(c)) {
+                Character_BeginShoot(c, type, 3, -1);
+                return 1;
+            }
+        }
+    }
+    if (!CharShoot_alive(c))
+        return 0;
+    if (leap::In(c, CharContextId_ShootTargetting) && leap::IsPlayer(c))
+        return CharShoot_aimState(c, type, fireHeld);
+    c->refireTimer -= dt;
+    if (!firePressed || c->refireTimer > 0.0f)
+        return 0;
+    int32_t anim = c->shootAnim > 0 ? int32_t(c->shootAnim) : int32_t(kAnimFire);
+    c->controlFlags2 &= ~kCharControl2Aim;
+    if (aims && !(t->flags & kBoltFlagNoTarget)) {
+        QoVec dir;
+        const uint16_t yaw = CharShoot_aim(c, &dir, t);
+        const float range = CharShoot_range(t);
+        GameObject* target = CharShoot_findInCone(c, yaw, kCharShootNarrow, range);
+        // A player who finds nothing ahead turns the shot to a side or
+        // behind when it has that animation and a target is there.
+        for (const int32_t side : {kAnimFireLeft, kAnimFireRight, kAnimFireBack}) {
+            if (target || !leap::IsPlayer(c))
+                break;
+            if (!leap::Has(c, side))
+                continue;
+            target = CharShoot_findInCone(c, uint16_t(yaw + CharShoot_animTurn(side)),
+                                          kCharShootCone, range);
+            if (target)
+                anim = side;
+        }
+        if (!target)
+            target = CharShoot_findInCone(c, yaw, kCharShootCone, range);
+        if (target)
             Character_SetShootTarget(c, target);
-        Character_BeginShoot(c, type, 3, -1);
     }
-    c->chargeTimer = 0.0f;
+    CharShoot_enterShot(c, type, anim);
+    c->refireTimer =
+        (t->flags & kBoltFlagFreeze) ? kCharShootFixedRefire : leap::AnimLength(c, anim);
+    c->vel.x *= 0.5f;
+    c->vel.z *= 0.5f;
+    c->chargeTimer = dt > 0.0f ? dt : 1e-6f;  // the charge starts
+    return 1;
 }
 
 int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) {
@@ -252,20 +406,34 @@ int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) 
     QoVec muzzle;
     CharShoot_muzzle(c, &muzzle);
     QoVec aimDir;
-    const uint16_t aimYaw = CharShoot_aim(c, &aimDir, t);
+    // A shot to the side or behind leaves turned from the aim.
+    const uint16_t aimYaw = uint16_t(CharShoot_aim(c, &aimDir, t) +
+                                     CharShoot_animTurn(CharAnimPlayer_GetAnim(&c->anim)));
     const bool hasTarget = (c->controlFlags2 & kCharControl2Aim) != 0;
     // The locked target, raised or lowered by its spread unless it is a
-    // vehicle, else the shoot target point.
+    // vehicle, else the shoot target point. A player's shot at a moving
+    // target it has not locked goes the full range toward it.
     QoVec aimPoint = c->shootTargetPoint;
+    const QoVec& tv = c->shootTargetVelocity;
+    const bool moving = tv.x != 0.0f || tv.y != 0.0f || tv.z != 0.0f;
     if (const GameObject* locked = c->lockedTarget) {
         aimPoint = locked->centre;
         if (!leap::Kind(locked, kCharTypeKindVehicle))
             aimPoint.y += Bolt_RandomSpread(locked);
+    } else if (hasTarget && moving && leap::IsPlayer(c)) {
+        const float dx = aimPoint.x - muzzle.x, dy = aimPoint.y - muzzle.y,
+                    dz = aimPoint.z - muzzle.z;
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const float range = CharShoot_range(t);
+        if (d > 0.0f)
+            aimPoint = {muzzle.x + dx / d * range, muzzle.y + dy / d * range,
+                        muzzle.z + dz / d * range};
     }
     // The weapon points: the type's shoot locators present on the model, or
     // the muzzle (point 4) when none fired.
     const CharTypeData* d = CharType_Data(c->type);
     QoVec points[kCharShootPoints];
+    const QoMtx* pointMatrix[kCharShootPoints] = {};
     int32_t pointCount = 0;
     int32_t pointIndex[kCharShootPoints];
     for (int32_t p = 0; d && p < 4; ++p) {
@@ -278,6 +446,7 @@ int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) 
         if (BoltSys_Current && BoltSys_Current->shotFilter && !BoltSys_Current->shotFilter(c, p))
             continue;
         points[pointCount] = {m->m[3][0], m->m[3][1], m->m[3][2]};
+        pointMatrix[pointCount] = m;
         pointIndex[pointCount++] = p;
     }
     if (pointCount == 0) {
@@ -295,6 +464,13 @@ int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) 
         if (hasTarget) {
             dir = {aimPoint.x - points[k].x, aimPoint.y - points[k].y, aimPoint.z - points[k].z};
             aimDistance = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+            // A moving target is led to where the bolt meets it.
+            if (moving && !c->lockedTarget && !leap::IsPlayer(c))
+                PredictIntercept(&points[k], &aimPoint, &tv, t->speed, &dir, nullptr);
+        } else if ((t->flags2 & kBoltFlag2AlongBarrel) && pointMatrix[k]) {
+            // Along the weapon's barrel: its forward axis turned half round.
+            const QoMtx* m = pointMatrix[k];
+            dir = {-m->m[2][0], -m->m[2][1], -m->m[2][2]};
         } else {
             const float a = float(aimYaw) * (kCharShootTwoPi / 65536.0f);
             dir = {std::sin(a), 0.0f, std::cos(a)};

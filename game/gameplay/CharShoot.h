@@ -25,15 +25,18 @@ struct AimTargetResult {
     int32_t value;
 };
 
-constexpr int32_t kGameSoundTargetStart = 181;  // "mixer_target_start"
+constexpr int32_t kGameSoundTargetStart = 181;    // "mixer_target_start"
+constexpr int32_t kGameSoundLockOnP1 = 130;       // "boomerang_target_p1"
+constexpr int32_t kGameSoundLockOnP2 = 131;       // "boomerang_target_p2"
+constexpr int32_t kGameSoundTargetingLoop = 111;  // "shoot_targeting_loop"
 
 // The type index the character shoots: its weapon item's, else its type's
 // first bolt slot's level index; -1 none. A character no player steers
 // shoots the type a script chose (scriptBoltType) when that is above 0;
 // 0 and -1 (a name that found no type) leave its own.
 int32_t Character_GetBoltType(const GameObject* character);
-// 0 when no weapon can be held; else resets the character to aiming and
-// plays "mixer_target_start".
+// 0 when no weapon can be held; else puts the character in the aim state
+// with its reticle centred and plays "mixer_target_start".
 int32_t Character_StartAiming(GameObject* character);
 // Starts the shot: a 1- or 2-frame rumble, the shooting flag, the count, the
 // type and the item's index (-1 none). Null for a null character.
@@ -54,14 +57,34 @@ void Character_StartShot(GameObject* character, int32_t anim);
 // 0 when nothing was started.
 int32_t Character_TryShoot(GameObject* character, int32_t fireNow, int32_t repeat,
                            float refireDelay);
-// The character under the character's reticle (the nearest enemy ahead in a
-// narrow cone); null none.
+// The enemy under the character's reticle (aimReticle) on the current
+// camera's screen: within 0.1 across and 0.2 up or down of it, the nearest
+// winning; null none. The result's sight is 2 when something else lies on
+// the line from the shooter's chest to it.
 void* Character_FindAimTarget(WorldInfo* world, GameObject* character, int32_t type,
                               AimTargetResult* result);
-// The aimed-weapon control of a player: held fire charges, release fires.
-void Character_WeaponControl(GameObject* character, int32_t fireHeld);
+// The aimed-weapon control, run every frame: a shot's running charge grows
+// while fire is held, and a release after 1 s of charge shoots again. In the
+// aim state a player's reticle follows the stick, the target under it is
+// locked ("boomerang_target_p1"/"_p2" on a new one, held 1 s once the
+// reticle leaves it) while "shoot_targeting_loop" plays, and the release
+// shoots at the locked target. Elsewhere a press once the refire timer ran
+// out starts the shoot animation: a character that aims (aims 1) looks for
+// a target in a 45-degree cone ahead, a player then in 60-degree cones to
+// its left, right and back when it has the "fire_left", "fire_right" or
+// "fire_back" animation (and takes that one), then in a 60-degree cone
+// ahead. The refire timer becomes the animation's length (0.25 s for
+// "freeze" types), the horizontal speed halves and the charge starts.
+// 1 when a shot began.
+int32_t Character_WeaponControl(GameObject* character, int32_t fireHeld, int32_t firePressed,
+                                int32_t aims);
 // Fires one bolt from each weapon point (pointSelection 1 skips point 1, 2
-// skips point 0); the number of bolts fired. A started shot is spent.
+// skips point 0); the number of bolts fired. A started shot is spent. With a
+// target the bolts fly at its point (a computer character leads a moving
+// one; a player's shot at a moving target it has not locked goes the full
+// range toward it); without one "shoot_along_barrel" types fly along the
+// weapon's barrel and others along the aim, turned for a shot to the side
+// or behind by the current animation.
 int32_t Character_FireBolt(GameObject* character, int32_t type, int32_t pointSelection);
 // The state code's step of a started shot (Character_BeginShoot), run every
 // frame: in the shoot state whose animation has a key frame the bolts leave

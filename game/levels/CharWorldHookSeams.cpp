@@ -64,19 +64,6 @@ void Items_CharacterStep(GameObject* character, int32_t pass, uint32_t, uint32_t
 
 uint32_t Char_BoltTypeFlags(const GameObject*) { return CharWorldHook_Record.boltTypeFlags; }
 
-bool Shoot_Routine(GameObject* character, uint32_t actionPressed, uint32_t specialPressed,
-                   int32_t aimAllowed) {
-    CharWorldHook_Record.shootAimAllowed = aimAllowed;
-    CharStandIn_Note("Shoot_Routine", character, actionPressed | specialPressed);
-    return CharWorldHook_Record.shootFired;
-}
-
-void Bolt_FireStep(GameObject* character, uint32_t pressed, uint32_t held, float, float) {
-    ++CharWorldHook_Record.boltFireCalls;
-    CharWorldHook_Record.boltFirePressed = pressed;
-    CharStandIn_Note("Bolt_Fire", character, pressed | held);
-}
-
 bool Char_HoldsBoomerang(const GameObject*) { return CharWorldHook_Record.holdsBoomerang; }
 
 uint32_t Char_HangObjectFlags(const GameObject*) { return CharWorldHook_Record.hangObjectFlags; }

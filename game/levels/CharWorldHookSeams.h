@@ -2,7 +2,7 @@
 // the gameplay objects and the carrying code before those exist: the
 // terrain surface step, the collectable counter, barrels, the level's three
 // per-character steps, the rail-car list, the game-rule hooks, the item
-// drop hook, the shoot routine and bolt fire, detonators, and the carry step and
+// drop hook, detonators, and the carry step and
 // hook. Each stand-in notes its call (CharStandIn_Note, game/characters/
 // CharAbilityStandIns.h); answers come from CharWorldHook_Record.
 #pragma once
@@ -49,6 +49,8 @@ void Items_CharacterStep(GameObject* character, int32_t pass, uint32_t actionPre
 void Items_DropHook(GameObject* character);
 
 // ---- Gameplay objects: bolts and detonators ----
+// (The shots themselves are Character_WeaponControl and Character_TryShoot,
+// game/gameplay/CharShoot.h.)
 // The character's bolt type: kBoltTypeFires when it has a firing one,
 // kBoltTypeSelfFiring when it fires by itself, kBoltTypeAuto its auto flag.
 enum : uint32_t {
@@ -57,12 +59,6 @@ enum : uint32_t {
     kBoltTypeAuto = 0x400,
 };
 uint32_t Char_BoltTypeFlags(const GameObject* character);
-// The shoot routine: true when it fired.
-bool Shoot_Routine(GameObject* character, uint32_t actionPressed, uint32_t specialPressed,
-                   int32_t aimAllowed);
-// The bolt fire step with its press and hold and two timing values (noted
-// as "Bolt_Fire"; not the bolt spawner Bolt_Fire of Darts.h).
-void Bolt_FireStep(GameObject* character, uint32_t pressed, uint32_t held, float a, float b);
 void Detonators_CharacterHook(GameObject* character);
 void Detonator_Use(GameObject* character);
 void Detonator_PickUp(GameObject* character);
@@ -83,12 +79,8 @@ struct CharWorldHookRecord {
     bool firstPlayer;          // RailCars_IsFirstPlayer
     RailCarRecord* railCar;    // RailCars_Find
     uint32_t boltTypeFlags;    // Char_BoltTypeFlags
-    bool shootFired;           // Shoot_Routine
-    int32_t shootAimAllowed;   // the aim permission Shoot_Routine was last handed
     bool holdsBoomerang;       // Char_HoldsBoomerang
     uint32_t hangObjectFlags;  // Char_HangObjectFlags
-    int32_t boltFireCalls;
-    uint32_t boltFirePressed;  // the last press of Bolt_FireStep
 };
 extern CharWorldHookRecord CharWorldHook_Record;
 

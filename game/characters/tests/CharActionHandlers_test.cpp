@@ -16,6 +16,7 @@
 #include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/SwapRecords.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareToss.h"
@@ -59,7 +60,20 @@ protected:
         ch->groundY = kGameObjectNoGround;
         kit.data.runSpeed = 4.0f;
     }
-    void TearDown() override { GameVariant = savedVariant; }
+    void TearDown() override {
+        GameVariant = savedVariant;
+        BoltTypesResetForTests();
+    }
+    // One bolt type, the character's own.
+    void ArmBolt() {
+        bolt = kBoltTypeTemplate;
+        bolt.speed = 10.0f;
+        bolt.lifeTime = 1.0f;
+        BoltType_Records = &bolt;
+        BoltType_RecordCount = 1;
+        kit.data.boltType = kit.data.defaultBoltType = 0;
+        ch->health = ch->maxHealth = 3;
+    }
 
     // Runs the handler with an empty seam log and returns what it noted.
     Names Run(CharTypeHandler handler) {
@@ -72,6 +86,7 @@ protected:
     PadInput pad{};
     GameObject* ch = nullptr;
     int32_t savedVariant = 0;
+    BoltType bolt{};
 };
 
 // ---- Call order ----
@@ -112,9 +127,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // The feed hook (the scream's frame) notes nothing.
         // The hatches' step is built and notes nothing.
         "Detonator_PickUp",
-        // Combat and shooting (the dodge watch and the mixers' step are
-        // built and note nothing).
-        "Shoot_Routine",
+        // Combat and shooting (the dodge watch, the mixers' step and the
+        // weapon control are built and note nothing).
         // Abilities (the zap, the rocket, the electric hand, the zapper and
         // the mind control are built and note nothing).
         "Flocks_CharacterHook", "Flocks_CharacterHook",
@@ -126,8 +140,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
         "Char_HelperStep", "Char_HelperStep2", "Ghost_EmitParticles", "GameRules_CharacterHook"};
     // The vehicle's flight manoeuvres, quick turn and launch are built and
-    // note nothing.
-    const Names vehicleOrder = {"SpecialMove_StartHook", "Bolt_Fire",
+    // note nothing; so is its shot.
+    const Names vehicleOrder = {"SpecialMove_StartHook",
                                 // The tractor beam and the exhaust are built and note nothing.
                                 "Push_EndStep", "Terrain_SurfaceStep",
                                 // So is the smart bomb.
@@ -140,7 +154,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               // The poo is built and notes nothing.
                               "ActionList_Step", "Char_MovementSound", "Carry_Hook",
                               "GameRules_CharacterHook"};  // digging notes nothing
-    const Names cannonOrder = {"Bolt_Fire", "ActionList_Step"};
+    const Names cannonOrder = {"ActionList_Step"};         // its shot notes nothing
     const Names kind7Order = {
         "Push_EndStep",
         "TagLock_Hook",
@@ -480,25 +494,33 @@ TEST_F(CharActionHandlersTest, TheHandlersJumpByTheTypesJumpFlags) {
 
 TEST_F(CharActionHandlersTest, TheBoltTypeDecidesHowTheCharacterShoots) {
     const int32_t none = kCharContextNone;
+    const int32_t shoot = CharContextId_Shoot;
+    const uint32_t a = kCharActionButton, sp = kCharSpecialButton;
+    // A weapon-controlled shot enters the shoot state; a bolt fired by the
+    // try-shoot step leaves the state as it was.
     const struct {
         const char* name;
         uint32_t bolt;
         bool player;
         uint8_t shooterMode;
         int32_t state;
-        bool routine;   // the shoot routine runs
-        int32_t fires;  // Bolt_FireStep calls
+        uint32_t pressed;
+        int32_t shots;
+        int32_t after;  // the state after the frame
     } cases[] = {
-        {"no bolt", 0, true, 0, none, true, 0},
-        {"a bolt the player fires", kBoltTypeFires, true, 0, none, false, 0},
-        {"self-firing, none", kBoltTypeFires | kBoltTypeSelfFiring, true, 0, none, false, 1},
-        {"auto, in Shoot", kBoltTypeFires | kBoltTypeAuto, true, 0, CharContextId_Shoot, false, 1},
-        {"targetting", kBoltTypeFires | kBoltTypeSelfFiring, true, 0, CharContextId_ShootTargetting,
-         true, 0},
-        {"AI, other mode", kBoltTypeFires | kBoltTypeSelfFiring, false, 3, none, true, 0},
-        {"AI, mode 9", kBoltTypeFires | kBoltTypeSelfFiring, false, 9, none, false, 1},
+        {"no bolt: the weapon control", 0, true, 0, none, a, 1, shoot},
+        {"the weapon control waits for the action", 0, true, 0, none, sp, 0, none},
+        {"a bolt the player fires", kBoltTypeFires, true, 0, none, a | sp, 0, none},
+        {"self-firing, none", kBoltTypeFires | kBoltTypeSelfFiring, true, 0, none, sp, 1, none},
+        {"self-firing takes the special", kBoltTypeFires | kBoltTypeSelfFiring, true, 0, none, a, 0,
+         none},
+        {"auto, in Shoot", kBoltTypeFires | kBoltTypeAuto, true, 0, shoot, sp, 1, shoot},
+        {"targetting: the release shoots", kBoltTypeFires | kBoltTypeSelfFiring, true, 0,
+         CharContextId_ShootTargetting, sp, 1, shoot},
+        {"AI, other mode", kBoltTypeFires | kBoltTypeSelfFiring, false, 3, none, a, 1, shoot},
+        {"AI, mode 9", kBoltTypeFires | kBoltTypeSelfFiring, false, 9, none, sp, 1, none},
     };
-    pad.pressed = kCharSpecialButton;
+    ArmBolt();
     for (const auto& c : cases) {
         CharWorldHookSeamsResetForTests();
         CharWorldHook_Record.boltTypeFlags = c.bolt;
@@ -506,20 +528,12 @@ TEST_F(CharActionHandlersTest, TheBoltTypeDecidesHowTheCharacterShoots) {
                                  : ch->charFlags & ~kCharFlagPlayerControlled;
         ch->shooterMode = c.shooterMode;
         ch->ctx.contextId = int16_t(c.state);
+        ch->refireTimer = ch->chargeTimer = 0.0f;
+        ch->shotsStarted = 0;
+        pad.pressed = c.pressed;
         Run(CharAction_Default);
-        EXPECT_EQ(QoSeamCalls("Shoot_Routine"), c.routine ? 1 : 0) << c.name;
-        EXPECT_EQ(CharWorldHook_Record.boltFireCalls, c.fires) << c.name;
-        EXPECT_EQ(CharWorldHook_Record.boltFirePressed, c.fires ? kCharSpecialButton : 0u)
-            << c.name;
-    }
-    // The shoot routine may aim unless the character never aims.
-    CharWorldHookSeamsResetForTests();
-    ch->ctx.contextId = int16_t(none);
-    for (const bool noAim : {false, true, false}) {
-        ch->aimFlags = noAim ? uint32_t(kCharAimNoAim) : 0u;
-        CharWorldHook_Record.shootAimAllowed = -1;
-        Run(CharAction_Default);
-        EXPECT_EQ(CharWorldHook_Record.shootAimAllowed, noAim ? 0 : 1) << noAim;
+        EXPECT_EQ(ch->shotsStarted, c.shots) << c.name;
+        EXPECT_EQ(ch->ctx.contextId, c.after) << c.name;
     }
 }
 
@@ -529,22 +543,23 @@ TEST_F(CharActionHandlersTest, ACannonFiresOnItsFrameFlagWithThePressItsBoltType
         const char* name;
         uint32_t frameFlags, bolt, pressed;
         int32_t fires;
-        uint32_t firedWith;
     } cases[] = {
-        {"not on its frame", 0, kBoltTypeFires, a | sp, 0, 0},
-        {"plain bolt: the action alone", 0x200, kBoltTypeFires, a | sp, 1, a},
-        {"plain bolt, special only", 0x200, kBoltTypeFires, sp, 1, 0},
-        {"self-firing: the special", 0x200, kBoltTypeFires | kBoltTypeSelfFiring, sp, 1, sp},
-        {"auto: the action", 0x200, kBoltTypeFires | kBoltTypeAuto, a, 1, a},
+        {"not on its frame", 0, kBoltTypeFires, a | sp, 0},
+        {"plain bolt: the action alone", 0x200, kBoltTypeFires, a | sp, 1},
+        {"plain bolt, special only", 0x200, kBoltTypeFires, sp, 0},
+        {"self-firing: the special", 0x200, kBoltTypeFires | kBoltTypeSelfFiring, sp, 1},
+        {"auto: the action", 0x200, kBoltTypeFires | kBoltTypeAuto, a, 1},
     };
+    ArmBolt();
     for (const auto& c : cases) {
         CharWorldHookSeamsResetForTests();
         CharWorldHook_Record.boltTypeFlags = c.bolt;
         ch->frameFlags = c.frameFlags;
         pad.pressed = c.pressed;
+        ch->shotsStarted = 0;
+        ch->refireTimer = 0.0f;
         CharAction_Cannon(ch);
-        EXPECT_EQ(CharWorldHook_Record.boltFireCalls, c.fires) << c.name;
-        EXPECT_EQ(CharWorldHook_Record.boltFirePressed, c.firedWith) << c.name;
+        EXPECT_EQ(ch->shotsStarted, c.fires) << c.name;
     }
 }
 
@@ -820,6 +835,7 @@ TEST_F(CharActionHandlersTest, AVehicleShootsOnlyWhenItsTypeAndItsPilotAllowIt) 
         {"pilot shoots", kCanFire, 0, kUsePilotSkill, true, true, 1, 0},
         {"partner without pilot skill", kCanFire, 0, 0, true, false, 1, 0},
     };
+    ArmBolt();
     for (const auto& c : cases) {
         CharWorldHookSeamsResetForTests();
         kit.type.kindFlags = kCharTypeKindVehicle | c.kind;
@@ -828,8 +844,11 @@ TEST_F(CharActionHandlersTest, AVehicleShootsOnlyWhenItsTypeAndItsPilotAllowIt) 
         pilotData.flagWords[4] = c.pilotShoots ? kPilotShoot : 0u;
         pilot->type = &pilotType;
         ch->partner = c.partner ? pilot : nullptr;
+        ch->shotsStarted = 0;
+        ch->refireTimer = 0.0f;
+        pad.pressed = kCharActionButton;
         Run(CharAction_Vehicle);
-        EXPECT_EQ(CharWorldHook_Record.boltFireCalls, c.fires) << c.name;
+        EXPECT_EQ(ch->shotsStarted, c.fires) << c.name;
         EXPECT_EQ(QoSeamCalls("Detonator_Use"), c.detonators) << c.name;
     }
     ch->partner = nullptr;

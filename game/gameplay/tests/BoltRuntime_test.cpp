@@ -4,8 +4,20 @@
 #include "game/gameplay/tests/bolt_fixture.h"
 
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/VfxLibrary.h"
+#include "dovidaz/Effects/VfxThing.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/tests/arena_pool.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
+#include "game/characters/CharGround.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/flow/DrinkEffects.h"
+#include "game/flow/ItemHooks.h"
+#include "game/frontend/ExtrasSeams.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/surfacetypes.h"
 #include "physics/collision/boxgeom.h"
@@ -167,6 +179,160 @@ TEST_F(BoltRuntimeTest, ABoltPassesThroughItsShootersMountAndRider) {
     }
 }
 
+TEST_F(BoltRuntimeTest, ATargetSendsTheBoltBackLetsItGlanceOffOrLetsItPass) {
+    ASSERT_GT(CharContextIds_SetAll(), 0);
+    CharTypeData deflector{};
+    deflector.flagWords[1] = 1u << 24;  // "deflect_bolts"
+    CharTypeInfo deflectorType{};
+    deflectorType.gameData = &deflector;
+    enum Outcome { kHurt, kSentBack, kSpent, kGlanced, kShielded, kPassed };
+    const struct {
+        const char* what;
+        int32_t state;
+        bool ability, invulnerable, player, isProtected;
+        uint32_t flags;
+        float z;  // where the target stands
+        Outcome outcome;
+    } cases[] = {
+        {"a plain target", kCharContextNone, false, false, false, false, 0, 3.0f, kHurt},
+        {"deflecting", CharContextId_MagicDeflect, false, false, false, false, 0, 3.0f, kSentBack},
+        {"deflecting a nodeflect bolt", CharContextId_MagicDeflect, false, false, false, false,
+         kBoltFlagNoDeflect, 3.0f, kHurt},
+        {"deflecting a bolt only just fired", CharContextId_MagicDeflect, false, false, false,
+         false, 0, 0.3f, kSpent},
+        {"a player with the ability, nodeflect", kCharContextNone, true, false, true, false,
+         kBoltFlagNoDeflect, 0.3f, kSentBack},
+        {"invulnerable", kCharContextNone, false, true, false, false, 0, 3.0f, kGlanced},
+        {"invulnerable, no deflected bolt", kCharContextNone, false, true, false, false,
+         kBoltFlagNoDeflectedBolt, 3.0f, kSpent},
+        {"invulnerable, shield damage", kCharContextNone, false, true, false, false,
+         kBoltFlagDamagesShields, 3.0f, kShielded},
+        {"protected", kCharContextNone, false, false, false, true, 0, 3.0f, kPassed},
+        {"dodging", CharContextId_Dodge, false, false, false, false, 0, 3.0f, kPassed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bolts_Reset();
+        Bolts_Counts = {};
+        Sfx_PlayRecord = {};
+        types[0].flags = c.flags;
+        types[0].damage = 1;
+        GameObject* target = Char(1, {0.0f, -0.5f, c.z}, c.player);
+        target->ctx.contextId = int16_t(c.state);
+        target->invulnerableTime = c.invulnerable ? 1.0f : 0.0f;
+        if (c.ability)
+            target->type = &deflectorType;
+        if (c.isProtected)
+            target->charFlags |= kCharFlagProtected;
+        Fire(nullptr, {});
+        for (int32_t f = 0; f < 12 && !Bolts_Counts.characterHits; ++f)
+            Frames(1);
+        EXPECT_EQ(Bolts_Counts.characterHits, c.outcome == kPassed ? 0 : 1);
+        EXPECT_EQ(target->health < 3, c.outcome == kHurt);
+        const Bolt* sent = nullptr;
+        for (const Bolt& b : Bolt_Pool)
+            if (b.live && (b.flags & kBoltLiveDeflected))
+                sent = &b;
+        const bool sends = c.outcome == kSentBack || c.outcome == kGlanced;
+        ASSERT_EQ(sent != nullptr, sends);
+        const bool deflects = c.outcome == kSentBack || c.outcome == kSpent;
+        EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundDeflect],
+                  deflects && c.flags != kBoltFlagNoDeflectedBolt ? 1 : 0);
+        EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundRicochet],
+                  c.outcome == kGlanced || c.flags == kBoltFlagNoDeflectedBolt ? 1 : 0);
+        if (c.outcome == kSentBack) {
+            EXPECT_EQ(sent->owner, target);
+            EXPECT_LT(sent->direction.z, 0.0f) << "back toward the shooter's side";
+        }
+        if (c.outcome == kGlanced) {
+            EXPECT_EQ(sent->owner, nullptr);
+            EXPECT_GT(sent->direction.y, 0.0f) << "it climbs away";
+        }
+    }
+    CharContextIdsResetForTests();
+}
+
+TEST_F(BoltRuntimeTest, ABoltStartsOverItsShootersGroundAndWater) {
+    const struct {
+        const char* what;
+        uint8_t groundKind, inWater;
+        float ground, water;  // what the bolt takes
+    } cases[] = {
+        {"on the ground", kGroundKindGround, 0, -1.0f, kBoltNoHeight},
+        {"standing in water", kGroundKindGround, 1, -1.0f, 0.5f},
+        {"no ground under it", kGroundKindNone, 1, kBoltNoHeight, kBoltNoHeight},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bolts_Reset();
+        GameObject* shooter = Char(0, {0.0f, 0.0f, -1.0f});
+        shooter->groundKind = c.groundKind;
+        shooter->groundY = -1.0f;
+        shooter->groundSlope[0] = 0x100;
+        shooter->groundSlope[1] = 0x200;
+        shooter->atWaterSurface = c.inWater;
+        shooter->waterHeight = 0.5f;
+        const Bolt* b = Fire(shooter, {});
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->groundHeight, c.ground);
+        EXPECT_EQ(b->waterHeight, c.water);
+        EXPECT_EQ(b->groundAngles[1], c.groundKind == kGroundKindGround ? 0x200 : 0);
+    }
+    EXPECT_EQ(Fire(nullptr, {})->groundHeight, kBoltNoHeight) << "no shooter";
+}
+
+TEST_F(BoltRuntimeTest, TheBoltsEffectsPlayThroughTheLevelsEffectPlayer) {
+    TestArenaPool arena{"bolt vfx", 1 << 20};
+    MemoryManager* savedPool = g_frameworkPool;
+    g_frameworkPool = &arena.pool;
+    Vfx_ReadDataTextForTests("Begin glow\nSFX thud 5\nEnd\nBegin splash\nSFX thud 5\nEnd\n", 0);
+    auto* vfx = new VfxThing;
+    vfx->Init();
+    ThingManager* things = new ThingManager("bolts", 0);
+    things->vfxThing = vfx;
+    world.thingManager = things;
+    WorldInfo_Current = &world;
+    BoltSystem_Main.hitEffect = Bolt_DefaultHitEffect;
+    types[0].vfxBolt = 0;
+    types[0].vfxHit = 1;
+    types[0].flags2 = kBoltFlag2VfxGroundImpact;
+    GameObject* shooter = Char(0, {0.0f, 0.0f, -1.0f});
+    shooter->groundKind = kGroundKindGround;
+    shooter->groundY = -2.0f;
+    Bolt* b = Fire(shooter, {0.0f, 1.0f, 0.0f});
+    ASSERT_NE(b, nullptr);
+    // Drawn, the bolt carries its own effect along.
+    Bolt_DrawAll(&world);
+    const int32_t own = b->vfxHandle;
+    ASSERT_GE(own, 0);
+    Frames(3);
+    Bolt_DrawAll(&world);
+    EXPECT_EQ(b->vfxHandle, own);
+    QoMtx m;
+    ASSERT_TRUE(vfx->GetMatrix(own, &m));
+    EXPECT_FLOAT_EQ(m.m[3][2], b->position.z);
+    const int32_t before = vfx->LiveCount();
+    // Its end stops its own effect and starts the hit effect on the ground.
+    Frames(30);
+    ASSERT_FALSE(b->live);
+    EXPECT_EQ(b->vfxHandle, -1);
+    EXPECT_FALSE(vfx->GetMatrix(own, &m));
+    EXPECT_EQ(vfx->LiveCount(), before);  // one ended, one started
+    bool onGround = false;
+    for (int32_t id = 0; id < 64; ++id)
+        if (vfx->GetMatrix(id, &m) && m.m[3][1] == -2.0f)
+            onGround = true;
+    EXPECT_TRUE(onGround);
+    world.thingManager = nullptr;
+    WorldInfo_Current = nullptr;
+    things->vfxThing = nullptr;
+    delete things;
+    delete vfx;
+    VfxLibraryResetForTests();
+    VfxThingResetForTests();
+    g_frameworkPool = savedPool;
+}
+
 TEST_F(BoltRuntimeTest, TheThreatIsTheNearestBoltOnCourseWithinHalfItsSpeed) {
     GameObject* me = Char(0, {0.0f, -0.5f, 0.0f});
     GameObject* player = Char(1, {0.0f, 0.0f, -40.0f}, true);
@@ -294,12 +460,23 @@ TEST_F(BoltRuntimeTest, AnExplodingBoltsBlastIsItsShooters) {
     types[0].flags2 |= kBoltFlag2ImpactDetonate;
     GameObject* player = Char(0, {0.0f, 0.0f, -50.0f}, true);
     GameObject* enemy = Char(1, {0.0f, 0.0f, -60.0f});
+    // The big-blast extra (entry 1) makes a player's blast the big one.
+    ExtraEntry extras[2] = {};
+    ExtrasTable.extras = extras;
+    ExtrasTable.extraCount = 2;
+    ItemHook_Settings.bigBlastExtra = 1;
     const struct {
         GameObject* shooter;
         uint8_t credited;
-    } cases[] = {{player, 0}, {enemy, 255}, {nullptr, 255}};
+        bool extraOn, big;
+    } cases[] = {{player, 0, false, false},
+                 {player, 0, true, true},
+                 {enemy, 255, true, false},
+                 {nullptr, 255, false, false},
+                 {nullptr, 255, true, false}};
     for (const auto& c : cases) {
         Blasts_Clear();
+        extras[1].current = c.extraOn ? 1 : 0;
         Bolt* b = Fire(c.shooter, {});
         ASSERT_NE(b, nullptr);
         Frames(31);
@@ -308,8 +485,11 @@ TEST_F(BoltRuntimeTest, AnExplodingBoltsBlastIsItsShooters) {
         EXPECT_GT(blast.radius, 0.0f) << "detonated";
         EXPECT_EQ(blast.owner, c.shooter);
         EXPECT_EQ(blast.work8b, c.credited);
+        EXPECT_EQ(blast.flags & kExplosionBig, c.big ? kExplosionBig : 0u);
     }
     Blasts_Clear();
+    ItemHooksResetForTests();
+    ExtrasSeamsResetForTests();
 }
 
 TEST_F(BoltRuntimeTest, TheReflectionMirrorsAboutTheNormal) {
