@@ -43,9 +43,9 @@ enum : int32_t {
     kAnimWhipTetheredIdle = 554,
     kAnimWhipTetheredDrag = 555,
     kAnimWhipTetheredAir = 556,
-    kAnimFireLeft = 791,  // "fire_left", "fire_right", "fire_back"
-    kAnimFireRight = 792,
-    kAnimFireBack = 793,
+    kAnimFireLeft = 845,  // "fire_left", "fire_right", "fire_back"
+    kAnimFireRight = 846,
+    kAnimFireBack = 847,
     kAnimNone = -1,
 };
 
