@@ -31,7 +31,7 @@ namespace {
 constexpr float kVehicleDrawDegreesToAngle = 182.04445f;
 constexpr float kVehicleDrawRadiansToAngle = 10430.378f;
 constexpr int32_t kVehicleDrawNightShift = 14;
-constexpr int32_t kVehicleDrawBlend01 = 4;  // FrameBlendFactors: 0.1 s
+constexpr int32_t kVehicleDrawBlend01 = 4;   // FrameBlendFactors: 0.1 s
 constexpr int32_t kVehicleDrawBlend003 = 1;  // 0.03 s
 
 float VehicleDraw_lerpf(float a, float b, float t) { return a + (b - a) * t; }
@@ -87,8 +87,8 @@ QoMtx VehicleDraw_wheelMatrix(const WheelDesc* w, const VehiclePartState& part,
     QoMtxMul(&out, &local, &spun);
     const float px = part.matrix.m[3][0], py = part.matrix.m[3][1], pz = part.matrix.m[3][2];
     for (int32_t c = 0; c < 3; ++c)
-        out.m[3][c] = spun.m[3][c] + px * chassis.m[0][c] + py * chassis.m[1][c] +
-                      pz * chassis.m[2][c];
+        out.m[3][c] =
+            spun.m[3][c] + px * chassis.m[0][c] + py * chassis.m[1][c] + pz * chassis.m[2][c];
     out.m[3][3] = 1.0f;
     return out;
 }
@@ -99,25 +99,51 @@ QoMtx VehicleDraw_wheelMatrix(const WheelDesc* w, const VehiclePartState& part,
 
 int32_t Vehicle_WheelFxSlot(int32_t surface) {
     switch (surface) {
-        case 3: case 5: return 14;
-        case 4: case 27: return 11;
-        case 9: case 10: return 13;
-        case 11: case 28: return 15;
-        case 25: case 30: return 9;
-        case 26: case 31: return 10;
-        default: return 12;
+        case 3:
+        case 5:
+            return 14;
+        case 4:
+        case 27:
+            return 11;
+        case 9:
+        case 10:
+            return 13;
+        case 11:
+        case 28:
+            return 15;
+        case 25:
+        case 30:
+            return 9;
+        case 26:
+        case 31:
+            return 10;
+        default:
+            return 12;
     }
 }
 
 int32_t Vehicle_LandingFxSlot(int32_t surface) {
     switch (surface) {
-        case 3: case 5: return 21;
-        case 4: case 27: return 18;
-        case 9: case 10: return 20;
-        case 11: case 28: return 22;
-        case 25: case 30: return 16;
-        case 26: case 31: return 17;
-        default: return 19;
+        case 3:
+        case 5:
+            return 21;
+        case 4:
+        case 27:
+            return 18;
+        case 9:
+        case 10:
+            return 20;
+        case 11:
+        case 28:
+            return 22;
+        case 25:
+        case 30:
+            return 16;
+        case 26:
+        case 31:
+            return 17;
+        default:
+            return 19;
     }
 }
 
@@ -126,10 +152,10 @@ int32_t Vehicle_LandingFxSlot(int32_t surface) {
 const QoMtx* Vehicle_GetPose(const VehicleRecord* r) {
     if (!r || !(r->state & kVehicleStateInUse) || !r->physicsVehicle)
         return nullptr;
-    const bool own = r->vehicleType == kVehicleTypeAircraft ||
-                     ((r->vehicleType == kVehicleTypeBoat ||
-                       r->vehicleType == kVehicleTypeAmphibious) &&
-                      r->afloat > 0.5f);
+    const bool own =
+        r->vehicleType == kVehicleTypeAircraft ||
+        ((r->vehicleType == kVehicleTypeBoat || r->vehicleType == kVehicleTypeAmphibious) &&
+         r->afloat > 0.5f);
     if (own || !r->physicsVehicle->entity)
         return &r->poseMatrix;
     return &r->physicsVehicle->entity->GetMatrix();
@@ -160,7 +186,9 @@ void WheelDesc::PoseAtHeight(WheelDesc* w, float height) {
     QoMtxMul(&w->matrix, &local, &body);
 }
 
-void WheelDesc_PoseAtHeight(WheelDesc* wheel, float height) { WheelDesc::PoseAtHeight(wheel, height); }
+void WheelDesc_PoseAtHeight(WheelDesc* wheel, float height) {
+    WheelDesc::PoseAtHeight(wheel, height);
+}
 
 const QoMtx* poVehicle_UpdateWheelPoses(poVehicle* v) {
     if (!v)
@@ -176,8 +204,8 @@ const QoMtx* poVehicle_UpdateWheelPoses(poVehicle* v) {
     if (v->entity)
         v->poseMatrix = v->entity->GetMatrix();
     // The blocks were made for the wheel count of the build.
-    const int32_t n = v->wheelPoses ? (v->wheelCount < v->poseCount ? v->wheelCount : v->poseCount)
-                                    : 0;
+    const int32_t n =
+        v->wheelPoses ? (v->wheelCount < v->poseCount ? v->wheelCount : v->poseCount) : 0;
     for (int32_t i = 0; i < n; ++i) {
         const WheelDesc* w = v->wheels[i];
         VehicleWheelPose& b = v->wheelPoses[i];
@@ -235,11 +263,11 @@ bool Vehicle_PartMatrixBetween(const QoVec* from, const QoVec* to, float width, 
     if (!(zLength > 1e-6f))
         return false;
     const float across = 70.0f * width, along = 10.0f * length;
-    *out = QoMtx{{{x.x * across, x.y * across, x.z * across, 0.0f},
-                  {d.x * along, d.y * along, d.z * along, 0.0f},
-                  {zRaw.x / zLength * across, zRaw.y / zLength * across,
-                   zRaw.z / zLength * across, 0.0f},
-                  {from->x, from->y, from->z, 1.0f}}};
+    *out = QoMtx{
+        {{x.x * across, x.y * across, x.z * across, 0.0f},
+         {d.x * along, d.y * along, d.z * along, 0.0f},
+         {zRaw.x / zLength * across, zRaw.y / zLength * across, zRaw.z / zLength * across, 0.0f},
+         {from->x, from->y, from->z, 1.0f}}};
     return true;
 }
 
@@ -270,8 +298,8 @@ void Vehicle_Draw(VehicleRecord* r) {
     if (pv && pose) {
         poVehicle_UpdateWheelPoses(pv);
         const QoMtx& chassis = pv->entity ? pv->entity->GetMatrix() : pv->poseMatrix;
-        const int32_t n = pv->wheelCount < kVehicleRecordParts ? pv->wheelCount
-                                                               : kVehicleRecordParts;
+        const int32_t n =
+            pv->wheelCount < kVehicleRecordParts ? pv->wheelCount : kVehicleRecordParts;
         for (int32_t i = 0; i < n; ++i) {
             const WheelDesc* w = pv->wheels[i];
             if (!w)
@@ -311,7 +339,8 @@ void Vehicle_Draw(VehicleRecord* r) {
             if (axle.special.entry)
                 Vehicle_DrawPartBetween(r, &A, &O, &axle.special, w->radius * 0.015f);
             if (shock.special.entry) {
-                const QoVec O2 = {A.x + (O.x - A.x) * shock.travel, A.y + (O.y - A.y) * shock.travel,
+                const QoVec O2 = {A.x + (O.x - A.x) * shock.travel,
+                                  A.y + (O.y - A.y) * shock.travel,
                                   A.z + (O.z - A.z) * shock.travel};
                 const QoVec S = VehicleDraw_transform(pose, VehicleDraw_translation(shock.matrix));
                 Vehicle_DrawPartBetween(r, &S, &O2, &shock.special, w->radius * 0.01f);
@@ -339,13 +368,13 @@ void cZuboVehicleManager::StartEffect(int32_t index, const QoVec* position, floa
 }
 
 void cZuboVehicleManager::EmitEffectWithVelocity(int32_t index, const QoVec* position,
-                                                 const QoVec* velocity, float rate,
-                                                 float frameTime, float scale) {
+                                                 const QoVec* velocity, float rate, float frameTime,
+                                                 float scale) {
     VehicleFx_EmitWithVelocity(ParticleSlot(index), position, velocity, rate, frameTime, scale);
 }
 
-void cZuboVehicleManager::SpawnEffect(int32_t index, const QoVec* position, float amount,
-                                      float dt, float scale) {
+void cZuboVehicleManager::SpawnEffect(int32_t index, const QoVec* position, float amount, float dt,
+                                      float scale) {
     VehicleFx_Emit(ParticleSlot(index), position, amount, dt, scale);
 }
 
@@ -393,8 +422,8 @@ void Vehicle_WheelEffects(VehicleRecord* r) {
                         ((r->flags3 & kVehicleFlags3WheelFx) ? kVehicleFlags4WasWheelFx : 0) |
                         ((r->flags4 & kVehicleFlags4Submerged) ? kVehicleFlags4WasSubmerged : 0));
     const bool under = ch->waterHeight != kGameObjectNoGround && ch->pos.y < ch->waterHeight - 0.1f;
-    r->flags4 = uint8_t((r->flags4 & ~kVehicleFlags4Submerged) |
-                        (under ? kVehicleFlags4Submerged : 0));
+    r->flags4 =
+        uint8_t((r->flags4 & ~kVehicleFlags4Submerged) | (under ? kVehicleFlags4Submerged : 0));
     r->flags3 &= uint8_t(~kVehicleFlags3WheelFx);
     if (pv->flags2 & kVehicleAllLight)
         return;
@@ -407,8 +436,7 @@ void Vehicle_WheelEffects(VehicleRecord* r) {
         if (!w || !(r->wheelParts[i].flags & kVehiclePartWheelFx))
             continue;
         const bool water = w->surface == 3 || w->surface == 5;
-        const int32_t slot =
-            Vehicle_WheelFxSlot(w->surface) + (night ? kVehicleDrawNightShift : 0);
+        const int32_t slot = Vehicle_WheelFxSlot(w->surface) + (night ? kVehicleDrawNightShift : 0);
         QoVec contact;
         if (pv->wheelPoses && i < pv->poseCount)
             contact = {pv->wheelPoses[i].contactPoint.x, pv->wheelPoses[i].contactPoint.y,

@@ -29,10 +29,10 @@ int32_t VehicleFx_lerpInt(int32_t a, int32_t b, float t) {
 // The pose the emitters and the effects are placed by: a boat or an
 // amphibious vehicle afloat and an aircraft use the record's own pose.
 const QoMtx* VehicleFx_pose(const VehicleRecord* r) {
-    const bool own = r->vehicleType == kVehicleTypeAircraft ||
-                     ((r->vehicleType == kVehicleTypeBoat ||
-                       r->vehicleType == kVehicleTypeAmphibious) &&
-                      r->afloat > 0.5f);
+    const bool own =
+        r->vehicleType == kVehicleTypeAircraft ||
+        ((r->vehicleType == kVehicleTypeBoat || r->vehicleType == kVehicleTypeAmphibious) &&
+         r->afloat > 0.5f);
     if (own || !r->physicsVehicle || !r->physicsVehicle->entity)
         return &r->poseMatrix;
     return &r->physicsVehicle->entity->GetMatrix();
@@ -60,8 +60,8 @@ void VehicleFx_note(const VehicleParticleSlot* slot, const QoVec* position, floa
         ++VehicleFx_Calls.parts;
 }
 
-void VehicleFx_emit(const VehicleParticleSlot* slot, const QoVec* position,
-                    const QoVec* velocity, float rate, float frameTime, float scale) {
+void VehicleFx_emit(const VehicleParticleSlot* slot, const QoVec* position, const QoVec* velocity,
+                    float rate, float frameTime, float scale) {
     if (!slot || slot->index < 0 || !position)
         return;
     ++VehicleFx_Calls.emits;
@@ -127,8 +127,7 @@ void VehicleFx_EmitWithVelocity(const VehicleParticleSlot* slot, const QoVec* po
 }
 
 int32_t LingeringEmitters_Refresh(LingeringEmitterTable* t, const VehicleParticleSlot* slot,
-                                  const QoVec* position, const QoMtx* orientation,
-                                  uintptr_t key) {
+                                  const QoVec* position, const QoMtx* orientation, uintptr_t key) {
     if (!slot || !position)
         return -1;
     if (!key) {
@@ -146,8 +145,8 @@ int32_t LingeringEmitters_Refresh(LingeringEmitterTable* t, const VehicleParticl
         turn.m[3][0] = turn.m[3][1] = turn.m[3][2] = 0.0f;
         turn.m[3][3] = 1.0f;
     }
-    const int32_t used = t->count < LingeringEmitterTable::kSlots ? t->count
-                                                                  : LingeringEmitterTable::kSlots;
+    const int32_t used =
+        t->count < LingeringEmitterTable::kSlots ? t->count : LingeringEmitterTable::kSlots;
     for (int32_t i = 0; i < used; ++i) {
         LingeringEmitterSlot& s = t->slots[i];
         if (s.slotRef != slot || s.key != key)
@@ -291,7 +290,8 @@ void Vehicle_UpdateSpin(VehicleRecord* r) {
     float spin = VehicleFx_clamp01(std::fabs(r->steerOut) * 10.0f * (1.0f - f) * throttle);
     r->spinAmount = spin <= 0.01f ? 0.0f : spin;
     // A top speed not above 0 gives no rev ratio.
-    r->revAmount = r->baseMaxSpeed > 0.0f ? VehicleFx_clamp01(std::fabs(s) / r->baseMaxSpeed) : 0.0f;
+    r->revAmount =
+        r->baseMaxSpeed > 0.0f ? VehicleFx_clamp01(std::fabs(s) / r->baseMaxSpeed) : 0.0f;
 }
 
 void VehicleFxResetForTests() {

@@ -35,8 +35,7 @@ void VehicleFx_EmitWithVelocity(const VehicleParticleSlot* slot, const QoVec* po
 // used and effects are not suppressed, a new continuous emitter takes the
 // next table slot. Returns the table slot used, or -1.
 int32_t LingeringEmitters_Refresh(LingeringEmitterTable* table, const VehicleParticleSlot* slot,
-                                  const QoVec* position, const QoMtx* orientation,
-                                  uintptr_t key);
+                                  const QoVec* position, const QoMtx* orientation, uintptr_t key);
 // Every emitter of the table stopped and every slot emptied.
 void LingeringEmitters_StopAll(LingeringEmitterTable* table);
 
@@ -55,9 +54,9 @@ void Vehicle_UpdateSpin(VehicleRecord* record);
 // What the slot operations were asked (resolved slots only), for
 // inspection: counts by kind and the last request.
 struct VehicleFxCallRecord {
-    int32_t starts;  // one-shot effects and debris parts started
-    int32_t emits;   // particle emissions for a frame
-    int32_t parts;   // debris parts spawned (of the starts and emits)
+    int32_t starts;    // one-shot effects and debris parts started
+    int32_t emits;     // particle emissions for a frame
+    int32_t parts;     // debris parts spawned (of the starts and emits)
     int32_t lastSlot;  // the particle slot's index
     QoVec lastPosition;
     float lastRate;

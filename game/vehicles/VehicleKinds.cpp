@@ -1,9 +1,9 @@
 #include "game/vehicles/VehicleKinds.h"
 
 #include "davade/qo3d/qoscene.h"
+#include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoquat.h"
-#include "davade/qocore/qostr.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
@@ -76,10 +76,14 @@ float VehicleKinds_sign(float x) { return x < 0.0f ? -1.0f : (x > 0.0f ? 1.0f : 
 
 float VehicleKinds_leanBlend(uint8_t rate) {
     switch (rate) {
-        case 1: return FrameBlendFactors[kVehicleKindsBlend02];
-        case 2: return FrameBlendFactors[kVehicleKindsBlend01];
-        case 3: return FrameBlendFactors[kVehicleKindsBlend005];
-        default: return FrameBlendFactors[kVehicleKindsBlend03];
+        case 1:
+            return FrameBlendFactors[kVehicleKindsBlend02];
+        case 2:
+            return FrameBlendFactors[kVehicleKindsBlend01];
+        case 3:
+            return FrameBlendFactors[kVehicleKindsBlend005];
+        default:
+            return FrameBlendFactors[kVehicleKindsBlend03];
     }
 }
 
@@ -138,7 +142,8 @@ bool VehicleKinds_float(VehicleRecord* r) {
     Vehicle_CapWaterSpeed(r);
     const QoVec forward = VehicleKinds_row(m, 2);
     const QoVec v = {d->linearVelocity.x, d->linearVelocity.y, d->linearVelocity.z};
-    const float ratio = VehicleKinds_ratio(std::fabs(VehicleKinds_dot(v, forward)), r->baseMaxSpeed);
+    const float ratio =
+        VehicleKinds_ratio(std::fabs(VehicleKinds_dot(v, forward)), r->baseMaxSpeed);
     Vehicle_BoatLean(r);
     Vehicle_BowRise(r, ratio);
     const QoVec n = VehicleKinds_unit({r->waterNormal.x, r->waterNormal.y, r->waterNormal.z},
@@ -175,8 +180,7 @@ void VehicleKinds_setTurnRates(VehicleRecord* r, float rate1, float rate2) {
 
 }  // namespace
 
-QoVec Body_DriveOrientation(Entity* body, const QoMtx* target, float gain, bool apply,
-                            bool yOnly) {
+QoVec Body_DriveOrientation(Entity* body, const QoMtx* target, float gain, bool apply, bool yOnly) {
     if (!body || !target)
         return {0.0f, 0.0f, 0.0f};
     QoQuat want, current, inverse, q;
@@ -244,8 +248,8 @@ void Vehicle_BikeLean(VehicleRecord* r) {
     else if (r->wheelieTime > 0.0f)
         r->leanAngle = VehicleKinds_blend(r->leanAngle, 0.0f, kVehicleKindsBlend02);
     else
-        r->leanAngle += (VehicleKinds_leanTarget(r) - r->leanAngle) *
-                        VehicleKinds_leanBlend(r->bikeLeanRate);
+        r->leanAngle +=
+            (VehicleKinds_leanTarget(r) - r->leanAngle) * VehicleKinds_leanBlend(r->bikeLeanRate);
 }
 
 void Vehicle_BoatLean(VehicleRecord* r) {
@@ -465,8 +469,7 @@ void Vehicle_WaterDrag(VehicleRecord* r) {
 }
 
 void Vehicle_BoatDip(VehicleRecord* r) {
-    if (!r || !r->character ||
-        !(CharType_FlagWord(r->character->type, 2) & kVehicleTypeBoatDives))
+    if (!r || !r->character || !(CharType_FlagWord(r->character->type, 2) & kVehicleTypeBoatDives))
         return;
     const float dt = GameFrameTime;
     if (r->inputBits & kVehicleInputJump)
@@ -547,11 +550,11 @@ void Vehicle_RiverCurrent(VehicleRecord* r) {
     if (speed2 > 0.5f)
         r->flags2 |= kVehicleFlags2OnCurrent;
     const QoVec dir = VehicleKinds_unit({next.x - p.x, 0.0f, next.z - p.z}, {0.0f, 0.0f, 0.0f});
-    d->AddForce({dir.x * Vehicle_RiverCurrentStrength, 0.0f, dir.z * Vehicle_RiverCurrentStrength,
-                 0.0f});
+    d->AddForce(
+        {dir.x * Vehicle_RiverCurrentStrength, 0.0f, dir.z * Vehicle_RiverCurrentStrength, 0.0f});
     if (r->manager && r->physicsVehicle)
-        r->manager->SpawnEffect(14, &at, 120.0f * r->physicsVehicle->absForwardSpeed,
-                                GameFrameTime, 1.0f);
+        r->manager->SpawnEffect(14, &at, 120.0f * r->physicsVehicle->absForwardSpeed, GameFrameTime,
+                                1.0f);
 }
 
 void Vehicle_UpdateBoat(VehicleRecord* r) {
@@ -636,8 +639,7 @@ void Vehicle_UpdateAircraft(VehicleRecord* r) {
 
 void Vehicle_UpdateAltitudeLayers(VehicleRecord*) {}
 
-void cZuboVehicleManager::SetSpline(GameObject* character, const char* splineName,
-                                    float strength) {
+void cZuboVehicleManager::SetSpline(GameObject* character, const char* splineName, float strength) {
     Vehicle_RiverCurrentStrength = strength;
     VehicleRecord* r = FindByCharacter(character);
     if (r)

@@ -19,8 +19,7 @@ struct VehicleRecord;
 // axis x angle x gain (gain 1/dt reaches it in one frame). With `apply` it
 // becomes the body's angular velocity (only its y with `yOnly`). Returns the
 // wanted angular velocity.
-QoVec Body_DriveOrientation(Entity* body, const QoMtx* target, float gain, bool apply,
-                            bool yOnly);
+QoVec Body_DriveOrientation(Entity* body, const QoMtx* target, float gain, bool apply, bool yOnly);
 
 // Falls a bike over, or stands it up again with `recover`.
 void Vehicle_SetBikeCrashed(VehicleRecord* record, bool recover);
@@ -38,8 +37,8 @@ void Vehicle_RiverCurrent(VehicleRecord* record);
 // The index of the spline point nearest to the position in x and z (ties
 // keep the earlier); the point and, when there is one, the next point are
 // copied out (either may be null). -1 without a spline or points.
-int32_t Vehicle_NearestSplinePoint(const VehicleRecord* record, const QoVec* position,
-                                   QoVec* point, QoVec* nextPoint);
+int32_t Vehicle_NearestSplinePoint(const VehicleRecord* record, const QoVec* position, QoVec* point,
+                                   QoVec* nextPoint);
 
 // Sets or clears the chassis body's frozen (kinematic) flag; freezing zeroes
 // its velocities.

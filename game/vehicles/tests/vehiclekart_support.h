@@ -41,7 +41,6 @@
 #include <string>
 #include <vector>
 
-
 inline constexpr float kKartTestDt = 1.0f / 30.0f;
 
 inline QoMtx KartTestPose(float x, float z, int32_t heading = 0, int32_t roll = 0) {
@@ -232,4 +231,3 @@ struct VehicleKartTest : ::testing::Test {
         return out;
     }
 };
-
