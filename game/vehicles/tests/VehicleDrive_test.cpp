@@ -242,11 +242,11 @@ struct VehicleDriveTest : ::testing::Test {
 
 TEST_F(VehicleDriveTest, EachPathRunsItsStepsInOrder) {
     const std::vector<std::string> ground = {
-        "Vehicle_UpdateOverlapFlag",  "Vehicle_UpdateWarpRequest", "Vehicle_UpdateCarrier",
-        "Vehicle_UpdateHeld",         "Vehicle_UpdateTiltTimers",  "Vehicle_UpdateResetHop",
-        "Vehicle_UpdateJump",         "Vehicle_UpdateStuck",       "Vehicle_ResetFloatingDrive",
-        "Vehicle_UpdateImpacts",      "Vehicle_UpdatePowerUp",     "Vehicle_CheckArmourSurface",
-        "Vehicle_UpdateSounds",       "Vehicle_UpdateDamageLook",  "Vehicle_ClampToFloor",
+        "Vehicle_UpdateOverlapFlag", "Vehicle_UpdateWarpRequest", "Vehicle_UpdateCarrier",
+        "Vehicle_UpdateHeld",        "Vehicle_UpdateTiltTimers",  "Vehicle_UpdateResetHop",
+        "Vehicle_UpdateJump",        "Vehicle_UpdateStuck",       "Vehicle_ResetFloatingDrive",
+        "Vehicle_UpdateImpacts",     "Vehicle_UpdatePowerUp",     "Vehicle_CheckArmourSurface",
+        "Vehicle_UpdateSounds",      "Vehicle_UpdateDamageLook",  "Vehicle_ClampToFloor",
         "Vehicle_UpdateThrowItem"};
     const std::vector<std::string> playBack = {
         "Vehicle_UpdateOverlapFlag", "Vehicle_UpdateWarpRequest", "Vehicle_UpdateDamageLook"};
