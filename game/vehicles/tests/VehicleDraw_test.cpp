@@ -122,8 +122,12 @@ TEST_F(VehicleDrawTest, WheelEffectsRunWithoutSpecialsAndFollowTheSurface) {
     EXPECT_EQ(VehicleFx_Calls.emits, 0);
     // A dead or unplaced character draws nothing.
     pv->flags2 &= uint8_t(~kVehicleAllLight);
-    r->character->health = 0;
+    r->character->deadKind = 1;
     VehicleFxResetForTests();
+    Vehicle_Draw(r);
+    EXPECT_EQ(VehicleFx_Calls.emits, 0);
+    r->character->deadKind = 0;
+    r->character->charFlags &= ~kCharFlagActive;
     Vehicle_Draw(r);
     EXPECT_EQ(VehicleFx_Calls.emits, 0);
 }
