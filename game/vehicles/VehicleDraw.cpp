@@ -22,11 +22,23 @@
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/rigidbody.h"
 
+#include "davade/pc/qoreport.h"
+#include "davade/qocore/qostr.h"
+
 #include <cmath>
 
 int32_t poVehicle_WheelPoseFills = 0;
+VehicleDrawCounts VehicleDraw_Last = {};
 
 namespace {
+
+// The second of the manager's clock whose draw was last logged.
+int32_t VehicleDraw_loggedSecond = -1;
+
+void VehicleDraw_special(const QoHSpecial* special, const QoMtx* m, int32_t* count) {
+    if (QoSpecialDraw(special, m, 0))
+        ++*count;
+}
 
 constexpr float kVehicleDrawDegreesToAngle = 182.04445f;
 constexpr float kVehicleDrawRadiansToAngle = 10430.378f;
@@ -279,14 +291,15 @@ void Vehicle_DrawPartBetween(VehicleRecord* r, const QoVec* from, const QoVec* t
     const QoVec up = {body.m[1][0], body.m[1][1], body.m[1][2]};
     QoMtx m;
     if (Vehicle_PartMatrixBetween(from, to, width, &up, &m))
-        QoSpecialDraw(special, &m, 0);
+        VehicleDraw_special(special, &m, &VehicleDraw_Last.parts);
 }
 
 void Vehicle_Draw(VehicleRecord* r) {
+    VehicleDraw_Last = {};
     if (!r || !(r->state & kVehicleStateInUse))
         return;
     GameObject* ch = r->character;
-    if (!ch || ch->health <= 0 || !VehicleDraw_spawned(ch))
+    if (!ch || ch->deadKind != 0 || !VehicleDraw_spawned(ch))
         return;
     if (r->state & kVehicleStateFrozen) {
         if (r->vehicleType == kVehicleTypeAircraft)
@@ -317,7 +330,7 @@ void Vehicle_Draw(VehicleRecord* r) {
                 W.m[2][c] *= sx;
             }
             if (wheel.special.entry) {
-                QoSpecialDraw(&wheel.special, &W, 0);
+                VehicleDraw_special(&wheel.special, &W, &VehicleDraw_Last.wheels);
                 if (ch->reflectEnabled) {
                     const float level = WorldInfo_Current && WorldInfo_Current->level
                                             ? WorldInfo_Current->level->reflectionHeight
@@ -325,7 +338,7 @@ void Vehicle_Draw(VehicleRecord* r) {
                     QoMtx mirrored;
                     if (MtxMirrorAxis(&W, ch->reflectAxis, ch->reflectHeight, level, &mirrored)) {
                         QoRndrBeginReflection(0);
-                        QoSpecialDraw(&wheel.special, &mirrored, 0);
+                        VehicleDraw_special(&wheel.special, &mirrored, &VehicleDraw_Last.mirrored);
                         QoRndrEndReflection();
                     }
                 }
@@ -353,8 +366,29 @@ void Vehicle_Draw(VehicleRecord* r) {
 void cZuboVehicleManager::DrawVehicles() {
     if (!(flags & kFlagDataLoaded))
         return;
-    for (uint32_t i = 0; i < activeCount && i < uint32_t(kRecords); ++i)
-        Vehicle_Draw(active[i]);
+    // Once a second of the clock, what each vehicle drew and the effects
+    // asked for so far.
+    const int32_t second = int32_t(std::floor(clock));
+    const bool log = second != VehicleDraw_loggedSecond;
+    VehicleDraw_loggedSecond = second;
+    for (uint32_t i = 0; i < activeCount && i < uint32_t(kRecords); ++i) {
+        VehicleRecord* r = active[i];
+        const int32_t effectsBefore = VehicleFx_Calls.starts + VehicleFx_Calls.emits;
+        Vehicle_Draw(r);
+        VehicleDraw_Last.effects = VehicleFx_Calls.starts + VehicleFx_Calls.emits - effectsBefore;
+        if (!log || !r->physicsVehicle || r->physicsVehicle->wheelCount == 0 ||
+            !r->physicsVehicle->wheels[0])
+            continue;
+        const WheelDesc* w = r->physicsVehicle->wheels[0];
+        char line[160];
+        QoSNPrintf(line, sizeof line,
+                   "vehicle %s: drew %d wheels %d parts, wheel turn %.2f, effects %d of %d\n",
+                   r->name, int(VehicleDraw_Last.wheels), int(VehicleDraw_Last.parts),
+                   double(w->radius > 0.0f ? w->spinAngle / w->radius : 0.0f),
+                   int(VehicleDraw_Last.effects),
+                   int(VehicleFx_Calls.starts + VehicleFx_Calls.emits));
+        QoDebugPrint(line);
+    }
 }
 
 // ---- Effect starters ------------------------------------------------------------
@@ -553,4 +587,8 @@ void Vehicle_Splash(VehicleRecord* r) {
     VehicleDraw_start(r, VehicleDraw_night(r) ? 35 : 21, &at, 1.0f);
 }
 
-void VehicleDrawResetForTests() { poVehicle_WheelPoseFills = 0; }
+void VehicleDrawResetForTests() {
+    poVehicle_WheelPoseFills = 0;
+    VehicleDraw_Last = {};
+    VehicleDraw_loggedSecond = -1;
+}

@@ -54,4 +54,14 @@ void Vehicle_ArmourSparkle(VehicleRecord* record);
 void Vehicle_BoostFlames(VehicleRecord* record);
 void Vehicle_Splash(VehicleRecord* record);
 
+// What the last Vehicle_Draw drew: wheels, their mirrored copies, axles and
+// shocks; and the effects the draw pass asked for that vehicle.
+struct VehicleDrawCounts {
+    int32_t wheels;
+    int32_t mirrored;
+    int32_t parts;
+    int32_t effects;
+};
+extern VehicleDrawCounts VehicleDraw_Last;
+
 void VehicleDrawResetForTests();

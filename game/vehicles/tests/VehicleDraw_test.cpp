@@ -80,6 +80,20 @@ TEST_F(VehicleDrawTest, APartIsStretchedBetweenItsEndsAndSkippedAlongTheUpAxis) 
     EXPECT_FALSE(Vehicle_PartMatrixBetween(&from, &from, 0.1f, &up, &m));
 }
 
+// A level start resets the manager's clock and night bit but keeps the data
+// loaded once: the scene the parts are drawn with and the physics buffer.
+TEST_F(VehicleDrawTest, ALevelStartKeepsTheLoadedVehicleData) {
+    uint8_t* buffer = manager->physicsBuffer;
+    ASSERT_NE(buffer, nullptr);
+    manager->clock = 12.0f;
+    VehicleManager_SetNightEffects(manager, true);
+    manager->Reset();
+    EXPECT_EQ(manager->physicsBuffer, buffer);
+    EXPECT_TRUE(manager->DataLoaded());
+    EXPECT_FLOAT_EQ(manager->clock, 0.0f);
+    EXPECT_FALSE(manager->flags & cZuboVehicleManager::kFlagNightEffects);
+}
+
 // ---- Effects ---------------------------------------------------------------------
 
 TEST_F(VehicleDrawTest, WheelEffectsRunWithoutSpecialsAndFollowTheSurface) {
