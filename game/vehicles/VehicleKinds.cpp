@@ -1,6 +1,7 @@
 #include "game/vehicles/VehicleKinds.h"
 
 #include "davade/qo3d/qoscene.h"
+#include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoquat.h"
@@ -438,11 +439,8 @@ void Vehicle_Buoyancy(VehicleRecord* r) {
     const QoVec wn = VehicleKinds_unit({r->waterNormal.x, r->waterNormal.y, r->waterNormal.z},
                                        {0.0f, 1.0f, 0.0f});
     r->waterNormal = {wn.x, wn.y, wn.z, 0.0f};
-    // 5. A scale of 0 reads as a step at the waterline.
-    const float depth = r->waterlinePoint.y - y;
-    const float sub = r->boatBuoyancyScale > 0.0f
-                          ? VehicleKinds_clamp(depth / r->boatBuoyancyScale, 0.0f, 1.0f)
-                          : (depth > 0.0f ? 1.0f : 0.0f);
+    // 5.
+    const float sub = Vehicle_BuoyancyDepth(r->waterlinePoint.y, y, r->boatBuoyancyScale);
     float k = 0.0f, c = 0.0f;
     SuspensionCurves_Sample(sub, &k, &c);
     const QoVec v = {d->linearVelocity.x, d->linearVelocity.y, d->linearVelocity.z};
@@ -451,6 +449,13 @@ void Vehicle_Buoyancy(VehicleRecord* r) {
     // 6.
     if (hit.point.y + 0.1f > y && d->linearVelocity.y > 0.25f)
         d->linearVelocity.y = 0.25f;
+}
+
+float Vehicle_BuoyancyDepth(float waterlineY, float chassisY, float scale) {
+    const float depth = waterlineY - chassisY;
+    if (!(scale > 0.0f))
+        return depth > 0.0f ? 1.0f : 0.0f;
+    return VehicleKinds_clamp(depth / scale, 0.0f, 1.0f);
 }
 
 void Vehicle_WaterDrag(VehicleRecord* r) {
@@ -637,7 +642,9 @@ void Vehicle_UpdateAircraft(VehicleRecord* r) {
     Vehicle_UpdateAltitudeLayers(r);
 }
 
-void Vehicle_UpdateAltitudeLayers(VehicleRecord*) {}
+// The layer masks this step sets are not kept by the characters yet: until
+// they are, the step only notes its call.
+void Vehicle_UpdateAltitudeLayers(VehicleRecord*) { QoSeamCall("Vehicle_UpdateAltitudeLayers"); }
 
 void cZuboVehicleManager::SetSpline(GameObject* character, const char* splineName, float strength) {
     Vehicle_RiverCurrentStrength = strength;

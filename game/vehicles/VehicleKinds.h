@@ -31,6 +31,9 @@ void Vehicle_BowRise(VehicleRecord* record, float speedRatio);
 void Vehicle_BoatThrust(VehicleRecord* record);
 void Vehicle_Buoyancy(VehicleRecord* record);
 void Vehicle_WaterDrag(VehicleRecord* record);
+// How far the chassis is under the waterline over the buoyancy scale, 0..1;
+// a scale not above 0 gives 1 below the waterline and 0 above it.
+float Vehicle_BuoyancyDepth(float waterlineY, float chassisY, float scale);
 void Vehicle_BoatDip(VehicleRecord* record);
 void Vehicle_CapWaterSpeed(VehicleRecord* record);
 void Vehicle_RiverCurrent(VehicleRecord* record);

@@ -174,6 +174,19 @@ TEST_F(VehicleKindsTest, AnAmphibiousVehicleWithoutALandTurnRateKeepsItsWaterRat
     EXPECT_FLOAT_EQ(data.turnRate2, 6.0f);
 }
 
+TEST(VehicleKindsDepth, TheSubmersionIsAShareOfTheScaleAndAStepWithoutOne) {
+    struct Case {
+        float waterline, chassis, scale, depth;
+    };
+    const Case cases[] = {
+        {1.0f, 0.5f, 1.0f, 0.5f}, {1.0f, 0.5f, 0.25f, 1.0f}, {0.0f, 0.5f, 1.0f, 0.0f},
+        {1.0f, 0.5f, 0.0f, 1.0f}, {0.0f, 0.5f, 0.0f, 0.0f},  {1.0f, 0.5f, -1.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Vehicle_BuoyancyDepth(c.waterline, c.chassis, c.scale), c.depth)
+            << c.waterline << " " << c.chassis << " " << c.scale;
+}
+
 TEST_F(VehicleKindsTest, ADivingBoatHalvesItsTopSpeed) {
     VehicleRecord* r = Kart(KartTestPose(0.0f, 0.0f));
     r->vehicleType = kVehicleTypeBoat;
