@@ -3,6 +3,7 @@
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qoscenedraw.h"
+#include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/EmitterCalls.h"
@@ -199,6 +200,7 @@ void WheelDesc::PoseAtHeight(WheelDesc* w, float height) {
 }
 
 void WheelDesc_PoseAtHeight(WheelDesc* wheel, float height) {
+    QoSeamCall("WheelDesc_PoseAtHeight");
     WheelDesc::PoseAtHeight(wheel, height);
 }
 

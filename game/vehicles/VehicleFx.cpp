@@ -1,5 +1,6 @@
 #include "game/vehicles/VehicleFx.h"
 
+#include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/PartSpawners.h"
@@ -254,6 +255,7 @@ void Vehicle_RunEmitter(VehicleRecord* r, const VehicleEmitterDef* e) {
 }
 
 void Vehicle_UpdateSkid(VehicleRecord* r) {
+    QoSeamCall("Vehicle_UpdateSkid");
     if (!r)
         return;
     poVehicle* pv = r->physicsVehicle;
@@ -274,6 +276,7 @@ void Vehicle_UpdateSkid(VehicleRecord* r) {
 }
 
 void Vehicle_UpdateSpin(VehicleRecord* r) {
+    QoSeamCall("Vehicle_UpdateSpin");
     if (!r)
         return;
     poVehicle* pv = r->physicsVehicle;

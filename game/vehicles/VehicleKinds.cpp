@@ -296,6 +296,7 @@ void Vehicle_BowRise(VehicleRecord* r, float ratio) {
 }
 
 void Vehicle_UpdateBike(VehicleRecord* r) {
+    QoSeamCall("Vehicle_UpdateBike");
     if (!r || r->vehicleType != kVehicleTypeBike)
         return;
     poVehicle* pv = r->physicsVehicle;
@@ -563,6 +564,7 @@ void Vehicle_RiverCurrent(VehicleRecord* r) {
 }
 
 void Vehicle_UpdateBoat(VehicleRecord* r) {
+    QoSeamCall("Vehicle_UpdateBoat");
     if (!r || r->vehicleType != kVehicleTypeBoat || !VehicleKinds_dynamics(r))
         return;
     VehicleKinds_afloat(r);
@@ -575,6 +577,7 @@ void Vehicle_UpdateBoat(VehicleRecord* r) {
 }
 
 void Vehicle_UpdateAmphibious(VehicleRecord* r) {
+    QoSeamCall("Vehicle_UpdateAmphibious");
     if (!r || r->vehicleType != kVehicleTypeAmphibious || !VehicleKinds_dynamics(r))
         return;
     VehicleKinds_afloat(r);
@@ -605,6 +608,7 @@ void Vehicle_SetChassisFrozen(VehicleRecord* r, bool frozen) {
 }
 
 void Vehicle_UpdateAircraft(VehicleRecord* r) {
+    QoSeamCall("Vehicle_UpdateAircraft");
     if (!r || r->vehicleType != kVehicleTypeAircraft)
         return;
     poVehicle* pv = r->physicsVehicle;

@@ -242,21 +242,25 @@ struct VehicleDriveTest : ::testing::Test {
 
 TEST_F(VehicleDriveTest, EachPathRunsItsStepsInOrder) {
     const std::vector<std::string> ground = {
-        "Vehicle_UpdateOverlapFlag", "Vehicle_UpdateWarpRequest", "Vehicle_UpdateCarrier",
-        "Vehicle_UpdateHeld",        "Vehicle_UpdateTiltTimers",  "Vehicle_UpdateResetHop",
-        "Vehicle_UpdateJump",        "Vehicle_UpdateStuck",       "Vehicle_ResetFloatingDrive",
-        "Vehicle_UpdateImpacts",     "Vehicle_UpdatePowerUp",     "Vehicle_CheckArmourSurface",
-        "Vehicle_UpdateSounds",      "Vehicle_UpdateDamageLook",  "Vehicle_ClampToFloor",
-        "Vehicle_UpdateThrowItem"};
+        "Vehicle_UpdateOverlapFlag", "Vehicle_UpdateWarpRequest",  "Vehicle_UpdateBoat",
+        "Vehicle_UpdateAmphibious",  "Vehicle_UpdateBike",         "Vehicle_UpdateCarrier",
+        "Vehicle_UpdateHeld",        "Vehicle_UpdateTiltTimers",   "Vehicle_UpdateResetHop",
+        "Vehicle_UpdateJump",        "Vehicle_UpdateStuck",        "Vehicle_ResetFloatingDrive",
+        "Vehicle_UpdateSkid",        "Vehicle_UpdateSpin",         "Vehicle_UpdateImpacts",
+        "Vehicle_UpdatePowerUp",     "Vehicle_CheckArmourSurface", "Vehicle_UpdateSounds",
+        "Vehicle_UpdateDamageLook",  "Vehicle_ClampToFloor",       "Vehicle_UpdateThrowItem"};
     const std::vector<std::string> playBack = {
-        "Vehicle_UpdateOverlapFlag", "Vehicle_UpdateWarpRequest", "Vehicle_UpdateDamageLook"};
+        "Vehicle_UpdateOverlapFlag", "Vehicle_UpdateWarpRequest", "WheelDesc_PoseAtHeight",
+        "WheelDesc_PoseAtHeight",    "WheelDesc_PoseAtHeight",    "WheelDesc_PoseAtHeight",
+        "Vehicle_UpdateDamageLook"};
     struct Case {
         const char* path;
         int32_t type;
         bool frozen, playsBack;
         const std::vector<std::string>* calls;
     };
-    const std::vector<std::string> aircraft = {"Vehicle_UpdateSounds",
+    const std::vector<std::string> aircraft = {"Vehicle_UpdateAircraft", "Vehicle_UpdateSpin",
+                                               "Vehicle_UpdateSounds",
                                                "Vehicle_UpdateAltitudeLayers"},
                                    none;
     const Case cases[] = {
