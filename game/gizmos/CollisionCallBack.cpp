@@ -141,7 +141,7 @@ void CollisionCallBack::OnCharacterContact(GameObject* character, Entity* entity
 }
 
 uint8_t CollisionCallBack::Contacts(EntityPair* pair, PholmContactList* list) {
-    if (!pair || Vehicle_FilterContacts(pair, list))
+    if (!pair || Vehicle_OnContacts(pair, list))
         return 0;
     if (Game_BossManager)
         Game_BossManager->OnContact(pair);

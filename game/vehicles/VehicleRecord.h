@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class cZuboVehicleManager;
+class Entity;
 class poVehicle;
 struct GameObject;
 struct QoSceneSpline;
@@ -62,6 +63,7 @@ enum : uint8_t {
     kVehicleFlags4WasSubmerged = 0x04,
     kVehicleFlags4Jumped = 0x08,
     kVehicleFlags4NoPhysics = 0x10,
+    kVehicleFlags4ResetInstant = 0x20,  // the running reset finishes by a warp
 };
 // The vehicle bits of a vehicle character's status byte.
 enum : uint8_t {
@@ -112,12 +114,21 @@ struct VehiclePoseSample {
     uint8_t wheelCount;
 };
 
-// A contact of the frame: the other side and how hard the two closed.
+// A contact of the frame, seen from the vehicle: its own body first.
 struct VehicleContact {
     QoVec4 point;
+    // The contact's direction from this vehicle towards the other body: the
+    // line of the two centres when both bodies move.
     QoVec4 normal;
-    GameObject* other;
-    float closingSpeed;
+    QoVec4 relVelocity;  // own body's velocity at the point minus the other's
+    QoVec4 ownCentre;
+    QoVec4 otherCentre;
+    Entity* ownBody;
+    Entity* otherBody;   // may be the level's
+    float closingSpeed;  // relVelocity . normal, positive when closing
+    float contactValue;
+    uint8_t ownShapeByte;
+    uint8_t otherShapeByte;
 };
 
 struct alignas(16) VehicleRecord {
@@ -217,6 +228,9 @@ struct alignas(16) VehicleRecord {
     uint8_t flags2;
     uint8_t flags3;
     uint8_t flags4;
+    // The character's heading when the running reset started: the heading
+    // the hop turns the vehicle to.
+    uint16_t resetHeading = 0;
 };
 
 // ---- Record operations ---------------------------------------------------------

@@ -10,26 +10,13 @@ struct VehicleRecord;
 struct WheelDesc;
 
 void Vehicle_UpdateAircraft(VehicleRecord* record);
-void Vehicle_UpdateOverlapFlag(VehicleRecord* record);
-void Vehicle_UpdateWarpRequest(VehicleRecord* record);
-void Vehicle_UpdateDamageLook(VehicleRecord* record);
 void Vehicle_UpdateBoat(VehicleRecord* record);
 void Vehicle_UpdateAmphibious(VehicleRecord* record);
 void Vehicle_UpdateBike(VehicleRecord* record);
-void Vehicle_UpdateCarrier(VehicleRecord* record);
-void Vehicle_UpdateHeld(VehicleRecord* record);
-void Vehicle_UpdateTiltTimers(VehicleRecord* record);
-void Vehicle_UpdateResetHop(VehicleRecord* record);
-void Vehicle_UpdateJump(VehicleRecord* record);
-void Vehicle_UpdateStuck(VehicleRecord* record);
-void Vehicle_ResetFloatingDrive(VehicleRecord* record);
 void Vehicle_UpdateSkid(VehicleRecord* record);
 void Vehicle_UpdateSpin(VehicleRecord* record);
-void Vehicle_UpdateImpacts(VehicleRecord* record);
 void Vehicle_UpdatePowerUp(VehicleRecord* record);
-void Vehicle_CheckArmourSurface(VehicleRecord* record);
 void Vehicle_UpdateSounds(VehicleRecord* record);
-void Vehicle_ClampToFloor(VehicleRecord* record);
 void Vehicle_UpdateThrowItem(VehicleRecord* record);
 void Vehicle_UpdateEffects(VehicleRecord* record);
 // Whether the vehicle is under water: false until the kinds are built.

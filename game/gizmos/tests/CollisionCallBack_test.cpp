@@ -58,7 +58,6 @@ struct CollisionCallBackTest : ::testing::Test {
         VehicleHitSeamsResetForTests();
         InteractionSeamsResetForTests();
         BossSeamsResetForTests();
-        VehicleContactsResetForTests();
         QoSeamsResetForTests();
     }
 
@@ -259,7 +258,7 @@ TEST_F(CollisionCallBackTest, ContactsGoToTheVehicleFirstElseToTheBossOfARagDoll
     EXPECT_EQ(BossSeams_Record.collisions, 1);
     EXPECT_EQ(BossSeams_Record.lastRagDoll, &dollBody);
     EXPECT_EQ(BossSeams_Record.lastOther, &other);
-    EXPECT_EQ(VehicleContacts_Record.calls, 0);  // no vehicle manager: no filter
+    EXPECT_FALSE(Vehicle_OnContacts(&pair, &list));  // no vehicle manager: no vehicle branch
 
     // With a vehicle manager, a pair with a vehicle's body never reaches the
     // boss.
@@ -267,18 +266,16 @@ TEST_F(CollisionCallBackTest, ContactsGoToTheVehicleFirstElseToTheBossOfARagDoll
     Game_VehicleManager = reinterpret_cast<VehicleManager*>(managerStandIn);
     other.ownerController = &vehicle;
     Game_CollisionCallBack.Contacts(&pair, &list);
-    EXPECT_EQ(VehicleContacts_Record.calls, 1);
-    EXPECT_EQ(VehicleContacts_Record.lastCharacter, &driver);
+    EXPECT_TRUE(Vehicle_OnContacts(&pair, &list));  // an empty list is stored nowhere
     EXPECT_EQ(BossSeams_Record.collisions, 1);
 
-    // Both entities of vehicles: each vehicle hears, the first one first.
+    // Both entities of vehicles: the vehicle branch takes the pair.
     GameObject secondDriver = {};
     poVehicle secondVehicle;
     secondVehicle.gameData.character = &secondDriver;
     dollBody.ownerController = &secondVehicle;
     Game_CollisionCallBack.Contacts(&pair, &list);
-    EXPECT_EQ(VehicleContacts_Record.calls, 3);
-    EXPECT_EQ(VehicleContacts_Record.lastCharacter, &secondDriver);
+    EXPECT_TRUE(Vehicle_OnContacts(&pair, &list));
     EXPECT_EQ(BossSeams_Record.collisions, 1);
     dollBody.ownerController = &doll;
 
@@ -286,7 +283,7 @@ TEST_F(CollisionCallBackTest, ContactsGoToTheVehicleFirstElseToTheBossOfARagDoll
     // contacts through to the boss.
     other.ownerController = nullptr;
     Game_CollisionCallBack.Contacts(&pair, &list);
-    EXPECT_EQ(VehicleContacts_Record.calls, 3);
+    EXPECT_FALSE(Vehicle_OnContacts(&pair, &list));
     EXPECT_EQ(BossSeams_Record.collisions, 2);
 
     // The other entity must be of motion kind 1; without a boss nothing.
