@@ -515,10 +515,9 @@ void Vehicle_ImpactSparks(VehicleRecord* r) {
     const VehicleContact* c = VehicleDraw_best(r);
     if (!c || !(c->closingSpeed >= 0.01f))
         return;
-    // The relative velocity of the contact is not kept: the closing speed
-    // along the normal stands for it.
-    const QoVec push = {c->normal.x * c->closingSpeed, c->normal.y * c->closingSpeed,
-                        c->normal.z * c->closingSpeed};
+    const QoVec push = {c->relVelocity.x + c->normal.x * c->closingSpeed,
+                        c->relVelocity.y + c->normal.y * c->closingSpeed,
+                        c->relVelocity.z + c->normal.z * c->closingSpeed};
     if (push.x * push.x + push.y * push.y + push.z * push.z < 0.25f)
         return;
     const QoVec at = {c->point.x, c->point.y, c->point.z};

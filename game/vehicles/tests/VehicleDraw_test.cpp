@@ -168,7 +168,10 @@ TEST_F(VehicleDrawTest, ImpactsOneTenthApartGiveOneDebrisBurst) {
     VehicleRecord* r = DrawnKart();
     r->contactCount = 1;
     r->bestContact = 0;
-    r->contacts[0] = {{1.0f, 0.5f, 2.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, nullptr, 3.0f};
+    r->contacts[0] = VehicleContact{};
+    r->contacts[0].point = {1.0f, 0.5f, 2.0f, 1.0f};
+    r->contacts[0].normal = {0.0f, 0.0f, 1.0f, 0.0f};
+    r->contacts[0].closingSpeed = 3.0f;
     GameFrameTime = 0.1f;
     Vehicle_ImpactDebris(r);
     EXPECT_EQ(VehicleFx_Calls.starts, 2);  // dirt and flash
