@@ -14,6 +14,15 @@
 // controllers, poVehicle::UpdateFrame with a full-throttle control record
 // and PholmWorld::Step. The ratio of the two is what the vehicle records
 // cost on top of the physics. The counter is the mean distance driven.
+//
+// BM_VehicleDrawShared: the manager's draw pass over the same 32 karts
+// after 30 frames of driving, with every particle slot given a resolved
+// index (the emissions find no particle type, so only the vehicle side
+// runs) and the rear wheels slipping, so that each kart's wheel effects
+// emit; a new frame is marked by clearing each controller's pose flag. The
+// wheel poses are filled once and shared by the draw and the wheel effects.
+// BM_VehicleDrawEachUse: the same, with the poses made again for each of
+// the two uses. The counter is the effect requests per pass.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -36,6 +45,8 @@
 #include "game/maths/gamemaths.h"
 #include "game/vehicles/VehicleBlocks.h"
 #include "game/vehicles/VehicleController.h"
+#include "game/vehicles/VehicleDraw.h"
+#include "game/vehicles/VehicleFx.h"
 #include "game/vehicles/VehicleRecord.h"
 #include "game/vehicles/VehicleServices.h"
 #include "physics/collision/boxgeom.h"
@@ -220,12 +231,53 @@ void VehicleUpdateBenchRun(benchmark::State& state, bool records) {
     state.SetItemsProcessed(state.iterations() * kVehicleUpdateBenchCars);
 }
 
+void VehicleUpdateBenchDraw(benchmark::State& state, bool shared) {
+    VehicleUpdateBenchScene scene(true);
+    for (int i = 0; i < 30; ++i)
+        scene.Frame();
+    for (int i = 0; i < kVehicleParticleSlots; ++i)
+        scene.manager->particleSlots[i] = {int16_t(i + 100), 0};
+    scene.manager->flags |= cZuboVehicleManager::kFlagParticlesResolved;
+    for (uint32_t i = 0; i < scene.manager->activeCount; ++i) {
+        VehicleRecord* r = scene.manager->active[i];
+        for (VehiclePartState& p : r->wheelParts)
+            p.flags |= kVehiclePartWheelFx;
+        r->pfxSkidScale = 1.0f;
+    }
+    VehicleFxResetForTests();
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < scene.manager->activeCount; ++i) {
+            VehicleRecord* r = scene.manager->active[i];
+            poVehicle* pv = r->physicsVehicle;
+            pv->wheels[2]->slipAmount = pv->wheels[3]->slipAmount = 0.8f;
+            pv->flags2 &= uint8_t(~kVehicleAllLight);
+            pv->wheelPosesReady = 0;
+            if (shared)
+                continue;
+            poVehicle_UpdateWheelPoses(pv);
+            pv->wheelPosesReady = 0;
+            Vehicle_Draw(r);
+        }
+        if (shared)
+            scene.manager->DrawVehicles();
+    }
+    state.counters["effects"] =
+        state.iterations()
+            ? double(VehicleFx_Calls.emits + VehicleFx_Calls.starts) / double(state.iterations())
+            : 0.0;
+    state.SetItemsProcessed(state.iterations() * kVehicleUpdateBenchCars);
+}
+
 void BM_VehicleManagerFrame(benchmark::State& state) { VehicleUpdateBenchRun(state, true); }
+void BM_VehicleDrawShared(benchmark::State& state) { VehicleUpdateBenchDraw(state, true); }
+void BM_VehicleDrawEachUse(benchmark::State& state) { VehicleUpdateBenchDraw(state, false); }
 void BM_BareControllerFrame(benchmark::State& state) { VehicleUpdateBenchRun(state, false); }
 
 }  // namespace
 
 BENCHMARK(BM_VehicleManagerFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareControllerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VehicleDrawShared)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VehicleDrawEachUse)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

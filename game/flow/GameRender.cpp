@@ -33,6 +33,7 @@
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/ScreenOverlays.h"
+#include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
 #include "game/gameplay/Bolts.h"
 #include "game/gizmokinds/doors/DoorMarkers.h"
@@ -332,7 +333,8 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoSeamCall("Builder_Draw");
         QoSeamCall("Hud_FootprintsDraw");
         DoorMarkers_Draw();
-        QoSeamCall("Vehicles_Draw");
+        if (Game_VehicleManager)
+            Game_VehicleManager->DrawVehicles();
         QoSeamCall("Level_SuperCountersDraw");
         GateRaces_Draw(world, 0);
         // The game messages after the scene; the per-view pass too until

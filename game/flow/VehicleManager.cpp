@@ -232,10 +232,15 @@ bool cZuboVehicleManager::FindActiveIndex(const VehicleRecord* r, int32_t* index
 void cZuboVehicleManager::Reset() {
     flags &= uint8_t(~kFlagNightEffects);
     clock = 0.0f;
+    trackedCharacter = nullptr;
+    // A level start keeps the data loaded once (the scene the wheels are
+    // drawn with and the physics buffer); dropping them would lose both while
+    // the manager still counts them as loaded.
+    if (flags & kFlagDataLoaded)
+        return;
     vehicleScene = nullptr;
     physicsVehiclesLoaded = 0;
     physicsBuffer = physicsBufferEnd = physicsCursor = physicsStart = nullptr;
-    trackedCharacter = nullptr;
 }
 
 bool cZuboVehicleManager::FindSpecial(QoHSpecial* handle, const char* name) const {

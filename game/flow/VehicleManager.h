@@ -108,6 +108,22 @@ public:
     void MarkVehicleSounds();
     void UpdateTrackedVehicle();
 
+    // ---- Drawing and effects ------------------------------------------------------
+    // Once a frame from the level draw: every active vehicle's parts and
+    // effects, in order; nothing before the data is loaded.
+    void DrawVehicles();
+    // The particle slot of that index (null outside the table).
+    const VehicleParticleSlot* ParticleSlot(int32_t index) const;
+    void StartEffect(int32_t index, const QoVec* position, float scale);
+    void EmitEffectWithVelocity(int32_t index, const QoVec* position, const QoVec* velocity,
+                                float rate, float frameTime, float scale);
+    // A debris-part slot spawns its part once; a particle type emits
+    // `amount` per second for dt.
+    void SpawnEffect(int32_t index, const QoVec* position, float amount, float dt, float scale);
+    // The river-current strength and the character's vehicle's spline (the
+    // current level's spline of that name; null clears it).
+    void SetSpline(GameObject* character, const char* splineName, float strength);
+
     // ---- Services by character (nothing, 0 or false without a vehicle) --------
     int32_t GetActivePowerUp(const GameObject* character) const;
     bool IsReversing(const GameObject* character) const;

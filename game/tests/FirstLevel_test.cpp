@@ -367,9 +367,10 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // The yard's library places the pit's dust column: the level start
     // activates the library's slot and its one record starts.
     EXPECT_EQ(CountLines(log, "placed emitters: slot 1, 1 running of 1"), 1) << log;
-    // The permanent part file's spark carrier draws no model.
+    // The permanent part file's spark carrier and the vehicles' three grey
+    // bits draw no model.
     EXPECT_EQ(CountLines(log,
-                         "part file stuff\\general.par: set 0, 1 definitions, 0 "
+                         "part file stuff\\general.par: set 0, 4 definitions, 0 "
                          "instances not found, 0 spawners"),
               1)
         << log;

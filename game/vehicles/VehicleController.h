@@ -36,9 +36,15 @@ enum : uint8_t {
     kVehicleParked = 0x80,
 };
 
-// One wheel's pose for drawing.
+// One wheel's pose for drawing and the wheel effects, filled once a frame.
 struct VehicleWheelPose {
-    QoMtx matrix;
+    QoMtx matrix;  // world
+    QoMtx local;
+    QoVec4 contactPoint;
+    QoVec4 frictionImpulse;
+    float frictionLength;
+    float compressionChange;
+    int32_t surface;
 };
 
 // The game vehicle code's own part of the controller.

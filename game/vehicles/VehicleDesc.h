@@ -44,6 +44,12 @@ struct alignas(16) WheelDesc {
     // While the body is out of the world: the suspension eases towards the
     // controller's rest compression (nothing when that is 0).
     void Relax();
+    // out = a turn about x by the spin (spinAngle / radius radians), times
+    // the wheel's matrix.
+    static void SpinMatrix(const WheelDesc* wheel, QoMtx* out);
+    // The wheel's matrix rebuilt from its steering angle and rest position
+    // with the hub at `height` along the chassis up axis.
+    static void PoseAtHeight(WheelDesc* wheel, float height);
 
     QoMtx matrix;
     PholmVec position;

@@ -12,6 +12,7 @@
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
 #include "game/vehicles/VehicleController.h"
+#include "game/vehicles/VehicleHelpers.h"
 #include "game/vehicles/VehiclePowerUps.h"
 #include "game/vehicles/VehicleRecord.h"
 #include "game/vehicles/VehicleServices.h"

@@ -1,4 +1,7 @@
 #include "game/vehicles/VehicleUpdate.h"
+#include "game/vehicles/VehicleDraw.h"
+#include "game/vehicles/VehicleFx.h"
+#include "game/vehicles/VehicleKinds.h"
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
@@ -574,4 +577,7 @@ void VehicleUpdateResetForTests() {
     Vehicle_WheelieMask = 0x80;
     Vehicle_BoostMask = 0x20;
     Vehicle_SphereScale = 1.0f;
+    VehicleFxResetForTests();
+    VehicleDrawResetForTests();
+    VehicleKindsResetForTests();
 }

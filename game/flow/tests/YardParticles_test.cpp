@@ -58,8 +58,9 @@ struct YardParticlesTest : levelload_test::LevelLoadTest {
 TEST_F(YardParticlesTest, TheGeneralLibraryAndTheYardsLibraryLoadIntoTheirSlots) {
     LoadPermData_ParticleLibraries();
     EXPECT_EQ(g_ptlLibrary.slots[0].inUse, 1);
-    EXPECT_EQ(Particles_SlotTypeCount(0), 4);
-    for (const char* name : {"smoke", "spark", "dust", "rain"})
+    EXPECT_EQ(Particles_SlotTypeCount(0), 10);
+    for (const char* name : {"smoke", "spark", "dust", "rain", "VEH_SMOKE_01", "VEH_SAND_01",
+                             "J_L_SAND_01", "VEHICLE_DUST", "spark6", "EXPLO_ORAN_2B"})
         EXPECT_GE(Particles_FindType(name), 1) << name;
     EXPECT_STREQ(g_particleSystem.groupNames[0], "") << "a version-50 library names its groups";
 
@@ -75,7 +76,7 @@ TEST_F(YardParticlesTest, TheGeneralLibraryAndTheYardsLibraryLoadIntoTheirSlots)
     EXPECT_FLOAT_EQ(column.position.x, 6.0f);
     EXPECT_FLOAT_EQ(column.position.z, 4.0f);
     EXPECT_EQ(column.placeAngleY, 0x4000) << "90 degrees";
-    EXPECT_EQ(g_particleTypeTable.count, 1 + 4 + 1);
+    EXPECT_EQ(g_particleTypeTable.count, 1 + 10 + 1);
 
     // Leaving the level frees its placed emitter; the types stay.
     Particles_UnloadLibrary(world.particleSlot);

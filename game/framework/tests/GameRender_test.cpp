@@ -157,7 +157,6 @@ TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
                            "Level_DrawCallback",
                            "CreaturePit_Draw",
                            "GizmoKind_Draw",
-                           "Vehicles_Draw",
                            "Level_SuperCountersDraw",
                            "World_OverlayDraw",
                            "Prim_Flush",

@@ -259,7 +259,10 @@ TEST_F(VehicleDriveTest, EachPathRunsItsStepsInOrder) {
         bool frozen, playsBack;
         const std::vector<std::string>* calls;
     };
-    const std::vector<std::string> aircraft = {"Vehicle_UpdateAircraft"}, none;
+    const std::vector<std::string> aircraft = {"Vehicle_UpdateAircraft", "Vehicle_UpdateSpin",
+                                               "Vehicle_UpdateSounds",
+                                               "Vehicle_UpdateAltitudeLayers"},
+                                   none;
     const Case cases[] = {
         {"ground", kVehicleTypeCar, false, false, &ground},
         {"aircraft", kVehicleTypeAircraft, false, false, &aircraft},
