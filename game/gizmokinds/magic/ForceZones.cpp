@@ -77,6 +77,10 @@ void ForceZones_enter(ForceZone& z, GameObject* c) {
     Char_EnterContext(c, CharContextId_ForcedBack, kAnimFall);
     c->forcedBackCool = kForceZonesCool;
     c->forcedBackTime = 0.0f;
+    // The zone's centre is the state's action point: without a partner the
+    // character faces it and so backs away from it (ForcedBack_Control).
+    if (z.centre)
+        c->ctx.ctxPoints[0] = *z.centre;
     GameObject* owner = z.owner;
     if (owner && owner->ctx.contextId == kCharContextNone && CharContextId_MagicPush >= 0) {
         // The idle owner pushes the intruder away with its magic.
