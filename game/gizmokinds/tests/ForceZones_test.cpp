@@ -216,3 +216,21 @@ TEST_F(ForceZonesTest, ThePushFromPointIsTheForcedBackActionPoint) {
         EXPECT_FLOAT_EQ(k.c->pushFromPoint.x, k.centre.x);
     }
 }
+
+// A character that cannot be forced back ("CannotBeForcedBack", bit 3 of its
+// behaviour word C) is out of every zone's reach; one forced back already
+// then leaves as it would beyond the outer circle.
+TEST_F(ForceZonesTest, ACharacterThatCannotBeForcedBackIsIgnoredByTheZones) {
+    GameObject& c = chars[1];
+    ForceZones_Add(nullptr, &origin, 2.0f, 0, nullptr, 0);
+    Place(c, {0.5f, 0.0f, 0.0f});
+    c.behaviourC = 0x8;
+    Run(c, 0.2f);
+    EXPECT_FALSE(In(c, CharContextId_ForcedBack));
+    c.behaviourC = 0;
+    ForceZones_UpdateCharacter(&c);
+    ASSERT_TRUE(In(c, CharContextId_ForcedBack));
+    c.behaviourC = 0x8;
+    Run(c, 0.6f);
+    EXPECT_FALSE(In(c, CharContextId_ForcedBack));
+}
