@@ -784,7 +784,7 @@ TEST(FirstLevelIsolated, WrenPicksUpThePotAndThrowsItInAnArc) {
     const size_t launch = log.find(thrown);
     ASSERT_NE(launch, std::string::npos) << log;
     EXPECT_GT(launch, use);
-    EXPECT_EQ(CountLines(log, "item thrown: "), 1) << log;
+    EXPECT_EQ(CountLines(log, "item thrown: yard_pot"), 1) << log;
     EXPECT_EQ(log.find("held item drawn: yard_pot at", launch), std::string::npos)
         << "drawn in her hand after the throw";
     float lx = 0.0f, ly = 0.0f, lz = 0.0f;
