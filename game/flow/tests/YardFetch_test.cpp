@@ -42,6 +42,9 @@ namespace {
 // Where yarditems.txt places the ball.
 constexpr QoVec kFetchBallAt = {-9.6f, 0.2f, 17.6f};
 constexpr int32_t kFetchUpdates = 30;
+// Where Wren stands: within the guards' LoseRange (18) of the ball, beyond
+// their SightRange (10), so that they fetch rather than go for her.
+constexpr QoVec kFetchWrenAt = {-9.0f, 0.0f, 5.0f};
 
 class YardFetchTest : public AIActionKit {
 protected:
@@ -132,8 +135,10 @@ TEST_F(YardFetchTest, AGuardByTheBallPicksItUpOnceAndThrowsItAtWren) {
     ASSERT_NE(ball->type, nullptr);
     AIScript* guardScript = Script("bramble");
     ASSERT_NE(guardScript, nullptr);
-    GameObject* wren = Char(1, 2, {0.0f, 0.0f, 0.0f});
+    GameObject* wren = Char(1, 2, kFetchWrenAt);
     MakePlayer(wren, 0);
+    Char_WriteAIBody(wren);
+    sys.firstPlayer = &wren->ai.bodyRecord;
     GameObject* guard = Char(0, 0, spawn->position);
     guard->radius = 0.45f;
     guard->self = guard;
@@ -179,8 +184,10 @@ TEST_F(YardFetchTest, TheCrowdsGuardsStandOutOfEachOthersZonesSoTheThrowFinishes
     GizItem* ball = PlaceBall();
     AIScript* guardScript = Script("bramble");
     ASSERT_NE(guardScript, nullptr);
-    GameObject* wren = Char(2, 2, {0.0f, 0.0f, 0.0f});
+    GameObject* wren = Char(2, 2, kFetchWrenAt);
     MakePlayer(wren, 0);
+    Char_WriteAIBody(wren);
+    sys.firstPlayer = &wren->ai.bodyRecord;
     const QoVec beside = {spawn->position.x + spacing, spawn->position.y, spawn->position.z};
     GameObject* guards[2] = {Char(0, 0, spawn->position), Char(1, 0, beside)};
     for (GameObject* g : guards) {
