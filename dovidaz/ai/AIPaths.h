@@ -62,6 +62,9 @@ struct AIPathNode {
     uint16_t branchMask;      // bit b: the node lies on branch b
     uint16_t branchPassMask;  // bit b: a pass node of branch b
     uint16_t value;           // kept as loaded
+    // 1 while `object` is a moving platform that carries the node, its
+    // offset in the platform's frame (AIGraph_AttachNodeToPlatform).
+    uint8_t onPlatform;
 };
 
 struct AIPathConnection {
@@ -375,6 +378,14 @@ int32_t AIPath_TestConnection(AISys* sys, const VuVec& point, AIPath* path,
                               AIPathConnTest* result, float radius, int32_t flag);
 void AIPath_UpdateConnections(AIPath* path, AIPathNode* node);
 void AIPath_UpdateNodeObstacle(AISys* sys, AIPath* path, AIPathNode* node);
+// Ties the node to the platform special (its handle kept on the AI heap, the
+// offset the node's position in the platform's current frame); a null or
+// missing special detaches it. False when the heap has no room for the
+// handle (the node is then detached).
+struct QoHSpecial;
+bool AIGraph_AttachNodeToPlatform(AISys* sys, AIPathNode* node, const QoHSpecial* platform);
+// Moves every node that rides a platform with it (once a frame).
+void AIGraph_CarryPlatformNodes(AISys* sys);
 int32_t AIPath_LocatePoint(AISys* sys, const VuVec& point, AIPathLocator* locator, AIPath* path,
                            int32_t budget, bool allPaths, float* bestDistance);
 float AIPath_Cost(AIPath* path, int32_t from, int32_t to, int32_t branch, uint32_t excluded);

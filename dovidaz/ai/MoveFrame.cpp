@@ -84,6 +84,7 @@ void AISys_UpdateFrame(AISys* sys, AIBody* player1, AIBody* player2) {
         return;
     sys->firstPlayer = player1;
     sys->secondPlayer = player2;
+    AIGraph_CarryPlatformNodes(sys);
 }
 
 void AICreature_UpdateRouteFrame(AISys* sys, GameObject* /*character*/, AICreature* creature,

@@ -1251,3 +1251,62 @@ int32_t AISys_LocatorSetIndex(const AISys* sys, const AILOCATORSET* set) {
         return -1;
     return int32_t(set - sys->locatorSets);
 }
+
+// ---------------------------------------------------------------------------
+// Nodes on moving platforms
+
+bool AIGraph_AttachNodeToPlatform(AISys* sys, AIPathNode* node, const QoHSpecial* platform) {
+    if (!node)
+        return false;
+    const QoMtx* m = platform && QoSpecialExists(platform) ? QoSpecialGetMtx(platform) : nullptr;
+    if (!m) {
+        node->object = nullptr;
+        node->onPlatform = 0;
+        return true;
+    }
+    auto* kept = node->onPlatform
+                     ? static_cast<QoHSpecial*>(node->object)
+                     : static_cast<QoHSpecial*>(AISys_HeapAlloc(sys, sizeof(QoHSpecial)));
+    if (!kept) {
+        node->object = nullptr;
+        node->onPlatform = 0;
+        return false;
+    }
+    *kept = *platform;
+    const QoVec at = {node->position.x, node->position.y, node->position.z};
+    QoVec local;
+    QoVecInvMtxTransform(&local, &at, m);
+    node->objectOffset.Set(local.x, local.y, local.z, 0.0f);
+    node->object = kept;
+    node->onPlatform = 1;
+    return true;
+}
+
+void AIGraph_CarryPlatformNodes(AISys* sys) {
+    if (!sys || !sys->paths.paths)
+        return;
+    for (int32_t p = 0; p < sys->paths.count; ++p) {
+        AIPath* path = sys->paths.paths[p];
+        for (int32_t i = 0; path && path->nodes && i < path->nodeCount; ++i) {
+            AIPathNode& node = path->nodes[i];
+            const auto* platform = static_cast<const QoHSpecial*>(node.object);
+            const QoMtx* m = node.onPlatform && platform && QoSpecialExists(platform)
+                                 ? QoSpecialGetMtx(platform)
+                                 : nullptr;
+            if (!m)
+                continue;
+            const QoVec offset = {node.objectOffset.x, node.objectOffset.y, node.objectOffset.z};
+            QoVec moved;
+            QoVecMtxTransform(&moved, &offset, m);
+            if (moved.x == node.position.x && moved.y == node.position.y &&
+                moved.z == node.position.z)
+                continue;
+            // The route search reads node positions on the AI thread.
+            AIThread_Lock();
+            node.position.Set(moved.x, moved.y, moved.z, 1.0f);
+            AIThread_Unlock();
+            AIPath_UpdateConnections(path, &node);
+            node.flags = uint8_t(node.flags | kAIPathNodeMoved);
+        }
+    }
+}

@@ -45,6 +45,11 @@ AILOCATORSET* AISys_NextLocatorSet(AISys* sys, const AILOCATORSET* set);
 inline AIPathNode* AIRoute_FindNode(AISys* sys, AIPath* route, const char* name) {
     return AIPath_FindNode(sys, route, name);
 }
+// A node of the path by name; with no path, of the route graph (the current
+// level path).
+inline AIPathNode* AIGraph_FindNodeByName(AISys* sys, AIPath* path, const char* name) {
+    return AIPath_FindNode(sys, path, name);
+}
 inline bool AISys_SelectRoute(AISys* sys, const char* name) { return AISys_SelectPath(sys, name); }
 inline float AIRoute_Cost(AIPath* route, int32_t from, int32_t to, int32_t kindBit,
                           uint32_t flags) {

@@ -71,6 +71,10 @@ int32_t AIAction_CompleteLevel(AISys*, AIScriptInst*, AICreature*, char** words,
         return 1;
     if (Adventure_Current.running && PlayerAdventure_LevelComplete(1))
         return 1;
+    if (Game_ReturnMode && Game_ReturnModeLevel) {
+        Levels_SetNext(Game_ReturnModeLevel->index);
+        return 1;
+    }
     if (freePlay) {
         if (freeLevel) {
             Levels_SetNext(freeLevel->index);

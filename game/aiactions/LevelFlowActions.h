@@ -4,7 +4,8 @@
 //
 //   "CompleteLevel"       "cutscene=", "newlevel=", "freeplay_level=": a
 //                         cutscene first (outside free play), the player-made
-//                         adventure's own completion, the free-play level,
+//                         adventure's own completion, the third mode's return
+//                         level (Game_ReturnMode), the free-play level,
 //                         else the new level (in free play the area's level
 //                         for one that is no story level), else the level
 //                         completes.

@@ -1,5 +1,7 @@
 #include "game/aiactions/LevelObjectActions.h"
 
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qosound/qomusicplayer.h"
 #include "dovidaz/Editor/Placeable.h"
@@ -7,6 +9,7 @@
 #include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/LevelScriptArgs.h"
@@ -290,5 +293,35 @@ int32_t AIAction_SetTechnoComplete(AISys* sys, AIScriptInst*, AICreature* creatu
     if (techno)
         techno->scriptFlags = complete ? uint8_t(techno->scriptFlags | kTechnoComplete)
                                        : uint8_t(techno->scriptFlags & ~kTechnoComplete);
+    return 1;
+}
+
+int32_t AIAction_AttachNodeToPlatform(AISys* sys, AIScriptInst*, AICreature*, char** words,
+                                      int32_t count, int32_t firstCall, float) {
+    if (!firstCall || count < 1 || !words)
+        return 1;
+    const char* node = nullptr;
+    const char* path = nullptr;
+    const char* platform = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* w = LevelScriptArgs_Word(words, i);
+        const char* v = nullptr;
+        if ((v = LevelObjectAfterKey(w, "node", 5)))
+            node = v;
+        else if ((v = LevelObjectAfterKey(w, "path", 5)))
+            path = v;
+        else if ((v = LevelObjectAfterKey(w, "platform", 9)))
+            platform = v;
+    }
+    AIPath* onPath = path && *path ? AISys_FindPath(sys, path) : nullptr;
+    AIPathNode* found = node && *node ? AIGraph_FindNodeByName(sys, onPath, node) : nullptr;
+    if (!found)
+        return 1;
+    WorldInfo* world = WorldInfo_Current;
+    QoHSpecial special{};
+    const bool exists = platform && *platform && world && world->levelScene &&
+                        QoSpecialFind(world->levelScene, &special, platform) &&
+                        QoSpecialExists(&special);
+    AIGraph_AttachNodeToPlatform(sys, found, exists ? &special : nullptr);
     return 1;
 }

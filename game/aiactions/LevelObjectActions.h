@@ -26,14 +26,19 @@
 //                          the own one to start with): marks the station the
 //                          character uses, else the named one, complete (or
 //                          not with "FALSE").
+//   "AttachNodeToPlatform" "node", "path", "platform" (each value one
+//                          character after its key): the node of the path
+//                          (the level path without one) rides the platform
+//                          special from now on; a name that is no special
+//                          detaches it.
 //   "SetObstacleAvoid"     "name=" (the gizmo, case counts), "FALSE", "ALL"
 //   "SetBlowUpAvoid"       (every gizmo of the kind): the obstacle (or
 //                          blow-up) gizmo's avoid switch, the operation that
 //                          follows its model centre (GizmoBase::
 //                          SetAnimUpdating), gets 1 (or 0 with "FALSE").
 // Every one finishes on its first call (1); "AddPartDebris", "PlugPlug",
-// "PlayOverlay", "SetTechnoComplete" and the avoid twins act only then, the
-// others on every call.
+// "PlayOverlay", "SetTechnoComplete", "AttachNodeToPlatform" and the avoid
+// twins act only then, the others on every call.
 #pragma once
 
 #include "dovidaz/ai/AIScript.h"
@@ -59,6 +64,8 @@ int32_t AIAction_PlayOverlay(AISys* sys, AIScriptInst* instance, AICreature* cre
                              int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_SetTechnoComplete(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                    char** words, int32_t count, int32_t firstCall, float dt);
+int32_t AIAction_AttachNodeToPlatform(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                      char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_SetObstacleAvoid(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                   char** words, int32_t count, int32_t firstCall, float dt);
 int32_t AIAction_SetBlowUpAvoid(AISys* sys, AIScriptInst* instance, AICreature* creature,
@@ -76,6 +83,7 @@ inline constexpr LevelObjectActionRow kLevelObjectActionRows[] = {
     {"PlugPlug", AIAction_PlugPlug},
     {"PlayOverlay", AIAction_PlayOverlay},
     {"SetTechnoComplete", AIAction_SetTechnoComplete},
+    {"AttachNodeToPlatform", AIAction_AttachNodeToPlatform},
     {"SetObstacleAvoid", AIAction_SetObstacleAvoid},
     {"SetBlowUpAvoid", AIAction_SetBlowUpAvoid},
 };

@@ -14,6 +14,8 @@ constinit LevelData* frontEndLevel = nullptr;
 constinit int32_t playMode = 0;
 constinit int32_t freePlay = 0;
 constinit int32_t challengeMode = 0;
+constinit int32_t Game_ReturnMode = 0;
+constinit LevelData* Game_ReturnModeLevel = nullptr;
 constinit int32_t nextAreaIndex = -1;
 constinit int32_t currentAreaIndex = -1;
 constinit int32_t areaChanged = 0;
@@ -41,6 +43,8 @@ void GameFlagsResetForTests() {
     playMode = 0;
     freePlay = 0;
     challengeMode = 0;
+    Game_ReturnMode = 0;
+    Game_ReturnModeLevel = nullptr;
     nextAreaIndex = -1;
     currentAreaIndex = -1;
     areaChanged = 0;

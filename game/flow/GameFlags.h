@@ -40,6 +40,11 @@ extern LevelData* frontEndLevel;
 extern int32_t playMode;
 extern int32_t freePlay;
 extern int32_t challengeMode;
+// The third game mode beside free play and the player-made adventure: it
+// carries its own return level, where "CompleteLevel" sends the game while
+// the mode is on and the level is set (off and null at start).
+extern int32_t Game_ReturnMode;
+extern LevelData* Game_ReturnModeLevel;
 // The requested and the current area of the area list (-1 none), and
 // whether the area changed.
 extern int32_t nextAreaIndex;

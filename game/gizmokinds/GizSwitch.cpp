@@ -1,5 +1,6 @@
 #include "game/gizmokinds/GizSwitch.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qomtx.h"
@@ -18,6 +19,7 @@
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizDisk.h"
@@ -181,6 +183,13 @@ void GizSwitch::SetState(int16_t newState) {
         GameAnimSet_Activate(animSet);
     }
     GizSwitch_playSample(pullSound, &position);
+    // The pull's record for whoever checks the running game from outside
+    // (with the camera records).
+    if (GameCam_RecordsOn()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "switch: %.*s pulled\n", int(kGizmoNameSize), name);
+        QoDebugPrint(line);
+    }
 }
 
 bool GizSwitch::IsDown() const {

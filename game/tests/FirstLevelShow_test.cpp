@@ -2,8 +2,9 @@
 // headless into the yard at a fixed frame time; after its first round of
 // the posts the yard's script reaches "Race", its runner goes once round
 // the ring round the pit (the race logs each locator it passes), and the
-// script goes on to "Leap", "Finale", "Lever" (its runner pulls the lever
-// by the second gate) and back to its walk ("ToNorth"). The
+// script goes on to "Leap", "Finale", "Lever" (its runner walks to the lever
+// by the second gate and pulls it, "switch: yard_lever pulled") and back to
+// its walk ("ToNorth"). The
 // run is stopped with SIGTERM once the log shows the walk again.
 #include <gtest/gtest.h>
 
@@ -70,6 +71,9 @@ TEST(FirstLevelIsolated, TheYardsRaceGoesOnceRoundTheRingThenLeapsAndWalksAgain)
     ASSERT_NE(atFinale, std::string::npos) << log;
     ASSERT_NE(atLever, std::string::npos) << log;
     ASSERT_NE(atWalk, std::string::npos) << log;
+    // The runner reaches the lever and pulls it before the walk goes on.
+    EXPECT_LT(after(log, "switch: yard_lever pulled\n", atLever), atWalk)
+        << log.substr(atLever, atWalk - atLever);
     // Straight on: nothing else of the yard's script between them.
     for (size_t s = log.find("AI script yard: state", atRace + 1); s < atWalk;
          s = log.find("AI script yard: state", s + 1))

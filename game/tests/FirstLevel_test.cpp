@@ -442,8 +442,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // its flow-box file gave it its eighteen boxes (the clock's look at the
     // crates, the lever's two, the coin order's two, the light panel's two,
     // the light beam receiver's two and the pot socket's two among them); its AI data its three AI
-    // areas; its "_ai_graph" layer file the seventeen nodes of its AI graph
-    // (ten of them the race ring's round the pit), which
+    // areas; its "_ai_graph" layer file the twenty-one nodes of its AI
+    // graph (ten of them the race ring's round the pit, three the way to the
+    // lever, one the guards' floor by the north wall), which
     // the AI manager finalised on entering the level, and the sixteen areas
     // its ledges added to the graph; its gizmo file its
     // seven pickups.
@@ -456,7 +457,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 18, ai areas 3, ai graph nodes 33,"),
+        EXPECT_NE(started.find(", flow boxes 18, ai areas 3, ai graph nodes 37,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
@@ -784,7 +785,7 @@ TEST(FirstLevelIsolated, WrenPicksUpThePotAndThrowsItInAnArc) {
     const size_t launch = log.find(thrown);
     ASSERT_NE(launch, std::string::npos) << log;
     EXPECT_GT(launch, use);
-    EXPECT_EQ(CountLines(log, "item thrown: "), 1) << log;
+    EXPECT_EQ(CountLines(log, "item thrown: yard_pot"), 1) << log;
     EXPECT_EQ(log.find("held item drawn: yard_pot at", launch), std::string::npos)
         << "drawn in her hand after the throw";
     float lx = 0.0f, ly = 0.0f, lz = 0.0f;

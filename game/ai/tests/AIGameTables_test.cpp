@@ -139,10 +139,10 @@ TEST_F(AIGameTablesTest, StandInConditionsAnswerTheirNoneValues) {
 }
 
 TEST_F(AIGameTablesTest, StandInActionsNoteTheirRowAndFinish) {
-    const AIScriptActionDef& row = AIGame_Actions[300];
+    const AIScriptActionDef& row = AIGame_Actions[8];
     EXPECT_EQ(row.fn(nullptr, nullptr, nullptr, nullptr, 0, 1, 0.0f), 1);
-    EXPECT_EQ(AIActions_LastRow, 300);
-    EXPECT_EQ(QoSeamCalls("AttachNodeToPlatform"), 1);
+    EXPECT_EQ(AIActions_LastRow, 8);
+    EXPECT_EQ(QoSeamCalls("GoToOriginalPath"), 1);
 }
 
 // The game's rows that share a built-in movement command's name

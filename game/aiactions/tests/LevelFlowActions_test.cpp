@@ -56,6 +56,8 @@ protected:
         Levels_Count = savedCount;
         Game_Panel = nullptr;
         Game_BookEndManager = nullptr;
+        Game_ReturnMode = 0;
+        Game_ReturnModeLevel = nullptr;
         GameVariant = savedVariant;
         AIActionKit::TearDown();
     }
@@ -83,6 +85,7 @@ TEST_F(LevelFlowActionsTest, CompleteLevelChoosesWhereTheGameGoes) {
         int32_t freePlay;
         int32_t cutsceneStarts;
         const char* outcome;
+        int32_t returnLevel = -1;  // the third mode's return level, -1 mode off
     } cases[] = {
         {{}, 0, 0, "complete"},
         {{"newlevel=next"}, 0, 0, "next"},
@@ -99,11 +102,18 @@ TEST_F(LevelFlowActionsTest, CompleteLevelChoosesWhereTheGameGoes) {
         {{"newlevel=bonus"}, 0, 0, "bonus"},
         {{"freeplay_level=next"}, 0, 0, "complete"},
         {{}, 1, 0, "complete"},
+        // The third mode goes back to its own level, before free play's and
+        // the new level; a cutscene still comes first.
+        {{"newlevel=next"}, 0, 0, "hub", 3},
+        {{"freeplay_level=bonus"}, 1, 0, "hub", 3},
+        {{"cutscene=outro"}, 0, 1, "", 3},
     };
     for (const Case& c : cases) {
         LevelProgressResetForTests();
         freePlay = c.freePlay;
         LACutscene_PlayAnswer = c.cutsceneStarts;
+        Game_ReturnMode = c.returnLevel >= 0;
+        Game_ReturnModeLevel = c.returnLevel >= 0 ? &levels[c.returnLevel] : nullptr;
         EXPECT_EQ(Run("CompleteLevel", c.words, nullptr), 1);
         std::string words;
         for (const char* w : c.words)

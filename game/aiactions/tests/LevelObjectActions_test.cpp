@@ -1,16 +1,20 @@
 // The level object actions: a debris part at the position its words give (or
 // none without one), a physics entity made a boundary or a plain entity, and
 // the overlay track that plays by name, a station marked complete and the
-// avoid switches of the obstacle and blow-up gizmos.
+// avoid switches of the obstacle and blow-up gizmos, and a route node that
+// rides a moving platform.
 #include "game/aiactions/LevelObjectActions.h"
 
+#include "davade/qo3d/qoscene.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qomemfile.h"
+#include "davade/qomath/qomtx.h"
 #include "davade/qosound/qomusicplayer.h"
 #include "davade/qosound/qosound.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/PartSpawners.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/ai/AIPaths.h"
 #include "game/aiactions/tests/AIActionKit.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
@@ -288,4 +292,67 @@ TEST_F(LevelObjectActionsTest, SetTechnoCompleteMarksTheUsersStationElseTheNamed
     // A character that works none marks none.
     Call("SetTechnoComplete", {"techno=Winch"}, Char(0, 0));
     EXPECT_EQ(winch->scriptFlags, 0);
+}
+
+// The level path's node "n1" at (1, 0, 0) and the special "lift", moved
+// along y: attached, the node rides it from where it stands; a name that is
+// no special detaches it.
+TEST_F(LevelObjectActionsTest, AttachNodeToPlatformLetsTheNodeRideThePlatform) {
+    QoSceneInstance lift = {};
+    QoMtxSetIdentity(&lift.matrix);
+    lift.matrix.m[3][0] = 1.0f;
+    lift.baseMatrix = lift.matrix;
+    lift.flags = kQoInstanceVisible;
+    QoSceneSpecialEntry entries[1] = {{nullptr, "lift", &lift}};
+    QoSceneInstanceInfo info = {0, nullptr, 0};
+    QoScene scene = {};
+    scene.specials = entries;
+    scene.specialCount = 1;
+    scene.instanceInfo = &info;
+    world.levelScene = &scene;
+
+    AIPathNode nodes[2] = {};
+    nodes[0].name = "n0";
+    nodes[1].name = "n1";
+    nodes[1].position.Set(1.0f, 0.0f, 0.0f, 1.0f);
+    AIPath path = {};
+    path.nodeCount = 2;
+    path.nodes = nodes;
+    AIPath* list[1] = {&path};
+    sys.paths.count = 1;
+    sys.paths.paths = list;
+    sys.paths.levelPath = &path;
+    std::vector<uint8_t> heap(256);
+    sys.heapCursor = heap.data();
+    sys.heapEnd = heap.data() + heap.size();
+    auto raise = [&](float y) {
+        lift.matrix.m[3][1] = y;
+        AIGraph_CarryPlatformNodes(&sys);
+        return nodes[1].position.y;
+    };
+
+    // No such node, or no node word: nothing.
+    EXPECT_EQ(Call("AttachNodeToPlatform", {"node=n9", "platform=lift"}, nullptr), 1);
+    EXPECT_EQ(Call("AttachNodeToPlatform", {"platform=lift"}, nullptr), 1);
+    EXPECT_FLOAT_EQ(raise(1.0f), 0.0f);
+    // A path name that finds nothing leaves the level path's graph.
+    lift.matrix.m[3][1] = 0.0f;
+    EXPECT_EQ(Call("AttachNodeToPlatform", {"node=n1", "path=other", "platform=lift"}, nullptr), 1);
+    EXPECT_EQ(nodes[1].onPlatform, 1);
+    EXPECT_FLOAT_EQ(raise(2.0f), 2.0f);
+    EXPECT_FLOAT_EQ(nodes[1].position.x, 1.0f);
+    EXPECT_FLOAT_EQ(nodes[0].position.y, 0.0f);
+    // Only on the first call.
+    EXPECT_EQ(Call("AttachNodeToPlatform", {"node=n1", "platform=nothing"}, nullptr, 0), 1);
+    EXPECT_EQ(nodes[1].onPlatform, 1);
+    // Attached again (its handle reused), then detached.
+    EXPECT_EQ(Call("AttachNodeToPlatform", {"node=n1", "platform=lift"}, nullptr), 1);
+    EXPECT_FLOAT_EQ(raise(3.0f), 3.0f);
+    EXPECT_EQ(Call("AttachNodeToPlatform", {"node=n1", "platform=nothing"}, nullptr), 1);
+    EXPECT_EQ(nodes[1].onPlatform, 0);
+    EXPECT_EQ(nodes[1].object, nullptr);
+    EXPECT_FLOAT_EQ(raise(5.0f), 3.0f);
+    sys.paths = {};
+    sys.heapCursor = sys.heapEnd = nullptr;
+    world.levelScene = nullptr;
 }

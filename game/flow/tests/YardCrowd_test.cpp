@@ -181,8 +181,11 @@ TEST_F(YardCrowdTest, TheYardsCrowdPutsTwoGuardsAtItsSpawnLocators) {
         ASSERT_NE(at, nullptr);
         EXPECT_GE(spawns->MemberIndex(static_cast<const AIConvexLocator*>(at)), 0);
         EXPECT_FLOAT_EQ(at->position.z, 18.5f);
-        EXPECT_LT(std::hypot(c->pos.x - at->position.x, c->pos.z - at->position.z), 1.0f);
+        // In the crowd's row ("xspacing=3") from the locator.
+        EXPECT_LT(std::hypot(c->pos.x - at->position.x, c->pos.z - at->position.z), 3.01f);
     }
+    // Beyond each other's push-back zone (1.5 x the 1.5 m of "SetForceBack").
+    EXPECT_GT(std::hypot(made[0]->pos.x - made[1]->pos.x, made[0]->pos.z - made[1]->pos.z), 2.25f);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // "yard_ball" lies, goes into "Fetch" once: it lifts the ball, starts its
 // throw at the player, Wren, and patrols on; the throw lets the ball go. The
 // level is the script actions' test kit (game/aiactions/tests/AIActionKit.h)
-// with the item test kit's item world.
+// with the item test kit's item world. The crowd's two guards stand out of
+// each other's push-back zones, so that the throw is not cut short.
 #include "davade/qofile/qobinfile.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/Serialise/BinFileSlots.h"
@@ -15,9 +16,11 @@
 #include "dovidaz/ai/RouteLookups.h"
 #include "game/aiactions/tests/AIActionKit.h"
 #include "game/characters/CharAIFrame.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/tests/yardcontent_support.h"
+#include "game/gizmokinds/magic/ForceZones.h"
 #include "game/gizmos/WareDeeds.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
@@ -39,6 +42,9 @@ namespace {
 // Where yarditems.txt places the ball.
 constexpr QoVec kFetchBallAt = {-9.6f, 0.2f, 17.6f};
 constexpr int32_t kFetchUpdates = 30;
+// Where Wren stands: within the guards' LoseRange (18) of the ball, beyond
+// their SightRange (10), so that they fetch rather than go for her.
+constexpr QoVec kFetchWrenAt = {-9.0f, 0.0f, 5.0f};
 
 class YardFetchTest : public AIActionKit {
 protected:
@@ -129,8 +135,10 @@ TEST_F(YardFetchTest, AGuardByTheBallPicksItUpOnceAndThrowsItAtWren) {
     ASSERT_NE(ball->type, nullptr);
     AIScript* guardScript = Script("bramble");
     ASSERT_NE(guardScript, nullptr);
-    GameObject* wren = Char(1, 2, {0.0f, 0.0f, 0.0f});
+    GameObject* wren = Char(1, 2, kFetchWrenAt);
     MakePlayer(wren, 0);
+    Char_WriteAIBody(wren);
+    sys.firstPlayer = &wren->ai.bodyRecord;
     GameObject* guard = Char(0, 0, spawn->position);
     guard->radius = 0.45f;
     guard->self = guard;
@@ -157,6 +165,63 @@ TEST_F(YardFetchTest, AGuardByTheBallPicksItUpOnceAndThrowsItAtWren) {
     for (int32_t n = 0; n < kFetchUpdates; ++n)
         Step(guard);
     EXPECT_NE(StateOf(guard), "Fetch");
+}
+
+// The crowd's second guard stands where the yard's "Crowd" line spaces it
+// ("xspacing=") from the first, by the ball. Each puts up its push-back zone
+// (the script's Base state) and neither stands in the other's, so no
+// "ForcedBack" cuts the first guard's throw short: the ball is let go.
+TEST_F(YardFetchTest, TheCrowdsGuardsStandOutOfEachOthersZonesSoTheThrowFinishes) {
+    const std::vector<uint8_t>& yard = files.files["levels/yard/ai/yard.scp"];
+    const std::string text(yard.begin(), yard.end());
+    const size_t crowd = text.find("CreateCreatures");
+    ASSERT_NE(crowd, std::string::npos);
+    const size_t key = text.find("xspacing=", crowd);
+    ASSERT_LT(key, text.find('\n', crowd)) << "the crowd's line spaces its guards";
+    const float spacing = std::stof(text.substr(key + 9));
+    const AILOCATOR* spawn = AISys_GetLocatorPos(&sys, "yard_spawn_3");
+    ASSERT_NE(spawn, nullptr);
+    GizItem* ball = PlaceBall();
+    AIScript* guardScript = Script("bramble");
+    ASSERT_NE(guardScript, nullptr);
+    GameObject* wren = Char(2, 2, kFetchWrenAt);
+    MakePlayer(wren, 0);
+    Char_WriteAIBody(wren);
+    sys.firstPlayer = &wren->ai.bodyRecord;
+    const QoVec beside = {spawn->position.x + spacing, spawn->position.y, spawn->position.z};
+    GameObject* guards[2] = {Char(0, 0, spawn->position), Char(1, 0, beside)};
+    for (GameObject* g : guards) {
+        g->radius = 0.45f;
+        g->self = g;
+        Start(g, guardScript);
+    }
+    bool forcedBack = false;
+    auto frame = [&](bool script) {
+        for (GameObject* g : guards) {
+            if (script)
+                Step(g);
+            ForceZones_UpdateCharacter(g);
+            forcedBack = forcedBack || g->ctx.contextId == CharContextId_ForcedBack;
+        }
+    };
+    GameObject* thrower = guards[0];
+    bool thrown = false;
+    for (int32_t n = 0; n < kFetchUpdates && !thrown; ++n) {
+        frame(true);
+        thrown = Char_InItemState(thrower) && thrower->itemKind == kItemDeedThrow;
+    }
+    int32_t zones = 0;
+    for (const ForceZone& z : ForceZones.zones)
+        zones += z.active && (z.owner == guards[0] || z.owner == guards[1]);
+    EXPECT_EQ(zones, 2) << "each guard's own zone";
+    ASSERT_TRUE(thrown);
+    for (int32_t n = 0; n < kFetchUpdates && Char_InItemState(thrower); ++n) {
+        frame(false);
+        Char_ItemControl(thrower, 0, 0, 0);
+    }
+    EXPECT_FALSE(forcedBack);
+    EXPECT_FALSE(Char_InItemState(thrower));
+    EXPECT_FALSE(Char_IsCarrying(thrower, ball)) << "the ball is let go";
 }
 
 }  // namespace

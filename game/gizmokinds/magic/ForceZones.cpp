@@ -40,6 +40,9 @@ constexpr uint32_t kForceZonesMagicZapOnly = 0x800;
 constexpr uint32_t kForceZonesMagicLightning = 0x100;
 constexpr uint32_t kForceZonesLightningData = 1u << 28;  // flag word 4: "lightning"
 constexpr int32_t kForceZonesSfx = 228;
+// behaviourC bit 3, which the script action "CannotBeForcedBack" sets: the
+// zones ignore the character as they ignore one marked ignoredByZones.
+constexpr uint32_t kForceZonesCannotBeForcedBack = 0x8;
 
 float ForceZones_distSq(const QoVec& a, const QoVec& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -77,6 +80,10 @@ void ForceZones_enter(ForceZone& z, GameObject* c) {
     Char_EnterContext(c, CharContextId_ForcedBack, kAnimFall);
     c->forcedBackCool = kForceZonesCool;
     c->forcedBackTime = 0.0f;
+    // The zone's centre is the state's action point: without a partner the
+    // character faces it and so backs away from it (ForcedBack_Control).
+    if (z.centre)
+        c->ctx.ctxPoints[0] = *z.centre;
     GameObject* owner = z.owner;
     if (owner && owner->ctx.contextId == kCharContextNone && CharContextId_MagicPush >= 0) {
         // The idle owner pushes the intruder away with its magic.
@@ -171,7 +178,9 @@ void ForceZones_UpdateCharacter(GameObject* c) {
         if (z.owner == c)
             continue;  // a zone never acts on its owner
         const float d =
-            z.centre && !c->ignoredByZones ? ForceZones_distSq(c->pos, *z.centre) : kForceZonesFar;
+            z.centre && !c->ignoredByZones && !(c->behaviourC & kForceZonesCannotBeForcedBack)
+                ? ForceZones_distSq(c->pos, *z.centre)
+                : kForceZonesFar;
         const bool inOuter = d <= z.radiusSq;
         const bool inInner = d <= z.radiusSq * 0.25f;
         if (leap::In(c, CharContextId_ForcedBack)) {

@@ -192,3 +192,45 @@ TEST_F(ForceZonesTest, TargetZonesSteerTheForcedCharacter) {
 }
 
 }  // namespace
+
+// Pushed from the centre (a point zone, or a busy owner's): the centre is
+// the state's action point, which the character turns to face in
+// ForcedBack, so that its backward push takes it out of the zone.
+TEST_F(ForceZonesTest, ThePushFromPointIsTheForcedBackActionPoint) {
+    GameObject& owner = chars[0];
+    const QoVec point = {5.0f, 0.0f, 5.0f};
+    Place(owner, {-3.0f, 0.0f, 2.0f});
+    ForceZones_Add(nullptr, &point, 2.0f, 0, nullptr, 0);
+    ForceZones_Add(&owner, nullptr, 2.0f, 0, nullptr, 0);
+    Char_EnterContext(&owner, CharContextId_Jump, 0);  // busy: no magic push
+    struct Case {
+        GameObject* c;
+        QoVec centre;
+    } cases[] = {{&chars[1], point}, {&chars[2], owner.pos}};
+    for (const Case& k : cases) {
+        Place(*k.c, {k.centre.x + 0.5f, 0.0f, k.centre.z});
+        ForceZones_UpdateCharacter(k.c);
+        ASSERT_TRUE(In(*k.c, CharContextId_ForcedBack)) << k.centre.x;
+        EXPECT_FLOAT_EQ(k.c->ctx.ctxPoints[0].x, k.centre.x);
+        EXPECT_FLOAT_EQ(k.c->ctx.ctxPoints[0].z, k.centre.z);
+        EXPECT_FLOAT_EQ(k.c->pushFromPoint.x, k.centre.x);
+    }
+}
+
+// A character that cannot be forced back ("CannotBeForcedBack", bit 3 of its
+// behaviour word C) is out of every zone's reach; one forced back already
+// then leaves as it would beyond the outer circle.
+TEST_F(ForceZonesTest, ACharacterThatCannotBeForcedBackIsIgnoredByTheZones) {
+    GameObject& c = chars[1];
+    ForceZones_Add(nullptr, &origin, 2.0f, 0, nullptr, 0);
+    Place(c, {0.5f, 0.0f, 0.0f});
+    c.behaviourC = 0x8;
+    Run(c, 0.2f);
+    EXPECT_FALSE(In(c, CharContextId_ForcedBack));
+    c.behaviourC = 0;
+    ForceZones_UpdateCharacter(&c);
+    ASSERT_TRUE(In(c, CharContextId_ForcedBack));
+    c.behaviourC = 0x8;
+    Run(c, 0.6f);
+    EXPECT_FALSE(In(c, CharContextId_ForcedBack));
+}

@@ -14,12 +14,13 @@
 
 namespace {
 
-// The yard's seventeen nodes, in their lines' order, each flat on the
+// The yard's twenty-one nodes, in their lines' order, each flat on the
 // ground: the west and east ground round the south post, the passage, the
 // west and east ground round the north post, the two small floors 2 m apart
-// in the south-west corner, and the race ring's: two along the north side
-// from the north post's ground, then the eight round the pit; joined over
-// whole common sides only.
+// in the south-west corner, the race ring's: two along the north side
+// from the north post's ground, then the eight round the pit; the way from
+// the ring down to the lever (a strip, its foot, the lever's floor) and the
+// guards' floor by the north wall; joined over whole common sides only.
 TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSides) {
     std::vector<content::Block> blocks;
     content::Error error;
@@ -37,12 +38,12 @@ TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSi
     ASSERT_EQ(manager.graphs.GetCount(), 1);
     ConvexGraph* graph = manager.graphs.Head();
     EXPECT_EQ(graph->GetSceneIndex(), content::LevelGraphScene::kSlot);
-    ASSERT_EQ(graph->NodeCount(), 17);
+    ASSERT_EQ(graph->NodeCount(), 21);
     struct Want {
         float x0, x1, z0, z1;
         std::vector<int32_t> joins;  // the save indices its edges lead to
     };
-    const Want want[17] = {
+    const Want want[21] = {
         {-5.5f, -4.0f, -6.0f, -1.0f, {1, 2}},  // south-west
         {-4.0f, -1.0f, -6.0f, -1.0f, {0}},     // south-east, round the south post
         {-5.5f, -4.0f, -1.0f, 1.0f, {0, 3}},   // the passage
@@ -56,13 +57,17 @@ TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSi
         {3.5f, 8.5f, 6.0f, 8.0f, {9, 11}},
         {8.5f, 11.5f, 6.0f, 8.0f, {10, 12}},
         {8.5f, 11.5f, 2.0f, 6.0f, {11, 13}},
-        {8.5f, 11.5f, 0.9f, 2.0f, {12, 14}},
+        {8.5f, 11.5f, 0.9f, 2.0f, {12, 14, 17}},
         {3.5f, 8.5f, 0.9f, 2.0f, {13, 15}},
         {0.5f, 3.5f, 0.9f, 2.0f, {14, 16}},
         {0.5f, 3.5f, 2.0f, 6.0f, {9, 15}},
+        {8.5f, 11.5f, -11.3f, 0.9f, {13, 18}},  // down to the lever
+        {8.5f, 11.5f, -13.3f, -11.3f, {17, 19}},
+        {11.5f, 13.5f, -13.3f, -11.3f, {18}},
+        {-19.0f, -8.0f, 16.5f, 19.5f, {}},  // by the north wall, on its own
     };
     int32_t i = 0;
-    for (const ConvexNode* n = graph->FirstNode(); n && i < 17; n = n->Next(), ++i) {
+    for (const ConvexNode* n = graph->FirstNode(); n && i < 21; n = n->Next(), ++i) {
         SCOPED_TRACE(i);
         const Want& w = want[i];
         EXPECT_EQ(n->saveIndex, i);
@@ -88,6 +93,39 @@ TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSi
     EXPECT_FLOAT_EQ(intoPassage->minPoint.z, -1.0f);
     EXPECT_FLOAT_EQ(intoPassage->maxPoint.z, -1.0f);
     EXPECT_FLOAT_EQ(intoPassage->cost, 3.5f);
+}
+
+// A creature's own position follows it only over the graph: the places the
+// yard's scripts send creatures to and measure from lie on it (the lever's
+// stand point, where "PullLever" measures its radius, and the guards' spawn
+// places by the north wall, their patrol's stops, with the ball among them).
+TEST(ContentLevelGraph, TheYardsScriptedPlacesLieOnItsGraph) {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    ASSERT_TRUE(content::ParseFile(std::string(QO_SOURCE_ROOT) + "/tools/content/data/yard.txt",
+                                   &blocks, &error))
+        << error.Text();
+    content::Files files;
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    content::LevelGraphScene scene;
+    ASSERT_TRUE(scene.Ok());
+    scene.Read(files.files["levels/yard/Yard_ai_graph.led"]);
+    struct Place {
+        const char* name;
+        float x, z;
+    } places[] = {{"yard_lever", 12.0f, -12.3f},   {"yard_spawn_0", -18.0f, 18.5f},
+                  {"yard_spawn_1", -15.0f, 18.5f}, {"yard_spawn_2", -12.0f, 18.5f},
+                  {"yard_spawn_3", -9.0f, 18.5f},  {"yard_ball", -9.6f, 17.6f}};
+    for (const Place& p : places) {
+        VuVec at, own;
+        at.Set(p.x, 0.0f, p.z, 1.0f);
+        own.Set(1e9f, 1e9f, 1e9f, 1.0f);
+        ConvexNode* node = nullptr;
+        scene.Manager().PlaceCharacterOnGraph(nullptr, at, false, &node, &own);
+        EXPECT_NE(node, nullptr) << p.name;
+        EXPECT_NEAR(own.x, p.x, 0.01f) << p.name;
+        EXPECT_NEAR(own.z, p.z, 0.01f) << p.name;
+    }
 }
 
 TEST(ContentLevelGraph, BadNodeLinesAreRefusedAtTheirLineAndNothingIsBuilt) {
