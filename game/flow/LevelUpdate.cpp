@@ -448,7 +448,7 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
 
     // 7
     const GameObject* player1 = PlayerCharacters[0];
-    if (g_saveGameOptions && g_saveGameOptions->rumble && LevelUpdate_playerControlled(player1))
+    if (g_saveGameOptions && g_saveGameOptions->motionBlur && LevelUpdate_playerControlled(player1))
         Rumble_SetSource(player1->charInst);
     QoPadUpdateRumble(dt);
     SoundPlayers_Step(dt);
