@@ -1,6 +1,7 @@
 #include "game/frontend/FrontEndMenus.h"
 
 #include "davade/pc/pcsettings.h"
+#include "davade/pc/qoinput.h"
 #include "davade/pc/qopad.h"
 #include "davade/pc/qopadrumble.h"
 #include "davade/pc/qoreport.h"
@@ -113,20 +114,37 @@ void FrontEndMenusStartShown() {
     FrontEndMenusRestartIdle();
 }
 
-// The first framework pad with start pressed that no player slot holds.
-QoPad* FrontEndMenusStartPress() {
-    if (!g_gameFramework)
-        return nullptr;
-    for (QoPad* pad : g_gameFramework->frameState.pads) {
-        if (!pad || !(pad->state.pressed & kFrontEndStartButton))
-            continue;
-        bool held = false;
-        for (QoPad* taken : FrontEnd_Players)
-            held = held || taken == pad;
-        if (!held)
-            return pad;
-    }
-    return nullptr;
+// The key that counts as start on the keyboard (F2), and whether it was
+// down at the last poll.
+constexpr int32_t kFrontEndStartKey = 0x3C;
+constinit uint8_t g_frontEndMenusKeyHeld = 0;
+
+// The device slot on which start went down since the last poll for the
+// player about to join; -1 when none. A game controller's start comes
+// through its framework pad once assigned; an unassigned keyboard through
+// the key itself, which gives the player's keyboard slot.
+int32_t FrontEndMenusStartPress(int32_t player) {
+    const uint8_t down = QoInputKeyPressed(kFrontEndStartKey) ? 1 : 0;
+    const bool went = down && !g_frontEndMenusKeyHeld;
+    g_frontEndMenusKeyHeld = down;
+    if (g_gameFramework)
+        for (const QoPad* pad : g_gameFramework->frameState.pads)
+            if (pad && (pad->state.pressed & kFrontEndStartButton) && pad->deviceSlot >= 0 &&
+                pad->deviceSlot < kQoInputSlots && !QoPadSlotTable[pad->deviceSlot].active)
+                return pad->deviceSlot;
+    if (!went)
+        return -1;
+    const int32_t slot = QoInputKeyboardSlotForPlayer(kQoInputFirstKeyboardSlot, player);
+    return slot >= 0 && slot < kQoInputSlots && !QoPadSlotTable[slot].active ? slot : -1;
+}
+
+// The device slot becomes the player's device.
+// PAD ASSIGNMENT: QoInputAssignPlayerPad once the input layer's assignment
+// service is in.
+void FrontEndMenusAssignPad(int32_t player, int32_t slot) {
+    QoPadSlotTable[slot].active = 1;
+    QoPadSlotTable[slot].owner = int8_t(player);
+    QoPlayerDeviceTable[player] = QoPlayerDevice{slot, 1, 0};
 }
 
 void FrontEndMenusStartFrame(float t) {
@@ -149,11 +167,18 @@ void FrontEndMenusStartFrame(float t) {
     if (overlay)
         FrontEndMenusRestartIdle();
 
-    QoPad* pad = FrontEndMenusStartPress();
-    if (!pad)
+    int32_t player = 0;
+    while (player < kFrontEndPlayerSlots && FrontEnd_Players[player])
+        ++player;
+    const int32_t slot = player < kFrontEndPlayerSlots ? FrontEndMenusStartPress(player) : -1;
+    if (slot < 0)
         return;
     PlayerPads_Reset();
+    FrontEndMenusAssignPad(player, slot);
     QoInputSetPromptDevice(0);
+    QoPad* pad = g_gameFramework && player < kFrameworkPadSlots
+                     ? g_gameFramework->frameState.pads[player]
+                     : nullptr;
     FrontEnd_RegisterPlayer(pad);
     w.startPressed = 1;
     FrontEndFlags |= kFEStartPassed;
@@ -613,4 +638,5 @@ void FrontEndMenusResetForTests() {
     for (QoPad*& p : FrontEnd_Players)
         p = nullptr;
     FrontEnd_Options = SaveOptions{};
+    g_frontEndMenusKeyHeld = 0;
 }
