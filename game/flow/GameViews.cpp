@@ -23,6 +23,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/hud/ControlsOverlay.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamedraw.h"
@@ -294,6 +295,8 @@ void GameView_RenderOverlay(int32_t, void*) {
     }
     if (Game_MessageFlags & kGameMessageExtraOverlay)
         QoSeamCall("Hud_ExtraOverlay");
+    // The controller set-up overlay over the HUD (nothing while it is shut).
+    Controls_Draw();
     GameViews_metaPhase(7);
 }
 

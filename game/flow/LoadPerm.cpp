@@ -6,6 +6,7 @@
 #include "game/gizmokinds/flocks/Flocks.h"
 
 #include "davade/anim/qoskeleton.h"
+#include "davade/pc/qoinput.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qomtl.h"
@@ -86,6 +87,7 @@
 #include "game/gizmokinds/variant1/PotionTable.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/WareStash.h"
+#include "game/hud/ControlsOverlay.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/hud/TextHooks.h"
@@ -582,7 +584,19 @@ void LoadPermData_Main(int32_t showLegal) {
         Surfaces_SaveOriginals(cursor, end);
         Surfaces_Register();
     }
-    PlayerAssign_Open(59u | 60u << 8 | 1u << 16, g_frameworkPool, PlayerAssign_DrawBackdrop);
+    {
+        // The controller set-up overlay: F1 and F2 as its set-up keys, the
+        // default page, and its filter of the buttons a device may bind.
+        ControlsConfig config = {};
+        config.background = PlayerAssign_DrawBackdrop;
+        config.sound = Controls_DefaultSound;
+        config.inputSetup[0] = 59;
+        config.inputSetup[1] = 60;
+        config.inputSetup[2] = 1;
+        config.inputSetup[3] = 0;
+        Controls_Setup(&config, cursor, end);
+        QoInputSetControlFilter(Controls_ActionAllowed);
+    }
     PermMainCall(PermInitFrontEnd, 0);
     GUI_InstallTextIdCallback();
     Input_InstallPressTestCallback();

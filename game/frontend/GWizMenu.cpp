@@ -32,6 +32,7 @@
 #include "game/frontend/FELevels.h"
 #include "game/frontend/FrontEndWizardSeams.h"
 #include "game/frontend/GWizMenuHelper.h"
+#include "game/hud/ControlsOverlay.h"
 #include "game/hud/LevelPaths.h"
 #include "game/hud/LevelSplines.h"
 #include "game/levels/AreaList.h"
@@ -750,7 +751,10 @@ void FrontEnd_Update(float t) {
     // 14: the clock.
     FrontEnd_Clock += int32_t(t * 32768.0f);
 
-    // 15: the controller set-up overlay has no steps of its own yet.
+    // 15: the controller set-up overlay (the options menu acts on its result).
+    if (Controls_IsOpen())
+        Controls_Process(Game_Pads ? Game_Pads[0] : QoPadEngine, Game_Pads ? Game_Pads[1] : nullptr,
+                         t);
 
     // 16: the box wall's fade-out.
     if ((FrontEndFlags2 & kFE2FadingOut) && Game_IsHubWorkDone() && ScreenFade_IsFinished()) {

@@ -69,10 +69,6 @@ void FootPrintManager_InitializePerm(uintptr_t*, uintptr_t*) {
     QoSeamCall("FootPrintManager::InitializePerm");
 }
 
-void PlayerAssign_Open(uint32_t, MemoryManager*, PlayerAssignBackdropFn) {
-    QoSeamCall("PlayerAssign_Open");
-}
-
 #define HUDSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
 HUDSEAMS_STEP(Hud_Footprints_Reset)

@@ -122,9 +122,6 @@ extern int32_t SaveIcon_Slot;
 extern int32_t Hud_Variant2;
 // The collection-changed callback installed.
 void Hud_InstallCollectionChanged();
-// Opens the player and controller assignment overlay.
-using PlayerAssignBackdropFn = void (*)(void*, void*, float fade);
-void PlayerAssign_Open(uint32_t settings, MemoryManager* pool, PlayerAssignBackdropFn backdrop);
 // (The HUD's random drift, RandomDrift_Reset, is game/hud/SmallHelpers.h.)
 
 void HudSeamsResetForTests();

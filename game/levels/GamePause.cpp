@@ -11,6 +11,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameHooks.h"
 #include "game/frontend/InteractiveDisplays.h"
+#include "game/hud/ControlsOverlay.h"
 #include "game/hud/HudPauseSeams.h"
 #include "game/progress/GameMessagePhase.h"
 
@@ -72,8 +73,8 @@ void Game_Unpause(int32_t playSound, int32_t closeMenu) {
     g_gamePause.pauseWord = 0;
     g_gamePause.enginePause = 0;
 
-    if (PlayerAssign_IsShowing())
-        PlayerAssign_Close();
+    if (Controls_IsOpen())
+        Controls_Close();
     if (closeMenu)
         ApiMenu_Reset();
 

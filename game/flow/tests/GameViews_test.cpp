@@ -7,12 +7,14 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/GUI/ApiText.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameSplitView.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
+#include "game/hud/ControlsOverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,21 @@ TEST_F(GameViewsTest, TheOverlayShowsTheWorldsMessageOnceAndTheExtraOverlayWhile
     GameViews_DebugSwitches.screenDim = 1;
     EXPECT_EQ(GameView_ScreenDim(0xFF0000FFu), 0x7F00007Fu);
     WorldInfo_Current = savedWorld;
+
+    // The controller set-up overlay is drawn over the HUD while it is open.
+    ControlsOverlayResetForTests();
+    ApiTextResetForTests();
+    Controls_Configure(nullptr);
+    ControlsOverlay.texts[2] = "Controls";
+    GameView_RenderOverlay(1, nullptr);
+    EXPECT_EQ(ApiText_LastCall.calls, 0) << "shut";
+    Controls_Open(2, 0, -1, 0);
+    GameView_RenderOverlay(1, nullptr);
+    EXPECT_STREQ(ApiText_FirstCall.text, "Controls");
+    EXPECT_EQ(ApiText_FirstCall.y, 0.97f);
+    Controls_Close();
+    ControlsOverlayResetForTests();
+    ApiTextResetForTests();
     QoSeamsResetForTests();
 }
 

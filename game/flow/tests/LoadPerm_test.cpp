@@ -4,6 +4,7 @@
 #include "game/flow/LoadPerm.h"
 #include "game/levels/GameConfig.h"
 
+#include "davade/pc/qoinput.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qoseams.h"
@@ -45,6 +46,7 @@
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/WareStash.h"
+#include "game/hud/ControlsOverlay.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -94,7 +96,9 @@ protected:
         g_zuboGameThing.Destroy();
         framework.reset();
         std::free(arena);
-        ZuboapiTextResetForTests();  // the texts the boot put in the freed arena
+        ZuboapiTextResetForTests();      // the texts the boot put in the freed arena
+        ControlsOverlayResetForTests();  // it points at those texts
+        QoInputSetControlFilter(nullptr);
         // So did the scatter pools.
         ScatterPlacementsResetForTests();
         ScatterGroupsResetForTests();
@@ -306,6 +310,12 @@ TEST_F(LoadPermTest, BothPathsRunTheSameStepsInOrder) {
     EXPECT_EQ(LegalScreen_ClipFinished.load(), 0);
     // The flow graphs' action table is in place.
     EXPECT_EQ(GizFlow_GetActionTable(), FlowActionTable);
+    // The controller set-up overlay is configured with the default page and
+    // its binding filter is installed.
+    EXPECT_EQ(ControlsOverlay.configured, 1);
+    EXPECT_EQ(ControlsOverlay.pageCount, 1);
+    EXPECT_EQ(ControlsOverlay.pages[0].rowCount, kControlsDefaultRows);
+    EXPECT_EQ(QoInputGetControlFilter(), &Controls_ActionAllowed);
 
     NewArena(kArena);
     WorldInfo_Current = &world;

@@ -12,6 +12,7 @@
 #include "game/flow/GameHooks.h"
 #include "game/framework/GameSeams.h"
 #include "game/frontend/InteractiveDisplays.h"
+#include "game/hud/ControlsOverlay.h"
 #include "game/hud/HudPauseSeams.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ struct GamePauseTest : ::testing::Test {
     void SetUp() override {
         GameSeams_ResetForTests();
         CharInteractionsResetForTests();
+        ControlsOverlayResetForTests();
         QoPadRumbleStatesResetForTests();
         QoMusicPlayerResetForTests();
         QoMusicPlayerGlobal = &player;
@@ -143,15 +145,16 @@ TEST_F(GamePauseTest, AnInteractiveDisplayThatTakesThePauseKeepsTheGameRunning) 
 TEST_F(GamePauseTest, UnpauseResumesTheGameAndTheMusic) {
     Game_Pause(3, 1);
     g_gamePause.pauseWord = 5;
-    PlayerAssign_Showing = 1;
+    ControlsOverlay.open = 1;
+    ControlsOverlay.mode = kControlsOpen;
     HintBox_Timer = 2.0f;
     Game_Unpause(1, 1);
     EXPECT_EQ(Game_Paused, 0);
     EXPECT_EQ(g_gamePause.enginePause, 0);
     EXPECT_EQ(g_gamePause.pauseWord, 0);
     EXPECT_EQ(g_gameFlow.unpaused, 1);
-    EXPECT_EQ(PlayerAssign_Showing, 0);
-    EXPECT_EQ(QoSeamCalls("PlayerAssign_Close"), 1);
+    EXPECT_EQ(Controls_IsOpen(), 0);
+    EXPECT_EQ(ControlsOverlay.mode, kControlsClosed);
     EXPECT_EQ(ApiMenu_GetStackDepth(), 0);
     EXPECT_EQ(player.musicTarget, 1.0f);
     EXPECT_EQ(player.musicFadeRate, 2.0f);
@@ -171,7 +174,6 @@ TEST_F(GamePauseTest, UnpauseWithoutSoundOrMenuClosing) {
     EXPECT_EQ(Game_Paused, 0);
     EXPECT_EQ(Sfx_PlayRecord.calls, 1) << "only the pause sound";
     EXPECT_EQ(ApiMenu_CurrentPageId(), kGamePausePage) << "the page stays open";
-    EXPECT_EQ(QoSeamCalls("PlayerAssign_Close"), 0);
 }
 
 TEST_F(GamePauseTest, UnpauseWhenNotPausedStillRestoresTheMusic) {
