@@ -2,6 +2,7 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoinput.h"
+#include "davade/pc/qoinputbind.h"
 #include "davade/pc/qopad.h"
 #include "davade/pc/qopadrumble.h"
 #include "davade/pc/qoreport.h"
@@ -23,6 +24,7 @@
 #include "game/frontend/FrontEndWizardSeams.h"
 #include "game/frontend/GWizMenu.h"
 #include "game/frontend/menus/GameMenuPages.h"
+#include "game/hud/ControlsOverlay.h"
 #include "game/interactions/GameMusic.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/PlayerPads.h"
@@ -77,7 +79,7 @@ const char* FrontEndMenusEntryName(GUIMenu* menu) {
     return entry ? entry->name.CStr() : "";
 }
 
-// The controller set-up overlay is open while the options menu runs it.
+// The options menu runs the controller set-up overlay.
 bool FrontEndMenusOverlayOpen() { return (FrontEndFlags2 & kFE2ControllerSetUp) != 0; }
 
 void FrontEndMenusRestartIdle() { FrontEnd_MenuWords.idleStart = FrontEnd_MenuWords.clock; }
@@ -138,15 +140,6 @@ int32_t FrontEndMenusStartPress(int32_t player) {
     return slot >= 0 && slot < kQoInputSlots && !QoPadSlotTable[slot].active ? slot : -1;
 }
 
-// The device slot becomes the player's device.
-// PAD ASSIGNMENT: QoInputAssignPlayerPad once the input layer's assignment
-// service is in.
-void FrontEndMenusAssignPad(int32_t player, int32_t slot) {
-    QoPadSlotTable[slot].active = 1;
-    QoPadSlotTable[slot].owner = int8_t(player);
-    QoPlayerDeviceTable[player] = QoPlayerDevice{slot, 1, 0};
-}
-
 void FrontEndMenusStartFrame(float t) {
     FrontEndMenuWords& w = FrontEnd_MenuWords;
     w.clock += t;
@@ -158,8 +151,7 @@ void FrontEndMenusStartFrame(float t) {
         w.attractOption = 1;
         QoSeamCall("Movie_RequestAttract");
     }
-    // CONTROLS OVERLAY: Controls_IsOpen() once the overlay is merged.
-    const bool overlay = FrontEndMenusOverlayOpen();
+    const bool overlay = Controls_IsOpen() != 0;
     FrontEndMenusSetShown(
         theGWizMenu.backgroundPage ? theGWizMenu.backgroundPage->FindDescendant("Logo") : nullptr,
         !overlay);
@@ -174,7 +166,7 @@ void FrontEndMenusStartFrame(float t) {
     if (slot < 0)
         return;
     PlayerPads_Reset();
-    FrontEndMenusAssignPad(player, slot);
+    QoInputAssignPlayerPad(player, slot);
     QoInputSetPromptDevice(0);
     QoPad* pad = g_gameFramework && player < kFrameworkPadSlots
                      ? g_gameFramework->frameState.pads[player]
@@ -324,8 +316,9 @@ void FrontEndOptionsChange(GUIMenu* menu, int32_t event) {
     } else if (FrontEndMenusIs(name, "Controls") && select) {
         FrontEndOptionsSetOverlayHidden(true);
         FrontEndFlags2 |= kFE2ControllerSetUp;
-        // CONTROLS OVERLAY: Controls_Open(2, -1, -1, 0) once the overlay is merged.
-        QoSeamCall("Controls_Open");
+        Controls_Open(2, -1, -1, 0);
+        QoDebugPrint(Controls_IsOpen() ? "options: the controller set-up opens\n"
+                                       : "options: the controller set-up is refused\n");
     } else if (FrontEndMenusIs(name, "Video") && select) {
         FrontEndMenusShow("VideoSettings");
     } else if (FrontEndMenusIs(name, "Effects") && select) {
@@ -590,6 +583,12 @@ void FrontEndOptions_WriteBack() {
 }
 
 int OnGUIEventOptionsMenu(GUIObject* object, int32_t eventId, EventData*) {
+    // The overlay the front end's update runs has closed: the menu and its
+    // prompts come back.
+    if (FrontEndMenusOverlayOpen() && !Controls_IsOpen()) {
+        FrontEndFlags2 &= ~kFE2ControllerSetUp;
+        FrontEndOptionsSetOverlayHidden(false);
+    }
     if (FrontEndMenusOverlayOpen())
         return 0;
     GUIMenu* menu = GUIMenu::From(object);

@@ -1,8 +1,8 @@
 #include "game/hud/GameStartupSettings.h"
 
 #include "davade/pc/pcsettings.h"
+#include "davade/pc/qoinputbind.h"
 #include "davade/pc/qopcoptions.h"
-#include "davade/qocore/qoseams.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/interactions/GameMusic.h"
@@ -52,9 +52,7 @@ void Game_CopyPCSettings(SaveOptions* options) {
 }
 
 void Game_StartupSettings() {
-    // DEFAULT KEYS: QoInputSetDefaultKeys(Game_DefaultKeys[0], Game_DefaultKeys[1],
-    // Game_RebindableButtons) once the input layer's binding services are in.
-    QoSeamCall("QoInputSetDefaultKeys");
+    QoInputSetDefaultKeys(Game_DefaultKeys[0], 0, Game_DefaultKeys[1], 0, Game_RebindableButtons);
     auto* options = static_cast<SaveOptions*>(SaveGame_OptionsRecord());
     Game_CopyPCSettings(options);
     if (options) {
