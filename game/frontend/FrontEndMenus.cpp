@@ -35,7 +35,8 @@
 
 namespace {
 
-constexpr FrontEndMenuWords kFrontEndMenuWordsStart = {0.0f,   0.0f, 0,      0,  0,       0, 0, 0,
+// The start screen's clock starts at 1 s: an idle start of 0 means off.
+constexpr FrontEndMenuWords kFrontEndMenuWordsStart = {1.0f,   0.0f, 0,      0,  0,       0, 0, 0,
                                                        {0, 0}, 0,    {0, 0}, -1, nullptr, 0, 0, 10};
 // The level flag bits (second word) of an online level.
 constexpr uint32_t kFrontEndOnlineLevelBits = 0x38;

@@ -62,8 +62,8 @@ constexpr int32_t kFrontEndQuitPage = 1030;
 constexpr int32_t kFrontEndVsyncText = 139;
 
 struct FrontEndMenuWords {
-    // The start screen's clock (frame times summed) and the time its idle
-    // period began: 0 off, -1 restart at the next update.
+    // The start screen's clock (frame times summed from 1 s) and the time
+    // its idle period began: 0 off, -1 restart at the next update.
     float clock;
     float idleStart;
     // Attract films asked for (film 0), and the option byte of the last.
