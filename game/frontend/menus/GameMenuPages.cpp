@@ -1,6 +1,7 @@
 #include "game/frontend/menus/GameMenuPages.h"
 
 #include "game/frontend/menus/PausePages.h"
+#include "game/frontend/menus/TitlePages.h"
 
 #include "davade/pc/qoinput.h"
 #include "davade/pc/qopad.h"
@@ -38,10 +39,8 @@ namespace {
     void Name(ApiMenuPageState*) { QoSeamCall(#Name); }
 MENUPAGE_PLACEHOLDER(MenuPage_TitleReset)
 MENUPAGE_PLACEHOLDER(MenuPage_TitleDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_TitleUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_TitleMenuReset)
 MENUPAGE_PLACEHOLDER(MenuPage_TitleMenuDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_TitleMenuUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_QuitDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_QuitUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_BuiltSaveEnter)
@@ -96,9 +95,9 @@ constexpr float kMenuHintPeriod = 0.5f;
 }  // namespace
 
 constinit const ApiMenuPageDef GameMenuPages[kGameMenuPageRows] = {
-    MenuPageRow(0, MenuPage_TitleReset, MenuPage_TitleDraw, MenuPage_TitleUpdate, nullptr, false),
-    MenuPageRow(1, MenuPage_TitleMenuReset, MenuPage_TitleMenuDraw, MenuPage_TitleMenuUpdate,
-                nullptr, false, false, true),
+    MenuPageRow(0, MenuPage_TitleReset, MenuPage_TitleDraw, TitlePage_Update, nullptr, false),
+    MenuPageRow(1, MenuPage_TitleMenuReset, MenuPage_TitleMenuDraw, TitleMenuPage_Update, nullptr,
+                false, false, true),
     MenuPageRow(2, PausePage_Enter, PausePage_Draw, PausePage_Update, nullptr, true),
     MenuPageRow(3, nullptr, QuestionPage_Draw, QuestionPage_Update, nullptr, true),
     MenuPageRow(4, OptionsPage_Enter, OptionsPage_Draw, OptionsPage_Update, OptionsPage_Exit, true,
