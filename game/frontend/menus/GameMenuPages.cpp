@@ -73,9 +73,6 @@ MENUPAGE_PLACEHOLDER(MenuPage_DoorSaveDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_DoorSaveUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_RewardsDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_RewardsUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_AssignEnter)
-MENUPAGE_PLACEHOLDER(MenuPage_AssignDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_AssignUpdate)
 #undef MENUPAGE_PLACEHOLDER
 
 void MenuPage_PlayerIcons(ApiMenuPageState* state) { GameMenus_DrawPlayerIcons(state); }
@@ -143,8 +140,7 @@ constinit const ApiMenuPageDef GameMenuPages[kGameMenuPageRows] = {
     MenuPageRow(35, nullptr, nullptr, nullptr, nullptr, true),
     MenuPageRow(36, nullptr, MenuPage_DoorSaveDraw, MenuPage_DoorSaveUpdate, nullptr, true),
     MenuPageRow(37, nullptr, MenuPage_RewardsDraw, MenuPage_RewardsUpdate, nullptr, true),
-    MenuPageRow(38, MenuPage_AssignEnter, MenuPage_AssignDraw, MenuPage_AssignUpdate, nullptr, true,
-                true),
+    MenuPageRow(38, AssignPage_Enter, AssignPage_Draw, AssignPage_Update, nullptr, true, true),
     // The end of the table: id 0, all empty.
     MenuPageRow(0, nullptr, nullptr, nullptr, nullptr, false),
 };

@@ -1,6 +1,8 @@
 #include "game/frontend/menus/PausePages.h"
 
 #include "davade/pc/pcsettings.h"
+#include "davade/pc/qoinputbind.h"
+#include "davade/pc/qopad.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qogametext.h"
@@ -10,7 +12,9 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/gameflow.h"
+#include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/menus/GameMenuPages.h"
+#include "game/hud/ControlsOverlay.h"
 #include "game/interactions/GameMusic.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/leveldata.h"
@@ -67,6 +71,7 @@ bool PausePagesDiffers() {
 
 constinit SaveOptions OptionsWork = {};
 constinit int32_t OptionsPage_SubPageOpen = 0;
+constinit int32_t AssignPage_WaitingSlot = -1;
 
 PauseFacts PausePage_Facts() {
     PauseFacts f = {};
@@ -276,4 +281,29 @@ void OptionsPage_Exit(ApiMenuPageState*) { PausePagesApplyAudio(g_saveGameOption
 void PausePagesResetForTests() {
     OptionsWork = SaveOptions{};
     OptionsPage_SubPageOpen = 0;
+    AssignPage_WaitingSlot = -1;
+}
+
+// ---- Page 38 -------------------------------------------------------------------------------
+
+void AssignPage_Enter(ApiMenuPageState*) {
+    MenuSound_Select();
+    Controls_Open(2, -1, -1, 0);
+}
+
+void AssignPage_Draw(ApiMenuPageState*) { Controls_Draw(); }
+
+void AssignPage_Update(ApiMenuPageState*) {
+    const int32_t result = Controls_Process(Game_Pads ? Game_Pads[0] : QoPadEngine,
+                                            Game_Pads ? Game_Pads[1] : nullptr, GameFrameTime);
+    if (AssignPage_WaitingSlot >= 0) {
+        if (result == 3 || result == 2) {
+            if (result == 2)
+                QoInputAssignPlayerPad(AssignPage_WaitingSlot, -1);
+            AssignPage_WaitingSlot = -1;
+            Game_Unpause(0, 1);
+        }
+    } else if (result == 0) {
+        ApiMenu_PopPage();
+    }
 }

@@ -1,6 +1,6 @@
 // The game menu pages of a paused level: the pause menu (page 2), the yes/no
-// question that leaves a level (page 3) and the options (page 4) with its
-// work copy of the stored options. Main thread only.
+// question that leaves a level (page 3), the options (page 4) with its work
+// copy of the stored options and its controller set-up page (38). Main thread only.
 #pragma once
 
 #include "game/flow/savegamedata.h"
@@ -43,6 +43,14 @@ void OptionsPage_Enter(ApiMenuPageState* state);
 void OptionsPage_Draw(ApiMenuPageState* state);
 void OptionsPage_Update(ApiMenuPageState* state);
 void OptionsPage_Exit(ApiMenuPageState* state);
+
+// Page 38: the controller set-up overlay for two players; a player slot
+// waiting to join (-1 none) is settled by the overlay's accept (3) or
+// cancel (2, its pad taken away), then the game unpauses.
+void AssignPage_Enter(ApiMenuPageState* state);
+void AssignPage_Draw(ApiMenuPageState* state);
+void AssignPage_Update(ApiMenuPageState* state);
+extern int32_t AssignPage_WaitingSlot;
 
 // The options page's work copy of the stored options (24 bytes), and
 // whether one of its sub-pages is open (returning keeps the copy).
