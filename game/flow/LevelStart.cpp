@@ -90,7 +90,7 @@ constexpr float kHubHoldValue = 3.0f;
 constexpr float kLevelStartValue = 0.1f;
 constexpr uint32_t kLevelFlagDimLight = 0x40;
 // The option bytes copied into the running options.
-constexpr size_t kRunningOptionsFrom = offsetof(SaveOptions, musicVolume);
+constexpr size_t kRunningOptionsFrom = offsetof(SaveOptions, sfxVolume);
 
 constexpr LevelStartWords kLevelStartWordsStart = [] {
     LevelStartWords w{};

@@ -69,6 +69,7 @@
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/KindSet.h"
 #include "game/hud/GameMessages.h"
+#include "game/hud/GameStartupSettings.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
 #include "game/hud/LevelSplines.h"
@@ -430,6 +431,7 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     // 1-5 (the players' pads are read by the in-level frame, paused or not,
     // game/framework/ZuboGameThing.cpp)
     LevelConfig_Step(world);
+    Game_ResetCollisionMasks();
     if (*frameworkPause == Game_Paused)
         g_gameFlow.pauseChanged = 0;
     Game_HandEngineThreads();
@@ -450,7 +452,7 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
 
     // 7
     const GameObject* player1 = PlayerCharacters[0];
-    if (g_saveGameOptions && g_saveGameOptions->rumble && LevelUpdate_playerControlled(player1))
+    if (g_saveGameOptions && g_saveGameOptions->motionBlur && LevelUpdate_playerControlled(player1))
         Rumble_SetSource(player1->charInst);
     QoPadUpdateRumble(dt);
     SoundPlayers_Step(dt);

@@ -527,14 +527,14 @@ void SaveGame_SetOptionDefaults(SaveOptions* options, int32_t displaySetting) {
     options->option0 = 0;
     options->option1 = 0;
     options->optionBits &= uint8_t(~0x3u);
-    options->musicVolume = 10;
-    options->soundVolume = 10;
     options->sfxVolume = 10;
-    options->frontEndSound = 1;
+    options->musicVolume = 10;
+    options->masterVolume = 10;
+    options->musicOn = 1;
     options->option8 = 0;
     options->option9 = 0;
     options->widescreen = displaySetting == 0 || displaySetting == 3 ? 0 : 1;
-    options->optionValue = 10.0f;
+    options->brightness = 10.0f;
 }
 
 void SaveGame_InitLayout() {

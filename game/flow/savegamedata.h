@@ -107,27 +107,28 @@ constexpr uint8_t kSaveAreaBonus3 = 0x10;
 
 // The options record (24 bytes at 4). Start-up defaults in brackets.
 struct SaveOptions {
-    uint8_t option0;        // [0]
-    uint8_t option1;        // [0]
-    uint8_t optionBits;     // bits 0-1 cleared at start-up
-    uint8_t rumble;         // non-zero: rumble allowed
-    uint8_t musicVolume;    // [10] 0 to 10
-    uint8_t soundVolume;    // [10] 0 to 10 (speech)
-    uint8_t sfxVolume;      // [10] 0 to 10
-    uint8_t frontEndSound;  // [1] 0: the front end plays with no effect volume
-    uint8_t option8;        // [0]
-    uint8_t option9;        // [0]
+    uint8_t option0;       // [0]
+    uint8_t option1;       // [0]
+    uint8_t optionBits;    // bits 0-1 cleared at start-up
+    uint8_t motionBlur;    // 1: motion blur on (also lets player 1's rumble run)
+    uint8_t sfxVolume;     // [10] 0 to 10: sound effects
+    uint8_t musicVolume;   // [10] 0 to 10: music
+    uint8_t masterVolume;  // [10] 0 to 10: overall
+    uint8_t musicOn;       // [1] 0: the music is off
+    uint8_t option8;       // [0]
+    uint8_t option9;       // [0]
     uint8_t spare10[2];
     uint8_t widescreen;  // [1 unless the display setting is 0 or 3]
     uint8_t spare13[3];
-    float optionValue;  // [10.0]
+    float brightness;  // [10.0] 0 to 20, tenths of the renderer's brightness
     uint8_t spare20[4];
 };
 static_assert(sizeof(SaveOptions) == 24);
-static_assert(offsetof(SaveOptions, musicVolume) == 4);
-static_assert(offsetof(SaveOptions, frontEndSound) == 7);
+static_assert(offsetof(SaveOptions, sfxVolume) == 4);
+static_assert(offsetof(SaveOptions, masterVolume) == 6);
+static_assert(offsetof(SaveOptions, musicOn) == 7);
 static_assert(offsetof(SaveOptions, widescreen) == 12);
-static_assert(offsetof(SaveOptions, optionValue) == 16);
+static_assert(offsetof(SaveOptions, brightness) == 16);
 
 struct SaveLevelRecord {
     int32_t teleportHash;  // the teleport point the level was left through

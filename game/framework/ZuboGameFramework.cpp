@@ -57,6 +57,7 @@
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/MessageBoard.h"
+#include "game/hud/GameStartupSettings.h"
 #include "game/hud/HudSeams.h"
 #include "game/interactions/PlayerPads.h"
 #include "game/levels/LevelBorrow.h"
@@ -535,6 +536,7 @@ void InitOnceAllPlatformsAfterQoInitHardware(ZuboGameFramework* framework) {
 
     g_zuboapiText.SetLanguage(QoGetLanguage());
     FrontEnd_LanguageSetup();
+    Game_StartupSettings();
 }
 
 void ZuboGameFramework::AnimateScene(int32_t sceneSlot, float time) {

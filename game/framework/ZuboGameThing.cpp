@@ -335,8 +335,8 @@ void ZuboGameThing::AttractStep() {
         Movie_CurrentClip = MovieClips_FindByName("attract");
         Movie_Play("attract", world ? &world->arenaCursor : nullptr,
                    world ? &world->arenaEnd : nullptr, GameFrameTime,
-                   ZuboGameThing_volume(options ? &options->musicVolume : nullptr),
-                   options ? options->soundVolume : 10, 0);
+                   ZuboGameThing_volume(options ? &options->masterVolume : nullptr),
+                   options ? options->widescreen : 0, 0);
         Movie_CurrentClip = -1;
         Fade_Select(Fade_ChoosePair(nextLevel));
         WorldInfo_Current = world;
@@ -406,8 +406,8 @@ int32_t Game_PlayQueuedMovie() {
         WorldInfo* world = WorldInfo_Current;
         result = Movie_Play(node, world ? &world->arenaCursor : nullptr,
                             world ? &world->arenaEnd : nullptr, GameFrameTime,
-                            ZuboGameThing_volume(options ? &options->musicVolume : nullptr),
-                            options ? options->soundVolume : 10, uint8_t(q.played ? 1 : 0));
+                            ZuboGameThing_volume(options ? &options->masterVolume : nullptr),
+                            options ? options->widescreen : 0, uint8_t(q.played ? 1 : 0));
     }
     q.queued = -1;
     q.played = 1;
@@ -577,7 +577,7 @@ bool ZuboGameThing::LoadLevel() {
         Music_Start(world ? world->level : nullptr, 0, &audio);
         Level_PlayStartSound(world, Game_Paused);
     }
-    if (ZuboGameThing_onFrontEnd(world) && !(g_saveGameOptions && g_saveGameOptions->frontEndSound))
+    if (ZuboGameThing_onFrontEnd(world) && !(g_saveGameOptions && g_saveGameOptions->musicOn))
         ZuboGameThing_setSfxVolume(0.0f);
 
     areaChanged = 0;

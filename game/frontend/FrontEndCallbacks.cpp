@@ -1,10 +1,13 @@
 // The front end's GUI callbacks: the names "gui\\frontend.gix" binds its
-// menus and clips to, registered in their order. The menus behind most of
-// them are not built yet: their callbacks stand in by name, an event
+// menus and clips to, registered in their order. The first pages' and the
+// options menu's live in FrontEndMenus.cpp. The menus behind most of the
+// others are not built yet: their callbacks stand in by name, an event
 // callback letting the GUI go on with its own handling (1) and a count
 // callback giving no entries (0). OnGUIShowPrompts and OnGUIHidePrompts are
 // registered twice, each time with the same function.
 #include "game/frontend/GWizMenu.h"
+
+#include "game/frontend/FrontEndMenus.h"
 
 #include "dovidaz/GUI/GUICallbacks.h"
 #include "dovidaz/GUI/GUIEventData.h"
@@ -21,12 +24,7 @@ int OnGUIEventBackgroundPage(GUIObject*, int32_t eventId, EventData*) {
 int OnGUISetFreeplay(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUISetMyAdventures(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventBox8(GUIObject*, int32_t, EventData*) { return 1; }
-int OnGUIEventStartScreen(GUIObject*, int32_t, EventData*) { return 1; }
-int OnGUIEventMainMenu(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventLevelSelect(GUIObject*, int32_t, EventData*) { return 1; }
-int OnGUIEventNetworkMenu(GUIObject*, int32_t, EventData*) { return 1; }
-int OnGUIEventOnlineLevelEntryCount(GUIObject*, int32_t, EventData*) { return 0; }
-int OnGUIEventSetOnlineLevels(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventZuboSetLevels(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventContinueStory(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventCollChars(GUIObject*, int32_t, EventData*) { return 1; }
@@ -67,12 +65,6 @@ int OnGUIEventRedBoxMenu(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventSuperKitCount(GUIObject*, int32_t, EventData*) { return 0; }
 int OnGUIEventSuperKit(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventCompletionText(GUIObject*, int32_t, EventData*) { return 1; }
-int OnGUIEventLeaderboard(GUIObject*, int32_t, EventData*) { return 1; }
-int OnGUIEventLeaderboardEntryCount(GUIObject*, int32_t, EventData*) { return 0; }
-int OnGUIEventSetLeaderboardEntry(GUIObject*, int32_t, EventData*) { return 1; }
-int OnGUIEventOptionsMenu(GUIObject*, int32_t, EventData*) { return 1; }
-int OnGUIEventOptionsCount(GUIObject*, int32_t, EventData*) { return 0; }
-int OnGUIEventOptionsEntries(GUIObject*, int32_t, EventData*) { return 1; }
 int AdvSlotSelectMenuEntry(GUIObject*, int32_t, EventData*) { return 1; }
 int AdvSlotSelectMenuCount(GUIObject*, int32_t, EventData*) { return 0; }
 int AdvSlotSelectMenuFn(GUIObject*, int32_t, EventData*) { return 1; }
@@ -88,8 +80,6 @@ int OnGUIEventCharCreateFn(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventCharCreateRender(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventAdventureGoMore(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIResetMyAdvCount(GUIObject*, int32_t, EventData*) { return 1; }
-int OnGUIShowPrompts(GUIObject*, int32_t, EventData*) { return 1; }
-int OnGUIHidePrompts(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventMyAdvSubMenu(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUISubVehicleMenu(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIAdventCharMenuCount(GUIObject*, int32_t, EventData*) { return 0; }
@@ -98,7 +88,6 @@ int OnGUIEventCharCreateMenu(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventCharConfirmDel(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIAdventGwizCharMenu(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIAdventGwizVehicMenu(GUIObject*, int32_t, EventData*) { return 1; }
-int OnGUIEventRenderPegs(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIAdventVehicMenuCount(GUIObject*, int32_t, EventData*) { return 0; }
 int OnGUIAdventVehicMenu(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventQuestItemCount(GUIObject*, int32_t, EventData*) { return 0; }
@@ -132,9 +121,7 @@ int OnCreatorSubOpen_Adventure(GUIObject*, int32_t, EventData*) { return 1; }
 int OnCreatorSubOpen_Freeplay(GUIObject*, int32_t, EventData*) { return 1; }
 int OnUndiveCreatorBox(GUIObject*, int32_t, EventData*) { return 1; }
 int OnBeginUndiveCreatorBox(GUIObject*, int32_t, EventData*) { return 1; }
-int OnGUIEventExitGameConfirm(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventOpenCrateScreen(GUIObject*, int32_t, EventData*) { return 1; }
-int OnGUIEventSignInPrompt(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventMyLvlJump(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventArrowsFn(GUIObject*, int32_t, EventData*) { return 1; }
 int OnGUIEventTextEntry(GUIObject*, int32_t, EventData*) { return 1; }

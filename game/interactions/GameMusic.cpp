@@ -83,7 +83,8 @@ constinit MusicState Music_State = kMusicStateStart;
 AudioSettings Options_AudioSettings(const SaveOptions* options) {
     if (!options)
         return AudioSettings{10, 10, 10, 1};
-    return AudioSettings{options->sfxVolume, options->musicVolume, 10, 1};
+    return AudioSettings{options->sfxVolume, options->musicVolume, options->masterVolume,
+                         uint8_t(options->musicOn ? 1 : 0)};
 }
 
 LevelMusicTracks Level_GetMusicTracks(const LevelData* level) {

@@ -19,9 +19,8 @@ struct AudioSettings {
     uint8_t masterVolume;  // 0 to 10
     uint8_t musicMode;     // 0: only the plain track (silent on the titles level)
 };
-// The audio settings of the save's options: its effect and music volumes, a
-// full master volume and the calm and action tracks (the options record has
-// no master volume or music mode of its own). Null options: all full.
+// The audio settings of the save's options: its effect, music and overall
+// volumes and its music switch as the music mode. Null options: all full.
 AudioSettings Options_AudioSettings(const SaveOptions* options);
 
 // The music slots the level redirects.

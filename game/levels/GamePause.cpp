@@ -1,6 +1,7 @@
 #include "game/levels/GamePause.h"
 
 #include "davade/pc/qopadrumble.h"
+#include "davade/pc/qoreport.h"
 #include "davade/qosound/qomusicplayer.h"
 #include "davade/qosound/qosoundrumble.h"
 #include "dovidaz/GUI/ApiMenu.h"
@@ -13,6 +14,8 @@
 #include "game/hud/ControlsOverlay.h"
 #include "game/hud/HudPauseSeams.h"
 #include "game/progress/GameMessagePhase.h"
+
+#include <cstdio>
 
 namespace {
 constexpr GamePauseState kGamePauseDefaults = {0, 0, -1, 0, -1, -1, {1, 1}};
@@ -36,8 +39,12 @@ void Game_Pause(int32_t player, int32_t pushPage) {
     if (uint8_t(pushPage)) {
         const bool pauseMenu = g_gamePause.pauseMenuSwitches[0] && g_gamePause.pauseMenuSwitches[1];
         const int32_t page = pauseMenu ? kGamePausePage : g_gamePause.pausePageId;
-        if (page >= 0)  // -1: no pause page configured
+        if (page >= 0) {  // -1: no pause page configured
             ApiMenu_PushPage(page, 0);
+            char line[48];
+            std::snprintf(line, sizeof line, "game paused: menu page %d\n", int(page));
+            QoDebugPrint(line);
+        }
     }
 
     SpringValue_Init(&Hud_PauseSprings[0], 0.0f);

@@ -18,16 +18,17 @@ struct GamePauseState {
     int32_t pausingPlayer;  // the player (input device) that paused, -1 none
     int32_t pauseDone;      // set at the end of Game_Pause
     // Page ids the front end configures (-1 none): the page a pause opens
-    // unless both front-end switches of the pause menu are set (then page
-    // 1011), and the menu page.
+    // unless both front-end switches of the pause menu are set (then the
+    // pause menu, game page 2), and the menu page.
     int32_t pausePageId;
     int32_t menuPageId;
     uint8_t pauseMenuSwitches[2];
 };
 extern GamePauseState g_gamePause;
 
-// The menu page a pause opens when both front-end switches are set.
-constexpr int32_t kGamePausePage = 1011;
+// The menu page a pause opens when both front-end switches are set: the
+// game's pause menu.
+constexpr int32_t kGamePausePage = 2;
 // The music fade time of pausing and resuming (the pause holds the music's
 // sound group, kQoMusicGroup).
 constexpr float kGamePauseMusicFade = 0.5f;

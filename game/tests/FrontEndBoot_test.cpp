@@ -91,7 +91,7 @@ TEST(FrontEndBootIsolated, TheFrontEndLevelShowsTheStartScreenAtTheFirstView) {
     // page and the start screen over it, with the camera at view 0 of the
     // level's camera spline.
     const size_t legal = log.find("GUI page Legal finished at frame 120\n");
-    const size_t file = log.find("GUI file loaded: gui\\frontend.gix, pages 5\n");
+    const size_t file = log.find("GUI file loaded: gui\\frontend.gix, pages 8\n");
     const size_t background = log.find("GUI layer 2 shows NewBackgroundPage\n");
     const size_t startScreen = log.find("GUI layer 3 shows StartScreen\n");
     const size_t entered = log.find("front end enters: StartScreen, view 0,");

@@ -141,13 +141,13 @@ TEST_F(SaveDataTest, OptionDefaultsFollowTheDisplaySetting) {
         EXPECT_EQ(o.option0, 0);
         EXPECT_EQ(o.option1, 0);
         EXPECT_EQ(o.optionBits, 0xFC);  // only bits 0-1 cleared
-        EXPECT_EQ(o.musicVolume, 10);
-        EXPECT_EQ(o.soundVolume, 10);
         EXPECT_EQ(o.sfxVolume, 10);
-        EXPECT_EQ(o.frontEndSound, 1);
+        EXPECT_EQ(o.musicVolume, 10);
+        EXPECT_EQ(o.masterVolume, 10);
+        EXPECT_EQ(o.musicOn, 1);
         EXPECT_EQ(o.option8, 0);
         EXPECT_EQ(o.option9, 0);
-        EXPECT_EQ(o.optionValue, 10.0f);
+        EXPECT_EQ(o.brightness, 10.0f);
     }
 }
 

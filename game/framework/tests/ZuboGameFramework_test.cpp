@@ -2,6 +2,7 @@
 // variant, the permanent objects of its first frame over recording seams,
 // and its answers on players, pausing, languages and scene animation.
 #include "game/framework/ZuboGameFramework.h"
+#include "davade/pc/pcsettings.h"
 #include "game/characters/ExtrasMenu.h"
 
 #include "davade/pc/qolanguage.h"
@@ -55,6 +56,8 @@
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -364,14 +367,15 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     EXPECT_TRUE(
         framework->listeners.Contains(static_cast<IFrameworkEventListener*>(Game_BossManager)));
     ASSERT_NE(Game_Panel, nullptr);
-    // The HUD reads the save data's options record, at its defaults.
+    // The HUD reads the save data's options record.
     ASSERT_NE(g_saveGameOptions, nullptr);
     EXPECT_EQ(Game_Panel->options, g_saveGameOptions);
     // Its layout from the options' wide-screen byte (variant 2: 700 x 407).
     EXPECT_FLOAT_EQ(Game_Panel->scaleX,
                     (g_saveGameOptions->widescreen ? 700.0f : 640.0f) / 1222.0f);
-    EXPECT_EQ(g_saveGameOptions->musicVolume, 10);
-    EXPECT_EQ(g_saveGameOptions->sfxVolume, 10);
+    // Its volumes are the PC settings' (held to 0 to 10).
+    EXPECT_EQ(g_saveGameOptions->musicVolume, std::clamp(g_pcSettings.MusicVolume, 0, 10));
+    EXPECT_EQ(g_saveGameOptions->sfxVolume, std::clamp(g_pcSettings.SFXVolume, 0, 10));
     ASSERT_NE(Game_CoopCameraManager, nullptr);
     EXPECT_EQ(Game_CoopCameraManager->active, 1);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(Game_CoopCameraManager) % 16, 0u);

@@ -1,5 +1,8 @@
 #include "game/frontend/menus/GameMenuPages.h"
 
+#include "game/frontend/menus/PausePages.h"
+#include "game/frontend/menus/TitlePages.h"
+
 #include "davade/pc/qoinput.h"
 #include "davade/pc/qopad.h"
 #include "davade/pc/qopadrumble.h"
@@ -36,19 +39,8 @@ namespace {
     void Name(ApiMenuPageState*) { QoSeamCall(#Name); }
 MENUPAGE_PLACEHOLDER(MenuPage_TitleReset)
 MENUPAGE_PLACEHOLDER(MenuPage_TitleDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_TitleUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_TitleMenuReset)
 MENUPAGE_PLACEHOLDER(MenuPage_TitleMenuDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_TitleMenuUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_PauseEnter)
-MENUPAGE_PLACEHOLDER(MenuPage_PauseDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_PauseUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_QuestionDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_QuestionUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_OptionsEnter)
-MENUPAGE_PLACEHOLDER(MenuPage_OptionsDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_OptionsUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_OptionsExit)
 MENUPAGE_PLACEHOLDER(MenuPage_QuitDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_QuitUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_BuiltSaveEnter)
@@ -81,9 +73,6 @@ MENUPAGE_PLACEHOLDER(MenuPage_DoorSaveDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_DoorSaveUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_RewardsDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_RewardsUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_AssignEnter)
-MENUPAGE_PLACEHOLDER(MenuPage_AssignDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_AssignUpdate)
 #undef MENUPAGE_PLACEHOLDER
 
 void MenuPage_PlayerIcons(ApiMenuPageState* state) { GameMenus_DrawPlayerIcons(state); }
@@ -103,13 +92,13 @@ constexpr float kMenuHintPeriod = 0.5f;
 }  // namespace
 
 constinit const ApiMenuPageDef GameMenuPages[kGameMenuPageRows] = {
-    MenuPageRow(0, MenuPage_TitleReset, MenuPage_TitleDraw, MenuPage_TitleUpdate, nullptr, false),
-    MenuPageRow(1, MenuPage_TitleMenuReset, MenuPage_TitleMenuDraw, MenuPage_TitleMenuUpdate,
-                nullptr, false, false, true),
-    MenuPageRow(2, MenuPage_PauseEnter, MenuPage_PauseDraw, MenuPage_PauseUpdate, nullptr, true),
-    MenuPageRow(3, nullptr, MenuPage_QuestionDraw, MenuPage_QuestionUpdate, nullptr, true),
-    MenuPageRow(4, MenuPage_OptionsEnter, MenuPage_OptionsDraw, MenuPage_OptionsUpdate,
-                MenuPage_OptionsExit, true, true, true, true),
+    MenuPageRow(0, MenuPage_TitleReset, MenuPage_TitleDraw, TitlePage_Update, nullptr, false),
+    MenuPageRow(1, MenuPage_TitleMenuReset, MenuPage_TitleMenuDraw, TitleMenuPage_Update, nullptr,
+                false, false, true),
+    MenuPageRow(2, PausePage_Enter, PausePage_Draw, PausePage_Update, nullptr, true),
+    MenuPageRow(3, nullptr, QuestionPage_Draw, QuestionPage_Update, nullptr, true),
+    MenuPageRow(4, OptionsPage_Enter, OptionsPage_Draw, OptionsPage_Update, OptionsPage_Exit, true,
+                true, true, true),
     // The customiser's character pages keep their owner's bodies.
     MenuPageRow(kExtrasMenuPage, nullptr, ExtrasMenu_Draw, ExtrasMenu_Input, nullptr, true, true),
     MenuPageRow(kCodeEntryPage, CodeEntry_Open, CodeEntry_Draw, CodeEntry_Input, nullptr, true,
@@ -151,8 +140,7 @@ constinit const ApiMenuPageDef GameMenuPages[kGameMenuPageRows] = {
     MenuPageRow(35, nullptr, nullptr, nullptr, nullptr, true),
     MenuPageRow(36, nullptr, MenuPage_DoorSaveDraw, MenuPage_DoorSaveUpdate, nullptr, true),
     MenuPageRow(37, nullptr, MenuPage_RewardsDraw, MenuPage_RewardsUpdate, nullptr, true),
-    MenuPageRow(38, MenuPage_AssignEnter, MenuPage_AssignDraw, MenuPage_AssignUpdate, nullptr, true,
-                true),
+    MenuPageRow(38, AssignPage_Enter, AssignPage_Draw, AssignPage_Update, nullptr, true, true),
     // The end of the table: id 0, all empty.
     MenuPageRow(0, nullptr, nullptr, nullptr, nullptr, false),
 };

@@ -471,8 +471,8 @@ TEST_F(GWizMenuTest, StartUpRegistersTheCallbacksInOrderAndSetsTheFlags) {
                   FrontEnd_CallbackRows[second - 1].function);
     }
     // Stand-ins: an event goes on with the GUI's handling, a count has none.
-    EXPECT_EQ(registry->Find("OnGUIEventStartScreen")(nullptr, 17, nullptr), 1);
-    EXPECT_EQ(registry->Find("OnGUIEventOptionsCount")(nullptr, 0, nullptr), 0);
+    EXPECT_EQ(registry->Find("OnGUIEventLevelSelect")(nullptr, 17, nullptr), 1);
+    EXPECT_EQ(registry->Find("OnGUIEventCharMenuCount")(nullptr, 0, nullptr), 0);
     EXPECT_EQ(registry->Find("OnGUIResetMyAdvCount")(nullptr, 17, nullptr), 1);
 }
 
