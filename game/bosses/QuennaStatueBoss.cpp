@@ -657,7 +657,9 @@ void QuennaStatueBoss::TurnTowardsPlayer(float frame) {
         yaw = (1.0f - f) * float(startYaw) + f * target;
     } else {
         const float f = 1.0f - std::clamp((frame - 68.0f) / (80.0f - 68.0f), 0.0f, 1.0f);
-        yaw = (1.0f - f) * float(startYaw) + f * float(s->heading);
+        // The current yaw as a signed turn from the start, so that the way
+        // back never crosses a half turn.
+        yaw = float(startYaw) + f * float(int16_t(s->heading - startYaw));
     }
     if (!(s->modeFlags & kModeFlagHeadingLocked))
         s->heading = uint16_t(int32_t(yaw));

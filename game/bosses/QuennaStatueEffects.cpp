@@ -79,11 +79,11 @@ void QuennaStatueBoss::FindWhipSwitches() {
     bool all = true;
     for (int32_t i = 0; i < 5; ++i) {
         if (!whipSwitch[i]) {
-            char name[16];
+            char name[24];
             if (i == 0)
                 std::snprintf(name, sizeof name, "iWhipSwitch");
             else
-                std::snprintf(name, sizeof name, "iWhipSwitch%d", i);
+                std::snprintf(name, sizeof name, "iWhipSwitch%d", int(i & 7));
             GizmoBase* g = QuennaStatueEffects_find(this, name);
             if (g && dynamic_cast<GizmoObstacle*>(g))
                 whipSwitch[i] = g;
