@@ -17,6 +17,7 @@ class BeamAttackLauncher;
 class BossAttack;
 class PuppetWrapper;
 class ShockWaveAttack;
+class GroundCrackAttack;
 class SpecialGroup;
 class Vortex;
 struct VfxBeamDef;
@@ -169,6 +170,14 @@ public:
     BeamAttackLauncher* AddBeamLauncher(const VfxBeamDef* beamVfx, float maxLength,
                                         float growSpeed);
     Vortex* AddVortex(float keptValue, float ringRadius, int32_t spinSpeed);
+    // A crack from the boss matrix's position towards the target traced
+    // `length` over the floor (game/bosses/GroundCrack.cpp): straight, two
+    // lines along the direction; or bent, along a curve that starts behind
+    // the boss, swings out to the target's side and runs past the target.
+    GroundCrackAttack* AddGroundCrack(const QoMtx* boss, const QoVec4* target, float speed,
+                                      float length);
+    GroundCrackAttack* AddBendyGroundCrack(const QoMtx* boss, const QoVec4* target, float speed,
+                                           float length);
 
     int32_t phaseFast = 0;
     int32_t phaseMedium = 0;

@@ -95,6 +95,16 @@ void LevelLighting_Apply() {
                               black);
 }
 
+bool Level_SampleLighting(RTL_TABLE* lighting, const QoVec4* point) {
+    if (!lighting || !point)
+        return false;
+    RTL_LIGHTSET set;
+    const float at[3] = {point->x, point->y, point->z};
+    rtlLightSetAtPoint(lighting, &set, at);
+    rtlApplyLightSet(&set);
+    return true;
+}
+
 bool LevelLighting_HasOwn() { return g_levelLightingRig.own; }
 
 bool LevelLighting_Begin() {

@@ -28,6 +28,12 @@ struct QoScene;
 void LevelLighting_SetRenderer(const QoScene* scene);
 // The level's lights made the renderer's again.
 void LevelLighting_Apply();
+// The renderer's lights taken from the level lighting at a point (the
+// light set found there); false, nothing changed, without lighting data or
+// a point.
+struct RTL_TABLE;
+struct QoVec4;
+bool Level_SampleLighting(RTL_TABLE* lighting, const QoVec4* point);
 // Whether the level's scene gave the level's directional light.
 bool LevelLighting_HasOwn();
 // Around the level scene's draw of a level with its own directional light:
