@@ -182,10 +182,6 @@ bool QuennaStatueBoss_fly(GameObject* ch, const QoVec4& target, float* spinTimer
     return true;
 }
 
-// The ground cracks of the sword (the crack attack's own adders).
-void QuennaStatueBoss_crack(BigBossManager*, const QoMtx*, const QoVec4*, float, float) {}
-void QuennaStatueBoss_bendyCrack(BigBossManager*, const QoMtx*, const QoVec4*, float, float) {}
-
 void QuennaStatueBoss_logState(int32_t state) {
     ++QuennaStatue_Record.transitions;
     QuennaStatue_Record.lastState = state;
@@ -694,7 +690,7 @@ void QuennaStatueBoss::LaunchGroundCracks(bool spread) {
                         p->centre.y + p->vel.y * BossFrameTime,
                         p->centre.z + p->vel.z * BossFrameTime, 1.0f};
     if (!spread) {
-        QuennaStatueBoss_bendyCrack(manager, &m, &aim, 4.0f * 0.6f, 4.75f);
+        manager->AddBendyGroundCrack(&m, &aim, 4.0f * 0.6f, 4.75f);
         return;
     }
     int32_t a = int32_t(std::atan2(m.m[2][0], m.m[2][2]) * kQuennaAngPerRad) -
@@ -712,12 +708,12 @@ void QuennaStatueBoss::LaunchGroundCracks(bool spread) {
         r.m[3][2] = m.m[3][2];
         r.m[3][3] = 1.0f;
         const QoVec4 start = {m.m[3][0] + 2.75f * sn, m.m[3][1], m.m[3][2] + 2.75f * c, 1.0f};
-        QuennaStatueBoss_crack(manager, &r, &start, 4.0f, 2.75f);
+        manager->AddGroundCrack(&r, &start, 4.0f, 2.75f);
         const float u1 = float(Rand16()) * (1.0f / 65535.0f);
         const float u2 = float(Rand16()) * (1.0f / 65535.0f);
         a += int32_t(((1.0f - u1) * 60.0f + u2 * 90.0f) * kQuennaAngPerDeg);
     }
-    QuennaStatueBoss_crack(manager, &m, &aim, 4.0f, 2.75f);
+    manager->AddGroundCrack(&m, &aim, 4.0f, 2.75f);
 }
 
 void QuennaStatueBoss::BreatheFire() {

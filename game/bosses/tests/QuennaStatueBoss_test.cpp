@@ -192,11 +192,19 @@ TEST_F(QuennaStatueTest, InTheFourthStageSwordAttacksAlternateTripleAndStab) {
     boss->phase = 3;
     wren->pos = {0.0f, 0.0f, -3.0f};  // straight ahead of the statue
     int32_t anims[4];
-    for (int32_t& a : anims) {
+    int32_t cracks[4];
+    for (int32_t i = 0; i < 4; ++i) {
         ASSERT_TRUE(StepUntil(kQuennaSwordAttackAnimPlaying));
-        a = boss->attackAnim;
+        anims[i] = boss->attackAnim;
         ASSERT_TRUE(StepUntil(kQuennaMovement));
+        cracks[i] = 0;
+        for (CSListLinkBase* l = manager->attacks.head; l; l = l->next)
+            cracks[i] += BossAttack_ListOps.getType(BossAttack_ListOps.fromLink(l)) ==
+                         kBossAttackGroundCrack;
     }
+    // A triple slam cracks once a key frame; a stab fans five cracks out.
+    EXPECT_EQ(cracks[0], 3);
+    EXPECT_EQ(cracks[1], 3 + 15);
     EXPECT_EQ(anims[0], 822);
     EXPECT_EQ(anims[1], 826);
     EXPECT_EQ(anims[2], 822);
