@@ -448,6 +448,8 @@ void QuennaStatueBoss::LateUpdate(bool paused) {
             bossCharacter->charFlags |= kQuennaFlagRider;
             vashtor->charFlags &= ~kQuennaFlagRider;
         }
+        BindArmBodies();
+        DropLandedArms();
         PlaceWhipSwitches();
         PlaceTeleports();
         PlaceAccessTarget();

@@ -18,6 +18,7 @@
 class BeamAttackLauncher;
 class BlowUp;
 class Entity;
+class PholmWorld;
 class GizmoBase;
 struct AILOCATOR;
 struct GameObject;
@@ -143,6 +144,9 @@ public:
     void PlaceAccessTarget();
     void UpdateScenery();
     void RemoveArm(int32_t arm);
+    void EnableArmBodies(int32_t arm);
+    void BindArmBodies();
+    void DropLandedArms();
     void UpdateHeat();
     void UpdateKeyFrameEffects();
     void UpdateIdealLocator();
@@ -223,6 +227,7 @@ public:
     // The arm pieces: body names, bodies and landed flags (see the .cpp).
     Entity* armBody[4][9] = {};
     uint8_t armLanded[4][9] = {};
+    PholmWorld* armWorld = nullptr;  // the world the arm bodies were bound in
 
 private:
     void PlaySound(int32_t which, const QoVec* at);

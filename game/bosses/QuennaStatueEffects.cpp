@@ -1,6 +1,7 @@
 // The statue fight's gizmos, arms, heat, key-frame effects, points and
 // camera (the state machines are in QuennaStatueBoss.cpp).
 #include "davade/qocore/qoseams.h"
+#include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
@@ -11,6 +12,7 @@
 #include "game/bosses/BossSeams.h"
 #include "game/bosses/QuennaStatueBoss.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharBossPieces.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
@@ -22,10 +24,14 @@
 #include "game/gizmos/gizmomanager.h"
 #include "game/interactions/CharInteractHelpers.h"
 #include "game/levels/GameCamExtras.h"
+#include "game/levels/LevelPhysics.h"
 #include "game/levels/PropGroups.h"
 #include "game/maths/gamemarkers.h"
 #include "game/maths/gamemaths.h"
+#include "physics/dynamics/controller.h"
 #include "physics/dynamics/entity.h"
+#include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +47,15 @@ const char* const kQuennaFxScenery[19] = {
     "left_crate", "ileafs1",  "ileafs", "leafs",  "ileafs2",
 };
 constexpr int32_t kQuennaFxStump[4] = {33, 31, 32, 34};
+// Each arm's physics pieces, by body name (null: none).
+const char* const kQuennaFxArmBodies[4][9] = {
+    {"RightArm", "RightForeArm", "RightForeArmRoll", "RightHand"},
+    {"LeftArm", "LeftForeArm", "LeftForeArmRoll", "LeftHand"},
+    {"LeftArm_B", "LeftArmRoll_B", "LeftForeArm_B", "LeftHand_B", "LeftArm_C", "LeftArmRoll_C",
+     "LeftForeArm_C", "LeftHand_C"},
+    {"RightArm_B", "RightForeArm_B", "RightForeArmRoll_B", "RightHand_B", "RightArm_C",
+     "RightArmRoll_C", "RightForeArm_C", "RightHand_C", "RightWeapon_C"},
+};
 
 GizmoSet* QuennaStatueEffects_gizmos(const QuennaStatueBoss* boss) {
     WorldInfo* w = boss->worldInfo ? boss->worldInfo : WorldInfo_Current;
@@ -228,6 +243,56 @@ void QuennaStatueBoss::RemoveArm(int32_t arm) {
     PlaySound(kQuennaSndLavaGush, &p);
     SetLayer(1 + arm, false);
     SetLayer(5 + arm, true);
+    EnableArmBodies(arm);
+}
+
+void QuennaStatueBoss::EnableArmBodies(int32_t arm) {
+    if (arm < 0 || arm > 3)
+        return;
+    for (Entity* e : armBody[arm])
+        if (e && e->GetKind() == kPholmEntityRigidBody)
+            static_cast<RigidBody*>(e)->SetKinematic(false);
+}
+
+void QuennaStatueBoss::BindArmBodies() {
+    PholmWorld* w = WorldInfo_PhysicsWorld(worldInfo ? worldInfo : WorldInfo_Current);
+    if (w == armWorld)
+        return;
+    armWorld = w;
+    Char_BossPiecesWorld = w;
+    for (int32_t arm = 0; arm < 4; ++arm)
+        for (int32_t i = 0; i < 9; ++i) {
+            armBody[arm][i] = nullptr;
+            armLanded[arm][i] = 0;
+            const char* name = kQuennaFxArmBodies[arm][i];
+            Controller* c = w && name ? w->FindBodyByName(name) : nullptr;
+            for (int32_t b = 0; c && b < c->GetBodyCount(); ++b) {
+                Entity* e = c->GetBody(b);
+                if (e && e->GetName() && QoStrICmp(e->GetName(), name) == 0) {
+                    armBody[arm][i] = e;
+                    break;
+                }
+            }
+        }
+}
+
+void QuennaStatueBoss::DropLandedArms() {
+    for (int32_t arm = 0; arm < 4; ++arm) {
+        bool any = false, all = true;
+        for (int32_t i = 0; i < 9; ++i)
+            if (armBody[arm][i]) {
+                any = true;
+                all = all && armLanded[arm][i];
+            }
+        if (!any || !all)
+            continue;
+        SetLayer(5 + arm, false);
+        for (Entity*& e : armBody[arm]) {
+            if (e && e->world)
+                e->world->RemoveEntity(e);
+            e = nullptr;
+        }
+    }
 }
 
 void QuennaStatueBoss::OnCollision(Entity* body, Entity* other) {
@@ -239,6 +304,9 @@ void QuennaStatueBoss::OnCollision(Entity* body, Entity* other) {
         for (int32_t i = 0; i < 9; ++i) {
             if (!body || armBody[arm][i] != body || armLanded[arm][i])
                 continue;
+            if (body->GetKind() == kPholmEntityRigidBody &&
+                static_cast<RigidBody*>(body)->IsKinematic())
+                continue;  // a piece still held on the statue
             armLanded[arm][i] = 1;
             const QoMtx& bm = body->GetMatrix();
             QoMtx t = {};

@@ -20,6 +20,7 @@
 #include "game/characters/tests/namedchars.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUp.h"
+#include "physics/dynamics/rigidbody.h"
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,34 @@ TEST_F(QuennaStatueTest, TheRiderIsKnockedOffThroughItsVariantsWithItsJumpRestor
     boss->vashtorBlendFrom = statue->world;
     boss->UpdateVashtor();
     EXPECT_NEAR(vashtor->pos.y, statue->pos.y + 0.30f, 1e-4f);
+}
+
+TEST_F(QuennaStatueTest, EverySwitchCostsAHeartAndAnArmPieceLandsOnce) {
+    Make();
+    statue->health = 5;
+    EXPECT_NE(statue->layerMask & (1u << 1), 0u);  // whole arms shown, broken ones hidden
+    EXPECT_NE(statue->hiddenLayers & (1u << 5), 0u);
+    boss->RemoveArm(0);
+    EXPECT_EQ(statue->health, 4);
+    EXPECT_EQ(statue->layerMask & (1u << 1), 0u);
+    EXPECT_NE(statue->layerMask & (1u << 5), 0u);
+    boss->RemoveArm(4);  // the head: a heart, no arm
+    EXPECT_EQ(statue->health, 3);
+
+    RigidBody piece(nullptr, nullptr);
+    boss->armBody[0][0] = &piece;
+    piece.stateFlags |= kPholmBodyKinematic;  // still held: no landing
+    boss->OnCollision(&piece, nullptr);
+    EXPECT_EQ(boss->armLanded[0][0], 0);
+    piece.stateFlags &= uint8_t(~kPholmBodyKinematic);
+    boss->OnCollision(&piece, nullptr);
+    boss->OnCollision(&piece, nullptr);
+    EXPECT_EQ(boss->armLanded[0][0], 1);
+    EXPECT_EQ(BossSeams_Record.collisions, 3);
+    // Every piece of the arm has landed: the broken arm goes.
+    boss->DropLandedArms();
+    EXPECT_EQ(boss->armBody[0][0], nullptr);
+    EXPECT_EQ(statue->layerMask & (1u << 5), 0u);
 }
 
 TEST_F(QuennaStatueTest, TheMakerFreesABossWhoseBeamCannotBeMade) {
