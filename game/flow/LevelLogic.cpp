@@ -11,6 +11,7 @@
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Maths/vuvec.h"
+#include "game/bosses/QuennaStatueSettings.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameRules.h"
@@ -35,6 +36,7 @@ constinit LevelData* Levels_QuorrelsHubA = nullptr;
 constinit LevelData* Levels_MorvaneHubA = nullptr;
 constinit LevelData* Levels_VarnesseHubA = nullptr;
 constinit LevelData* Levels_OskinOpeningStory = nullptr;
+constinit LevelData* Levels_Arena = nullptr;
 constinit LevelData* Levels_BridgeStory = nullptr;
 constinit LevelData* Levels_PellowStory = nullptr;
 constinit LevelData* Levels_CraneTrainStory = nullptr;
@@ -254,7 +256,8 @@ const LevelCallbackRow* LevelLogic_Table(int32_t variant) {
         LevelLogic_withSlots("MorvaneHub_A", &Levels_MorvaneHubA, {S{2, LevelLogic_hubReset}}),
         LevelLogic_withSlots("VarnesseHub_A", &Levels_VarnesseHubA, {S{2, LevelLogic_hubReset}}),
         LevelLogic_withSlots("OskinOpeningStory", &Levels_OskinOpeningStory,
-                             {S{1, LevelLogic_bossInit}}),
+                             {S{1, QuennaStatueBoss_RegisterLevelSounds}}),
+        LevelLogic_withSlots("Arena", &Levels_Arena, {S{1, QuennaStatueBoss_RegisterLevelSounds}}),
         LevelLogic_withSlots("BridgeStory", &Levels_BridgeStory, {S{1, LevelLogic_bossInit}}),
         LevelLogic_withSlots("PellowStory", &Levels_PellowStory, {S{1, LevelLogic_bossInit}}),
         LevelLogic_withSlots("CraneTrainStory", &Levels_CraneTrainStory,
@@ -372,14 +375,14 @@ constinit LevelData* Levels_CartRideLevel = nullptr;
 
 void LevelLogicResetForTests() {
     for (LevelData** v :
-         {&Levels_IdentLevel,        &Levels_QuorrelsHubA,       &Levels_MorvaneHubA,
-          &Levels_VarnesseHubA,      &Levels_OskinOpeningStory,  &Levels_BridgeStory,
-          &Levels_PellowStory,       &Levels_CraneTrainStory,    &Levels_JungleFightStory,
-          &Levels_AlienChamberStory, &Levels_AlienChamberStoryB, &Levels_TarnbyStory,
-          &Levels_DrossmoorStory,    &Levels_QuennaMorvaneStory, &Levels_QuennaMorvaneFree,
-          &Levels_ControlRoomStory,  &Levels_DinerStory,         &Levels_QfrgIntro,
-          &Levels_QfrgOutro,         &Levels_StatusLevel,        &Levels_CreditsLevel,
-          &Levels_ChapterIntroA,     &Levels_DunmereStreetsIntro})
+         {&Levels_IdentLevel,        &Levels_QuorrelsHubA,        &Levels_MorvaneHubA,
+          &Levels_VarnesseHubA,      &Levels_OskinOpeningStory,   &Levels_BridgeStory,
+          &Levels_PellowStory,       &Levels_CraneTrainStory,     &Levels_JungleFightStory,
+          &Levels_AlienChamberStory, &Levels_AlienChamberStoryB,  &Levels_TarnbyStory,
+          &Levels_DrossmoorStory,    &Levels_QuennaMorvaneStory,  &Levels_QuennaMorvaneFree,
+          &Levels_ControlRoomStory,  &Levels_DinerStory,          &Levels_QfrgIntro,
+          &Levels_QfrgOutro,         &Levels_StatusLevel,         &Levels_CreditsLevel,
+          &Levels_ChapterIntroA,     &Levels_DunmereStreetsIntro, &Levels_Arena})
         *v = nullptr;
     LevelLogic_MusicTrackIndex = LevelLogic_CarSmash = nullptr;
     LevelLogic_Jukebox = nullptr;

@@ -19,10 +19,10 @@ void LevelSfx_StopLoop(const char* name);
 // Plays a sound once at a position.
 void LevelSfx_PlayOnce(const char* name, const QoVec* position);
 
-constexpr int32_t kLevelSfxRecorded = 16;
+constexpr int32_t kLevelSfxRecorded = 32;
 struct LevelSfxRecord {
     // The names LevelSfx_Register (game/interactions/GameSfx.h) was asked
-    // for, in order (the first 16).
+    // for, in order (the first 32).
     const char* registered[kLevelSfxRecorded];
     int32_t registeredCount;
     const char* lastLoop;
