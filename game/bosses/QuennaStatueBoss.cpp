@@ -14,6 +14,7 @@
 #include "game/ai/AIGameHooks.h"
 #include "game/bosses/BossBeam.h"
 #include "game/bosses/BossSeams.h"
+#include "game/bosses/QuennaStatueSettings.h"
 #include "game/bosses/ShockWave.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharAnimPlayer.h"
@@ -43,13 +44,7 @@
 #include <new>
 
 constinit QuennaStatueRecord QuennaStatue_Record;
-
-const char* const QuennaStatueBoss_SoundNames[kQuennaSoundCount] = {
-    "StoneRub",    "StoneRub_LP",   "FistSlam",     "SwordShunk",      "StoneRipped",
-    "LavaGush",    "SteamHiss",     "StoneCrumble", "StonePlatStop",   "QuennaFist",
-    "QuennaSword", "QuennaPain",    "QuennaBreath", "QuennaPowerDown", "QuennaPowerUp",
-    "QuennaDrop",  "QuennaRecover", "LavaSolid",    "QuennaWalk",      "FireBreath_LP",
-};
+static_assert(kQuennaSoundCount == kQuennaStatueSoundCount);
 
 namespace {
 
@@ -59,7 +54,6 @@ constexpr float kQuennaHoldTime = 6.0f;  // the access target's hold time
 constexpr float kQuennaBossHitCooldown = 2.5f;
 constexpr uint32_t kQuennaThirdFlagBossImmune = 0x1000000;
 constexpr uint32_t kQuennaFlagRider = 0x10;
-constexpr int32_t kQuennaPhysicsPieces = 1;
 
 const char* const kQuennaStateNames[kQuennaStateCount] = {
     "QUENNA_MOVEMENT",
@@ -240,7 +234,7 @@ void QuennaStatueBoss::Init() {
     bossCharacter = AISys_FindCharByName(nullptr, "QuennaStatue");
     if (bossCharacter) {
         startYaw = bossCharacter->heading;
-        if (kQuennaPhysicsPieces) {
+        if (kQuennaStatuePhysicsPieces) {
             for (int32_t l = 1; l <= 4; ++l)
                 SetLayer(l, true);
             for (int32_t l = 5; l <= 8; ++l)
@@ -324,8 +318,7 @@ void QuennaStatueBoss::Init() {
             *parties[i] = QuennaStatueBoss_vec4(l->position);
 
     for (int32_t i = 0; i < kQuennaSoundCount; ++i)
-        sound[i] =
-            g_soundInterface ? g_soundInterface->FindSample(QuennaStatueBoss_SoundNames[i]) : -1;
+        sound[i] = g_soundInterface ? g_soundInterface->FindSample(QuennaStatue_SoundNames[i]) : -1;
     fireLoopSound = SoundHandle{};
 }
 
@@ -588,9 +581,9 @@ int32_t QuennaStatueBoss::ChooseWalkAnim() {
         rz /= rl;
     }
     const float df = dx * fx + dz * fz;
-    if (df > QoSinAng(0x6000))
+    if (df > kQuennaStatueSin135)
         return 0;
-    if (df < QoSinAng(0xA000))
+    if (df < kQuennaStatueSin225)
         return 812;
     return dx * rx + dz * rz <= 0.0f ? 813 : 814;
 }
@@ -611,16 +604,18 @@ int32_t QuennaStatueBoss::ChooseSwordAnim() {
         const float lx = ox * m.m[0][0] + oy * m.m[0][1] + oz * m.m[0][2];
         const float lz = ox * m.m[2][0] + oy * m.m[2][1] + oz * m.m[2][2];
         struct Dir {
-            int32_t x, z, anim;
+            float x, z;
+            int32_t anim;
         };
-        static constexpr Dir kDirs[5] = {{0, 0x4000, 817},
-                                         {0xC000, 0, 818},
-                                         {0xE000, 0x2000, 819},
-                                         {0x2000, 0x6000, 820},
-                                         {0x4000, 0x8000, 821}};
+        using QuennaStatueMaths::Sin16;
+        static constexpr Dir kDirs[5] = {{Sin16(0), Sin16(0x4000), 817},
+                                         {Sin16(0xC000), Sin16(0), 818},
+                                         {Sin16(0xE000), Sin16(0x2000), 819},
+                                         {Sin16(0x2000), Sin16(0x6000), 820},
+                                         {Sin16(0x4000), Sin16(0x8000), 821}};
         float best = -1e9f;
         for (const Dir& d : kDirs) {
-            const float score = lx * QoSinAng(d.x) + lz * QoSinAng(d.z);
+            const float score = lx * d.x + lz * d.z;
             if (score > best) {
                 best = score;
                 a = d.anim;

@@ -46,7 +46,8 @@ enum QuennaStatueState : int32_t {
 // The state's log name; "?" outside 0..15.
 const char* QuennaStatueBoss_StateName(int32_t state);
 
-// The 20 sounds, in the order of QuennaStatueBoss::sound.
+// The 20 sounds, in the order of QuennaStatueBoss::sound (their names:
+// QuennaStatue_SoundNames).
 enum QuennaStatueSound : int32_t {
     kQuennaSndStoneRub,
     kQuennaSndStoneRubLoop,
@@ -70,7 +71,6 @@ enum QuennaStatueSound : int32_t {
     kQuennaSndFireBreathLoop,
     kQuennaSoundCount,
 };
-extern const char* const QuennaStatueBoss_SoundNames[kQuennaSoundCount];
 
 // What the boss asks of a character's anims and locators. By default the
 // character system's own (the puppet state's timer as the time left, the

@@ -11,6 +11,7 @@
 #include "dovidaz/ai/Locators.h"
 #include "game/bosses/BossSeams.h"
 #include "game/bosses/QuennaStatueBoss.h"
+#include "game/bosses/QuennaStatueSettings.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharBossPieces.h"
 #include "game/characters/CharContextIds.h"
@@ -242,8 +243,10 @@ void QuennaStatueBoss::RemoveArm(int32_t arm) {
     PlaySound(kQuennaSndStoneRipped, &p);
     PlaySound(kQuennaSndLavaGush, &p);
     SetLayer(1 + arm, false);
-    SetLayer(5 + arm, true);
-    EnableArmBodies(arm);
+    if (kQuennaStatuePhysicsPieces) {
+        SetLayer(5 + arm, true);
+        EnableArmBodies(arm);
+    }
 }
 
 void QuennaStatueBoss::EnableArmBodies(int32_t arm) {
@@ -325,11 +328,11 @@ void QuennaStatueBoss::OnCollision(Entity* body, Entity* other) {
 void QuennaStatueBoss::UpdateHeat() {
     const float dt = BossFrameTime;
     if (statueState < kQuennaFreeze) {
-        coldness = SeekValue(coldness, 0.0f, 0.75f * dt);
-        coldOpacity = SeekValue(coldOpacity, 0.0f, 1.0f * dt);
+        coldness = SeekValue(coldness, 0.0f, kQuennaStatueHotSeekRate * dt);
+        coldOpacity = SeekValue(coldOpacity, 0.0f, kQuennaStatueHotOpacitySeekRate * dt);
     } else {
-        coldness = SeekValue(coldness, 1.0f, 0.2f * dt);
-        coldOpacity = SeekValue(coldOpacity, 1.0f, 1.0f * dt);
+        coldness = SeekValue(coldness, 1.0f, kQuennaStatueColdSeekRate * dt);
+        coldOpacity = SeekValue(coldOpacity, 1.0f, kQuennaStatueColdOpacitySeekRate * dt);
     }
     glowCurrent = SeekValue(glowCurrent, glowTarget, 1.0f * dt);
     if (glowCurrent == glowTarget) {
