@@ -36,6 +36,9 @@
 #include "game/gizmos/gizmomanager.h"
 #include "game/interactions/CharInteractHelpers.h"
 #include "game/levels/GameCamExtras.h"
+#include "game/levels/LevelPhysics.h"
+#include "game/levels/PropGroups.h"
+#include "game/maths/gamemarkers.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gamemtx.h"
 
@@ -242,6 +245,7 @@ void QuennaStatueBoss::Init() {
         }
         InitHeadTracking();
         Char_BossBuildsPieces = 1;
+        Char_BossPiecesWorld = WorldInfo_PhysicsWorld(worldInfo ? worldInfo : WorldInfo_Current);
     }
     vashtor = AISys_FindCharByName(nullptr, "VashtorAI");
     tamsk = AISys_FindCharByName(nullptr, "Tamsk");
@@ -534,6 +538,8 @@ void QuennaStatueBoss::SetState(int32_t state) {
                 if (GizmoBase* g = whipSwitch[std::clamp(phase, 0, 4)]) {
                     g->SetActive(1);
                     g->SetVisible(1);
+                    if (auto* o = dynamic_cast<GizmoObstacle*>(g))
+                        GameAnimSet_SetVisible(o->animSet, 0);
                 }
                 ShowWhipSwitchVfx(true);
             }
@@ -910,6 +916,10 @@ void QuennaStatueBoss::UpdateStatue() {
             a = 839;
             if (footTeleport) {
                 footTeleport->SetActive(1);
+                const QoVec at = {footTeleport->position.x, footTeleport->position.y + 0.025f,
+                                  footTeleport->position.z};
+                DrawPulsingMarkers(worldInfo ? worldInfo : WorldInfo_Current, &at,
+                                   footTeleport->angleX, footTeleport->angleY, 1.0f, 1.0f, -1, -1);
             }
             if (tamskState < 1 &&
                 !(tamsk && QuennaStatueBoss_inContext(tamsk, CharContextId_Teleport))) {
