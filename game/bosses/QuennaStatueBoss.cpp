@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 constinit QuennaStatueRecord QuennaStatue_Record;
@@ -182,7 +183,9 @@ bool QuennaStatueBoss_fly(GameObject* ch, const QoVec4& target, float* spinTimer
 void QuennaStatueBoss_logState(int32_t state) {
     ++QuennaStatue_Record.transitions;
     QuennaStatue_Record.lastState = state;
-    QoDebugMsg("statue: %s\n", QuennaStatueBoss_StateName(state));
+    char line[96];
+    std::snprintf(line, sizeof line, "statue: %s\n", QuennaStatueBoss_StateName(state));
+    QoDebugPrint(line);
 }
 
 }  // namespace
@@ -489,7 +492,9 @@ void QuennaStatueBoss::SetState(int32_t state) {
                     ++phase;
                     swordCount = 0;
                     slamCount = 0;
-                    QoDebugMsg("statue: phase %d\n", phase);
+                    char line[32];
+                    std::snprintf(line, sizeof line, "statue: phase %d\n", int(phase & 7));
+                    QoDebugPrint(line);
                 }
             } else if (from == kQuennaTamskVashtorFight) {
                 if (s)

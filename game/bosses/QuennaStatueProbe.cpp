@@ -1,0 +1,124 @@
+#include "game/bosses/QuennaStatueProbe.h"
+
+#include "davade/pc/qoreport.h"
+#include "game/bosses/BigBossManager.h"
+#include "game/bosses/QuennaStatueBoss.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+#include "game/gizmokinds/BlowUp.h"
+#include "game/gizmokinds/GizObstacle.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int32_t kQuennaProbeGiveUp = 3000;
+
+struct QuennaProbeState {
+    uint8_t decided = 0;
+    uint8_t on = 0;
+    uint8_t done = 0;
+    int32_t frames = 0;
+    int32_t step = 0;
+    int32_t wait = 0;
+    PadInput pad = {};
+};
+constinit QuennaProbeState QuennaProbe_state;
+
+void QuennaProbeReport(const char* line) {
+    char text[160];
+    std::snprintf(text, sizeof text, "statue probe: %s\n", line);
+    QoDebugPrint(text);
+}
+
+}  // namespace
+
+void QuennaStatueProbe_Step(WorldInfo*) {
+    QuennaProbeState& s = QuennaProbe_state;
+    if (!s.decided) {
+        s.decided = 1;
+        s.on = std::getenv("QO_STATUE_FIGHT") != nullptr;
+    }
+    if (!s.on || s.done || !Game_BossManager || !Game_BossManager->boss)
+        return;
+    QuennaStatueBoss* boss = Game_BossManager->boss->AsQuennaStatueBoss();
+    if (!boss || !boss->bossCharacter)
+        return;
+    if (++s.frames > kQuennaProbeGiveUp) {
+        QuennaProbeReport("gave up");
+        s.done = 1;
+        return;
+    }
+    GameObject* tamsk = boss->tamsk;
+    char line[120];
+    switch (s.step) {
+        case 0:  // the punch has landed
+            if (boss->statueState == kQuennaSlamAttackFinish) {
+                QuennaProbeReport("punched");
+                s.step = 1;
+            }
+            break;
+        case 1:  // a thrown item hits the access target while it walks
+            if (boss->statueState == kQuennaMovement && boss->accessTarget) {
+                boss->accessTarget->state |= kBlowUpStateBlown;
+                QuennaProbeReport("access target hit");
+                s.step = 2;
+            }
+            break;
+        case 2:  // the companion goes into the foot teleport
+            if (boss->statueState == kQuennaFreeze && tamsk && CharContextId_Teleport != -1) {
+                Char_EnterContext(tamsk, CharContextId_Teleport, -1);
+                tamsk->ctx.ctxStage = 1;
+                s.wait = 10;
+                QuennaProbeReport("companion in the foot teleport");
+                s.step = 3;
+            }
+            break;
+        case 3:  // and comes out on the statue's head
+            if (--s.wait <= 0 && tamsk) {
+                tamsk->ctx.contextId = -1;
+                s.step = 4;
+            }
+            break;
+        case 4:  // ready: the attack press, until it is taken
+            if (tamsk && boss->tamskState == 6) {
+                if (!tamsk->input)
+                    tamsk->input = &s.pad;
+                tamsk->input->pressed |= 0x80;
+            } else if (tamsk && boss->tamskState > 6) {
+                if (tamsk->input)
+                    tamsk->input->pressed &= ~0x80u;
+                QuennaProbeReport(boss->tamskState == 9 ? "companion too late"
+                                                        : "companion attacks");
+                s.step = 5;
+            }
+            break;
+        case 5:
+            if (boss->statueState == kQuennaWhipSwitchVulnerable) {
+                if (auto* g = dynamic_cast<GizmoObstacle*>(boss->whipSwitch[0])) {
+                    g->obstacleFlags |= kObstSwitchedOff;  // the whip's pull
+                    QuennaProbeReport("whip switch pulled");
+                } else {
+                    QuennaProbeReport("no whip switch");
+                }
+                s.step = 6;
+            }
+            break;
+        case 6:
+            if (boss->phase >= 1) {
+                std::snprintf(line, sizeof line, "phase %d, statue hearts %d", int(boss->phase & 7),
+                              int(boss->bossCharacter->health));
+                QuennaProbeReport(line);
+                QuennaProbeReport("done");
+                s.done = 1;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void QuennaStatueProbeResetForTests() { QuennaProbe_state = QuennaProbeState{}; }
