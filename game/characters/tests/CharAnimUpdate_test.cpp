@@ -87,7 +87,11 @@ TEST(CharAnimTable, NamedRowsAliasesAndEmptyRowsThatNeverMatch) {
                  {"attack3", 254},
                  {"Cloak_Off", 609},
                  {"BB_DRAXEL_Float_Idle", 772},
-                 {"wallshuffle_right", 775}};
+                 {"wallshuffle_right", 842},
+                 {"BB_C_Idle", 773},
+                 {"BB_TK_SMALL_ACCESS_PEEKABOO_02", 811},
+                 {"QUENNA_Walk_Backwards", 812},
+                 {"QUENNA_Slow_Stuck", 839}};
     for (const auto& n : named) {
         EXPECT_STREQ(CharAnimTable_Names()[n.id], n.name);
         EXPECT_EQ(CharAnimTable_Find(n.name), n.id) << n.name;

@@ -22,7 +22,7 @@
 namespace abilitymoves_test {
 namespace {
 
-constexpr int16_t kPickupHatAnim = 776;
+constexpr int16_t kPickupHatAnim = 843;
 
 class DroppedHatsTest : public AbilityMovesFixture {
 protected:

@@ -56,7 +56,7 @@ namespace {
 
 constexpr float kSpellItsTestDt = 1.0f / 30.0f;
 constexpr int32_t kSpellItsTestFrames = 10;  // the letters' clips
-constexpr int32_t kSpellItsTestAnim = 790;   // "spellit"
+constexpr int32_t kSpellItsTestAnim = 844;   // "spellit"
 
 using SpellItsBytes = std::vector<uint8_t>;
 

@@ -17,10 +17,10 @@ namespace {
 
 // The wall shuffle's anims have ids of the game's table; the wait a free one.
 enum : int16_t {
-    kShuffleIdle = 773,
+    kShuffleIdle = 840,
     kShuffleLeft,
     kShuffleRight,
-    kWallJumpWait = 783,
+    kWallJumpWait = 845,
 };
 
 constexpr uint32_t kWallJumper = 0x8000000;

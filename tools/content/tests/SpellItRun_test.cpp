@@ -97,7 +97,7 @@ std::string ContentSpellItRun::root;
 
 TEST_F(ContentSpellItRun, AFourLetterWordFromTheToolIsCastToFinished) {
     ASSERT_TRUE(built) << error.Text();
-    AddEntry(790, 30);  // "spellit"
+    AddEntry(844, 30);  // "spellit"
     fixture->def.BuildAnimTable();
     MakeGlobalTable();
     leap::ForgetAnimIds();
