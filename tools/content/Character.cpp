@@ -18,6 +18,7 @@
 #include "davade/qofile/qopakwrite.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/charsys/CharAnimSet.h"
+#include "game/characters/CharAnimTable.h"
 #include "tools/content/Builders.h"
 #include "tools/content/CharacterObjects.h"
 #include "tools/content/SceneBoxes.h"
@@ -106,7 +107,7 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
         {"folder", 1, 1, false, false},      {"joint", 11, 11, false, true},
         {"colour", 4, 4 + 250, false, true}, {"anim", 2, 6, false, true},
         {"model", 1, 1, false, false},       {"locator", 6, 6, false, true},
-        {"hat", 7, 7, false, false},
+        {"hat", 7, 7, false, false},         {"layer", 2, 2 + 250, false, true},
     };
     if (!CheckLines(block, kRules, std::size(kRules), error))
         return false;
@@ -174,14 +175,24 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
             CharacterAnim a;
             a.name = line.words[0];
             const auto& motions = CharacterMotionNames();
-            if (std::find(motions.begin(), motions.end(), a.name) == motions.end())
-                return CharFail(line.at,
-                                "\"" + a.name +
-                                    "\" is not a motion the tool makes (idle, walk, run, jump, "
-                                    "fall, land, idle2, build, spade_dig, ledge_idle, ledge_left, "
-                                    "ledge_right, wallshuffle_idle, wallshuffle_left, "
-                                    "wallshuffle_right, pickup_hat)",
-                                error);
+            // Four numbers after the frames: the anim's key frames.
+            bool keyed = n == 6;
+            for (size_t w = 2; keyed && w < n; ++w) {
+                float k;
+                keyed = CharNumber(line.words[w], &k);
+            }
+            if (std::find(motions.begin(), motions.end(), a.name) == motions.end()) {
+                if (!CharPlainName(a.name) || CharAnimTable_Find(a.name.c_str()) < 0 || !keyed)
+                    return CharFail(line.at,
+                                    "\"" + a.name +
+                                        "\" is not a motion the tool makes (idle, walk, run, jump, "
+                                        "fall, land, idle2, build, spade_dig, ledge_idle, "
+                                        "ledge_left, ledge_right, wallshuffle_idle, "
+                                        "wallshuffle_left, wallshuffle_right, pickup_hat), nor an "
+                                        "anim of the game's table given with its four key frames",
+                                    error);
+                a.table = true;
+            }
             for (const CharacterAnim& b : d->anims)
                 if (b.name == a.name)
                     return CharFail(line.at, "the animation \"" + a.name + "\" is already listed",
@@ -191,8 +202,20 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                 frames < 2.0f || frames > 1000.0f)
                 return CharFail(line.at, "a frame count is a whole number from 2 to 1000", error);
             a.frames = int32_t(frames);
+            if (keyed) {
+                for (int32_t k = 0; k < 4; ++k) {
+                    float v;
+                    CharNumber(line.words[size_t(2 + k)], &v);
+                    if (v != std::floor(v) || v < 0.0f || v > frames || v > 255.0f)
+                        return CharFail(line.at,
+                                        "a key frame is a whole number from 0 to the frame count "
+                                        "(at most 255)",
+                                        error);
+                    a.keyFrames[k] = int32_t(v);
+                }
+            }
             // Then, in any order: "idle", "cycles <min> <max>".
-            for (size_t w = 2; w < n; ++w) {
+            for (size_t w = keyed ? n : 2; w < n; ++w) {
                 if (line.words[w] == "idle" && !a.idle) {
                     a.idle = true;
                 } else if (line.words[w] == "cycles" && a.minCycles == 0 && w + 2 < n) {
@@ -216,6 +239,24 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                 }
             }
             d->anims.push_back(a);
+        } else if (line.keyword == "layer") {
+            float bit;
+            if (!CharNumber(line.words[0], &bit) || bit != std::floor(bit) || bit < 1.0f ||
+                bit > 31.0f)
+                return CharFail(line.at, "a layer is a whole number from 1 to 31", error);
+            for (size_t w = 1; w < n; ++w) {
+                auto j = jointOf.find(line.words[w]);
+                if (j == jointOf.end())
+                    return CharFail(line.at,
+                                    "\"" + line.words[w] + "\" is not a joint described before",
+                                    error);
+                CharacterJoint& joint = d->joints[size_t(j->second)];
+                if (joint.layer != 0)
+                    return CharFail(line.at,
+                                    "the joint \"" + line.words[w] + "\" is already in a layer",
+                                    error);
+                joint.layer = int32_t(bit);
+            }
         } else if (line.keyword == "locator") {
             CharacterLocator l;
             float number;
@@ -451,8 +492,19 @@ std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d) {
     std::vector<CharVertex> vertices;
     std::vector<uint16_t> indices;
     QoVec lo = {1e9f, 1e9f, 1e9f}, hi = {-1e9f, -1e9f, -1e9f};
-    for (size_t i = 0; i < d.joints.size(); ++i)
-        CharAddBox(d.joints[i], places[i], uint8_t(i), vertices, indices);
+    // The boxes layer by layer: one mesh of each layer used (layer 0, the
+    // joints of no layer, first), all over the one vertex list.
+    int32_t topLayer = 0;
+    for (const CharacterJoint& j : d.joints)
+        topLayer = std::max(topLayer, j.layer);
+    std::vector<std::pair<uint32_t, uint32_t>> layerIndices;  // first, count; count 0 unused
+    for (int32_t layer = 0; layer <= topLayer; ++layer) {
+        const uint32_t first = uint32_t(indices.size());
+        for (size_t i = 0; i < d.joints.size(); ++i)
+            if (d.joints[i].layer == layer)
+                CharAddBox(d.joints[i], places[i], uint8_t(i), vertices, indices);
+        layerIndices.emplace_back(first, uint32_t(indices.size()) - first);
+    }
     for (const CharVertex& v : vertices) {
         lo = {std::min(lo.x, v.pos[0]), std::min(lo.y, v.pos[1]), std::min(lo.z, v.pos[2])};
         hi = {std::max(hi.x, v.pos[0]), std::max(hi.y, v.pos[1]), std::max(hi.z, v.pos[2])};
@@ -471,19 +523,27 @@ std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d) {
     QoSceneDescPush(s.materialDescs, mtl);
     QoSceneDescPush(s.materials, QoSceneMtlRefDesc{0, kQoSceneNone});
 
-    QoSceneMeshDesc mesh{};
-    mesh.name = name;
-    mesh.format = kCharVertexFormat;
-    mesh.stride = sizeof(CharVertex);
-    mesh.vertexCount = uint32_t(vertices.size());
-    mesh.vertexOffset = 0;
-    mesh.indexCount = uint32_t(indices.size());
-    mesh.indexFirst = 0;
-    mesh.material = 0;
-    mesh.kind = kQoGeomSkinned;
-    mesh.boneFirst = 0;
-    mesh.boneCount = uint32_t(d.joints.size());
-    QoSceneDescPush(s.meshes, mesh);
+    std::vector<uint32_t> layerMesh;  // per layer its mesh, kQoSceneNone without boxes
+    for (const auto& [first, count] : layerIndices) {
+        if (count == 0 && !layerMesh.empty()) {
+            layerMesh.push_back(kQoSceneNone);
+            continue;
+        }
+        QoSceneMeshDesc mesh{};
+        mesh.name = name;
+        mesh.format = kCharVertexFormat;
+        mesh.stride = sizeof(CharVertex);
+        mesh.vertexCount = uint32_t(vertices.size());
+        mesh.vertexOffset = 0;
+        mesh.indexCount = count;
+        mesh.indexFirst = first;
+        mesh.material = 0;
+        mesh.kind = kQoGeomSkinned;
+        mesh.boneFirst = 0;
+        mesh.boneCount = uint32_t(d.joints.size());
+        layerMesh.push_back(s.meshes.Count());
+        QoSceneDescPush(s.meshes, mesh);
+    }
     const auto* bytes = reinterpret_cast<const uint8_t*>(vertices.data());
     for (size_t i = 0; i < vertices.size() * sizeof(CharVertex); ++i)
         QoSceneDescPush(s.vertexData, bytes[i]);
@@ -509,7 +569,8 @@ std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d) {
     }
     // The one material takes no material slot: no mapping replaces it.
     QoSceneDescPush(s.charMaterialSlots, QoSceneCharMtlSlotDesc{0, 0});
-    QoSceneDescPush(s.charLayers, QoSceneCharLayerDesc{0, kQoSceneNone});
+    for (uint32_t mesh : layerMesh)
+        QoSceneDescPush(s.charLayers, QoSceneCharLayerDesc{mesh, kQoSceneNone});
     std::vector<uint8_t> file = QoSceneWriteFile(s, {});
     QoSceneDescFree(&s);
     return file;
@@ -715,8 +776,9 @@ CharMotion CharMotionOf(const std::string& name) {
 
 std::vector<uint8_t> CharacterAnimFile(const CharacterDesc& d, const CharacterAnim& a) {
     using namespace qoanimwrite;
-    const CharMotion motion = CharMotionOf(a.name);
-    const bool loops = CharacterMotionLoops(a.name);
+    // A table anim sways as an idle does.
+    const CharMotion motion = CharMotionOf(a.table ? "idle" : a.name);
+    const bool loops = !a.table && CharacterMotionLoops(a.name);
     AnimWriter w;
     w.frames = uint16_t(a.frames);
     w.span = uint16_t(a.frames);

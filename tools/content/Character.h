@@ -8,6 +8,8 @@
 //       joint <name> <parent|-> <ox> <oy> <oz> <cx> <cy> <cz> <sx> <sy> <sz>
 //       colour 0.9 0.6 0.2 head hand_l hand_r   # of joints described above
 //       anim <idle|walk|run|jump|fall|land> <frames>
+//       anim QUENNA_Walk_Left 40 10 0 20 30   # a table anim, its key frames
+//       layer 1 upperarm_r forearm_r          # those joints' boxes in layer 1
 //       locator 1 right_hand hand_r 0 -0.08 0   # number, name, joint, offset
 //       hat wren_hat 0.26 0.08 0.26 0.2 0.5 0.3     # name, size, colour
 //     end
@@ -50,6 +52,7 @@ struct CharacterJoint {
     float boxCentre[3] = {};
     float boxSize[3] = {};
     uint32_t colour = 0xFFC0C0C0u;  // 0xAARRGGBB
+    int32_t layer = 0;              // the model layer its box is drawn in
 };
 struct CharacterAnim {
     std::string name;  // one of the motions the tool makes
@@ -60,6 +63,11 @@ struct CharacterAnim {
     bool idle = false;
     int32_t minCycles = 0;
     int32_t maxCycles = 0;
+    // An anim of the game's anim-name table that no motion of the tool
+    // names: made by code as a plain sway.
+    bool table = false;
+    // Its four marked frames (hit, end, breakout, settle; 0 none).
+    int32_t keyFrames[4] = {};
 };
 // A numbered locator: its number (0 to 49), its name, the joint it hangs
 // from (-1: the model's origin) and its offset from that joint.

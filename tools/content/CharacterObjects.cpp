@@ -165,6 +165,8 @@ bool MakeCharacterAnimSet(CharacterObjectSession& session, const CharacterDesc& 
         facts->minCycles = uint8_t(a.minCycles);
         facts->maxCycles = uint8_t(a.maxCycles);
         facts->zSpeed = CharacterMotionSpeed(a.name);
+        for (int32_t k = 0; k < kGameAnimKeyFrames; ++k)
+            facts->keyFrames[k] = uint8_t(a.keyFrames[k]);
     }
     out->animSet = session.Write();
     CharAnimSetHelper::Instance()->DeleteObject(set, 0, nullptr, nullptr);

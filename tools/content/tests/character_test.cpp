@@ -320,6 +320,43 @@ TEST(CharacterBlockTest, AnAnimationIsFlaggedAnIdleAndGivenItsCycles) {
     }
 }
 
+// An anim of the game's table that no motion names is made with its four
+// key frames; a motion may be given key frames too. Each layer's joints are
+// drawn by a mesh of that layer.
+TEST_F(CharacterTest, TableAnimsTakeTheirKeyFramesAndLayersTheirOwnMeshes) {
+    content::CharacterDesc d;
+    content::Error error;
+    const content::Block block = CharTestBlock(
+        "begin character Statue\n folder statue\n"
+        " joint pelvis - 0 1 0 0 0 0 0.3 0.2 0.2\n"
+        " joint arm_a pelvis 0.3 0 0 0 0 0 0.1 0.4 0.1\n"
+        " joint arm_b pelvis -0.3 0 0 0 0 0 0.1 0.4 0.1\n"
+        " joint stump pelvis -0.3 0 0 0 0 0 0.1 0.1 0.1\n"
+        " layer 1 arm_a\n layer 3 arm_b stump\n"
+        " anim QUENNA_Attack_Stamp 90 30 88 60 70\n anim walk 32 8 0 8 24\n"
+        "end\n");
+    ASSERT_TRUE(content::ReadCharacter(block, &d, &error)) << error.Text();
+    ASSERT_EQ(d.anims.size(), 2u);
+    EXPECT_TRUE(d.anims[0].table);
+    EXPECT_FALSE(d.anims[1].table);
+    EXPECT_EQ(std::vector<int32_t>(d.anims[0].keyFrames, d.anims[0].keyFrames + 4),
+              (std::vector<int32_t>{30, 88, 60, 70}));
+    EXPECT_EQ(d.anims[1].keyFrames[3], 24);
+    EXPECT_FALSE(content::CharacterAnimFile(d, d.anims[0]).empty());
+    ASSERT_NE(LoadModel(content::CharacterModelFile(d)), nullptr);
+    QoCharModel* m = QoSceneCharModel(scene);
+    ASSERT_NE(m, nullptr);
+    // Layers 0 to 3: the body, arm_a, none, arm_b with the stump.
+    ASSERT_EQ(m->layerCount, 4);
+    EXPECT_NE(m->layers->parts[0].skinnedA, nullptr);
+    EXPECT_NE(m->layers->parts[1].skinnedA, nullptr);
+    EXPECT_EQ(m->layers->parts[2].skinnedA, nullptr);
+    EXPECT_NE(m->layers->parts[3].skinnedA, nullptr);
+    ASSERT_EQ(scene->draw->meshCount, 3);
+    EXPECT_EQ(scene->draw->meshes[0].indexCount, 36u);  // one box of 12 triangles
+    EXPECT_EQ(scene->draw->meshes[2].indexCount, 72u);  // two
+}
+
 TEST(CharacterBlockTest, BadLinesGiveTheirFileLineAndReason) {
     const std::string head = "begin character Wren\n";
     const std::string folder = " folder wren\n";
@@ -380,6 +417,16 @@ TEST(CharacterBlockTest, BadLinesGiveTheirFileLineAndReason) {
         {f + pelvis + " hat cap 0.2 0.1 0.2 1 0\n", 4, "missing words"},
         {f + pelvis + " hat cap 0.2 0.1 0.2 1 0 0\n hat cup 0.2 0.1 0.2 1 0 0\n", 5,
          "a second \"hat\""},
+        {f + pelvis + " anim QUENNA_Walk_Left 40\n", 4, "nor an anim of the game's table"},
+        {f + pelvis + " anim QUENNA_Walk_Left 40 1 2 3\n", 4, "nor an anim of the game's table"},
+        {f + pelvis + " anim Quenna_Dance 40 1 2 3 4\n", 4, "nor an anim of the game's table"},
+        {f + pelvis + " anim QUENNA_Walk_Left 40 1 2 41 4\n", 4, "a key frame"},
+        {f + pelvis + " anim QUENNA_Walk_Left 40 1 2 3.5 4\n", 4, "a key frame"},
+        {f + pelvis + " anim QUENNA_Walk_Left 300 1 2 256 4\n", 4, "a key frame"},
+        {f + pelvis + " layer 0 pelvis\n", 4, "a layer is a whole number from 1 to 31"},
+        {f + pelvis + " layer 32 pelvis\n", 4, "a layer is a whole number from 1 to 31"},
+        {f + pelvis + " layer 2 tail\n", 4, "\"tail\" is not a joint"},
+        {f + pelvis + " layer 1 pelvis\n layer 2 pelvis\n", 5, "already in a layer"},
         {f, 1, "no joints"},
         {" folder ../up\n", 2, "a folder name"},
         {pelvis, 1, "no \"folder\""},
