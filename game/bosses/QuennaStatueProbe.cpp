@@ -5,6 +5,7 @@
 #include "game/bosses/QuennaStatueBoss.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharPlacement.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/gizmokinds/BlowUp.h"
@@ -53,9 +54,24 @@ void QuennaStatueProbe_Step(WorldInfo*) {
         return;
     }
     GameObject* tamsk = boss->tamsk;
-    char line[120];
+    GameObject* wren = QuennaStatueBoss::Player();
+    char line[160];
+    if (s.frames == 1) {
+        std::snprintf(line, sizeof line,
+                      "fight: statue %s, rider %s, companion %s, access target %s, player %s",
+                      boss->bossCharacter ? "yes" : "no", boss->vashtor ? "yes" : "no",
+                      tamsk ? "yes" : "no", boss->accessTarget ? "yes" : "no", wren ? "yes" : "no");
+        QuennaProbeReport(line);
+    }
     switch (s.step) {
-        case 0:  // the punch has landed
+        case 0:  // Wren walks up to the statue, until the punch has landed
+            if (wren && s.frames > 30 && boss->statueState == kQuennaMovement) {
+                const QoVec4& t = boss->walkTarget;
+                QoVec p = wren->pos;
+                p.x += boss->bossCharacter->pos.x - t.x;
+                p.z += boss->bossCharacter->pos.z - t.z;
+                Char_SetPosition(wren, &p);
+            }
             if (boss->statueState == kQuennaSlamAttackFinish) {
                 QuennaProbeReport("punched");
                 s.step = 1;
