@@ -180,6 +180,12 @@ bool QuennaStatueBoss_fly(GameObject* ch, const QoVec4& target, float* spinTimer
     return true;
 }
 
+// A character of the level's AI by name.
+GameObject* QuennaStatueBoss_findChar(const QuennaStatueBoss* boss, const char* name) {
+    const WorldInfo* w = boss->worldInfo ? boss->worldInfo : WorldInfo_Current;
+    return AISys_FindCharByName(w ? w->aiSys : nullptr, name);
+}
+
 void QuennaStatueBoss_logState(int32_t state) {
     ++QuennaStatue_Record.transitions;
     QuennaStatue_Record.lastState = state;
@@ -237,7 +243,7 @@ void QuennaStatueBoss_Register() {
 
 void QuennaStatueBoss::Init() {
     tamsk = vashtor = bossCharacter = nullptr;
-    bossCharacter = AISys_FindCharByName(nullptr, "QuennaStatue");
+    bossCharacter = QuennaStatueBoss_findChar(this, "QuennaStatue");
     if (bossCharacter) {
         startYaw = bossCharacter->heading;
         if (kQuennaStatuePhysicsPieces) {
@@ -250,8 +256,8 @@ void QuennaStatueBoss::Init() {
         Char_BossBuildsPieces = 1;
         Char_BossPiecesWorld = WorldInfo_PhysicsWorld(worldInfo ? worldInfo : WorldInfo_Current);
     }
-    vashtor = AISys_FindCharByName(nullptr, "VashtorAI");
-    tamsk = AISys_FindCharByName(nullptr, "Tamsk");
+    vashtor = QuennaStatueBoss_findChar(this, "VashtorAI");
+    tamsk = QuennaStatueBoss_findChar(this, "Tamsk");
     SetState(kQuennaMovement);
     tamskTimer = 0.0f;
     vashtorState = 0;
@@ -425,7 +431,7 @@ void QuennaStatueBoss::LateUpdate(bool paused) {
     if (paused)
         return;
     if (!bossCharacter) {
-        bossCharacter = AISys_FindCharByName(nullptr, "QuennaStatue");
+        bossCharacter = QuennaStatueBoss_findChar(this, "QuennaStatue");
         if (bossCharacter) {
             bossCharacter->charFlags |= kQuennaFlagRider;
             startYaw = bossCharacter->heading;
@@ -433,9 +439,9 @@ void QuennaStatueBoss::LateUpdate(bool paused) {
         }
     }
     if (!vashtor)
-        vashtor = AISys_FindCharByName(nullptr, "VashtorAI");
+        vashtor = QuennaStatueBoss_findChar(this, "VashtorAI");
     if (!tamsk)
-        tamsk = AISys_FindCharByName(nullptr, "Tamsk");
+        tamsk = QuennaStatueBoss_findChar(this, "Tamsk");
     if (!idealLocator) {
         AISys* ai = WorldInfo_Current ? WorldInfo_Current->aiSys : nullptr;
         idealLocator = ai ? AISys_GetLocatorPos(ai, "IdealQuennaLoc") : nullptr;

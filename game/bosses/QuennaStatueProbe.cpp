@@ -23,6 +23,7 @@ struct QuennaProbeState {
     uint8_t on = 0;
     uint8_t done = 0;
     int32_t frames = 0;
+    int32_t idleFrames = 0;
     int32_t step = 0;
     int32_t wait = 0;
     PadInput pad = {};
@@ -43,11 +44,18 @@ void QuennaStatueProbe_Step(WorldInfo*) {
         s.decided = 1;
         s.on = std::getenv("QO_STATUE_FIGHT") != nullptr;
     }
-    if (!s.on || s.done || !Game_BossManager || !Game_BossManager->boss)
+    if (!s.on || s.done)
         return;
-    QuennaStatueBoss* boss = Game_BossManager->boss->AsQuennaStatueBoss();
-    if (!boss || !boss->bossCharacter)
+    QuennaStatueBoss* boss = Game_BossManager && Game_BossManager->boss
+                                 ? Game_BossManager->boss->AsQuennaStatueBoss()
+                                 : nullptr;
+    if (!boss || !boss->bossCharacter) {
+        if (++s.idleFrames == 300)
+            QuennaProbeReport(!Game_BossManager ? "no boss manager"
+                              : !boss           ? "no statue boss"
+                                                : "the statue boss has no statue");
         return;
+    }
     if (++s.frames > kQuennaProbeGiveUp) {
         QuennaProbeReport("gave up");
         s.done = 1;
