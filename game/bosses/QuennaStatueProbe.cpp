@@ -71,6 +71,17 @@ void QuennaStatueProbe_Step(WorldInfo*) {
                       tamsk ? "yes" : "no", boss->accessTarget ? "yes" : "no", wren ? "yes" : "no");
         QuennaProbeReport(line);
     }
+    if (s.frames % 600 == 0) {
+        const GameObject* st = boss->bossCharacter;
+        std::snprintf(
+            line, sizeof line,
+            "frame %d: state %d, statue %.2f %.2f, walk target %.2f %.2f, access target %s, "
+            "companion %d, rider %d",
+            int(s.frames), int(boss->statueState), double(st->pos.x), double(st->pos.z),
+            double(boss->walkTarget.x), double(boss->walkTarget.z),
+            boss->accessTarget ? "yes" : "no", int(boss->tamskState), int(boss->vashtorState));
+        QuennaProbeReport(line);
+    }
     switch (s.step) {
         case 0:  // Wren walks up to the statue, until the punch has landed
             if (wren && s.frames > 30 && boss->statueState == kQuennaMovement) {
