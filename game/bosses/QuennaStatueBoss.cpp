@@ -357,8 +357,10 @@ void QuennaStatueBoss::PlaySound(int32_t which, const QoVec* at) {
 void QuennaStatueBoss::PlayAnim(GameObject* ch, int32_t anim) {
     if (!ch || ch->ctx.ctxTimer > 0.0f)
         return;
+    // The state's row plays its anim; its timer counts down while the
+    // character system holds it (third context byte 0).
     Char_EnterContext(ch, CharContextId_Puppet, anim);
-    ch->ctx.ctxByte3 = 1;  // the anim request
+    ch->ctx.ctxByte3 = 0;
     ch->ctx.ctxTimer = QuennaStatueBoss_AnimOps.duration(ch, anim);
 }
 
