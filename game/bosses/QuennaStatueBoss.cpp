@@ -92,8 +92,24 @@ int32_t QuennaStatueBoss_stunSet(int32_t phase, int32_t kind) {
 float QuennaStatueBoss_duration(GameObject* ch, int32_t anim) {
     return ch ? CharAnim_GetDuration(ch->typeIndex, anim, 0.0f, 0.0f, 0) : 0.0f;
 }
+// The frame of the puppet anim from its timer, when the main anim player
+// does not show it (-1: another anim).
+float QuennaStatueBoss_timerFrame(GameObject* ch, int32_t anim, float timeLeft) {
+    if (ch->ctx.ctxAnim != anim)
+        return -1.0f;
+    const float rate = CharAnim_GetRate(ch->model, anim);
+    const float d = QuennaStatueBoss_duration(ch, anim);
+    return rate > 0.0f ? 1.0f + (d - timeLeft) * rate : -1.0f;
+}
 bool QuennaStatueBoss_keyPassed(GameObject* ch, int32_t anim, int32_t key) {
-    return ch && CharAnimPlayer_CrossedKeyFrame(&ch->anim, ch->model, anim, key) >= 1.0f;
+    if (!ch)
+        return false;
+    if (CharAnimPlayer_GetAnim(&ch->anim) == anim)
+        return CharAnimPlayer_CrossedKeyFrame(&ch->anim, ch->model, anim, key) >= 1.0f;
+    const float k = CharAnim_GetKeyFrame(ch->model, anim, key);
+    const float now = QuennaStatueBoss_timerFrame(ch, anim, ch->ctx.ctxTimer);
+    const float before = QuennaStatueBoss_timerFrame(ch, anim, ch->ctx.ctxTimer + GameFrameTime);
+    return k >= 1.0f && now >= 0.0f && before < k && k <= now;
 }
 float QuennaStatueBoss_keyFrame(GameObject* ch, int32_t anim, int32_t key) {
     return ch ? CharAnim_GetKeyFrame(ch->model, anim, key) : 0.0f;
@@ -101,8 +117,9 @@ float QuennaStatueBoss_keyFrame(GameObject* ch, int32_t anim, int32_t key) {
 float QuennaStatueBoss_frame(GameObject* ch, int32_t anim) {
     if (!ch)
         return -1.0f;
-    float* f = CharAnimPlayer_GetFramePtr(&ch->anim, anim, 1, 0);
-    return f ? *f : -1.0f;
+    if (float* f = CharAnimPlayer_GetFramePtr(&ch->anim, anim, 1, 0))
+        return *f;
+    return QuennaStatueBoss_timerFrame(ch, anim, ch->ctx.ctxTimer);
 }
 float QuennaStatueBoss_frameCount(GameObject* ch, int32_t anim) {
     return ch ? CharModel_GetAnimFrames(ch->model, anim) : 0.0f;
