@@ -117,9 +117,12 @@ float QuennaStatueBoss_keyFrame(GameObject* ch, int32_t anim, int32_t key) {
 float QuennaStatueBoss_frame(GameObject* ch, int32_t anim) {
     if (!ch)
         return -1.0f;
+    // The later of the anim player's frame and the puppet timer's, so that a
+    // player that does not advance the anim cannot hold a key frame back.
+    const float byTimer = QuennaStatueBoss_timerFrame(ch, anim, ch->ctx.ctxTimer);
     if (float* f = CharAnimPlayer_GetFramePtr(&ch->anim, anim, 1, 0))
-        return *f;
-    return QuennaStatueBoss_timerFrame(ch, anim, ch->ctx.ctxTimer);
+        return std::max(*f, byTimer);
+    return byTimer;
 }
 float QuennaStatueBoss_frameCount(GameObject* ch, int32_t anim) {
     return ch ? CharModel_GetAnimFrames(ch->model, anim) : 0.0f;
