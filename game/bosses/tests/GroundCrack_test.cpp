@@ -336,6 +336,19 @@ TEST_F(GroundCrackTest, TheCrackNumbersStayInsideTheLocatorTables) {
     QoRandResetForTests();
 }
 
+TEST_F(GroundCrackTest, TheGeneratorsTopValueStillPicksTheLastCrack) {
+    // The seed whose next draw is 32767 (state 0x7FFF0000 after the step).
+    uint32_t inverse = 214013u;
+    for (int32_t i = 0; i < 5; ++i)
+        inverse *= 2u - 214013u * inverse;
+    QoRand15SetSeed((0x7FFF0000u - 2531011u) * inverse);
+    GroundCrackAttack* crack = StraightCrack(7);
+    EXPECT_EQ(crack->startVariant, 1);
+    QoRand15SetSeed((0x7FFF0000u - 2531011u) * inverse);
+    ASSERT_EQ(QoRand15(), kQoRand15Max);
+    QoRandResetForTests();
+}
+
 TEST_F(GroundCrackTest, TheUprightFrameKeepsTheHeadingAndTheTranslation) {
     QoMtx boss;
     QoMtxSetIdentity(&boss);

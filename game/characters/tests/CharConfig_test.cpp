@@ -751,8 +751,10 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
         if (archived) {
             // The texts packed into an archive in a scratch root of their own.
             std::vector<LoadedEntry> entries;
-            for (const char* rel : {"wren/Wren.txt", "wren/Wren_Rain.txt", "bramble/Bramble.txt",
-                                    "cart/Handcart.txt", "wren/Wren_Custom.txt", "kart/Kart.txt"}) {
+            for (const char* rel :
+                 {"wren/Wren.txt", "wren/Wren_Rain.txt", "bramble/Bramble.txt", "cart/Handcart.txt",
+                  "wren/Wren_Custom.txt", "kart/Kart.txt", "quenna/QuennaStatue.txt",
+                  "vashtor/VashtorAI.txt", "tamsk/Tamsk.txt"}) {
                 std::ifstream in(data + "chars/" + rel, std::ios::binary);
                 ASSERT_TRUE(in) << rel;
                 std::ostringstream s;
@@ -776,7 +778,7 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
         void* gameData = nullptr;
         CharTypeInfo* list = ConfigureCharacterList("chars\\chars.txt", &cursor, end, kCharTypesMax,
                                                     &count, kCharTypeGameDataBytes, &gameData);
-        ASSERT_EQ(count, 6);
+        ASSERT_EQ(count, 9);
         CharList_Set(list, count);
         Run(1, CharFile_GameKeywords);
         for (int32_t i = 0; i < count; ++i)
