@@ -63,7 +63,7 @@ void QuennaStatueProbe_Step(WorldInfo*) {
     }
     GameObject* tamsk = boss->tamsk;
     GameObject* wren = QuennaStatueBoss::Player();
-    char line[160];
+    char line[240];
     if (s.frames == 1) {
         std::snprintf(line, sizeof line,
                       "fight: statue %s, rider %s, companion %s, access target %s, player %s",
@@ -76,10 +76,12 @@ void QuennaStatueProbe_Step(WorldInfo*) {
         std::snprintf(
             line, sizeof line,
             "frame %d: state %d, statue %.2f %.2f, walk target %.2f %.2f, access target %s, "
-            "companion %d, rider %d",
+            "companion %d (anim %d, left %.2f, context %d), rider %d",
             int(s.frames), int(boss->statueState), double(st->pos.x), double(st->pos.z),
             double(boss->walkTarget.x), double(boss->walkTarget.z),
-            boss->accessTarget ? "yes" : "no", int(boss->tamskState), int(boss->vashtorState));
+            boss->accessTarget ? "yes" : "no", int(boss->tamskState),
+            tamsk ? int(tamsk->ctx.ctxAnim) : -1, tamsk ? double(tamsk->ctx.ctxTimer) : 0.0,
+            tamsk ? int(tamsk->ctx.contextId) : -1, int(boss->vashtorState));
         QuennaProbeReport(line);
     }
     switch (s.step) {
