@@ -412,6 +412,11 @@ int32_t QuennaStatueBoss::StunAnim(int32_t kind) const {
 bool QuennaStatueBoss::PastKeyFrame0(GameObject* ch, int32_t anim) {
     if (!ch || ch->ctx.ctxAnim != anim)
         return false;
+    // An anim the character's model lacks has no length and no key frames:
+    // it counts as past them once its (zero) time has run out, so that the
+    // machines waiting on it go on.
+    if (QuennaStatueBoss_AnimOps.duration(ch, anim) <= 0.0f)
+        return ch->ctx.ctxTimer <= 0.0f;
     const float k = QuennaStatueBoss_AnimOps.keyFrame(ch, anim, 0);
     const float f = QuennaStatueBoss_AnimOps.frame(ch, anim);
     return k >= 1.0f && k <= f;
