@@ -325,6 +325,17 @@ TEST_F(QuennaStatueTest, TheCompanionPeeksTwiceThenComesStraightOutAndALatePress
     }
 }
 
+TEST_F(QuennaStatueTest, AnAttackAnimTheModelLacksDoesNotHoldTheCompanion) {
+    GameObject* tamsk = &chars[2];
+    TestNamedChars::rows[1] = {"Tamsk", tamsk};
+    Make();
+    QuennaStatueBoss_AnimOps.duration = [](GameObject*, int32_t) { return 0.0f; };
+    QuennaStatueBoss_AnimOps.keyFrame = [](GameObject*, int32_t, int32_t) { return 0.0f; };
+    boss->tamskState = 7;
+    boss->UpdateTamsk();
+    EXPECT_EQ(boss->tamskState, 8);
+}
+
 TEST_F(QuennaStatueTest, TheRiderIsKnockedOffThroughItsVariantsWithItsJumpRestored) {
     GameObject* vashtor = &chars[3];
     TestNamedChars::rows[2] = {"VashtorAI", vashtor};
