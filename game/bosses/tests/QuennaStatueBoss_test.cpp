@@ -332,6 +332,7 @@ TEST_F(QuennaStatueTest, AnAttackAnimTheModelLacksDoesNotHoldTheCompanion) {
     QuennaStatueBoss_AnimOps.duration = [](GameObject*, int32_t) { return 0.0f; };
     QuennaStatueBoss_AnimOps.keyFrame = [](GameObject*, int32_t, int32_t) { return 0.0f; };
     boss->tamskState = 7;
+    boss->UpdateTamsk();  // the attack anim is placed
     boss->UpdateTamsk();
     EXPECT_EQ(boss->tamskState, 8);
 }
