@@ -72,7 +72,7 @@ BigBoss* BossMonitors_make(BigBossManager* manager, int32_t phase) {
 }  // namespace
 
 void BossMonitors_RegisterStandIns() {
-    BigBossManager_RegisterBoss(BossClass::QuennaStatue, BossMonitors_make<QuennaStatueBoss>);
+    QuennaStatueBoss_Register();
     BigBossManager_RegisterBoss(BossClass::Draxel, BossMonitors_make<BossDraxel>);
     BigBossManager_RegisterBoss(BossClass::Vorsha, BossMonitors_make<BossVorsha>);
     BigBossManager_RegisterBoss(BossClass::Crane, BossMonitors_make<BossCrane>);

@@ -1656,6 +1656,11 @@ struct alignas(16) GameObject {
     float aimReticle[2];
     float aimReticleVel[2];
     float aimLockTimer;
+    // Five anim override slots the bosses write (kind byte and anim id):
+    // slots 2 to 4 (indices 1 to 3) the start, fall and land anims of its
+    // jump, slot 5 its teleport anim.
+    uint8_t animOverrideKind[5];
+    int16_t animOverride[5];
 };
 
 // GameObject::powerFlags: a force push only highlights its victim.

@@ -22,6 +22,7 @@
 #include "game/ai/GameHints.h"
 #include "game/bosses/BossAttackProbe.h"
 #include "game/bosses/BossSeams.h"
+#include "game/bosses/QuennaStatueProbe.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/Boosts.h"
 #include "game/characters/CharDeaths.h"
@@ -520,6 +521,7 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     // 18
     const bool frozen = Level_IsFrozen();
     BossAttackProbe_Step(world, frozen);
+    QuennaStatueProbe_Step(world);
     if (Game_BossManager)
         Game_BossManager->PostUpdate(frozen);
     if (!frozen)

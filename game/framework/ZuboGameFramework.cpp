@@ -436,6 +436,7 @@ void ZuboGameFramework::InitOnce() {
 
         if (GameVariant == kGameVariantTavi2) {
             Game_BossManager = new BigBossManager;
+            QuennaStatueBoss_Register();
             if (global)
                 global->AddThing(Game_BossManager);
             if (Game_BossManager)

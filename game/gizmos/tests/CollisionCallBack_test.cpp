@@ -222,9 +222,9 @@ TEST_F(CollisionCallBackTest, TheStatueBossRagDollHitsWithItsStrikeBitHeldForThe
     Game_BossManager = nullptr;
     Touch(body);
     Game_BossManager = &manager;
-    boss.hotColdState = 1;
+    boss.statueState = 1;
     Touch(body);
-    boss.hotColdState = 0;
+    boss.statueState = 0;
     boss.character = nullptr;
     Touch(body);
     BigBoss other;
