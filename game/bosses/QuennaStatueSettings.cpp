@@ -1,5 +1,7 @@
 #include "game/bosses/QuennaStatueSettings.h"
 
+#include <initializer_list>
+
 #include "game/interactions/GameSfx.h"
 
 const char* const QuennaStatue_SoundNames[kQuennaStatueSoundCount] = {
