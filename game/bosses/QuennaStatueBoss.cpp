@@ -1193,8 +1193,8 @@ void QuennaStatueBoss::UpdateVashtor() {
                 v->ctx.contextId = -1;
                 QoMtx c;
                 Locator(s, climb, &c);
-                const QoVec cp = QuennaStatueBoss_pos(c);
-                Char_BigJumpTo(v, &cp, 0, 1.0f, 1.0f, 0, 1);
+                vashtorClimbTarget = QuennaStatueBoss_pos(c);
+                Char_BigJumpTo(v, &vashtorClimbTarget, 0, 1.0f, 1.0f, 0, 1);
                 vashtorState = 12;
                 place = false;
             }
@@ -1203,6 +1203,7 @@ void QuennaStatueBoss::UpdateVashtor() {
             place = false;
             QoMtx c;
             Locator(s, climb, &c);
+            vashtorClimbTarget = QuennaStatueBoss_pos(c);
             const float dx = v->pos.x - c.m[3][0], dy = v->pos.y - c.m[3][1],
                         dz = v->pos.z - c.m[3][2];
             if (dx * dx + dy * dy + dz * dz <= 0.05f * 0.05f ||

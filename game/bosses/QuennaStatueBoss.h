@@ -194,6 +194,10 @@ public:
     float tamskTimer = 0.0f;
     QoVec4 vashtorJumpTarget = {}, tamskJumpTarget = {};
     QoMtx vashtorBlendFrom = {}, tamskBlendFrom = {};
+    // The climb-on point the villain's big jump follows: the jump keeps a
+    // pointer to it for its whole flight, so it lives here and is moved with
+    // the statue's locator each frame.
+    QoVec vashtorClimbTarget = {};
     float vashtorBlendTimer = 0.0f;
     float attackCooldown = 0.0f;
     float vashtorSpinTimer = 0.0f;

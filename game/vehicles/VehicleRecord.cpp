@@ -240,9 +240,11 @@ bool Vehicle_NameDiffers(const VehicleRecord* r, const char* characterName) {
     return QoStrNICmp(r->name, characterName ? characterName : "", kVehicleRecordNameChars) != 0;
 }
 
+// The level the damage look computes each frame (no look, -1, at one hit
+// point or none), so a vehicle that was never hit shows no puff at its start.
 uint16_t Vehicle_DamageLevelFromHitPoints(int32_t hp) {
     if (hp <= 1)
-        return 0;
+        return uint16_t(-1);
     return uint16_t(hp > 10 ? 8 : hp - 2);
 }
 
