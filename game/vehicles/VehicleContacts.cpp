@@ -443,8 +443,8 @@ void Vehicle_KnockOut(VehicleRecord* v) {
     // A character whose type gives it no hit points has none to lose: it is
     // never knocked out for having none left.
     if (!ch || ch->maxHealth == 0 || int8_t(ch->health) > 0 ||
-        (ch->charFlags & kVehicleImpactNoKnockOut) ||
-        (v->state & kVehicleStateRemove) || ch->ctx.contextId == kCharStateDoomed)
+        (ch->charFlags & kVehicleImpactNoKnockOut) || (v->state & kVehicleStateRemove) ||
+        ch->ctx.contextId == kCharStateDoomed)
         return;
     for (GameObject* o : {ch, ch->partner}) {
         if (!o || !o->rider)

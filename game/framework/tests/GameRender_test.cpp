@@ -149,18 +149,11 @@ TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
     // The camera took the level's clip distances first.
     EXPECT_FLOAT_EQ(QoCameraCurrent->nearclip, 0.25f);
     EXPECT_FLOAT_EQ(QoCameraCurrent->farclip, 500.0f);
-    const char* order[] = {"Menu_EntryDraw",
-                           "Grabbers_Draw",
-                           "Markers_InteractionTargets",
-                           "World_ColourOverlayDraw",
-                           "LevelConfig_Draw",
-                           "Level_DrawCallback",
-                           "CreaturePit_Draw",
-                           "GizmoKind_Draw",
-                           "Level_SuperCountersDraw",
-                           "World_OverlayDraw",
-                           "Prim_Flush",
-                           "Prim2d_End"};
+    const char* order[] = {
+        "Menu_EntryDraw",          "Grabbers_Draw",    "Markers_InteractionTargets",
+        "World_ColourOverlayDraw", "LevelConfig_Draw", "Level_DrawCallback",
+        "CreaturePit_Draw",        "GizmoKind_Draw",   "Level_SuperCountersDraw",
+        "World_OverlayDraw",       "Prim_Flush",       "Prim2d_End"};
     EXPECT_GE(QoSeamFirstCall(order[0]), 0);
     for (size_t i = 1; i < std::size(order); ++i)
         EXPECT_LT(QoSeamFirstCall(order[i - 1]), QoSeamFirstCall(order[i])) << order[i];
