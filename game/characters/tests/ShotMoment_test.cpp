@@ -1,6 +1,6 @@
 // The moment a started shot fires: on the shoot animation's first key frame,
 // or a few frames in when the animation has none, and only once.
-#include "game/characters/tests/charfight_fixture.h"
+#include "game/characters/tests/charshot_fixture.h"
 
 #include "game/gameplay/BoltType.h"
 #include "game/gameplay/Bolts.h"
@@ -14,26 +14,11 @@ namespace {
 
 constexpr int16_t kShotMomentAnim = 2;
 
-class ShotMomentTest : public CharFightFixture {
+class ShotMomentTest : public CharShotFixture {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(CharFightFixture::SetUp());
-        bolt.speed = 10.0f;
-        bolt.lifeTime = 1.0f;
-        bolt.specials[0].instance = &bolt;  // a bolt object to fly
-        BoltType_Records = &bolt;
-        BoltType_RecordCount = 1;
-        BoltsResetForTests();
-        data.boltType = data.defaultBoltType = 0;
-        for (uint8_t& l : data.weaponShootLocators)
-            l = 255;
+        ASSERT_NO_FATAL_FAILURE(CharShotFixture::SetUp());
         Give({kShotMomentAnim});
-    }
-    void TearDown() override {
-        BoltsResetForTests();
-        BoltType_Records = nullptr;
-        BoltType_RecordCount = 0;
-        CharFightFixture::TearDown();
     }
     // One frame of the shoot animation, from `frame` to the next, and the
     // shot's step.
@@ -42,8 +27,6 @@ protected:
         c.anim.frame = frame + 1.0f;
         return Character_UpdateShot(&c);
     }
-
-    BoltType bolt = {};
 };
 
 TEST_F(ShotMomentTest, AStartedShotFiresOnItsKeyFrameOrAfterThreeFramesAndOnce) {

@@ -3,7 +3,7 @@
 // animations), the refire wait and the halved speed, the charge that shoots
 // again on release, the aim state's lock and release, and the bolt a side
 // shot sends off without a target.
-#include "game/characters/tests/charfight_fixture.h"
+#include "game/characters/tests/charshot_fixture.h"
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qomath/qomtx.h"
@@ -20,26 +20,11 @@
 namespace charfight_test {
 namespace {
 
-class WeaponControlTest : public CharFightFixture {
+class WeaponControlTest : public CharShotFixture {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(CharFightFixture::SetUp());
-        bolt.speed = 10.0f;
-        bolt.lifeTime = 1.0f;
-        bolt.specials[0].instance = &bolt;  // a bolt object to fly
-        BoltType_Records = &bolt;
-        BoltType_RecordCount = 1;
-        BoltsResetForTests();
-        data.boltType = data.defaultBoltType = 0;
-        for (uint8_t& l : data.weaponShootLocators)
-            l = 255;
-    }
     void TearDown() override {
-        BoltsResetForTests();
-        BoltType_Records = nullptr;
-        BoltType_RecordCount = 0;
         QoCameraResetForTests();
-        CharFightFixture::TearDown();
+        CharShotFixture::TearDown();
     }
     // A shooter at the origin facing +z, in no state.
     GameObject& Shooter(bool player) {
@@ -47,8 +32,6 @@ protected:
         c.shootAnim = int16_t(kAnimFire);
         return c;
     }
-
-    BoltType bolt = {};
 };
 
 TEST_F(WeaponControlTest, APressPicksTheShootAnimationWhoseConeFindsATarget) {
