@@ -40,6 +40,11 @@ const char* AIActionArgs_After(const char* word, int32_t n) {
     return word;
 }
 
+const char* AIActionArgs_ValueAfterKey(const char* word, const char* key, int32_t skip) {
+    const char* at = word && key ? QoStrIStr(word, key) : nullptr;
+    return at ? AIActionArgs_After(at, QoStrLen(key) + skip) : nullptr;
+}
+
 void AIActionArgs_CopyName(char* out, int32_t size, const char* text) {
     LevelScriptArgs_Copy(out, size, text);
 }

@@ -42,6 +42,10 @@ bool AIActionArgs_Is(const char* word, const char* flag);
 // The word's text after its first n characters: the word's end (the empty
 // text) when it is shorter; "" for a null word.
 const char* AIActionArgs_After(const char* word, int32_t n);
+// The text `skip` characters past the key where the word first holds it (any
+// case): with skip 1 the value after "key=" or "key:"; null when the word does
+// not hold the key.
+const char* AIActionArgs_ValueAfterKey(const char* word, const char* key, int32_t skip = 1);
 // Copies the text into the buffer, cut to size - 1 characters.
 void AIActionArgs_CopyName(char* out, int32_t size, const char* text);
 

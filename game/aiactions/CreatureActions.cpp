@@ -68,14 +68,6 @@ constexpr uint32_t kCreatureCheapBits = 0x20 | 0x800;
 // Radians to 16-bit angle units, as the zip-up arrival turns them.
 constexpr float kCreatureRadToAngle = 10430.378f;
 
-// The value of a keyed word: the text right after the key (skip 0) or one
-// character after it (skip 1), never past the word's end; null when the
-// word does not hold the key.
-const char* CreatureValue(const char* word, const char* key, int32_t skip) {
-    const char* at = QoStrIStr(word, key);
-    return at ? AIActionArgs_After(at, int32_t(std::strlen(key)) + skip) : nullptr;
-}
-
 WorldInfo* CreatureWorld() { return WorldInfo_Current; }
 
 bool CreatureHubLevel() {
@@ -266,24 +258,24 @@ void CreatureReadWord(CreatureOrder& o, AISys* sys, AIScriptInst* inst, AICreatu
     GameObject* own = AIActionArgs_Own(creature);
     WorldInfo* world = CreatureWorld();
     const char* v = nullptr;
-    if ((v = CreatureValue(w, "mingroupsize", 1))) {
+    if ((v = AIActionArgs_ValueAfterKey(w, "mingroupsize", 1))) {
         o.minimum = int32_t(number(v));
-    } else if ((v = CreatureValue(w, "maxgroupsize", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "maxgroupsize", 1))) {
         o.maximum = int32_t(number(v));
-    } else if ((v = CreatureValue(w, "groupsize", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "groupsize", 1))) {
         o.groupSize = int32_t(number(v));
-    } else if ((v = CreatureValue(w, "start_locator_set=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "start_locator_set=", 0))) {
         if (AIConvexLocatorSet* set = CreatureNamedSet(sys, creature, v)) {
             o.set = set;
             o.startFromSet = true;
         }
-    } else if ((v = CreatureValue(w, "set_locatorset=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "set_locatorset=", 0))) {
         o.set = CreatureSetOf(AISys_FindLocatorSet(sys, v));
     } else if (AIActionArgs_Is(w, "dont_inherit_locator_set")) {
         o.inheritSet = false;
     } else if (AIActionArgs_Is(w, "dont_inherit_locator")) {
         o.inheritLocator = false;
-    } else if ((v = CreatureValue(w, "locator_set=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "locator_set=", 0))) {
         o.set = CreatureNamedSet(sys, creature, v);
         if (o.set) {
             AILocatorSet_RefreshMarks(o.set);
@@ -292,36 +284,36 @@ void CreatureReadWord(CreatureOrder& o, AISys* sys, AIScriptInst* inst, AICreatu
                 if (n->value.word == kLocatorMarkFree)
                     o.AddSpawn(n->value.locator);
         }
-    } else if ((v = CreatureValue(w, "locator=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "locator=", 0))) {
         if (o.spawnCount < kSpawnLocatorsMax)
             o.AddSpawn(AIActionArgs_Is(v, "mylocator")
                            ? (creature ? creature->script.locator : nullptr)
                            : AISys_GetLocatorPos(sys, v));
-    } else if ((v = CreatureValue(w, "mygizmo=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "mygizmo=", 0))) {
         if (o.spawnCount < kSpawnLocatorsMax)
             o.gizmoName = v;
-    } else if ((v = CreatureValue(w, "setlocator_afterspawn=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "setlocator_afterspawn=", 0))) {
         o.afterLocator = AISys_GetLocatorPos(sys, v);
-    } else if ((v = CreatureValue(w, "setlocatorset_afterspawn=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "setlocatorset_afterspawn=", 0))) {
         o.afterSet = AISys_FindLocatorSet(sys, v);
-    } else if ((v = CreatureValue(w, "max_range_to_player=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "max_range_to_player=", 0))) {
         o.maxRange = number(v);
-    } else if ((v = CreatureValue(w, "mindy=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "mindy=", 0))) {
         o.minDy = number(v);
-    } else if ((v = CreatureValue(w, "maxdy=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "maxdy=", 0))) {
         o.maxDy = number(v);
-    } else if ((v = CreatureValue(w, "zipup", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "zipup", 1))) {
         // The zip-up list's own room decides (it holds 32).
         if (o.zipCount < kZipUpsMax)
             if (ZipUpObject* zip = ZipUp_FindByName(v))
                 o.zips[o.zipCount++] = zip;
-    } else if ((v = CreatureValue(w, "ledge=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "ledge=", 0))) {
         GizmoBase* g = world && GizKind_Ledge >= 0
                            ? Gizmos_FindObjectByName(world->gizmos, GizKind_Ledge, v)
                            : nullptr;
         if (GizmoLedge* ledge = GizmoLedge_From(g))
             o.ledge = ledge;
-    } else if ((v = CreatureValue(w, "itemtype=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "itemtype=", 0))) {
         if (o.itemCount < kCreatureItemsMax) {
             if (AIActionArgs_Is(v, "NONE"))
                 o.items[o.itemCount++] = nullptr;
@@ -334,32 +326,32 @@ void CreatureReadWord(CreatureOrder& o, AISys* sys, AIScriptInst* inst, AICreatu
     } else if (QoStrIStr(w, "type=generic_goon")) {
         o.AddType(GenericGoon_GunType);
     } else if (QUESTFORGE && CreatureAdventureWord(o, w)) {
-    } else if ((v = CreatureValue(w, "type", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "type", 1))) {
         CreatureTypeWord(o, v);
-    } else if ((v = CreatureValue(w, "state=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "state=", 0))) {
         o.stateName = v;
-    } else if ((v = CreatureValue(w, "script", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "script", 1))) {
         AIActionArgs_CopyName(o.script, kCreatureScriptSize, v);
-    } else if ((v = CreatureValue(w, "xspacing", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "xspacing", 1))) {
         o.xSpacing = number(v);
-    } else if ((v = CreatureValue(w, "zspacing", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "zspacing", 1))) {
         o.zSpacing = number(v);
-    } else if ((v = CreatureValue(w, "xoffset", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "xoffset", 1))) {
         o.offset.x = number(v);
-    } else if ((v = CreatureValue(w, "yoffset", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "yoffset", 1))) {
         o.offset.y = number(v);
-    } else if ((v = CreatureValue(w, "zoffset", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "zoffset", 1))) {
         o.offset.z = number(v);
-    } else if ((v = CreatureValue(w, "nacross", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "nacross", 1))) {
         o.across = int32_t(number(v));
     } else if (QoStrIStr(w, "addtoset=myset")) {
         if (own)
             o.setNumber = own->setNumber;
-    } else if ((v = CreatureValue(w, "addtoset=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "addtoset=", 0))) {
         o.setNumber = int32_t(number(v));
-    } else if ((v = CreatureValue(w, "crate_height=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "crate_height=", 0))) {
         o.crateHeight = number(v);
-    } else if ((v = CreatureValue(w, "crate_delay=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "crate_delay=", 0))) {
         o.crateDelay = number(v);
     } else if (AIActionArgs_Is(w, "not_grouped")) {
         o.grouped = false;
@@ -374,28 +366,28 @@ void CreatureReadWord(CreatureOrder& o, AISys* sys, AIScriptInst* inst, AICreatu
         o.offScreen = true;
     } else if (AIActionArgs_Is(w, "on_screen")) {
         o.onScreen = true;
-    } else if ((v = CreatureValue(w, "fall_chance=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "fall_chance=", 0))) {
         o.fallChance = number(v);
     } else if (AIActionArgs_Is(w, "CheapAsChips")) {
         o.cheap = true;
     } else if (QoStrIStr(w, "ridden_by=myself")) {
         if (own)
             o.rider = own;
-    } else if ((v = CreatureValue(w, "ridden_by=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "ridden_by=", 0))) {
         o.rider = AIActionArgs_Character(sys, v);
     } else if (QoStrIStr(w, "next_to_character=me")) {
         if (own)
             o.nextTo = own;
-    } else if ((v = CreatureValue(w, "next_to_character=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "next_to_character=", 0))) {
         o.nextTo = AIActionArgs_Character(sys, v);
     } else if (AIActionArgs_Is(w, "no_gun")) {
         o.noGun = true;
     } else if (AIActionArgs_Is(w, "ballooning")) {
         o.ballooning = true;
         o.setOnSurface = false;
-    } else if ((v = CreatureValue(w, "lose_capability=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "lose_capability=", 0))) {
         o.loseMask |= Capability_FromName(v);
-    } else if ((v = CreatureValue(w, "capability=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "capability=", 0))) {
         o.gainMask |= Capability_FromName(v);
     }
 }
@@ -679,10 +671,10 @@ int32_t AIAction_CreateCreatures(AISys* sys, AIScriptInst* instance, AICreature*
         const char* w = words[i];
         if (!w)
             continue;
-        if (const char* s = CreatureValue(w, "scale", 1))
+        if (const char* s = AIActionArgs_ValueAfterKey(w, "scale", 1))
             o.scale = AIActionArgs_Number(instance, creature, s);
         CreatureReadWord(o, sys, instance, creature, w);
-        if (const char* v = CreatureValue(w, "rideobject=", 0)) {
+        if (const char* v = AIActionArgs_ValueAfterKey(w, "rideobject=", 0)) {
             WorldInfo* world = CreatureWorld();
             GizmoBase* g = world ? Gizmos_FindObjectByName(world->gizmos, -1, v) : nullptr;
             o.rideObject = g && Rides_FindByOwner(g) ? g : nullptr;

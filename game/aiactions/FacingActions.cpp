@@ -48,12 +48,6 @@ float Facing_eval(AIScriptInst* instance, AICreature* creature, const char* text
     return AIActionArgs_Number(instance, creature, text);
 }
 
-// The value one character after a key written without "=" (after the "=").
-const char* Facing_after(const char* word, const char* key) {
-    const char* at = QoStrIStr(word, key);
-    return at ? AIActionArgs_After(at, int32_t(std::strlen(key)) + 1) : nullptr;
-}
-
 // The timed finish: without time left the line keeps running; otherwise the
 // call on which the time runs out finishes it.
 int32_t Facing_timed(AIScriptInst* instance, float dt) {
@@ -95,9 +89,9 @@ void Facing_locatorWords(AISys* sys, AIScriptInst* instance, AICreature* creatur
     instance->scratchLocator = instance->locator;
     for (int32_t i = 0; i < count; ++i) {
         const char* w = LevelScriptArgs_Word(words, i);
-        if (const char* v = Facing_after(w, "locator"))
+        if (const char* v = AIActionArgs_ValueAfterKey(w, "locator"))
             instance->scratchLocator = const_cast<AILOCATOR*>(Facing_locator(sys, v));
-        else if ((v = Facing_after(w, "time")))
+        else if ((v = AIActionArgs_ValueAfterKey(w, "time")))
             instance->actionTimer = Facing_eval(instance, creature, v);
     }
 }
@@ -115,9 +109,9 @@ int32_t AIAction_FaceCamera(AISys*, AIScriptInst* instance, AICreature* creature
             const char* w = LevelScriptArgs_Word(words, i);
             if (AIActionArgs_Is(w, "look_at_camera"))
                 instance->scratchCounters[0] = 1;
-            else if (const char* v = Facing_after(w, "mintime"))
+            else if (const char* v = AIActionArgs_ValueAfterKey(w, "mintime"))
                 low = Facing_eval(instance, creature, v);
-            else if ((v = Facing_after(w, "maxtime")))
+            else if ((v = AIActionArgs_ValueAfterKey(w, "maxtime")))
                 high = Facing_eval(instance, creature, v);
             else
                 instance->actionTimer = Facing_eval(instance, creature, w);
@@ -268,9 +262,9 @@ int32_t AIAction_EngageLocator(AISys* sys, AIScriptInst* instance, AICreature* c
     const AILOCATOR* l = instance->locator;
     for (int32_t i = 0; i < count; ++i) {
         const char* w = LevelScriptArgs_Word(words, i);
-        if (const char* v = Facing_after(w, "name"))
+        if (const char* v = AIActionArgs_ValueAfterKey(w, "name"))
             l = Facing_locator(sys, v);
-        else if ((v = Facing_after(w, "fireinterval")))
+        else if ((v = AIActionArgs_ValueAfterKey(w, "fireinterval")))
             interval = Facing_eval(instance, creature, v);
         else if (QoStrIStr(w, "predictive"))
             predictive = true;

@@ -60,11 +60,6 @@ void LightBeamAction_store(AIScriptInst* instance, const BeamScratch& s) {
     std::memcpy(instance->work, &s, sizeof s);
 }
 
-const char* LightBeamAction_after(const char* word, const char* key) {
-    const char* at = QoStrIStr(word, key);
-    return at ? AIActionArgs_After(at, QoStrLen(key) + 1) : nullptr;
-}
-
 QoVec LightBeamAction_sub(const QoVec& a, const QoVec& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
@@ -121,7 +116,7 @@ int32_t LightBeamAction_first(AICreature* creature, AIScriptInst* instance, Game
     for (int32_t i = 0; i < count; ++i) {
         const char* w = LevelScriptArgs_Word(words, i);
         const char* v = nullptr;
-        if ((v = LightBeamAction_after(w, "name"))) {
+        if ((v = AIActionArgs_ValueAfterKey(w, "name"))) {
             char name[kBeamActionNameSize];
             AIActionArgs_CopyName(name, kBeamActionNameSize, v);
             plug = GizmoPlug_From(Gizmos_FindObjectByName(world->gizmos, GizKind_Plug, name));
@@ -129,13 +124,13 @@ int32_t LightBeamAction_first(AICreature* creature, AIScriptInst* instance, Game
             plug = plugs->FindNearestPlug(&c->pos, nullptr, 0, 0, 0xFFFF, 0, 0, nullptr);
         } else if (AIActionArgs_Is(w, "BeamNearest")) {
             beam = LightBeams_FindNearest(beams, &c->pos, c, nullptr);
-        } else if ((v = LightBeamAction_after(w, "arcangle"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(w, "arcangle"))) {
             const float arc = AIActionArgs_Number(instance, creature, v);
             s.halfArc = uint16_t(int32_t(arc * 0.5f / kBeamFirstRetarget * kBeamDegreesToAngle));
-        } else if ((v = LightBeamAction_after(w, "trackspeed"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(w, "trackspeed"))) {
             s.trackSpeed =
                 uint16_t(int32_t(AIActionArgs_Number(instance, creature, v) * kBeamDegreesToAngle));
-        } else if ((v = LightBeamAction_after(w, "speed"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(w, "speed"))) {
             s.sweepSpeed = AIActionArgs_Number(instance, creature, v);
         }
     }

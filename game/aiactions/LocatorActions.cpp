@@ -67,12 +67,6 @@ int32_t Loc_count(AIScriptInst* instance, AICreature* creature, const char* text
     return v >= 1.0f && v < float(kLocMaxRandom) ? int32_t(v) : 0;
 }
 
-// The text one character after the key in the word; null without the key.
-const char* Loc_after(const char* word, const char* key) {
-    const char* at = QoStrIStr(word, key);
-    return at ? AIActionArgs_After(at, QoStrLen(key) + 1) : nullptr;
-}
-
 AILOCATOR* Loc_current(const GameObject* c) { return c ? c->ai.script.locator : nullptr; }
 
 float Loc_distSq(const QoVec& a, const QoVec& b) {
@@ -246,7 +240,7 @@ int32_t AIAction_SnapToLocator(AISys* sys, AIScriptInst* instance, AICreature* c
     for (int32_t i = 0; i < count; ++i) {
         const char* word = LevelScriptArgs_Word(words, i);
         const char* v = nullptr;
-        if ((v = Loc_after(word, "name"))) {
+        if ((v = AIActionArgs_ValueAfterKey(word, "name"))) {
             base = v;
         } else if (QoStrIStr(word, "personal")) {
             naming.personal = true;
@@ -259,7 +253,7 @@ int32_t AIAction_SnapToLocator(AISys* sys, AIScriptInst* instance, AICreature* c
             const char* eq = std::strchr(at, '=');
             naming.random = Loc_count(instance, creature,
                                       eq ? eq + 1 : AIActionArgs_After(at, QoStrLen("random") + 1));
-        } else if ((v = Loc_after(word, "character"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(word, "character"))) {
             target = AIActionArgs_Character(sys, v);
         } else if ((v = LevelScriptArgs_Value(word, "player="))) {
             target = Loc_player(instance, creature, v);
@@ -307,7 +301,7 @@ int32_t AIAction_SnapToPosition(AISys*, AIScriptInst* instance, AICreature* crea
             target = CurrentPlayerChar[1];
         } else if (QoStrIStr(word, "player1") || QoStrIStr(word, "player")) {
             target = CurrentPlayerChar[0];
-        } else if ((v = Loc_after(word, "roty"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(word, "roty"))) {
             const float degrees = std::trunc(AIActionArgs_Number(instance, creature, v));
             yaw = uint16_t(int32_t(degrees * kLocDegreesToAngle));
         } else if (AIActionArgs_Is(word, "UseCurrentPos")) {
@@ -323,7 +317,8 @@ int32_t AIAction_SnapToPosition(AISys*, AIScriptInst* instance, AICreature* crea
                 QoVecFromAngleY(&back, 2.0f, camYaw + 0x8000);
                 at = {eye.x + back.x, eye.y + back.y, eye.z + back.z};
             }
-        } else if ((v = Loc_after(word, "special_xz")) || (v = Loc_after(word, "special"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(word, "special_xz")) ||
+                   (v = AIActionArgs_ValueAfterKey(word, "special"))) {
             const bool xzOnly = QoStrIStr(word, "special_xz") != nullptr;
             QoHSpecial handle{};
             char name[kLocNameSize];
@@ -337,12 +332,12 @@ int32_t AIAction_SnapToPosition(AISys*, AIScriptInst* instance, AICreature* crea
                         at.y = p->y;
                 }
             }
-        } else if ((v = Loc_after(word, "x"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(word, "x"))) {
             // "x", "y" and "z" last: "special_xz" and "player" hold them too.
             at.x = AIActionArgs_Number(instance, creature, v);
-        } else if ((v = Loc_after(word, "y"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(word, "y"))) {
             at.y = AIActionArgs_Number(instance, creature, v);
-        } else if ((v = Loc_after(word, "z"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(word, "z"))) {
             at.z = AIActionArgs_Number(instance, creature, v);
         } else if (QoStrIStr(word, "dont_check_terrain")) {
             ground = false;
@@ -366,7 +361,7 @@ int32_t AIAction_SnapToOrigin(AISys* sys, AIScriptInst*, AICreature* creature, c
         const char* word = LevelScriptArgs_Word(words, i);
         if (QoStrIStr(word, "dont_check_terrain"))
             ground = false;
-        else if (const char* v = Loc_after(word, "character"))
+        else if (const char* v = AIActionArgs_ValueAfterKey(word, "character"))
             target = AIActionArgs_Character(sys, v);
     }
     if (!target || !(target->modeFlags & kLocPlacedByAI) || target->ai.placementIndex == 255)
@@ -400,12 +395,12 @@ int32_t AIAction_SnapToSockPosition(AISys*, AIScriptInst* instance, AICreature* 
         } else if (QoStrIStr(word, "party")) {
             party = true;
         } else if (QoStrIStr(word, "roty")) {
-        } else if ((v = Loc_after(word, "distance_from_end"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(word, "distance_from_end"))) {
             distance = AIActionArgs_Number(instance, creature, v);
             fromEnd = true;
-        } else if ((v = Loc_after(word, "distance"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(word, "distance"))) {
             distance = AIActionArgs_Number(instance, creature, v);
-        } else if ((v = Loc_after(word, "sock"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(word, "sock"))) {
             const float n = AIActionArgs_Number(instance, creature, v);
             sock = n >= 0.0f && n <= float(kLocMaxSock) ? int32_t(n) : -1;
         }
@@ -457,7 +452,7 @@ int32_t AIAction_SetLastSafePathPos(AISys* sys, AIScriptInst* instance, AICreatu
     for (int32_t i = 0; i < count; ++i) {
         const char* word = LevelScriptArgs_Word(words, i);
         const char* v = nullptr;
-        if ((v = Loc_after(word, "character"))) {
+        if ((v = AIActionArgs_ValueAfterKey(word, "character"))) {
             target = AIActionArgs_Character(sys, v);
         } else if (AIActionArgs_Is(word, "FALSE")) {
         } else if ((v = LevelScriptArgs_Value(word, "locator="))) {

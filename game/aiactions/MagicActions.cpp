@@ -65,12 +65,6 @@ void MagicActions_store(AIScriptInst* instance, const MagicScratch& s) {
     std::memcpy(instance->work, &s, sizeof s);
 }
 
-// The text one character after the key in the word; null without the key.
-const char* MagicActions_after(const char* word, const char* key) {
-    const char* at = QoStrIStr(word, key);
-    return at ? AIActionArgs_After(at, QoStrLen(key) + 1) : nullptr;
-}
-
 GizmoSet* MagicActions_gizmos() { return WorldInfo_Current ? WorldInfo_Current->gizmos : nullptr; }
 
 GameObject* MagicActions_opponent(AICreature* creature) {
@@ -162,7 +156,7 @@ int32_t AIAction_UseMagic(AISys*, AIScriptInst* instance, AICreature* creature, 
                 triggering = true;
             } else if (names < kUseMagicNames) {
                 ++names;
-                const char* v = MagicActions_after(w, "name");
+                const char* v = AIActionArgs_ValueAfterKey(w, "name");
                 char name[kMagicActionsNameSize];
                 AIActionArgs_CopyName(name, kMagicActionsNameSize, v ? v : w);
                 GizmoMagic* m = GizKind_Magic >= 0
@@ -349,9 +343,9 @@ int32_t AIAction_CycleCharacter(AISys*, AIScriptInst* instance, AICreature* crea
         for (int32_t i = 0; i < count; ++i) {
             const char* w = LevelScriptArgs_Word(words, i);
             const char* v = nullptr;
-            if ((v = MagicActions_after(w, "time"))) {
+            if ((v = AIActionArgs_ValueAfterKey(w, "time"))) {
                 s.interval = AIActionArgs_Number(instance, creature, v);
-            } else if ((v = MagicActions_after(w, "ability"))) {
+            } else if ((v = AIActionArgs_ValueAfterKey(w, "ability"))) {
                 if (const uint32_t bits = Capability_FromName(v))
                     s.ability = uint8_t(bits & 0xFF);
             } else if ((v = LevelScriptArgs_Value(w, "min_speed="))) {
@@ -411,25 +405,25 @@ int32_t AIAction_PaintingShootBolt(AISys* sys, AIScriptInst*, AICreature* creatu
     for (int32_t i = 0; i < count; ++i) {
         const char* w = LevelScriptArgs_Word(words, i);
         const char* v = nullptr;
-        if ((v = MagicActions_after(w, "painting"))) {
+        if ((v = AIActionArgs_ValueAfterKey(w, "painting"))) {
             AIActionArgs_CopyName(name, kMagicActionsNameSize, v);
             painting = GizKind_Painting >= 0 ? dynamic_cast<GizmoPainting*>(Gizmos_FindObjectByName(
                                                    set, GizKind_Painting, name))
                                              : nullptr;
-        } else if ((v = MagicActions_after(w, "sourceobject"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(w, "sourceobject"))) {
             source = AIActionArgs_Character(sys, v);
-        } else if ((v = MagicActions_after(w, "targetobject"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(w, "targetobject"))) {
             if (GameObject* o = AIActionArgs_Character(sys, v)) {
                 target = o->centre;
                 aimed = true;
             }
-        } else if ((v = MagicActions_after(w, "targetplayer"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(w, "targetplayer"))) {
             const int32_t n = QoAToI(v);
             if (GameObject* p = n >= 0 && n < kPlayerSlots ? PlayerCharacters[n] : nullptr) {
                 target = p->centre;
                 aimed = true;
             }
-        } else if ((v = MagicActions_after(w, "targetgizmo"))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(w, "targetgizmo"))) {
             AIActionArgs_CopyName(name, kMagicActionsNameSize, v);
             if (GizmoBase* g = Gizmos_FindObjectByName(set, -1, name)) {
                 target = g->position;

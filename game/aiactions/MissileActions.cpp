@@ -39,12 +39,6 @@ constexpr float kMissileAllRumbleTime = 0.1f;
 constexpr float kMissileJudder = 0.2f;
 constexpr float kAddPartRumble = 0.5f;
 
-// The text one character after the key in the word; null without the key.
-const char* Missile_after(const char* word, const char* key) {
-    const char* at = QoStrIStr(word, key);
-    return at ? AIActionArgs_After(at, QoStrLen(key) + 1) : nullptr;
-}
-
 // The named special of the level scene, when it exists.
 bool Missile_special(const char* text, QoHSpecial* out) {
     QoScene* scene = WorldInfo_Current ? WorldInfo_Current->levelScene : nullptr;
@@ -178,13 +172,13 @@ int32_t AIAction_AddPart(AISys*, AIScriptInst* instance, AICreature* creature, c
     for (int32_t i = 0; i < count; ++i) {
         const char* w = LevelScriptArgs_Word(words, i);
         const char* v = nullptr;
-        if ((v = Missile_after(w, "name")))
+        if ((v = AIActionArgs_ValueAfterKey(w, "name")))
             found = Missile_special(v, &model);
-        else if ((v = Missile_after(w, "x")))
+        else if ((v = AIActionArgs_ValueAfterKey(w, "x")))
             from.x = AIActionArgs_Number(instance, creature, v);
-        else if ((v = Missile_after(w, "y")))
+        else if ((v = AIActionArgs_ValueAfterKey(w, "y")))
             from.y = AIActionArgs_Number(instance, creature, v);
-        else if ((v = Missile_after(w, "z")))
+        else if ((v = AIActionArgs_ValueAfterKey(w, "z")))
             from.z = AIActionArgs_Number(instance, creature, v);
     }
     GameObject* player = CurrentPlayerChar[0];

@@ -105,12 +105,6 @@ float Mv_eval(AIScriptInst* instance, AICreature* creature, const char* text) {
     return AIActionArgs_Number(instance, creature, text);
 }
 
-// The text one character after the key in the word; null without the key.
-const char* Mv_after(const char* word, const char* key) {
-    const char* at = QoStrIStr(word, key);
-    return at ? AIActionArgs_After(at, QoStrLen(key) + 1) : nullptr;
-}
-
 QoVec Mv_dir(int32_t yaw) {
     const QoVec forward = {0.0f, 0.0f, 1.0f};
     QoVec out;
@@ -164,11 +158,11 @@ struct MvWait {
 };
 bool Mv_waitWord(AIScriptInst* instance, AICreature* creature, const char* w, MvWait* wait) {
     const char* v = nullptr;
-    if ((v = Mv_after(w, "waittime")))
+    if ((v = AIActionArgs_ValueAfterKey(w, "waittime")))
         wait->wait = Mv_eval(instance, creature, v);
-    else if ((v = Mv_after(w, "mintime")))
+    else if ((v = AIActionArgs_ValueAfterKey(w, "mintime")))
         wait->minTime = Mv_eval(instance, creature, v);
-    else if ((v = Mv_after(w, "maxtime")))
+    else if ((v = AIActionArgs_ValueAfterKey(w, "maxtime")))
         wait->maxTime = Mv_eval(instance, creature, v);
     else
         return false;
@@ -347,14 +341,14 @@ int32_t AIAction_MoveForward(AISys* sys, AIScriptInst* instance, AICreature* cre
             const char* v = nullptr;
             if (Mv_gait(creature, w) || Mv_headingWord(sys, instance, creature, c, w, &heading))
                 continue;
-            if ((v = Mv_after(w, "min_turn")))
+            if ((v = AIActionArgs_ValueAfterKey(w, "min_turn")))
                 minTurn = Mv_eval(instance, creature, v);
-            else if ((v = Mv_after(w, "max_turn"))) {
+            else if ((v = AIActionArgs_ValueAfterKey(w, "max_turn"))) {
                 maxTurn = Mv_eval(instance, creature, v);
                 haveMax = true;
             } else if (QoStrIStr(w, "rand_turn_dir"))
                 randomDir = true;
-            else if ((v = Mv_after(w, "turn")))
+            else if ((v = AIActionArgs_ValueAfterKey(w, "turn")))
                 turn = Mv_eval(instance, creature, v);
         }
         // The turn: a random one between the minimum and the maximum when a
@@ -520,7 +514,7 @@ int32_t AIAction_GoToGizmo(AISys*, AIScriptInst* instance, AICreature* creature,
                     return 1;
                 }
             } else if (Mv_waitWord(instance, creature, w, &wait)) {
-            } else if ((v = Mv_after(w, "goalrange")))
+            } else if ((v = AIActionArgs_ValueAfterKey(w, "goalrange")))
                 creature->goalRange = Mv_eval(instance, creature, v);
             else if (AIActionArgs_Is(w, "on_ground"))
                 flags |= kMvOnGround;
@@ -692,13 +686,13 @@ int32_t AIAction_GoToLocator(AISys* sys, AIScriptInst* instance, AICreature* cre
                 naming.personal = true;
             else if (QoStrIStr(w, "indexed"))
                 naming.indexed = true;
-            else if ((v = Mv_after(w, "random"))) {
+            else if ((v = AIActionArgs_ValueAfterKey(w, "random"))) {
                 const float n = Mv_eval(instance, creature, v);
                 naming.random = n > -65536.0f && n < 65536.0f ? int32_t(n) : 0;
             } else if (Mv_waitWord(instance, creature, w, &wait)) {
             } else if (QoStrIStr(w, "goalrange=locator_radius"))
                 flags |= kMvLocatorRadius;
-            else if ((v = Mv_after(w, "goalrange")))
+            else if ((v = AIActionArgs_ValueAfterKey(w, "goalrange")))
                 creature->goalRange = Mv_eval(instance, creature, v);
             else if (AIActionArgs_Is(w, "on_ground"))
                 flags |= kMvOnGround;
@@ -771,11 +765,11 @@ int32_t AIAction_CircleLocator(AISys* sys, AIScriptInst* instance, AICreature* c
                 continue;
             if ((v = LevelScriptArgs_Value(w, "name=")))
                 target = AISys_GetLocatorPos(sys, v);
-            else if ((v = Mv_after(w, "teleport")))
+            else if ((v = AIActionArgs_ValueAfterKey(w, "teleport")))
                 // The name stands after "teleport" and one more character,
                 // within the word.
                 target = AISys_GetLocatorPos(sys, v);
-            else if ((v = Mv_after(w, "goalrange")))
+            else if ((v = AIActionArgs_ValueAfterKey(w, "goalrange")))
                 creature->goalRange = Mv_eval(instance, creature, v);
             else if (AIActionArgs_Is(w, "reverse"))
                 creature->moveFlags ^= kAIMoveCircleSide;
@@ -932,9 +926,9 @@ int32_t AIAction_RaceOpponent(AISys*, AIScriptInst* instance, AICreature* creatu
         for (int32_t i = 0; i < count; ++i) {
             const char* w = LevelScriptArgs_Word(words, i);
             const char* v = nullptr;
-            if ((v = Mv_after(w, "distance")))
+            if ((v = AIActionArgs_ValueAfterKey(w, "distance")))
                 distance = Mv_eval(instance, creature, v);
-            else if ((v = Mv_after(w, "catchup_weight")))
+            else if ((v = AIActionArgs_ValueAfterKey(w, "catchup_weight")))
                 weight = Mv_eval(instance, creature, v);
         }
     }

@@ -29,13 +29,6 @@ constexpr int32_t kSplineCreatureTypesMax = 10;
 constexpr int32_t kSplineCreatureSplinesMax = 32;
 constexpr int32_t kSplineCreatureScriptSize = 64;
 
-// The text right after the key (skip 0) or one character after it (skip
-// 1), never past the word's end; null when the word lacks the key.
-const char* SplineCreatureValue(const char* word, const char* key, int32_t skip) {
-    const char* at = QoStrIStr(word, key);
-    return at ? AIActionArgs_After(at, int32_t(std::strlen(key)) + skip) : nullptr;
-}
-
 // The roster type of the name: -1 when the roster lacks it, or when the
 // game's two roster look-ups are not both installed.
 int32_t SplineCreatureRosterType(const char* name, bool* listed) {
@@ -85,56 +78,56 @@ void SplineCreatureReadWord(SplineCreatureOrder& o, AISys* sys, AIScriptInst* in
                             AICreature* creature, const char* w) {
     auto number = [&](const char* text) { return AIActionArgs_Number(inst, creature, text); };
     const char* v = nullptr;
-    if ((v = SplineCreatureValue(w, "mingroupsize", 1))) {
+    if ((v = AIActionArgs_ValueAfterKey(w, "mingroupsize", 1))) {
         o.minimum = int32_t(number(v));
-    } else if ((v = SplineCreatureValue(w, "maxgroupsize", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "maxgroupsize", 1))) {
         o.maximum = int32_t(number(v));
-    } else if ((v = SplineCreatureValue(w, "groupsize", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "groupsize", 1))) {
         o.groupSize = int32_t(number(v));
-    } else if ((v = SplineCreatureValue(w, "type", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "type", 1))) {
         const int32_t type = SplineCreatureRosterType(v, nullptr);
         if (type != -1 && o.typeCount < kSplineCreatureTypesMax)
             o.types[o.typeCount++] = int16_t(type);
-    } else if ((v = SplineCreatureValue(w, "script", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "script", 1))) {
         AIActionArgs_CopyName(o.script, kSplineCreatureScriptSize, v);
-    } else if ((v = SplineCreatureValue(w, "mindistance", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "mindistance", 1))) {
         o.minDistance = number(v);
-    } else if ((v = SplineCreatureValue(w, "maxdistance", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "maxdistance", 1))) {
         o.maxDistance = number(v);
-    } else if ((v = SplineCreatureValue(w, "distance", 1))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "distance", 1))) {
         o.distance = number(v);
     } else if (LevelPaths_Selected && AIActionArgs_Is(w, "use_selected_spline")) {
         o.useSelected = true;
-    } else if ((v = SplineCreatureValue(w, "splines=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "splines=", 0))) {
         const int32_t room = kSplineCreatureSplinesMax - o.splineCount;
         o.splineCount +=
             Level_FindSplinesByPrefix(SplineCreatureScene(), v, o.splines + o.splineCount, room);
     } else if (QoStrIStr(w, "spline=myspline")) {
         // A script processor's own spline; the level scripts' processors
         // carry none yet.
-    } else if ((v = SplineCreatureValue(w, "spline=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "spline=", 0))) {
         o.AddSpline(Level_FindSplineByName(SplineCreatureScene(), v));
-    } else if ((v = SplineCreatureValue(w, "x_offset=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "x_offset=", 0))) {
         o.offset.x = number(v);
-    } else if ((v = SplineCreatureValue(w, "y_offset=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "y_offset=", 0))) {
         o.offset.y = number(v);
-    } else if ((v = SplineCreatureValue(w, "z_offset=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "z_offset=", 0))) {
         o.offset.z = number(v);
     } else if (AIActionArgs_Is(w, "looping")) {
         o.looping = true;
     } else if (QoStrIStr(w, "addtoset=myset")) {
         if (const GameObject* own = AIActionArgs_Own(creature))
             o.setNumber = own->setNumber;
-    } else if ((v = SplineCreatureValue(w, "addtoset=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "addtoset=", 0))) {
         o.setNumber = int32_t(number(v));
     } else if (AIActionArgs_Is(w, "relative_to_player")) {
         o.relativeToPlayer = true;
-    } else if ((v = SplineCreatureValue(w, "relative_to_locator=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "relative_to_locator=", 0))) {
         o.relativeTo = AISys_GetLocatorPos(sys, v);
     } else if (QoStrIStr(w, "ridden_by=myself")) {
         if (GameObject* own = AIActionArgs_Own(creature))
             o.rider = own;
-    } else if ((v = SplineCreatureValue(w, "ridden_by=", 0))) {
+    } else if ((v = AIActionArgs_ValueAfterKey(w, "ridden_by=", 0))) {
         o.rider = AIActionArgs_Character(sys, v);
     }
 }
@@ -239,20 +232,20 @@ int32_t AIAction_CreateRailCreature(AISys*, AIScriptInst* instance, AICreature* 
         if (!w)
             continue;
         const char* v = nullptr;
-        if ((v = SplineCreatureValue(w, "driver_type", 1))) {
+        if ((v = AIActionArgs_ValueAfterKey(w, "driver_type", 1))) {
             bool listed = false;
             const int32_t type = SplineCreatureRosterType(v, &listed);
             if (listed)
                 driverType = type;
-        } else if ((v = SplineCreatureValue(w, "passenger_type", 1))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(w, "passenger_type", 1))) {
             passengerType = SplineCreatureRosterType(v, nullptr);
-        } else if ((v = SplineCreatureValue(w, "obj", 1))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(w, "obj", 1))) {
             QoScene* scene = WorldInfo_Current ? WorldInfo_Current->levelScene : nullptr;
             special = QoHSpecial{};
             QoSpecialFind(scene, &special, v);
-        } else if ((v = SplineCreatureValue(w, "scriptname", 1))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(w, "scriptname", 1))) {
             AIActionArgs_CopyName(script, kSplineCreatureScriptSize, v);
-        } else if ((v = SplineCreatureValue(w, "addtoset=", 0))) {
+        } else if ((v = AIActionArgs_ValueAfterKey(w, "addtoset=", 0))) {
             setNumber = int32_t(AIActionArgs_Number(instance, creature, v));
         }
     }

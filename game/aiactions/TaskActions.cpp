@@ -43,11 +43,6 @@ enum : uint16_t {
     kTaskWalk = 0x80,
 };
 
-const char* Task_after(const char* word, const char* key) {
-    const char* at = QoStrIStr(word, key);
-    return at ? AIActionArgs_After(at, QoStrLen(key) + 1) : nullptr;
-}
-
 float* Task_point(AIScriptInst* instance) { return reinterpret_cast<float*>(&instance->work[0]); }
 
 void Task_goal(AICreature* creature, const QoVec& point, int32_t mode, float radius) {
@@ -72,13 +67,13 @@ int32_t AIAction_GoToCurrentTaskWaypoint(AISys* sys, AIScriptInst* instance, AIC
             const char* v = nullptr;
             if (AIHost_MoveModeWord && AIHost_MoveModeWord(w, &creature->moveMode))
                 continue;
-            if ((v = Task_after(w, "waittime")))
+            if ((v = AIActionArgs_ValueAfterKey(w, "waittime")))
                 wait = AIActionArgs_Number(instance, creature, v);
-            else if ((v = Task_after(w, "mintime")))
+            else if ((v = AIActionArgs_ValueAfterKey(w, "mintime")))
                 minTime = AIActionArgs_Number(instance, creature, v);
-            else if ((v = Task_after(w, "maxtime")))
+            else if ((v = AIActionArgs_ValueAfterKey(w, "maxtime")))
                 maxTime = AIActionArgs_Number(instance, creature, v);
-            else if ((v = Task_after(w, "goalrange")))
+            else if ((v = AIActionArgs_ValueAfterKey(w, "goalrange")))
                 creature->goalRange = AIActionArgs_Number(instance, creature, v);
             else if (AIActionArgs_Is(w, "on_ground"))
                 flags |= kTaskOnGround;

@@ -36,12 +36,6 @@ struct WaitJumpNaming {
     int32_t random = 0;
 };
 
-// The text one character after the key in the word; null without the key.
-const char* WaitJump_after(const char* word, const char* key) {
-    const char* at = QoStrIStr(word, key);
-    return at ? AIActionArgs_After(at, QoStrLen(key) + 1) : nullptr;
-}
-
 // "random": its count seven characters after the key's start, truncated; 0
 // for what is no sensible count.
 int32_t WaitJump_random(AIScriptInst* instance, AICreature* creature, const char* at) {
@@ -134,7 +128,7 @@ int32_t AIAction_BigJumpToLocator(AISys* sys, AIScriptInst* instance, AICreature
     for (int32_t i = 0; i < count; ++i) {
         const char* w = LevelScriptArgs_Word(words, i);
         const char* v = nullptr;
-        if ((v = WaitJump_after(w, "name")))
+        if ((v = AIActionArgs_ValueAfterKey(w, "name")))
             naming.base = v;
         else if (AIActionArgs_Is(w, "personal"))
             naming.personal = true;
@@ -248,7 +242,7 @@ int32_t AIAction_SetDoomedEscapeLocator(AISys* sys, AIScriptInst* instance, AICr
         const char* v = nullptr;
         if ((v = LevelScriptArgs_Value(w, "character=")))
             target = AIActionArgs_Character(sys, v);
-        else if ((v = WaitJump_after(w, "name")))
+        else if ((v = AIActionArgs_ValueAfterKey(w, "name")))
             naming.base = v;
         else if (QoStrIStr(w, "personal"))
             naming.personal = true;
