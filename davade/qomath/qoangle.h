@@ -124,7 +124,7 @@ namespace qo_detail {
 // Folds a count v of a turn of 4 * quarter units so that the wanted sine is
 // the one at (result - quarter): the quarter waves 0..1 map to 1..2, 1..3 to
 // 2..0 and 3..4 to 0..1.
-inline uint32_t FoldQuarterWaves(uint32_t v, uint32_t quarter) {
+constexpr uint32_t FoldQuarterWaves(uint32_t v, uint32_t quarter) {
     const uint32_t threeQuarters = 3u * quarter;
     if (v > threeQuarters) {
         return v - threeQuarters;
@@ -137,7 +137,7 @@ inline uint32_t FoldQuarterWaves(uint32_t v, uint32_t quarter) {
 
 // y + c3 y^3 + c5 y^5 + c7 y^7 + c9 y^9, added in that order in double
 // precision; callers round the sum once.
-inline double OddSeries9(double y, float c3, float c5, float c7, float c9) {
+constexpr double OddSeries9(double y, float c3, float c5, float c7, float c9) {
     const double y2 = y * y;
     const double y3 = y2 * y;
     const double y5 = y3 * y2;
@@ -150,8 +150,9 @@ inline double OddSeries9(double y, float c3, float c5, float c7, float c9) {
 
 // Sine of a 16-bit angle: fold the quarter waves onto one, then an odd
 // degree-9 polynomial in y = t - pi/2. Exactly 0, 1, 0, -1 at the four
-// right angles.
-inline float QoSinAng(int a) {
+// right angles. A constant expression, so fixed directions can be worked out
+// at compile time.
+constexpr float QoSinAng(int a) {
     const uint32_t u = qo_detail::FoldQuarterWaves(static_cast<uint32_t>(a) & 0xFFFFu, 0x4000u);
     const float t = static_cast<float>(u) * kQoAngToRad;
     const float y = t - kQoHalfPi;
@@ -160,7 +161,7 @@ inline float QoSinAng(int a) {
 }
 
 // QoSinAng(a + 0x4000), the sum wrapping like the angle does.
-inline float QoCosAng(int a) {
+constexpr float QoCosAng(int a) {
     return QoSinAng(static_cast<int>(static_cast<uint32_t>(a) + 0x4000u));
 }
 

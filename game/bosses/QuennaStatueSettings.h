@@ -1,7 +1,7 @@
 // The statue fight's fixed settings, the sound callback of its level and the
-// small maths its code uses. The maths are the engine's where it has them;
-// the sine is also a constant expression, so that the fight's direction
-// constants are fixed at compile time.
+// small maths its code uses: the engine's, under the fight's own names. The
+// sine is a constant expression, so the fight's direction constants are fixed
+// at compile time.
 #pragma once
 
 #include "davade/qomath/qoangle.h"
@@ -35,15 +35,9 @@ void QuennaStatueBoss_RegisterLevelSounds(WorldInfo* level);
 
 namespace QuennaStatueMaths {
 
-// The engine's folded sine polynomial (QoSinAng), as a constant expression.
-constexpr float Sin16(int32_t angle) {
-    const uint32_t a = uint32_t(angle) & 0xFFFFu;
-    const uint32_t folded = a > 0xC000u ? a - 0xC000u : a < 0x4001u ? a + 0x4000u : 0xC000u - a;
-    const float x = float(folded) * kQoAngToRad - kQoHalfPi;
-    const double y = x, y2 = y * y, y3 = y2 * y, y5 = y3 * y2, y7 = y5 * y2, y9 = y7 * y2;
-    return float(y + kQoSinAngC3 * y3 + kQoSinAngC5 * y5 + kQoSinAngC7 * y7 + kQoSinAngC9 * y9);
-}
-constexpr float Cos16(int32_t angle) { return Sin16(int32_t(uint32_t(angle) + 0x4000u)); }
+// The engine's sine and cosine of a 16-bit angle (constant expressions).
+constexpr float Sin16(int32_t angle) { return QoSinAng(angle); }
+constexpr float Cos16(int32_t angle) { return QoCosAng(angle); }
 // The four-quadrant arc tangent of y over x in radians.
 inline float Atan2(float y, float x) { return QoATan2(y, x); }
 // a / b, or 0 when a x b is 0.
