@@ -301,12 +301,9 @@ void VehicleContacts_terrainCheck(VehicleRecord* v, const VehicleContact& c) {
     v->hitCooldown = kVehicleContactsCooldown;
 }
 
-// The effect of a vehicle particle slot at a point.
-void VehicleContacts_startEffect(const char* name, const QoVec4& at) {
-    // Started through the vehicle emitters once they are built.
-    QoSeamCall(name);
-    (void)at;
-}
+// The vehicle particle slots of a knock-out's explosion: "EXPLO_ORAN_3A",
+// "EXPLO_ORAN_3B" and "EXPLO_ORAN_3C".
+constexpr int32_t kVehicleContactsKnockOutFx[] = {39, 40, 41};
 
 int32_t VehicleContacts_levelOf(int32_t hp) { return hp <= 1 ? -1 : hp > 10 ? 8 : hp - 2; }
 
@@ -457,8 +454,10 @@ void Vehicle_KnockOut(VehicleRecord* v) {
     } else {
         if (const Entity* body = Vehicle_GetBody(v))
             v->damagePuffPos = VehicleContacts_centre(body);
-        for (const char* fx : {"EXPLO_ORAN_3A", "EXPLO_ORAN_3B", "EXPLO_ORAN_3C"})
-            VehicleContacts_startEffect(fx, v->damagePuffPos);
+        const QoVec at = {v->damagePuffPos.x, v->damagePuffPos.y, v->damagePuffPos.z};
+        if (v->manager)
+            for (int32_t fx : kVehicleContactsKnockOutFx)
+                v->manager->StartEffect(fx, &at, 1.0f);
         Char_Die(ch, 4, nullptr, 0, 0, 0.0f, 0);
     }
     v->state |= kVehicleStateRemove;

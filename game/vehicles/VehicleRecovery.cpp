@@ -5,6 +5,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoquat.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
 #include "game/interactions/TakeOver.h"
 #include "game/maths/gameprobe.h"
@@ -320,10 +321,16 @@ void Vehicle_SparkWheels(VehicleRecord* r) {
     const poVehicle* pv = r->physicsVehicle;
     if (!pv)
         return;
-    // One spark6 effect at each wheel; started through the vehicle emitters
-    // once they are built.
+    // One "spark6" effect (the vehicle particle slot 54) where each wheel
+    // meets the ground.
+    constexpr int32_t kSparkFx = 54;
+    if (!r->manager)
+        return;
     for (int32_t i = 0; i < pv->wheelCount; ++i)
-        QoSeamCall("spark6");
+        if (const WheelDesc* w = pv->wheels[i]) {
+            const QoVec at = {w->hubWorld.x, w->hubWorld.y - w->radius, w->hubWorld.z};
+            r->manager->StartEffect(kSparkFx, &at, 1.0f);
+        }
 }
 
 void Vehicle_UpdateStuck(VehicleRecord* r) {

@@ -14,18 +14,12 @@
 namespace {
 
 struct VehicleDrawTest : VehicleKartTest {
-    // Every particle slot resolved to a particle type of index slot + 100.
-    void ResolveSlots() {
-        for (int32_t i = 0; i < kVehicleParticleSlots; ++i)
-            manager->particleSlots[i] = {int16_t(i + 100), 0};
-        manager->flags |= cZuboVehicleManager::kFlagParticlesResolved;
-    }
     VehicleRecord* DrawnKart() {
         VehicleRecord* r = Kart(KartTestPose(0.0f, 0.0f));
         manager->activeCount = 1;
         manager->active[0] = r;
         r->pfxSkidScale = 2.0f;
-        ResolveSlots();
+        ResolveParticleSlots();
         VehicleFxResetForTests();
         return r;
     }

@@ -6,6 +6,7 @@
 #include "game/vehicles/VehicleContacts.h"
 
 #include "game/gizmos/CollisionCallBack.h"
+#include "game/vehicles/VehicleFx.h"
 #include "game/vehicles/VehicleHitSeams.h"
 #include "game/vehicles/tests/vehicle_world_support.h"
 #include "physics/collision/pholmcontact.h"
@@ -20,8 +21,8 @@ struct VehicleImpactsTest : VehicleWorldTest {
     // Two karts 3 apart on z, a facing b; classes 0 and 1 that hurt each
     // other; b a baddie.
     void Two(int32_t headingB = 0x8000, float bx = 0.0f) {
-        a = Kart(VehicleWorldPose(0.0f, 0.0f));
-        b = Kart(VehicleWorldPose(bx, 3.0f, headingB));
+        a = Kart(KartTestPose(0.0f, 0.0f));
+        b = Kart(KartTestPose(bx, 3.0f, headingB));
         for (int32_t i = 0; i < 2; ++i) {
             DamageClass& c = Class(i);
             c.classBit = 1u << i;
@@ -129,7 +130,7 @@ TEST_F(VehicleImpactsTest, TwoKartsDrivenTogetherPushAsComputedAndLoseNothing) {
         Velocity(a, 5.0f);
         Velocity(b, -1.0f);
         a->contactCount = b->contactCount = 0;
-        world->Step(kVehicleWorldDt);
+        world->Step(kKartTestDt);
     }
     PholmWorld::SetCallBacks(nullptr);
     ASSERT_GT(a->contactCount, 0);
@@ -294,13 +295,16 @@ TEST_F(VehicleImpactsTest, NoHitPointsKnockTheVehicleOutOnce) {
     EXPECT_FALSE(a->state & kVehicleStateRemove);
     a->character->charFlags &= ~kVehicleImpactNoKnockOut;
     a->contactCount = 3;
-    QoSeamsResetForTests();
+    ResolveParticleSlots();
+    VehicleFxResetForTests();
     Vehicle_KnockOut(a);
     EXPECT_TRUE(a->state & kVehicleStateRemove);
     EXPECT_EQ(a->contactCount, 0);
-    EXPECT_EQ(SeamCount("EXPLO_ORAN_3A"), 1);
+    // The explosion: "EXPLO_ORAN_3A", "EXPLO_ORAN_3B" and "EXPLO_ORAN_3C".
+    EXPECT_EQ(VehicleFx_Calls.starts, 3);
+    EXPECT_STREQ(kVehicleParticleNames[VehicleFx_Calls.lastSlot - 100], "EXPLO_ORAN_3C");
     Vehicle_KnockOut(a);  // already marked
-    EXPECT_EQ(SeamCount("EXPLO_ORAN_3A"), 1);
+    EXPECT_EQ(VehicleFx_Calls.starts, 3);
     b->character->health = 1;
     Vehicle_KnockOut(b);
     EXPECT_FALSE(b->state & kVehicleStateRemove);

@@ -6,6 +6,7 @@
 
 #include "game/maths/gameprobe.h"
 #include "game/vehicles/VehicleContacts.h"
+#include "game/vehicles/VehicleFx.h"
 #include "game/vehicles/tests/vehicle_world_support.h"
 
 namespace {
@@ -24,9 +25,9 @@ int32_t RecoveryHeading(const VehicleRecord* r) {
 }
 
 TEST_F(VehicleRecoveryTest, AKartOnItsRoofHopsBackOntoItsWheels) {
-    VehicleRecord* r = Kart(VehicleWorldPose(0.0f, 0.0f, 0, kRecoveryRoof, 0.3f));
+    VehicleRecord* r = Kart(KartTestPose(0.0f, 0.0f, 0, kRecoveryRoof, 0.3f));
     r->jumpPower = 2.0f;
-    Pose(r, VehicleWorldPose(0.0f, 0.0f, 0, kRecoveryRoof, 0.3f));
+    Pose(r, KartTestPose(0.0f, 0.0f, 0, kRecoveryRoof, 0.3f));
     r->character->heading = 0x3000;  // where it will face
     Frames(5);
     ASSERT_LT(RecoveryUp(r), -0.9f);
@@ -37,7 +38,7 @@ TEST_F(VehicleRecoveryTest, AKartOnItsRoofHopsBackOntoItsWheels) {
         ++frames;
     }
     ASSERT_GT(r->resetTime, 0.0f);
-    EXPECT_NEAR((frames + 5) * kVehicleWorldDt, 1.0f, 0.1f);
+    EXPECT_NEAR((frames + 5) * kKartTestDt, 1.0f, 0.1f);
     EXPECT_FALSE(r->flags4 & kVehicleFlags4ResetInstant);
     const float startY = Position(r).y;
     float top = startY;
@@ -54,10 +55,10 @@ TEST_F(VehicleRecoveryTest, AKartOnItsRoofHopsBackOntoItsWheels) {
 }
 
 TEST_F(VehicleRecoveryTest, ALowCeilingWarpsToTheSafePlaceAndEachVehicleKeepsItsOwnWay) {
-    VehicleRecord* blocked = Kart(VehicleWorldPose(0.0f, 0.0f, 0, kRecoveryRoof, 0.3f));
-    VehicleRecord* free = Kart(VehicleWorldPose(10.0f, 0.0f, 0, kRecoveryRoof, 0.3f));
-    Pose(blocked, VehicleWorldPose(0.0f, 0.0f, 0, kRecoveryRoof, 0.3f));
-    Pose(free, VehicleWorldPose(10.0f, 0.0f, 0, kRecoveryRoof, 0.3f));
+    VehicleRecord* blocked = Kart(KartTestPose(0.0f, 0.0f, 0, kRecoveryRoof, 0.3f));
+    VehicleRecord* free = Kart(KartTestPose(10.0f, 0.0f, 0, kRecoveryRoof, 0.3f));
+    Pose(blocked, KartTestPose(0.0f, 0.0f, 0, kRecoveryRoof, 0.3f));
+    Pose(free, KartTestPose(10.0f, 0.0f, 0, kRecoveryRoof, 0.3f));
     Box({0.0f, 0.85f, 0.0f}, {2.0f, 0.2f, 2.0f});  // a ceiling 0.65 up
     blocked->character->lastSafePos = {-6.0f, 0.0f, 4.0f};
     Frames(3);
@@ -78,7 +79,7 @@ TEST_F(VehicleRecoveryTest, ALowCeilingWarpsToTheSafePlaceAndEachVehicleKeepsIts
 }
 
 TEST_F(VehicleRecoveryTest, TheJumpCooldownRunsOnlyWhileFalling) {
-    VehicleRecord* r = Kart(VehicleWorldPose(0.0f, 0.0f));
+    VehicleRecord* r = Kart(KartTestPose(0.0f, 0.0f));
     r->jumpCooldown = 0.5f;
     RigidBody* body = Chassis(r);
     body->SetVelocity(PholmVec{0.0f, 1.0f, 0.0f, 1.0f});
@@ -86,7 +87,7 @@ TEST_F(VehicleRecoveryTest, TheJumpCooldownRunsOnlyWhileFalling) {
     EXPECT_FLOAT_EQ(r->jumpCooldown, 0.5f);
     body->SetVelocity(PholmVec{0.0f, -1.0f, 0.0f, 1.0f});
     Vehicle_UpdateJump(r);
-    EXPECT_FLOAT_EQ(r->jumpCooldown, 0.5f - kVehicleWorldDt);
+    EXPECT_FLOAT_EQ(r->jumpCooldown, 0.5f - kKartTestDt);
     // Off cooldown a press on the wheels jumps: mass x power upwards.
     r->jumpCooldown = 0.0f;
     r->jumpPower = 3.0f;
@@ -100,28 +101,30 @@ TEST_F(VehicleRecoveryTest, TheJumpCooldownRunsOnlyWhileFalling) {
 }
 
 TEST_F(VehicleRecoveryTest, AStuckPlayerVehicleSparksAtTwoSecondsAndIsLostAtFive) {
-    VehicleRecord* r = Kart(VehicleWorldPose(0.0f, 0.0f));
+    VehicleRecord* r = Kart(KartTestPose(0.0f, 0.0f));
     r->state |= kVehicleStatePlayerControlled;
-    QoSeamsResetForTests();
+    ResolveParticleSlots();
+    VehicleFxResetForTests();
     int32_t sparkFrame = -1, lostFrame = -1;
     for (int32_t i = 0; i < 200 && lostFrame < 0; ++i) {
         r->throttleInput = 1.0f;
         Chassis(r)->SetVelocity(PholmVec{0.0f, 0.0f, 0.0f, 1.0f});
         Vehicle_UpdateStuck(r);
-        if (sparkFrame < 0 && SeamCount("spark6") > 0)
+        if (sparkFrame < 0 && VehicleFx_Calls.starts > 0)
             sparkFrame = i;
         if (r->character->health == 0)
             lostFrame = i;
     }
-    EXPECT_NEAR((sparkFrame + 1) * kVehicleWorldDt, 2.0f, 0.05f);
-    EXPECT_EQ(SeamCount("spark6") % 4, 0);  // one at each wheel
-    EXPECT_NEAR((lostFrame + 1) * kVehicleWorldDt, 5.0f, 0.1f);
+    EXPECT_NEAR((sparkFrame + 1) * kKartTestDt, 2.0f, 0.05f);
+    EXPECT_EQ(VehicleFx_Calls.starts % 4, 0);  // one at each wheel
+    EXPECT_STREQ(kVehicleParticleNames[VehicleFx_Calls.lastSlot - 100], "spark6");
+    EXPECT_NEAR((lostFrame + 1) * kKartTestDt, 5.0f, 0.1f);
     EXPECT_EQ(r->stuckTime, 0.0f);
     // Without input the stuck time falls five times as fast as it grew.
     r->stuckTime = 1.0f;
     r->throttleInput = 0.0f;
     Vehicle_UpdateStuck(r);
-    EXPECT_NEAR(r->stuckTime, 1.0f - 5.0f * kVehicleWorldDt, 1e-5f);
+    EXPECT_NEAR(r->stuckTime, 1.0f - 5.0f * kKartTestDt, 1e-5f);
     // Not a player's: nothing.
     r->state = uint8_t(r->state & ~kVehicleStatePlayerControlled);
     r->stuckTime = 9.0f;
@@ -130,7 +133,7 @@ TEST_F(VehicleRecoveryTest, AStuckPlayerVehicleSparksAtTwoSecondsAndIsLostAtFive
 }
 
 TEST_F(VehicleRecoveryTest, WarpFloorAndOverlapFlag) {
-    VehicleRecord* r = Kart(VehicleWorldPose(0.0f, 0.0f));
+    VehicleRecord* r = Kart(KartTestPose(0.0f, 0.0f));
     GameObject* ch = r->character;
     // A warp request puts the vehicle at the character, facing its heading.
     ch->pos = {5.0f, 0.0f, -3.0f};
@@ -147,7 +150,7 @@ TEST_F(VehicleRecoveryTest, WarpFloorAndOverlapFlag) {
 
     // Below the kill height less 2 the vehicle is held at that height.
     const float floor = GetKillHeight(WorldInfo_Current) - 2.0f;
-    Pose(r, VehicleWorldPose(40.0f, 40.0f, 0, 0, floor - 10.0f));
+    Pose(r, KartTestPose(40.0f, 40.0f, 0, 0, floor - 10.0f));
     Chassis(r)->SetVelocity(PholmVec{1.0f, -8.0f, 0.0f, 1.0f});
     Vehicle_ClampToFloor(r);
     EXPECT_FLOAT_EQ(Position(r).y, floor);
@@ -161,7 +164,7 @@ TEST_F(VehicleRecoveryTest, WarpFloorAndOverlapFlag) {
     EXPECT_TRUE(Chassis(r)->GetIgnoreGroups() & bit);
     EXPECT_FLOAT_EQ(r->overlapTime, 0.1f);
     Player(r);
-    Pose(r, VehicleWorldPose(200.0f, 200.0f));  // off the ground: nothing there
+    Pose(r, KartTestPose(200.0f, 200.0f));  // off the ground: nothing there
     for (int32_t i = 0; i < 2; ++i)
         Vehicle_UpdateOverlapFlag(r);
     EXPECT_TRUE(Chassis(r)->GetIgnoreGroups() & bit);

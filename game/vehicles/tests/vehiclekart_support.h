@@ -8,6 +8,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameFlowSeams.h"
@@ -43,13 +44,13 @@
 
 inline constexpr float kKartTestDt = 1.0f / 30.0f;
 
-inline QoMtx KartTestPose(float x, float z, int32_t heading = 0, int32_t roll = 0) {
+inline QoMtx KartTestPose(float x, float z, int32_t heading = 0, int32_t roll = 0, float y = 0.0f) {
     QoMtx yaw, tilt, m;
     QoMtxSetRotY(&yaw, heading);
     QoMtxSetRotZ(&tilt, roll);
     QoMtxMul(&m, &tilt, &yaw);
     m.m[3][0] = x;
-    m.m[3][1] = 0.0f;
+    m.m[3][1] = y;
     m.m[3][2] = z;
     m.m[3][3] = 1.0f;
     return m;
@@ -76,6 +77,7 @@ struct VehicleKartTest : ::testing::Test {
     MemoryManager frameworkPool{"Vehicles"};
     PholmWorld* world = nullptr;
     RigidBody* ground = nullptr;
+    std::vector<RigidBody*> statics;  // the ground and the other boxes of the level
     WorldInfo level{};
     cZuboVehicleManager* manager = nullptr;
     CharTypeData data{};
@@ -92,6 +94,7 @@ struct VehicleKartTest : ::testing::Test {
         VehicleSteerResetForTests();
         VehicleUpdateResetForTests();
         LevelBoundariesResetForTests();
+        Players_ClearSlots();
         gamePool = std::make_unique<MemoryManager>("Game");
         uintptr_t cursor = reinterpret_cast<uintptr_t>(gameRegion.data());
         ASSERT_TRUE(gamePool->CarveRegion(&cursor, nullptr, uint32_t(gameRegion.size() - 64)));
@@ -105,12 +108,7 @@ struct VehicleKartTest : ::testing::Test {
         frameworkPool.Init();
         g_frameworkPool = &frameworkPool;
         world = new PholmWorld(256);
-        ground = new RigidBody(nullptr, new BoxGeom({60.0f, 0.5f, 60.0f, 0.0f}));
-        QoMtx m;
-        QoMtxSetIdentity(&m);
-        m.m[3][1] = -0.5f;
-        ground->SetMatrix(m);
-        world->AddEntity(ground);
+        ground = Box({0.0f, -0.5f, 0.0f}, {60.0f, 0.5f, 60.0f});
         WorldInfo_Current = &level;
         WorldInfo_PhysicsWorldAnswer = world;
         manager = new cZuboVehicleManager;
@@ -131,13 +129,17 @@ struct VehicleKartTest : ::testing::Test {
         Game_VehicleManager = nullptr;
         for (auto& ch : characters)
             delete ch->body;
+        for (RigidBody* b : statics) {
+            world->RemoveEntity(b);
+            delete b;
+        }
         delete world;
-        delete ground;
         WorldInfo_Current = nullptr;
         WorldInfo_PhysicsWorldAnswer = nullptr;
         g_frameworkPool = nullptr;
         Game_Pool = nullptr;
         gamePool.reset();
+        Players_ClearSlots();
         GameMathsResetForTests();
         SuspensionCurvesResetForTests();
         DamageClassesResetForTests();
@@ -149,6 +151,26 @@ struct VehicleKartTest : ::testing::Test {
         QoSeamsResetForTests();
     }
 
+    // A static box of the level.
+    RigidBody* Box(const QoVec& at, const QoVec& half) {
+        auto* b = new RigidBody(nullptr, new BoxGeom({half.x, half.y, half.z, 0.0f}));
+        QoMtx m;
+        QoMtxSetIdentity(&m);
+        m.m[3][0] = at.x;
+        m.m[3][1] = at.y;
+        m.m[3][2] = at.z;
+        b->SetMatrix(m);
+        world->AddEntity(b);
+        statics.push_back(b);
+        return b;
+    }
+    // Every particle slot resolved to a particle type of index slot + 100, so
+    // the effect record (VehicleFx_Calls) shows which slot an effect took.
+    void ResolveParticleSlots() {
+        for (int32_t i = 0; i < kVehicleParticleSlots; ++i)
+            manager->particleSlots[i] = {int16_t(i + 100), 0};
+        manager->flags |= cZuboVehicleManager::kFlagParticlesResolved;
+    }
     GameObject* Character(const char* name = "Kart") {
         characters.push_back(std::make_unique<GameObject>());
         GameObject* ch = characters.back().get();
@@ -204,11 +226,13 @@ struct VehicleKartTest : ::testing::Test {
         Vehicle_ResetDriveCommand(r);
         return r;
     }
+    static RigidBody* Chassis(const VehicleRecord* r) {
+        return static_cast<RigidBody*>(r->physicsVehicle->entity);
+    }
     // The chassis put at the pose as it is (the build sets it on its wheels).
     static void Pose(VehicleRecord* r, const QoMtx& at) {
-        auto* chassis = static_cast<RigidBody*>(r->physicsVehicle->entity);
-        chassis->SetMatrix(at);
-        chassis->SyncDynamics();
+        Chassis(r)->SetMatrix(at);
+        Chassis(r)->SyncDynamics();
     }
     // A player drives the character: its player flag.
     static void Player(VehicleRecord* r) { r->character->charFlags |= kCharFlagPlayerControlled; }
