@@ -353,6 +353,7 @@ struct CritterPitEffect {
 };
 
 struct BugPit;
+struct Swarm;
 struct CritterPit {
     CritterPitEffect effect;
     float restChance;
@@ -360,6 +361,10 @@ struct CritterPit {
     // when the level has none.
     BugPit* pits;
     int32_t pitCount;
+    // Its named swarms (game/creatures/SwarmOps.h); null with a count of 0
+    // when it has none.
+    Swarm* swarms;
+    int32_t swarmCount;
 };
 
 // ---- Swarm globals ----------------------------------------------------------
