@@ -82,6 +82,24 @@ void Entity::SetCollisionGroup(int group) {
 
 bool Entity::IsIslandAwake() const { return island && island->IsAwake(); }
 
+void Entity::SetHeld(bool held) {
+    if (kind == kPholmEntityRigidBody) {
+        auto* body = static_cast<RigidBody*>(this);
+        const uint8_t next = held ? uint8_t(body->stateFlags | kPholmEntityHeld)
+                                  : uint8_t(body->stateFlags & ~kPholmEntityHeld);
+        if (next != body->stateFlags) {
+            body->stateFlags = next;
+            RefreshInWorld();
+        }
+    }
+    OnDynamicsChanged();
+}
+
+bool Entity::IsHeld() const {
+    return kind == kPholmEntityRigidBody &&
+           (static_cast<const RigidBody*>(this)->stateFlags & kPholmEntityHeld) != 0;
+}
+
 void Entity::Wake() {
     if (kind == kPholmEntityRigidBody) {
         auto* body = static_cast<RigidBody*>(this);

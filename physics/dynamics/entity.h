@@ -38,6 +38,9 @@ enum : uint8_t {
     kPholmEntityCloth = 0x08,
 };
 
+// The hold bit of a rigid body's state flags (the kinematic bit).
+inline constexpr uint8_t kPholmEntityHeld = 0x20;
+
 // Layer byte: collision group in bits 0-3, motion kind in bits 5-6, bit 7
 // for islands solved in two half steps.
 enum : uint8_t {
@@ -106,6 +109,14 @@ public:
     void SetCollisionGroup(int group);
     // The entity has an island and the island is awake.
     bool IsIslandAwake() const;
+    // The hold bit (kPholmEntityHeld of a rigid body's state flags): a held
+    // body stays where game code puts it. SetHeld refreshes the entity in its
+    // world when the bit changes, then always runs OnDynamicsChanged. Other
+    // kinds have no hold bit: they are never held.
+    void SetHeld(bool held);
+    bool IsHeld() const;
+    // The entity belongs to a world.
+    bool IsInWorld() const { return world != nullptr; }
 
     // Rigid bodies (kind 1); on other kinds Wake only wakes the island and
     // the other two do nothing.
