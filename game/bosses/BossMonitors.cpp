@@ -1,5 +1,7 @@
 #include "game/bosses/BossMonitors.h"
 
+#include "game/characters/gameobject.h"
+
 #include <type_traits>
 
 BossMonitorsRecord BossMonitors_Record;
@@ -7,6 +9,20 @@ BossMonitorsRecord BossMonitors_Record;
 void BossVorsha::SetUpArms() {
     armsAttached = phase == 1 || phase == 2;
     ++BossMonitors_Record.armSetUps;
+}
+
+void BossCrane::SetMeshPartVisible(int32_t part, bool show, GameObject* character) {
+    GameObject* c = character ? character : bossCharacter;
+    if (!c || part < 0 || part > 31)
+        return;
+    const uint32_t bit = 1u << part;
+    if (show) {
+        c->hiddenLayers &= ~bit;
+        c->pendingLayers |= bit;
+    } else {
+        c->hiddenLayers |= bit;
+        c->pendingLayers &= ~bit;
+    }
 }
 
 void BigBossManager_EndBoss(BigBossManager* driver) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+struct GameObject;
 struct WorldInfo;
 
 // A boss the driver runs: its class and, for
@@ -34,6 +35,10 @@ public:
 class BossCrane : public ScriptedBoss {
 public:
     BossCrane() : ScriptedBoss(BossClass::Crane) {}
+    // Shows or hides mesh part 0 to 31 of the character (the boss character
+    // when null): shown sets its bit in the character's shown mask and
+    // clears it in the hidden one, hidden the other way round.
+    void SetMeshPartVisible(int32_t part, bool show, GameObject* character);
 };
 class BossMallick : public ScriptedBoss {
 public:
