@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class AntGrenade;
 class BigBoss;
 class BeamAttackLauncher;
 class BossAttack;
@@ -24,6 +25,7 @@ struct VfxBeamDef;
 class Entity;
 class EntityPair;
 struct GameObject;
+struct Swarm;
 struct WorldInfo;
 
 extern MemoryManager* Game_Pool;
@@ -178,6 +180,15 @@ public:
                                       float length);
     GroundCrackAttack* AddBendyGroundCrack(const QoMtx* boss, const QoVec4* target, float speed,
                                            float length);
+    // ---- Ant grenades (game/bosses/AntGrenade.cpp) ----
+    // A grenade thrown from the position with the velocity into the swarm
+    // (may be null); null without a position or velocity or when the pool
+    // has no block.
+    AntGrenade* AddAntGrenade(const QoVec4* position, const QoVec4* velocity, void* owner,
+                              Swarm* swarm);
+    // A listed grenade takes the new flight and holds for its next update;
+    // anything else is left alone.
+    void SetGrenadeFlight(AntGrenade* grenade, const QoVec4* position, const QoVec4* velocity);
 
     int32_t phaseFast = 0;
     int32_t phaseMedium = 0;

@@ -2,6 +2,7 @@
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
+#include "game/creatures/SwarmOps.h"
 #include "game/gizmos/gizmomanager.h"
 
 #include <cmath>
@@ -119,4 +120,87 @@ float BossMaths_DistXZSq(const QoVec4* a, const QoVec4* b) {
 }
 float BossMaths_DistXZ(const QoVec4* a, const QoVec4* b) {
     return QoSqrt(BossMaths_DistXZSq(a, b));
+}
+
+// ---- Throws and the critter swarm ----
+
+bool BossMaths_SolveLob(const QoVec4* start, const QoVec4* target, float speed, QoVec4* out,
+                        QoVec4* outCopy, const QoVec4* targetVelocity, float minRise, float maxRise,
+                        int32_t attempts) {
+    if (!start || !target)
+        return false;
+    float dx = target->x - start->x;
+    const float dy = target->y - start->y;
+    float dz = target->z - start->z;
+    const float distSq = dx * dx + dz * dz;
+    const float dist = QoSqrt(distSq);
+    if (distSq <= 0.0f || dist < 1.0f)
+        return false;
+    float closing = 0.0f;
+    if (targetVelocity) {
+        closing = (targetVelocity->x * dx + targetVelocity->z * dz) / dist;
+        if (closing < speed) {
+            const float lead = dist / (speed - closing);
+            dx += targetVelocity->x * lead;
+            dz += targetVelocity->z * lead;
+        }
+    }
+    float v = speed;
+    bool done = false;
+    float t = 0.0f;
+    float vy = 0.0f;
+    int32_t made = 0;
+    for (int32_t left = attempts; left > 0 && !done; --left) {
+        if (closing >= v)
+            return false;
+        t = dist / (v - closing);
+        vy = dy / t + 1.225f * t;
+        ++made;
+        if (dy > 0.0f) {
+            if (vy <= maxRise * v) {
+                done = true;
+            } else if (left > 1) {
+                vy = maxRise * v;
+                v *= 0.8f;
+            }
+        } else if (vy > maxRise * v) {
+            vy = maxRise * v;
+            v *= 1.1f;
+        } else if (vy < minRise * v) {
+            vy = minRise * v;
+            v *= 0.9f;
+        } else {
+            done = true;
+        }
+    }
+    if (made == 0)
+        return false;
+    const QoVec4 velocity = {dx / t, vy, dz / t, 0.0f};
+    if (out)
+        *out = velocity;
+    if (outCopy)
+        *outCopy = velocity;
+    return done || attempts == 2;
+}
+
+float BossSwarm_GetGroundHeight(Swarm* swarm, const QoVec4* point) {
+    if (!point)
+        return 0.0f;
+    if (!swarm)
+        return point->y;
+    VuVec p;
+    p.Set(point->x, point->y, point->z, 1.0f);
+    return Swarm_GetGroundHeight(swarm, &p);
+}
+
+void BossSwarm_Disturb(Swarm* swarm, const QoVec4* point, float radius, float height, float level) {
+    if (!swarm || !point)
+        return;
+    VuVec p;
+    p.Set(point->x, point->y, point->z, 1.0f);
+    Swarm_Disturb(swarm, &p, radius, height, level);
+}
+
+bool BossSwarm_AddCritter(Swarm* swarm, const SwarmSpawn* spawn) {
+    return swarm && Swarm_AddCritter(swarm, spawn);
 }

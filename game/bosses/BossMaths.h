@@ -51,3 +51,26 @@ void BossMaths_Vec4Copy(const QoVec4* src, QoVec4* dst);
 const void* BossMaths_Identity(const void* value);
 float BossMaths_DistXZSq(const QoVec4* a, const QoVec4* b);
 float BossMaths_DistXZ(const QoVec4* a, const QoVec4* b);
+
+// ---- Throws and the critter swarm ----
+
+struct Swarm;
+struct SwarmSpawn;
+// The launch velocity of a lob from start to target at speed (gravity
+// 2.45): it fails for a target less than 1 unit away horizontally. With a
+// target velocity the aim leads the target; it fails when the target moves
+// away at the speed or faster. Each of the attempts keeps the rise within
+// minRise x speed to maxRise x speed by changing the speed; out and outCopy
+// get the last attempt's velocity (w 0). True on success, and after two
+// attempts that did not succeed.
+bool BossMaths_SolveLob(const QoVec4* start, const QoVec4* target, float speed, QoVec4* out,
+                        QoVec4* outCopy, const QoVec4* targetVelocity, float minRise, float maxRise,
+                        int32_t attempts);
+// The swarm's ground height at the point, or the point's own height
+// without a swarm.
+float BossSwarm_GetGroundHeight(Swarm* swarm, const QoVec4* point);
+// Marks the swarm's ground at the point (radius, height, level); nothing
+// without a swarm.
+void BossSwarm_Disturb(Swarm* swarm, const QoVec4* point, float radius, float height, float level);
+// Adds a thrown critter; false without a swarm or when it has none free.
+bool BossSwarm_AddCritter(Swarm* swarm, const SwarmSpawn* spawn);
