@@ -2409,7 +2409,7 @@ TEST(FirstLevelIsolated, TheYardGlowPlaysByThePulseBeamWhileTheCameraIsNear) {
         return;
     const std::string& log = yard.log;
     ExpectACleanRun(yard);
-    EXPECT_EQ(CountLines(log, "vfx library: stuff\\vfx\\vfx.cfg, 3 definitions, 1 beams"), 1)
+    EXPECT_EQ(CountLines(log, "vfx library: stuff\\vfx\\vfx.cfg, 5 definitions, 1 beams"), 1)
         << log;
     EXPECT_EQ(CountLines(log, "vfx placements: levels\\yard\\VFX_Placed.cfg, read, 1 placed"), 1)
         << log;
