@@ -40,6 +40,11 @@ constexpr int32_t kVehicleKindsBlend03 = 9;
 constexpr int32_t kVehicleKindsBlend05 = 11;
 constexpr float kVehicleKindsDegreesToAngle = 182.04445f;
 constexpr uint8_t kVehicleKindsPhysicsBoat = 2;
+// A character's flags an aircraft's step sets and clears: the first flag
+// word's physics-driven bit, the third's passenger and body-bound bits.
+constexpr uint32_t kVehicleKindsPhysicsDriven = 0x40;
+constexpr uint32_t kVehicleKindsPassenger = 0x40;
+constexpr uint32_t kVehicleKindsBodyBound = 0x10000000;
 
 float VehicleKinds_clamp(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
@@ -616,6 +621,11 @@ void Vehicle_UpdateAircraft(VehicleRecord* r) {
     RigidBody* chassis = VehicleKinds_chassis(r);
     GameObject* ch = r->character;
     r->state |= kVehicleStateFrozen;
+    // Its character is moved with the pose, not by its physics body.
+    if (ch && ch->body) {
+        ch->charFlags &= ~kVehicleKindsPhysicsDriven;
+        ch->charFlags3 = (ch->charFlags3 & ~kVehicleKindsPassenger) | kVehicleKindsBodyBound;
+    }
     if (chassis && pv) {
         Vehicle_SetChassisFrozen(r, true);
         const bool flies = ch && (ch->partner || (ch->heightAboveGround != kGameObjectNoGround &&

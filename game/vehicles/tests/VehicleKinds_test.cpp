@@ -236,6 +236,32 @@ TEST_F(VehicleKindsTest, TheAltitudeLayersFollowTheFlightOrTheDamageEntry) {
     }
 }
 
+// An aircraft's character rides its pose: it is no longer moved by its
+// physics body; one without a body keeps its flags.
+TEST_F(VehicleKindsTest, AnAircraftsCharacterIsNoLongerPhysicsDriven) {
+    VehicleRecord* r = Kart(KartTestPose(0.0f, 0.0f));
+    r->vehicleType = kVehicleTypeAircraft;
+    GameObject* ch = r->character;
+    ch->charFlags |= 0x40u;
+    ch->charFlags3 = 0x40u | 0x1u;
+    GameFrameTime = kKartTestDt;
+    Vehicle_UpdateAircraft(r);
+    EXPECT_TRUE(r->state & kVehicleStateFrozen);
+    EXPECT_EQ(ch->charFlags & 0x40u, 0u);
+    EXPECT_EQ(ch->charFlags3, 0x10000001u);
+    // Without a physics body nothing of the character changes.
+    GameObject* bodiless = Character("Bodiless");
+    delete bodiless->body;
+    bodiless->body = nullptr;
+    bodiless->charFlags |= 0x40u;
+    bodiless->charFlags3 = 0x40u;
+    r->character = bodiless;
+    Vehicle_UpdateAircraft(r);
+    EXPECT_EQ(bodiless->charFlags & 0x40u, 0x40u);
+    EXPECT_EQ(bodiless->charFlags3, 0x40u);
+    r->character = ch;
+}
+
 TEST_F(VehicleKindsTest, ADivingBoatHalvesItsTopSpeed) {
     VehicleRecord* r = Kart(KartTestPose(0.0f, 0.0f));
     r->vehicleType = kVehicleTypeBoat;
