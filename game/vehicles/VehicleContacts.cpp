@@ -460,7 +460,10 @@ void Vehicle_KnockOut(VehicleRecord* v) {
     for (GameObject* o : {ch, ch->partner}) {
         if (!o || !o->rider)
             continue;
-        const QoVec at = {o->pos.x + 0.2f, o->pos.y, o->pos.z + 0.2f};
+        QoVec at;
+        Char_GetEjectPosition(o, &at);
+        at.x += 0.2f;
+        at.z += 0.2f;
         Player_ReleaseTakeOver(o, 0, &at);
     }
     if (VehicleContacts_playerDriven(v) && (ch->charFlags & kVehicleImpactQuietDeath)) {
