@@ -398,7 +398,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // In the level the kart character's first update makes its record, once.
     EXPECT_EQ(CountLines(log, "vehicle Kart: made"), 1) << log;
     EXPECT_LT(log.find("level play starts:"), log.find("vehicle Kart: made")) << log;
-    EXPECT_EQ(CountLines(log, "vehicle Kart2: made"), 1) << log;  // the kart by the east wall
+    EXPECT_EQ(CountLines(log, "vehicle Kart2: made"), 1) << log;  // the parked kart
 
     // The rope bridge over the pit: drawn, it hangs and sags between its
     // fixed ends.

@@ -1,7 +1,7 @@
 // A kart rams another in the running game: the program `zubo` of this build
 // tree plays the yard with the scripted pad of fixtures/yardram_keys.txt, in
-// which Wren leaps onto the yard's kart and drives it north-east into the
-// second kart, parked by the east wall. The log's vehicle lines show the
+// which Wren leaps onto the yard's kart and drives it due north into the
+// second kart, parked across the way. The log's vehicle lines show the
 // parked kart's place once a second and every impact hit a vehicle takes;
 // the frames are dumped as the run goes.
 #include <gtest/gtest.h>
@@ -162,7 +162,7 @@ std::vector<YardKartRamDraw> YardKartRamDraws(const std::string& log, size_t fro
 
 }  // namespace
 
-// Wren drives the kart (W held for 3 s) into the parked one: the parked kart
+// Wren drives the kart (the stick held for 3 s) into the parked one: the parked kart
 // loses one of its three hit points to the ram and is pushed on from where it
 // stood; the log counts the impacts; the kart's wheels turn and its draw
 // asks for dust, and the frames of the drive change from one dumped frame to
@@ -205,8 +205,8 @@ TEST(FirstLevelIsolated, WrensKartRamsTheParkedKartAndTakesAHitPoint) {
         last = &p;
     }
     ASSERT_TRUE(before && last && last->at > hit) << log;
-    EXPECT_NEAR(before->x, 18.4f, 0.05f);
-    EXPECT_NEAR(before->z, -12.0f, 0.05f);
+    EXPECT_NEAR(before->x, 14.0f, 0.05f);
+    EXPECT_NEAR(before->z, -3.0f, 0.05f);
     EXPECT_GT(std::hypot(last->x - before->x, last->z - before->z), 0.5f) << "pushed\n" << log;
 
     // The drive draws turning wheels and asks for effects (the exhaust and
@@ -216,8 +216,8 @@ TEST(FirstLevelIsolated, WrensKartRamsTheParkedKartAndTakesAHitPoint) {
     EXPECT_GT(draws.back().turn - draws.front().turn, 6.0f) << "a turn of the wheel at least";
     EXPECT_GT(draws.back().total, draws.front().total);
 
-    // The frames dumped while W is held (from some 40 frames after the
-    // take-over for 90 frames): most neighbours differ in more than a few
+    // The frames dumped while the stick is held (from some 40 frames after
+    // the take-over for 90 frames): most neighbours differ in more than a few
     // pixels, as the kart, its wheels and its dust move.
     const int taken = YardKartRamFrameAt(log, on);
     ASSERT_GT(taken, 0) << log;
