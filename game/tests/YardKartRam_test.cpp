@@ -65,42 +65,103 @@ int YardKartRamCount(const std::string& log, const std::string& line) {
     return n;
 }
 
-// Plays until the parked kart's place has been logged a few times after its
-// first impact (or the game gives up or ends), then stops it as a desktop does.
-bool YardKartRamPlay(qo_test::GameRun* run, std::string* log, int* status) {
+// The first kart's places after the take-over: x, z and the height of its
+// up axis (below 0 on its roof).
+struct YardKartRamPose {
+    size_t at;
+    float x, z, up;
+};
+
+std::vector<YardKartRamPose> YardKartRamPoses(const std::string& log, size_t from) {
+    std::vector<YardKartRamPose> out;
+    const std::string line = "vehicle Kart: at ";
+    for (size_t at = log.find(line, from); at != std::string::npos; at = log.find(line, at + 1)) {
+        YardKartRamPose p{at, 0.0f, 0.0f, 0.0f};
+        float y = 0.0f;
+        int heading = 0;
+        if (std::sscanf(log.c_str() + at + line.size(), "%f %f %f heading %d up %f", &p.x, &y, &p.z,
+                        &heading, &p.up) == 5)
+            out.push_back(p);
+    }
+    return out;
+}
+
+// The first upright place (up above 0.9) after the kart lay on its roof, and
+// the first place of that spell off its wheels (since it was last more or
+// less upright, up above 0.5); each null when none.
+void YardKartRamRoofAndBack(const std::vector<YardKartRamPose>& poses, const YardKartRamPose** roof,
+                            const YardKartRamPose** back) {
+    *roof = *back = nullptr;
+    const YardKartRamPose* spell = nullptr;
+    bool onRoof = false;
+    for (const YardKartRamPose& p : poses) {
+        if (p.up > 0.5f) {
+            if (onRoof && p.up > 0.9f) {
+                *roof = spell;
+                *back = &p;
+                return;
+            }
+            spell = nullptr;
+            onRoof = false;
+            continue;
+        }
+        if (!spell)
+            spell = &p;
+        onRoof = onRoof || p.up < -0.5f;
+    }
+}
+
+// Has the run seen what the test waits for?
+bool YardKartRamRammed(const std::string& text) {
+    const size_t hit = text.find(kYardKartRamImpact);
+    if (hit == std::string::npos)
+        return false;
+    int after = 0;
+    for (const YardKartRamPlace& p : YardKartRamPlaces(text))
+        after += p.at > hit ? 1 : 0;
+    return after >= kYardKartRamPlacesAfter;
+}
+
+bool YardKartRamBackUp(const std::string& text) {
+    const size_t on = text.find("take-over: type 0 rides type ");
+    if (on == std::string::npos)
+        return false;
+    const std::vector<YardKartRamPose> poses = YardKartRamPoses(text, on);
+    const YardKartRamPose *roof = nullptr, *back = nullptr;
+    YardKartRamRoofAndBack(poses, &roof, &back);
+    return back != nullptr;
+}
+
+// Plays the yard on the scripted pad until `seen` holds for the log (or the
+// game gives up or ends), then stops it as a desktop does.
+bool YardKartRamPlay(qo_test::GameRun* run, const char* keys, bool (*seen)(const std::string&),
+                     std::string* log, int* status) {
     const std::string build = qo_test::ProgramDir() + "..";
     if (access((build + "/zubo").c_str(), X_OK) != 0)
         return false;
     const std::vector<std::pair<std::string, std::string>> env = {
-        {"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardram_keys.txt"},
+        {"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/" + keys},
         {"QO_FRAME_TIME", "0.0333"}};
     if (!qo_test::StartGame(run, build, kYardKartRamWidth, kYardKartRamHeight,
                             kYardKartRamDumpEvery, env))
         return false;
     const auto giveUp = std::chrono::steady_clock::now() + kYardKartRamGiveUpAfter;
-    bool seen = false, ended = false;
+    bool done = false, ended = false;
     while (std::chrono::steady_clock::now() < giveUp) {
         if (qo_test::GameEnded(*run, status)) {
             ended = true;
             break;
         }
-        const std::string text = qo_test::ReadText(run->log);
-        const size_t hit = text.find(kYardKartRamImpact);
-        if (hit != std::string::npos) {
-            int after = 0;
-            for (const YardKartRamPlace& p : YardKartRamPlaces(text))
-                after += p.at > hit ? 1 : 0;
-            if (after >= kYardKartRamPlacesAfter) {
-                seen = true;
-                break;
-            }
+        if (seen(qo_test::ReadText(run->log))) {
+            done = true;
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     if (!ended)
-        *status = qo_test::StopGame(*run, seen ? SIGTERM : SIGKILL);
+        *status = qo_test::StopGame(*run, done ? SIGTERM : SIGKILL);
     *log = qo_test::ReadText(run->log);
-    return seen;
+    return done;
 }
 
 bool YardKartRamLoad(const qo_test::GameRun& run, int number, plat::gfx::BgraImage* image) {
@@ -171,7 +232,7 @@ TEST(FirstLevelIsolated, WrensKartRamsTheParkedKartAndTakesAHitPoint) {
     qo_test::GameRun run;
     std::string log;
     int status = 0;
-    const bool done = YardKartRamPlay(&run, &log, &status);
+    const bool done = YardKartRamPlay(&run, "yardram_keys.txt", YardKartRamRammed, &log, &status);
     ASSERT_TRUE(done) << "the parked kart was not rammed:\n" << log;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
                                                                << log;
@@ -239,6 +300,35 @@ TEST(FirstLevelIsolated, WrensKartRamsTheParkedKartAndTakesAHitPoint) {
     }
     ASSERT_GE(pairs, 10) << "too few frames dumped";
     EXPECT_GT(moving, pairs / 2) << moving << " of " << pairs;
+    if (!HasFailure())
+        qo_test::RemoveRun(run);
+}
+
+// Wren drives on past the parked kart into the north wall at full speed
+// (fixtures/yardflip_keys.txt): the kart tips over onto its roof; once it
+// lies still, the automatic jump press starts the flip reset and it hops
+// back onto its wheels where it lay, within a few seconds of landing on its
+// roof.
+TEST(FirstLevelIsolated, TheKartTippedOntoItsRoofHopsBackOntoItsWheels) {
+    qo_test::GameRun run;
+    std::string log;
+    int status = 0;
+    const bool done = YardKartRamPlay(&run, "yardflip_keys.txt", YardKartRamBackUp, &log, &status);
+    ASSERT_TRUE(done) << "the kart did not land on its roof and come back:\n" << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
+                                                               << log;
+    EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+    EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+    const size_t on = log.find("take-over: type 0 rides type ");
+    ASSERT_NE(on, std::string::npos) << log;
+    const std::vector<YardKartRamPose> poses = YardKartRamPoses(log, on);
+    const YardKartRamPose *roof = nullptr, *back = nullptr;
+    YardKartRamRoofAndBack(poses, &roof, &back);
+    ASSERT_TRUE(roof && back) << log;
+    // Places are logged once a second: the wheels spin down, the car lies
+    // still for a second and the hop takes 0.75 s.
+    EXPECT_LE(back - roof, 5) << "seconds on its roof";
+    EXPECT_LT(std::hypot(back->x - roof->x, back->z - roof->z), 3.0f) << "hopped where it lay";
     if (!HasFailure())
         qo_test::RemoveRun(run);
 }
