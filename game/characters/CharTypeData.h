@@ -329,6 +329,10 @@ struct CharTypeData {
     // sets it yet.
     uint8_t whipTieKind;
     QoHSpecial hatSpecial;
+    // The hit layers of its characters while they fly (a flying vehicle's
+    // altitude step, game/vehicles/VehicleKinds.h); 0 none. No keyword sets
+    // it yet.
+    uint32_t flyingLayerMask;
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

@@ -13,7 +13,7 @@ struct QoFPar;
 
 constexpr int32_t kCharTypesMax = 500;            // entries the list may hold
 constexpr int32_t kCharTypeStringBytes = 15240;   // the names' block, terminators included
-constexpr int32_t kCharTypeGameDataBytes = 1280;  // game-data block of each type
+constexpr int32_t kCharTypeGameDataBytes = 1296;  // game-data block of each type
 
 // flags bits (from the list file).
 enum : uint8_t {

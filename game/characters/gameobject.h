@@ -1661,6 +1661,9 @@ struct alignas(16) GameObject {
     // jump, slot 5 its teleport anim.
     uint8_t animOverrideKind[5];
     int16_t animOverride[5];
+    // The layers its hits land on (game/vehicles/VehicleKinds.h: a flying
+    // vehicle's altitude step sets it).
+    uint32_t hitLayers;
 };
 
 // GameObject::powerFlags: a force push only highlights its victim.

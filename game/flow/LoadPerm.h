@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "game/characters/CharTypes.h"
+
 struct GameObject;
 class PageCollection;
 struct LevelData;
@@ -69,8 +71,10 @@ extern CharModelTable* PermCharModels;
 // The permanent resources: their start in the arena and their cache.
 extern uintptr_t PermResources_Start;
 extern ResourceCache* PermResources_Cache;
-// Bytes of each character type's game record.
-constexpr int32_t kPermCharGameRecordSize = 920;
+// Bytes of each character type's game record: the block the type's
+// CharTypeData lives in, so it must hold the whole record (a smaller block
+// made each type's record overlap the next type's).
+constexpr int32_t kPermCharGameRecordSize = kCharTypeGameDataBytes;
 constexpr uint32_t kStartCutsceneSlice = 10485760;  // 10 MiB
 
 // The named collections, in creation order, and their lists after the list

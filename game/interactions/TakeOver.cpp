@@ -536,6 +536,12 @@ void Char_PickRiderAnim(GameObject* rider, GameObject* mount) {
     CharAnimPlayer_SetAnim(&rider->anim, anim, true);
 }
 
+void Char_GetEjectPosition(const GameObject* ch, QoVec* out) {
+    if (!out)
+        return;
+    *out = ch ? QoVec{ch->pos.x, ch->pos.y + ch->height, ch->pos.z} : QoVec{0.0f, 0.0f, 0.0f};
+}
+
 void Char_EjectJump(GameObject* rider, GameObject* mount) {
     if (!rider || !mount)
         return;

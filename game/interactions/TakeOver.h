@@ -88,6 +88,10 @@ void TakeOver_Register(GameObject* character);
 void Char_PickRiderAnim(GameObject* rider, GameObject* mount);
 // The rider's jump off the mount, high enough to clear its top.
 void Char_EjectJump(GameObject* rider, GameObject* mount);
+// Where a character's riders leave it: its position raised to its head
+// height (no model of ours has an eject locator). The origin for a null
+// character.
+void Char_GetEjectPosition(const GameObject* character, QoVec* out);
 // Ends the take-over the character belongs to (as rider or mount, or as
 // the controller or victim of a mind control): control goes back, the rider
 // jumps off (to *jumpTo when given), and in an area with eject locators the

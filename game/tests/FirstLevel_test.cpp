@@ -398,6 +398,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // In the level the kart character's first update makes its record, once.
     EXPECT_EQ(CountLines(log, "vehicle Kart: made"), 1) << log;
     EXPECT_LT(log.find("level play starts:"), log.find("vehicle Kart: made")) << log;
+    EXPECT_EQ(CountLines(log, "vehicle Kart2: made"), 1) << log;  // the parked kart
 
     // The rope bridge over the pit: drawn, it hangs and sags between its
     // fixed ends.
@@ -453,7 +454,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // is Wren and Wren_Rain (a fourth model); its kart one more (a fifth).
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 12, character models 5, party 2,"),
+        EXPECT_NE(started.find(", physics on, bodies 13, character models 6, party 2,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
@@ -1623,7 +1624,7 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
             return line.substr(0, line.rfind(", frame "));
         };
         EXPECT_EQ(lineAt(again), lineAt(first));
-        EXPECT_NE(lineAt(again).find(", physics on, bodies 12, character models 5, party 2,"),
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 13, character models 6, party 2,"),
                   std::string::npos)
             << lineAt(again);
         // The yard is of no area: each visit starts with a fresh record.

@@ -1,6 +1,8 @@
 #include "game/vehicles/VehicleContacts.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qocore/qostr.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharStateSeams.h"
@@ -112,6 +114,16 @@ VehicleRecord* VehicleContacts_otherVehicle(const VehicleRecord* v, const Vehicl
     return other != v ? other : nullptr;
 }
 
+// An impact hit on the log: the vehicle hit, what hit it (a vehicle's name or
+// "ground"), the hit's result and the hit points left.
+void VehicleContacts_logImpact(const VehicleRecord* victim, const char* by, int32_t result) {
+    const GameObject* ch = victim->character;
+    char line[128];
+    QoSNPrintf(line, sizeof line, "vehicle %s: impact by %s, result %d, hit points %d\n",
+               victim->name, by, int(result), ch ? int(int8_t(ch->health)) : 0);
+    QoDebugPrint(line);
+}
+
 // A hit from X on V with the cooldown value; true when it was applied.
 void VehicleContacts_applyHit(VehicleRecord* x, VehicleRecord* victim, float damage, bool knock,
                               float cooldown) {
@@ -128,8 +140,9 @@ void VehicleContacts_applyHit(VehicleRecord* x, VehicleRecord* victim, float dam
         Vehicle_BreakArmour(victim);
         return;
     }
-    Char_TakeHit(xc, vc, knock ? 10.0f : damage, (vc->charFlags & kVehicleImpactSoftHits) ? 0u : 1u,
-                 0, 0);
+    const int32_t result = Char_TakeHit(xc, vc, knock ? 10.0f : damage,
+                                        (vc->charFlags & kVehicleImpactSoftHits) ? 0u : 1u, 0, 0);
+    VehicleContacts_logImpact(victim, x->name, result);
     Vehicle_KnockOut(victim);
 }
 
@@ -294,7 +307,8 @@ void VehicleContacts_terrainCheck(VehicleRecord* v, const VehicleContact& c) {
         if (c.closingSpeed >= cls.minImpactForceArmour)
             Vehicle_BreakArmour(v);
     } else if (ch) {
-        Char_TakeHit(Player_GetCharacter(0), ch, 1.0f, 1u, 0, 0);
+        const int32_t result = Char_TakeHit(Player_GetCharacter(0), ch, 1.0f, 1u, 0, 0);
+        VehicleContacts_logImpact(v, "ground", result);
         Vehicle_KnockOut(v);
     }
     v->rammedTime = 0.0f;
@@ -446,7 +460,10 @@ void Vehicle_KnockOut(VehicleRecord* v) {
     for (GameObject* o : {ch, ch->partner}) {
         if (!o || !o->rider)
             continue;
-        const QoVec at = {o->pos.x + 0.2f, o->pos.y, o->pos.z + 0.2f};
+        QoVec at;
+        Char_GetEjectPosition(o, &at);
+        at.x += 0.2f;
+        at.z += 0.2f;
         Player_ReleaseTakeOver(o, 0, &at);
     }
     if (VehicleContacts_playerDriven(v) && (ch->charFlags & kVehicleImpactQuietDeath)) {

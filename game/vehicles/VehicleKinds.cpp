@@ -16,6 +16,7 @@
 #include "game/maths/gamemaths.h"
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleFx.h"
+#include "game/vehicles/VehicleHitSeams.h"
 #include "game/vehicles/VehicleRecord.h"
 #include "game/vehicles/VehicleServices.h"
 #include "game/vehicles/VehicleStepStandIns.h"
@@ -39,6 +40,11 @@ constexpr int32_t kVehicleKindsBlend03 = 9;
 constexpr int32_t kVehicleKindsBlend05 = 11;
 constexpr float kVehicleKindsDegreesToAngle = 182.04445f;
 constexpr uint8_t kVehicleKindsPhysicsBoat = 2;
+// A character's flags an aircraft's step sets and clears: the first flag
+// word's physics-driven bit, the third's passenger and body-bound bits.
+constexpr uint32_t kVehicleKindsPhysicsDriven = 0x40;
+constexpr uint32_t kVehicleKindsPassenger = 0x40;
+constexpr uint32_t kVehicleKindsBodyBound = 0x10000000;
 
 float VehicleKinds_clamp(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
@@ -615,6 +621,11 @@ void Vehicle_UpdateAircraft(VehicleRecord* r) {
     RigidBody* chassis = VehicleKinds_chassis(r);
     GameObject* ch = r->character;
     r->state |= kVehicleStateFrozen;
+    // Its character is moved with the pose, not by its physics body.
+    if (ch && ch->body) {
+        ch->charFlags &= ~kVehicleKindsPhysicsDriven;
+        ch->charFlags3 = (ch->charFlags3 & ~kVehicleKindsPassenger) | kVehicleKindsBodyBound;
+    }
     if (chassis && pv) {
         Vehicle_SetChassisFrozen(r, true);
         const bool flies = ch && (ch->partner || (ch->heightAboveGround != kGameObjectNoGround &&
@@ -646,9 +657,30 @@ void Vehicle_UpdateAircraft(VehicleRecord* r) {
     Vehicle_UpdateAltitudeLayers(r);
 }
 
-// The layer masks this step sets are not kept by the characters yet: until
-// they are, the step only notes its call.
-void Vehicle_UpdateAltitudeLayers(VehicleRecord*) { QoSeamCall("Vehicle_UpdateAltitudeLayers"); }
+void Vehicle_UpdateAltitudeLayers(VehicleRecord* r) {
+    QoSeamCall("Vehicle_UpdateAltitudeLayers");
+    GameObject* ch = r ? r->character : nullptr;
+    const CharTypeData* data = ch ? CharType_Data(ch->type) : nullptr;
+    if (!data || data->flyingLayerMask == 0)
+        return;
+    if (r->vehicleType == kVehicleTypeAircraft && ch->heightAboveGround != kGameObjectNoGround &&
+        ch->heightAboveGround > 1.0f) {
+        ch->layerMask = 1;
+        ch->hitLayers = data->flyingLayerMask;
+        return;
+    }
+    // The damage-look entry of its hit points; the armoured entries lie one
+    // after the plain ones, and an entry beyond the table counts as unset:
+    // the words stay as they are.
+    const int32_t hp = int8_t(ch->health);
+    const int32_t level = hp <= 1 ? 0 : hp > 10 ? 8 : hp - 2;
+    const int32_t entry = level + ((ch->status & kCharStatusArmour) ? 1 : 0);
+    constexpr int32_t kEntries = int32_t(sizeof ch->damageStages / sizeof ch->damageStages[0]);
+    if (entry >= kEntries)
+        return;
+    ch->hitLayers = ch->damageStages[entry].layersOn;
+    ch->layerMask = ch->damageStages[entry].layersOff;
+}
 
 void cZuboVehicleManager::SetSpline(GameObject* character, const char* splineName, float strength) {
     Vehicle_RiverCurrentStrength = strength;

@@ -447,6 +447,8 @@ bool Vehicle_Init(VehicleRecord* r, cZuboVehicleManager* m, GameObject* ch, bool
     r->character = ch;
     RecordCopyName(r, ch->name);
     r->physicsVehicle = vehicle;
+    // The contact callback finds the vehicle's character through its chassis.
+    vehicle->gameData.character = ch;
 
     const int32_t wheels =
         vehicle->wheelCount > kVehicleRecordParts ? kVehicleRecordParts : vehicle->wheelCount;

@@ -94,7 +94,8 @@ void VehicleUpdate_poseAngles(const QoMtx& m, int32_t out[3]) {
     out[2] = int32_t(std::atan2(m.m[2][0], m.m[2][2]) * kQoRadToAng) & 0xFFFF;
 }
 
-// Where the vehicle is, once a second on the log.
+// Where the vehicle is, once a second on the log: its place, heading and the
+// height of its up axis (below 0 on its roof).
 void VehicleUpdate_logPlace(const VehicleRecord* r) {
     const RigidBody* chassis = VehicleUpdate_chassis(r);
     if (!chassis)
@@ -102,8 +103,9 @@ void VehicleUpdate_logPlace(const VehicleRecord* r) {
     const QoMtx& m = chassis->GetMatrix();
     const int32_t heading = int32_t(std::atan2(m.m[2][0], m.m[2][2]) * kQoRadToAng) & 0xFFFF;
     char line[128];
-    QoSNPrintf(line, sizeof line, "vehicle %s: at %.2f %.2f %.2f heading %d\n", r->name,
-               double(m.m[3][0]), double(m.m[3][1]), double(m.m[3][2]), int(heading));
+    QoSNPrintf(line, sizeof line, "vehicle %s: at %.2f %.2f %.2f heading %d up %.2f\n", r->name,
+               double(m.m[3][0]), double(m.m[3][1]), double(m.m[3][2]), int(heading),
+               double(m.m[1][1]));
     QoDebugPrint(line);
 }
 

@@ -754,7 +754,7 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
             for (const char* rel :
                  {"wren/Wren.txt", "wren/Wren_Rain.txt", "bramble/Bramble.txt", "cart/Handcart.txt",
                   "wren/Wren_Custom.txt", "kart/Kart.txt", "quenna/QuennaStatue.txt",
-                  "vashtor/VashtorAI.txt", "tamsk/Tamsk.txt"}) {
+                  "vashtor/VashtorAI.txt", "tamsk/Tamsk.txt", "kart/Kart2.txt"}) {
                 std::ifstream in(data + "chars/" + rel, std::ios::binary);
                 ASSERT_TRUE(in) << rel;
                 std::ostringstream s;
@@ -778,7 +778,7 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
         void* gameData = nullptr;
         CharTypeInfo* list = ConfigureCharacterList("chars\\chars.txt", &cursor, end, kCharTypesMax,
                                                     &count, kCharTypeGameDataBytes, &gameData);
-        ASSERT_EQ(count, 9);
+        ASSERT_EQ(count, 10);
         CharList_Set(list, count);
         Run(1, CharFile_GameKeywords);
         for (int32_t i = 0; i < count; ++i)
@@ -805,6 +805,12 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
         EXPECT_NE(CharList_Get(kart)->kindFlags & kCharTypeKindVehicle, 0u);
         EXPECT_EQ(Data(kart)->abilities & 0x302000u, 0x302000u);
         EXPECT_STREQ(Data(kart)->vehicleSetup, "");  // its own name names its set-up
+        // The second kart: a baddie's vehicle with hit points on the first's set-up.
+        const int32_t kart2 = CharList_FindByName("Kart2");
+        EXPECT_EQ(CharList_Get(kart2)->kindFlags & (kCharTypeKindVehicle | 0x4u),
+                  kCharTypeKindVehicle | 0x4u);
+        EXPECT_EQ(Data(kart2)->hitPoints, 3);
+        EXPECT_STREQ(Data(kart2)->vehicleSetup, "Kart");
     }
 }
 

@@ -680,10 +680,18 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
     ASSERT_NO_FATAL_FAILURE(BootFromFolder(root));
     EXPECT_TRUE(GuardIntact());
     EXPECT_NE(GizItem_Persistence.table, nullptr) << "the item table is made";
-    ASSERT_EQ(PermCharTypeCount, 9);
+    ASSERT_EQ(PermCharTypeCount, 10);
     for (int32_t i = 0; i < PermCharTypeCount; ++i)
         EXPECT_NE(PermCharTypes[i].kindFlags & kCharTypeDefinitionRead, 0u)
             << PermCharTypes[i].fileName;
+    // Each type's record has a block of its own: none reaches into the next.
+    for (int32_t i = 0; i + 1 < PermCharTypeCount; ++i)
+        EXPECT_GE(reinterpret_cast<const char*>(CharType_Data(&PermCharTypes[i + 1])) -
+                      reinterpret_cast<const char*>(CharType_Data(&PermCharTypes[i])),
+                  ptrdiff_t(sizeof(CharTypeData)))
+            << PermCharTypes[i].fileName;
+    EXPECT_STREQ(PermCharTypes[9].fileName, "Kart2");
+    EXPECT_EQ(CharType_Data(&PermCharTypes[9])->hitPoints, 3);
     const CharTypeData* rain = CharType_Data(&PermCharTypes[1]);
     EXPECT_STREQ(PermCharTypes[1].fileName, "Wren_Rain");
     EXPECT_EQ(rain->walkSpeed, 2.0f);   // its own line

@@ -17,6 +17,7 @@
 #include "game/maths/gamemaths.h"
 #include "game/vehicles/DamageClasses.h"
 #include "game/vehicles/VehicleBlocks.h"
+#include "game/vehicles/VehicleContacts.h"
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleSetup.h"
 #include "physics/collision/boxgeom.h"
@@ -165,6 +166,7 @@ TEST_F(YardVehicleTest, TheKartCharacterGetsARecordFromTheSharedVehicleData) {
     EXPECT_STREQ(chassis->GetName(), "Kart_Chassis");
     EXPECT_EQ(chassis->GetGroup(), 3);
     EXPECT_EQ(chassis->GetUserObject(), &kart);
+    EXPECT_EQ(Body_GetCharacter(chassis), &kart);  // how the contacts find the vehicle
     EXPECT_EQ(chassis->world, physics);
     EXPECT_NEAR(chassis->GetMatrix().m[3][0], 14.0f, 0.01f);
     ASSERT_EQ(r->physicsVehicle->wheelCount, 4);

@@ -184,6 +184,23 @@ TEST_F(TakeOverTest, TheExitButtonWaitsForTheReleaseCooldownThenEjects) {
     EXPECT_GT(chars[0].takeOverCooldown, 0.0f);
 }
 
+// A rider thrown off (a knocked-out vehicle's) leaves from the mount's head
+// height above its place; without a character, from the origin.
+TEST_F(TakeOverTest, TheEjectPositionIsTheMountsPlaceAtItsHeadHeight) {
+    chars[2].pos = {1.0f, 0.5f, -2.0f};
+    chars[2].height = 1.25f;
+    QoVec at = {9.0f, 9.0f, 9.0f};
+    Char_GetEjectPosition(&chars[2], &at);
+    EXPECT_FLOAT_EQ(at.x, 1.0f);
+    EXPECT_FLOAT_EQ(at.y, 1.75f);
+    EXPECT_FLOAT_EQ(at.z, -2.0f);
+    Char_GetEjectPosition(nullptr, &at);
+    EXPECT_FLOAT_EQ(at.x, 0.0f);
+    EXPECT_FLOAT_EQ(at.y, 0.0f);
+    EXPECT_FLOAT_EQ(at.z, 0.0f);
+    Char_GetEjectPosition(&chars[2], nullptr);  // nothing to write to
+}
+
 TEST_F(TakeOverTest, TheExitButtonNearAnotherMountSwitchesToIt) {
     GetOn();
     chars[0].releaseCooldown = 0.0f;

@@ -7,6 +7,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "game/hud/LevelSplines.h"
 #include "game/vehicles/VehicleFx.h"
+#include "game/vehicles/VehicleHitSeams.h"
 #include "game/vehicles/VehicleStepStandIns.h"
 #include "game/vehicles/tests/vehiclekart_support.h"
 
@@ -185,6 +186,80 @@ TEST(VehicleKindsDepth, TheSubmersionIsAShareOfTheScaleAndAStepWithoutOne) {
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(Vehicle_BuoyancyDepth(c.waterline, c.chassis, c.scale), c.depth)
             << c.waterline << " " << c.chassis << " " << c.scale;
+}
+
+// The altitude step's layer words: a flying aircraft takes its type's flying
+// layers, else the damage-look entry of its hit points (the armoured ones one
+// entry on). An entry beyond the table of eight counts as unset and leaves
+// both words as they were.
+TEST_F(VehicleKindsTest, TheAltitudeLayersFollowTheFlightOrTheDamageEntry) {
+    VehicleRecord* r = Kart(KartTestPose(0.0f, 0.0f));
+    GameObject* ch = r->character;
+    for (uint32_t i = 0; i < 8; ++i)
+        ch->damageStages[i] = {1, 0x100u + i, 0x200u + i};
+    constexpr uint32_t kBeforeHit = 0xAA, kBeforeShown = 0xBB;
+    constexpr float kNone = kGameObjectNoGround;
+    struct Case {
+        uint8_t type;
+        float height;
+        int8_t hp;
+        bool armour;
+        uint32_t flying, hit, shown;
+    };
+    const Case cases[] = {
+        // No flying layers: the step does nothing.
+        {kVehicleTypeAircraft, 5.0f, 3, false, 0, kBeforeHit, kBeforeShown},
+        {kVehicleTypeAircraft, 1.5f, 3, false, 0x70, 0x70, 1},
+        {kVehicleTypeAircraft, 1.0f, 3, false, 0x70, 0x101, 0x201},
+        {kVehicleTypeAircraft, kNone, 3, false, 0x70, 0x101, 0x201},
+        {kVehicleTypeCar, 5.0f, 1, false, 0x70, 0x100, 0x200},
+        {kVehicleTypeCar, 0.0f, -3, false, 0x70, 0x100, 0x200},
+        {kVehicleTypeCar, 0.0f, 9, false, 0x70, 0x107, 0x207},
+        {kVehicleTypeCar, 0.0f, 5, true, 0x70, 0x104, 0x204},
+        {kVehicleTypeCar, 0.0f, 1, true, 0x70, 0x101, 0x201},
+        // Entry 8 and beyond: outside the table.
+        {kVehicleTypeCar, 0.0f, 9, true, 0x70, kBeforeHit, kBeforeShown},
+        {kVehicleTypeCar, 0.0f, 10, false, 0x70, kBeforeHit, kBeforeShown},
+        {kVehicleTypeCar, 0.0f, 40, true, 0x70, kBeforeHit, kBeforeShown},
+    };
+    for (const Case& c : cases) {
+        r->vehicleType = c.type;
+        ch->heightAboveGround = c.height;
+        ch->health = uint8_t(c.hp);
+        ch->status = c.armour ? kCharStatusArmour : 0;
+        data.flyingLayerMask = c.flying;
+        ch->hitLayers = kBeforeHit;
+        ch->layerMask = kBeforeShown;
+        Vehicle_UpdateAltitudeLayers(r);
+        EXPECT_EQ(ch->hitLayers, c.hit) << int(c.type) << " " << c.height << " " << int(c.hp);
+        EXPECT_EQ(ch->layerMask, c.shown) << int(c.type) << " " << c.height << " " << int(c.hp);
+    }
+}
+
+// An aircraft's character rides its pose: it is no longer moved by its
+// physics body; one without a body keeps its flags.
+TEST_F(VehicleKindsTest, AnAircraftsCharacterIsNoLongerPhysicsDriven) {
+    VehicleRecord* r = Kart(KartTestPose(0.0f, 0.0f));
+    r->vehicleType = kVehicleTypeAircraft;
+    GameObject* ch = r->character;
+    ch->charFlags |= 0x40u;
+    ch->charFlags3 = 0x40u | 0x1u;
+    GameFrameTime = kKartTestDt;
+    Vehicle_UpdateAircraft(r);
+    EXPECT_TRUE(r->state & kVehicleStateFrozen);
+    EXPECT_EQ(ch->charFlags & 0x40u, 0u);
+    EXPECT_EQ(ch->charFlags3, 0x10000001u);
+    // Without a physics body nothing of the character changes.
+    GameObject* bodiless = Character("Bodiless");
+    delete bodiless->body;
+    bodiless->body = nullptr;
+    bodiless->charFlags |= 0x40u;
+    bodiless->charFlags3 = 0x40u;
+    r->character = bodiless;
+    Vehicle_UpdateAircraft(r);
+    EXPECT_EQ(bodiless->charFlags & 0x40u, 0x40u);
+    EXPECT_EQ(bodiless->charFlags3, 0x40u);
+    r->character = ch;
 }
 
 TEST_F(VehicleKindsTest, ADivingBoatHalvesItsTopSpeed) {

@@ -84,10 +84,10 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     const AIAREA* floor = AISys_GetTriggerAreaByIndex(&sys, 0);
     EXPECT_FLOAT_EQ(floor->size.x, 40.0f);
     EXPECT_FLOAT_EQ(floor->size.z, 40.0f);
-    // Bramble's two posts, the handcart's and the kart's stands, the four
-    // spawn places by the north wall, the race ring's six round the pit,
-    // the ledge block's top and the balloon lift by the pit's rim.
-    ASSERT_EQ(sys.locatorCount, 16);
+    // Bramble's two posts, the handcart's and the two karts' stands, the
+    // four spawn places by the north wall, the race ring's six round the
+    // pit, the ledge block's top and the balloon lift by the pit's rim.
+    ASSERT_EQ(sys.locatorCount, 17);
     for (int32_t i = 0; i < 6; ++i) {
         const std::string name = "yard_ring_" + std::to_string(i);
         const AILOCATOR* ring = AISys_GetLocatorPos(&sys, name.c_str());
@@ -111,7 +111,7 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_FLOAT_EQ(north->position.z, 4.0f);
     EXPECT_EQ(south->yaw, 0);
     EXPECT_EQ(uint16_t(north->yaw), 0x8000);  // 180 degrees
-    ASSERT_EQ(sys.creatureCount, 3);
+    ASSERT_EQ(sys.creatureCount, 4);
     const AICREATURE* bramble = AISys_GetLocatorByIndex(&sys, 0);
     ASSERT_NE(bramble, nullptr);
     EXPECT_EQ(LevelAITest_name(bramble->scriptName), "yard");
@@ -132,6 +132,12 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_EQ(kart->locator, AISys_GetLocatorPos(&sys, "kartstand"));
     EXPECT_FLOAT_EQ(kart->position.x, 14.0f);
     EXPECT_FLOAT_EQ(kart->position.z, -17.0f);
+    // The second kart, parked across the way north of it, facing east.
+    const AICREATURE* kart2 = AISys_GetLocatorByIndex(&sys, 3);
+    ASSERT_NE(kart2, nullptr);
+    EXPECT_EQ(LevelAITest_name(kart2->scriptName), "cart");
+    EXPECT_EQ(kart2->locator, AISys_GetLocatorPos(&sys, "kartstand2"));
+    EXPECT_FLOAT_EQ(kart2->position.z, -3.0f);
 
     // The level lists Bramble beside its party, and the yard's AI scripts
     // (Bramble's, the handcart's and the other Brambles') and their list are written where the
