@@ -442,9 +442,10 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // its flow-box file gave it its eighteen boxes (the clock's look at the
     // crates, the lever's two, the coin order's two, the light panel's two,
     // the light beam receiver's two and the pot socket's two among them); its AI data its three AI
-    // areas; its "_ai_graph" layer file the twenty-one nodes of its AI
+    // areas; its "_ai_graph" layer file the twenty-two nodes of its AI
     // graph (ten of them the race ring's round the pit, three the way to the
-    // lever, one the guards' floor by the north wall), which
+    // lever, one the guards' floor by the north wall, one the walker's in the
+    // north-east corner), which
     // the AI manager finalised on entering the level, and the sixteen areas
     // its ledges added to the graph; its gizmo file its
     // seven pickups.
@@ -457,7 +458,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 18, ai areas 3, ai graph nodes 37,"),
+        EXPECT_NE(started.find(", flow boxes 18, ai areas 3, ai graph nodes 38,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
