@@ -451,10 +451,11 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // seven pickups.
     // Its push block's crate carries one body more, and its handcart one
     // more (a third character model), its pool's water one more; its party
-    // is Wren and Wren_Rain (a fourth model); its kart one more (a fifth).
+    // is Wren and Wren_Rain (a fourth model); its kart one more (a fifth);
+    // its walker, a second Bramble, one body more.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 12, character models 5, party 2,"),
+        EXPECT_NE(started.find(", physics on, bodies 13, character models 5, party 2,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
@@ -1624,7 +1625,7 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
             return line.substr(0, line.rfind(", frame "));
         };
         EXPECT_EQ(lineAt(again), lineAt(first));
-        EXPECT_NE(lineAt(again).find(", physics on, bodies 12, character models 5, party 2,"),
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 13, character models 5, party 2,"),
                   std::string::npos)
             << lineAt(again);
         // The yard is of no area: each visit starts with a fresh record.
