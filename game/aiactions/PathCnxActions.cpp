@@ -330,8 +330,8 @@ int32_t AIAction_GoToOriginalPath(AISys* sys, AIScriptInst* instance, AICreature
         AICreature_SetMoveTarget(creature, &join.point, 0.0f, nullptr, 1);
         return 0;
     }
-    // The route can change under a running line (a reload): no joining
-    // place any more finishes the walk.
+    // The level's route can change under a running line ("SetLevelPath"):
+    // with no joining place left the walk ends.
     if (!link || !AIRoute_JoinLevelPath(level, original, link, &join))
         return 1;
     const float dx = creature->position.x - join.point.x;
