@@ -444,8 +444,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // the light beam receiver's two and the pot socket's two among them); its AI data its three AI
     // areas; its "_ai_graph" layer file the twenty-two nodes of its AI
     // graph (ten of them the race ring's round the pit, three the way to the
-    // lever, one the guards' floor by the north wall, one the walker's in the
-    // north-east corner), which
+    // lever, one the guards' floor by the north wall, one the walker's by the west
+    // wall), which
     // the AI manager finalised on entering the level, and the sixteen areas
     // its ledges added to the graph; its gizmo file its
     // seven pickups.

@@ -88,7 +88,7 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     // Bramble's two posts, the handcart's and the kart's stands, the four
     // spawn places by the north wall, the race ring's six round the pit,
     // the ledge block's top, the balloon lift by the pit's rim and the
-    // walker's place in the north-east corner.
+    // walker's place by the west wall.
     ASSERT_EQ(sys.locatorCount, 17);
     for (int32_t i = 0; i < 6; ++i) {
         const std::string name = "yard_ring_" + std::to_string(i);

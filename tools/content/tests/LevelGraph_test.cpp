@@ -20,8 +20,8 @@ namespace {
 // in the south-west corner, the race ring's: two along the north side
 // from the north post's ground, then the eight round the pit; the way from
 // the ring down to the lever (a strip, its foot, the lever's floor) and the
-// guards' floor by the north wall, and the walker's floor in the north-east
-// corner; joined over whole common sides only.
+// guards' floor by the north wall, and the walker's floor by the west wall;
+// joined over whole common sides only.
 TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSides) {
     std::vector<content::Block> blocks;
     content::Error error;
@@ -65,8 +65,8 @@ TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSi
         {8.5f, 11.5f, -11.3f, 0.9f, {13, 18}},  // down to the lever
         {8.5f, 11.5f, -13.3f, -11.3f, {17, 19}},
         {11.5f, 13.5f, -13.3f, -11.3f, {18}},
-        {-19.0f, -8.0f, 16.5f, 19.5f, {}},  // by the north wall, on its own
-        {15.0f, 19.0f, 15.0f, 19.0f, {}},   // the walker's, on its own
+        {-19.0f, -8.0f, 16.5f, 19.5f, {}},   // by the north wall, on its own
+        {-19.8f, -17.2f, -8.0f, -2.0f, {}},  // the walker's, on its own
     };
     int32_t i = 0;
     for (const ConvexNode* n = graph->FirstNode(); n && i < 22; n = n->Next(), ++i) {
