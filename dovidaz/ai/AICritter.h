@@ -238,6 +238,9 @@ struct AICreature {
     VuVec routePoint;           // the nearest point on its route (its position without routes)
     uint8_t moveMode;           // the move-mode byte the game's word filter writes
     AILOCATOR* respawnLocator;  // set by "SetRespawnLocator", null none
+    // The route it was placed on when it was made (kept while scripts move
+    // it to other routes), null none.
+    AIPath* originalRoute;
 };
 
 // Empty record: zero, placement 255, script goto index 255, on no path

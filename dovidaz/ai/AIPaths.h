@@ -75,9 +75,9 @@ struct AIPathConnection {
     uint8_t nodeB;
     uint16_t direction;  // 16-bit angle from A to B
     uint16_t branchMask;
-    uint8_t byte1;
-    uint8_t open;  // "open" byte of a controllable connection
-    uint8_t pass;  // the pass in which it was last tested
+    uint8_t linkFlags;  // kAIRouteLink... bits (from version 24 of the level's AI file)
+    uint8_t open;       // "open" byte of a controllable connection
+    uint8_t pass;       // the pass in which it was last tested
     float cost;
     float length;
     float maxLength;  // 0 none
@@ -106,10 +106,21 @@ struct AIPathExit {
     uint16_t junction;
 };
 
+// AIPathConnection::linkFlags bits: the link is where its route joins the
+// level path.
+enum : uint8_t {
+    kAIRouteLinkJoins = 0x01,
+};
+// AIPath::routeFlags bits: a creature that left the route can walk back onto
+// it from the level path ("GoToOriginalPath").
+enum : uint8_t {
+    kAIRouteJoinable = 0x02,
+};
+
 struct AIPath {
     char name[16];
     uint8_t nodeCount;
-    uint8_t byte1;
+    uint8_t routeFlags;  // kAIRoute... bits
     uint16_t connectionCount;
     uint8_t branchCount;
     uint8_t nextPath;            // 255 none

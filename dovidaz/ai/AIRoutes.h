@@ -48,7 +48,8 @@ int32_t AIRoute_PlanningMode();
 //
 // The file's first flag word of a link (travel from its start node to its
 // end node) is the record's kindB (the word towards node B), the second
-// kindA; reserved[0] and reserved[1] keep kindA and kindB as loaded. Layer
+// kindA; reserved[0] and reserved[1] keep kindA and kindB as loaded; from
+// version 24 a byte of link flags (linkFlags) follows each link. Layer
 // link-kind names become bits through the host's link-flag hook
 // (AIHost_SetLinkFlagBit); a bit above 63, or a name without a hook, opens
 // the layer to every link kind.

@@ -111,6 +111,8 @@ void Ai2WriteRoute(Ai2WriteSectionOut& o, int32_t v, const Route& r) {
         o.I16(l.kinds);
         o.F32(l.cost);
         o.F32(l.length);
+        if (v >= 24)
+            o.U8(l.flags);
     }
     if (v == 1)
         o.U8(0xEE);
@@ -269,6 +271,7 @@ Bytes WriteRoutes(const File& f) {
     RouteSection s;
     s.version = f.version;
     s.empty = f.noGraphs;
+    s.routes = f.routes;
     for (const Graph& g : f.graphs) {
         Route& r = s.routes.emplace_back();
         r.name = g.name;

@@ -1,7 +1,8 @@
 // The writer of level AI files (.ai2): a file described field by field and
 // written in the layout of its version, little-endian, as the level's AI
 // data load reads it (AISys_ReadStream). The graphs go in as the file's
-// route section, routes of nodes without links; the route section itself
+// route section, routes of nodes without links, after the file's routes
+// described in full; the route section itself
 // can be written from routes described in full (links, layers, groups, a
 // big-endian section). The content tool writes levels' AI data with it, and
 // the tests their files.
@@ -23,6 +24,7 @@ struct RouteLink {
     int16_t yaw = 0;
     uint16_t kinds = 0;
     float cost = 1.0f, length = 1.0f;
+    uint8_t flags = 0;  // version 24 on: the link flags (AIPathConnection::linkFlags)
 };
 struct RouteNode {
     std::string name;
@@ -147,6 +149,7 @@ struct File {
     int32_t version = 23;
     bool noGraphs = false;  // the graph section's word 0
     std::vector<Graph> graphs;
+    std::vector<Route> routes;      // routes described in full, before the graphs
     std::vector<Area> areas;        // version 4 on
     std::vector<Locator> locators;  // version 6 on
     std::vector<Set> sets;          // version 18 on

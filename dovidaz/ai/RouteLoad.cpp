@@ -74,7 +74,7 @@ bool RouteLoadLinks(RouteLoad& r, AIPath* path, AIPathConnection* links) {
     const int32_t v = r.version;
     const int32_t wordBytes = v < 9 ? 1 : v < 12 ? 2 : 4;
     for (int32_t i = 0; i < path->connectionCount; ++i) {
-        if (!r.Need(2 + 2 * wordBytes + 2 + 2 + 4 + 4))
+        if (!r.Need(2 + 2 * wordBytes + 2 + 2 + 4 + 4 + (v >= 24 ? 1 : 0)))
             return r.Fail("a link");
         AIPathConnection scratch{};
         AIPathConnection& c = links ? links[i] : scratch;
@@ -92,6 +92,8 @@ bool RouteLoadLinks(RouteLoad& r, AIPath* path, AIPathConnection* links) {
         c.length = BinFileReadFloat();
         if (c.length == 0.0f)
             c.length = kAIRouteMinLength;
+        if (v >= 24)
+            c.linkFlags = BinFileReadByte();
     }
     return true;
 }
@@ -278,7 +280,7 @@ bool RouteLoadRoute(RouteLoad& r, AIPath* path) {
     if (!r.Bytes(path->name, sizeof path->name) || !r.Need(v == 1 ? 3 : 4))
         return r.Fail("a route");
     path->nodeCount = BinFileReadByte();
-    path->byte1 = BinFileReadByte();
+    path->routeFlags = BinFileReadByte();
     const int32_t linkCount = v == 1 ? int32_t(BinFileReadChar()) : int32_t(BinFileReadShort());
     if (linkCount < 0)
         return r.Fail("a route's link count");

@@ -2,7 +2,9 @@
 
 #include "davade/qocore/qostr.h"
 #include "dovidaz/ai/AIPaths.h"
+#include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/RouteJoin.h"
 #include "dovidaz/ai/RouteLookups.h"
 #include "dovidaz/ai/RouteMove.h"
 #include "game/ai/AIPathControl.h"
@@ -295,6 +297,53 @@ int32_t AIAction_GoToLevelPath(AISys* sys, AIScriptInst*, AICreature* creature, 
     if (route != sys->paths.levelPath && sys->paths.levelPath)
         PathCnxFollow(sys, own, sys->paths.levelPath);
     return 1;
+}
+
+int32_t AIAction_GoToOriginalPath(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                  char** words, int32_t count, int32_t firstCall, float) {
+    GameObject* own = AIActionArgs_Own(creature);
+    AIPath* original = own ? creature->originalRoute : nullptr;
+    if (!original || !instance)
+        return 0;
+    AIPath* level = sys ? sys->paths.levelPath : nullptr;
+    AIPathConnection* link = AIRoute_FirstJoiningLink(original);
+    AIRouteJoin join{};
+    // scratchCounters[0]: the walk to the joining point has begun.
+    if (firstCall || !instance->scratchCounters[0]) {
+        instance->scratchCounters[0] = 0;
+        if (creature->path.path == original)
+            return 1;
+        for (int32_t i = 0; words && i < count; ++i)
+            if (AIHost_MoveModeWord && words[i])
+                AIHost_MoveModeWord(words[i], &creature->moveMode);
+        AICreature_SetMoveTarget(creature, nullptr, 0.0f, nullptr, 0);
+        if (!level || !level->nodes || creature->path.path != level ||
+            !(original->routeFlags & kAIRouteJoinable))
+            return 0;
+        if (!link || !AIRoute_JoinLevelPath(level, original, link, &join))
+            return 1;
+        AIPathState& s = creature->path;
+        s.connection = join.levelLink;
+        s.progress = join.progress;
+        s.sideways = join.sideways;
+        instance->scratchCounters[0] = 1;
+        AICreature_SetMoveTarget(creature, &join.point, 0.0f, nullptr, 1);
+        return 0;
+    }
+    // The level's route can change under a running line ("SetLevelPath"):
+    // with no joining place left the walk ends.
+    if (!link || !AIRoute_JoinLevelPath(level, original, link, &join))
+        return 1;
+    const float dx = creature->position.x - join.point.x;
+    const float dz = creature->position.z - join.point.z;
+    if (dx * dx + dz * dz <= join.radius * join.radius) {
+        creature->goalFacing = nullptr;
+        AICreature_SetRoute(creature, original);
+        AICreature_EnterRouteLink(creature, creature->position, link, 0);
+        return 1;
+    }
+    AICreature_SetMoveTarget(creature, &join.point, 0.0f, nullptr, 1);
+    return 0;
 }
 
 int32_t AIAction_SetLevelPath(AISys* sys, AIScriptInst*, AICreature*, char** words, int32_t count,

@@ -21,6 +21,11 @@
 //                    character on that route, following it.
 //   "GoToLevelPath"  the script's creature onto the level's route; waits
 //                    while it has no route (or there is no AI system).
+//   "GoToOriginalPath" gait words: an AI-placed creature taken off the
+//                    route it was made on walks back from the level's route
+//                    to that route's joining link (when the route is
+//                    joinable) and steps onto it there; waits while it is
+//                    not on the level's route or the route is not joinable.
 //   "SetLevelPath"   "name <route>": the level's route becomes that one and
 //                    every player in the world follows it.
 #pragma once
@@ -37,6 +42,7 @@ PATH_CNX_ACTION(CnxController);
 PATH_CNX_ACTION(CnxHelper);
 PATH_CNX_ACTION(SetPath);
 PATH_CNX_ACTION(GoToLevelPath);
+PATH_CNX_ACTION(GoToOriginalPath);
 PATH_CNX_ACTION(SetLevelPath);
 #undef PATH_CNX_ACTION
 
@@ -53,6 +59,7 @@ inline constexpr PathCnxActionRow kPathCnxActionRows[] = {
     {"CnxHelper", AIAction_CnxHelper},
     {"SetPath", AIAction_SetPath},
     {"GoToLevelPath", AIAction_GoToLevelPath},
+    {"GoToOriginalPath", AIAction_GoToOriginalPath},
     {"SetLevelPath", AIAction_SetLevelPath},
 };
 

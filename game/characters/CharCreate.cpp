@@ -469,6 +469,11 @@ int32_t AISets_SpawnCharacters(AISys* aiSystem) {
         args.script = script[0] ? script : nullptr;
         args.formation = grouped ? &formation : nullptr;
         args.snapToGround = 1;
+        // A record that names a route node puts its characters on that
+        // route.
+        CharSpawnRoute onRoute = {static_cast<AIPath*>(loc->recordGraph), nullptr, 0};
+        if (loc->recordNode && onRoute.route)
+            args.route = &onRoute;
         void* group = nullptr;
         for (int32_t j = 0; j < loc->creatureCount; ++j) {
             GameObject* ch = Char_Spawn(args);

@@ -299,6 +299,8 @@ GameObject* Char_Spawn(const CharSpawnArgs& a) {
 
     if (!a.path)
         SpawnOnRoutes(ch, a);
+    // The route it was made on: "GoToOriginalPath" walks it back there.
+    ch->ai.originalRoute = ch->ai.path.path;
 
     // 18.
     AIScriptInst_Start(SpawnAI(), &ch->ai, &ch->ai.script, nullptr, a.script, nullptr, true,

@@ -443,22 +443,24 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // its flow-box file gave it its eighteen boxes (the clock's look at the
     // crates, the lever's two, the coin order's two, the light panel's two,
     // the light beam receiver's two and the pot socket's two among them); its AI data its three AI
-    // areas; its "_ai_graph" layer file the twenty-one nodes of its AI
+    // areas; its "_ai_graph" layer file the twenty-two nodes of its AI
     // graph (ten of them the race ring's round the pit, three the way to the
-    // lever, one the guards' floor by the north wall), which
+    // lever, one the guards' floor by the north wall, one the walker's by the west
+    // wall), which
     // the AI manager finalised on entering the level, and the sixteen areas
     // its ledges added to the graph; its gizmo file its
     // seven pickups.
     // Its push block's crate carries one body more, and its handcart one
     // more (a third character model), its pool's water one more; its party
-    // is Wren and Wren_Rain (a fourth model); its kart one more (a fifth).
+    // is Wren and Wren_Rain (a fourth model); its kart one more (a fifth);
+    // its walker, a second Bramble, one body more.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 13, character models 6, party 2,"),
+        EXPECT_NE(started.find(", physics on, bodies 14, character models 6, party 2,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 18, ai areas 3, ai graph nodes 37,"),
+        EXPECT_NE(started.find(", flow boxes 18, ai areas 3, ai graph nodes 38,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", pickups 7"), std::string::npos) << started;
@@ -1624,7 +1626,7 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
             return line.substr(0, line.rfind(", frame "));
         };
         EXPECT_EQ(lineAt(again), lineAt(first));
-        EXPECT_NE(lineAt(again).find(", physics on, bodies 13, character models 6, party 2,"),
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 14, character models 6, party 2,"),
                   std::string::npos)
             << lineAt(again);
         // The yard is of no area: each visit starts with a fresh record.

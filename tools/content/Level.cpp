@@ -121,12 +121,16 @@ constexpr KeywordRule kLevelRules[] = {
     {"special", 8, 8 + 1 + 3 * kLevelSpecialMaxPoints, false, true},  // name x y z width height
                                                                       // depth texture, then frames
                                                                       // and 1 to 32 points x y z
-    {"character", 1, 1, false, true},   // a further character type the level holds
-    {"aiarea", 7, 7, false, true},      // name x y z width height depth (LevelAI.cpp)
-    {"ailocator", 5, 5, false, true},   // name x y z yaw
-    {"aiset", 2, 256, false, true},     // name, then its locators
-    {"aicreature", 4, 5, false, true},  // name type locator script [count]
-    {"ainode", 5, 5, false, true},      // x y z width depth (LevelGraph.cpp)
+    {"character", 1, 1, false, true},    // a further character type the level holds
+    {"aiarea", 7, 7, false, true},       // name x y z width height depth (LevelAI.cpp)
+    {"ailocator", 5, 5, false, true},    // name x y z yaw
+    {"aiset", 2, 256, false, true},      // name, then its locators
+    {"aicreature", 4, 5, false, true},   // name type locator script [count]
+    {"airoute", 1, 2, false, true},      // name ["joinable"]
+    {"airoutenode", 6, 6, false, true},  // route name x y z radius
+    {"airoutelink", 3, 4, false, true},  // route from to ["joins"]
+    {"aiplace", 3, 3, false, true},      // spawn route node
+    {"ainode", 5, 5, false, true},       // x y z width depth (LevelGraph.cpp)
 };
 
 // A pulse's beam: a bar of this width and height running along +z from its

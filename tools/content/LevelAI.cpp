@@ -10,11 +10,24 @@
 //                                    the locator, facing its way, running
 //                                    the script (the level's or a global
 //                                    one)
+//   airoute <name> [joinable]        a route (the first is the level's
+//                                    route); "joinable": a creature taken
+//                                    off it can walk back onto it
+//   airoutenode <route> <name> <x y z> <radius>
+//                                    a node of the route
+//   airoutelink <route> <from> <to> [joins]
+//                                    a link of the route between two of its
+//                                    nodes; "joins": where the route joins
+//                                    the level's route
+//   aiplace <spawn> <route> <node>   the spawn record's characters start on
+//                                    the route (at the node)
 // Names are what the file holds of them: 1 to 15 characters, no two areas,
-// locators, sets or spawn records of one name (without regard to case). A
-// level without such lines has no AI file.
+// locators, sets, spawn records or routes of one name, nor two nodes of one
+// route (without regard to case). A level without such lines has no AI
+// file.
 #include "tools/content/LevelAI.h"
 
+#include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/Ai2Write.h"
 
 #include <strings.h>
@@ -31,7 +44,11 @@ constexpr int32_t kLevelAIMaxCount = 16;
 constexpr int32_t kLevelAIMaxLocators = 255;
 
 // The file's version: the layout AISys_ReadStream reads in full.
-constexpr int32_t kLevelAIVersion = 23;
+constexpr int32_t kLevelAIVersion = 24;
+// A route node's height band below and above it.
+constexpr float kLevelAIRouteBelow = 0.5f;
+constexpr float kLevelAIRouteAbove = 2.0f;
+constexpr float kLevelAIPi = 3.14159265358979f;
 
 bool LevelAIPlainName(const std::string& name) {
     if (name.empty() || name.size() > kLevelAIName)
@@ -42,11 +59,131 @@ bool LevelAIPlainName(const std::string& name) {
     return true;
 }
 
+int32_t LevelAIFind(const std::vector<ai2write::Route>& routes, const std::string& name) {
+    for (size_t i = 0; i < routes.size(); ++i)
+        if (strcasecmp(routes[i].name.c_str(), name.c_str()) == 0)
+            return int32_t(i);
+    return -1;
+}
+
+int32_t LevelAIFindNode(const ai2write::Route& route, const std::string& name) {
+    for (size_t i = 0; i < route.nodes.size(); ++i)
+        if (strcasecmp(route.nodes[i].name.c_str(), name.c_str()) == 0)
+            return int32_t(i);
+    return -1;
+}
+
+// One of the route lines ("airoute", "airoutenode", "airoutelink",
+// "aiplace") into the file's routes.
+bool LevelAIRouteLine(const Line& l, ai2write::File& ai, Error* error) {
+    auto fail = [&](const std::string& reason) {
+        if (error)
+            *error = {l.at, reason};
+        return false;
+    };
+    std::vector<ai2write::Route>& routes = ai.routes;
+    if (l.keyword == "airoute") {
+        if (LevelAIFind(routes, l.words[0]) >= 0)
+            return fail("a second AI route \"" + l.words[0] + "\"");
+        if (routes.size() >= 255)
+            return fail("a level holds at most 255 AI routes");
+        ai2write::Route r;
+        r.name = l.words[0];
+        for (size_t i = 1; i < l.words.size(); ++i) {
+            if (l.words[i] != "joinable")
+                return fail("an AI route's word is \"joinable\", not \"" + l.words[i] + "\"");
+            r.second = uint8_t(r.second | kAIRouteJoinable);
+        }
+        routes.push_back(r);
+        return true;
+    }
+    if (l.words.size() < 3)
+        return fail("missing words");
+    if (l.keyword == "aiplace") {
+        ai2write::Creature* spawn = nullptr;
+        for (ai2write::Creature& c : ai.creatures)
+            if (strcasecmp(c.name.c_str(), l.words[0].c_str()) == 0)
+                spawn = &c;
+        if (!spawn)
+            return fail("no AI spawn record \"" + l.words[0] +
+                        "\" (spawn records come before their places)");
+        const int32_t at = LevelAIFind(routes, l.words[1]);
+        if (at < 0)
+            return fail("no AI route \"" + l.words[1] + "\"");
+        const int32_t node = LevelAIFindNode(routes[size_t(at)], l.words[2]);
+        if (node < 0)
+            return fail("no node \"" + l.words[2] + "\" on AI route \"" + l.words[1] + "\"");
+        spawn->graph = uint8_t(at);
+        spawn->node = uint16_t(node);
+        return true;
+    }
+    const int32_t at = LevelAIFind(routes, l.words[0]);
+    if (at < 0)
+        return fail("no AI route \"" + l.words[0] +
+                    "\" (routes come before their nodes and links)");
+    ai2write::Route& r = routes[size_t(at)];
+    if (l.keyword == "airoutenode") {
+        if (!LevelAIPlainName(l.words[1]))
+            return fail("\"" + l.words[1] + "\" is not a name an AI record holds (1 to " +
+                        std::to_string(kLevelAIName) + " characters)");
+        if (LevelAIFindNode(r, l.words[1]) >= 0)
+            return fail("a second node \"" + l.words[1] + "\" on AI route \"" + r.name + "\"");
+        if (int32_t(r.nodes.size()) >= kAIPathMaxNodes)
+            return fail("an AI route holds at most 255 nodes");
+        float v[4];
+        if (!ReadNumbers(l, 2, 4, v, error))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            if (std::fabs(v[i]) > kLevelAIFar)
+                return fail("a position of \"" + l.keyword + "\" is within 10000 m");
+        if (!(v[3] > 0.0f) || v[3] > kLevelAIFar)
+            return fail("a route node's radius is from above 0 to 10000 m");
+        ai2write::RouteNode n;
+        n.name = l.words[1];
+        n.x = v[0], n.y = v[1], n.z = v[2], n.radius = v[3];
+        n.lowest = v[1] - kLevelAIRouteBelow;
+        n.highest = v[1] + kLevelAIRouteAbove;
+        r.nodes.push_back(n);
+        return true;
+    }
+    const int32_t from = LevelAIFindNode(r, l.words[1]);
+    const int32_t to = LevelAIFindNode(r, l.words[2]);
+    for (int32_t k : {1, 2})
+        if ((k == 1 ? from : to) < 0)
+            return fail("no node \"" + l.words[size_t(k)] + "\" on AI route \"" + r.name + "\"");
+    if (from == to)
+        return fail("an AI route link joins two nodes");
+    ai2write::RouteLink link;
+    link.start = uint8_t(from);
+    link.end = uint8_t(to);
+    for (size_t i = 3; i < l.words.size(); ++i) {
+        if (l.words[i] != "joins")
+            return fail("an AI route link's word is \"joins\", not \"" + l.words[i] + "\"");
+        link.flags = uint8_t(link.flags | kAIRouteLinkJoins);
+    }
+    ai2write::RouteNode& a = r.nodes[size_t(from)];
+    ai2write::RouteNode& b = r.nodes[size_t(to)];
+    if (a.links.size() >= 255 || b.links.size() >= 255 || r.links.size() >= 0x7FFF)
+        return fail("too many links at a node of AI route \"" + r.name + "\"");
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    link.length = std::sqrt(dx * dx + dz * dz);
+    link.cost = link.length;
+    // The yaw from the start node to the end node, in 16-bit angle units.
+    link.yaw = int16_t(
+        uint16_t(int32_t(std::lround(std::atan2(dx, dz) * 32768.0f / kLevelAIPi)) & 0xFFFF));
+    const int16_t index = int16_t(r.links.size());
+    a.links.push_back(index);
+    b.links.push_back(index);
+    r.links.push_back(link);
+    return true;
+}
+
 }  // namespace
 
 bool IsLevelAIKeyword(const std::string& keyword) {
     return keyword == "aiarea" || keyword == "ailocator" || keyword == "aiset" ||
-           keyword == "aicreature";
+           keyword == "aicreature" || keyword == "airoute" || keyword == "airoutenode" ||
+           keyword == "airoutelink" || keyword == "aiplace";
 }
 
 bool BuildLevelAI(const Block& block, const std::string& folder, const std::string& file,
@@ -72,7 +209,7 @@ bool BuildLevelAI(const Block& block, const std::string& folder, const std::stri
         return -1;
     };
     auto named = [&](const Line& l) {
-        if (!LevelAIPlainName(l.words[0]))
+        if (l.words.empty() || !LevelAIPlainName(l.words[0]))
             return fail(l.at, "\"" + l.words[0] + "\" is not a name an AI record holds (1 to " +
                                   std::to_string(kLevelAIName) + " characters)");
         return true;
@@ -92,7 +229,11 @@ bool BuildLevelAI(const Block& block, const std::string& folder, const std::stri
         any = true;
         if (!named(l))
             return false;
-        if (l.keyword == "aiarea") {
+        if (l.keyword == "airoute" || l.keyword == "airoutenode" || l.keyword == "airoutelink" ||
+            l.keyword == "aiplace") {
+            if (!LevelAIRouteLine(l, ai, error))
+                return false;
+        } else if (l.keyword == "aiarea") {
             float v[6];
             if (!place(l, v, 6))
                 return false;

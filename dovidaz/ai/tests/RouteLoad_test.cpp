@@ -59,6 +59,7 @@ routekit::Section RouteLoadTestTriangle(int32_t version) {
     r.links = {{0, 1, 0x7F, int32_t(0x80), 0x4000, 0x3, 2.0f, 5.0f},
                {0, 2, 0, 0x12, -0x4000, 0x1, 3.0f, 0.0f},
                {2, 0, 0, 0, 0, 0, 1.0f, 4.0f}};
+    r.links[0].flags = kAIRouteLinkJoins;  // written from version 24
     routekit::Node a;
     a.name = "A";
     a.links = {0, 1, 2};
@@ -110,7 +111,7 @@ TEST_F(RouteLoadTest, AWholeSectionOfTheLatestLayout) {
     EXPECT_STREQ(r->name, "Loop");
     EXPECT_EQ(r->index, 0);
     EXPECT_EQ(set->routes[1]->index, 1);
-    EXPECT_EQ(r->byte1, 7);
+    EXPECT_EQ(r->routeFlags, 7);
     ASSERT_EQ(r->connectionCount, 3);
     ASSERT_EQ(r->nodeCount, 3);
 
@@ -200,6 +201,7 @@ TEST_F(RouteLoadTest, EveryVersionReadsItsOwnLayout) {
         {12, 0x7F, 0x80, 0.5f, 255, 1, 3},  // int32 words
         {18, 0x7F, 0x80, 0.5f, 255, 1, 3},
         {19, 0x7F, 0x80, 0.5f, 0, 1, 3},  // node byte, extras, groups
+        {24, 0x7F, 0x80, 0.5f, 0, 1, 3},  // a flags byte after each link
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -211,6 +213,7 @@ TEST_F(RouteLoadTest, EveryVersionReadsItsOwnLayout) {
         ASSERT_EQ(r->connectionCount, 3);
         EXPECT_EQ(r->connections[0].kindB, c.forward);
         EXPECT_EQ(r->connections[0].kindA, c.backward);
+        EXPECT_EQ(r->connections[0].linkFlags, c.version >= 24 ? kAIRouteLinkJoins : 0);
         EXPECT_FLOAT_EQ(r->nodes[1].bottom, c.bottom);
         EXPECT_EQ(r->nodes[0].exitIndex, c.exitIndex);
         EXPECT_EQ(r->branchCount, c.layers);

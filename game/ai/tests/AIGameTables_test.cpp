@@ -12,6 +12,7 @@
 #include "game/ai/AIGameHooks.h"
 #include "game/aiactions/AIActionTable.h"
 #include "game/aiactions/FacingActions.h"
+#include "game/aiactions/PathCnxActions.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/LinkBits.h"
 #include "game/interactions/LinkTrav.h"
@@ -138,11 +139,14 @@ TEST_F(AIGameTablesTest, StandInConditionsAnswerTheirNoneValues) {
     }
 }
 
-TEST_F(AIGameTablesTest, StandInActionsNoteTheirRowAndFinish) {
+// No row is a stand-in any more: the last one, row 8, runs its action (which
+// waits without a creature) and notes nothing.
+TEST_F(AIGameTablesTest, NoRowIsAStandIn) {
     const AIScriptActionDef& row = AIGame_Actions[8];
-    EXPECT_EQ(row.fn(nullptr, nullptr, nullptr, nullptr, 0, 1, 0.0f), 1);
-    EXPECT_EQ(AIActions_LastRow, 8);
-    EXPECT_EQ(QoSeamCalls("GoToOriginalPath"), 1);
+    EXPECT_EQ(row.fn, &AIAction_GoToOriginalPath);
+    EXPECT_EQ(row.fn(nullptr, nullptr, nullptr, nullptr, 0, 1, 0.0f), 0);
+    EXPECT_EQ(AIActions_LastRow, -1);
+    EXPECT_EQ(QoSeamCalls("GoToOriginalPath"), 0);
 }
 
 // The game's rows that share a built-in movement command's name

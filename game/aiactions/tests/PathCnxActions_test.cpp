@@ -4,6 +4,7 @@
 #include "game/aiactions/PathCnxActions.h"
 
 #include "dovidaz/Memory/tests/arena_pool.h"
+#include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/LinkKinds.h"
 #include "dovidaz/ai/PathCnxCounterSeams.h"
@@ -184,6 +185,93 @@ TEST_F(PathCnxActionsTest, CharactersArePutOnRoutesByName) {
     AICreature_SetRoute(&other->ai, &side);
     EXPECT_EQ(Call("GoToLevelPath", {}, other), 1);
     EXPECT_EQ(other->ai.path.path, &main);
+}
+
+// "GoToOriginalPath" on a route "Home" of two nodes, "Gate" (1, 0, 2; radius
+// 0.5) and "Den", whose link Gate - Den joins the level's route "Main" (Near
+// at the origin, Far 3 m north).
+struct PathCnxHomeTest : PathCnxActionsTest {
+    void SetUp() override {
+        PathCnxActionsTest::SetUp();
+        nodes[1].position.Set(0.0f, 0.0f, 3.0f, 1.0f);
+        homeNodes[0].name = "Gate";
+        homeNodes[0].position.Set(1.0f, 0.0f, 2.0f, 1.0f);
+        homeNodes[0].radius = 0.5f;
+        homeNodes[1].name = "Den";
+        homeNodes[1].position.Set(1.0f, 0.0f, 6.0f, 1.0f);
+        homeLink.nodeA = 0;
+        homeLink.nodeB = 1;
+        homeLink.length = 4.0f;
+        homeLink.linkFlags = kAIRouteLinkJoins;
+        std::strcpy(home.name, "Home");
+        home.routeFlags = kAIRouteJoinable;
+        home.nodeCount = 2;
+        home.nodes = homeNodes;
+        home.connectionCount = 1;
+        home.connections = &homeLink;
+        walker = Char(0, 0);
+        walker->ai.originalRoute = &home;
+        AICreature_SetRoute(&walker->ai, &main);
+        Place(5.0f, 0.0f);
+    }
+    void Place(float x, float z) { walker->ai.position.Set(x, 0.0f, z, 1.0f); }
+    AIPathNode homeNodes[2] = {};
+    AIPathConnection homeLink{};
+    AIPath home{};
+    GameObject* walker = nullptr;
+};
+
+TEST_F(PathCnxHomeTest, ItFinishesWaitsOrWalksByWhereTheCreatureIsAndWhatItsRouteAllows) {
+    struct Case {
+        const char* what;
+        AIPath* on;          // the route it is on
+        bool original;       // it has its original route
+        uint8_t routeFlags;  // of Home
+        uint8_t linkFlags;   // of Gate - Den
+        int32_t finishedAt;  // the update it finishes on, 0 none of three
+    } cases[] = {
+        {"already home", &home, true, kAIRouteJoinable, kAIRouteLinkJoins, 1},
+        {"not joinable", &main, true, 0, kAIRouteLinkJoins, 0},
+        {"off the level's route", &side, true, kAIRouteJoinable, kAIRouteLinkJoins, 0},
+        {"no joining link", &main, true, kAIRouteJoinable, 0, 1},
+        {"no original route", &main, false, kAIRouteJoinable, kAIRouteLinkJoins, 0},
+        {"far from the joining point", &main, true, kAIRouteJoinable, kAIRouteLinkJoins, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AICreature_SetRoute(&walker->ai, c.on);
+        walker->ai.originalRoute = c.original ? &home : nullptr;
+        home.routeFlags = c.routeFlags;
+        homeLink.linkFlags = c.linkFlags;
+        EXPECT_EQ(Run("GoToOriginalPath", {}, walker, 3), c.finishedAt);
+        EXPECT_EQ(walker->ai.path.path, c.on);
+    }
+    EXPECT_EQ(Run("GoToOriginalPath", {}, nullptr, 3), 0) << "a level script waits";
+}
+
+TEST_F(PathCnxHomeTest, TheCreatureWalksToTheJoiningPointAndEntersItsRouteThere) {
+    walker->ai.goalFacing = &home;
+    EXPECT_EQ(Call("GoToOriginalPath", {}, walker), 0);
+    // Its place on the level's route: beside the link Near - Far, at the
+    // joining point's fraction along it and 1 m across.
+    EXPECT_EQ(walker->ai.path.path, &main);
+    EXPECT_EQ(walker->ai.path.connection, &link);
+    EXPECT_NEAR(walker->ai.path.progress, 2.0f / 3.0f, 1e-4f);
+    EXPECT_NEAR(walker->ai.path.sideways, 1.0f, 1e-4f);
+    EXPECT_EQ(walker->ai.moveFlags & kAIMoveModeMask, 1u);
+    EXPECT_EQ(walker->ai.goalPoint.x, 1.0f);
+    EXPECT_EQ(walker->ai.goalPoint.z, 2.0f);
+    Place(1.0f, 2.6f);  // just outside the radius
+    EXPECT_EQ(Call("GoToOriginalPath", {}, walker, 0), 0);
+    EXPECT_EQ(walker->ai.path.path, &main);
+    EXPECT_EQ(walker->ai.goalPoint.z, 2.0f);
+    walker->ai.goalFacing = &home;
+    Place(1.3f, 2.3f);
+    EXPECT_EQ(Call("GoToOriginalPath", {}, walker, 0), 1);
+    EXPECT_EQ(walker->ai.path.path, &home);
+    EXPECT_EQ(walker->ai.path.connection, &homeLink);
+    EXPECT_EQ(walker->ai.goalFacing, nullptr);
+    EXPECT_EQ(walker->ai.originalRoute, &home);
 }
 
 TEST_F(PathCnxActionsTest, ANewLevelRouteTakesThePlayersInTheWorld) {

@@ -159,6 +159,24 @@ TEST_F(CharSpawnArgsTest, PlacedAtThePointFacingTheYaw) {
     EXPECT_FLOAT_EQ(CharSpawn_LastPoint.x, 3.0f);
 }
 
+// The route it is made on stays its original route ("GoToOriginalPath");
+// the record made again off the routes has none.
+TEST_F(CharSpawnArgsTest, TheRouteItIsMadeOnIsItsOriginalRoute) {
+    SpawnKit kit{1};
+    AIPath home{};
+    const CharSpawnRoute onHome = {&home, nullptr, 0};
+    CharSpawnArgs a = At(1);
+    a.route = &onHome;
+    GameObject* ch = Char_Spawn(a);
+    ASSERT_NE(ch, nullptr);
+    EXPECT_EQ(ch->ai.path.path, &home);
+    EXPECT_EQ(ch->ai.originalRoute, &home);
+    ch->charFlags &= ~kCharFlagInUse;
+    GameObject* other = Char_Spawn(At(1));
+    ASSERT_EQ(other, ch);
+    EXPECT_EQ(other->ai.originalRoute, nullptr);
+}
+
 TEST_F(CharSpawnArgsTest, FormationSlotsSpreadSidewaysAndBack) {
     // Width 3: columns 0, 1, 2 then the next row. Column c sits
     // ((c + 1) >> 1) x spacing to the side, odd columns on the other side;

@@ -7,6 +7,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qobinfile.h"
 #include "dovidaz/Serialise/BinFileSlots.h"
+#include "dovidaz/ai/AIRoutes.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Ai2Write.h"
 #include "dovidaz/ai/Locators.h"
@@ -86,8 +87,9 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_FLOAT_EQ(floor->size.z, 40.0f);
     // Bramble's two posts, the handcart's and the two karts' stands, the
     // four spawn places by the north wall, the race ring's six round the
-    // pit, the ledge block's top and the balloon lift by the pit's rim.
-    ASSERT_EQ(sys.locatorCount, 17);
+    // pit, the ledge block's top, the balloon lift by the pit's rim and the
+    // walker's place by the west wall.
+    ASSERT_EQ(sys.locatorCount, 18);
     for (int32_t i = 0; i < 6; ++i) {
         const std::string name = "yard_ring_" + std::to_string(i);
         const AILOCATOR* ring = AISys_GetLocatorPos(&sys, name.c_str());
@@ -111,7 +113,7 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_FLOAT_EQ(north->position.z, 4.0f);
     EXPECT_EQ(south->yaw, 0);
     EXPECT_EQ(uint16_t(north->yaw), 0x8000);  // 180 degrees
-    ASSERT_EQ(sys.creatureCount, 4);
+    ASSERT_EQ(sys.creatureCount, 5);
     const AICREATURE* bramble = AISys_GetLocatorByIndex(&sys, 0);
     ASSERT_NE(bramble, nullptr);
     EXPECT_EQ(LevelAITest_name(bramble->scriptName), "yard");
@@ -151,8 +153,9 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_EQ(scripts.files.count("levels/yard/ai/yard.scp"), 1u);
     EXPECT_EQ(scripts.files.count("levels/yard/ai/cart.scp"), 1u);
     EXPECT_EQ(scripts.files.count("levels/yard/ai/bramble.scp"), 1u);
+    EXPECT_EQ(scripts.files.count("levels/yard/ai/walker.scp"), 1u);
     const std::vector<uint8_t>& list = scripts.files["levels/yard/ai/script.txt"];
-    EXPECT_EQ(std::string(list.begin(), list.end()), "yard\ncart\nbramble\n");
+    EXPECT_EQ(std::string(list.begin(), list.end()), "yard\ncart\nbramble\nwalker\n");
 }
 
 TEST(ContentLevelAI, TheToolWritesTheSameBytesAsTheSharedWriter) {
@@ -169,7 +172,7 @@ TEST(ContentLevelAI, TheToolWritesTheSameBytesAsTheSharedWriter) {
     content::Files files;
     ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
     ai2write::File f;
-    f.version = 23;
+    f.version = 24;
     f.areas.push_back({"pad", {1, 0, 2}, {3, 1, 4}, 0, 0, 0});
     // The last word holds the yaw too: the game places its locators by it.
     ai2write::Locator post{"post", {5, 0, 6}, int16_t(0x8000), 0, 0, 0xFFFF, {0, 0}, 0x8000};
@@ -193,6 +196,59 @@ TEST(ContentLevelAI, TheToolWritesTheSameBytesAsTheSharedWriter) {
     ASSERT_TRUE(content::ParseText("t.txt", LevelAITest_level(""), &blocks, &error));
     ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
     EXPECT_EQ(files.files.count("levels/test/ai/test.ai2"), 0u);
+}
+
+// Two routes: the level's, and a joinable one whose second link joins the
+// level's; the spawn record's characters start on the second at its node.
+TEST(ContentLevelAI, RoutesKeepTheirJoiningMarksAndASpawnRecordItsRouteNode) {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    ASSERT_TRUE(content::ParseText("t.txt",
+                                   LevelAITest_level("  ailocator post 5 0 6 180\n"
+                                                     "  aicreature guard Wren post guard\n"
+                                                     "  airoute main\n"
+                                                     "  airoutenode main a 0 0 0 1\n"
+                                                     "  airoutenode main b 0 0 4 1\n"
+                                                     "  airoutelink main a b\n"
+                                                     "  airoute home joinable\n"
+                                                     "  airoutenode home gate 3 0 3 0.5\n"
+                                                     "  airoutenode home den 6 0 3 0.5\n"
+                                                     "  airoutenode home far 6 0 8 0.5\n"
+                                                     "  airoutelink home den far\n"
+                                                     "  airoutelink home gate den joins\n"
+                                                     "  aiplace guard home DEN\n"),
+                                   &blocks, &error))
+        << error.Text();
+    content::Files files;
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    LevelAITestRead read(files.files["levels/test/ai/test.ai2"]);
+    EXPECT_EQ(read.left, 0);
+    AISys& sys = read.sys;
+    const AIRouteSet* routes = sys.graphData;
+    ASSERT_NE(routes, nullptr);
+    ASSERT_EQ(routes->count, 2);
+    const AIPath* main = routes->routes[0];
+    const AIPath* home = routes->routes[1];
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(home, nullptr);
+    EXPECT_STREQ(main->name, "main");
+    EXPECT_STREQ(home->name, "home");
+    EXPECT_EQ(main->routeFlags, 0);
+    EXPECT_EQ(home->routeFlags, kAIRouteJoinable);
+    ASSERT_EQ(home->connectionCount, 2);
+    EXPECT_EQ(home->connections[0].linkFlags, 0);
+    EXPECT_EQ(home->connections[1].linkFlags, kAIRouteLinkJoins);
+    // Each link's length and way: east 3 m, north 5 m.
+    EXPECT_FLOAT_EQ(home->connections[1].length, 3.0f);
+    EXPECT_EQ(home->connections[1].direction, 0x4000);
+    EXPECT_FLOAT_EQ(home->connections[0].length, 5.0f);
+    EXPECT_EQ(home->connections[0].direction, 0);
+    EXPECT_EQ(home->nodes[1].connectionCount, 2);
+    EXPECT_FLOAT_EQ(home->nodes[0].radius, 0.5f);
+    const AICREATURE* guard = AISys_GetLocatorByIndex(&sys, 0);
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->recordGraph, home);
+    EXPECT_EQ(guard->recordNode, &home->nodes[1]);
 }
 
 TEST(ContentLevelAI, BadAILinesAreRefusedAtTheirLineAndNothingIsBuilt) {
@@ -219,6 +275,23 @@ TEST(ContentLevelAI, BadAILinesAreRefusedAtTheirLineAndNothingIsBuilt) {
         {"  ailocator post 1 0 2 0\n  aicreature g Wren post AScriptNameTooLong\n", 8,
          "script name"},
         {"  character a/b\n", 7, "plain name"},
+        {"  airoute r\n  airoute R\n", 8, "a second AI route"},
+        {"  airoute r open\n", 7, "\"joinable\""},
+        {"  airoutenode r a 0 0 0 1\n", 7, "no AI route \"r\""},
+        {"  airoute r\n  airoutenode r a 0 0 0 0\n", 8, "radius"},
+        {"  airoute r\n  airoutenode r a 0 0 0 1\n  airoutenode r A 1 0 0 1\n", 9, "a second node"},
+        {"  airoute r\n  airoutenode r a 0 0 0 1\n  airoutelink r a b\n", 9, "no node \"b\""},
+        {"  airoute r\n  airoutenode r a 0 0 0 1\n  airoutelink r a a\n", 9, "two nodes"},
+        {"  airoute r\n  airoutenode r a 0 0 0 1\n  airoutenode r b 1 0 0 1\n"
+         "  airoutelink r a b join\n",
+         10, "\"joins\""},
+        {"  airoute r\n  airoutenode r a 0 0 0 1\n  aiplace g r a\n", 9, "no AI spawn record"},
+        {"  ailocator post 1 0 2 0\n  aicreature g Wren post guard\n  aiplace g r a\n", 9,
+         "no AI route"},
+        {"  ailocator post 1 0 2 0\n  aicreature g Wren post guard\n  airoute r\n"
+         "  aiplace g r a\n",
+         10, "no node \"a\""},
+        {"  airoute r\n  airoutelink r a\n", 8, "missing words"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.lines);

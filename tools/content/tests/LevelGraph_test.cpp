@@ -14,13 +14,14 @@
 
 namespace {
 
-// The yard's twenty-one nodes, in their lines' order, each flat on the
+// The yard's twenty-two nodes, in their lines' order, each flat on the
 // ground: the west and east ground round the south post, the passage, the
 // west and east ground round the north post, the two small floors 2 m apart
 // in the south-west corner, the race ring's: two along the north side
 // from the north post's ground, then the eight round the pit; the way from
 // the ring down to the lever (a strip, its foot, the lever's floor) and the
-// guards' floor by the north wall; joined over whole common sides only.
+// guards' floor by the north wall, and the walker's floor by the west wall;
+// joined over whole common sides only.
 TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSides) {
     std::vector<content::Block> blocks;
     content::Error error;
@@ -38,12 +39,12 @@ TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSi
     ASSERT_EQ(manager.graphs.GetCount(), 1);
     ConvexGraph* graph = manager.graphs.Head();
     EXPECT_EQ(graph->GetSceneIndex(), content::LevelGraphScene::kSlot);
-    ASSERT_EQ(graph->NodeCount(), 21);
+    ASSERT_EQ(graph->NodeCount(), 22);
     struct Want {
         float x0, x1, z0, z1;
         std::vector<int32_t> joins;  // the save indices its edges lead to
     };
-    const Want want[21] = {
+    const Want want[22] = {
         {-5.5f, -4.0f, -6.0f, -1.0f, {1, 2}},  // south-west
         {-4.0f, -1.0f, -6.0f, -1.0f, {0}},     // south-east, round the south post
         {-5.5f, -4.0f, -1.0f, 1.0f, {0, 3}},   // the passage
@@ -64,10 +65,11 @@ TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSi
         {8.5f, 11.5f, -11.3f, 0.9f, {13, 18}},  // down to the lever
         {8.5f, 11.5f, -13.3f, -11.3f, {17, 19}},
         {11.5f, 13.5f, -13.3f, -11.3f, {18}},
-        {-19.0f, -8.0f, 16.5f, 19.5f, {}},  // by the north wall, on its own
+        {-19.0f, -8.0f, 16.5f, 19.5f, {}},   // by the north wall, on its own
+        {-19.8f, -17.2f, -8.0f, -2.0f, {}},  // the walker's, on its own
     };
     int32_t i = 0;
-    for (const ConvexNode* n = graph->FirstNode(); n && i < 21; n = n->Next(), ++i) {
+    for (const ConvexNode* n = graph->FirstNode(); n && i < 22; n = n->Next(), ++i) {
         SCOPED_TRACE(i);
         const Want& w = want[i];
         EXPECT_EQ(n->saveIndex, i);
