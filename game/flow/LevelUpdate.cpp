@@ -169,7 +169,6 @@ void LevelUpdate_frozen() {
     }
     GUI_RefreshVisitors();
     GameMenus_Update(nullptr, 1);
-    MenuProbe_Trace();
     Letterbox_Update(GameFrameTime);
     for (int32_t slot = 0; slot < kPlayerSlots; ++slot)
         if (const GameObject* character = PlayerCharacters[slot])

@@ -145,6 +145,5 @@ void MenuProbe_Step() {
         if (opened)
             MenuProbe_listen(page);
     }
-    MenuProbe_Trace();
     ++s.frame;
 }

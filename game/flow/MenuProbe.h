@@ -25,8 +25,8 @@ struct MenuProbePush {
 
 // One level frame of the driver (nothing while the variable is unset).
 void MenuProbe_Step();
-// The trace alone, for the frames the level is frozen in (a pause); the
-// level frame does not advance.
+// The trace: once every in-level frame, paused or not (a paused level is
+// not updated; its pages are); the level frame does not advance.
 void MenuProbe_Trace();
 
 // The parser, for the tests: the pushes read (frames never go back), or -1

@@ -382,7 +382,9 @@ void AssignPage_Update(ApiMenuPageState*) {
                                             Game_Pads ? Game_Pads[1] : nullptr, GameFrameTime);
     if (AssignPage_WaitingSlot >= 0) {
         if (result == 3 || result == 2) {
-            if (result == 2)
+            if (result == 3)
+                Players_Join(AssignPage_WaitingSlot, 1);
+            else
                 QoInputAssignPlayerPad(AssignPage_WaitingSlot, -1);
             AssignPage_WaitingSlot = -1;
             Game_Unpause(0, 1);
