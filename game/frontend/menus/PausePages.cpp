@@ -122,6 +122,7 @@ bool PausePagesDiffers() {
 constinit SaveOptions OptionsWork = {};
 constinit int32_t OptionsPage_SubPageOpen = 0;
 constinit int32_t AssignPage_WaitingSlot = -1;
+constinit BuilderAdventure* PausePage_AdventureMarker = nullptr;
 
 PauseFacts PausePage_Facts() {
     PauseFacts f = {};
@@ -131,7 +132,7 @@ PauseFacts PausePage_Facts() {
     f.playerCountOverride = GameMenus_PlayerCountOverride;
     f.hubLevel = PausePagesIsHub(level) ? 1 : 0;
     f.missionActive = Mission_GetActive() ? 1 : 0;
-    f.adventure = Builder_Adventure ? 1 : 0;
+    f.adventure = PausePage_AdventureMarker ? 1 : 0;
     f.fromFrontEnd = g_gameFlow.levelFromFrontEnd ? 1 : 0;
     f.buildMode = Builder_EditMode == 1 ? 1 : 0;
     f.builderRefuses = Builder_RefusesSwitch() ? 1 : 0;
@@ -173,7 +174,7 @@ const char* PausePage_LeaveLabel(const PauseFacts& f) {
 
 // ---- Page 2 -------------------------------------------------------------------------
 
-void PausePage_Enter(ApiMenuPageState*) { QoSeamCall("Builder_CopyAdventureMarker"); }
+void PausePage_Enter(ApiMenuPageState*) { PausePage_AdventureMarker = Builder_Adventure; }
 
 void PausePage_Draw(ApiMenuPageState* state) {
     const PauseFacts f = PausePage_Facts();
@@ -366,6 +367,7 @@ void PausePagesResetForTests() {
     OptionsPage_SubPageOpen = 0;
     AssignPage_WaitingSlot = -1;
     SaveLeavePage_StepFlag = 0;
+    PausePage_AdventureMarker = nullptr;
 }
 
 // ---- Page 38 -------------------------------------------------------------------------------

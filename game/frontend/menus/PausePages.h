@@ -44,6 +44,10 @@ int32_t PausePage_LeaveText(const PauseFacts& facts);
 // The leave entry's builder text label on a builder level, else null.
 const char* PausePage_LeaveLabel(const PauseFacts& facts);
 
+// The adventure marker: the player-made adventure in play, copied when the
+// pause menu opens (its leave text reads it).
+struct BuilderAdventure;
+extern BuilderAdventure* PausePage_AdventureMarker;
 void PausePage_Enter(ApiMenuPageState* state);
 void PausePage_Draw(ApiMenuPageState* state);
 void PausePage_Update(ApiMenuPageState* state);
