@@ -87,6 +87,16 @@ int32_t Game_RequestLevelExit() {
     return 1;
 }
 
+LevelData* Level_GetReturnTarget(WorldInfo*, int32_t) {
+    return Game_ReturnMode ? Game_ReturnModeLevel : nullptr;
+}
+
+LevelData* Level_ExitTarget(const LevelData* current) {
+    if (Game_HubLevel && Game_HubLevel != current)
+        return Game_HubLevel;
+    return frontEndLevel;
+}
+
 int32_t Game_ResetLevelFlow() {
     GameFlowWords& f = g_gameFlow;
     for (float& t : f.countdowns)

@@ -36,6 +36,13 @@ bool Levels_IsStoryPair(const LevelData* level, const LevelData* next);
 bool Game_IsStoryPairContinued();
 // The current world-info record.
 WorldInfo* Game_GetWorld();
+// The level to return to from the world's level (entry -1: any): the
+// return-mode level while the return mode is on, else null.
+LevelData* Level_GetReturnTarget(WorldInfo* world, int32_t entry);
+// The level the flow leaves to from a level that is quit: the hub level it
+// returns to when that is another level, else the front-end level (null
+// before the level list names them).
+LevelData* Level_ExitTarget(const LevelData* current);
 // True for an index below 0; else true when the area keeps the character
 // buffer shrink and is not a hub area (false for an index past the list).
 bool Area_CanShrinkCharacterBuffer(int32_t area);

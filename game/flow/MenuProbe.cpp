@@ -24,6 +24,9 @@ struct MenuProbeState {
     int32_t lastCounter = 0;
     int32_t drawn = 0;  // a second draw began: the lines are whole
     char text[kMenuProbeLines][kMenuProbeLineBytes] = {};
+    // QO_MENU_TRACE: the page on top at the last step.
+    int32_t trace = 0;
+    int32_t tracedPage = -1;
 };
 constinit MenuProbeState MenuProbe_state;
 
@@ -95,6 +98,24 @@ int32_t MenuProbe_Parse(const char* text, MenuProbePush (&out)[kMenuProbePagesMa
     return n > 0 ? n : -1;
 }
 
+void MenuProbe_Trace() {
+    MenuProbeState& s = MenuProbe_state;
+    if (!s.trace)
+        return;
+    if (s.listening && s.lines > 0)
+        MenuProbe_report();
+    const int32_t top = ApiMenu_CurrentPageId();
+    if (top != s.tracedPage) {
+        s.tracedPage = top;
+        char line[96];
+        std::snprintf(line, sizeof line, "menu probe: page %d on top at level frame %d\n", int(top),
+                      int(s.frame));
+        QoDebugPrint(line);
+        if (top != -1)
+            MenuProbe_listen(top);
+    }
+}
+
 void MenuProbe_Step() {
     MenuProbeState& s = MenuProbe_state;
     if (!s.decided) {
@@ -109,6 +130,8 @@ void MenuProbe_Step() {
                     pages, int(kMenuProbePagesMax));
             }
         }
+        const char* trace = std::getenv("QO_MENU_TRACE");
+        s.trace = trace && trace[0] == '1' ? 1 : 0;
     }
     if (s.listening && s.lines > 0)  // the page opened last has been drawn
         MenuProbe_report();

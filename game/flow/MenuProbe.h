@@ -7,6 +7,11 @@
 // entry lines of that draw follow ("menu probe: page N entry E: <text>",
 // then "menu probe: page N drew C entries"). A bad value is refused whole
 // with a warning naming the variable.
+//
+// QO_MENU_TRACE=1 follows the pages the game itself opens: whenever another
+// page comes on top of the menu stack, "menu probe: page N on top at level
+// frame F" (N -1 when the stack is empty), then that page's entry lines as
+// above once it has been drawn.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +25,9 @@ struct MenuProbePush {
 
 // One level frame of the driver (nothing while the variable is unset).
 void MenuProbe_Step();
+// The trace: once every in-level frame, paused or not (a paused level is
+// not updated; its pages are); the level frame does not advance.
+void MenuProbe_Trace();
 
 // The parser, for the tests: the pushes read (frames never go back), or -1
 // for a value that is not whole.

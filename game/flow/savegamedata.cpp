@@ -544,14 +544,39 @@ void SaveGame_InitLayout() {
     GameMaxFrameStep = 0.1f;
     SaveGameData* data = &g_saveGameStorage;
     g_saveGameData = data;
-    SaveGame_RegisterStorage(kSaveSlotCount, SaveGame_GetCompletionPoints, data->bytes,
-                             kSaveGameBufferSize, 1, SaveGame_DrawIndicator);
-    g_saveService.loaded = SaveGame_loaded;
-    g_saveService.prepareSave = SaveGame_StoreParty;
     g_saveGameOptions = data->Options();
     SaveGame_SetOptionDefaults(g_saveGameOptions, g_pcSettings.AspectRatio);
     Sound_RestoreVolumes();
     GameStartup_Settings();
+}
+
+constinit SaveStoreInfo SaveStore_Info = {};
+
+int32_t SaveStore_Init(uintptr_t* cursor, uintptr_t end, uint32_t size, uint32_t workSize,
+                       uint32_t extraSize, const char* iconFile, int32_t* result, const char* title,
+                       int32_t count) {
+    ++SaveStore_Info.calls;
+    int32_t ok = 0;
+    if (!g_saveGameData || size != uint32_t(kSaveGameBufferSize) || !title) {
+        QoWarning("save store: not set up (%s)\n", !g_saveGameData ? "no save layout"
+                                                   : !title        ? "no title"
+                                                            : "a size the layout does not have");
+    } else if (cursor && *cursor > end) {
+        QoWarning("save store: not set up (the arena's cursor is past its end)\n");
+    } else {
+        SaveGameData* data = g_saveGameData;
+        ok = SaveGame_RegisterStorage(kSaveSlotCount, SaveGame_GetCompletionPoints, data->bytes,
+                                      kSaveGameBufferSize, 1, SaveGame_DrawIndicator);
+        if (ok) {
+            g_saveService.loaded = SaveGame_loaded;
+            g_saveService.prepareSave = SaveGame_StoreParty;
+            SaveStore_Info = {size,  workSize, extraSize,           iconFile,
+                              title, count,    SaveStore_Info.calls};
+        }
+    }
+    if (result)
+        *result = ok;
+    return ok;
 }
 
 void* SaveGame_OptionsRecord() { return g_saveGameOptions; }
@@ -761,6 +786,7 @@ bool Completion_SpecialsComplete() {
 }
 
 void SaveGameDataResetForTests() {
+    SaveStore_Info = {};
     g_saveGameData = nullptr;
     g_saveGameCompletionHook = nullptr;
     g_saveGameCompletionCalls = 0;

@@ -264,10 +264,28 @@ extern int32_t g_gameRulesRefreshes;
 void Level_CompletionBookkeeping(WorldInfo* world, int32_t flags);
 extern int32_t g_levelBookkeepingCalls;
 
-// Start-up: frame timing, the buffer carved and registered with the save
-// service (6 slots), the views, the option defaults and volumes, then the
-// game's start-up settings (GameStartup_Settings).
+// Start-up: frame timing, the buffer carved, the views, the option defaults
+// and volumes, then the game's start-up settings (GameStartup_Settings).
+// The buffer is registered with the save service later, by SaveStore_Init.
 void SaveGame_InitLayout();
+// Sets up the saved-game store: the layout's buffer registered with the save
+// service (6 slots, autosave on) with its loaded and prepare hooks, and the
+// store's words kept (SaveStore_Info). The buffer is the layout's own record
+// (nothing is carved from the arena, which is only checked) and its size is
+// fixed: a size other than kSaveGameBufferSize, no layout or no title is
+// refused, with a warning. *result (when given) and the answer: 1 set up,
+// else 0.
+int32_t SaveStore_Init(uintptr_t* cursor, uintptr_t end, uint32_t size, uint32_t workSize,
+                       uint32_t extraSize, const char* iconFile, int32_t* result, const char* title,
+                       int32_t count);
+struct SaveStoreInfo {
+    uint32_t size, workSize, extraSize;
+    const char* iconFile;
+    const char* title;
+    int32_t count;
+    int32_t calls;
+};
+extern SaveStoreInfo SaveStore_Info;
 // The option defaults written into the options record (display setting: the
 // engine's, read at start-up).
 void SaveGame_SetOptionDefaults(SaveOptions* options, int32_t displaySetting);

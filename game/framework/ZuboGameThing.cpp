@@ -60,6 +60,7 @@
 #include "game/flow/LevelStart.h"
 #include "game/flow/LevelUpdate.h"
 #include "game/flow/LoadPerm.h"
+#include "game/flow/MenuProbe.h"
 #include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
@@ -1105,6 +1106,7 @@ void ZuboGameThing::LevelFrame() {
         GameTime += frameTime;
     }
 
+    MenuProbe_Trace();
     if (Levels_StreamingIndex != -1 && !Game_Paused)
         Levels_StreamTimer += GameFrameTime;
     if (Levels_QuitToHubIndex != -1 && !Game_Paused)

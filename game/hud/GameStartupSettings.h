@@ -1,5 +1,6 @@
 // The game's start-up step run right after the hardware start-up (default
-// keyboard bindings, the options record from the PC settings), and small
+// keyboard bindings, engine handles, the options record from the PC
+// settings, the saved-game store, the character tests), and small
 // pieces several subsystems share: the collision-mask words, the current
 // world, the window-close request, the built-in options texts, the empty
 // hooks and the word handle. Main thread only.
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 
+struct GameObject;
 struct SaveOptions;
 struct WorldInfo;
 
@@ -20,10 +22,22 @@ constexpr int32_t kGameRebindableCount = 20;
 extern const uint8_t Game_RebindableButtons[kGameRebindableCount];
 
 // ---- Start-up ---------------------------------------------------------------------------
-// The default key tables go to the input layer; the PC settings into the
-// options record (SaveGame_OptionsRecord), each value held to its range
-// (volumes 0 to 10, brightness 0 to 20), then its audio volumes applied.
+// In order: the default key tables go to the input layer; four engine
+// handles are made (Game_EngineHandles); the PC settings go into the options
+// record (SaveGame_OptionsRecord), each value held to its range (volumes 0
+// to 10, brightness 0 to 20), then its audio volumes are applied; the
+// saved-game store is set up (SaveStore_Init) with the framework's save
+// sizes, icon and title (the layout's when there is no framework), so that
+// saved files stay readable; the riding and carry tests go into the
+// character interactions' slots. Each step is noted on the log.
 void Game_StartupSettings();
+constexpr int32_t kGameEngineHandles = 4;
+extern int32_t Game_EngineHandles[kGameEngineHandles];
+// The store's result word.
+extern int32_t Game_SaveStoreResult;
+// The tests the slots get: riding (Char_IsRiding) and carrying (Char_CarryTest).
+int32_t Game_RidingTest(GameObject* character);
+int32_t Game_CarryTest(GameObject* character);
 // The PC settings' volumes, music switch and brightness into the record,
 // held to their ranges.
 void Game_CopyPCSettings(SaveOptions* options);

@@ -10,6 +10,7 @@ constinit MissionState Mission_Global = {};
 
 MissionState* Mission_GetActive() { return Mission_Global.active ? &Mission_Global : nullptr; }
 constinit uint8_t Arcade_On = 0;
+constinit int32_t Arcade_Scores[2] = {};
 
 void Mission_Clear(MissionState* mission) {
     MissionState* state = mission ? mission : &Mission_Global;
@@ -50,6 +51,7 @@ void ProgressSeamsResetForTests() {
     Collection_AvailableHook = nullptr;
     Mission_Global = MissionState{};
     Arcade_On = 0;
+    Arcade_Scores[0] = Arcade_Scores[1] = 0;
 }
 
 void Hub_LoadAndFixUpCurios(WorldInfo*) { QoSeamCall("Hub_LoadAndFixUpCurios"); }

@@ -41,6 +41,8 @@ void Mission_Update(MissionState* mission);
 // The arcade mode's on byte.
 extern uint8_t Arcade_On;
 void ArcadeManager_Reset();
+// The arcade score of each player (read and set by the quit page).
+extern int32_t Arcade_Scores[2];
 
 // Whether the collection marks the character available (unlocked): asks
 // Collection_AvailableHook (null: no character is).

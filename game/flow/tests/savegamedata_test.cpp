@@ -494,6 +494,12 @@ TEST_F(SaveDataTest, ALoadedBufferHasEveryOutOfRangeFieldCleared) {
 
 TEST_F(SaveDataTest, TheLayoutRegistersTheBufferAndValidatesWhatItLoads) {
     SaveGame_InitLayout();
+    EXPECT_EQ(g_saveService.saveBuffer, nullptr) << "registered by the store alone";
+    int32_t result = -1;
+    ASSERT_EQ(SaveStore_Init(nullptr, 0, kSaveGameBufferSize, 786432, 51200, "null.ico", &result,
+                             "ZUBO Velmora Prall 2", 4),
+              1);
+    EXPECT_EQ(result, 1);
     SaveGameData* game = g_saveGameData;
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(game->bytes) % 32, 0u);
@@ -517,6 +523,34 @@ TEST_F(SaveDataTest, TheLayoutRegistersTheBufferAndValidatesWhatItLoads) {
     EXPECT_EQ(game->CurrentExtras()[0], -1);
 }
 
+// The store keeps the layout's size: any other size, or no layout, is
+// refused and nothing is registered.
+TEST_F(SaveDataTest, TheStoreRefusesASizeTheLayoutDoesNotHave) {
+    struct Case {
+        const char* what;
+        bool layout;
+        uint32_t size;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"no layout", false, kSaveGameBufferSize, "t"},
+        {"another size", true, kSaveGameBufferSize + 4, "t"},
+        {"no title", true, kSaveGameBufferSize, nullptr},
+    };
+    for (const Case& c : cases) {
+        SaveGameDataResetForTests();
+        SaveServiceResetForTests();
+        if (c.layout)
+            SaveGame_InitLayout();
+        int32_t result = -1;
+        EXPECT_EQ(
+            SaveStore_Init(nullptr, 0, c.size, c.size, 51200, "null.ico", &result, c.title, 4), 0)
+            << c.what;
+        EXPECT_EQ(result, 0) << c.what;
+        EXPECT_EQ(g_saveService.saveBuffer, nullptr) << c.what;
+    }
+}
+
 // The coin total and the party are part of the save buffer: written to the
 // slot with the rest and back after a fresh start. A damaged slot at the
 // start is refused with its reason, and no save writes over it.
@@ -529,6 +563,9 @@ TEST_F(SaveDataTest, CoinsAndThePartyGoThroughTheSlotAndADamagedSlotIsKept) {
     PartySourceSeamsResetForTests();
     PermCharTypeCount = 10;
     SaveGame_InitLayout();
+    ASSERT_EQ(SaveStore_Init(nullptr, 0, kSaveGameBufferSize, 786432, 51200, "null.ico", nullptr,
+                             "ZUBO Velmora Prall 2", 4),
+              1);
     ASSERT_EQ(QoSaveSlots.currentSlot, 0);
     EXPECT_EQ(SaveGame_LoadAtStart(), 0);  // no slot file yet: a new profile
     EXPECT_EQ(QoSaveSlots.currentSlot, 0);

@@ -41,14 +41,6 @@ MENUPAGE_PLACEHOLDER(MenuPage_TitleReset)
 MENUPAGE_PLACEHOLDER(MenuPage_TitleDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_TitleMenuReset)
 MENUPAGE_PLACEHOLDER(MenuPage_TitleMenuDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_QuitDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_QuitUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_BuiltSaveEnter)
-MENUPAGE_PLACEHOLDER(MenuPage_BuiltSaveDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_BuiltSaveUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_SaveLeaveEnter)
-MENUPAGE_PLACEHOLDER(MenuPage_SaveLeaveUpdate)
-MENUPAGE_PLACEHOLDER(MenuPage_LeaveEnter)
 MENUPAGE_PLACEHOLDER(MenuPage_SaveFailedDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_SaveFailedUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_LanguagesDraw)
@@ -103,11 +95,10 @@ constinit const ApiMenuPageDef GameMenuPages[kGameMenuPageRows] = {
     MenuPageRow(kExtrasMenuPage, nullptr, ExtrasMenu_Draw, ExtrasMenu_Input, nullptr, true, true),
     MenuPageRow(kCodeEntryPage, CodeEntry_Open, CodeEntry_Draw, CodeEntry_Input, nullptr, true,
                 true),
-    MenuPageRow(7, nullptr, MenuPage_QuitDraw, MenuPage_QuitUpdate, nullptr, true),
-    MenuPageRow(8, MenuPage_BuiltSaveEnter, MenuPage_BuiltSaveDraw, MenuPage_BuiltSaveUpdate,
-                nullptr, true),
-    MenuPageRow(9, MenuPage_SaveLeaveEnter, nullptr, MenuPage_SaveLeaveUpdate, nullptr, true),
-    MenuPageRow(10, MenuPage_LeaveEnter, nullptr, nullptr, nullptr, true),
+    MenuPageRow(7, nullptr, QuitPage_Draw, QuitPage_Update, nullptr, true),
+    MenuPageRow(8, BuiltSavePage_Enter, BuiltSavePage_Draw, BuiltSavePage_Update, nullptr, true),
+    MenuPageRow(9, SaveLeavePage_Enter, nullptr, SaveLeavePage_Update, nullptr, true),
+    MenuPageRow(10, LeavePage_Enter, nullptr, nullptr, nullptr, true),
     MenuPageRow(11, nullptr, MenuPage_SaveFailedDraw, MenuPage_SaveFailedUpdate, nullptr, true,
                 false, true),
     MenuPageRow(12, nullptr, MenuPage_LanguagesDraw, MenuPage_LanguagesUpdate, nullptr, false,

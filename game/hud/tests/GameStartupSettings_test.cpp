@@ -4,8 +4,11 @@
 #include "game/hud/GameStartupSettings.h"
 
 #include "davade/pc/pcsettings.h"
+#include "davade/pc/qoenginehandle.h"
 #include "davade/pc/qopcoptions.h"
+#include "dovidaz/GUI/SaveService.h"
 #include "game/flow/savegamedata.h"
+#include "game/interactions/CharHookSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +25,34 @@ protected:
         GameStartupSettingsResetForTests();
         PCSettingsResetForTests();
         QoPCOptionsTextResetForTests();
+        SaveGameDataResetForTests();
+        SaveServiceResetForTests();
+        QoEngineHandlesResetForTests();
+        CharHookSlotsResetForTests();
     }
 };
+
+// The start-up registers the save layout with the store under the layout's
+// own size (saved files stay readable), makes four engine handles once and
+// fills the character test slots.
+TEST_F(GameStartupSettingsTest, TheStartUpSetsUpTheStoreTheHandlesAndTheCharacterTests) {
+    SaveGame_InitLayout();
+    ASSERT_EQ(g_saveService.saveBuffer, nullptr);
+    Game_StartupSettings();
+    EXPECT_EQ(Game_SaveStoreResult, 1);
+    EXPECT_EQ(g_saveService.saveBuffer, g_saveGameData->bytes);
+    EXPECT_EQ(g_saveService.size, uint32_t(kSaveGameBufferSize));
+    EXPECT_EQ(QoEngineHandlesLive(), kGameEngineHandles);
+    for (int32_t i = 0; i < kGameEngineHandles; ++i) {
+        EXPECT_NE(Game_EngineHandles[i], 0);
+        EXPECT_EQ(QoEngineHandleArgument(Game_EngineHandles[i]), 0);
+    }
+    EXPECT_EQ(CharHook_RidingTest, Game_RidingTest);
+    EXPECT_EQ(CharHook_CarryTest, Game_CarryTest);
+    EXPECT_EQ(Game_RidingTest(nullptr), 0);
+    Game_StartupSettings();
+    EXPECT_EQ(QoEngineHandlesLive(), kGameEngineHandles) << "the handles are kept, not made again";
+}
 
 TEST_F(GameStartupSettingsTest, PCSettingsGoIntoTheOptionsRecordHeldToTheirRanges) {
     struct Case {

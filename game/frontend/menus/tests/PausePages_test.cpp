@@ -7,8 +7,12 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
+#include "game/flow/GameFlags.h"
 #include "game/frontend/menus/GameMenuPages.h"
 #include "game/levels/GamePause.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
+#include "game/progress/ProgressSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,12 @@ protected:
         PCSettingsResetForTests();
         g_saveGameOptions = nullptr;
         Game_Paused = 0;
+        Game_ReturnMode = 0;
+        Game_ReturnModeLevel = nullptr;
+        ProgressSeamsResetForTests();
+        g_levelChangeRecord = {};
+        frontEndLevel = nullptr;
+        nextLevel = nullptr;
     }
     static ApiMenuPageState Accept(int32_t row) {
         ApiMenuPageState s = {};
@@ -126,6 +136,157 @@ TEST_F(PausePagesTest, TheOptionsCopyIsKeptAcrossSubPagesAndAcceptedOrUndone) {
     OptionsWork.masterVolume = 0;
     OptionsPage_Enter(nullptr);
     EXPECT_EQ(OptionsWork.masterVolume, 10);
+}
+
+TEST_F(PausePagesTest, TheLeaveTextFollowsTheAdventureTheFrontEndAndTheArea) {
+    struct Case {
+        const char* what;
+        PauseFacts facts;
+        int32_t text;
+        const char* label;
+    };
+    auto facts = [](int32_t builder, int32_t hub, int32_t adventure, int32_t frontEnd,
+                    int32_t build, int32_t refuses, int32_t hero, int32_t villain) {
+        PauseFacts f = {builder, 1, 0, hub, 0};
+        f.adventure = adventure;
+        f.fromFrontEnd = frontEnd;
+        f.buildMode = build;
+        f.builderRefuses = refuses;
+        f.heroArea = hero;
+        f.villainArea = villain;
+        return f;
+    };
+    const Case cases[] = {
+        {"adventure before everything", facts(1, 1, 1, 1, 1, 0, 1, 0), 54, nullptr},
+        {"started from the front end", facts(1, 1, 0, 1, 0, 0, 1, 0), 73, nullptr},
+        {"builder in build mode, switch allowed", facts(1, 0, 0, 0, 1, 0, 0, 0), 0,
+         "BUILDER_BUILDLEVEL"},
+        {"builder in build mode, switch refused", facts(1, 0, 0, 0, 1, 1, 0, 0), 0,
+         "BUILDER_EXITBUILDER"},
+        {"builder level in play", facts(1, 0, 0, 0, 0, 0, 0, 0), 0, "BUILDER_EXITBUILDER"},
+        {"hub", facts(0, 1, 0, 0, 0, 0, 1, 0), 38, nullptr},
+        {"hero area", facts(0, 0, 0, 0, 0, 0, 1, 0), 216, nullptr},
+        {"villain area", facts(0, 0, 0, 0, 0, 0, 0, 1), 218, nullptr},
+        {"plain area", facts(0, 0, 0, 0, 0, 0, 0, 0), 73, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PausePage_LeaveText(c.facts), c.text) << c.what;
+        const char* label = PausePage_LeaveLabel(c.facts);
+        EXPECT_STREQ(label ? label : "", c.label ? c.label : "") << c.what;
+    }
+}
+
+TEST_F(PausePagesTest, TheQuitPageHeadingHintAndEntriesFollowTheLevel) {
+    struct Case {
+        const char* what;
+        QuitFacts facts;
+        int32_t heading;
+        const char* headingLabel;
+        int32_t hint;
+        std::vector<int32_t> entries;
+    };
+    // returnTarget, builder, hub, adventure, arcade, otherLeads, hero, villain, saveShown
+    const Case cases[] = {
+        {"return target", {1, 1, 1, 1, 0, 0, 0, 0, 0}, 74, nullptr, 52, {49, 47, 9}},
+        {"return target, hero area, save shown",
+         {1, 0, 0, 0, 0, 0, 1, 0, 1},
+         217,
+         nullptr,
+         52,
+         {49, 50, 9}},
+        {"builder", {0, 1, 1, 0, 0, 0, 0, 0, 0}, 0, "BUILDER_QUITBUILDER", 0, {10, 11}},
+        {"hub: no hint", {0, 0, 1, 1, 0, 0, 0, 0, 0}, 40, nullptr, 0, {10, 11}},
+        {"adventure", {0, 0, 0, 1, 0, 0, 1, 0, 0}, 55, nullptr, 66, {10, 11}},
+        {"villain area", {0, 0, 0, 0, 0, 0, 0, 1, 0}, 219, nullptr, 52, {10, 11}},
+        {"arcade, the other player leads", {0, 0, 0, 0, 1, 1, 0, 0, 0}, 74, nullptr, 114, {10, 11}},
+        {"arcade, leading", {0, 0, 0, 0, 1, 0, 0, 0, 0}, 74, nullptr, 115, {10, 11}},
+    };
+    for (const Case& c : cases) {
+        QuitText heading, hint;
+        QuitPage_Heading(c.facts, &heading, &hint);
+        EXPECT_EQ(heading.id, c.heading) << c.what;
+        EXPECT_STREQ(heading.label ? heading.label : "", c.headingLabel ? c.headingLabel : "")
+            << c.what;
+        EXPECT_EQ(hint.id, c.hint) << c.what;
+        int32_t got[3];
+        const int32_t n = QuitPage_Entries(c.facts, got);
+        EXPECT_EQ(std::vector<int32_t>(got, got + n), c.entries) << c.what;
+    }
+    QuitText heading, hint;
+    QuitPage_Heading({0, 1, 0, 0, 0, 0, 0, 0, 0}, &heading, &hint);
+    EXPECT_STREQ(hint.label, "BUILDER_QUITMESSAGE");
+}
+
+TEST_F(PausePagesTest, LeavingWithoutAReturnTargetTriesTheDestinationsInOrder) {
+    struct Case {
+        QuitLeaveFacts facts;
+        QuitDestination want;
+    };
+    // adventure, fromFrontEnd, hub, builtLevelLeft, defaultHubOrCustomiser, storyHub
+    const Case cases[] = {
+        {{1, 0, 1, 1, 1, 1}, kQuitToFrontEnd},   {{0, 1, 1, 1, 1, 1}, kQuitToFrontEnd},
+        {{0, 0, 1, 1, 1, 1}, kQuitHubOwn},       {{0, 0, 0, 1, 1, 1}, kQuitLastBuilt},
+        {{0, 0, 0, 0, 1, 1}, kQuitFrontEndHub},  {{0, 0, 0, 0, 0, 1}, kQuitStoryHub},
+        {{0, 0, 0, 0, 0, 0}, kQuitExitCallback},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuitPage_Destination(c.facts), c.want);
+}
+
+TEST_F(PausePagesTest, TheQuitPageLeavesStaysOrSavesFirst) {
+    GameMenuPages_Register();
+    ApiMenu_Reset();
+    LevelData hub = {};
+    LevelData target = {};
+    frontEndLevel = &hub;
+    // Without a return target: back and "no" close the page; "yes" leaves
+    // and evens the arcade score.
+    ApiMenu_PushPage(kPauseQuitPage, 1);
+    ApiMenuPageState back = {};
+    back.back = 1;
+    QuitPage_Update(&back);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), -1);
+    EXPECT_EQ(g_levelChangeRecord.calls, 0);
+    Arcade_On = 1;
+    Arcade_Scores[0] = 3;
+    Arcade_Scores[1] = 7;
+    ApiMenuPageState yes = Accept(0);
+    QuitPage_Update(&yes);
+    EXPECT_EQ(g_levelChangeRecord.calls, 1);
+    EXPECT_EQ(g_levelChangeRecord.level, &hub);
+    EXPECT_EQ(g_levelChangeRecord.flag, 1);
+    EXPECT_EQ(Arcade_Scores[0], 8);
+    EXPECT_EQ(QoSeamCalls("Char_StorePlayersState"), 1);
+    // A pending change holds the page.
+    nextLevel = &hub;
+    QuitPage_Update(&yes);
+    EXPECT_EQ(g_levelChangeRecord.calls, 1);
+    nextLevel = nullptr;
+
+    // With a return target: the middle row saves first (page 9), the last
+    // closes the page.
+    Game_ReturnMode = 1;
+    Game_ReturnModeLevel = &target;
+    ApiMenu_PushPage(kPauseQuitPage, 2);
+    ApiMenuPageState save = Accept(1);
+    QuitPage_Update(&save);
+    // Nothing is registered to save: page 9 opens the built-in save page.
+    EXPECT_EQ(ApiMenu_CurrentPageId(), kQuitBuiltInSavePage);
+    EXPECT_EQ(ApiMenu_PreviousPageId(), kQuitSavePage);
+}
+
+TEST_F(PausePagesTest, ARefusedSaveGoesThroughTheBuiltInPageAndItsReturnOnlyClearsTheFlag) {
+    GameMenuPages_Register();
+    ApiMenu_Reset();
+    // No save buffer is registered: the request is refused.
+    SaveLeavePage_Enter(nullptr);
+    EXPECT_EQ(SaveLeavePage_StepFlag, 1);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), kQuitBuiltInSavePage);
+    EXPECT_EQ(ApiMenu_Settings.hold[1], 1);
+    ApiMenu_PopPageQuiet();
+    SaveLeavePage_Enter(nullptr);
+    EXPECT_EQ(SaveLeavePage_StepFlag, 0);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), -1) << "the return only clears the flag";
 }
 
 }  // namespace
