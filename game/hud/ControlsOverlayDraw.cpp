@@ -187,8 +187,13 @@ float Controls_PrintText(const char* text, float x, float y, float depth, int32_
         line = QoQFntLineHeight(font);
     }
     const uint32_t c = Colour_ScaleAlpha(o.shownFade, colour);
+    // The overlay draws its bars in clip space (coordinate system 1), but the
+    // text layer places its pen in virtual-screen units: the text batches
+    // take coordinate system 0, which maps those units onto the screen.
+    QoPrimPushCoordSys(0, 0);
     ApiText_Print(text ? text : "", x, y, depth, sx, sy, 0, justify, uint8_t(c), uint8_t(c >> 8),
                   uint8_t(c >> 16), uint8_t(c >> 24));
+    QoPrimPopCoordSys(0);
     ApiText_SetFont(saved);
     return line;
 }
