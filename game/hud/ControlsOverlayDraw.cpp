@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -184,7 +185,7 @@ float Controls_PrintText(const char* text, float x, float y, float depth, int32_
             if (width > maxWidth)
                 sx *= maxWidth / width;
         }
-        line = QoQFntLineHeight(font);
+        line = std::fabs(QoQFntLineHeight(font));
     }
     const uint32_t c = Colour_ScaleAlpha(o.shownFade, colour);
     // The overlay draws its bars in clip space (coordinate system 1), but the
@@ -291,7 +292,7 @@ void Controls_DrawMessages(float frameTime) {
             std::memcpy(text, m.text, sizeof text);
             text[sizeof text - 1] = 0;
             const int32_t lines = std::max(ApiText_WrapInPlace(text, m.wrapWidth), 1);
-            const float step = 0.8f * (font ? QoQFntLineHeight(font) : 0.05f * m.ySize);
+            const float step = 0.8f * (font ? std::fabs(QoQFntLineHeight(font)) : 0.05f * m.ySize);
             float ly = m.y + step * float(lines - 1) * 0.5f;
             char* start = text;
             for (int32_t i = 0; i < lines && start; ++i) {
@@ -360,7 +361,9 @@ void Controls_Draw() {
     float lineF = 0.05f;
     if (font) {
         QoQFntSetScale(font, fx, fy);
-        lineF = QoQFntLineHeight(font);
+        // Screen mode 3 counts y upwards, so the font's line height comes
+        // out negative there; rows and lines go down the screen by its size.
+        lineF = std::fabs(QoQFntLineHeight(font));
     }
     const int32_t visible = Controls_CountVisibleRows(&page);
     float y = 0.1f + float(visible) * lineF / 2.0f;
