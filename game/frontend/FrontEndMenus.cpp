@@ -657,6 +657,8 @@ int OnGUIEventOptionsEntries(GUIObject* object, int32_t, EventData* data) {
     return 1;
 }
 
+int32_t FrontEnd_StartPressSlot(int32_t player) { return FrontEndMenusStartPress(player); }
+
 void FrontEndMenusResetForTests() {
     FrontEnd_MenuWords = kFrontEndMenuWordsStart;
     for (QoPad*& p : FrontEnd_Players)

@@ -40,6 +40,10 @@ int32_t FrontEnd_RegisterPlayer(QoPad* pad);
 // those slots.
 void FrontEnd_ClearPlayers(int32_t keepFirst);
 
+// The device slot on which start (the keyboard's F2, a pad's start) went
+// down since the last poll, for the player about to join; -1 when none.
+int32_t FrontEnd_StartPressSlot(int32_t player);
+
 // ---- New game ------------------------------------------------------------------------
 // The box wall's box 4, the save cleared (keeping the hints), the story
 // party.
