@@ -465,9 +465,13 @@ void Controls_Draw() {
         } else {
             std::snprintf(label, sizeof label, "%s", text);
         }
-        const float line =
-            Controls_PrintText(label, labelX, y, 0.0f, 1, 2.5f, s, labelColour, 1, 0.0f);
-        y -= line > 0.0f ? line * 0.7f : rowStep;
+        // Labels print at 0.7 of the cells' size (the share row at 0.6); the
+        // next row follows at the label's line height.
+        const bool share = row.kind == kControlsRowCommand && row.text == kControlsCmdShare;
+        const float labelScale = share ? 0.6f : 0.7f;
+        const float line = Controls_PrintText(label, labelX, y, 0.0f, 1, 2.5f * labelScale,
+                                              s * labelScale, labelColour, 1, 0.0f);
+        y -= line > 0.0f ? line : rowStep;
     }
 
     // Bottom prompts.

@@ -91,6 +91,8 @@ TEST_F(ControlsOverlayDrawTest, TheOpenOverlayDrawsTitleHeadersLabelsAndBothPlay
     EXPECT_EQ(ApiText_Log[2].x, 0.65f);
     EXPECT_STREQ(ApiText_Log[5].text, "T7");
     EXPECT_EQ(ApiText_Log[5].x, 0.0f);
+    EXPECT_FLOAT_EQ(ApiText_Log[5].yScale, 0.7f * ApiText_Log[3].yScale)
+        << "a label at 0.7 of its row's cells";
     // 19 binding rows of two cells and a label, the sensitivity label (its
     // cells are bars), the four command labels, the title, the headers and
     // the two bottom prompts.
