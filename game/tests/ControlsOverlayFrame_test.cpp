@@ -66,7 +66,7 @@ double ControlsOverlayFrameDiffering(const plat::gfx::BgraImage& a, const plat::
     return all > 0 ? double(differing) / double(all) : 0.0;
 }
 
-TEST(ControlsOverlayFrameIsolated, ADumpedFrameShowsTheOverlaysTitleAndHeadersOverTheMenu) {
+TEST(ControlsOverlayFrameIsolated, ADumpedFrameShowsTheOverlaysTitleAndFirstHeaderOverTheMenu) {
     const std::string build = qo_test::ProgramDir() + "..";
     ASSERT_EQ(access((build + "/zubo").c_str(), X_OK), 0) << build;
     char folder[] = "/tmp/qo-controls-frame-XXXXXX";
