@@ -64,11 +64,12 @@ uint8_t TitlePagesAlpha(float factor) {
 
 // The loaded game's options take effect: the audio, the music (off with
 // its switch), the brightness (a value above 20 counts as 10); the title
-// is faded out. Its level, its hints and its area counts are the save
-// layer's.
+// is faded out. Its level, its hints, its area counts and the game-state
+// word are the save and flow layers'.
 void TitlePagesApplyLoadedGame() {
     Title_State.titleFade = 0.0f;
     QoSeamCall("Title_LoadedGameLevel");
+    QoSeamCall("Game_SetStateWord");
     SaveOptions* o = g_saveGameOptions;
     if (!o)
         return;
