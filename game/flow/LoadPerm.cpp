@@ -19,6 +19,7 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofileload.h"
 #include "davade/qofile/qogametext.h"
+#include "davade/qofile/qolangtext.h"
 #include "davade/qofile/qostrfilter.h"
 #include "davade/qofile/qotimer.h"
 #include "davade/qomath/qomtx.h"
@@ -263,6 +264,18 @@ bool PermTakeTop(uintptr_t size, uintptr_t* sliceStart) {
     return true;
 }
 
+// The game texts of the current language from "stuff\text\<language>.txt"
+// (id and text a line), stored at the cursor; ids the file lacks keep their
+// placeholders.
+void PermLoadGameTexts(uintptr_t* cursor, uintptr_t end) {
+    if (!g_zuboapiText.texts)
+        return;
+    char path[128];
+    QoSNPrintf(path, sizeof path, "stuff\\text\\%s.txt", g_zuboapiText.GetLanguageFileName());
+    *cursor = QoIdTextLoadFile(path, *cursor, end, g_zuboapiText.texts, g_zuboapiText.count);
+    *cursor = (*cursor + 3) & ~uintptr_t(3);
+}
+
 }  // namespace
 
 void PermRequestGameState(int32_t state) {
@@ -379,6 +392,7 @@ void LoadPermData_Main(int32_t showLegal) {
         PermSection section("ZuboGameText.Init");
         g_zuboapiText.count = 256;
         g_zuboapiText.Init(cursor, *end);
+        PermLoadGameTexts(cursor, *end);
     }
     GameText_SetLabels(GameText_Labels, kGameTextLabels);
     // The game's action words name the pad's buttons in texts' tags.

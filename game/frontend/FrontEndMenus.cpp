@@ -28,6 +28,7 @@
 #include "game/interactions/GameMusic.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/PlayerPads.h"
+#include "game/levels/GamePause.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 
@@ -36,8 +37,8 @@
 namespace {
 
 // The start screen's clock starts at 1 s: an idle start of 0 means off.
-constexpr FrontEndMenuWords kFrontEndMenuWordsStart = {1.0f,   0.0f, 0,      0,  0,       0, 0, 0,
-                                                       {0, 0}, 0,    {0, 0}, -1, nullptr, 0, 0, 10};
+constexpr FrontEndMenuWords kFrontEndMenuWordsStart = {
+    1.0f, 0.0f, 0, 0, 0, 0, 0, 0, {0, 0}, 0, {0, 0}, -1, nullptr, 0, 0, 10, -1};
 // The level flag bits (second word) of an online level.
 constexpr uint32_t kFrontEndOnlineLevelBits = 0x38;
 // The volume bar's and the brightness bar's clip time per step.
@@ -583,9 +584,32 @@ void FrontEndOptions_WriteBack() {
         QO_WARNING("options: the PC settings file could not be written");
 }
 
+int32_t FrontEndOptions_UpdateOverlay(QoPad* pad1, QoPad* pad2, float t) {
+    if (!FrontEndMenusOverlayOpen())
+        return 0;
+    const int32_t result = Controls_Process(pad1, pad2, t);
+    FrontEndMenuWords& w = FrontEnd_MenuWords;
+    bool close = result == 0;
+    if (w.pendingPadPlayer >= 0 && (result == 2 || result == 3)) {
+        if (result == 2)
+            QoInputAssignPlayerPad(w.pendingPadPlayer, -1);
+        w.pendingPadPlayer = -1;
+        Game_Unpause(0, 1);
+        close = true;
+    }
+    // A closed overlay leaves no choice waiting for an answer that never comes.
+    if (result == 0)
+        w.pendingPadPlayer = -1;
+    if (close) {
+        FrontEndFlags2 &= ~kFE2ControllerSetUp;
+        FrontEndOptionsSetOverlayHidden(false);
+    }
+    return result;
+}
+
 int OnGUIEventOptionsMenu(GUIObject* object, int32_t eventId, EventData*) {
-    // The overlay the front end's update runs has closed: the menu and its
-    // prompts come back.
+    // An overlay that is no longer open (its answer is settled by the front
+    // end's update in the frame it closes): the menu and its prompts come back.
     if (FrontEndMenusOverlayOpen() && !Controls_IsOpen()) {
         FrontEndFlags2 &= ~kFE2ControllerSetUp;
         FrontEndOptionsSetOverlayHidden(false);
@@ -632,6 +656,8 @@ int OnGUIEventOptionsEntries(GUIObject* object, int32_t, EventData* data) {
         entry->text = record->displayString.CStr();
     return 1;
 }
+
+int32_t FrontEnd_StartPressSlot(int32_t player) { return FrontEndMenusStartPress(player); }
 
 void FrontEndMenusResetForTests() {
     FrontEnd_MenuWords = kFrontEndMenuWordsStart;

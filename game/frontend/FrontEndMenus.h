@@ -40,6 +40,10 @@ int32_t FrontEnd_RegisterPlayer(QoPad* pad);
 // those slots.
 void FrontEnd_ClearPlayers(int32_t keepFirst);
 
+// The device slot on which start (the keyboard's F2, a pad's start) went
+// down since the last poll, for the player about to join; -1 when none.
+int32_t FrontEnd_StartPressSlot(int32_t player);
+
 // ---- New game ------------------------------------------------------------------------
 // The box wall's box 4, the save cleared (keeping the hints), the story
 // party.
@@ -89,6 +93,9 @@ struct FrontEndMenuWords {
     // The options menu's volume and brightness positions (0 to 10, 0 to 20).
     int32_t volume;
     int32_t brightness;
+    // The player whose new pad waits on the controller set-up overlay's
+    // answer (-1: none): accepting keeps the pad, cancelling takes it away.
+    int32_t pendingPadPlayer;
 };
 extern FrontEndMenuWords FrontEnd_MenuWords;
 
@@ -98,5 +105,10 @@ struct SaveOptions;
 extern SaveOptions FrontEnd_Options;
 // Back: the settings into the save buffer and the PC settings file.
 void FrontEndOptions_WriteBack();
+// The front end's update while the options menu's controller set-up overlay
+// is up (FrontEndFlags2 0x8): runs the overlay and, once it has closed
+// (settling a pending pad choice on its answer), brings the menu, the logo
+// and the prompts back and clears 0x8. Returns the overlay's result.
+int32_t FrontEndOptions_UpdateOverlay(QoPad* pad1, QoPad* pad2, float t);
 
 void FrontEndMenusResetForTests();

@@ -30,6 +30,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FELevels.h"
+#include "game/frontend/FrontEndMenus.h"
 #include "game/frontend/FrontEndWizardSeams.h"
 #include "game/frontend/GWizMenuHelper.h"
 #include "game/hud/ControlsOverlay.h"
@@ -751,8 +752,11 @@ void FrontEnd_Update(float t) {
     // 14: the clock.
     FrontEnd_Clock += int32_t(t * 32768.0f);
 
-    // 15: the controller set-up overlay (the options menu acts on its result).
-    if (Controls_IsOpen())
+    // 15: the options menu's controller set-up overlay.
+    if (FrontEndFlags2 & kFE2ControllerSetUp)
+        FrontEndOptions_UpdateOverlay(Game_Pads ? Game_Pads[0] : QoPadEngine,
+                                      Game_Pads ? Game_Pads[1] : nullptr, t);
+    else if (Controls_IsOpen())
         Controls_Process(Game_Pads ? Game_Pads[0] : QoPadEngine, Game_Pads ? Game_Pads[1] : nullptr,
                          t);
 

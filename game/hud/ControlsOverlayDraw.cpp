@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -184,11 +185,16 @@ float Controls_PrintText(const char* text, float x, float y, float depth, int32_
             if (width > maxWidth)
                 sx *= maxWidth / width;
         }
-        line = QoQFntLineHeight(font);
+        line = std::fabs(QoQFntLineHeight(font));
     }
     const uint32_t c = Colour_ScaleAlpha(o.shownFade, colour);
+    // The overlay draws its bars in clip space (coordinate system 1), but the
+    // text layer places its pen in virtual-screen units: the text batches
+    // take coordinate system 0, which maps those units onto the screen.
+    QoPrimPushCoordSys(0, 0);
     ApiText_Print(text ? text : "", x, y, depth, sx, sy, 0, justify, uint8_t(c), uint8_t(c >> 8),
                   uint8_t(c >> 16), uint8_t(c >> 24));
+    QoPrimPopCoordSys(0);
     ApiText_SetFont(saved);
     return line;
 }
@@ -286,7 +292,7 @@ void Controls_DrawMessages(float frameTime) {
             std::memcpy(text, m.text, sizeof text);
             text[sizeof text - 1] = 0;
             const int32_t lines = std::max(ApiText_WrapInPlace(text, m.wrapWidth), 1);
-            const float step = 0.8f * (font ? QoQFntLineHeight(font) : 0.05f * m.ySize);
+            const float step = 0.8f * (font ? std::fabs(QoQFntLineHeight(font)) : 0.05f * m.ySize);
             float ly = m.y + step * float(lines - 1) * 0.5f;
             char* start = text;
             for (int32_t i = 0; i < lines && start; ++i) {
@@ -355,7 +361,9 @@ void Controls_Draw() {
     float lineF = 0.05f;
     if (font) {
         QoQFntSetScale(font, fx, fy);
-        lineF = QoQFntLineHeight(font);
+        // Screen mode 3 counts y upwards, so the font's line height comes
+        // out negative there; rows and lines go down the screen by its size.
+        lineF = std::fabs(QoQFntLineHeight(font));
     }
     const int32_t visible = Controls_CountVisibleRows(&page);
     float y = 0.1f + float(visible) * lineF / 2.0f;
@@ -457,9 +465,13 @@ void Controls_Draw() {
         } else {
             std::snprintf(label, sizeof label, "%s", text);
         }
-        const float line =
-            Controls_PrintText(label, labelX, y, 0.0f, 1, 2.5f, s, labelColour, 1, 0.0f);
-        y -= line > 0.0f ? line * 0.7f : rowStep;
+        // Labels print at 0.7 of the cells' size (the share row at 0.6); the
+        // next row follows at the label's line height.
+        const bool share = row.kind == kControlsRowCommand && row.text == kControlsCmdShare;
+        const float labelScale = share ? 0.6f : 0.7f;
+        const float line = Controls_PrintText(label, labelX, y, 0.0f, 1, 2.5f * labelScale,
+                                              s * labelScale, labelColour, 1, 0.0f);
+        y -= line > 0.0f ? line : rowStep;
     }
 
     // Bottom prompts.

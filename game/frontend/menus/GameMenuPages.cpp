@@ -37,10 +37,6 @@ namespace {
 // Pages whose owners come later: each notes its name when it runs.
 #define MENUPAGE_PLACEHOLDER(Name) \
     void Name(ApiMenuPageState*) { QoSeamCall(#Name); }
-MENUPAGE_PLACEHOLDER(MenuPage_TitleReset)
-MENUPAGE_PLACEHOLDER(MenuPage_TitleDraw)
-MENUPAGE_PLACEHOLDER(MenuPage_TitleMenuReset)
-MENUPAGE_PLACEHOLDER(MenuPage_TitleMenuDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_SaveFailedDraw)
 MENUPAGE_PLACEHOLDER(MenuPage_SaveFailedUpdate)
 MENUPAGE_PLACEHOLDER(MenuPage_LanguagesDraw)
@@ -84,9 +80,9 @@ constexpr float kMenuHintPeriod = 0.5f;
 }  // namespace
 
 constinit const ApiMenuPageDef GameMenuPages[kGameMenuPageRows] = {
-    MenuPageRow(0, MenuPage_TitleReset, MenuPage_TitleDraw, TitlePage_Update, nullptr, false),
-    MenuPageRow(1, MenuPage_TitleMenuReset, MenuPage_TitleMenuDraw, TitleMenuPage_Update, nullptr,
-                false, false, true),
+    MenuPageRow(0, TitlePage_Enter, TitlePage_Draw, TitlePage_Update, nullptr, false),
+    MenuPageRow(1, TitleMenuPage_Enter, TitleMenuPage_Draw, TitleMenuPage_Update, nullptr, false,
+                false, true),
     MenuPageRow(2, PausePage_Enter, PausePage_Draw, PausePage_Update, nullptr, true),
     MenuPageRow(3, nullptr, QuestionPage_Draw, QuestionPage_Update, nullptr, true),
     MenuPageRow(4, OptionsPage_Enter, OptionsPage_Draw, OptionsPage_Update, OptionsPage_Exit, true,

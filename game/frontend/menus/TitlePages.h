@@ -16,6 +16,7 @@ struct TitleState {
     int32_t newGameMark;
     float musicVolume;  // the music volume set by the last timer step
     int32_t filmsPlayed;
+    int32_t storiesStarted;  // new games the title menu started
 };
 extern TitleState Title_State;
 // Plays a film (name, volume 0 to 1, widescreen); the movie player's result.
@@ -30,8 +31,29 @@ constexpr float kTitleFilmStartWait = 0.1f;
 // on), 1 otherwise.
 int32_t GameMenus_AttractTimer(ApiMenuPageState* state);
 
-// The two pages' updates: the timer first; 30 s shown ask for the film.
+// Page 0, "Press START". Enter resets the text layer's play start; draw
+// blinks "Press START" from the third second of the level clock; update
+// runs the timer, asks for the film after 30 s shown and, from the third
+// second, gives the device on which start went down to player 1 and leads
+// on to the title menu.
+void TitlePage_Enter(ApiMenuPageState* state);
+void TitlePage_Draw(ApiMenuPageState* state);
 void TitlePage_Update(ApiMenuPageState* state);
+
+// Page 1, the title menu: new game, load game, options and quit, faded in
+// between 3.5 s and 4 s of the level clock.
+constexpr int32_t kTitleMenuNewGameText = 213;
+constexpr int32_t kTitleMenuLoadGameText = 214;
+constexpr int32_t kTitleMenuOptionsText = 33;
+constexpr int32_t kTitleMenuNewGamePage = 1023;
+constexpr int32_t kTitleMenuLoadGamePage = 1012;
+constexpr int32_t kTitleMenuOptionsPage = 4;
+constexpr int32_t kTitleMenuQuitPage = 1030;
+void TitleMenuPage_Enter(ApiMenuPageState* state);
+void TitleMenuPage_Draw(ApiMenuPageState* state);
 void TitleMenuPage_Update(ApiMenuPageState* state);
+// The entries' fade-in factor at a level-clock time: 0 before 3.5 s, a
+// quarter sine wave up to 4 s, then 1.
+float TitleMenu_EntryRamp(float levelTime);
 
 void TitlePagesResetForTests();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -90,6 +91,8 @@ TEST_F(ControlsOverlayDrawTest, TheOpenOverlayDrawsTitleHeadersLabelsAndBothPlay
     EXPECT_EQ(ApiText_Log[2].x, 0.65f);
     EXPECT_STREQ(ApiText_Log[5].text, "T7");
     EXPECT_EQ(ApiText_Log[5].x, 0.0f);
+    EXPECT_FLOAT_EQ(ApiText_Log[5].yScale, 0.7f * ApiText_Log[3].yScale)
+        << "a label at 0.7 of its row's cells";
     // 19 binding rows of two cells and a label, the sensitivity label (its
     // cells are bars), the four command labels, the title, the headers and
     // the two bottom prompts.
@@ -97,6 +100,52 @@ TEST_F(ControlsOverlayDrawTest, TheOpenOverlayDrawsTitleHeadersLabelsAndBothPlay
     EXPECT_STREQ(ApiText_LastCall.text, "T33");
     QoInputAssignPlayerPad(0, -1);
     QoInputAssignPlayerPad(1, -1);
+}
+
+// In the game slot 0's base coordinate system is 0 (virtual-screen units);
+// the overlay's bars are in clip space and its text in virtual-screen units,
+// and both have to land on the screen, the title near its top.
+TEST_F(ControlsOverlayDrawTest, TextAndBarsLandOnTheScreenInTheGamesCoordinateSystem) {
+    QoPrimSlots[0].coordStack[0] = 0;
+    // Glyphs for "T" and the digits, 6 units wide.
+    QoQFntGlyph glyphs[12] = {};
+    QoQFntMapEntry map[11] = {};
+    for (int32_t i = 0; i < 11; ++i) {
+        glyphs[i + 1] = {float(8 * i), 0.0f, 6.0f};
+        map[i] = {uint16_t(i < 10 ? '0' + i : 'T'), uint16_t(i + 1)};
+    }
+    font.glyphs = glyphs;
+    font.glyphCount = 12;
+    font.map = map;
+    font.mapCount = 11;
+    ControlsOverlay.font = &font;
+    Controls_Configure(nullptr);
+    std::string names[kControlsTextSlots];
+    for (int32_t i = 0; i < kControlsTextSlots; ++i) {
+        names[i] = "T" + std::to_string(i);
+        ControlsOverlay.texts[i] = names[i].c_str();
+    }
+    QoInputAssignPlayerPad(0, 2);
+    QoInputAssignPlayerPad(1, 3);
+    Controls_Open(2, 0, -1, 0);
+    ControlsOverlay.shownFade = 1.0f;
+    QoPrimFrameTurnOver();
+    Controls_Draw();
+    QoInputAssignPlayerPad(0, -1);
+    QoInputAssignPlayerPad(1, -1);
+    const std::vector<prim_capture::Batch> batches = prim_capture::ScreenBatches();
+    ASSERT_GT(batches.size(), 10u) << "text batches besides the ten of the bars";
+    // Batch centres in clip space (the fixture's font has no ascent, which
+    // lifts the large title a little).
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const prim_capture::Batch& b = batches[i];
+        EXPECT_LE(std::abs(b.Left() + b.Width() / 2.0f), 1.1f) << "batch " << i;
+        EXPECT_LE(std::abs(b.Top() + b.Height() / 2.0f), 1.1f) << "batch " << i;
+    }
+    // The first batch is the title "T2", centred at the top.
+    const prim_capture::Batch& title = batches.front();
+    EXPECT_NEAR(title.Left() + title.Width() / 2.0f, 0.0f, 0.05f);
+    EXPECT_GT(title.Top(), 0.5f);
 }
 
 }  // namespace

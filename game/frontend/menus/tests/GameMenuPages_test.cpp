@@ -68,8 +68,8 @@ TEST_F(GameMenuPagesTest, PushingPageZeroFindsRowZeroAndTheSlotDrawerIsTheGames)
     const ApiMenuPageDef* pushed = ApiMenu_Definition(ApiMenu_TopPage()->definition);
     ASSERT_NE(pushed, nullptr);
     EXPECT_EQ(pushed->draw, GameMenuPages[0].draw) << "row 0, not the end row";
-    // Its placeholder opened it.
-    EXPECT_GE(QoSeamCalls("MenuPage_TitleReset"), 1);
+    // Its enter ran: the text layer's play start is reset.
+    EXPECT_GE(QoSeamCalls("Text_ResetPlayStart"), 1);
     // The empty page opens too and shows nothing.
     ASSERT_NE(ApiMenu_PushPage(35, -1), nullptr);
     EXPECT_EQ(ApiMenu_CurrentPageId(), 35);

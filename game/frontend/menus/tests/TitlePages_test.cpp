@@ -3,14 +3,23 @@
 // once, the title menu closes, and the title fades back in after 0.5 s.
 #include "game/frontend/menus/TitlePages.h"
 
+#include "davade/qo3d/qorenderstate.h"
+#include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
+#include "dovidaz/GUI/ApiText.h"
 #include "game/flow/gameflow.h"
+#include "game/flow/savegamedata.h"
+#include "game/frontend/FrontEndWizardSeams.h"
 #include "game/frontend/menus/GameMenuPages.h"
+#include "game/interactions/GameClocks.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,6 +27,13 @@ std::string g_titleTestFilm;
 int32_t TitleTestPlay(const char* name, float, int32_t) {
     g_titleTestFilm = name;
     return 2;  // played to its end
+}
+
+std::vector<std::string> g_titleTestEntries;
+int32_t g_titleTestAlpha = -1;
+void TitleTestEntry(const ApiMenuPageState*, const char* text, int32_t alpha, ApiMenuColour) {
+    g_titleTestEntries.push_back(text);
+    g_titleTestAlpha = alpha;
 }
 
 class TitlePagesTest : public ::testing::Test {
@@ -32,8 +48,23 @@ protected:
         TitlePagesResetForTests();
         GameMenuPagesResetForTests();
         ApiMenuResetForTests();
+        ApiTextResetForTests();
+        QoSeamsResetForTests();
         g_titleTestFilm.clear();
+        g_titleTestEntries.clear();
         GameFrameTime = 1.0f / 60.0f;
+        Clock_Init(&GameClock_Level, 0.0f);
+        ApiMenu_ReturnFlag = 0;
+        ApiMenu_HoldFlag = 0;
+        g_saveGameOptions = nullptr;
+    }
+    // The title menu over the "Press START" page, its level clock at t.
+    static ApiMenuPageState* OpenTitleMenu(float t) {
+        GameMenuPages_Register();
+        ApiMenu_Reset();
+        ApiMenu_PushPage(0, -1);
+        Clock_Init(&GameClock_Level, t);
+        return ApiMenu_PushPage(kGameMenuTitleMenuPage, 0);
     }
 };
 
@@ -72,6 +103,95 @@ TEST_F(TitlePagesTest, ThirtyIdleSecondsFadeOutPlayTheAttractFilmAndFadeBackIn) 
     EXPECT_EQ(Title_State.titleFade, 1.0f);
     EXPECT_EQ(GameMenus_AttractTimer(nullptr), 0) << "no film requested";
     EXPECT_EQ(Title_State.filmsPlayed, 1);
+}
+
+TEST_F(TitlePagesTest, TheTitleMenusRowsOpenTheirPagesOnceTheMenuHasFadedIn) {
+    struct Case {
+        float clock;
+        int16_t row;
+        int32_t page;  // on top after the select
+    };
+    for (const Case& c : {Case{3.9f, 1, kGameMenuTitleMenuPage}, Case{4.0f, 1, 1012},
+                          Case{4.0f, 2, 4}, Case{4.0f, 3, 1030}}) {
+        ApiMenuPageState* menu = OpenTitleMenu(c.clock);
+        ASSERT_NE(menu, nullptr);
+        menu->row = c.row;
+        menu->accept = 1;
+        TitleMenuPage_Update(menu);
+        // The page just above the title menu (a built-in page may go on to
+        // one of its own).
+        const int32_t above = int32_t(menu - ApiMenu_Stack.levels) + 1;
+        const int32_t id = above <= ApiMenu_Stack.level
+                               ? ApiMenu_Pages[ApiMenu_Stack.levels[above].definition].id
+                               : kGameMenuTitleMenuPage;
+        EXPECT_EQ(id, c.page) << c.clock << " row " << c.row;
+        EXPECT_EQ(Title_State.newGameFlag, 0);
+    }
+}
+
+TEST_F(TitlePagesTest, ANewGameStartsOnTheUpdateAfterItsPageHasClosed) {
+    ApiMenuPageState* menu = OpenTitleMenu(5.0f);
+    ASSERT_NE(menu, nullptr);
+    menu->row = 0;
+    menu->accept = 1;
+    // The built-in new-game page closes at once.
+    TitleMenuPage_Update(menu);
+    EXPECT_EQ(Title_State.newGameFlag, 1);
+    EXPECT_EQ(QoSeamCalls("Game_StartNewStory"), 0) << "not in the update that opened its page";
+    // Back on the title menu, a held select does not open the page again.
+    TitleMenuPage_Update(menu);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), kGameMenuTitleMenuPage);
+    EXPECT_EQ(Title_State.newGameFlag, 0);
+    EXPECT_EQ(Title_State.newGameMark, 0);
+    EXPECT_EQ(Title_State.storiesStarted, 1);
+    EXPECT_EQ(QoSeamCalls("Game_StartNewStory"), 1);
+    TitleMenuPage_Update(menu);
+    EXPECT_EQ(Title_State.storiesStarted, 1) << "once";
+}
+
+TEST_F(TitlePagesTest, TheEntriesFadeInOverHalfASecondFromThreeAndAHalf) {
+    struct Case {
+        float clock, ramp;
+    };
+    for (const Case& c :
+         {Case{0.0f, 0.0f}, Case{3.49f, 0.0f}, Case{3.5f, 0.0f}, Case{3.75f, std::sqrt(0.5f)},
+          Case{4.0f, 1.0f}, Case{60.0f, 1.0f}, Case{std::numeric_limits<float>::quiet_NaN(), 0.0f}})
+        EXPECT_NEAR(TitleMenu_EntryRamp(c.clock), c.ramp, 1e-5f) << c.clock;
+    // Drawn: the four rows, the last the built-in quit text; nothing while
+    // the film holds the menu.
+    ApiMenuPageState* menu = OpenTitleMenu(5.0f);
+    ASSERT_NE(menu, nullptr);
+    ApiMenu_EntryHook = TitleTestEntry;
+    ApiMenu_HoldFlag = 1;
+    TitleMenuPage_Draw(menu);
+    EXPECT_TRUE(g_titleTestEntries.empty());
+    ApiMenu_HoldFlag = 0;
+    TitleMenuPage_Draw(menu);
+    ApiMenu_EntryHook = nullptr;
+    ASSERT_EQ(g_titleTestEntries.size(), 4u);
+    EXPECT_EQ(g_titleTestEntries[3], "Quit to Windows");
+    EXPECT_EQ(g_titleTestAlpha, ApiMenu_Settings.menuAlpha) << "fully faded in";
+}
+
+TEST_F(TitlePagesTest, ALoadedGamesBrightnessAboveTwentyCountsAsTen) {
+    struct Case {
+        float saved, applied;
+    };
+    for (const Case& c : {Case{12.0f, 12.0f}, Case{20.0f, 20.0f}, Case{25.0f, 10.0f},
+                          Case{std::numeric_limits<float>::quiet_NaN(), 10.0f}}) {
+        SaveOptions options = {};
+        options.brightness = c.saved;
+        g_saveGameOptions = &options;
+        ApiMenuPageState* menu = OpenTitleMenu(5.0f);
+        ASSERT_NE(menu, nullptr);
+        ApiMenu_ReturnFlag = 1;
+        TitleMenuPage_Update(menu);
+        EXPECT_EQ(ApiMenu_ReturnFlag, 0);
+        EXPECT_EQ(Title_State.titleFade, 0.0f);
+        EXPECT_EQ(options.brightness, c.applied) << c.saved;
+        EXPECT_FLOAT_EQ(QoBrightness, c.applied / 10.0f) << c.saved;
+    }
+    g_saveGameOptions = nullptr;
 }
 
 }  // namespace
