@@ -20,6 +20,7 @@
 #include "game/ai/AIPathControl.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/GameHints.h"
+#include "game/bosses/BossAntmanProbe.h"
 #include "game/bosses/BossAttackProbe.h"
 #include "game/bosses/BossSeams.h"
 #include "game/bosses/QuennaStatueProbe.h"
@@ -522,6 +523,7 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     const bool frozen = Level_IsFrozen();
     BossAttackProbe_Step(world, frozen);
     QuennaStatueProbe_Step(world);
+    BossAntmanProbe_Step(world);
     if (Game_BossManager)
         Game_BossManager->PostUpdate(frozen);
     if (!frozen)
