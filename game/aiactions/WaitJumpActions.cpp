@@ -11,7 +11,7 @@
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/LevelScriptArgs.h"
-#include "game/bosses/BossJumpAnims.h"
+#include "game/bosses/BossAntman.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharTypes.h"
@@ -267,8 +267,8 @@ int32_t AIAction_SetDoomedEscapeLocator(AISys* sys, AIScriptInst* instance, AICr
 
 int32_t AIAction_AntBossOverrideJumpAnims(AISys*, AIScriptInst*, AICreature* creature, char**,
                                           int32_t, int32_t, float) {
-    Char_SetJumpAnimOverrides(AIActionArgs_Own(creature), kAntBossJumpTakeOff, kAntBossJumpInAir,
-                              kAntBossJumpInAir);
+    BossAntman_SetJumpAnims(AIActionArgs_Own(creature), kAntBossJumpTakeOff, kAntBossJumpInAir,
+                            kAntBossJumpInAir);
     return 1;
 }
 

@@ -93,7 +93,7 @@ void BossMonitors_RegisterStandIns() {
     BigBossManager_RegisterBoss(BossClass::Vorsha, BossMonitors_make<BossVorsha>);
     BigBossManager_RegisterBoss(BossClass::Crane, BossMonitors_make<BossCrane>);
     BigBossManager_RegisterBoss(BossClass::Mallick, BossMonitors_make<BossMallick>);
-    BigBossManager_RegisterBoss(BossClass::Antman, BossMonitors_make<BossAntman>);
+    BigBossManager_RegisterBoss(BossClass::Antman, BossMonitors_make<BossAntmanStandIn>);
     BigBossManager_RegisterBoss(BossClass::AntFree, BossMonitors_make<BossAntFree>);
     BigBossManager_RegisterBoss(BossClass::Bookend, BossMonitors_make<BossBookend>);
     BigBossManager_RegisterBoss(BossClass::VorshaFree, BossMonitors_make<BossVorshaFree>);

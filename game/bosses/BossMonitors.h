@@ -44,9 +44,11 @@ class BossMallick : public ScriptedBoss {
 public:
     BossMallick() : ScriptedBoss(BossClass::Mallick) {}
 };
-class BossAntman : public ScriptedBoss {
+// The ant boss's stand-in for the script action tests; the game registers
+// the fight itself (game/bosses/BossAntman.h).
+class BossAntmanStandIn : public ScriptedBoss {
 public:
-    BossAntman() : ScriptedBoss(BossClass::Antman) {}
+    BossAntmanStandIn() : ScriptedBoss(BossClass::Antman) {}
 };
 class BossAntFree : public ScriptedBoss {
 public:

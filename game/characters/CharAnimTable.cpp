@@ -234,6 +234,11 @@ constexpr NamedRow kNamedRows[] = {
     {845, "fire_left", kAnimRowShot | kAnimRowShotLeft},
     {846, "fire_right", kAnimRowShot | kAnimRowShotRight},
     {847, "fire_back", kAnimRowShot | kAnimRowShotBack},
+    // The ant boss's fight: the giant's stand, and the jump the script
+    // imposes on the fight's characters (take-off, in the air).
+    {848, "BB_ANTMAN_Idle", 0},
+    {862, "BB_ANT_Jump_Start", 0},
+    {863, "BB_ANT_Jump_Air", 0},
 };
 
 // One row per id, in id order.

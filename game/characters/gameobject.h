@@ -1594,7 +1594,7 @@ struct alignas(16) GameObject {
     // The wait, jump and formation actions (game/aiactions/WaitJumpActions.h):
     // the locator it escapes to when doomed (null none; whether it takes
     // damage there is statusFlags' kCharStatusEscapeDamage); the jump
-    // animations a boss imposes (game/bosses/BossJumpAnims.h: take-off, in
+    // animations a boss imposes (game/bosses/BossAntman.h: take-off, in
     // the air, landing), their mode (0: none set) and the current jump
     // animation they set.
     struct AILOCATOR* doomedEscape;

@@ -365,6 +365,9 @@ struct CritterPit {
     // when it has none.
     Swarm* swarms;
     int32_t swarmCount;
+    // The critter kind its skins are made of (the ant boss's body); null
+    // none.
+    struct CritterKind* critterKind;
 };
 
 // ---- Swarm globals ----------------------------------------------------------

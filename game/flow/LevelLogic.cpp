@@ -11,6 +11,7 @@
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Maths/vuvec.h"
+#include "game/bosses/BossAntman.h"
 #include "game/bosses/QuennaStatueSettings.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/flow/GameFlags.h"
@@ -37,6 +38,7 @@ constinit LevelData* Levels_MorvaneHubA = nullptr;
 constinit LevelData* Levels_VarnesseHubA = nullptr;
 constinit LevelData* Levels_OskinOpeningStory = nullptr;
 constinit LevelData* Levels_Arena = nullptr;
+constinit LevelData* Levels_AntPit = nullptr;
 constinit LevelData* Levels_BridgeStory = nullptr;
 constinit LevelData* Levels_PellowStory = nullptr;
 constinit LevelData* Levels_CraneTrainStory = nullptr;
@@ -258,6 +260,7 @@ const LevelCallbackRow* LevelLogic_Table(int32_t variant) {
         LevelLogic_withSlots("OskinOpeningStory", &Levels_OskinOpeningStory,
                              {S{1, QuennaStatueBoss_RegisterLevelSounds}}),
         LevelLogic_withSlots("Arena", &Levels_Arena, {S{1, QuennaStatueBoss_RegisterLevelSounds}}),
+        LevelLogic_withSlots("AntPit", &Levels_AntPit, {S{1, BossAntman_RegisterLevelSounds}}),
         LevelLogic_withSlots("BridgeStory", &Levels_BridgeStory, {S{1, LevelLogic_bossInit}}),
         LevelLogic_withSlots("PellowStory", &Levels_PellowStory, {S{1, LevelLogic_bossInit}}),
         LevelLogic_withSlots("CraneTrainStory", &Levels_CraneTrainStory,
@@ -384,6 +387,7 @@ void LevelLogicResetForTests() {
           &Levels_QfrgOutro,         &Levels_StatusLevel,         &Levels_CreditsLevel,
           &Levels_ChapterIntroA,     &Levels_DunmereStreetsIntro, &Levels_Arena})
         *v = nullptr;
+    Levels_AntPit = nullptr;
     LevelLogic_MusicTrackIndex = LevelLogic_CarSmash = nullptr;
     LevelLogic_Jukebox = nullptr;
     LevelLogic_Sled = {{}, -1, -1, -1, -1, {}, nullptr, nullptr, nullptr, 0};

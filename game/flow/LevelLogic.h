@@ -24,6 +24,7 @@ extern LevelData* Levels_MorvaneHubA;
 extern LevelData* Levels_VarnesseHubA;
 extern LevelData* Levels_OskinOpeningStory;  // the statue fight
 extern LevelData* Levels_Arena;              // the statue fight's small arena
+extern LevelData* Levels_AntPit;             // the ant boss's pit
 extern LevelData* Levels_BridgeStory;
 extern LevelData* Levels_PellowStory;
 extern LevelData* Levels_CraneTrainStory;

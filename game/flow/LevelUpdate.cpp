@@ -21,6 +21,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/GameHints.h"
 #include "game/bosses/AntGrenadeProbe.h"
+#include "game/bosses/BossAntmanProbe.h"
 #include "game/bosses/BossAttackProbe.h"
 #include "game/bosses/BossSeams.h"
 #include "game/bosses/QuennaStatueProbe.h"
@@ -524,6 +525,7 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     BossAttackProbe_Step(world, frozen);
     AntGrenadeProbe_Step(world, frozen);
     QuennaStatueProbe_Step(world);
+    BossAntmanProbe_Step(world);
     if (Game_BossManager)
         Game_BossManager->PostUpdate(frozen);
     if (!frozen)

@@ -311,6 +311,8 @@ struct WorldInfo {
     // ---- Editor splines (game/hud/LevelSplines.h) ----
     struct LevelSplineEntry* editorSplines = nullptr;  // in the level arena; null none
     int32_t editorSplineCount = 0;
+    // Set to 1 by the ant bosses (game/bosses/BossAntman.h) while one runs.
+    uint8_t antBossFlag = 0;
 
     // The loaded word with release stores and acquire loads: the level load
     // writes it on its background thread while the main thread reads it.

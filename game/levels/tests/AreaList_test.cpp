@@ -389,7 +389,7 @@ TEST_F(AreaListTest, TheShippedListsAreRead) {
         Levels_ConfigureList("levels\\levels.txt", &c, permEnd, kLevelsMax, &levelCount, nullptr);
     ASSERT_NE(Levels_List, nullptr);
     Levels_Count = levelCount;
-    EXPECT_EQ(levelCount, 11);
+    EXPECT_EQ(levelCount, 12);
     EXPECT_EQ(Levels_TitlesLevel, &Levels_List[0]);
     // The yard is the level the game starts in when the front end is skipped.
     int32_t yard = -1;

@@ -659,8 +659,8 @@ TEST_F(LevelTextTest, TheShippedTextsAreRead) {
     Areas_ConfigurePlayersAndResidents(&c, &permEnd, nullptr, 0);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     // Every level and area has players or cut-scene characters. The texts of
-    // the yard, the workshop, the shed, the stage, the arena and the titles are written by the
-    // content tool into the build tree's data folder (the end-to-end test plays the
+    // the yard, the workshop, the shed, the stage, the arena, the ant pit and the titles are
+    // written by the content tool into the build tree's data folder (the end-to-end test plays the
     // yard), so they are not among the texts here.
     for (int32_t i = 0; i < Levels_Count; ++i) {
         if (std::strcmp(Levels_List[i].file, "Yard") == 0 ||
@@ -668,7 +668,8 @@ TEST_F(LevelTextTest, TheShippedTextsAreRead) {
             std::strcmp(Levels_List[i].file, "Workshop") == 0 ||
             std::strcmp(Levels_List[i].file, "Shed") == 0 ||
             std::strcmp(Levels_List[i].file, "Stage") == 0 ||
-            std::strcmp(Levels_List[i].file, "Arena") == 0)
+            std::strcmp(Levels_List[i].file, "Arena") == 0 ||
+            std::strcmp(Levels_List[i].file, "AntPit") == 0)
             continue;
         EXPECT_TRUE(Levels_List[i].playerList || Levels_List[i].cutsceneList)
             << Levels_List[i].file;
