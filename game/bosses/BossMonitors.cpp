@@ -1,5 +1,7 @@
 #include "game/bosses/BossMonitors.h"
 
+#include "game/bosses/BossMallick.h"
+
 #include <type_traits>
 
 BossMonitorsRecord BossMonitors_Record;
@@ -76,7 +78,7 @@ void BossMonitors_RegisterStandIns() {
     BigBossManager_RegisterBoss(BossClass::Draxel, BossMonitors_make<BossDraxel>);
     BigBossManager_RegisterBoss(BossClass::Vorsha, BossMonitors_make<BossVorsha>);
     BigBossManager_RegisterBoss(BossClass::Crane, BossMonitors_make<BossCrane>);
-    BigBossManager_RegisterBoss(BossClass::Mallick, BossMonitors_make<BossMallick>);
+    BossMallick_Register();
     BigBossManager_RegisterBoss(BossClass::Antman, BossMonitors_make<BossAntman>);
     BigBossManager_RegisterBoss(BossClass::AntFree, BossMonitors_make<BossAntFree>);
     BigBossManager_RegisterBoss(BossClass::Bookend, BossMonitors_make<BossBookend>);

@@ -35,10 +35,6 @@ class BossCrane : public ScriptedBoss {
 public:
     BossCrane() : ScriptedBoss(BossClass::Crane) {}
 };
-class BossMallick : public ScriptedBoss {
-public:
-    BossMallick() : ScriptedBoss(BossClass::Mallick) {}
-};
 class BossAntman : public ScriptedBoss {
 public:
     BossAntman() : ScriptedBoss(BossClass::Antman) {}

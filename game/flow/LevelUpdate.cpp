@@ -21,6 +21,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/GameHints.h"
 #include "game/bosses/BossAttackProbe.h"
+#include "game/bosses/BossMallick.h"
 #include "game/bosses/BossSeams.h"
 #include "game/bosses/QuennaStatueProbe.h"
 #include "game/builder/BuilderSeams.h"
@@ -522,6 +523,7 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     const bool frozen = Level_IsFrozen();
     BossAttackProbe_Step(world, frozen);
     QuennaStatueProbe_Step(world);
+    BossMallickProbe_Step(world);
     if (Game_BossManager)
         Game_BossManager->PostUpdate(frozen);
     if (!frozen)
