@@ -311,6 +311,12 @@ void BossMallick::Update(ThingUpdateData* frame) {
     }
     UpdateTornado(dt);
     UpdatePuppets();
+    if (vortex) {
+        // The skeleton and the rocks ride the boss: thrown, the skeleton
+        // would lose hearts the players never took.
+        vortex->spared[0] = skeleton;
+        vortex->spared[1] = rocks;
+    }
     UpdateDebris();
     UpdateChests(dt);
 }

@@ -120,8 +120,9 @@ void BossMallick_RegisterLevelSounds(WorldInfo* level);
 // A test driver of the running game for the tornado fight: with
 // QO_TORNADO_FIGHT set it sets "StartTornadoBoss" once the level runs;
 // while the tornado boss runs it reports the tornado's and Wren's places
-// ("tornado probe: ..."), takes one of the skeleton's hearts every two
-// seconds once the tornado is on, and reports "tornado probe: beaten" when
+// ("tornado probe: ...") and what its whirlwind catches, takes one of the
+// skeleton's hearts every two seconds once the whirlwind has caught
+// something (or after 30 seconds), and reports "tornado probe: beaten" when
 // the hits are spent (or "tornado probe: gave up" after 3,000 frames).
 void BossMallickProbe_Step(WorldInfo* world);
 void BossMallickProbeResetForTests();

@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kMallickProbeGiveUp = 3000;
 constexpr int32_t kMallickProbeStartAfter = 60;
 constexpr int32_t kMallickProbeHitEvery = 60;
-constexpr int32_t kMallickProbeFirstHit = 240;
+constexpr int32_t kMallickProbeFirstHit = 900;  // at the latest
 constexpr int32_t kMallickProbeReportEvery = 150;
 
 struct MallickProbeState {
@@ -78,10 +78,10 @@ void BossMallickProbe_Step(WorldInfo* world) {
         MallickProbeReport(line);
     }
     // The players' part: one of the skeleton's hearts every two seconds,
-    // once the tornado has run a while.
+    // once the whirlwind has caught something (or has run 30 seconds).
     GameObject* skeleton = boss->skeleton;
-    if (skeleton && s.frames >= kMallickProbeFirstHit && ++s.sinceHit >= kMallickProbeHitEvery &&
-        skeleton->health > 0) {
+    const bool hitting = s.mostCaught > 0 || s.frames >= kMallickProbeFirstHit;
+    if (skeleton && hitting && ++s.sinceHit >= kMallickProbeHitEvery && skeleton->health > 0) {
         s.sinceHit = 0;
         --skeleton->health;
         MallickProbeReport("skeleton hit");

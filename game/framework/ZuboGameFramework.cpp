@@ -31,6 +31,7 @@
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/ai/AIGameTables.h"
 #include "game/ai/AIScriptSeams.h"
+#include "game/bosses/BossMallick.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharShadowLights.h"
@@ -437,6 +438,7 @@ void ZuboGameFramework::InitOnce() {
         if (GameVariant == kGameVariantTavi2) {
             Game_BossManager = new BigBossManager;
             QuennaStatueBoss_Register();
+            BossMallick_Register();
             if (global)
                 global->AddThing(Game_BossManager);
             if (Game_BossManager)
