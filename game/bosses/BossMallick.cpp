@@ -499,8 +499,10 @@ void BossMallick::UpdateChests(float dt) {
     if (!skeleton || skeleton->health < 1)
         return;
     revealTimer += dt;
-    if (revealTimer > 1.0f) {
-        auto* chest = static_cast<BlowUp*>(chests[revealCount % 3]);
+    // Each of the first three chests comes back once, a frame apart: their
+    // effects are not started again every frame.
+    if (revealTimer > 1.0f && revealCount < 3) {
+        auto* chest = static_cast<BlowUp*>(chests[revealCount]);
         chest->PlayEffects(World(), 7);
         chest->SetVisible(1);
         ++revealCount;

@@ -8,6 +8,7 @@
 #include "game/bosses/Vortex.h"
 #include "game/bosses/tests/bossattack_fixture.h"
 #include "game/flow/LevelLogic.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelSfx.h"
@@ -227,6 +228,37 @@ TEST_F(BossMallickTest, TheWhirlwindLeavesTheSkeletonAndRocksThatRideTheBoss) {
     EXPECT_NE(v->FindDebris(player), nullptr);
     EXPECT_EQ(v->FindDebris(skeleton), nullptr);
     manager->RemoveAttack(v);
+}
+
+TEST_F(BossMallickTest, TheChestsComeBackOnceASecondAfterAllFiveAreBlownUp) {
+    struct Case {
+        int32_t blown;     // of the five
+        uint8_t hearts;    // the skeleton's
+        int32_t revealed;  // after two seconds
+    };
+    const Case cases[] = {{5, 3, 3}, {4, 3, 0}, {5, 0, 0}};
+    for (const Case& c : cases) {
+        BlowUp chests[5];
+        for (int32_t i = 0; i < 5; ++i) {
+            chests[i].state = i < c.blown ? kBlowUpStateBlown : 0;
+            chests[i].flags &= ~uint32_t(kGizmoVisible);  // blown up: hidden
+            mallick->chests[i] = &chests[i];
+        }
+        mallick->skeleton = skeleton;
+        skeleton->health = c.hearts;
+        mallick->revealCount = 0;
+        mallick->revealTimer = 0.0f;
+        for (int32_t f = 0; f < 29; ++f)
+            mallick->UpdateChests(kDt);
+        EXPECT_EQ(mallick->revealCount, 0);  // not within the first second
+        for (int32_t f = 0; f < 31; ++f)
+            mallick->UpdateChests(kDt);
+        EXPECT_EQ(mallick->revealCount, c.revealed) << c.blown << " " << int(c.hearts);
+        for (int32_t i = 0; i < 5; ++i)
+            EXPECT_EQ(chests[i].IsShown(), i < c.revealed) << i;
+        for (GizmoBase*& g : mallick->chests)
+            g = nullptr;
+    }
 }
 
 TEST(BossMallickSoundsTest, VintaroStoryRegistersTheTornadoSounds) {
