@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -70,10 +71,11 @@ TEST(ArenaTornadoFightIsolated, TheTornadoStartsOnItsMessageDriftsTowardWrenAndT
     log = qo_test::ReadText(run.log);
     EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
     EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
-    // The statue fight runs first; the tornado starts only on the message.
+    // The arena's script waits on the message; the tornado starts only then.
     const char* const chain[] = {
-        "statue: ",
+        "AI script arena: state Wait",
         "tornado probe: start sent",
+        "AI script arena: state Tornado",
         "tornado: on",
         "tornado: state 2",
         "tornado probe: frame 1:",
@@ -93,10 +95,10 @@ TEST(ArenaTornadoFightIsolated, TheTornadoStartsOnItsMessageDriftsTowardWrenAndT
         at = found;
     }
     EXPECT_EQ(log.find("tornado: on"), log.rfind("tornado: on"));
-    // It drifts toward Wren: nearer at the end than at the start.
+    // It drifts toward Wren (and home again while it recoils from hits).
     const std::vector<double> d = ArenaTornadoDistances(log);
     ASSERT_GE(d.size(), 2u) << log;
-    EXPECT_LT(d.back(), d.front() - 0.2) << log;
+    EXPECT_LT(*std::min_element(d.begin(), d.end()), d.front() - 1.0) << log;
     EXPECT_NE(log.find("tornado probe: caught"), std::string::npos) << log;
     if (!HasFailure()) {
         qo_test::RemoveRun(run);
