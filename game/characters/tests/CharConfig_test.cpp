@@ -754,7 +754,8 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
             for (const char* rel :
                  {"wren/Wren.txt", "wren/Wren_Rain.txt", "bramble/Bramble.txt", "cart/Handcart.txt",
                   "wren/Wren_Custom.txt", "kart/Kart.txt", "quenna/QuennaStatue.txt",
-                  "vashtor/VashtorAI.txt", "tamsk/Tamsk.txt"}) {
+                  "vashtor/VashtorAI.txt", "tamsk/Tamsk.txt", "mallick/BIGBOSS_Mallick.txt",
+                  "mallick_skeleton/mallick_Skeleton.txt"}) {
                 std::ifstream in(data + "chars/" + rel, std::ios::binary);
                 ASSERT_TRUE(in) << rel;
                 std::ostringstream s;
@@ -778,7 +779,7 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
         void* gameData = nullptr;
         CharTypeInfo* list = ConfigureCharacterList("chars\\chars.txt", &cursor, end, kCharTypesMax,
                                                     &count, kCharTypeGameDataBytes, &gameData);
-        ASSERT_EQ(count, 9);
+        ASSERT_EQ(count, 11);  // with the tornado fight's two
         CharList_Set(list, count);
         Run(1, CharFile_GameKeywords);
         for (int32_t i = 0; i < count; ++i)
