@@ -17,6 +17,7 @@
 #include "davade/shaderBuilder/qoshaderbuilder.h"
 #include "platform/gfx/device.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -454,6 +455,11 @@ void QoMtlReset(QoMaterial* material) {
     QoShaderAttrInit(&material->shaderAttr);
     for (QoMtlUvAnim& layer : material->uvAnim)
         layer.empty = -1;
+}
+
+void QoMtlSetScalar(QoMaterial* material, float value) {
+    if (material)
+        material->animScalar = std::clamp(value, 0.2f, 5.0f);
 }
 
 int32_t QoMtlShaderPassFlags(const QoMaterial* material) {

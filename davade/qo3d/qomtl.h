@@ -238,11 +238,18 @@ struct QoMaterial {
     // The material a particle draw takes in this one's place (null: none);
     // the kind-7 particle material names the screen-copy material here.
     QoMaterial* linkedMaterial;
+    // A scalar animation parameter scripts and bosses drive (0.2 to 5.0
+    // once set; 0 after QoMtlReset).
+    float animScalar;
 };
 
 // The variant bit of a character model material's flags: materials of the
 // flagged variant and plain ones of one slot get their own replacement.
 constexpr uint8_t kQoMtlFlaggedVariant = 0x02;
+
+// Stores the scalar animation parameter, held to 0.2..5.0; nothing for a
+// null material.
+void QoMtlSetScalar(QoMaterial* material, float value);
 
 // Field helpers.
 inline int32_t QoMtlBlendMode(const QoMaterial* m) { return m->blendByte & 0x0F; }

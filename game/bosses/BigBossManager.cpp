@@ -260,6 +260,10 @@ void BigBossManager::Disable() {
 }
 
 void BigBossManager::DeleteBoss() {
+    // The head tracking added this frame's joint modifier with the boss as
+    // its data; a boss replaced before the next pose must not be called.
+    if (boss && boss->bossCharacter && boss->bossCharacter->charInst && boss->GetLookJoint() >= 0)
+        boss->bossCharacter->charInst->ClearJointModifiers();
     delete boss;
     boss = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "game/bosses/BossMonitors.h"
 
 #include "game/characters/gameobject.h"
+#include "game/bosses/BossMallick.h"
 
 #include <type_traits>
 
@@ -92,7 +93,7 @@ void BossMonitors_RegisterStandIns() {
     BigBossManager_RegisterBoss(BossClass::Draxel, BossMonitors_make<BossDraxel>);
     BigBossManager_RegisterBoss(BossClass::Vorsha, BossMonitors_make<BossVorsha>);
     BigBossManager_RegisterBoss(BossClass::Crane, BossMonitors_make<BossCrane>);
-    BigBossManager_RegisterBoss(BossClass::Mallick, BossMonitors_make<BossMallick>);
+    BossMallick_Register();
     BigBossManager_RegisterBoss(BossClass::Antman, BossMonitors_make<BossAntmanStandIn>);
     BigBossManager_RegisterBoss(BossClass::AntFree, BossMonitors_make<BossAntFree>);
     BigBossManager_RegisterBoss(BossClass::Bookend, BossMonitors_make<BossBookend>);

@@ -40,10 +40,6 @@ public:
     // clears it in the hidden one, hidden the other way round.
     void SetMeshPartVisible(int32_t part, bool show, GameObject* character);
 };
-class BossMallick : public ScriptedBoss {
-public:
-    BossMallick() : ScriptedBoss(BossClass::Mallick) {}
-};
 // The ant boss's stand-in for the script action tests; the game registers
 // the fight itself (game/bosses/BossAntman.h).
 class BossAntmanStandIn : public ScriptedBoss {

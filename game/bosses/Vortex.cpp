@@ -291,8 +291,8 @@ void Vortex::CatchAround(const QoVec4* centre, float radius, bool first) {
         GameObject* own = BossAttack_BossCharacter(manager);
         for (int32_t i = 0; i < NumGameObjects; ++i) {
             GameObject* c = &GameObjects[i];
-            if ((c->charFlags & kCharFlagActive) == 0 || c == own ||
-                (c->charFlags & kCharFlagHidden))
+            if ((c->charFlags & kCharFlagActive) == 0 || c == own || c == spared[0] ||
+                c == spared[1] || (c->charFlags & kCharFlagHidden))
                 continue;
             const QoVec4 at{c->pos.x, c->pos.y, c->pos.z, 1.0f};
             if (VortexHorizontal2(at, *centre) > r2)

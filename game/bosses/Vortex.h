@@ -118,6 +118,8 @@ public:
     int32_t catchKinds = -1;
     int32_t caughtSound = -1;
     int32_t fixedOrbit = 0;
+    // Characters the catch leaves alone (the owner's riders), null none.
+    const GameObject* spared[2] = {nullptr, nullptr};
 
 private:
     VortexDebris* Catch(void* thing, int32_t kind);

@@ -12,6 +12,7 @@
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "game/bosses/BossAntman.h"
+#include "game/bosses/BossMallick.h"
 #include "game/bosses/QuennaStatueSettings.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/flow/GameFlags.h"
@@ -51,6 +52,7 @@ constinit LevelData* Levels_QuennaMorvaneStory = nullptr;
 constinit LevelData* Levels_QuennaMorvaneFree = nullptr;
 constinit LevelData* Levels_ControlRoomStory = nullptr;
 constinit LevelData* Levels_DinerStory = nullptr;
+constinit LevelData* Levels_VintaroStory = nullptr;
 constinit LevelData* Levels_QfrgIntro = nullptr;
 constinit LevelData* Levels_QfrgOutro = nullptr;
 constinit LevelData* Levels_StatusLevel = nullptr;
@@ -283,6 +285,8 @@ const LevelCallbackRow* LevelLogic_Table(int32_t variant) {
                              {S{1, RocketSled_Init}, S{2, RocketSled_Reset}, S{3, RocketSled_Start},
                               S{5, RocketSled_Update2}, S{9, RocketSled_Leave}}),
         LevelLogic_withSlots("DinerStory", &Levels_DinerStory, {S{2, LevelLogic_dinerReset}}),
+        LevelLogic_withSlots("VintaroStory", &Levels_VintaroStory,
+                             {S{1, BossMallick_RegisterLevelSounds}}),
         LevelLogic_withSlots("QFRG_Intro", &Levels_QfrgIntro,
                              {S{2, QfrgRelics_Reset}, S{6, QfrgRelics_ShowIntro}}),
         LevelLogic_withSlots("QFRG_Outro", &Levels_QfrgOutro,
@@ -385,7 +389,8 @@ void LevelLogicResetForTests() {
           &Levels_DrossmoorStory,    &Levels_QuennaMorvaneStory,  &Levels_QuennaMorvaneFree,
           &Levels_ControlRoomStory,  &Levels_DinerStory,          &Levels_QfrgIntro,
           &Levels_QfrgOutro,         &Levels_StatusLevel,         &Levels_CreditsLevel,
-          &Levels_ChapterIntroA,     &Levels_DunmereStreetsIntro, &Levels_Arena})
+          &Levels_ChapterIntroA,     &Levels_DunmereStreetsIntro, &Levels_Arena,
+          &Levels_VintaroStory})
         *v = nullptr;
     Levels_AntPit = nullptr;
     LevelLogic_MusicTrackIndex = LevelLogic_CarSmash = nullptr;

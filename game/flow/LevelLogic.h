@@ -37,6 +37,7 @@ extern LevelData* Levels_QuennaMorvaneStory;
 extern LevelData* Levels_QuennaMorvaneFree;
 extern LevelData* Levels_ControlRoomStory;
 extern LevelData* Levels_DinerStory;
+extern LevelData* Levels_VintaroStory;  // the tornado fight
 extern LevelData* Levels_QfrgIntro;
 extern LevelData* Levels_QfrgOutro;
 // The special levels found by the set-up (null when absent); the hub and

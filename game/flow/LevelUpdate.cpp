@@ -23,6 +23,7 @@
 #include "game/bosses/AntGrenadeProbe.h"
 #include "game/bosses/BossAntmanProbe.h"
 #include "game/bosses/BossAttackProbe.h"
+#include "game/bosses/BossMallick.h"
 #include "game/bosses/BossSeams.h"
 #include "game/bosses/QuennaStatueProbe.h"
 #include "game/builder/BuilderSeams.h"
@@ -526,6 +527,7 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     AntGrenadeProbe_Step(world, frozen);
     QuennaStatueProbe_Step(world);
     BossAntmanProbe_Step(world);
+    BossMallickProbe_Step(world);
     if (Game_BossManager)
         Game_BossManager->PostUpdate(frozen);
     if (!frozen)

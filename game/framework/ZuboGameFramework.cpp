@@ -32,6 +32,7 @@
 #include "game/ai/AIGameTables.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossAntman.h"
+#include "game/bosses/BossMallick.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharShadowLights.h"
@@ -439,6 +440,7 @@ void ZuboGameFramework::InitOnce() {
             Game_BossManager = new BigBossManager;
             QuennaStatueBoss_Register();
             BossAntman_Register();
+            BossMallick_Register();
             if (global)
                 global->AddThing(Game_BossManager);
             if (Game_BossManager)

@@ -975,6 +975,7 @@ void Bolt_HeadingFromDirection(const QoVec* direction, QoMtx* out) {
 }
 
 void Bolts_SetExplosionScale(float scale) { g_boltRuntime.explosionScale = scale; }
+void Proj_SetExplosionScale(float scale) { Bolts_SetExplosionScale(scale); }
 void Bolts_SetNoStartOffset(int32_t flag) { g_boltRuntime.noStartOffset = flag; }
 int32_t Bolts_GetNoStartOffset() { return g_boltRuntime.noStartOffset; }
 void Bolts_SetSilentNext(int32_t silent) { g_boltRuntime.silentNext = silent; }

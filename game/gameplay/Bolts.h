@@ -73,6 +73,9 @@ void Bolt_HitCharacter(Bolt* bolt, GameObject* character, const QoVec* points, i
 void Bolt_HitSurface(Bolt* bolt, uint32_t* updated);
 int32_t Bolt_SideCode(const Bolt* bolt);
 void Bolts_SetExplosionScale(float scale);
+// The projectile code's name of the same word: the size factor of bolt
+// explosions (1.0 after a reset).
+void Proj_SetExplosionScale(float scale);
 void Bolts_SetNoStartOffset(int32_t flag);
 int32_t Bolts_GetNoStartOffset();
 // One-shot switches of the next fire and the speed and duration overrides

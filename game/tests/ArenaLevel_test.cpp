@@ -40,9 +40,10 @@ std::string ArenaLine(const std::string& log, const std::string& start) {
 }  // namespace
 
 // The arena loads as the start level: its scene, physics, the models of
-// Wren and the three characters of the statue fight, its AI and the gizmos
-// that ride on the statue; the statue's level script runs its first state,
-// which starts the boss fight, and goes on to wait.
+// Wren, the three characters of the statue fight and the two of the tornado
+// fight, its AI and the gizmos that ride on the statue; the statue's level
+// script runs its first state, which starts the boss fight, and goes on to
+// wait.
 TEST(FirstLevelIsolated, TheArenaLoadsAsTheStartLevel) {
     const std::string tree = qo_test::ProgramDir() + "..";
     std::string build;
@@ -78,7 +79,7 @@ TEST(FirstLevelIsolated, TheArenaLoadsAsTheStartLevel) {
     EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
     EXPECT_NE(line.find("scene loaded"), std::string::npos) << line;
     EXPECT_NE(line.find("physics on"), std::string::npos) << line;
-    EXPECT_NE(line.find("character models 4"), std::string::npos) << line;
+    EXPECT_NE(line.find("character models 6"), std::string::npos) << line;
     EXPECT_NE(line.find("ai areas 1"), std::string::npos) << line;
     const std::string gizmos = ArenaLine(log, "gizmos:");
     EXPECT_NE(gizmos.find("Blowup 1"), std::string::npos) << gizmos;

@@ -755,7 +755,8 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
                  {"wren/Wren.txt", "wren/Wren_Rain.txt", "bramble/Bramble.txt", "cart/Handcart.txt",
                   "wren/Wren_Custom.txt", "kart/Kart.txt", "quenna/QuennaStatue.txt",
                   "vashtor/VashtorAI.txt", "tamsk/Tamsk.txt", "kart/Kart2.txt",
-                  "antman/BIGBOSS_AntMan.txt", "brumm/Brumm.txt"}) {
+                  "antman/BIGBOSS_AntMan.txt", "brumm/Brumm.txt", "mallick/BIGBOSS_Mallick.txt",
+                  "mallick_skeleton/mallick_Skeleton.txt"}) {
                 std::ifstream in(data + "chars/" + rel, std::ios::binary);
                 ASSERT_TRUE(in) << rel;
                 std::ostringstream s;
@@ -779,7 +780,7 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
         void* gameData = nullptr;
         CharTypeInfo* list = ConfigureCharacterList("chars\\chars.txt", &cursor, end, kCharTypesMax,
                                                     &count, kCharTypeGameDataBytes, &gameData);
-        ASSERT_EQ(count, 12);
+        ASSERT_EQ(count, 14);
         CharList_Set(list, count);
         Run(1, CharFile_GameKeywords);
         for (int32_t i = 0; i < count; ++i)

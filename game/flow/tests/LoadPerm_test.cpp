@@ -680,7 +680,7 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
     ASSERT_NO_FATAL_FAILURE(BootFromFolder(root));
     EXPECT_TRUE(GuardIntact());
     EXPECT_NE(GizItem_Persistence.table, nullptr) << "the item table is made";
-    ASSERT_EQ(PermCharTypeCount, 12);
+    ASSERT_EQ(PermCharTypeCount, 14);
     for (int32_t i = 0; i < PermCharTypeCount; ++i)
         EXPECT_NE(PermCharTypes[i].kindFlags & kCharTypeDefinitionRead, 0u)
             << PermCharTypes[i].fileName;
