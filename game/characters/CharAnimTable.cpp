@@ -234,6 +234,9 @@ constexpr NamedRow kNamedRows[] = {
     {845, "fire_left", kAnimRowShot | kAnimRowShotLeft},
     {846, "fire_right", kAnimRowShot | kAnimRowShotRight},
     {847, "fire_back", kAnimRowShot | kAnimRowShotBack},
+    // Holding an aimed weapon up while the reticle picks the target.
+    {kAnimAim, "aim", 0},
+    {kAnimAim2, "aim2", 0},
 };
 
 // One row per id, in id order.
