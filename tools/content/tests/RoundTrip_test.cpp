@@ -159,10 +159,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // pit's pebble and the rope bridge's plank and post; the push block's
     // crate; the carryable pot's model; the fourth gate, which the pot's
     // socket raises; the grass tuft the scatter file copies; the pellet a
-    // bolt draws; the guards' ball. The pool's water surface is of a
-    // texture of its own.
-    ASSERT_EQ(scene->draw->instanceCount, 77);
-    ASSERT_EQ(scene->draw->meshCount, 77);
+    // bolt draws; the guards' ball; the sling's model. The pool's water
+    // surface is of a texture of its own.
+    ASSERT_EQ(scene->draw->instanceCount, 78);
+    ASSERT_EQ(scene->draw->meshCount, 78);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
