@@ -19,9 +19,9 @@
 #include "game/flow/gameflow.h"
 #include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/Bolts.h"
-#include "game/gizmos/Wares.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
+#include "game/gizmos/Wares.h"
 #include "game/hud/ControlDir.h"
 #include "game/hud/GameMessages.h"
 #include "game/interactions/GameSfx.h"
@@ -158,10 +158,9 @@ uint16_t CharShoot_animTurn(int32_t anim) {
     return 0;
 }
 
-
 // The states in which no aimed shot starts: held, hit, hanging or climbing.
 bool CharShoot_noShootState(const GameObject* c) {
-    const int32_t ids[] = {CharContextId_Frozen, CharContextId_Stunned, CharContextId_TakeHit,
+    const int32_t ids[] = {CharContextId_Frozen,  CharContextId_Stunned,     CharContextId_TakeHit,
                            CharContextId_Grabbed, CharContextId_Deactivated, CharContextId_Ladder,
                            CharContextId_Hang,    CharContextId_Climb,       CharContextId_Ledge,
                            CharContextId_GizItem};
@@ -207,8 +206,8 @@ void CharShoot_record(const char* what, const GameObject* c, const QoVec& at) {
         return;
     char line[128];
     std::snprintf(line, sizeof line, "%s: %s at %.3f %.3f %.3f\n", what,
-                  c->type && c->type->fileName ? c->type->fileName : "?", double(at.x), double(at.y),
-                  double(at.z));
+                  c->type && c->type->fileName ? c->type->fileName : "?", double(at.x),
+                  double(at.y), double(at.z));
     QoDebugPrint(line);
 }
 }  // namespace
@@ -234,10 +233,9 @@ int32_t Character_StartAiming(GameObject* c) {
     // whose own type shoots aims without one.
     int32_t itemAim = -1;
     if (!(c->capabilityMask2 & kGizItemFlagGun)) {
-        const CarriedItem* r =
-            (c->capabilityMask & kGizItemFlagGun)
-                ? Char_EquipBestItem(c, uint32_t(kGizItemFlagGun), 0, 0, 0, 0, 1)
-                : nullptr;
+        const CarriedItem* r = (c->capabilityMask & kGizItemFlagGun)
+                                   ? Char_EquipBestItem(c, uint32_t(kGizItemFlagGun), 0, 0, 0, 0, 1)
+                                   : nullptr;
         const GizItemType* t = r && r->item ? r->item->type : nullptr;
         if (t && leap::Has(c, t->actions[kGizItemActionTarget]))
             itemAim = t->actions[kGizItemActionTarget];
@@ -247,7 +245,7 @@ int32_t Character_StartAiming(GameObject* c) {
     c->chargeTimer = 0.0f;
     // The aim state with its aim anim, the reticle back in the middle of
     // the screen.
-    const int32_t anim = leap::Has(c, kAnimAim) ? int32_t(kAnimAim)
+    const int32_t anim = leap::Has(c, kAnimAim)    ? int32_t(kAnimAim)
                          : leap::Has(c, kAnimAim2) ? int32_t(kAnimAim2)
                                                    : itemAim;
     Char_EnterContext(c, CharContextId_ShootTargetting, anim);

@@ -56,8 +56,8 @@ TEST(FirstLevelIsolated, WrenPicksUpTheSlingTakesAimAndShootsAPellet) {
         log = qo_test::ReadText(run.log);
         const size_t aim = log.find(kYardSlingRunAim);
         shot = log.find(kYardSlingRunShot) != std::string::npos;
-        aimedShot = aim != std::string::npos &&
-                    log.find(kYardSlingRunShot, aim) != std::string::npos;
+        aimedShot =
+            aim != std::string::npos && log.find(kYardSlingRunShot, aim) != std::string::npos;
         if (aimedShot)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
