@@ -307,6 +307,11 @@ void BoltRuntime_probe(Bolt* b, const BoltType* t, float dt) {
     if (!(ground < kBoltNoHeight))
         return;
     const int32_t surface = GroundProbe_GetFloorSurface();
+    // The shadow lies tilted with the ground found here.
+    if (QoSpecialExists(&t->shadowObj)) {
+        const QoVec normal = GroundProbe_GetSlotNormal(kGroundProbeFloor);
+        DirToAnglesXZ(&normal, &b->groundAngles[0], &b->groundAngles[1]);
+    }
     if (surface >= 0 && surface < kSurfaceTypeCount &&
         (SurfaceTypeTable[surface].flags & kSurfaceFlagWater)) {
         b->waterHeight = ground;

@@ -1,6 +1,6 @@
 // The bolt pool: taking records, the end of a bolt's life and its hit
 // sound, the character test and its single-point form, the threat query,
-// the off-screen cull and the reflection.
+// the off-screen cull, the reflection and the ground the shadow lies on.
 #include "game/gameplay/tests/bolt_fixture.h"
 
 #include "davade/qomath/qomtx.h"
@@ -20,6 +20,8 @@
 #include "game/frontend/ExtrasSeams.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/surfacetypes.h"
+#include "game/maths/gamemaths.h"
+#include "game/maths/tests/fakeworld.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/rigidbody.h"
@@ -499,6 +501,34 @@ TEST_F(BoltRuntimeTest, TheReflectionMirrorsAboutTheNormal) {
     EXPECT_FLOAT_EQ(out.x, 1.0f);
     EXPECT_FLOAT_EQ(out.y, 2.0f);
     EXPECT_FLOAT_EQ(out.z, 3.0f);
+}
+
+}  // namespace
+}  // namespace bolt_test
+
+namespace bolt_test {
+namespace {
+
+TEST_F(BoltRuntimeTest, TheInFlightProbeTiltsTheShadowWithTheGroundUnderTheBolt) {
+    FakeWorld ground;
+    const QoVec normal = {0.3f, 0.9f, -0.2f};
+    ground.floors.push_back({-5.0f, 5.0f, -5.0f, 5.0f, -1.0f, 0, normal});
+    uint16_t x = 0, z = 0;
+    DirToAnglesXZ(&normal, &x, &z);
+    ASSERT_TRUE(x != 0 || z != 0);
+    for (const bool shadow : {false, true}) {
+        SCOPED_TRACE(shadow);
+        Bolts_Reset();
+        types[0].shadowObj.instance = shadow ? &types[0] : nullptr;
+        Bolt* b = Fire(nullptr, {});
+        ASSERT_NE(b, nullptr);
+        Frames(8);  // past the first 0.2 s probe
+        ASSERT_TRUE(b->live);
+        EXPECT_EQ(b->groundAngles[0], shadow ? x : 0);
+        EXPECT_EQ(b->groundAngles[1], shadow ? z : 0);
+        EXPECT_EQ(b->groundHeight, shadow ? -1.0f : kBoltNoHeight);
+    }
+    types[0].shadowObj.instance = nullptr;
 }
 
 }  // namespace
