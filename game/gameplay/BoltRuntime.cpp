@@ -17,6 +17,7 @@
 #include "game/characters/CharHits.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharOwner.h"
+#include "game/characters/CharPlacement.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/Freeze.h"
@@ -283,6 +284,23 @@ void BoltRuntime_start(Bolt* b, GameObject* shooter, const QoVec* position, cons
     }
     if (t->onFire)
         t->onFire(b);
+}
+
+// The point of the shooter's first weapon locator, else its muzzle; false
+// without a live shooter.
+bool BoltRuntime_weaponPoint(const Bolt* b, QoVec* out) {
+    GameObject* c = b->owner;
+    if (!c || !(c->charFlags & kCharFlagInUse))
+        return false;
+    const CharTypeData* d = CharType_Data(c->type);
+    const QoMtx* m = nullptr;
+    if (d && d->weaponShootLocators[0] != 255 &&
+        Char_GetLocatorMatrix(c, d->weaponShootLocators[0], &m) && m) {
+        *out = {m->m[3][0], m->m[3][1], m->m[3][2]};
+        return true;
+    }
+    Bolt_DefaultMuzzle(c, out);
+    return true;
 }
 
 void BoltRuntime_probe(Bolt* b, const BoltType* t, float dt) {
@@ -838,9 +856,15 @@ void Bolt_UpdateAll(WorldInfo* world) {
             BoltRuntime_endOfLife(b, t, &updated);
             continue;
         }
+        // A freezing bolt's trail also shows at its shooter's weapon.
+        QoVec weapon;
+        const bool atWeapon = (t->flags & kBoltFlagFreeze) && BoltRuntime_weaponPoint(b, &weapon);
         for (int32_t k = 0; k < 2; ++k)
-            if (t->debrisMoving[k] >= 0 && t->debrisRate[k] > 0)
+            if (t->debrisMoving[k] >= 0 && t->debrisRate[k] > 0) {
                 Particles_StartEffectAt(nullptr, t->debrisMoving[k], &b->position, 0);
+                if (atWeapon)
+                    Particles_StartEffectAt(nullptr, t->debrisMoving[k], &weapon, 0);
+            }
         if (t->flags & kBoltFlagNoCollide)
             continue;
         if (Bolt_TestCharacters(b, &updated))

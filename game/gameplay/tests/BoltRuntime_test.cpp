@@ -4,6 +4,7 @@
 #include "game/gameplay/tests/bolt_fixture.h"
 
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -529,6 +530,44 @@ TEST_F(BoltRuntimeTest, TheInFlightProbeTiltsTheShadowWithTheGroundUnderTheBolt)
         EXPECT_EQ(b->groundHeight, shadow ? -1.0f : kBoltNoHeight);
     }
     types[0].shadowObj.instance = nullptr;
+}
+
+}  // namespace
+}  // namespace bolt_test
+
+namespace bolt_test {
+namespace {
+
+TEST_F(BoltRuntimeTest, AFreezingBoltsTrailAlsoShowsAtItsShootersWeapon) {
+    const struct {
+        const char* what;
+        bool freezing, shooter;
+        int32_t effects;  // trail effects started in one frame
+    } cases[] = {
+        {"a plain bolt", false, true, 1},
+        {"a freezing bolt", true, true, 2},
+        {"a freezing bolt nobody fired", true, false, 1},
+    };
+    types[0].debrisMoving[0] = 3;
+    types[0].debrisRate[0] = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bolts_Reset();
+        types[0].flags = c.freezing ? kBoltFlagFreeze : 0u;
+        GameObject* shooter = c.shooter ? Char(0, {2.0f, 0.0f, -1.0f}) : nullptr;
+        Bolt* b = Fire(shooter, {});
+        ASSERT_NE(b, nullptr);
+        EmitterCallsResetForTests();
+        Frames(1);
+        ASSERT_TRUE(b->live);
+        EXPECT_EQ(Emitter_LastCall.effects, c.effects);
+        if (c.effects == 2) {
+            EXPECT_FLOAT_EQ(Emitter_LastCall.position[0], 2.0f) << "at the shooter";
+        }
+    }
+    types[0].flags = 0;
+    types[0].debrisMoving[0] = -1;
+    types[0].debrisRate[0] = 0;
 }
 
 }  // namespace
