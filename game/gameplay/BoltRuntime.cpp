@@ -138,12 +138,14 @@ void BoltRuntime_rumble(GameObject* c, float strength) {
 }
 
 // The bolts' properties of a surface type from its row's flags: a
-// "deflecto" surface bounces bolts. The surface rows have no ricochet or
-// water property of their own for the bolts, so those stay off.
+// "deflecto" surface bounces bolts and a ricochet surface sends them
+// glancing off; either is shiny to a player's bolt.
 uint32_t BoltRuntime_surfaceFlags(int32_t surface) {
     if (surface < 0 || surface >= kSurfaceTypeCount)
         return 0;
-    return (SurfaceTypeTable[surface].flags & kSurfaceFlagDeflecto) ? kBoltSurfaceBounce : 0u;
+    const uint32_t row = SurfaceTypeTable[surface].flags;
+    return ((row & kSurfaceFlagDeflecto) ? kBoltSurfaceBounce : 0u) |
+           ((row & kSurfaceFlagRicochet) ? kBoltSurfaceRicochet : 0u);
 }
 
 // A sweep from `from` along `move` with the sphere radius: the hit fraction

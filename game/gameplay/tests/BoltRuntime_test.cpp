@@ -572,3 +572,50 @@ TEST_F(BoltRuntimeTest, AFreezingBoltsTrailAlsoShowsAtItsShootersWeapon) {
 
 }  // namespace
 }  // namespace bolt_test
+
+namespace bolt_test {
+namespace {
+
+TEST_F(BoltRuntimeTest, ARicochetSurfaceSendsBoltsGlancingOffAndIsShinyToAPlayersBolt) {
+    World_SetPhysicsWorld(BoltRuntimeTest_wall());
+    const uint32_t saved = SurfaceTypeTable[5].flags;
+    const struct {
+        const char* what;
+        uint32_t surface;
+        bool player;
+        int32_t ricochets, hits;  // sounds
+        bool sentOff;
+    } cases[] = {
+        {"a computer's bolt off a ricochet surface", kSurfaceFlagRicochet, false, 1, 0, true},
+        {"a player's bolt off a ricochet surface", kSurfaceFlagRicochet, true, 1, 1, true},
+        {"a player's bolt off a bouncing surface", kSurfaceFlagDeflecto, true, 1, 1, true},
+        {"a player's bolt at a plain wall", 0, true, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bolts_Reset();
+        Sfx_PlayRecord = {};
+        SurfaceTypeTable[5].flags = c.surface;
+        QoMtx m;
+        QoMtxSetIdentity(&m);
+        const QoVec at = {};
+        GameObject* shooter = c.player ? Char(0, {0.0f, 0.0f, -1.0f}, true) : nullptr;
+        Bolt* b = Bolt_Fire(shooter, &at, &m, 0, c.player ? kBoltFirePlayer | kBoltFirePlayer1 : 0);
+        ASSERT_NE(b, nullptr);
+        for (int32_t f = 0; b->live && f < 30; ++f)
+            Bolt_UpdateAll(&world);
+        EXPECT_FALSE(b->live);
+        const Bolt* off = Bolt_FindNearest(-1, nullptr, nullptr, ~0u, ~0u);
+        EXPECT_EQ(off != nullptr, c.sentOff);
+        if (off) {
+            EXPECT_LT(off->direction.z, 0.0f) << "away from the wall";
+        }
+        EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundRicochet], c.ricochets);
+        EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundHit], c.hits);
+    }
+    SurfaceTypeTable[5].flags = saved;
+    World_SetPhysicsWorld(nullptr);
+}
+
+}  // namespace
+}  // namespace bolt_test
