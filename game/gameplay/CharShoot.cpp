@@ -210,6 +210,7 @@ void CharShoot_record(const char* what, const GameObject* c, const QoVec& at) {
                   double(at.y), double(at.z));
     QoDebugPrint(line);
 }
+
 }  // namespace
 
 int32_t Shoot_RefusingMember = -1;
@@ -231,15 +232,15 @@ int32_t Character_StartAiming(GameObject* c) {
         return 0;
     // The best gun is taken out unless one is in hand already; a character
     // whose own type shoots aims without one.
-    int32_t itemAim = -1;
-    if (!(c->capabilityMask2 & kGizItemFlagGun)) {
-        const CarriedItem* r = (c->capabilityMask & kGizItemFlagGun)
-                                   ? Char_EquipBestItem(c, uint32_t(kGizItemFlagGun), 0, 0, 0, 0, 1)
-                                   : nullptr;
-        const GizItemType* t = r && r->item ? r->item->type : nullptr;
-        if (t && leap::Has(c, t->actions[kGizItemActionTarget]))
-            itemAim = t->actions[kGizItemActionTarget];
-    }
+    if (!(c->capabilityMask2 & kGizItemFlagGun) && (c->capabilityMask & kGizItemFlagGun))
+        Char_EquipBestItem(c, uint32_t(kGizItemFlagGun), 0, 0, 0, 0, 1);
+    // The gun's aim anim, when the character has it.
+    const CarriedItem* r = c->carryCurrent;
+    const GizItemType* gun = r && r->item ? r->item->type : nullptr;
+    const int32_t itemAim =
+        gun && (gun->flags & kGizItemFlagGun) && leap::Has(c, gun->actions[kGizItemActionTarget])
+            ? gun->actions[kGizItemActionTarget]
+            : -1;
     if (Character_GetBoltType(c) < 0)
         return 0;
     c->chargeTimer = 0.0f;
