@@ -203,8 +203,8 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // beam's names the pulse's. The pebble, the plank, the post and the push
     // block's crate are four more; the carryable pot's model one more, and
     // the fourth gate one more; the grass tuft one more; the bolts' pellet
-    // one more; the guards' ball one more.
-    EXPECT_EQ(scene->specialCount, 73);
+    // one more; the guards' ball one more; the sling's model one more.
+    EXPECT_EQ(scene->specialCount, 74);
     for (const char* crate :
          {"crate1",     "crate2",      "crate3",    "zapbeam",        "bolt1",      "cloud3",
           "rail_track", "race_prox_1", "fadepost",  "yard_exit",      "itemcrate",  "yard_barrel",
