@@ -269,6 +269,17 @@ void CharDef_combat(GameObject* ch, const CharActionPad& in) {
     Mixers_CharacterHook(ch);
 }
 
+// A player who holds the action button for a quarter of a second, standing
+// or in the tap's shot, takes aim; letting go shoots.
+void CharDef_startAiming(GameObject* ch, int32_t aims) {
+    constexpr float kHoldToAim = 0.25f;
+    const float hold = ch->whipHoldTimeAlt;
+    if (!aims || !leap::IsPlayer(ch) || !(hold >= kHoldToAim && hold - GameFrameTime < kHoldToAim))
+        return;
+    if (ch->ctx.contextId == kCharContextNone || leap::In(ch, CharContextId_Shoot))
+        Character_StartAiming(ch);
+}
+
 // Step 12: shooting, decided by the bolt type.
 void CharDef_shoot(GameObject* ch, const CharActionPad& in) {
     Character_UpdateShot(ch);
@@ -276,6 +287,7 @@ void CharDef_shoot(GameObject* ch, const CharActionPad& in) {
     if (!(bolt & kBoltTypeFires) || leap::In(ch, CharContextId_ShootTargetting) ||
         (!leap::IsPlayer(ch) && ch->shooterMode != 9)) {
         const int32_t aims = (ch->aimFlags & kCharAimNoAim) ? 0 : 1;
+        CharDef_startAiming(ch, aims);
         if (!Character_WeaponControl(ch, int32_t(in.actionHeld != 0),
                                      int32_t(in.actionPressed != 0), aims) &&
             Char_HoldsBoomerang(ch))

@@ -239,6 +239,9 @@ constexpr NamedRow kNamedRows[] = {
     {848, "BB_ANTMAN_Idle", 0},
     {862, "BB_ANT_Jump_Start", 0},
     {863, "BB_ANT_Jump_Air", 0},
+    // Holding an aimed weapon up while the reticle picks the target.
+    {kAnimAim, "aim", 0},
+    {kAnimAim2, "aim2", 0},
 };
 
 // One row per id, in id order.

@@ -46,6 +46,8 @@ enum : int32_t {
     kAnimFireLeft = 845,  // "fire_left", "fire_right", "fire_back"
     kAnimFireRight = 846,
     kAnimFireBack = 847,
+    kAnimAim = 885,  // "aim", "aim2": the aimed weapon's hold
+    kAnimAim2 = 886,
     kAnimNone = -1,
 };
 

@@ -17,6 +17,7 @@
 #include "game/characters/CharHits.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharOwner.h"
+#include "game/characters/CharPlacement.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/Freeze.h"
@@ -137,12 +138,14 @@ void BoltRuntime_rumble(GameObject* c, float strength) {
 }
 
 // The bolts' properties of a surface type from its row's flags: a
-// "deflecto" surface bounces bolts. The surface rows have no ricochet or
-// water property of their own for the bolts, so those stay off.
+// "deflecto" surface bounces bolts and a ricochet surface sends them
+// glancing off; either is shiny to a player's bolt.
 uint32_t BoltRuntime_surfaceFlags(int32_t surface) {
     if (surface < 0 || surface >= kSurfaceTypeCount)
         return 0;
-    return (SurfaceTypeTable[surface].flags & kSurfaceFlagDeflecto) ? kBoltSurfaceBounce : 0u;
+    const uint32_t row = SurfaceTypeTable[surface].flags;
+    return ((row & kSurfaceFlagDeflecto) ? kBoltSurfaceBounce : 0u) |
+           ((row & kSurfaceFlagRicochet) ? kBoltSurfaceRicochet : 0u);
 }
 
 // A sweep from `from` along `move` with the sphere radius: the hit fraction
@@ -285,6 +288,23 @@ void BoltRuntime_start(Bolt* b, GameObject* shooter, const QoVec* position, cons
         t->onFire(b);
 }
 
+// The point of the shooter's first weapon locator, else its muzzle; false
+// without a live shooter.
+bool BoltRuntime_weaponPoint(const Bolt* b, QoVec* out) {
+    GameObject* c = b->owner;
+    if (!c || !(c->charFlags & kCharFlagInUse))
+        return false;
+    const CharTypeData* d = CharType_Data(c->type);
+    const QoMtx* m = nullptr;
+    if (d && d->weaponShootLocators[0] != 255 &&
+        Char_GetLocatorMatrix(c, d->weaponShootLocators[0], &m) && m) {
+        *out = {m->m[3][0], m->m[3][1], m->m[3][2]};
+        return true;
+    }
+    Bolt_DefaultMuzzle(c, out);
+    return true;
+}
+
 void BoltRuntime_probe(Bolt* b, const BoltType* t, float dt) {
     b->probeCountdown -= dt;
     if (b->probeCountdown > 0.0f)
@@ -307,6 +327,11 @@ void BoltRuntime_probe(Bolt* b, const BoltType* t, float dt) {
     if (!(ground < kBoltNoHeight))
         return;
     const int32_t surface = GroundProbe_GetFloorSurface();
+    // The shadow lies tilted with the ground found here.
+    if (QoSpecialExists(&t->shadowObj)) {
+        const QoVec normal = GroundProbe_GetSlotNormal(kGroundProbeFloor);
+        DirToAnglesXZ(&normal, &b->groundAngles[0], &b->groundAngles[1]);
+    }
     if (surface >= 0 && surface < kSurfaceTypeCount &&
         (SurfaceTypeTable[surface].flags & kSurfaceFlagWater)) {
         b->waterHeight = ground;
@@ -833,9 +858,15 @@ void Bolt_UpdateAll(WorldInfo* world) {
             BoltRuntime_endOfLife(b, t, &updated);
             continue;
         }
+        // A freezing bolt's trail also shows at its shooter's weapon.
+        QoVec weapon;
+        const bool atWeapon = (t->flags & kBoltFlagFreeze) && BoltRuntime_weaponPoint(b, &weapon);
         for (int32_t k = 0; k < 2; ++k)
-            if (t->debrisMoving[k] >= 0 && t->debrisRate[k] > 0)
+            if (t->debrisMoving[k] >= 0 && t->debrisRate[k] > 0) {
                 Particles_StartEffectAt(nullptr, t->debrisMoving[k], &b->position, 0);
+                if (atWeapon)
+                    Particles_StartEffectAt(nullptr, t->debrisMoving[k], &weapon, 0);
+            }
         if (t->flags & kBoltFlagNoCollide)
             continue;
         if (Bolt_TestCharacters(b, &updated))

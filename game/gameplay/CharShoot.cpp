@@ -3,6 +3,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
@@ -13,9 +14,14 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
+#include "game/cutscenes/CutsceneList.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/gameflow.h"
 #include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/Bolts.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareTote.h"
+#include "game/gizmos/Wares.h"
 #include "game/hud/ControlDir.h"
 #include "game/hud/GameMessages.h"
 #include "game/interactions/GameSfx.h"
@@ -26,6 +32,7 @@
 #include "physics/collision/geom.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -42,6 +49,11 @@ constexpr int32_t kCharShootPoints = 5;
 constexpr float kCharShootAimDx = 0.1f;  // the reticle's window on screen
 constexpr float kCharShootAimDy = 0.2f;
 constexpr float kCharShootAimLimit = 10000.0f;
+constexpr uint32_t kCharShootF1NoShoot = 1u << 14;  // flag word 1: "no_shoot"
+constexpr int32_t kCharShootRefusedSound = 71;      // "menu_noentry"
+// The share of the shoot anim in which a new shot waits.
+constexpr float kCharShootBusyFrom = 0.2f;
+constexpr float kCharShootBusyTo = 0.666f;
 
 bool CharShoot_alive(const GameObject* c) { return c && c->health > 0; }
 bool CharShoot_live(const GameObject* c) {
@@ -146,26 +158,102 @@ uint16_t CharShoot_animTurn(int32_t anim) {
     return 0;
 }
 
+// The states in which no aimed shot starts: held, hit, hanging or climbing.
+bool CharShoot_noShootState(const GameObject* c) {
+    const int32_t ids[] = {CharContextId_Frozen,  CharContextId_Stunned,     CharContextId_TakeHit,
+                           CharContextId_Grabbed, CharContextId_Deactivated, CharContextId_Ladder,
+                           CharContextId_Hang,    CharContextId_Climb,       CharContextId_Ledge,
+                           CharContextId_GizItem};
+    for (const int32_t id : ids)
+        if (id >= 0 && leap::In(c, id))
+            return true;
+    return false;
+}
+
+// An aimed shot is refused while a cutscene plays, for a type that may not
+// shoot, and in the no-shoot states unless the character's capabilities
+// give it a gun.
+bool CharShoot_refused(const GameObject* c) {
+    if (Cutscene_IsPlaying(nullptr) || leap::TypeFlag(c, 1, kCharShootF1NoShoot))
+        return true;
+    return !(c->capabilityMask & kGizItemFlagGun) && CharShoot_noShootState(c);
+}
+
+// The share of the current anim played, 0 without one.
+float CharShoot_animShare(GameObject* c) {
+    const int32_t anim = CharAnimPlayer_GetAnim(&c->anim);
+    const float frames = CharModel_GetAnimFrames(c->model, anim);
+    const float* frame = CharAnimPlayer_GetFramePtr(&c->anim, anim, 1, 0);
+    if (!frame || !(frames > 0.0f))
+        return 0.0f;
+    return (*frame - 1.0f) / frames;
+}
+
+// Whether a simple shot may start in the character's state: in no state,
+// in a jump, and in the shoot state outside the middle of its anim.
+bool CharShoot_stateAllows(GameObject* c) {
+    if (c->ctx.contextId == kCharContextNone || leap::In(c, CharContextId_Jump))
+        return true;
+    if (!leap::In(c, CharContextId_Shoot))
+        return false;
+    const float share = CharShoot_animShare(c);
+    return !(share > kCharShootBusyFrom && share < kCharShootBusyTo);
+}
+
+// The record of a shot for whoever checks the running game from outside.
+void CharShoot_record(const char* what, const GameObject* c, const QoVec& at) {
+    if (!GameCam_RecordsOn())
+        return;
+    char line[128];
+    std::snprintf(line, sizeof line, "%s: %s at %.3f %.3f %.3f\n", what,
+                  c->type && c->type->fileName ? c->type->fileName : "?", double(at.x),
+                  double(at.y), double(at.z));
+    QoDebugPrint(line);
+}
+
 }  // namespace
+
+int32_t Shoot_RefusingMember = -1;
 
 int32_t Character_GetBoltType(const GameObject* c) {
     const CharTypeData* d = c ? CharType_Data(c->type) : nullptr;
     if (!d)
         return -1;
+    const int32_t held = Char_GetHeldBoltType(const_cast<GameObject*>(c));
+    if (held >= 0)
+        return held;
     if (!(c->charFlags & kCharFlagPlayerControlled) && c->scriptBoltType > 0)
         return c->scriptBoltType;
     return d->boltType;
 }
 
 int32_t Character_StartAiming(GameObject* c) {
-    if (!c || Character_GetBoltType(c) < 0)
+    if (!c || CharContextId_ShootTargetting < 0)
+        return 0;
+    // The best gun is taken out unless one is in hand already; a character
+    // whose own type shoots aims without one.
+    if (!(c->capabilityMask2 & kGizItemFlagGun) && (c->capabilityMask & kGizItemFlagGun))
+        Char_EquipBestItem(c, uint32_t(kGizItemFlagGun), 0, 0, 0, 0, 1);
+    // The gun's aim anim, when the character has it.
+    const CarriedItem* r = c->carryCurrent;
+    const GizItemType* gun = r && r->item ? r->item->type : nullptr;
+    const int32_t itemAim =
+        gun && (gun->flags & kGizItemFlagGun) && leap::Has(c, gun->actions[kGizItemActionTarget])
+            ? gun->actions[kGizItemActionTarget]
+            : -1;
+    if (Character_GetBoltType(c) < 0)
         return 0;
     c->chargeTimer = 0.0f;
-    // The aim state, its reticle back in the middle of the screen.
-    leap::Enter(c, CharContextId_ShootTargetting);
+    // The aim state with its aim anim, the reticle back in the middle of
+    // the screen.
+    const int32_t anim = leap::Has(c, kAnimAim)    ? int32_t(kAnimAim)
+                         : leap::Has(c, kAnimAim2) ? int32_t(kAnimAim2)
+                                                   : itemAim;
+    Char_EnterContext(c, CharContextId_ShootTargetting, anim);
     c->aimReticle[0] = c->aimReticle[1] = 0.0f;
     c->aimReticleVel[0] = c->aimReticleVel[1] = 0.0f;
     Sfx_Play(kGameSoundTargetStart, &c->pos, 0);
+    CharShoot_record("aiming", c, c->pos);
     return 1;
 }
 
@@ -218,7 +306,7 @@ int32_t Character_TryShoot(GameObject* c, int32_t fireNow, int32_t repeat, float
     if (!c)
         return 0;
     c->refireTimer -= GameFrameTime;
-    if (!CharShoot_alive(c))
+    if (!CharShoot_alive(c) || Cutscene_IsPlaying(nullptr) || !CharShoot_stateAllows(c))
         return 0;
     if (!fireNow && !(repeat && c->refireTimer <= 0.0f))
         return 0;
@@ -354,13 +442,23 @@ int32_t Character_WeaponControl(GameObject* c, int32_t fireHeld, int32_t firePre
             }
         }
     }
-    if (!CharShoot_alive(c))
+    if (!CharShoot_alive(c) || CharShoot_refused(c))
         return 0;
     if (leap::In(c, CharContextId_ShootTargetting) && leap::IsPlayer(c))
         return CharShoot_aimState(c, type, fireHeld);
     c->refireTimer -= dt;
     if (!firePressed || c->refireTimer > 0.0f)
         return 0;
+    // The gun the capabilities choose is taken out; with the party member
+    // that forbids it a character of the flagged kind does not shoot.
+    if ((c->capabilityMask & kGizItemFlagGun) && !(c->capabilityMask2 & kGizItemFlagGun))
+        Char_EquipBestItem(c, uint32_t(kGizItemFlagGun), 0, 0, 0, 0, 1);
+    if (Shoot_RefusingMember >= 0 && Party_HasMember(Shoot_RefusingMember) &&
+        leap::TypeFlag(c, 1, 0x1)) {
+        if (leap::IsPlayer(c))
+            Sfx_Play(kCharShootRefusedSound, &c->pos, 0);
+        return 0;
+    }
     int32_t anim = c->shootAnim > 0 ? int32_t(c->shootAnim) : int32_t(kAnimFire);
     c->controlFlags2 &= ~kCharControl2Aim;
     if (aims && !(t->flags & kBoltFlagNoTarget)) {
@@ -496,6 +594,8 @@ int32_t Character_FireBolt(GameObject* c, int32_t type, int32_t pointSelection) 
             sounds[soundCount++] = sound;
         c->muzzleFlash[pointIndex[k]] = t->vfxMuzzle >= 0 ? t->muzzleTime : kCharShootFlashDefault;
     }
+    if (firedCount > 0)
+        CharShoot_record("bolt fired", c, points[0]);
     if (soundCount > 0)
         Sfx_PlayRaw(sounds[soundCount > 1 ? (Rand16() & 0xFFFF) % soundCount : 0], &muzzle, 0);
     if (hasTarget && firedCount >= 2)
@@ -522,4 +622,4 @@ int32_t Character_UpdateShot(GameObject* c) {
     return 1;
 }
 
-void CharShootResetForTests() {}
+void CharShootResetForTests() { Shoot_RefusingMember = -1; }

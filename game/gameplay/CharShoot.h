@@ -30,13 +30,20 @@ constexpr int32_t kGameSoundLockOnP1 = 130;       // "boomerang_target_p1"
 constexpr int32_t kGameSoundLockOnP2 = 131;       // "boomerang_target_p2"
 constexpr int32_t kGameSoundTargetingLoop = 111;  // "shoot_targeting_loop"
 
-// The type index the character shoots: its weapon item's, else its type's
-// first bolt slot's level index; -1 none. A character no player steers
+// The party member (a bit of the party's roster) with which characters whose
+// first definition flag word has bit 0 do not shoot: a player hears
+// "menu_noentry". -1 (the default): none.
+extern int32_t Shoot_RefusingMember;
+
+// The type index the character shoots: its current weapon item's, else its
+// type's first bolt slot's level index; -1 none. A character no player steers
 // shoots the type a script chose (scriptBoltType) when that is above 0;
 // 0 and -1 (a name that found no type) leave its own.
 int32_t Character_GetBoltType(const GameObject* character);
-// 0 when no weapon can be held; else puts the character in the aim state
-// with its reticle centred and plays "mixer_target_start".
+// Takes the best gun out (unless one is in hand) and puts the character in
+// the aim state with its reticle centred, playing "aim" (else "aim2", else
+// the gun's aim anim), and plays "mixer_target_start". 0, changing nothing
+// but the gun in hand, when the character has nothing to shoot.
 int32_t Character_StartAiming(GameObject* character);
 // Starts the shot: a 1- or 2-frame rumble, the shooting flag, the count, the
 // type and the item's index (-1 none). Null for a null character.
@@ -54,7 +61,9 @@ float Bolt_RandomSpread(const GameObject* character);
 void Character_StartShot(GameObject* character, int32_t anim);
 // Runs the refire timer down and starts a shot when fireNow is set, or when
 // repeat is set and the timer ran out; the timer then becomes refireDelay.
-// 0 when nothing was started.
+// No shot while a cutscene plays, for a dead character, or in a state other
+// than none, a jump and the shoot state (and there not between 20 %
+// and 66.6 % of its anim). 0 when nothing was started.
 int32_t Character_TryShoot(GameObject* character, int32_t fireNow, int32_t repeat,
                            float refireDelay);
 // The enemy under the character's reticle (aimReticle) on the current
@@ -64,12 +73,16 @@ int32_t Character_TryShoot(GameObject* character, int32_t fireNow, int32_t repea
 void* Character_FindAimTarget(WorldInfo* world, GameObject* character, int32_t type,
                               AimTargetResult* result);
 // The aimed-weapon control, run every frame: a shot's running charge grows
-// while fire is held, and a release after 1 s of charge shoots again. In the
+// while fire is held, and a release after 1 s of charge shoots again. No
+// shot while a cutscene plays, for a "no_shoot" type, or in a held, hit,
+// hanging or climbing state unless the character's capabilities give it a
+// gun. In the
 // aim state a player's reticle follows the stick, the target under it is
 // locked ("boomerang_target_p1"/"_p2" on a new one, held 1 s once the
 // reticle leaves it) while "shoot_targeting_loop" plays, and the release
 // shoots at the locked target. Elsewhere a press once the refire timer ran
-// out starts the shoot animation: a character that aims (aims 1) looks for
+// out (the gun the capabilities choose taken out; refused with the
+// Shoot_RefusingMember) starts the shoot animation: a character that aims (aims 1) looks for
 // a target in a 45-degree cone ahead, a player then in 60-degree cones to
 // its left, right and back when it has the "fire_left", "fire_right" or
 // "fire_back" animation (and takes that one), then in a 60-degree cone

@@ -35,6 +35,9 @@ enum : uint32_t {
     kSurfaceFlagTrampoline = 0x40000,
     kSurfaceFlagPhobiaKill = 0x80000,
     kSurfaceFlagDeep = 0x100000,
+    // Bolts glance off it (no keyword of the terrain section sets it; the
+    // row tables may).
+    kSurfaceFlagRicochet = 0x200000,
     kSurfaceFlagNoWallShuffle = 0x800000,
     kSurfaceFlagShop = 0x1000000,
     kSurfaceFlagCustomiser = 0x2000000,

@@ -1,17 +1,23 @@
 // The weapon control of a shooter: which shoot animation and target a
 // press picks (ahead, then a side or the back for a player who has those
 // animations), the refire wait and the halved speed, the charge that shoots
-// again on release, the aim state's lock and release, and the bolt a side
-// shot sends off without a target.
+// again on release, the aim state's lock and release, the bolt a side
+// shot sends off without a target, the places where no shot starts, and the
+// aim anim taking aim plays.
 #include "game/characters/tests/charshot_fixture.h"
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qomath/qomtx.h"
+#include "game/characters/CharAbilityStandIns.h"
+#include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimTable.h"
+#include "game/characters/CharContexts.h"
+#include "game/cutscenes/CutsceneList.h"
 #include "game/gameplay/BoltType.h"
 #include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/Bolts.h"
 #include "game/gameplay/CharShoot.h"
+#include "game/gizmos/Wares.h"
 #include "game/hud/GameMessages.h"
 #include "game/interactions/GameSfx.h"
 
@@ -24,6 +30,9 @@ class WeaponControlTest : public CharShotFixture {
 protected:
     void TearDown() override {
         QoCameraResetForTests();
+        CharShootResetForTests();
+        CharAbilityStandInsResetForTests();
+        Cutscene_Running = 0;
         CharShotFixture::TearDown();
     }
     // A shooter at the origin facing +z, in no state.
@@ -249,6 +258,92 @@ TEST_F(WeaponControlTest, WithoutATargetABarrelTypeFliesAlongItsWeaponsBarrel) {
         EXPECT_NEAR(b.direction.z, barrel ? 0.0f : 1.0f, 1e-4f);
         EXPECT_FLOAT_EQ(b.position.y, 1.0f) << "from the weapon point";
     }
+}
+
+}  // namespace
+}  // namespace charfight_test
+
+namespace charfight_test {
+namespace {
+
+TEST_F(WeaponControlTest, AimedAndSimpleShotsAreRefusedWhereShootingIsNotAllowed) {
+    const struct {
+        const char* what;
+        bool cutscene, noShoot, frozen, gun, refusingMember;
+        int32_t weapon, simple;  // what the weapon control and the simple shot answer
+    } cases[] = {
+        {"free", false, false, false, false, false, 1, 1},
+        {"a cutscene plays", true, false, false, false, false, 0, 0},
+        {"a no_shoot type", false, true, false, false, false, 0, 1},
+        {"frozen", false, false, true, false, false, 0, 0},
+        {"frozen with a gun", false, false, true, true, false, 1, 0},
+        {"the party member that forbids it", false, false, false, false, true, 0, 1},
+    };
+    Give({int16_t(kAnimFire)});
+    constexpr int32_t kMember = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cutscene_Running = c.cutscene ? 1 : 0;
+        data.flagWords[0] = (c.noShoot ? 0x4000u : 0u) | (c.refusingMember ? 0x1u : 0u);
+        Shoot_RefusingMember = c.refusingMember ? kMember : -1;
+        CharStandIn_Record.partyMembers = 1u << kMember;
+        Sfx_PlayRecord = {};
+        GameObject& s = Shooter(true);
+        if (c.frozen)
+            Char_EnterContext(&s, CharContextId_Frozen, -1);
+        s.capabilityMask = c.gun ? kGizItemFlagGun : 0u;
+        EXPECT_EQ(Character_WeaponControl(&s, 1, 1, 1), c.weapon);
+        EXPECT_EQ(Sfx_PlayRecord.byId[71], c.refusingMember ? 1 : 0) << "\"menu_noentry\"";
+        GameObject& t = Shooter(false);
+        if (c.frozen)
+            Char_EnterContext(&t, CharContextId_Frozen, -1);
+        EXPECT_EQ(Character_TryShoot(&t, 1, 0, 0.2f), c.simple);
+    }
+    Cutscene_Running = 0;
+}
+
+TEST_F(WeaponControlTest, ASimpleShotWaitsThroughTheMiddleOfTheShootAnimation) {
+    Give({int16_t(kAnimFire)});
+    const float frames = CharModel_GetAnimFrames(&model, kAnimFire);
+    ASSERT_GT(frames, 0.0f);
+    const struct {
+        const char* what;
+        float share;  // of the shoot anim played
+        int32_t shot;
+    } cases[] = {
+        {"early", 0.1f, 1},
+        {"a third through", 0.35f, 0},
+        {"past two thirds", 0.8f, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& s = Shooter(false);
+        Char_EnterContext(&s, CharContextId_Shoot, kAnimFire);
+        CharAnimPlayer_SetAnim(&s.anim, kAnimFire);
+        float* frame = CharAnimPlayer_GetFramePtr(&s.anim, kAnimFire, 1, 0);
+        ASSERT_NE(frame, nullptr);
+        *frame = 1.0f + c.share * frames;
+        EXPECT_EQ(Character_TryShoot(&s, 1, 0, 0.2f), c.shot);
+    }
+    // In a jump a shot starts; in another state none does.
+    GameObject& s = Shooter(false);
+    Char_EnterContext(&s, CharContextId_Jump, -1);
+    EXPECT_EQ(Character_TryShoot(&s, 1, 0, 0.2f), 1);
+    Char_EnterContext(&s, CharContextId_Block, -1);
+    EXPECT_EQ(Character_TryShoot(&s, 1, 0, 0.2f), 0);
+}
+
+TEST_F(WeaponControlTest, TakingAimPlaysTheFirstAimAnimationTheModelHas) {
+    GameObject& s = Shooter(true);
+    ASSERT_EQ(Character_StartAiming(&s), 1);
+    EXPECT_EQ(s.ctx.ctxAnim, -1) << "no aim anim";
+    Give({int16_t(kAnimAim2)});
+    ASSERT_EQ(Character_StartAiming(&s), 1);
+    EXPECT_EQ(s.ctx.ctxAnim, kAnimAim2);
+    Give({int16_t(kAnimAim)});
+    ASSERT_EQ(Character_StartAiming(&s), 1);
+    EXPECT_EQ(s.ctx.ctxAnim, kAnimAim);
+    EXPECT_TRUE(In(s, CharContextId_ShootTargetting));
 }
 
 }  // namespace

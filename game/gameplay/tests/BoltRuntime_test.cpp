@@ -1,9 +1,10 @@
 // The bolt pool: taking records, the end of a bolt's life and its hit
 // sound, the character test and its single-point form, the threat query,
-// the off-screen cull and the reflection.
+// the off-screen cull, the reflection and the ground the shadow lies on.
 #include "game/gameplay/tests/bolt_fixture.h"
 
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/VfxLibrary.h"
 #include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -20,6 +21,8 @@
 #include "game/frontend/ExtrasSeams.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/surfacetypes.h"
+#include "game/maths/gamemaths.h"
+#include "game/maths/tests/fakeworld.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/rigidbody.h"
@@ -499,6 +502,119 @@ TEST_F(BoltRuntimeTest, TheReflectionMirrorsAboutTheNormal) {
     EXPECT_FLOAT_EQ(out.x, 1.0f);
     EXPECT_FLOAT_EQ(out.y, 2.0f);
     EXPECT_FLOAT_EQ(out.z, 3.0f);
+}
+
+}  // namespace
+}  // namespace bolt_test
+
+namespace bolt_test {
+namespace {
+
+TEST_F(BoltRuntimeTest, TheInFlightProbeTiltsTheShadowWithTheGroundUnderTheBolt) {
+    FakeWorld ground;
+    const QoVec normal = {0.3f, 0.9f, -0.2f};
+    ground.floors.push_back({-5.0f, 5.0f, -5.0f, 5.0f, -1.0f, 0, normal});
+    uint16_t x = 0, z = 0;
+    DirToAnglesXZ(&normal, &x, &z);
+    ASSERT_TRUE(x != 0 || z != 0);
+    for (const bool shadow : {false, true}) {
+        SCOPED_TRACE(shadow);
+        Bolts_Reset();
+        types[0].shadowObj.instance = shadow ? &types[0] : nullptr;
+        Bolt* b = Fire(nullptr, {});
+        ASSERT_NE(b, nullptr);
+        Frames(8);  // past the first 0.2 s probe
+        ASSERT_TRUE(b->live);
+        EXPECT_EQ(b->groundAngles[0], shadow ? x : 0);
+        EXPECT_EQ(b->groundAngles[1], shadow ? z : 0);
+        EXPECT_EQ(b->groundHeight, shadow ? -1.0f : kBoltNoHeight);
+    }
+    types[0].shadowObj.instance = nullptr;
+}
+
+}  // namespace
+}  // namespace bolt_test
+
+namespace bolt_test {
+namespace {
+
+TEST_F(BoltRuntimeTest, AFreezingBoltsTrailAlsoShowsAtItsShootersWeapon) {
+    const struct {
+        const char* what;
+        bool freezing, shooter;
+        int32_t effects;  // trail effects started in one frame
+    } cases[] = {
+        {"a plain bolt", false, true, 1},
+        {"a freezing bolt", true, true, 2},
+        {"a freezing bolt nobody fired", true, false, 1},
+    };
+    types[0].debrisMoving[0] = 3;
+    types[0].debrisRate[0] = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bolts_Reset();
+        types[0].flags = c.freezing ? kBoltFlagFreeze : 0u;
+        GameObject* shooter = c.shooter ? Char(0, {2.0f, 0.0f, -1.0f}) : nullptr;
+        Bolt* b = Fire(shooter, {});
+        ASSERT_NE(b, nullptr);
+        EmitterCallsResetForTests();
+        Frames(1);
+        ASSERT_TRUE(b->live);
+        EXPECT_EQ(Emitter_LastCall.effects, c.effects);
+        if (c.effects == 2) {
+            EXPECT_FLOAT_EQ(Emitter_LastCall.position[0], 2.0f) << "at the shooter";
+        }
+    }
+    types[0].flags = 0;
+    types[0].debrisMoving[0] = -1;
+    types[0].debrisRate[0] = 0;
+}
+
+}  // namespace
+}  // namespace bolt_test
+
+namespace bolt_test {
+namespace {
+
+TEST_F(BoltRuntimeTest, ARicochetSurfaceSendsBoltsGlancingOffAndIsShinyToAPlayersBolt) {
+    World_SetPhysicsWorld(BoltRuntimeTest_wall());
+    const uint32_t saved = SurfaceTypeTable[5].flags;
+    const struct {
+        const char* what;
+        uint32_t surface;
+        bool player;
+        int32_t ricochets, hits;  // sounds
+        bool sentOff;
+    } cases[] = {
+        {"a computer's bolt off a ricochet surface", kSurfaceFlagRicochet, false, 1, 0, true},
+        {"a player's bolt off a ricochet surface", kSurfaceFlagRicochet, true, 1, 1, true},
+        {"a player's bolt off a bouncing surface", kSurfaceFlagDeflecto, true, 1, 1, true},
+        {"a player's bolt at a plain wall", 0, true, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bolts_Reset();
+        Sfx_PlayRecord = {};
+        SurfaceTypeTable[5].flags = c.surface;
+        QoMtx m;
+        QoMtxSetIdentity(&m);
+        const QoVec at = {};
+        GameObject* shooter = c.player ? Char(0, {0.0f, 0.0f, -1.0f}, true) : nullptr;
+        Bolt* b = Bolt_Fire(shooter, &at, &m, 0, c.player ? kBoltFirePlayer | kBoltFirePlayer1 : 0);
+        ASSERT_NE(b, nullptr);
+        for (int32_t f = 0; b->live && f < 30; ++f)
+            Bolt_UpdateAll(&world);
+        EXPECT_FALSE(b->live);
+        const Bolt* off = Bolt_FindNearest(-1, nullptr, nullptr, ~0u, ~0u);
+        EXPECT_EQ(off != nullptr, c.sentOff);
+        if (off) {
+            EXPECT_LT(off->direction.z, 0.0f) << "away from the wall";
+        }
+        EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundRicochet], c.ricochets);
+        EXPECT_EQ(Sfx_PlayRecord.byId[kBoltGameSoundHit], c.hits);
+    }
+    SurfaceTypeTable[5].flags = saved;
+    World_SetPhysicsWorld(nullptr);
 }
 
 }  // namespace

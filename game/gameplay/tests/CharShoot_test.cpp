@@ -35,6 +35,7 @@ struct CharShootTest : BoltFixture {
     GameObject* Shooter(bool player) {
         GameObject* c = Char(0, {}, player);
         c->type = &type;
+        c->ctx.contextId = kCharContextNone;  // standing, free to shoot
         return c;
     }
 };

@@ -159,10 +159,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // pit's pebble and the rope bridge's plank and post; the push block's
     // crate; the carryable pot's model; the fourth gate, which the pot's
     // socket raises; the grass tuft the scatter file copies; the pellet a
-    // bolt draws; the guards' ball. The pool's water surface is of a
-    // texture of its own.
-    ASSERT_EQ(scene->draw->instanceCount, 77);
-    ASSERT_EQ(scene->draw->meshCount, 77);
+    // bolt draws; the guards' ball; the sling's model. The pool's water
+    // surface is of a texture of its own.
+    ASSERT_EQ(scene->draw->instanceCount, 78);
+    ASSERT_EQ(scene->draw->meshCount, 78);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
@@ -203,8 +203,8 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     // beam's names the pulse's. The pebble, the plank, the post and the push
     // block's crate are four more; the carryable pot's model one more, and
     // the fourth gate one more; the grass tuft one more; the bolts' pellet
-    // one more; the guards' ball one more.
-    EXPECT_EQ(scene->specialCount, 73);
+    // one more; the guards' ball one more; the sling's model one more.
+    EXPECT_EQ(scene->specialCount, 74);
     for (const char* crate :
          {"crate1",     "crate2",      "crate3",    "zapbeam",        "bolt1",      "cloud3",
           "rail_track", "race_prox_1", "fadepost",  "yard_exit",      "itemcrate",  "yard_barrel",
