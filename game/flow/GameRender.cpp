@@ -30,6 +30,7 @@
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/ScreenOverlays.h"

@@ -1,5 +1,6 @@
 #include "game/gizmos/CarryRecords.h"
 
+#include "davade/qomath/qomtx.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/WareGizmo.h"
