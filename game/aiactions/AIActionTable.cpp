@@ -1,6 +1,5 @@
 #include "game/aiactions/AIActionTable.h"
 
-#include "davade/qocore/qoseams.h"
 #include "dovidaz/ai/MoveOrders.h"
 #include "game/ai/BusStops.h"
 #include "game/ai/HubCreatures.h"
@@ -48,8 +47,6 @@
 
 #include <array>
 #include <utility>
-
-constinit int32_t AIActions_LastRow = -1;
 
 namespace {
 
@@ -515,18 +512,16 @@ constexpr AIActionRowData kAIActionRows[kAIGameActionRows] = {
     {"TurnInvisible", 0},                   // 452
 };
 
+// False for every row: a row that reaches the end of the chain below has no
+// action of its own, which the build refuses.
 template <int32_t Row>
-int32_t AIActionStandIn(AISys*, AIScriptInst*, AICreature*, char**, int32_t, int32_t, float) {
-    AIActions_LastRow = Row;
-    QoSeamCall(kAIActionRows[Row].name);
-    return 1;
-}
+constexpr bool AIActionTable_rowUnbuilt = false;
 
 // "FollowPlayer" and "GoToLocator" run the game's own (as does "FaceLocator",
 // found by name below); the hub rows 365 to 377 their actions
 // (game/ai/HubScript.h, BusStops.h, WanderSplines.h and the purchase and
-// hub-creature rows); "StartParachuting" starts the drop; every other row its
-// stand-in.
+// hub-creature rows); "StartParachuting" starts the drop; every other row
+// the action of its family's table below.
 template <int32_t Row>
 constexpr AIActionFn AIActionRowFn() {
     if constexpr (Row == 175)
@@ -865,7 +860,7 @@ constexpr AIActionFn AIActionRowFn() {
     else if constexpr (ItemActions_Index(kAIActionRows[Row].name) >= 0)
         return kItemActionRows[ItemActions_Index(kAIActionRows[Row].name)].fn;
     else
-        return AIActionStandIn<Row>;
+        static_assert(AIActionTable_rowUnbuilt<Row>, "every row runs its own action");
 }
 
 template <std::size_t... Rows>
@@ -883,7 +878,4 @@ constexpr std::array<AIScriptActionDef, kAIGameActionRows + 1> kAIActionTableSta
 
 constinit std::array<AIScriptActionDef, kAIGameActionRows + 1> AIGame_Actions = kAIActionTableStart;
 
-void AIActionTableResetForTests() {
-    AIGame_Actions = kAIActionTableStart;
-    AIActions_LastRow = -1;
-}
+void AIActionTableResetForTests() { AIGame_Actions = kAIActionTableStart; }

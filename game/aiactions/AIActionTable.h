@@ -17,9 +17,7 @@
 // range, scale and spline rows run MoveTuneActions.h. The rows of
 // the switch family run SwitchActions.h's routines, the behaviour, value
 // and hit-point rows the functions of BehaviourActions.h.
-// Until the other actions are built each of them runs a stand-in: it notes
-// the call in the seam log under the row's name and in AIActions_LastRow,
-// and answers 1 (finished).
+// Every row runs an action of its own; the build refuses a row without one.
 #pragma once
 
 #include "dovidaz/ai/AIScript.h"
@@ -31,8 +29,5 @@ constexpr int32_t kAIGameActionRows = 453;
 
 // The table, its end row included. Writable: registration numbers it.
 extern std::array<AIScriptActionDef, kAIGameActionRows + 1> AIGame_Actions;
-
-// The row the last stand-in ran for, -1 before any.
-extern int32_t AIActions_LastRow;
 
 void AIActionTableResetForTests();

@@ -1,7 +1,7 @@
 #include "game/bosses/BossMonitors.h"
 
-#include "game/characters/gameobject.h"
 #include "game/bosses/BossMallick.h"
+#include "game/characters/gameobject.h"
 
 #include <type_traits>
 

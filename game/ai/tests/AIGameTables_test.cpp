@@ -145,7 +145,6 @@ TEST_F(AIGameTablesTest, NoRowIsAStandIn) {
     const AIScriptActionDef& row = AIGame_Actions[8];
     EXPECT_EQ(row.fn, &AIAction_GoToOriginalPath);
     EXPECT_EQ(row.fn(nullptr, nullptr, nullptr, nullptr, 0, 1, 0.0f), 0);
-    EXPECT_EQ(AIActions_LastRow, -1);
     EXPECT_EQ(QoSeamCalls("GoToOriginalPath"), 0);
 }
 
