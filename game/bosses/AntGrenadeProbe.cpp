@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -134,11 +133,7 @@ void AntGrenadeProbe_Step(WorldInfo* world, bool frozen) {
     GrenadeProbeState& s = GrenadeProbe_state;
     if (!s.decided) {
         s.decided = 1;
-        if (const char* value = std::getenv("QO_ANT_GRENADE")) {
-            s.startFrame = BossAttackProbe_ParseFrame(value);
-            if (s.startFrame < 0)
-                QoWarning("QO_ANT_GRENADE \"%s\" refused: a level frame from 0 to 100000", value);
-        }
+        s.startFrame = BossAttackProbe_FrameFromEnv("QO_ANT_GRENADE");
     }
     if (s.startFrame < 0 || s.done || !world || frozen)
         return;

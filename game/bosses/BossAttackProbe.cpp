@@ -225,15 +225,21 @@ int32_t BossAttackProbe_ParseFrame(const char* text) {
     return int32_t(v);
 }
 
+int32_t BossAttackProbe_FrameFromEnv(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value)
+        return -1;
+    const int32_t frame = BossAttackProbe_ParseFrame(value);
+    if (frame < 0)
+        QoWarning("%s \"%s\" refused: a level frame from 0 to 100000", name, value);
+    return frame;
+}
+
 void BossAttackProbe_Step(WorldInfo* world, bool frozen) {
     BossProbeState& s = BossProbe_state;
     if (!s.decided) {
         s.decided = 1;
-        if (const char* value = std::getenv("QO_BOSS_ATTACKS")) {
-            s.startFrame = BossAttackProbe_ParseFrame(value);
-            if (s.startFrame < 0)
-                QoWarning("QO_BOSS_ATTACKS \"%s\" refused: a level frame from 0 to 100000", value);
-        }
+        s.startFrame = BossAttackProbe_FrameFromEnv("QO_BOSS_ATTACKS");
     }
     if (s.startFrame < 0 || s.done || !world)
         return;

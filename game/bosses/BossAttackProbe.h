@@ -19,3 +19,6 @@ void BossAttackProbe_Step(WorldInfo* world, bool frozen);
 // The frame of the value, for the tests; -1 for a value that is not a whole
 // number from 0 to 100000.
 int32_t BossAttackProbe_ParseFrame(const char* text);
+// The frame the environment variable of that name holds; -1 when it is not
+// set, or (with a warning) when its value is no such frame.
+int32_t BossAttackProbe_FrameFromEnv(const char* name);
