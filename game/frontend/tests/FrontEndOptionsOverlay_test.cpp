@@ -3,15 +3,12 @@
 // menu comes back once the overlay has closed.
 #include "game/frontend/FrontEndMenus.h"
 
-#include "davade/pc/qoappnames.h"
 #include "davade/pc/qoinputbind.h"
 #include "davade/pc/qopad.h"
-#include "davade/pc/tests/pc_scratch.h"
-#include "davade/pc/tests/qoinput_fixture.h"
 #include "game/frontend/GWizMenu.h"
 #include "game/hud/ControlsOverlay.h"
+#include "game/hud/tests/controlsoverlay_fixture.h"
 #include "game/levels/GamePause.h"
-#include "platform/tests/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -20,33 +17,20 @@ namespace {
 constexpr float kFrontEndOptionsOverlayFrame = 0.0625f;
 constexpr int32_t kFrontEndOptionsOverlayPad = 3;
 
-struct FrontEndOptionsOverlayTest : InputFixture {
-    PcScratch scratch;
-    ScopedEnv env;
-    QoPad pad = {};
-
-    void SetUp() override {
-        env.set("QO_USER_ROOT", scratch.path().c_str());
-        InputFixture::SetUp();
-        QoAppNamesResetForTests();
-        QoInputBindResetForTests();
-        ControlsOverlayResetForTests();
+struct FrontEndOptionsOverlayTest : ControlsOverlayFixture {
+    void ResetMore() override {
         FrontEndMenusResetForTests();
         GWizMenuResetForTests();
-        QoControllerManager& m = Start();
-        for (int32_t i = 0; i < 24; ++i)
-            m.controls[i] = QoVirtualControl{kQoControlPressure, -1, int8_t(i), 0};
-        m.controlCount = 24;
-        pad.stick[0] = pad.stick[1] = 128;
+    }
+    void SetUp() override {
+        ControlsOverlayFixture::SetUp();
         Controls_Configure(nullptr);
     }
     void TearDown() override {
-        ControlsOverlayResetForTests();
         FrontEndMenusResetForTests();
         GWizMenuResetForTests();
-        QoInputBindResetForTests();
         Game_Paused = 0;
-        InputFixture::TearDown();
+        ControlsOverlayFixture::TearDown();
     }
     int32_t Update() {
         return FrontEndOptions_UpdateOverlay(&pad, nullptr, kFrontEndOptionsOverlayFrame);

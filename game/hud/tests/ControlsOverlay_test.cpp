@@ -2,13 +2,9 @@
 // its drawing kit, over the headless input devices.
 #include "game/hud/ControlsOverlay.h"
 
-#include "davade/pc/qoappnames.h"
-#include "davade/pc/qoinputbind.h"
-#include "davade/pc/tests/pc_scratch.h"
-#include "davade/pc/tests/qoinput_fixture.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "game/hud/tests/controlsoverlay_fixture.h"
 #include "game/interactions/GameSfx.h"
-#include "platform/tests/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -26,31 +22,12 @@ constexpr float kFrame = 0.0625f;  // exact in binary: repeat delays fall on who
 constexpr int32_t kAcceptRow = 22;
 constexpr int32_t kSensitivityRow = 19;
 
-struct ControlsOverlayTest : InputFixture {
-    PcScratch scratch;
-    ScopedEnv env;
-    QoPad pad = {};
-
-    void SetUp() override {
-        env.set("QO_USER_ROOT", scratch.path().c_str());
-        InputFixture::SetUp();
-        QoAppNamesResetForTests();
-        QoInputBindResetForTests();
-        ControlsOverlayResetForTests();
+struct ControlsOverlayTest : ControlsOverlayFixture {
+    void ResetMore() override {
         ControlsOverlayDrawResetForTests();
         ApiTextResetForTests();
         GameSfxResetForTests();
         g_sounds.clear();
-        Release();
-        QoControllerManager& m = Start();
-        for (int32_t i = 0; i < 24; ++i)
-            m.controls[i] = QoVirtualControl{kQoControlPressure, -1, int8_t(i), 0};
-        m.controlCount = 24;
-    }
-    void TearDown() override {
-        ControlsOverlayResetForTests();
-        QoInputBindResetForTests();
-        InputFixture::TearDown();
     }
 
     void Configure() {
