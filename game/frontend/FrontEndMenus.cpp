@@ -29,6 +29,7 @@
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/PlayerPads.h"
 #include "game/levels/GamePause.h"
+#include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 
@@ -387,7 +388,7 @@ void FrontEnd_PrepareNewGame() {
 void FrontEnd_PrepareNewGameDirect() {
     FrontEnd_PrepareNewGame();
     ++FrontEnd_MenuWords.storiesStarted;
-    QoSeamCall("Game_StartNewStory");
+    Levels_StartMainIntro();
 }
 
 // ---- Callbacks ------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "game/hud/SmallHelpers.h"
 #include "game/interactions/GameClocks.h"
 #include "game/interactions/GameMusic.h"
+#include "game/levels/LevelProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,7 +268,7 @@ void TitleMenuPage_Update(ApiMenuPageState* state) {
         s.newGameMark = 0;
         SaveGame_Clear(0);
         ++s.storiesStarted;
-        QoSeamCall("Game_StartNewStory");
+        Levels_StartMainIntro();
         QoSeamCall("Game_SetStateWord");
     }
 }

@@ -8,11 +8,14 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/frontend/FrontEndWizardSeams.h"
 #include "game/frontend/menus/GameMenuPages.h"
 #include "game/interactions/GameClocks.h"
+#include "game/levels/LevelList.h"
+#include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +133,10 @@ TEST_F(TitlePagesTest, TheTitleMenusRowsOpenTheirPagesOnceTheMenuHasFadedIn) {
 }
 
 TEST_F(TitlePagesTest, ANewGameStartsOnTheUpdateAfterItsPageHasClosed) {
+    // Without the main intro the new story starts on the new-game level.
+    LevelData newGame = {};
+    Levels_NewGameLevel = &newGame;
+    nextLevel = nullptr;
     ApiMenuPageState* menu = OpenTitleMenu(5.0f);
     ASSERT_NE(menu, nullptr);
     menu->row = 0;
@@ -137,16 +144,18 @@ TEST_F(TitlePagesTest, ANewGameStartsOnTheUpdateAfterItsPageHasClosed) {
     // The built-in new-game page closes at once.
     TitleMenuPage_Update(menu);
     EXPECT_EQ(Title_State.newGameFlag, 1);
-    EXPECT_EQ(QoSeamCalls("Game_StartNewStory"), 0) << "not in the update that opened its page";
+    EXPECT_EQ(nextLevel, nullptr) << "not in the update that opened its page";
     // Back on the title menu, a held select does not open the page again.
     TitleMenuPage_Update(menu);
     EXPECT_EQ(ApiMenu_CurrentPageId(), kGameMenuTitleMenuPage);
     EXPECT_EQ(Title_State.newGameFlag, 0);
     EXPECT_EQ(Title_State.newGameMark, 0);
     EXPECT_EQ(Title_State.storiesStarted, 1);
-    EXPECT_EQ(QoSeamCalls("Game_StartNewStory"), 1);
+    EXPECT_EQ(nextLevel, &newGame);
     TitleMenuPage_Update(menu);
     EXPECT_EQ(Title_State.storiesStarted, 1) << "once";
+    Levels_NewGameLevel = nullptr;
+    nextLevel = nullptr;
 }
 
 TEST_F(TitlePagesTest, TheEntriesFadeInOverHalfASecondFromThreeAndAHalf) {
