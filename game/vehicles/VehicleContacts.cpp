@@ -6,6 +6,7 @@
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharStateSeams.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlowSeams.h"
@@ -13,6 +14,8 @@
 #include "game/flow/gameflow.h"
 #include "game/interactions/TakeOver.h"
 #include "game/vehicles/DamageClasses.h"
+#include "game/vehicles/VehicleController.h"
+#include "game/vehicles/VehicleDesc.h"
 #include "game/vehicles/VehicleHelpers.h"
 #include "game/vehicles/VehicleHitSeams.h"
 #include "game/vehicles/VehicleRecord.h"
@@ -429,10 +432,53 @@ bool Vehicle_IsBehind(const VehicleRecord* v, const QoVec4& point) {
 
 // ---- The frame's step --------------------------------------------------------------
 
+namespace {
+
+// A snowmobile's blade, child 15 of its compound body shape, cuts while the
+// vehicle moves: user byte 1 (a weapon) above 1 m/s forward, 23 above 0.1,
+// else 0.
+constexpr int kVehicleContactsBladeChild = 15;
+constexpr uint8_t kVehicleContactsBladeSlow = 23;
+
+void VehicleContacts_updateBlade(const VehicleRecord* v) {
+    const GameObject* ch = v->character;
+    const poVehicle* pv = v->physicsVehicle;
+    if (!ch || !ch->type || !ch->type->fileName || !pv || !pv->entity ||
+        QoStrICmp(ch->type->fileName, "snowmobile") != 0)
+        return;
+    Geom* shape = pv->entity->GetGeom();
+    if (!shape || shape->kind != kPholmGeomCompound)
+        return;
+    Geom* blade = shape->GetChild(kVehicleContactsBladeChild);
+    if (!blade)
+        return;
+    const float speed = pv->absForwardSpeed;
+    blade->SetUserByte(speed > 1.0f   ? kVehicleShapeWeapon
+                       : speed > 0.1f ? kVehicleContactsBladeSlow
+                                      : 0);
+}
+
+bool VehicleContacts_onDeadlyGround(const VehicleRecord* v) {
+    const poVehicle* pv = v->physicsVehicle;
+    if (!pv)
+        return false;
+    for (uint32_t i = 0; i < pv->wheelCount && i < uint32_t(kVehicleMaxWheels); ++i)
+        if (pv->wheels[i] && pv->wheels[i]->groundByte == kVehicleShapeWeapon)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void Vehicle_UpdateImpacts(VehicleRecord* v) {
     QoSeamCall("Vehicle_UpdateImpacts");
     if (!v)
         return;
+    VehicleContacts_updateBlade(v);
+    // Ground deadly to wheels empties a land vehicle's hit points.
+    if (v->vehicleType != kVehicleTypeBoat && v->vehicleType != kVehicleTypeAircraft &&
+        VehicleContacts_onDeadlyGround(v))
+        Vehicle_EmptyHitPoints(v);
     Vehicle_KnockOut(v);
     v->hitCooldown = std::max(v->hitCooldown - GameFrameTime, 0.0f);
     v->rammedTime = std::max(v->rammedTime - GameFrameTime, 0.0f);

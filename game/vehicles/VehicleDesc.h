@@ -89,6 +89,9 @@ struct alignas(16) WheelDesc {
     // An object the game attaches to the wheel (null none); the controller
     // deletes it with its wheels.
     Entity* attached;
+    // The user byte of the shape the wheel stands on: 0 without ground or on
+    // another vehicle's body (1 marks ground deadly to wheels).
+    uint8_t groundByte;
 };
 
 // A vehicle kind's physics: chassis tuning and up to 16 wheel slots.

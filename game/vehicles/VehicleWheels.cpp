@@ -181,7 +181,8 @@ WheelDesc::WheelDesc()
       maxLength(0.5f),
       flags(0),
       firstRadius(0.0f),
-      attached(nullptr) {}
+      attached(nullptr),
+      groundByte(0) {}
 
 VehicleDesc::VehicleDesc() { SetDefaults(); }
 
@@ -303,8 +304,9 @@ void WheelDesc::Step(PholmGeomList* list) {
         if (PholmVecDot3(contactNormal, contactNormal) < 0.0001f)
             contactNormal = {0.0f, 1.0f, 0.0f, 1.0f};
         surface = hit.material;
+        groundByte = hit.userByte;
         if (Entity_GameVehicle(hit.body))
-            surface = 0;
+            surface = groundByte = 0;
         const float distance = hit.distance * full;
         smoothNormal = PholmVecUnit3(WheelsLerpVec(smoothNormal, contactNormal, fast));
         contactPoint = hit.point;
@@ -337,7 +339,7 @@ void WheelDesc::Step(PholmGeomList* list) {
         compression[1] = compression[0];
         compression[0] = 0.0f;
         suspensionLength += (full - suspensionLength) * slow;
-        surface = 0;
+        surface = groundByte = 0;
         frictionImpulse = {0.0f, 0.0f, 0.0f, 1.0f};
     }
 

@@ -9,6 +9,7 @@
 #include "game/vehicles/VehicleFx.h"
 #include "game/vehicles/VehicleHitSeams.h"
 #include "game/vehicles/tests/vehicle_world_support.h"
+#include "physics/collision/compoundgeom.h"
 #include "physics/collision/pholmcontact.h"
 #include "physics/dynamics/entitypair.h"
 
@@ -312,6 +313,78 @@ TEST_F(VehicleImpactsTest, NoHitPointsKnockTheVehicleOutOnce) {
     b->character->health = b->character->maxHealth = 0;
     Vehicle_KnockOut(b);
     EXPECT_FALSE(b->state & kVehicleStateRemove);
+}
+
+// A wheel on ground of user byte 1 empties a land vehicle's hit points, and
+// the knock-out follows in the same step; boats and aircraft are spared.
+TEST_F(VehicleImpactsTest, GroundDeadlyToWheelsKnocksOutALandVehicle) {
+    struct Case {
+        int32_t type;
+        uint8_t groundByte;
+        bool knockedOut;
+    };
+    for (const Case& c : {Case{kVehicleTypeCar, 1, true}, Case{kVehicleTypeBike, 1, true},
+                          Case{kVehicleTypeBoat, 1, false}, Case{kVehicleTypeAircraft, 1, false},
+                          Case{kVehicleTypeCar, 10, false}, Case{kVehicleTypeCar, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " byte " << int(c.groundByte));
+        Two();
+        ResolveParticleSlots();
+        a->vehicleType = c.type;
+        const int32_t hp = a->character->health;
+        ASSERT_GT(hp, 0);
+        ASSERT_GT(a->physicsVehicle->wheelCount, 1);
+        a->physicsVehicle->wheels[1]->groundByte = c.groundByte;
+        Vehicle_UpdateImpacts(a);
+        EXPECT_EQ(bool(a->state & kVehicleStateRemove), c.knockedOut);
+        EXPECT_EQ(a->character->health, c.knockedOut ? 0 : hp);
+    }
+}
+
+// The wheels report the user byte of the ground they stand on: in its next
+// frame a kart on deadly ground is knocked out.
+TEST_F(VehicleImpactsTest, WheelsOnDeadlyGroundKnockTheKartOutInItsFrame) {
+    Two();
+    ResolveParticleSlots();
+    for (uint32_t i = 0; i < a->physicsVehicle->wheelCount; ++i)
+        EXPECT_EQ(a->physicsVehicle->wheels[i]->groundByte, 0) << i;
+    GameObject* kart = a->character;
+    ASSERT_GT(kart->health, 0);
+    ground->GetGeom()->SetUserByte(kVehicleShapeWeapon);
+    Frames(1);
+    // Knocked out, the kart has lost its physics vehicle or is marked to go.
+    EXPECT_EQ(kart->health, 0);
+    EXPECT_TRUE(!a->physicsVehicle || (a->state & kVehicleStateRemove));
+}
+
+// A snowmobile's blade (child 15 of a compound body shape) takes the weapon
+// byte at speed, 23 when slow and 0 at rest; another type's shape is left.
+TEST_F(VehicleImpactsTest, ASnowmobilesBladeCutsOnlyWhileItMoves) {
+    Two();
+    auto* compound = new CompoundGeom(16);
+    for (int32_t i = 0; i < 16; ++i)
+        ASSERT_TRUE(compound->AddChild(new BoxGeom({0.1f, 0.1f, 0.1f, 0.0f})));
+    Geom* blade = compound->GetChildAt(15);
+    Entity* chassis = Chassis(a);
+    Geom* own = chassis->GetGeom();
+    chassis->SetGeom(compound);
+    struct Case {
+        const char* typeName;
+        float speed;
+        uint8_t byte;
+    };
+    for (const Case& c :
+         {Case{"snowmobile", 2.0f, kVehicleShapeWeapon}, Case{"SnowMobile", 0.5f, 23},
+          Case{"snowmobile", 0.05f, 0}, Case{"Kart", 2.0f, 7}}) {
+        SCOPED_TRACE(testing::Message() << c.typeName << " at " << c.speed);
+        type.fileName = c.typeName;
+        blade->SetUserByte(7);
+        a->physicsVehicle->absForwardSpeed = c.speed;
+        Vehicle_UpdateImpacts(a);
+        EXPECT_EQ(blade->userByte, c.byte);
+    }
+    type.fileName = nullptr;
+    chassis->SetGeom(own);
+    delete compound;
 }
 
 TEST_F(VehicleImpactsTest, TheDamageLookFollowsHitPointsAndArmour) {
