@@ -1,7 +1,6 @@
 #include "game/vehicles/VehicleContacts.h"
 
 #include "davade/pc/qoreport.h"
-#include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharHits.h"
@@ -20,6 +19,7 @@
 #include "game/vehicles/VehicleHitSeams.h"
 #include "game/vehicles/VehicleRecord.h"
 #include "game/vehicles/VehicleServices.h"
+#include "game/vehicles/VehicleUpdate.h"
 #include "physics/collision/geom.h"
 #include "physics/collision/pholmcontact.h"
 #include "physics/dynamics/entity.h"
@@ -471,7 +471,7 @@ bool VehicleContacts_onDeadlyGround(const VehicleRecord* v) {
 }  // namespace
 
 void Vehicle_UpdateImpacts(VehicleRecord* v) {
-    QoSeamCall("Vehicle_UpdateImpacts");
+    Vehicle_NoteStep("Vehicle_UpdateImpacts");
     if (!v)
         return;
     VehicleContacts_updateBlade(v);
@@ -550,7 +550,7 @@ void Vehicle_BreakArmour(VehicleRecord* v) {
 }
 
 void Vehicle_CheckArmourSurface(VehicleRecord* v) {
-    QoSeamCall("Vehicle_CheckArmourSurface");
+    Vehicle_NoteStep("Vehicle_CheckArmourSurface");
     GameObject* ch = v ? v->character : nullptr;
     Entity* body = Vehicle_GetBody(v);
     PholmWorld* world = Level_GetPhysicsWorld();
@@ -571,7 +571,7 @@ void Vehicle_CheckArmourSurface(VehicleRecord* v) {
 }
 
 void Vehicle_UpdateDamageLook(VehicleRecord* v) {
-    QoSeamCall("Vehicle_UpdateDamageLook");
+    Vehicle_NoteStep("Vehicle_UpdateDamageLook");
     GameObject* ch = v ? v->character : nullptr;
     if (!ch)
         return;

@@ -3,7 +3,6 @@
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qoscenedraw.h"
-#include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/EmitterCalls.h"
@@ -19,7 +18,7 @@
 #include "game/vehicles/VehicleFx.h"
 #include "game/vehicles/VehiclePowerUps.h"
 #include "game/vehicles/VehicleRecord.h"
-#include "game/vehicles/VehicleStepStandIns.h"
+#include "game/vehicles/VehicleUpdate.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/rigidbody.h"
 
@@ -200,7 +199,7 @@ void WheelDesc::PoseAtHeight(WheelDesc* w, float height) {
 }
 
 void WheelDesc_PoseAtHeight(WheelDesc* wheel, float height) {
-    QoSeamCall("WheelDesc_PoseAtHeight");
+    Vehicle_NoteStep("WheelDesc_PoseAtHeight");
     WheelDesc::PoseAtHeight(wheel, height);
 }
 

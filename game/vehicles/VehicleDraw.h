@@ -13,6 +13,7 @@
 class poVehicle;
 struct QoHSpecial;
 struct VehicleRecord;
+struct WheelDesc;
 
 // The surface groups' wheel and landing effect slots (day slots; the night
 // slot is 14 higher).
@@ -43,6 +44,11 @@ void Vehicle_DrawPartBetween(VehicleRecord* record, const QoVec* from, const QoV
 
 // The wheels, axles and shocks, then the effects.
 void Vehicle_Draw(VehicleRecord* record);
+
+// The frame's effect step, and a wheel's matrix rebuilt at the height
+// along the chassis up axis.
+void Vehicle_UpdateEffects(VehicleRecord* record);
+void WheelDesc_PoseAtHeight(WheelDesc* wheel, float height);
 
 // The effect steps, in the order Vehicle_UpdateEffects runs them.
 void Vehicle_LandingEffect(VehicleRecord* record);

@@ -1,6 +1,5 @@
 #include "game/vehicles/VehicleFx.h"
 
-#include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/PartSpawners.h"
@@ -11,6 +10,7 @@
 #include "game/flow/gameflow.h"
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleRecord.h"
+#include "game/vehicles/VehicleUpdate.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/rigidbody.h"
 
@@ -255,7 +255,7 @@ void Vehicle_RunEmitter(VehicleRecord* r, const VehicleEmitterDef* e) {
 }
 
 void Vehicle_UpdateSkid(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateSkid");
+    Vehicle_NoteStep("Vehicle_UpdateSkid");
     if (!r)
         return;
     poVehicle* pv = r->physicsVehicle;
@@ -276,7 +276,7 @@ void Vehicle_UpdateSkid(VehicleRecord* r) {
 }
 
 void Vehicle_UpdateSpin(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateSpin");
+    Vehicle_NoteStep("Vehicle_UpdateSpin");
     if (!r)
         return;
     poVehicle* pv = r->physicsVehicle;

@@ -1,7 +1,6 @@
 #include "game/vehicles/VehicleKinds.h"
 
 #include "davade/qo3d/qoscene.h"
-#include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoquat.h"
@@ -302,7 +301,7 @@ void Vehicle_BowRise(VehicleRecord* r, float ratio) {
 }
 
 void Vehicle_UpdateBike(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateBike");
+    Vehicle_NoteStep("Vehicle_UpdateBike");
     if (!r || r->vehicleType != kVehicleTypeBike)
         return;
     poVehicle* pv = r->physicsVehicle;
@@ -570,7 +569,7 @@ void Vehicle_RiverCurrent(VehicleRecord* r) {
 }
 
 void Vehicle_UpdateBoat(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateBoat");
+    Vehicle_NoteStep("Vehicle_UpdateBoat");
     if (!r || r->vehicleType != kVehicleTypeBoat || !VehicleKinds_dynamics(r))
         return;
     VehicleKinds_afloat(r);
@@ -583,7 +582,7 @@ void Vehicle_UpdateBoat(VehicleRecord* r) {
 }
 
 void Vehicle_UpdateAmphibious(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateAmphibious");
+    Vehicle_NoteStep("Vehicle_UpdateAmphibious");
     if (!r || r->vehicleType != kVehicleTypeAmphibious || !VehicleKinds_dynamics(r))
         return;
     VehicleKinds_afloat(r);
@@ -614,7 +613,7 @@ void Vehicle_SetChassisFrozen(VehicleRecord* r, bool frozen) {
 }
 
 void Vehicle_UpdateAircraft(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateAircraft");
+    Vehicle_NoteStep("Vehicle_UpdateAircraft");
     if (!r || r->vehicleType != kVehicleTypeAircraft)
         return;
     poVehicle* pv = r->physicsVehicle;
@@ -658,7 +657,7 @@ void Vehicle_UpdateAircraft(VehicleRecord* r) {
 }
 
 void Vehicle_UpdateAltitudeLayers(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateAltitudeLayers");
+    Vehicle_NoteStep("Vehicle_UpdateAltitudeLayers");
     GameObject* ch = r ? r->character : nullptr;
     const CharTypeData* data = ch ? CharType_Data(ch->type) : nullptr;
     if (!data || data->flyingLayerMask == 0)

@@ -47,6 +47,11 @@ int32_t Vehicle_NearestSplinePoint(const VehicleRecord* record, const QoVec* pos
 // its velocities.
 void Vehicle_SetChassisFrozen(VehicleRecord* record, bool frozen);
 void Vehicle_UpdateAltitudeLayers(VehicleRecord* record);
+// The kind steps of a vehicle's frame.
+void Vehicle_UpdateAircraft(VehicleRecord* record);
+void Vehicle_UpdateBoat(VehicleRecord* record);
+void Vehicle_UpdateAmphibious(VehicleRecord* record);
+void Vehicle_UpdateBike(VehicleRecord* record);
 
 // The river-current strength shared by every vehicle on a current.
 extern float Vehicle_RiverCurrentStrength;

@@ -1,6 +1,5 @@
 #include "game/vehicles/VehicleRecovery.h"
 
-#include "davade/qocore/qoseams.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoquat.h"
@@ -157,7 +156,7 @@ void MtxBlendLimited(const QoMtx* to, const QoMtx* from, QoMtx* out, float t, fl
 // ---- Tilt, jump and flip --------------------------------------------------------------
 
 void Vehicle_UpdateTiltTimers(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateTiltTimers");
+    Vehicle_NoteStep("Vehicle_UpdateTiltTimers");
     const RigidBody* body = VehicleRecovery_body(r);
     if (!body || r->vehicleType == kVehicleTypeBoat)
         return;
@@ -173,7 +172,7 @@ void Vehicle_UpdateTiltTimers(VehicleRecord* r) {
 }
 
 void Vehicle_UpdateJump(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateJump");
+    Vehicle_NoteStep("Vehicle_UpdateJump");
     RigidBody* body = VehicleRecovery_body(r);
     poVehicle* pv = r->physicsVehicle;
     if (!body || !body->dynamics || !pv)
@@ -268,7 +267,7 @@ void poVehicle_GroundedMatrix(poVehicle* pv, QoMtx* out, const QoMtx* target) {
 }
 
 void Vehicle_UpdateResetHop(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateResetHop");
+    Vehicle_NoteStep("Vehicle_UpdateResetHop");
     if (r->resetTime <= 0.0f)
         return;
     if (r->flags4 & kVehicleFlags4ResetInstant) {
@@ -334,7 +333,7 @@ void Vehicle_SparkWheels(VehicleRecord* r) {
 }
 
 void Vehicle_UpdateStuck(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateStuck");
+    Vehicle_NoteStep("Vehicle_UpdateStuck");
     if (!VehicleRecovery_player(r) || VehicleRecovery_floatsOrFlies(r))
         return;
     if (r->stuckTime > 5.0f) {
@@ -360,7 +359,7 @@ void Vehicle_UpdateStuck(VehicleRecord* r) {
 }
 
 void Vehicle_UpdateWarpRequest(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateWarpRequest");
+    Vehicle_NoteStep("Vehicle_UpdateWarpRequest");
     GameObject* ch = r->character;
     if (!ch || !(ch->pendingFlags & kVehicleWarpRequest))
         return;
@@ -377,7 +376,7 @@ bool Vehicle_GetCarrierMatrix(const GameObject*, QoMtx*) {
 }
 
 void Vehicle_UpdateCarrier(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateCarrier");
+    Vehicle_NoteStep("Vehicle_UpdateCarrier");
     RigidBody* body = VehicleRecovery_body(r);
     const GameObject* ch = r->character;
     if (!body || !ch)
@@ -398,7 +397,7 @@ void Vehicle_UpdateCarrier(VehicleRecord* r) {
 }
 
 void Vehicle_UpdateHeld(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateHeld");
+    Vehicle_NoteStep("Vehicle_UpdateHeld");
     RigidBody* body = VehicleRecovery_body(r);
     const GameObject* ch = r->character;
     if (!body || !ch)
@@ -428,7 +427,7 @@ void Vehicle_ClearBodyFlag(VehicleRecord* r, int32_t bit) {
 }
 
 void Vehicle_UpdateOverlapFlag(VehicleRecord* r) {
-    QoSeamCall("Vehicle_UpdateOverlapFlag");
+    Vehicle_NoteStep("Vehicle_UpdateOverlapFlag");
     Entity* body = Vehicle_GetBody(r);
     if (!body)
         return;
@@ -466,7 +465,7 @@ void Vehicle_UpdateOverlapFlag(VehicleRecord* r) {
 }
 
 void Vehicle_ClampToFloor(VehicleRecord* r) {
-    QoSeamCall("Vehicle_ClampToFloor");
+    Vehicle_NoteStep("Vehicle_ClampToFloor");
     RigidBody* body = VehicleRecovery_body(r);
     if (!body)
         return;
@@ -482,7 +481,7 @@ void Vehicle_ClampToFloor(VehicleRecord* r) {
 }
 
 void Vehicle_ResetFloatingDrive(VehicleRecord* r) {
-    QoSeamCall("Vehicle_ResetFloatingDrive");
+    Vehicle_NoteStep("Vehicle_ResetFloatingDrive");
     if ((r->vehicleType != kVehicleTypeBoat && r->vehicleType != kVehicleTypeAmphibious) ||
         r->afloat <= 0.5f)
         return;

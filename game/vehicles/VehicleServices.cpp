@@ -9,6 +9,7 @@
 #include "game/flow/VehicleManager.h"
 #include "game/vehicles/DamageClasses.h"
 #include "game/vehicles/VehicleController.h"
+#include "game/vehicles/VehicleDraw.h"
 #include "game/vehicles/VehicleNightEffects.h"
 #include "game/vehicles/VehiclePowerUps.h"
 #include "game/vehicles/VehicleRecord.h"

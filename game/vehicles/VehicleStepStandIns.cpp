@@ -2,9 +2,13 @@
 
 #include "davade/qocore/qoseams.h"
 #include "game/vehicles/VehicleRecord.h"
+#include "game/vehicles/VehicleUpdate.h"
 
 #define VEHICLESTEPSTANDINS_STEP(name) \
-    void name(VehicleRecord*) { QoSeamCall(#name); }
+    void name(VehicleRecord*) {        \
+        QoSeamCall(#name);             \
+        Vehicle_NoteStep(#name);       \
+    }
 VEHICLESTEPSTANDINS_STEP(Vehicle_UpdatePowerUp)
 VEHICLESTEPSTANDINS_STEP(Vehicle_UpdateSounds)
 VEHICLESTEPSTANDINS_STEP(Vehicle_UpdateThrowItem)

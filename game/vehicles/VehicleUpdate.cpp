@@ -369,6 +369,14 @@ void Vehicle_HandBackMotion(VehicleRecord* r) {
 
 // ---- The frame -------------------------------------------------------------------------
 
+constinit VehicleStepTrace Vehicle_StepTrace;
+
+void Vehicle_NoteStep(const char* name) {
+    VehicleStepTrace& t = Vehicle_StepTrace;
+    if (t.on && t.count < int32_t(sizeof t.names / sizeof t.names[0]))
+        t.names[t.count++] = name;
+}
+
 void Vehicle_Update(VehicleRecord* r) {
     // 1-2.
     if (!r || !(r->state & kVehicleStateInUse))

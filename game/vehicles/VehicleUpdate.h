@@ -33,6 +33,15 @@ constexpr float kVehicleDriveSpeedRequest = 89.38889f;
 
 // One vehicle's frame.
 void Vehicle_Update(VehicleRecord* record);
+// The steps of a vehicle's frame note their names here, in order, while a
+// test has switched the trace on (the step-order test); off in the game.
+struct VehicleStepTrace {
+    bool on = false;
+    int32_t count = 0;
+    const char* names[64] = {};
+};
+extern VehicleStepTrace Vehicle_StepTrace;
+void Vehicle_NoteStep(const char* name);
 // steerInput, throttleInput and inputBits from the character's pad; nothing
 // without a pad or with one not in use.
 void Vehicle_ReadPad(VehicleRecord* record);

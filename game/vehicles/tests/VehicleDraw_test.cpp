@@ -8,7 +8,6 @@
 
 #include "game/vehicles/VehicleFx.h"
 #include "game/vehicles/VehicleNightEffects.h"
-#include "game/vehicles/VehicleStepStandIns.h"
 #include "game/vehicles/tests/vehiclekart_support.h"
 
 namespace {

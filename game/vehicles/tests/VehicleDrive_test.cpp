@@ -230,17 +230,16 @@ struct VehicleDriveTest : ::testing::Test {
         const QoMtx& m = r->physicsVehicle->entity->GetMatrix();
         return {m.m[3][0], m.m[3][1], m.m[3][2]};
     }
+    // The steps the last frame noted, in order.
     static std::vector<std::string> Calls() {
-        std::vector<std::string> out;
-        for (int32_t i = 0; i < QoSeamCallCount(); ++i)
-            out.emplace_back(QoSeamCallAt(i));
-        return out;
+        return {Vehicle_StepTrace.names, Vehicle_StepTrace.names + Vehicle_StepTrace.count};
     }
 };
 
 // ---- The order of the steps ----------------------------------------------------------
 
 TEST_F(VehicleDriveTest, EachPathRunsItsStepsInOrder) {
+    Vehicle_StepTrace.on = true;
     const std::vector<std::string> ground = {
         "Vehicle_UpdateOverlapFlag", "Vehicle_UpdateWarpRequest",  "Vehicle_UpdateBoat",
         "Vehicle_UpdateAmphibious",  "Vehicle_UpdateBike",         "Vehicle_UpdateCarrier",
@@ -276,6 +275,7 @@ TEST_F(VehicleDriveTest, EachPathRunsItsStepsInOrder) {
         r->state = uint8_t(kVehicleStateInUse | (c.frozen ? kVehicleStateFrozen : 0));
         r->character->playsRecording = c.playsBack;
         QoSeamsResetForTests();
+        Vehicle_StepTrace.count = 0;
         Vehicle_Update(r);
         EXPECT_EQ(Calls(), *c.calls);
         EXPECT_EQ(r->state & kVehicleStateWasInUse, kVehicleStateWasInUse);
@@ -292,10 +292,13 @@ TEST_F(VehicleDriveTest, EachPathRunsItsStepsInOrder) {
     ::Character* body = r->character->body;
     r->character->body = nullptr;
     QoSeamsResetForTests();
+    Vehicle_StepTrace.count = 0;
     Vehicle_Update(r);
     EXPECT_TRUE(r->state & kVehicleStateRemove);
     EXPECT_EQ(QoSeamCallCount(), 0);
+    EXPECT_EQ(Vehicle_StepTrace.count, 0);
     r->character->body = body;
+    Vehicle_StepTrace = {};
 }
 
 // ---- The pad and the power-ups ----------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "game/hud/LevelSplines.h"
 #include "game/vehicles/VehicleFx.h"
 #include "game/vehicles/VehicleHitSeams.h"
-#include "game/vehicles/VehicleStepStandIns.h"
 #include "game/vehicles/tests/vehiclekart_support.h"
 
 namespace {
