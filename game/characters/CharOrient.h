@@ -83,7 +83,8 @@ struct BodyObject {
     uint8_t present;  // 0: the object is not in the level
 };
 // The objects characters may follow, by a character's alignedObject byte
-// (0 none); the level fills them.
+// (0 none); the level fills them. A vehicle whose character names one rides
+// it (Vehicle_UpdateCarrier).
 constexpr int32_t kCharAlignedObjects = 32;
 extern BodyObject* CharAligned_Objects[kCharAlignedObjects];
 // The object of the character's alignedObject byte when it is present and of

@@ -21,6 +21,7 @@
 #include "game/vehicles/VehicleStepStandIns.h"
 #include "game/vehicles/VehicleUpdate.h"
 #include "physics/collision/geom.h"
+#include "physics/dynamics/character.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/rigidbody.h"
@@ -44,6 +45,9 @@ constexpr uint8_t kVehicleKindsPhysicsBoat = 2;
 constexpr uint32_t kVehicleKindsPhysicsDriven = 0x40;
 constexpr uint32_t kVehicleKindsPassenger = 0x40;
 constexpr uint32_t kVehicleKindsBodyBound = 0x10000000;
+// The collision group of an aircraft's chassis while it sits on the ground;
+// its character's body ignores that group.
+constexpr int32_t kVehicleKindsGroundedGroup = 8;
 
 float VehicleKinds_clamp(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
@@ -612,6 +616,13 @@ void Vehicle_SetChassisFrozen(VehicleRecord* r, bool frozen) {
     }
 }
 
+void Vehicle_MakeCharacterKinematic(GameObject* ch) {
+    if (!ch || !ch->body)
+        return;
+    ch->charFlags &= ~kVehicleKindsPhysicsDriven;
+    ch->charFlags3 = (ch->charFlags3 & ~kVehicleKindsPassenger) | kVehicleKindsBodyBound;
+}
+
 void Vehicle_UpdateAircraft(VehicleRecord* r) {
     Vehicle_NoteStep("Vehicle_UpdateAircraft");
     if (!r || r->vehicleType != kVehicleTypeAircraft)
@@ -620,17 +631,21 @@ void Vehicle_UpdateAircraft(VehicleRecord* r) {
     RigidBody* chassis = VehicleKinds_chassis(r);
     GameObject* ch = r->character;
     r->state |= kVehicleStateFrozen;
-    // Its character is moved with the pose, not by its physics body.
+    Vehicle_MakeCharacterKinematic(ch);
+    // The character's body passes through its grounded chassis.
     if (ch && ch->body) {
-        ch->charFlags &= ~kVehicleKindsPhysicsDriven;
-        ch->charFlags3 = (ch->charFlags3 & ~kVehicleKindsPassenger) | kVehicleKindsBodyBound;
+        const uint16_t mask = uint16_t(1u << kVehicleKindsGroundedGroup);
+        if (!(ch->body->GetIgnoreGroups() & mask)) {
+            ch->body->SetIgnoreGroups(uint16_t(ch->body->GetIgnoreGroups() | mask));
+            ch->body->RefreshInWorld();
+        }
     }
     if (chassis && pv) {
         Vehicle_SetChassisFrozen(r, true);
         const bool flies = ch && (ch->partner || (ch->heightAboveGround != kGameObjectNoGround &&
                                                   ch->heightAboveGround > 0.75f &&
                                                   Vehicle_IsFlyingVehicleType(ch)));
-        const int32_t group = flies ? 3 : 8;
+        const int32_t group = flies ? 3 : kVehicleKindsGroundedGroup;
         if (chassis->GetGroup() != group) {
             chassis->SetLayer(uint8_t((chassis->GetLayer() & ~kPholmLayerGroupMask) | group));
             chassis->RefreshInWorld();

@@ -47,6 +47,10 @@ int32_t Vehicle_NearestSplinePoint(const VehicleRecord* record, const QoVec* pos
 // its velocities.
 void Vehicle_SetChassisFrozen(VehicleRecord* record, bool frozen);
 void Vehicle_UpdateAltitudeLayers(VehicleRecord* record);
+// A flying vehicle's character follows its pose, not its physics body: with
+// a body, its physics-driven and passenger bits are cleared and its
+// body-bound bit set. Nothing for a character without a body.
+void Vehicle_MakeCharacterKinematic(GameObject* character);
 // The kind steps of a vehicle's frame.
 void Vehicle_UpdateAircraft(VehicleRecord* record);
 void Vehicle_UpdateBoat(VehicleRecord* record);

@@ -15,6 +15,7 @@
 #include "game/vehicles/VehicleBlocks.h"
 #include "game/vehicles/VehicleController.h"
 #include "game/vehicles/VehicleHitSeams.h"
+#include "game/vehicles/VehicleKinds.h"
 #include "physics/collision/geom.h"
 #include "physics/data/pholmsceneinstance.h"
 #include "physics/dynamics/entity.h"
@@ -488,7 +489,7 @@ bool Vehicle_Init(VehicleRecord* r, cZuboVehicleManager* m, GameObject* ch, bool
     m->SetCollisionGroups();
     if (typeFlags & kRecordTypeFlyingVehicle) {
         r->state |= kVehicleStateFrozen;
-        ch->charFlags3 = (ch->charFlags3 & ~0x40u) | 0x10000000u;
+        Vehicle_MakeCharacterKinematic(ch);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoquat.h"
+#include "game/characters/CharOrient.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
@@ -32,6 +33,8 @@ constexpr float kVehicleRecoveryGhostWarp = 0.5f;
 constexpr float kVehicleRecoveryGhostHop = 0.25f;
 constexpr float kVehicleRecoveryOverlapTime = 0.1f;
 constexpr int32_t kVehicleRecoveryCharacterGroup = 5;
+// The kind of carrier whose rotation a carried vehicle follows as well.
+constexpr uint8_t kVehicleRecoveryCarrierTurns = 2;
 
 RigidBody* VehicleRecovery_body(const VehicleRecord* r) {
     Entity* e = Vehicle_GetBody(r);
@@ -370,9 +373,21 @@ void Vehicle_UpdateWarpRequest(VehicleRecord* r) {
     ch->pendingFlags = uint8_t(ch->pendingFlags & ~kVehicleWarpRequest);
 }
 
-bool Vehicle_GetCarrierMatrix(const GameObject*, QoMtx*) {
-    // The level's carrier records hold no matrix yet: no vehicle is carried.
-    return false;
+bool Vehicle_GetCarrierMatrix(const GameObject* ch, QoMtx* out) {
+    if (!ch || !out || ch->alignedObject == 0 || ch->alignedObject >= kCharAlignedObjects)
+        return false;
+    BodyObject* carrier = CharAligned_Objects[ch->alignedObject];
+    if (!carrier || !carrier->present)
+        return false;
+    ObjMtx_SyncFromBody(carrier);
+    if (carrier->kind == kVehicleRecoveryCarrierTurns) {
+        *out = carrier->matrix;
+        return true;
+    }
+    QoMtxSetIdentity(out);
+    for (int k = 0; k < 3; ++k)
+        out->m[3][k] = carrier->matrix.m[3][k];
+    return true;
 }
 
 void Vehicle_UpdateCarrier(VehicleRecord* r) {
@@ -382,7 +397,7 @@ void Vehicle_UpdateCarrier(VehicleRecord* r) {
     if (!body || !ch)
         return;
     QoMtx m;
-    if (!ch->onPlatform || !Vehicle_GetCarrierMatrix(ch, &m)) {
+    if (ch->alignedObject == 0 || !Vehicle_GetCarrierMatrix(ch, &m)) {
         if (!(r->flags3 & kVehicleFlags3Held) && !(ch->controlFlags2 & kCharControl2Held))
             VehicleRecovery_setKinematic(body, false);
         return;

@@ -32,8 +32,11 @@ void Vehicle_UpdateStuck(VehicleRecord* vehicle);
 void Vehicle_SparkWheels(VehicleRecord* vehicle);
 void Vehicle_UpdateWarpRequest(VehicleRecord* vehicle);
 void Vehicle_UpdateCarrier(VehicleRecord* vehicle);
-// The matrix of the level object carrying the character; false when it has
-// none or the carrier's matrix is not known.
+// The matrix of the object carrying the character (its aligned object,
+// brought up to date from its body unless its matrix is locked): the whole
+// matrix when the object is of the kind whose rotation characters follow,
+// else the identity rotation at its position. False when the character has
+// no carrier or its carrier is not in the level.
 bool Vehicle_GetCarrierMatrix(const GameObject* character, QoMtx* out);
 void Vehicle_UpdateHeld(VehicleRecord* vehicle);
 void Vehicle_UpdateOverlapFlag(VehicleRecord* vehicle);

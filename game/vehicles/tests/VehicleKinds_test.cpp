@@ -236,18 +236,30 @@ TEST_F(VehicleKindsTest, TheAltitudeLayersFollowTheFlightOrTheDamageEntry) {
 }
 
 // An aircraft's character rides its pose: it is no longer moved by its
-// physics body; one without a body keeps its flags.
+// physics body, and that body passes through the grounded chassis (group 8);
+// one without a body keeps its flags.
 TEST_F(VehicleKindsTest, AnAircraftsCharacterIsNoLongerPhysicsDriven) {
     VehicleRecord* r = Kart(KartTestPose(0.0f, 0.0f));
     r->vehicleType = kVehicleTypeAircraft;
     GameObject* ch = r->character;
     ch->charFlags |= 0x40u;
     ch->charFlags3 = 0x40u | 0x1u;
+    // Its body stands inside the chassis and touches it.
+    Chassis(r)->SetCollisionGroup(8);
+    ch->body->SetIgnoreGroups(0x0004);
+    ch->body->SetEllipsoidShape(0.4f, 1.0f);
+    ch->body->SetMatrix(Chassis(r)->GetMatrix());
+    world->AddEntity(ch->body);
+    ASSERT_NE(ch->body->touchList.FindChild(ch->body->GetGeom(), Chassis(r)->GetGeom()), nullptr);
     GameFrameTime = kKartTestDt;
     Vehicle_UpdateAircraft(r);
     EXPECT_TRUE(r->state & kVehicleStateFrozen);
     EXPECT_EQ(ch->charFlags & 0x40u, 0u);
     EXPECT_EQ(ch->charFlags3, 0x10000001u);
+    EXPECT_EQ(Chassis(r)->GetGroup(), 8);
+    EXPECT_EQ(ch->body->GetIgnoreGroups(), 0x0104);
+    EXPECT_EQ(ch->body->touchList.FindChild(ch->body->GetGeom(), Chassis(r)->GetGeom()), nullptr);
+    world->RemoveEntity(ch->body);
     // Without a physics body nothing of the character changes.
     GameObject* bodiless = Character("Bodiless");
     delete bodiless->body;

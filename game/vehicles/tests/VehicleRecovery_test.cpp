@@ -1,9 +1,11 @@
 // Vehicle recovery: a kart on its roof flips back after the automatic jump
 // press, a low ceiling turns the hop into a warp to the safe place (decided
 // per vehicle), the jump cooldown, the stuck player vehicle's sparks and
-// loss, the warp request, the floor, the overlap flag and the hop's maths.
+// loss, the warp request, the floor, the overlap flag, the carried vehicle
+// and the hop's maths.
 #include "game/vehicles/VehicleRecovery.h"
 
+#include "game/characters/CharOrient.h"
 #include "game/maths/gameprobe.h"
 #include "game/vehicles/VehicleContacts.h"
 #include "game/vehicles/VehicleFx.h"
@@ -18,6 +20,15 @@ constexpr int32_t kRecoveryRoof = 0x8000;
 float RecoveryUp(const VehicleRecord* r) {
     return VehicleWorldTest::Chassis(r)->GetMatrix().m[1][1];
 }
+
+// A carrier put into its slot for one test, the slot emptied again after.
+struct RecoveryCarrierSlot {
+    int32_t index;
+    RecoveryCarrierSlot(int32_t i, BodyObject* carrier) : index(i) {
+        CharAligned_Objects[i] = carrier;
+    }
+    ~RecoveryCarrierSlot() { CharAligned_Objects[index] = nullptr; }
+};
 
 int32_t RecoveryHeading(const VehicleRecord* r) {
     const QoMtx& m = VehicleWorldTest::Chassis(r)->GetMatrix();
@@ -171,6 +182,103 @@ TEST_F(VehicleRecoveryTest, WarpFloorAndOverlapFlag) {
     Vehicle_UpdateOverlapFlag(r);
     Vehicle_UpdateOverlapFlag(r);
     EXPECT_FALSE(Chassis(r)->GetIgnoreGroups() & bit);
+}
+
+// The carrier's matrix by its kind and lock: the whole matrix of a carrier
+// whose rotation is followed, else its position alone; a locked matrix as it
+// stands; no matrix without a carrier or for one not in the level.
+TEST_F(VehicleRecoveryTest, TheCarrierMatrixFollowsItsBodyByItsKind) {
+    GameObject* ch = Character();
+    RigidBody carrierBody(nullptr, nullptr);
+    const QoMtx bodyPose = KartTestPose(3.0f, -2.0f, 0x4000, 0, 1.0f);
+    carrierBody.SetMatrix(bodyPose);
+    const QoMtx lockedPose = KartTestPose(7.0f, 7.0f, 0x2000, 0, 4.0f);
+    BodyObject carrier{};
+    const RecoveryCarrierSlot slot(3, &carrier);
+    struct Case {
+        uint8_t index, kind, locked, present;
+        bool found;
+        const QoMtx* rotation;  // null: the identity
+        QoVec at;
+    };
+    const Case cases[] = {
+        {3, 2, 0, 1, true, &bodyPose, {3.0f, 1.0f, -2.0f}},
+        {3, 0, 0, 1, true, nullptr, {3.0f, 1.0f, -2.0f}},
+        {3, 1, 0, 1, true, nullptr, {3.0f, 1.0f, -2.0f}},
+        {3, 2, 1, 1, true, &lockedPose, {7.0f, 4.0f, 7.0f}},
+        {3, 0, 1, 1, true, nullptr, {7.0f, 4.0f, 7.0f}},
+        {3, 2, 0, 0, false, nullptr, {}},  // not in the level
+        {0, 2, 0, 1, false, nullptr, {}},  // no carrier
+        {4, 2, 0, 1, false, nullptr, {}},  // an empty slot
+        {kCharAlignedObjects, 2, 0, 1, false, nullptr, {}},
+        {255, 2, 0, 1, false, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        carrier = {};
+        carrier.matrix = lockedPose;
+        carrier.body = &carrierBody;
+        carrier.kind = c.kind;
+        carrier.matrixLocked = c.locked;
+        carrier.present = c.present;
+        ch->alignedObject = c.index;
+        QoMtx out;
+        QoMtxSetIdentity(&out);
+        out.m[3][0] = 99.0f;
+        ASSERT_EQ(Vehicle_GetCarrierMatrix(ch, &out), c.found)
+            << int(c.index) << " " << int(c.kind);
+        if (!c.found) {
+            EXPECT_EQ(out.m[3][0], 99.0f);
+            continue;
+        }
+        QoMtx rotation;
+        QoMtxSetIdentity(&rotation);
+        if (c.rotation)
+            rotation = *c.rotation;
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(out.m[i][k], rotation.m[i][k], 1e-5f) << int(c.kind) << " " << i << k;
+        EXPECT_NEAR(out.m[3][0], c.at.x, 1e-5f);
+        EXPECT_NEAR(out.m[3][1], c.at.y, 1e-5f);
+        EXPECT_NEAR(out.m[3][2], c.at.z, 1e-5f);
+    }
+    EXPECT_FALSE(Vehicle_GetCarrierMatrix(nullptr, nullptr));
+}
+
+// A carried vehicle rides its carrier kinematically, turned half a turn on it
+// and 0.15 above it, and goes free when the carrier lets it go.
+TEST_F(VehicleRecoveryTest, ACarriedVehicleRidesItsCarrierUntilItLetsGo) {
+    VehicleRecord* r = Kart(KartTestPose(0.0f, 0.0f));
+    Frames(10);  // settled on its wheels
+    RigidBody carrierBody(nullptr, nullptr);
+    carrierBody.SetMatrix(KartTestPose(2.0f, 1.0f, 0x4000, 0, 3.0f));
+    BodyObject carrier{};
+    carrier.body = &carrierBody;
+    carrier.kind = 2;
+    carrier.present = 1;
+    const RecoveryCarrierSlot slot(1, &carrier);
+    r->character->alignedObject = 1;
+    Frames(5);  // the turn takes a few frames
+    EXPECT_TRUE(Chassis(r)->IsKinematic());
+    const QoMtx& m = Chassis(r)->GetMatrix();
+    EXPECT_NEAR(m.m[3][0], 2.0f, 0.02f);
+    EXPECT_NEAR(m.m[3][1], 3.15f, 0.02f);
+    EXPECT_NEAR(m.m[3][2], 1.0f, 0.02f);
+    const QoMtx& c = carrierBody.GetMatrix();
+    for (int32_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(m.m[0][k], -c.m[0][k], 0.02f);
+        EXPECT_NEAR(m.m[1][k], c.m[1][k], 0.02f);
+        EXPECT_NEAR(m.m[2][k], -c.m[2][k], 0.02f);
+    }
+    // The carrier moves on and takes the vehicle along.
+    carrierBody.SetMatrix(KartTestPose(5.0f, 1.0f, 0x4000, 0, 3.0f));
+    Frames(2);
+    EXPECT_NEAR(Position(r).x, 5.0f, 0.02f);
+    // Let go: the body is free and falls back to the ground.
+    r->character->alignedObject = 0;
+    Frames(1);
+    EXPECT_FALSE(Chassis(r)->IsKinematic());
+    Frames(60);
+    EXPECT_LT(Position(r).y, 1.0f);
 }
 
 TEST(VehicleRecoveryMaths, LerpsClampAndMoveTowardsIsLimited) {
