@@ -5,6 +5,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qomtx.h"
@@ -134,6 +135,29 @@ TEST_F(GameDrawTest, ATintedScreenModelGivesThePreviousTintBack) {
     DrawModelScreenFaded(0, 0, 1, 1, 1, 1, 0, 0, 0, &handles[0], 0, 0.0f, red);
     DrawModelScreenFaded(0, 0, 1, 1, 1, 1, 0, 0, 0, nullptr, 0, 1.0f, red);
     EXPECT_TRUE(recorder.calls.empty());
+}
+
+// Through the engine's switch the render state carries the colour (the
+// tint the draw's fade record takes) during the draw, and none after it.
+TEST_F(GameDrawTest, TheEngineRenderStateHoldsTheTintDuringTheDraw) {
+    QoRndrStateRecordResetForTests();
+    GameDraw.tintColour = QoRndrSetTintColour;
+    static float seen[4];
+    seen[0] = -1.0f;
+    GameDraw.drawFaded = [](const QoHSpecial*, const QoMtx*, float, const QoMtx*) {
+        seen[0] = float(QoRndrStateRec.tintMode);
+        for (int32_t i = 0; i < 3; ++i)
+            seen[i + 1] = QoRndrStateRec.tintColour[i];
+        return 1;
+    };
+    const float blue[3] = {0.0f, 0.0f, 1.0f};
+    DrawModelScreenFaded(0, 0, 1, 1, 1, 1, 0, 0, 0, &handles[0], 0, 0.5f, blue);
+    EXPECT_EQ(seen[0], 1.0f);
+    EXPECT_EQ(seen[1], 0.0f);
+    EXPECT_EQ(seen[3], 1.0f);
+    EXPECT_EQ(QoRndrStateRec.tintMode, 0);
+    EXPECT_EQ(QoRndrSwitches.tintMode, 0);
+    QoRndrStateRecordResetForTests();
 }
 
 TEST_F(GameDrawTest, FadedScreenModelsDrawBelowFullAlphaAndNotAtZero) {
