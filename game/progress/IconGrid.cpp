@@ -22,7 +22,7 @@ constexpr float kIconGridTwoPi = 6.28318530718f;
 
 // The place of the character in the selection, -1 none.
 int32_t IconGrid_placeOf(const int16_t* selection, int32_t character) {
-    for (int32_t i = 0; selection && selection[i] != -1 && i < 64; ++i)
+    for (int32_t i = 0; selection && i < 64 && selection[i] != -1; ++i)
         if (selection[i] == character)
             return i;
     return -1;
