@@ -319,11 +319,13 @@ int32_t GameHooks_pickupDrift(float* scale) {
     return GameHook_Inputs.driftSwitch ? 1 : 0;
 }
 
+// The players' page: 25 in a level of a hub area, 26 in other levels.
 constexpr int32_t kIconPageHub = 25;
 constexpr int32_t kIconPageLevel = 26;
 int32_t GameHooks_iconPlayers(int32_t* icons) {
     const int32_t page = ApiMenu_CurrentPageId();
-    if (page != kIconPageHub && page != kIconPageLevel)
+    const AreaData* area = GameHooks_currentArea();
+    if (page != (area && (area->flags & kAreaFlagHub) ? kIconPageHub : kIconPageLevel))
         return page;
     for (int32_t p = 0; p < 2; ++p)
         if (const GameObject* c = Player_GetCharacter(p); c && icons)

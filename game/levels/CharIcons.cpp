@@ -75,10 +75,11 @@ void CharIcons_resolve(const WorldInfo* world, const IconTableEntry& icon, QoHSp
 }
 
 int32_t CharIcons_draw(const QoHSpecial* special, float x, float y, float depth, float scale,
-                       float alpha) {
+                       float alpha, const float* colour = nullptr) {
     if (!special || !QoSpecialExists(special))
         return 0;
-    return DrawModelScreenFaded(x, y, depth, scale, scale, scale, 0, 0, 0, special, 0, alpha);
+    return DrawModelScreenFaded(x, y, depth, scale, scale, scale, 0, 0, 0, special, 0, alpha,
+                                colour);
 }
 
 // The icon's special: from the shared icon scene when asked, else the
@@ -145,10 +146,11 @@ const char* Icons_GetName(int32_t index) {
 //    scene; else the level's record, or with the shared request the name in
 //    the character's icon scene (the shared scene for character -1 or a
 //    character without one).
+// A given colour tints the character's icon (an explicit special too).
 int32_t Icons_DrawCharacter(int32_t character, const IconSuffix* suffix, float x, float y,
                             float depth, float scale, int32_t icon, float characterAlpha,
                             float extraAlpha, bool drawCharacter, const QoHSpecial* special,
-                            bool ignoreCustomised) {
+                            bool ignoreCustomised, const float* colour) {
     const bool shared = Icons_RequestShared != 0;
     const bool extra = Icons_RequestExtra != 0;
     const bool alternate = Icons_RequestAlternate != 0;
@@ -178,7 +180,7 @@ int32_t Icons_DrawCharacter(int32_t character, const IconSuffix* suffix, float x
     if (s.iconHook)
         s.iconHook(character);
     if (special && QoSpecialExists(special))
-        return CharIcons_draw(special, x, y, depth, scale, characterAlpha);
+        return CharIcons_draw(special, x, y, depth, scale, characterAlpha, colour);
 
     const CharTypeInfo* type = CharList_Get(character);
     int32_t number = s.defaultIcon;
@@ -212,7 +214,7 @@ int32_t Icons_DrawCharacter(int32_t character, const IconSuffix* suffix, float x
         QoScene* scene = charScene ? charScene : s.sharedScene;
         h = CharIcons_find(scene, Icons_GetName(number), &scratch) ? &scratch : nullptr;
     }
-    return h ? CharIcons_draw(h, x, y, depth, scale, characterAlpha) : 0;
+    return h ? CharIcons_draw(h, x, y, depth, scale, characterAlpha, colour) : 0;
 }
 
 void CharScenes_ReleaseLevel(WorldInfo* world) {

@@ -72,11 +72,13 @@ struct IconSuffix {
 
 // Draws a character's icon (character -1: the default icon) and the
 // requested extra icons at (x, y), depth + 1, scaled; see CharIcons.cpp.
-// Returns the draw's result, 0 when nothing was drawn.
+// A colour (red, green, blue, 0 to 1) tints the character's icon (a
+// portrait or a customised icon is drawn untinted). Returns the draw's
+// result, 0 when nothing was drawn.
 int32_t Icons_DrawCharacter(int32_t character, const IconSuffix* suffix, float x, float y,
                             float depth, float scale, int32_t icon, float characterAlpha,
                             float extraAlpha, bool drawCharacter, const QoHSpecial* special,
-                            bool ignoreCustomised);
+                            bool ignoreCustomised, const float* colour = nullptr);
 
 // ---- Per-level character scenes ---------------------------------------------
 // Clears every character's per-level scene marker and scene data, frees each

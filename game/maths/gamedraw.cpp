@@ -112,9 +112,9 @@ bool GameDraw_exists(const QoHSpecial* h) { return h && QoSpecialExists(h); }
 }  // namespace
 
 constexpr GameDrawCalls kGameDrawEngine = {
-    GameDraw_engineSpecial, QoRndrDrawInstanceFaded, QoRndrBeginReflection,
-    QoRndrEndReflection,    QoRndrEnableTint,        QoPrimTexRect,
-    GameDraw_engineRibbon,  QoPrimStripMtx,          QoPrimDrawVerts};
+    GameDraw_engineSpecial, QoRndrDrawInstanceFaded, QoRndrBeginReflection, QoRndrEndReflection,
+    QoRndrEnableTint,       QoPrimTexRect,           GameDraw_engineRibbon, QoPrimStripMtx,
+    QoPrimDrawVerts,        QoRndrSetTintColour};
 constinit GameDrawCalls GameDraw = kGameDrawEngine;
 constinit HeldModelOptionsRecord HeldModelOptions = {};
 constinit HeldModelPendingRecord HeldModelPending = kGameDrawNoPending;
@@ -341,11 +341,23 @@ int DrawModelScreen(float x, float y, float z, float sx, float sy, float sz, int
 }
 
 int DrawModelScreenFaded(float x, float y, float z, float sx, float sy, float sz, int ax, int ay,
-                         int az, const QoHSpecial* h, int order, float alpha) {
+                         int az, const QoHSpecial* h, int order, float alpha, const float* colour) {
     QoMtx m;
-    if (alpha > 0.0f && GameDraw_exists(h) &&
-        GameDraw_screenMtx(x, y, z, sx, sy, sz, ax, ay, az, order, &m))
+    if (!(alpha > 0.0f) || !GameDraw_exists(h) ||
+        !GameDraw_screenMtx(x, y, z, sx, sy, sz, ax, ay, az, order, &m))
+        return 0;
+    if (!colour || !GameDraw.tintColour) {
         GameDraw.drawFaded(h, &m, std::fmin(alpha, 0.999f), nullptr);
+        return 0;
+    }
+    // The tint in force before (a tinted pass around the call) comes back.
+    const int32_t previousMode = QoRndrSwitches.tintMode;
+    float previous[3];
+    for (int32_t i = 0; i < 3; ++i)
+        previous[i] = QoRndrSwitches.tintColour[i];
+    GameDraw.tintColour(1, colour);
+    GameDraw.drawFaded(h, &m, std::fmin(alpha, 0.999f), nullptr);
+    GameDraw.tintColour(previousMode, previous);
     return 0;
 }
 

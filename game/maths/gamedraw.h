@@ -41,6 +41,9 @@ struct GameDrawCalls {
     // A coloured, textured vertex list placed by the matrix (QoPrimDrawVerts).
     int32_t (*verts)(const QoPrimVertex* verts, int32_t count, const QoMtx* matrix,
                      QoMaterial* material);
+    // The tint colour (red, green, blue, 0 to 1) the next draws multiply
+    // their colours by; mode 0 takes it away (QoRndrSetTintColour).
+    void (*tintColour)(int32_t mode, const float* colour);
 };
 extern GameDrawCalls GameDraw;
 // The engine's calls.
@@ -121,8 +124,11 @@ int DrawSpecialTransformed(const WorldInfo* w, int specialIndex, const QoVec* po
 int DrawModelScreen(float x, float y, float z, float sx, float sy, float sz, int ax, int ay, int az,
                     const QoHSpecial* h, int order);
 // The same faded by min(alpha, 0.999); nothing when alpha is 0 or below.
+// With a colour (red, green, blue, 0 to 1) the model is tinted by it and the
+// tint colour in force before is put back after the draw.
 int DrawModelScreenFaded(float x, float y, float z, float sx, float sy, float sz, int ax, int ay,
-                         int az, const QoHSpecial* h, int order, float alpha);
+                         int az, const QoHSpecial* h, int order, float alpha,
+                         const float* colour = nullptr);
 // The same placement for a character instance.
 int DrawCharInstScreen(float x, float y, float z, float sx, float sy, float sz, int ax, int ay,
                        int az, CharInst* inst, int order);

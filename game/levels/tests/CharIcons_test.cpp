@@ -234,6 +234,20 @@ TEST_F(CharIconsTest, GivenAndExtraIconsSwitchesAndDepth) {
     EXPECT_TRUE(Draws().empty());
 }
 
+// A colour tints the character's icon alone, not the given icon drawn first.
+TEST_F(CharIconsTest, AColourTintsTheCharacterIconOnly) {
+    Icons_ResolveForLevel(&world);
+    types[0].iconIndex = 9;
+    GameDraw.drawFaded = DrawRecorder::Faded;
+    const float red[3] = {1.0f, 0.0f, 0.0f};
+    Icons_DrawCharacter(0, nullptr, 0, 0, 1, 1, 0, 0.5f, 0.7f, true, nullptr, false, red);
+    std::vector<std::string> made;
+    for (const DrawRecorder::Call& c : recorder.calls)
+        made.push_back(c.kind == DrawRecorder::kFaded ? QoSpecialGetName(c.special)
+                                                      : "tint " + std::to_string(c.on));
+    EXPECT_EQ(made, (DrawList{"Key", "tint 1", "Hero", "tint 0"}));
+}
+
 TEST_F(CharIconsTest, CustomisedPlayersDrawTheirOwnIcon) {
     Icons_ResolveForLevel(&world);
     types[0].iconIndex = 9;

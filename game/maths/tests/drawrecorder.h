@@ -8,7 +8,18 @@
 #include <vector>
 
 struct DrawRecorder {
-    enum Kind { kSpecial, kFaded, kBegin, kEnd, kTint, kRect, kRibbon, kStrip, kVerts };
+    enum Kind {
+        kSpecial,
+        kFaded,
+        kBegin,
+        kEnd,
+        kTint,
+        kRect,
+        kRibbon,
+        kStrip,
+        kVerts,
+        kTintColour
+    };
     struct Call {
         Kind kind = kSpecial;
         const QoHSpecial* special = nullptr;
@@ -16,13 +27,14 @@ struct DrawRecorder {
         bool hasPrevious = false;
         QoMtx previous = {};
         float alpha = 0.0f;
-        int32_t on = 0;  // tint: on; reflection: argument
+        int32_t on = 0;  // tint: on; tint colour: mode; reflection: argument
         int32_t rect[4] = {};
         uint32_t colour = 0;
         QoMaterial* material = nullptr;
         std::vector<QoVec4> points;
         std::vector<QoPrimVertex> verts;
-        float params[6] = {};  // ribbon: start, end, texture length, max, taper, skew
+        float params[6] = {};  // ribbon: start, end, texture length, max, taper, skew;
+                               // tint colour: red, green, blue
         int32_t subdivisions = 0;
     };
     std::vector<Call> calls;
@@ -37,7 +49,7 @@ struct DrawRecorder {
     // calls back).
     void Install() {
         Current() = this;
-        GameDraw = {Special, Faded, Begin, End, Tint, Rect, Ribbon, Strip, Verts};
+        GameDraw = {Special, Faded, Begin, End, Tint, Rect, Ribbon, Strip, Verts, TintColour};
     }
     ~DrawRecorder() {
         GameDraw = kGameDrawEngine;
@@ -90,6 +102,12 @@ struct DrawRecorder {
         Call& c = Add(kTint);
         c.on = on;
         c.alpha = factor;
+    }
+    static void TintColour(int32_t mode, const float* colour) {
+        Call& c = Add(kTintColour);
+        c.on = mode;
+        for (int32_t i = 0; colour && i < 3; ++i)
+            c.params[i] = colour[i];
     }
     static void Rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, QoMaterial* m) {
         Call& c = Add(kRect);

@@ -5,6 +5,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qomtx.h"
@@ -109,6 +110,54 @@ TEST_F(GameDrawTest, ScreenModelsArePlacedByTheHudExtentsAndTheCamera) {
     DrawModelScreen(0, 0, 0, 1, 1, 1, 0, 0, 0, nullptr, 0);
     DrawModelScreen(0, 0, 0, 1, 1, 1, 0, 0, 0, &empty, 0);
     EXPECT_EQ(recorder.calls.size(), 1u);
+}
+
+// A colour tints the one draw: the tint in force before comes back after it.
+TEST_F(GameDrawTest, ATintedScreenModelGivesThePreviousTintBack) {
+    const float green[3] = {0.0f, 1.0f, 0.0f};
+    QoRndrSetTintColour(2, green);  // a tint the caller's pass had set
+    const float red[3] = {1.0f, 0.0f, 0.0f};
+    DrawModelScreenFaded(0, 0, 1, 1, 1, 1, 0, 0, 0, &handles[0], 0, 0.5f, red);
+    const std::vector<DrawRecorder::Call>& calls = recorder.calls;
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].kind, DrawRecorder::kTintColour);
+    EXPECT_EQ(calls[0].on, 1);
+    EXPECT_FLOAT_EQ(calls[0].params[0], 1.0f);
+    EXPECT_FLOAT_EQ(calls[0].params[1], 0.0f);
+    EXPECT_EQ(calls[1].kind, DrawRecorder::kFaded);
+    EXPECT_FLOAT_EQ(calls[1].alpha, 0.5f);
+    EXPECT_EQ(calls[2].kind, DrawRecorder::kTintColour);
+    EXPECT_EQ(calls[2].on, 2);
+    EXPECT_FLOAT_EQ(calls[2].params[0], 0.0f);
+    EXPECT_FLOAT_EQ(calls[2].params[1], 1.0f);
+    // Nothing drawn (alpha 0, no model): the tint is not touched.
+    recorder.calls.clear();
+    DrawModelScreenFaded(0, 0, 1, 1, 1, 1, 0, 0, 0, &handles[0], 0, 0.0f, red);
+    DrawModelScreenFaded(0, 0, 1, 1, 1, 1, 0, 0, 0, nullptr, 0, 1.0f, red);
+    EXPECT_TRUE(recorder.calls.empty());
+}
+
+// Through the engine's switch the render state carries the colour (the
+// tint the draw's fade record takes) during the draw, and none after it.
+TEST_F(GameDrawTest, TheEngineRenderStateHoldsTheTintDuringTheDraw) {
+    QoRndrStateRecordResetForTests();
+    GameDraw.tintColour = QoRndrSetTintColour;
+    static float seen[4];
+    seen[0] = -1.0f;
+    GameDraw.drawFaded = [](const QoHSpecial*, const QoMtx*, float, const QoMtx*) {
+        seen[0] = float(QoRndrStateRec.tintMode);
+        for (int32_t i = 0; i < 3; ++i)
+            seen[i + 1] = QoRndrStateRec.tintColour[i];
+        return 1;
+    };
+    const float blue[3] = {0.0f, 0.0f, 1.0f};
+    DrawModelScreenFaded(0, 0, 1, 1, 1, 1, 0, 0, 0, &handles[0], 0, 0.5f, blue);
+    EXPECT_EQ(seen[0], 1.0f);
+    EXPECT_EQ(seen[1], 0.0f);
+    EXPECT_EQ(seen[3], 1.0f);
+    EXPECT_EQ(QoRndrStateRec.tintMode, 0);
+    EXPECT_EQ(QoRndrSwitches.tintMode, 0);
+    QoRndrStateRecordResetForTests();
 }
 
 TEST_F(GameDrawTest, FadedScreenModelsDrawBelowFullAlphaAndNotAtZero) {
