@@ -27,6 +27,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/MessageBoard.h"
+#include "game/gizmos/TargetingSwitch.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/interactions/GameSfx.h"
@@ -254,6 +255,7 @@ void BossMallick::Update(ThingUpdateData* frame) {
     if (!(dt > 0.0f))
         return;
     BigBoss::Update(frame);
+    Gizmos_SetTargetingSwitch(1);
     Proj_SetExplosionScale(2.0f);
     Proj_SetTargetSearchSkip();
     UpdateArena(dt);
@@ -441,6 +443,9 @@ void BossMallick::UpdateTornado(float dt) {
     tornadoPos.z += tornadoVel.z;
     const QoVec to{tornadoPos.x, tornadoPos.y, tornadoPos.z};
     Boss_MoveCharacterTo(bossCharacter, &to);
+    // The boss rides the tornado: its body is moved, not walked, so it is
+    // physics-driven (a move never switches its collisions off).
+    bossCharacter->controlFlags |= kCharControlPhysicsDriven;
     BossAttack_HoldAsPuppet(bossCharacter, runTime < 1.0f ? 253 : anim, 0.2f);
     bossCharacter->ctx.ctxTimer = 0.2f;
 }

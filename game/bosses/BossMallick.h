@@ -121,9 +121,13 @@ void BossMallick_RegisterLevelSounds(WorldInfo* level);
 // QO_TORNADO_FIGHT set it sets "StartTornadoBoss" once the level runs;
 // while the tornado boss runs it reports the tornado's and Wren's places
 // ("tornado probe: ...") and what its whirlwind catches, takes one of the
-// skeleton's hearts every two seconds once the whirlwind has caught
-// something (or after 30 seconds), and reports "tornado probe: beaten" when
-// the hits are spent (or "tornado probe: gave up" after 3,000 frames).
+// skeleton's hearts every two seconds once the whirlwind has caught Wren
+// (or after 30 seconds), and reports "tornado probe: beaten" when
+// the hits are spent (or "tornado probe: gave up" after 3,000 frames). It
+// also reports each placed item the whirlwind catches ("tornado probe: item
+// <name> caught at x y z") and lets go of again ("... lifted to <highest y>,
+// dropped at x y z"), until the first is dropped ("tornado probe: items:
+// gave up" after 3,000 frames without).
 void BossMallickProbe_Step(WorldInfo* world);
 void BossMallickProbeResetForTests();
 

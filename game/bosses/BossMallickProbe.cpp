@@ -4,10 +4,14 @@
 #include "game/bosses/Vortex.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/MessageBoard.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/gizmomanager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +20,14 @@ constexpr int32_t kMallickProbeStartAfter = 60;
 constexpr int32_t kMallickProbeHitEvery = 60;
 constexpr int32_t kMallickProbeFirstHit = 900;  // at the latest
 constexpr int32_t kMallickProbeReportEvery = 150;
+constexpr int32_t kMallickProbeItems = 4;
+
+// A loose item of the level the driver watches, by name.
+struct MallickProbeItem {
+    char name[kGizmoNameSize];
+    uint8_t held;
+    float highest;
+};
 
 struct MallickProbeState {
     uint8_t decided = 0;
@@ -26,6 +38,11 @@ struct MallickProbeState {
     int32_t frames = 0;
     int32_t sinceHit = 0;
     int32_t mostCaught = 0;
+    uint8_t caughtWren = 0;
+    int32_t watchFrames = 0;
+    uint8_t watchDone = 0;
+    int32_t itemCount = 0;
+    MallickProbeItem items[kMallickProbeItems] = {};
 };
 constinit MallickProbeState MallickProbe_state;
 
@@ -33,6 +50,58 @@ void MallickProbeReport(const char* line) {
     char text[200];
     std::snprintf(text, sizeof text, "tornado probe: %s\n", line);
     QoDebugPrint(text);
+}
+
+MallickProbeItem* MallickProbeSlot(MallickProbeState& s, const GizItem* item) {
+    for (int32_t i = 0; i < s.itemCount; ++i)
+        if (std::strcmp(s.items[i].name, item->name) == 0)
+            return &s.items[i];
+    if (s.itemCount == kMallickProbeItems)
+        return nullptr;
+    MallickProbeItem* slot = &s.items[s.itemCount++];
+    std::snprintf(slot->name, sizeof slot->name, "%s", item->name);
+    return slot;
+}
+
+// Reports each placed item the whirlwind catches ("item <name> caught at
+// ...") and lets go of again ("item <name> lifted to <highest y>, dropped
+// at ..."), until one has been dropped (or 3,000 frames have passed).
+void MallickProbeWatchItems(MallickProbeState& s, WorldInfo* world, const BossMallick* boss) {
+    if (s.watchDone)
+        return;
+    if (++s.watchFrames > kMallickProbeGiveUp) {
+        MallickProbeReport("items: gave up");
+        s.watchDone = 1;
+        return;
+    }
+    GizItemManager* items = GizItems_GetManager(world);
+    for (GizmoBase* g = items ? items->gizmos.Head() : nullptr; g; g = g->Next()) {
+        const auto* item = static_cast<const GizItem*>(g);
+        if (item->flagsA & kGizItemTemplate)
+            continue;
+        MallickProbeItem* slot = MallickProbeSlot(s, item);
+        if (!slot)
+            continue;
+        const bool held = boss->vortex && boss->vortex->FindDebris(g);
+        const QoVec& at = item->current;
+        char line[160];
+        if (held && !slot->held) {
+            slot->held = 1;
+            slot->highest = at.y;
+            std::snprintf(line, sizeof line, "item %s caught at %.2f %.2f %.2f", slot->name,
+                          double(at.x), double(at.y), double(at.z));
+            MallickProbeReport(line);
+        } else if (held) {
+            slot->highest = std::max(slot->highest, at.y);
+        } else if (slot->held) {
+            slot->held = 0;
+            std::snprintf(line, sizeof line, "item %s lifted to %.2f, dropped at %.2f %.2f %.2f",
+                          slot->name, double(slot->highest), double(at.x), double(at.y),
+                          double(at.z));
+            MallickProbeReport(line);
+            s.watchDone = 1;
+        }
+    }
 }
 
 }  // namespace
@@ -43,7 +112,7 @@ void BossMallickProbe_Step(WorldInfo* world) {
         s.decided = 1;
         s.on = std::getenv("QO_TORNADO_FIGHT") != nullptr;
     }
-    if (!s.on || s.done || !world)
+    if (!s.on || !world)
         return;
     if (!s.sent && ++s.levelFrames >= kMallickProbeStartAfter) {
         ZUBOMessageSys::SetValue(Game_MessageSys, "StartTornadoBoss", 0, 1.0f, nullptr);
@@ -54,6 +123,9 @@ void BossMallickProbe_Step(WorldInfo* world) {
                             ? Game_BossManager->boss->AsBossMallick()
                             : nullptr;
     if (!boss || boss->state == kMallickOff || !boss->bossCharacter || !boss->target1)
+        return;
+    MallickProbeWatchItems(s, world, boss);
+    if (s.done)
         return;
     if (++s.frames > kMallickProbeGiveUp) {
         MallickProbeReport("gave up");
@@ -78,9 +150,11 @@ void BossMallickProbe_Step(WorldInfo* world) {
         MallickProbeReport(line);
     }
     // The players' part: one of the skeleton's hearts every two seconds,
-    // once the whirlwind has caught something (or has run 30 seconds).
+    // once the whirlwind has caught Wren (or has run 30 seconds).
     GameObject* skeleton = boss->skeleton;
-    const bool hitting = s.mostCaught > 0 || s.frames >= kMallickProbeFirstHit;
+    if (boss->vortex && boss->vortex->FindDebris(wren))
+        s.caughtWren = 1;
+    const bool hitting = s.caughtWren || s.frames >= kMallickProbeFirstHit;
     if (skeleton && hitting && ++s.sinceHit >= kMallickProbeHitEvery && skeleton->health > 0) {
         s.sinceHit = 0;
         --skeleton->health;

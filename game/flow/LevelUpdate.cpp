@@ -72,6 +72,7 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/TargetingSwitch.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/GameStartupSettings.h"
 #include "game/hud/HintSystem.h"
@@ -257,7 +258,8 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     Blasts_Update(dt);
     Trail_Update(dt);
 
-    // d
+    // d (a boss's targeting switch lapses two frames after its last set)
+    Gizmos_StepTargetingSwitch();
     if (!builderLevel)
         Gizmos_Update(world ? world->gizmos : nullptr, world, dt);
 

@@ -23,6 +23,7 @@
 #include "game/flow/GameSplitView.h"
 #include "game/frontend/menus/GameMenuPages.h"
 #include "game/gizmokinds/flow/GizmoGroups.h"
+#include "game/gizmokinds/VortexObjects.h"
 #include "game/gizmokinds/magic/MagicPush.h"
 #include "game/gizmos/CollisionCallBack.h"
 #include "game/hud/ButtonTokens.h"
@@ -63,6 +64,7 @@ void GameFlowRemoveHooks() {
     QoInputSetResetHook(nullptr);
     GameCam_CullHook = nullptr;
     GizmoGroupResetForTests();
+    VortexObjects_Remove();
     if (g_pholmSettings.callBacks == &Game_CollisionCallBack)
         PholmWorld::SetCallBacks(nullptr);
 }
@@ -95,6 +97,9 @@ void GameInstallHooks() {
     GameCam_CullHook = GameFlowSphereCulled;
     GizmoGroups_InstallHooks();
     MagicPush_SetDefaultAnims();
+    // A boss's whirlwind catches the level's loose items and destructible
+    // objects.
+    VortexObjects_Install();
     // The physics hands every level's contacts to the game (installed once
     // here: the level loads, off the main thread, leave it alone).
     PholmWorld::SetCallBacks(&Game_CollisionCallBack);

@@ -13,6 +13,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gameplay/Bolts.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/gizmos/TargetingSwitch.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/interactions/Rumble.h"
@@ -529,6 +530,9 @@ BlowUp* BlowUps_FindActionTarget(GameObject* c, float range, float innerReach, f
             pass = false;
         if (pass && searchType == 5 && b->boundsMax.y < bottom)
             pass = false;
+        // While a boss holds the targeting switch, low objects are left out.
+        if (pass && Gizmos_TargetingLeavesOut(c, b->midpoint.y))
+            pass = false;
         float d = 0.0f;
         bool inWindow = false;
         if (pass) {
@@ -585,4 +589,5 @@ void BlowUpResetForTests() {
     BlowUps_SparkleTypes[0] = BlowUps_SparkleTypes[1] = -1;
     BlowUps_SparkleCameraMode = 0;
     BlowUp_GizmoStateReader = nullptr;
+    TargetingSwitchResetForTests();
 }

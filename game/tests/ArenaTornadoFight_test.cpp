@@ -4,7 +4,8 @@
 // plays the players' part, one of the skeleton's hearts every two seconds
 // (game/bosses/BossMallick.h). The test reads the game's log: the level
 // script hands the arena to the tornado, which drifts toward Wren and
-// catches what comes near it, and five hits leave it beaten.
+// catches what comes near it (a loose crate of the arena among them, which
+// it lifts and drops again), and five hits leave it beaten.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -61,8 +62,10 @@ TEST(ArenaTornadoFightIsolated, TheTornadoStartsOnItsMessageDriftsTowardWrenAndT
             break;
         }
         log = qo_test::ReadText(run.log);
-        if (log.find("tornado probe: beaten") != std::string::npos ||
-            log.find("tornado probe: gave up") != std::string::npos)
+        const bool beaten = log.find("tornado probe: beaten") != std::string::npos;
+        const bool dropped = log.find(", dropped at ") != std::string::npos ||
+                             log.find("tornado probe: items: gave up") != std::string::npos;
+        if ((beaten && dropped) || log.find("tornado probe: gave up") != std::string::npos)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -100,6 +103,18 @@ TEST(ArenaTornadoFightIsolated, TheTornadoStartsOnItsMessageDriftsTowardWrenAndT
     ASSERT_GE(d.size(), 2u) << log;
     EXPECT_LT(*std::min_element(d.begin(), d.end()), d.front() - 1.0) << log;
     EXPECT_NE(log.find("tornado probe: caught"), std::string::npos) << log;
+    // A crate on its way is caught, swung up and thrown down onto the floor.
+    const size_t caught = log.find("tornado probe: item arena_crate");
+    ASSERT_NE(caught, std::string::npos) << log;
+    EXPECT_NE(log.find(" caught at ", caught), std::string::npos) << log;
+    const size_t dropped = log.find(", dropped at ", caught);
+    ASSERT_NE(dropped, std::string::npos) << log;
+    const size_t lifted = log.rfind(" lifted to ", dropped);
+    ASSERT_NE(lifted, std::string::npos) << log;
+    EXPECT_GT(std::atof(log.c_str() + lifted + 11), 0.8) << log;
+    double x = 0.0, y = 1.0, z = 0.0;
+    ASSERT_EQ(std::sscanf(log.c_str() + dropped + 13, "%lf %lf %lf", &x, &y, &z), 3) << log;
+    EXPECT_LT(y, 0.1) << log;
     if (!HasFailure()) {
         qo_test::RemoveRun(run);
         qo_test::RemoveBuildCopy(build);

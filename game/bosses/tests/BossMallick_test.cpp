@@ -7,9 +7,11 @@
 #include "davade/qo3d/qoscene.h"
 #include "game/bosses/Vortex.h"
 #include "game/bosses/tests/bossattack_fixture.h"
+#include "game/characters/CharPlacement.h"
 #include "game/flow/LevelLogic.h"
 #include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/MessageBoard.h"
+#include "game/gizmos/TargetingSwitch.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelSfx.h"
 
@@ -98,6 +100,25 @@ TEST_F(BossMallickTest, OffTheTorchesBurnStraightAndTheBossStaysStill) {
     EXPECT_EQ(body->pos.x, before.x);
     EXPECT_EQ(body->pos.z, before.z);
     EXPECT_EQ(mallick->vortex, nullptr);
+}
+
+TEST_F(BossMallickTest, EveryFrameHoldsTheTargetingSwitchAndTheRiddenBodyIsPhysicsDriven) {
+    TargetingSwitchResetForTests();
+    mallick->Update(nullptr);  // off, yet the fight's frame holds the switch
+    EXPECT_EQ(Gizmos_TargetingSwitch(), 1);
+    TargetingSwitchResetForTests();
+    BossFrameTime = 0.0f;  // a paused frame does nothing
+    mallick->Update(nullptr);
+    EXPECT_EQ(Gizmos_TargetingSwitch(), 0);
+    BossFrameTime = kDt;
+
+    body->controlFlags = 0;
+    mallick->bossCharacter = body;
+    mallick->target1 = player;
+    mallick->state = mallick->prevState = kMallickChase;
+    mallick->UpdateTornado(kDt);
+    EXPECT_NE(body->controlFlags & kCharControlPhysicsDriven, 0u);
+    TargetingSwitchResetForTests();
 }
 
 TEST_F(BossMallickTest, TwoHitsWithinTheCooldownCountOnceAndTheHeartsFollowTheBoss) {

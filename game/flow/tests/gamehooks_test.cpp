@@ -3,6 +3,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qofile/qogametext.h"
+#include "game/bosses/Vortex.h"
 #include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
@@ -64,6 +65,20 @@ TEST(GameHooks, ThePhysicsContactsReachTheGameFromTheStartUpOn) {
     EXPECT_EQ(g_pholmSettings.callBacks, &Game_CollisionCallBack);
     GameFlowResetForTests();
     EXPECT_NE(g_pholmSettings.callBacks, &Game_CollisionCallBack);
+}
+
+// A boss's whirlwind reaches the level's items and destructible objects
+// through the hooks the game installs.
+TEST(GameHooks, TheWhirlwindReachesTheLevelsLooseThingsOnceInstalled) {
+    GameFlowResetForTests();
+    EXPECT_EQ(Vortex_ObjectHooks.forEach, nullptr);
+    GameInstallHooks();
+    EXPECT_NE(Vortex_ObjectHooks.forEach, nullptr);
+    EXPECT_NE(Vortex_ObjectHooks.isLive, nullptr);
+    EXPECT_NE(Vortex_ObjectHooks.setMatrix, nullptr);
+    EXPECT_NE(Vortex_ObjectHooks.letGo, nullptr);
+    GameFlowResetForTests();
+    EXPECT_EQ(Vortex_ObjectHooks.isLive, nullptr);
 }
 
 }  // namespace
