@@ -2,7 +2,9 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "game/ai/GameGizTypes.h"
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimTable.h"
@@ -24,6 +26,7 @@
 #include "game/gizmos/Wares.h"
 #include "game/hud/ControlDir.h"
 #include "game/hud/GameMessages.h"
+#include "game/hud/PartTargets.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/maths/gamegeom.h"
@@ -128,6 +131,35 @@ QoVec CharShoot_flung(const GameObject* c, const BoltType* t, const QoVec& from,
     const float sx = across > 0.0f ? dir.x / across : 0.0f;
     const float sz = across > 0.0f ? dir.z / across : 1.0f;
     return {sx * std::cos(pitch), std::sin(pitch), sz * std::cos(pitch)};
+}
+
+// Without a character to shoot at, a shootable gizmo along the aim within
+// the range, else a shootable flying part, becomes the shoot target.
+// Neither is looked for by types that aim only at bosses or pass through
+// everything. True when one was found.
+bool CharShoot_findObjectTarget(GameObject* c, const BoltType* t, int32_t type, const QoVec& dir,
+                                float range) {
+    if (!t || (t->flags2 & kBoltFlag2OnlyBosses) || (t->flags & kBoltFlagNoCollide))
+        return false;
+    QoVec muzzle;
+    CharShoot_muzzle(c, &muzzle);
+    const float reachSqr = range * range;
+    WorldInfo* w = WorldInfo_Current;
+    if (w && Gizmos_FindRayTarget(w->gizmos, w, c, &muzzle, &dir, range, reachSqr, 1, 0, type)) {
+        // The gizmo search leaves its answer in the aim target; the shot
+        // flies at it.
+        c->shootTargetPoint = c->aimTargetPoint;
+        c->shootTargetVelocity = {};
+        return true;
+    }
+    FlyingPart* part = Parts_FindTarget(c, &muzzle, &dir, range, reachSqr, 1, type);
+    if (!part)
+        return false;
+    c->shootTargetPoint = Parts_Position(part);
+    c->shootTargetVelocity = part->velocity;
+    c->controlFlags2 |= kCharControl2Aim;
+    c->aimTargetObject = part;
+    return true;
 }
 
 uint16_t CharShoot_yawTo(const GameObject* from, const QoVec& to) {
@@ -297,8 +329,11 @@ void Character_StartShot(GameObject* c, int32_t anim) {
     const BoltType* t = BoltType_Get(type, WorldInfo_Current);
     QoVec dir;
     const uint16_t yaw = CharShoot_aim(c, &dir, t);
-    if (GameObject* target = CharShoot_findInCone(c, yaw, kCharShootCone, CharShoot_range(t)))
+    const float range = CharShoot_range(t);
+    if (GameObject* target = CharShoot_findInCone(c, yaw, kCharShootCone, range))
         Character_SetShootTarget(c, target);
+    else if (leap::IsPlayer(c))
+        CharShoot_findObjectTarget(c, t, type, dir, range);
     CharShoot_enterShot(c, type, anim);
 }
 
@@ -317,8 +352,11 @@ int32_t Character_TryShoot(GameObject* c, int32_t fireNow, int32_t repeat, float
     if (!(t->flags & kBoltFlagNoTarget) && !(c->controlFlags2 & kCharControl2Aim)) {
         QoVec dir;
         const uint16_t yaw = CharShoot_aim(c, &dir, t);
-        if (GameObject* target = CharShoot_findInCone(c, yaw, kCharShootCone, CharShoot_range(t)))
+        const float range = CharShoot_range(t);
+        if (GameObject* target = CharShoot_findInCone(c, yaw, kCharShootCone, range))
             Character_SetShootTarget(c, target);
+        else
+            CharShoot_findObjectTarget(c, t, type, dir, range);
     }
     if ((t->flags & kBoltFlagConverge) && !(c->controlFlags2 & kCharControl2Aim)) {
         QoVec dir;
@@ -478,7 +516,7 @@ int32_t Character_WeaponControl(GameObject* c, int32_t fireHeld, int32_t firePre
             if (target)
                 anim = side;
         }
-        if (!target)
+        if (!target && !CharShoot_findObjectTarget(c, t, type, dir, range))
             target = CharShoot_findInCone(c, yaw, kCharShootCone, range);
         if (target)
             Character_SetShootTarget(c, target);

@@ -56,11 +56,15 @@ void Character_SetShootTarget(GameObject* character, GameObject* target);
 // character's spread.
 float Bolt_RandomSpread(const GameObject* character);
 // A shot with the character's bolt type: aims at a character in a 60-degree
-// cone within the range (speed x duration) and enters the shoot state with
-// the animation.
+// cone within the range (speed x duration), else, for a player, at a
+// shootable gizmo or flying part along the aim (Gizmos_FindRayTarget, then
+// Parts_FindTarget; not for "only_target_bosses" or "no_collide" types),
+// and enters the shoot state with the animation.
 void Character_StartShot(GameObject* character, int32_t anim);
 // Runs the refire timer down and starts a shot when fireNow is set, or when
 // repeat is set and the timer ran out; the timer then becomes refireDelay.
+// Without a character in the cone the shot aims at a shootable gizmo or
+// flying part as Character_StartShot's does.
 // No shot while a cutscene plays, for a dead character, or in a state other
 // than none, a jump and the shoot state (and there not between 20 %
 // and 66.6 % of its anim). 0 when nothing was started.
@@ -85,8 +89,9 @@ void* Character_FindAimTarget(WorldInfo* world, GameObject* character, int32_t t
 // Shoot_RefusingMember) starts the shoot animation: a character that aims (aims 1) looks for
 // a target in a 45-degree cone ahead, a player then in 60-degree cones to
 // its left, right and back when it has the "fire_left", "fire_right" or
-// "fire_back" animation (and takes that one), then in a 60-degree cone
-// ahead. The refire timer becomes the animation's length (0.25 s for
+// "fire_back" animation (and takes that one), then at a shootable gizmo or
+// flying part along the aim (as Character_StartShot), then in a 60-degree
+// cone ahead. The refire timer becomes the animation's length (0.25 s for
 // "freeze" types), the horizontal speed halves and the charge starts.
 // 1 when a shot began.
 int32_t Character_WeaponControl(GameObject* character, int32_t fireHeld, int32_t firePressed,

@@ -1,6 +1,6 @@
 // The weapon control of a shooter: which shoot animation and target a
 // press picks (ahead, then a side or the back for a player who has those
-// animations), the refire wait and the halved speed, the charge that shoots
+// animations, else a shootable part), the refire wait and the halved speed, the charge that shoots
 // again on release, the aim state's lock and release, the bolt a side
 // shot sends off without a target, the places where no shot starts, and the
 // aim anim taking aim plays.
@@ -8,6 +8,7 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimTable.h"
@@ -19,6 +20,7 @@
 #include "game/gameplay/CharShoot.h"
 #include "game/gizmos/Wares.h"
 #include "game/hud/GameMessages.h"
+#include "game/hud/PartTargets.h"
 #include "game/interactions/GameSfx.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +130,42 @@ TEST_F(WeaponControlTest, TheRefireWaitsForTheAnimationAndTheChargeShootsAgainOn
     EXPECT_EQ(Character_WeaponControl(&s, 0, 1, 1), 0);
     EXPECT_EQ(Character_StartAiming(&s), 0);
     EXPECT_FALSE(In(s, CharContextId_ShootTargetting));
+}
+
+TEST_F(WeaponControlTest, WithNoCharacterAheadAPressAndAPlayersStartedShotAimAtAShootablePart) {
+    bolt.farAngle = 0x1000;  // 22.5 degrees either side of the aim
+    Give({int16_t(kAnimFire)});
+    const struct {
+        const char* what;
+        bool started;  // Character_StartShot, else a press
+        bool player, aims;
+        bool aimed;
+    } cases[] = {
+        {"a press", false, true, true, true},
+        {"a press of a shooter that never aims", false, true, false, false},
+        {"a player's started shot", true, true, true, true},
+        {"a computer character's started shot", true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlyingPartsResetForTests();
+        GameObject& s = Shooter(c.player);
+        FlyingPart& part = FlyingParts_Pool[4];
+        part.state = kFlyingPartLive;
+        part.matrix.m[3][0] = 0.5f;
+        part.matrix.m[3][1] = s.centre.y;
+        part.matrix.m[3][2] = 6.0f;
+        part.flagsA = kPartShootable;
+        if (c.started)
+            Character_StartShot(&s, kAnimFire);
+        else
+            ASSERT_EQ(Character_WeaponControl(&s, 1, 1, c.aims ? 1 : 0), 1);
+        EXPECT_EQ((s.controlFlags2 & kCharControl2Aim) != 0, c.aimed);
+        EXPECT_EQ(s.aimTargetObject == &part, c.aimed);
+        if (c.aimed)
+            EXPECT_FLOAT_EQ(s.shootTargetPoint.z, 6.0f);
+    }
+    FlyingPartsResetForTests();
 }
 
 TEST_F(WeaponControlTest, AnAimingPlayerLocksTheTargetHoldsTheLockAndShootsOnRelease) {
