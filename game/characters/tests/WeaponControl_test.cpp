@@ -1,8 +1,8 @@
 // The weapon control of a shooter: which shoot animation and target a
 // press picks (ahead, then a side or the back for a player who has those
-// animations, else a shootable part), the refire wait and the halved speed, the charge that shoots
-// again on release, the aim state's lock and release, the bolt a side
-// shot sends off without a target, the places where no shot starts, and the
+// animations, else a shootable part), the refire wait and the halved
+// speed, the charge that shoots again on release, the aim state's lock and
+// release, the bolt a side shot sends off without a target, the places where no shot starts, and the
 // aim anim taking aim plays.
 #include "game/characters/tests/charshot_fixture.h"
 
