@@ -13,6 +13,7 @@ struct WorldInfo;
 
 // The aim target kinds.
 enum : int32_t {
+    kAimTargetGizmo = 3,  // a shootable blow-up
     kAimTargetCharacter = 4,
 };
 // What Character_FindAimTarget found: the target, its aim point, its kind,
@@ -70,10 +71,12 @@ void Character_StartShot(GameObject* character, int32_t anim);
 // and 66.6 % of its anim). 0 when nothing was started.
 int32_t Character_TryShoot(GameObject* character, int32_t fireNow, int32_t repeat,
                            float refireDelay);
-// The enemy under the character's reticle (aimReticle) on the current
-// camera's screen: within 0.1 across and 0.2 up or down of it, the nearest
-// winning; null none. The result's sight is 2 when something else lies on
-// the line from the shooter's chest to it.
+// The enemy, else the standing shootable blow-up (kAimTargetGizmo, its
+// flags the result's value), under the character's reticle (aimReticle) on
+// the current camera's screen: within 0.1 across and 0.2 up or down of it,
+// the nearest winning; null none. Characters are left out once after
+// AimSearch_SetSkipCharacters. The result's sight is 2 when something else
+// lies on the line from the shooter's chest to it.
 void* Character_FindAimTarget(WorldInfo* world, GameObject* character, int32_t type,
                               AimTargetResult* result);
 // The aimed-weapon control, run every frame: a shot's running charge grows
@@ -83,8 +86,9 @@ void* Character_FindAimTarget(WorldInfo* world, GameObject* character, int32_t t
 // gun. In the
 // aim state a player's reticle follows the stick, the target under it is
 // locked ("boomerang_target_p1"/"_p2" on a new one, held 1 s once the
-// reticle leaves it) while "shoot_targeting_loop" plays, and the release
-// shoots at the locked target. Elsewhere a press once the refire timer ran
+// reticle leaves it; a blow-up is held as the aim target object and point)
+// while "shoot_targeting_loop" plays, and the release shoots at the locked
+// target. Elsewhere a press once the refire timer ran
 // out (the gun the capabilities choose taken out; refused with the
 // Shoot_RefusingMember) starts the shoot animation: a character that aims (aims 1) looks for
 // a target in a 45-degree cone ahead, a player then in 60-degree cones to
