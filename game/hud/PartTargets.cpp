@@ -4,16 +4,12 @@
 #include "game/characters/gameobject.h"
 #include "game/gizmokinds/BlowUp.h"
 
-namespace {
-
-bool PartTargets_shootable(const FlyingPart& p) {
-    if (!(p.state & kFlyingPartLive))
+bool Parts_IsShootable(const FlyingPart* p) {
+    if (!p || !(p->state & kFlyingPartLive))
         return false;
-    const uint32_t kinds = p.flagsA;
+    const uint32_t kinds = p->flagsA;
     return (kinds & kPartShootable) || (kinds & kPartShootablePair) == kPartShootablePair;
 }
-
-}  // namespace
 
 FlyingPart* Parts_FindTarget(const GameObject* c, const QoVec* position, const QoVec* direction,
                              float halfSize, float reachSqr, int32_t useDirection,
@@ -31,7 +27,7 @@ FlyingPart* Parts_FindTarget(const GameObject* c, const QoVec* position, const Q
     FlyingPart* fallback = nullptr;
     float bestSq = reachSqr;
     for (FlyingPart& p : FlyingParts_Pool) {
-        if (!PartTargets_shootable(p))
+        if (!Parts_IsShootable(&p))
             continue;
         const QoVec at = Parts_Position(&p);
         const float d = GizmoAimRay_Test(&ray, &at);

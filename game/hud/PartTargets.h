@@ -14,6 +14,8 @@ struct GameObject;
 constexpr uint32_t kPartShootable = 0x8000000;
 constexpr uint32_t kPartShootablePair = 0x2 | 0x8;
 
+// Whether the part is live and of the shootable kinds.
+bool Parts_IsShootable(const FlyingPart* part);
 // The nearest live shootable part within halfSize of the position across
 // and below reachSqr (squared distance), inside the cone of the bolt type's
 // angles about the aim (useDirection: the direction, flattened for flat-aim

@@ -204,17 +204,22 @@ TEST_F(ShotObjectTargetsTest, TheCurrentTargetPartIsTakenOnlyWhenNoOtherPartQual
 }
 
 TEST_F(ShotObjectTargetsTest, AShotAtAPartFliesToItAndBreaksIt) {
-    GameObject* s = Shooter(true);
-    s->heading = 0x1000;  // facing past the part: the bolt still flies at it
-    FlyingPart* part = Part(5, {1.5f, 0.5f, 4.0f}, kPartShootable);
-    ASSERT_EQ(Character_TryShoot(s, 1, 0, 0.0f), 1);
-    ASSERT_EQ(Character_FireBolt(s, s->shotBoltType, 0), 1);
-    const Bolt& b = Bolt_Pool[0];
-    EXPECT_NEAR(b.direction.x * 4.0f - b.direction.z * 1.5f, 0.0f, 1e-4f) << "toward the part";
-    for (int32_t frame = 0; frame < 30 && (part->state & kFlyingPartLive); ++frame)
-        Bolt_UpdateAll(&world);
-    EXPECT_FALSE(part->state & kFlyingPartLive);
-    EXPECT_FALSE(b.live);
+    for (const uint32_t kinds : {kPartShootable, kPartShootablePair}) {
+        SCOPED_TRACE(kinds);
+        FlyingPartsResetForTests();
+        BoltsResetForTests();
+        GameObject* s = Shooter(true);
+        s->heading = 0x1000;  // facing past the part: the bolt still flies at it
+        FlyingPart* part = Part(5, {1.5f, 0.5f, 4.0f}, kinds);
+        ASSERT_EQ(Character_TryShoot(s, 1, 0, 0.0f), 1);
+        ASSERT_EQ(Character_FireBolt(s, s->shotBoltType, 0), 1);
+        const Bolt& b = Bolt_Pool[0];
+        EXPECT_NEAR(b.direction.x * 4.0f - b.direction.z * 1.5f, 0.0f, 1e-4f) << "toward it";
+        for (int32_t frame = 0; frame < 30 && (part->state & kFlyingPartLive); ++frame)
+            Bolt_UpdateAll(&world);
+        EXPECT_FALSE(part->state & kFlyingPartLive);
+        EXPECT_FALSE(b.live);
+    }
 }
 
 }  // namespace
