@@ -158,14 +158,16 @@ TEST_F(WeaponControlTest, WithNoCharacterAheadAPressAndAPlayersStartedShotAimAtA
         part.matrix.m[3][1] = s.centre.y;
         part.matrix.m[3][2] = 6.0f;
         part.flagsA = kPartShootable;
-        if (c.started)
+        if (c.started) {
             Character_StartShot(&s, kAnimFire);
-        else
+        } else {
             ASSERT_EQ(Character_WeaponControl(&s, 1, 1, c.aims ? 1 : 0), 1);
+        }
         EXPECT_EQ((s.controlFlags2 & kCharControl2Aim) != 0, c.aimed);
         EXPECT_EQ(s.aimTargetObject == &part, c.aimed);
-        if (c.aimed)
+        if (c.aimed) {
             EXPECT_FLOAT_EQ(s.shootTargetPoint.z, 6.0f);
+        }
     }
     FlyingPartsResetForTests();
 }
