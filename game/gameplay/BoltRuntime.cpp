@@ -30,6 +30,7 @@
 #include "game/frontend/ExtrasSeams.h"
 #include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/CharAbilityGameplaySeams.h"
+#include "game/hud/PartTargets.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/levels/BlastRing.h"
@@ -661,14 +662,42 @@ Bolt* Bolt_Deflect(Bolt* bolt, const QoVec* direction, const QoVec* normal, uint
     return nb;
 }
 
+namespace {
+
+// The first live shootable part (the kinds the shooters' aim takes, not the
+// bolt shooter's own) whose box meets the bolt's and whose sphere one of the
+// points (head first) lies in, the bolt's radius added.
+FlyingPart* BoltRuntime_findPart(const Bolt* b, const QoVec* points, int32_t count,
+                                 const QoVec* boxMin, const QoVec* boxMax) {
+    if (!boxMin || !boxMax)
+        return nullptr;
+    for (FlyingPart& p : FlyingParts_Pool) {
+        if (!Parts_IsShootable(&p) || (b->owner && p.owner == b->owner))
+            continue;
+        if (p.boxMax.x < boxMin->x || p.boxMin.x > boxMax->x || p.boxMax.y < boxMin->y ||
+            p.boxMin.y > boxMax->y || p.boxMax.z < boxMin->z || p.boxMin.z > boxMax->z)
+            continue;
+        const QoVec at = Parts_Position(&p);
+        const float reach = b->radius + p.radius;
+        for (int32_t k = 0; k < count; ++k) {
+            const QoVec d = {at.x - points[k].x, at.y - points[k].y, at.z - points[k].z};
+            if (d.x * d.x + d.y * d.y + d.z * d.z <= reach * reach)
+                return &p;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 FlyingPart* Bolt_TestTargets(Bolt* bolt, const QoVec*, const QoVec* boxMin, const QoVec* boxMax,
                              float, int32_t sideCode) {
     if (!bolt)
         return nullptr;
     const bool single = bolt->flags & kBoltFlagSingle;
     const QoVec pts[3] = {bolt->points[2], bolt->points[1], bolt->points[0]};
-    FlyingPart* part = Parts_FindHit(bolt->owner, single ? &pts[1] : pts, single ? 1 : 3,
-                                     bolt->radius, boxMin, boxMax, 0x8000000);
+    FlyingPart* part =
+        BoltRuntime_findPart(bolt, single ? &pts[1] : pts, single ? 1 : 3, boxMin, boxMax);
     if (!part)
         return nullptr;
     BoltRuntime_callHitEffect(bolt, 1, &part->velocity, 0);

@@ -65,6 +65,9 @@ Bolt* Bolt_FindNearest(int32_t type, const QoVec* point, const GameObject* shoot
 // Sends a new bolt off along the direction reflected about the normal; it
 // goes into updated (when given) so that it is not moved again this frame.
 Bolt* Bolt_Deflect(Bolt* bolt, const QoVec* direction, const QoVec* normal, uint32_t* updated);
+// The first shootable flying part (Parts_IsShootable) the bolt's points
+// meet: hit effect, hit sound, the shooter's rumble, the bolt ends, and the
+// part is killed with the side code unless the target hook takes it.
 FlyingPart* Bolt_TestTargets(Bolt* bolt, const QoVec* tail, const QoVec* boxMin,
                              const QoVec* boxMax, float halfLength, int32_t sideCode);
 GameObject* Bolt_TestCharacters(Bolt* bolt, uint32_t* updated);

@@ -2,7 +2,9 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "game/ai/GameGizTypes.h"
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimTable.h"
@@ -19,15 +21,18 @@
 #include "game/flow/gameflow.h"
 #include "game/gameplay/BoltTypes.h"
 #include "game/gameplay/Bolts.h"
+#include "game/gizmokinds/BlowUp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/hud/ControlDir.h"
 #include "game/hud/GameMessages.h"
+#include "game/hud/PartTargets.h"
 #include "game/interactions/GameSfx.h"
 #include "game/interactions/Rumble.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/BoltAssist.h"
 #include "game/progress/GameplayLookups.h"
 #include "physics/collision/geom.h"
 
@@ -128,6 +133,35 @@ QoVec CharShoot_flung(const GameObject* c, const BoltType* t, const QoVec& from,
     const float sx = across > 0.0f ? dir.x / across : 0.0f;
     const float sz = across > 0.0f ? dir.z / across : 1.0f;
     return {sx * std::cos(pitch), std::sin(pitch), sz * std::cos(pitch)};
+}
+
+// Without a character to shoot at, a shootable gizmo along the aim within
+// the range, else a shootable flying part, becomes the shoot target.
+// Neither is looked for by types that aim only at bosses or pass through
+// everything. True when one was found.
+bool CharShoot_findObjectTarget(GameObject* c, const BoltType* t, int32_t type, const QoVec& dir,
+                                float range) {
+    if (!t || (t->flags2 & kBoltFlag2OnlyBosses) || (t->flags & kBoltFlagNoCollide))
+        return false;
+    QoVec muzzle;
+    CharShoot_muzzle(c, &muzzle);
+    const float reachSqr = range * range;
+    WorldInfo* w = WorldInfo_Current;
+    if (w && Gizmos_FindRayTarget(w->gizmos, w, c, &muzzle, &dir, range, reachSqr, 1, 0, type)) {
+        // The gizmo search leaves its answer in the aim target; the shot
+        // flies at it.
+        c->shootTargetPoint = c->aimTargetPoint;
+        c->shootTargetVelocity = {};
+        return true;
+    }
+    FlyingPart* part = Parts_FindTarget(c, &muzzle, &dir, range, reachSqr, 1, type);
+    if (!part)
+        return false;
+    c->shootTargetPoint = Parts_Position(part);
+    c->shootTargetVelocity = part->velocity;
+    c->controlFlags2 |= kCharControl2Aim;
+    c->aimTargetObject = part;
+    return true;
 }
 
 uint16_t CharShoot_yawTo(const GameObject* from, const QoVec& to) {
@@ -251,6 +285,7 @@ int32_t Character_StartAiming(GameObject* c) {
                                                    : itemAim;
     Char_EnterContext(c, CharContextId_ShootTargetting, anim);
     c->aimReticle[0] = c->aimReticle[1] = 0.0f;
+    c->aimTargetObject = nullptr;
     c->aimReticleVel[0] = c->aimReticleVel[1] = 0.0f;
     Sfx_Play(kGameSoundTargetStart, &c->pos, 0);
     CharShoot_record("aiming", c, c->pos);
@@ -297,8 +332,11 @@ void Character_StartShot(GameObject* c, int32_t anim) {
     const BoltType* t = BoltType_Get(type, WorldInfo_Current);
     QoVec dir;
     const uint16_t yaw = CharShoot_aim(c, &dir, t);
-    if (GameObject* target = CharShoot_findInCone(c, yaw, kCharShootCone, CharShoot_range(t)))
+    const float range = CharShoot_range(t);
+    if (GameObject* target = CharShoot_findInCone(c, yaw, kCharShootCone, range))
         Character_SetShootTarget(c, target);
+    else if (leap::IsPlayer(c))
+        CharShoot_findObjectTarget(c, t, type, dir, range);
     CharShoot_enterShot(c, type, anim);
 }
 
@@ -317,8 +355,11 @@ int32_t Character_TryShoot(GameObject* c, int32_t fireNow, int32_t repeat, float
     if (!(t->flags & kBoltFlagNoTarget) && !(c->controlFlags2 & kCharControl2Aim)) {
         QoVec dir;
         const uint16_t yaw = CharShoot_aim(c, &dir, t);
-        if (GameObject* target = CharShoot_findInCone(c, yaw, kCharShootCone, CharShoot_range(t)))
+        const float range = CharShoot_range(t);
+        if (GameObject* target = CharShoot_findInCone(c, yaw, kCharShootCone, range))
             Character_SetShootTarget(c, target);
+        else
+            CharShoot_findObjectTarget(c, t, type, dir, range);
     }
     if ((t->flags & kBoltFlagConverge) && !(c->controlFlags2 & kCharControl2Aim)) {
         QoVec dir;
@@ -335,47 +376,88 @@ int32_t Character_TryShoot(GameObject* c, int32_t fireNow, int32_t repeat, float
     return 1;
 }
 
-void* Character_FindAimTarget(WorldInfo*, GameObject* c, int32_t, AimTargetResult* result) {
+namespace {
+
+// The window test of a point on the screen against the reticle: its squared
+// offset when it lies in front of the camera within the window, else -1.
+float CharShoot_reticleOffset(const GameObject* c, const QoVec& at, const QoCamera* camera) {
+    QoVec screen;
+    if (!Camera_ProjectPoint(&at, 0.0f, &screen, nullptr, camera))
+        return -1.0f;
+    const float dx = screen.x - c->aimReticle[0], dy = screen.y - c->aimReticle[1];
+    if (!(std::fabs(dx) < kCharShootAimDx) || !(std::fabs(dy) < kCharShootAimDy))
+        return -1.0f;
+    return dx * dx + dy * dy;
+}
+
+// Whether a sight ray's hit is the aim target itself: a character's body,
+// or a point within a blow-up's bounds.
+bool CharShoot_hitIsTarget(const AimTargetResult& aim, const PholmRayHit& hit) {
+    if (aim.kind == kAimTargetCharacter) {
+        const GameObject* who = static_cast<const GameObject*>(aim.target);
+        return who->entity && hit.body == who->entity;
+    }
+    const BlowUp* b = static_cast<const BlowUp*>(aim.target);
+    constexpr float kMargin = 0.01f;
+    return hit.point.x >= b->boundsMin.x - kMargin && hit.point.x <= b->boundsMax.x + kMargin &&
+           hit.point.y >= b->boundsMin.y - kMargin && hit.point.y <= b->boundsMax.y + kMargin &&
+           hit.point.z >= b->boundsMin.z - kMargin && hit.point.z <= b->boundsMax.z + kMargin;
+}
+
+}  // namespace
+
+void* Character_FindAimTarget(WorldInfo* world, GameObject* c, int32_t, AimTargetResult* result) {
     if (result)
         *result = {nullptr, {}, 0, 0, -1};
     if (!c)
         return nullptr;
     // The characters on screen near the reticle: within 0.1 across and 0.2
-    // up or down of it, the nearest winning.
+    // up or down of it, the nearest winning. A boss fight may have the
+    // search leave them out once.
     const QoCamera* camera = QoCameraCurrent;
-    GameObject* best = nullptr;
+    AimTargetResult best = {nullptr, {}, 0, 0, -1};
     float bestD2 = kCharShootAimLimit;
-    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+    const bool skipCharacters = AimSearch_GetSkipCharacters() != 0;
+    if (skipCharacters)
+        AimSearch_SetSkipCharacters(0);
+    for (int32_t i = 0; !skipCharacters && GameObjects && i < NumGameObjects; ++i) {
         GameObject* t = &GameObjects[i];
         if (!CharShoot_enemy(c, t))
             continue;
-        QoVec screen;
-        if (!Camera_ProjectPoint(&t->centre, 0.0f, &screen, nullptr, camera))
-            continue;
-        const float dx = screen.x - c->aimReticle[0], dy = screen.y - c->aimReticle[1];
-        if (!(std::fabs(dx) < kCharShootAimDx) || !(std::fabs(dy) < kCharShootAimDy))
-            continue;
-        const float d2 = dx * dx + dy * dy;
-        if (d2 < bestD2) {
-            best = t;
+        const float d2 = CharShoot_reticleOffset(c, t->centre, camera);
+        if (d2 >= 0.0f && d2 < bestD2) {
+            best = {t, t->centre, kAimTargetCharacter, 0, -1};
             bestD2 = d2;
         }
     }
-    if (!best)
+    // Then the standing shootable blow-ups, at their midpoints.
+    if (BlowUpManager* m = BlowUps_GetManager(world ? world : WorldInfo_Current)) {
+        for (auto* n = m->activeList.Head(); n; n = BlowUp_NextTarget(n)) {
+            BlowUp* b = BlowUp_OfManaged(n->value);
+            if (!b || !b->IsStanding() || (b->state & kBlowUpStateDestroyed) ||
+                !(b->Flags() & kBlowUpShootable))
+                continue;
+            const float d2 = CharShoot_reticleOffset(c, b->midpoint, camera);
+            if (d2 >= 0.0f && d2 < bestD2) {
+                best = {b, b->midpoint, kAimTargetGizmo, 0, int32_t(uint32_t(b->Flags()))};
+                bestD2 = d2;
+            }
+        }
+    }
+    if (!best.target)
         return nullptr;
-    int32_t sight = 0;
     // The sight line from the shooter's chest: something else in the way
     // blocks it.
-    QoVec disp = {best->centre.x - c->centre.x, best->centre.y - c->centre.y,
-                  best->centre.z - c->centre.z};
+    QoVec disp = {best.point.x - c->centre.x, best.point.y - c->centre.y,
+                  best.point.z - c->centre.z};
     if (WorldRayCast(&c->centre, &disp, 0.0f, nullptr, 0, 0xFFFF, c->entity) != kWorldRayMiss) {
         const PholmRayHit* hit = WorldRayCast_GetResult();
-        if (!hit || !best->entity || hit->body != best->entity)
-            sight = 2;
+        if (!hit || !CharShoot_hitIsTarget(best, *hit))
+            best.sight = 2;
     }
     if (result)
-        *result = {best, best->centre, kAimTargetCharacter, sight, -1};
-    return best;
+        *result = best;
+    return best.target;
 }
 
 namespace {
@@ -387,29 +469,43 @@ int32_t CharShoot_aimState(GameObject* c, int32_t type, int32_t fireHeld) {
     const float dt = GameFrameTime > 0.0f ? GameFrameTime : 0.0f;
     Char_SteerCursor(c, c->aimReticle, c->aimReticleVel);
     ControlDir_ClampAxes(c->aimReticle);
+    // A locked character is lockedTarget; a locked gizmo is the aim target
+    // object at the aim target point.
     AimTargetResult aim;
-    GameObject* found =
-        static_cast<GameObject*>(Character_FindAimTarget(WorldInfo_Current, c, type, &aim));
+    void* found = Character_FindAimTarget(WorldInfo_Current, c, type, &aim);
     if (found) {
-        c->targetHeading = CharShoot_yawTo(c, found->pos);
-        if (found != c->lockedTarget) {
+        const bool character = aim.kind == kAimTargetCharacter;
+        c->targetHeading = CharShoot_yawTo(c, aim.point);
+        if (found != (c->lockedTarget ? c->lockedTarget : c->aimTargetObject)) {
             if (QoPad* pad = Char_RumblePad(c))
                 Rumble_PadForTicks(pad, 2);
             Sfx_Play(c->playerIndex == 1 ? kGameSoundLockOnP2 : kGameSoundLockOnP1, &c->pos, 0);
         }
-        c->lockedTarget = found;
+        c->lockedTarget = character ? static_cast<GameObject*>(found) : nullptr;
+        c->aimTargetObject = character ? nullptr : found;
+        c->aimTargetPoint = aim.point;
         c->aimLockTimer = kCharShootLockTime;
-    } else if (c->lockedTarget) {
+    } else if (c->lockedTarget || c->aimTargetObject) {
         c->aimLockTimer -= dt;
-        if (c->aimLockTimer <= 0.0f)
+        if (c->aimLockTimer <= 0.0f) {
             c->lockedTarget = nullptr;
+            c->aimTargetObject = nullptr;
+        }
     }
-    Char_ShowMeterBubble(c, c->lockedTarget ? &c->lockedTarget->centre : nullptr);
+    const QoVec* shown = c->lockedTarget      ? &c->lockedTarget->centre
+                         : c->aimTargetObject ? &c->aimTargetPoint
+                                              : nullptr;
+    Char_ShowMeterBubble(c, shown);
     Sfx_Play(kGameSoundTargetingLoop, &c->pos, 0);
     if (fireHeld)
         return 0;
-    if (c->lockedTarget)
+    if (c->lockedTarget) {
         Character_SetShootTarget(c, c->lockedTarget);
+    } else if (c->aimTargetObject) {
+        c->shootTargetPoint = c->aimTargetPoint;
+        c->shootTargetVelocity = {};
+        c->controlFlags2 |= kCharControl2Aim;
+    }
     const int32_t anim = c->shootAnim > 0 ? int32_t(c->shootAnim) : int32_t(kAnimFire);
     CharShoot_enterShot(c, type, anim);
     c->refireTimer = leap::AnimLength(c, anim);
@@ -478,7 +574,7 @@ int32_t Character_WeaponControl(GameObject* c, int32_t fireHeld, int32_t firePre
             if (target)
                 anim = side;
         }
-        if (!target)
+        if (!target && !CharShoot_findObjectTarget(c, t, type, dir, range))
             target = CharShoot_findInCone(c, yaw, kCharShootCone, range);
         if (target)
             Character_SetShootTarget(c, target);

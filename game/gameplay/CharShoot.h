@@ -13,6 +13,7 @@ struct WorldInfo;
 
 // The aim target kinds.
 enum : int32_t {
+    kAimTargetGizmo = 3,  // a shootable blow-up
     kAimTargetCharacter = 4,
 };
 // What Character_FindAimTarget found: the target, its aim point, its kind,
@@ -56,20 +57,26 @@ void Character_SetShootTarget(GameObject* character, GameObject* target);
 // character's spread.
 float Bolt_RandomSpread(const GameObject* character);
 // A shot with the character's bolt type: aims at a character in a 60-degree
-// cone within the range (speed x duration) and enters the shoot state with
-// the animation.
+// cone within the range (speed x duration), else, for a player, at a
+// shootable gizmo or flying part along the aim (Gizmos_FindRayTarget, then
+// Parts_FindTarget; not for "only_target_bosses" or "no_collide" types),
+// and enters the shoot state with the animation.
 void Character_StartShot(GameObject* character, int32_t anim);
 // Runs the refire timer down and starts a shot when fireNow is set, or when
 // repeat is set and the timer ran out; the timer then becomes refireDelay.
+// Without a character in the cone the shot aims at a shootable gizmo or
+// flying part as Character_StartShot's does.
 // No shot while a cutscene plays, for a dead character, or in a state other
 // than none, a jump and the shoot state (and there not between 20 %
 // and 66.6 % of its anim). 0 when nothing was started.
 int32_t Character_TryShoot(GameObject* character, int32_t fireNow, int32_t repeat,
                            float refireDelay);
-// The enemy under the character's reticle (aimReticle) on the current
-// camera's screen: within 0.1 across and 0.2 up or down of it, the nearest
-// winning; null none. The result's sight is 2 when something else lies on
-// the line from the shooter's chest to it.
+// The enemy, else the standing shootable blow-up (kAimTargetGizmo, its
+// flags the result's value), under the character's reticle (aimReticle) on
+// the current camera's screen: within 0.1 across and 0.2 up or down of it,
+// the nearest winning; null none. Characters are left out once after
+// AimSearch_SetSkipCharacters. The result's sight is 2 when something else
+// lies on the line from the shooter's chest to it.
 void* Character_FindAimTarget(WorldInfo* world, GameObject* character, int32_t type,
                               AimTargetResult* result);
 // The aimed-weapon control, run every frame: a shot's running charge grows
@@ -79,14 +86,16 @@ void* Character_FindAimTarget(WorldInfo* world, GameObject* character, int32_t t
 // gun. In the
 // aim state a player's reticle follows the stick, the target under it is
 // locked ("boomerang_target_p1"/"_p2" on a new one, held 1 s once the
-// reticle leaves it) while "shoot_targeting_loop" plays, and the release
-// shoots at the locked target. Elsewhere a press once the refire timer ran
+// reticle leaves it; a blow-up is held as the aim target object and point)
+// while "shoot_targeting_loop" plays, and the release shoots at the locked
+// target. Elsewhere a press once the refire timer ran
 // out (the gun the capabilities choose taken out; refused with the
 // Shoot_RefusingMember) starts the shoot animation: a character that aims (aims 1) looks for
 // a target in a 45-degree cone ahead, a player then in 60-degree cones to
 // its left, right and back when it has the "fire_left", "fire_right" or
-// "fire_back" animation (and takes that one), then in a 60-degree cone
-// ahead. The refire timer becomes the animation's length (0.25 s for
+// "fire_back" animation (and takes that one), then at a shootable gizmo or
+// flying part along the aim (as Character_StartShot), then in a 60-degree
+// cone ahead. The refire timer becomes the animation's length (0.25 s for
 // "freeze" types), the horizontal speed halves and the charge starts.
 // 1 when a shot began.
 int32_t Character_WeaponControl(GameObject* character, int32_t fireHeld, int32_t firePressed,

@@ -1,13 +1,14 @@
 // The weapon control of a shooter: which shoot animation and target a
 // press picks (ahead, then a side or the back for a player who has those
-// animations), the refire wait and the halved speed, the charge that shoots
-// again on release, the aim state's lock and release, the bolt a side
-// shot sends off without a target, the places where no shot starts, and the
-// aim anim taking aim plays.
+// animations, else a shootable part), the refire wait and the halved
+// speed, the charge that shoots again on release, the aim state's lock and
+// release, the bolt a side shot sends off without a target, the places where no shot starts, and
+// the aim anim taking aim plays; a shootable blow-up under the reticle.
 #include "game/characters/tests/charshot_fixture.h"
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/FlyingParts.h"
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimTable.h"
@@ -18,8 +19,11 @@
 #include "game/gameplay/Bolts.h"
 #include "game/gameplay/CharShoot.h"
 #include "game/gizmos/Wares.h"
+#include "game/gizmos/tests/blowup_world.h"
 #include "game/hud/GameMessages.h"
+#include "game/hud/PartTargets.h"
 #include "game/interactions/GameSfx.h"
+#include "game/progress/BoltAssist.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +134,44 @@ TEST_F(WeaponControlTest, TheRefireWaitsForTheAnimationAndTheChargeShootsAgainOn
     EXPECT_FALSE(In(s, CharContextId_ShootTargetting));
 }
 
+TEST_F(WeaponControlTest, WithNoCharacterAheadAPressAndAPlayersStartedShotAimAtAShootablePart) {
+    bolt.farAngle = 0x1000;  // 22.5 degrees either side of the aim
+    Give({int16_t(kAnimFire)});
+    const struct {
+        const char* what;
+        bool started;  // Character_StartShot, else a press
+        bool player, aims;
+        bool aimed;
+    } cases[] = {
+        {"a press", false, true, true, true},
+        {"a press of a shooter that never aims", false, true, false, false},
+        {"a player's started shot", true, true, true, true},
+        {"a computer character's started shot", true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlyingPartsResetForTests();
+        GameObject& s = Shooter(c.player);
+        FlyingPart& part = FlyingParts_Pool[4];
+        part.state = kFlyingPartLive;
+        part.matrix.m[3][0] = 0.5f;
+        part.matrix.m[3][1] = s.centre.y;
+        part.matrix.m[3][2] = 6.0f;
+        part.flagsA = kPartShootable;
+        if (c.started) {
+            Character_StartShot(&s, kAnimFire);
+        } else {
+            ASSERT_EQ(Character_WeaponControl(&s, 1, 1, c.aims ? 1 : 0), 1);
+        }
+        EXPECT_EQ((s.controlFlags2 & kCharControl2Aim) != 0, c.aimed);
+        EXPECT_EQ(s.aimTargetObject == &part, c.aimed);
+        if (c.aimed) {
+            EXPECT_FLOAT_EQ(s.shootTargetPoint.z, 6.0f);
+        }
+    }
+    FlyingPartsResetForTests();
+}
+
 TEST_F(WeaponControlTest, AnAimingPlayerLocksTheTargetHoldsTheLockAndShootsOnRelease) {
     // The camera behind the shooter, looking along +z at its chest height.
     QoMtxSetIdentity(&QoCameraMain.mtx);
@@ -195,6 +237,50 @@ TEST_F(WeaponControlTest, TheAimTargetIsTheNearestEnemyInTheReticlesWindow) {
     s.aimReticle[0] = 0.5f;
     EXPECT_EQ(Character_FindAimTarget(nullptr, &s, 0, &r), nullptr);
     EXPECT_EQ(r.target, nullptr);
+}
+
+TEST_F(WeaponControlTest, AShootableBlowUpUnderTheReticleIsAimedAtLockedAndShotAtOnRelease) {
+    QoMtxSetIdentity(&QoCameraMain.mtx);
+    QoCameraMain.mtx.m[3][1] = 0.5f;
+    QoCameraMain.mtx.m[3][2] = -5.0f;
+    QoCameraMain.fov = 1.0f;
+    QoCameraMain.aspect = 0.75f;
+    QoCameraMain.nearclip = 0.1f;
+    QoCameraMain.farclip = 100.0f;
+    QoCameraUpdateMatrices(&QoCameraMain);
+    BlowUpTestPool pool;
+    BlowUpTestWorld level;
+    Give({int16_t(kAnimFire)});
+    GameObject& s = Shooter(true);
+    BlowUp* plain = level.Add({0.0f, 0.5f, 4.0f});  // not shootable: passed over
+    BlowUp* target = level.Add({0.0f, 0.5f, 8.0f}, kBlowUpShootable);
+    ASSERT_TRUE(plain && target);
+    AimTargetResult r;
+    EXPECT_EQ(Character_FindAimTarget(level.world(), &s, 0, &r), target);
+    EXPECT_EQ(r.kind, kAimTargetGizmo);
+    EXPECT_EQ(r.value, int32_t(kBlowUpShootable));
+    EXPECT_FLOAT_EQ(r.point.z, 8.0f);
+    // A character nearer the reticle wins, unless the search leaves
+    // characters out (once).
+    GameObject& foe = Place(1, 0.0f, 6.0f);
+    EXPECT_EQ(Character_FindAimTarget(level.world(), &s, 0, &r), &foe);
+    AimSearch_SetSkipCharacters(1);
+    EXPECT_EQ(Character_FindAimTarget(level.world(), &s, 0, &r), target);
+    EXPECT_EQ(Character_FindAimTarget(level.world(), &s, 0, &r), &foe) << "only once";
+    Place(1, 5.0f, 0.0f);  // off the screen's middle
+    // Aimed at, locked as the aim target object, and shot at on release.
+    ASSERT_EQ(Character_StartAiming(&s), 1);
+    EXPECT_EQ(Character_WeaponControl(&s, 1, 0, 1), 0);
+    EXPECT_EQ(s.aimTargetObject, target);
+    EXPECT_EQ(s.lockedTarget, nullptr);
+    EXPECT_EQ(Sfx_PlayRecord.byId[kGameSoundLockOnP1], 1);
+    ASSERT_EQ(Character_WeaponControl(&s, 0, 0, 1), 1);
+    EXPECT_TRUE(In(s, CharContextId_Shoot));
+    EXPECT_TRUE(s.controlFlags2 & kCharControl2Aim);
+    EXPECT_FLOAT_EQ(s.shootTargetPoint.z, 8.0f);
+    // A broken one is no target.
+    target->state |= kBlowUpStateDestroyed;
+    EXPECT_EQ(Character_FindAimTarget(level.world(), &s, 0, &r), nullptr);
 }
 
 TEST_F(WeaponControlTest, WithoutATargetASideShotLeavesTurnedFromTheAim) {
