@@ -1,11 +1,13 @@
 #include "game/frontend/menus/TitlePages.h"
 
 #include "davade/pc/qoinputbind.h"
+#include "davade/pc/qopad.h"
 #include "davade/pc/qopadrumble.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qogametext.h"
 #include "davade/qofile/qotextplaystart.h"
+#include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
 #include "dovidaz/GUI/ApiText.h"
@@ -113,6 +115,8 @@ void TitlePagesApplyLoadedGame() {
 }  // namespace
 
 constinit TitleState Title_State = kTitleStateStart;
+constinit uint8_t Title_PlayerPresent[4] = {};
+static_assert(sizeof Title_PlayerPresent == kFrameworkPadSlots);
 int32_t (*Title_PlayFilm)(const char*, float, int32_t) = TitlePagesPlayMovie;
 
 int32_t GameMenus_AttractTimer(ApiMenuPageState* state) {
@@ -179,8 +183,20 @@ int32_t GameMenus_AttractTimer(ApiMenuPageState* state) {
     return 1;
 }
 
+void TitleMenu_MarkPresence() {
+    for (int32_t i = 0; i < kFrameworkPadSlots; ++i) {
+        const QoPad* pad = g_gameFramework ? g_gameFramework->frameState.pads[i] : nullptr;
+        if (!pad || !(pad->flags & kQoPadPresent))
+            Title_PlayerPresent[i] = 0;
+        else if (pad->state.buttons)
+            Title_PlayerPresent[i] = 1;
+    }
+}
+
 void TitlePagesResetForTests() {
     Title_State = kTitleStateStart;
+    for (uint8_t& mark : Title_PlayerPresent)
+        mark = 0;
     Title_PlayFilm = TitlePagesPlayMovie;
 }
 
@@ -263,6 +279,8 @@ void TitleMenuPage_Update(ApiMenuPageState* state) {
     }
     if (GameClock_Level.time < kTitleMenuQuietTime)
         return;
+    // 4. The players' presence marks.
+    TitleMenu_MarkPresence();
     // 5, 6.
     const bool marked = s.newGameFlag != 0;
     if (marked) {

@@ -3,8 +3,10 @@
 // once, the title menu closes, and the title fades back in after 0.5 s.
 #include "game/frontend/menus/TitlePages.h"
 
+#include "davade/pc/qopad.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
 #include "dovidaz/GUI/ApiText.h"
@@ -292,6 +294,43 @@ TEST_F(TitlePagesTest, ALoadedGamePendsTheLoadGameLevelAndRecountsTheSavedSets) 
     WorldInfo_Current = nullptr;
     nextLevel = nullptr;
     nextLevelIndex = -1;
+}
+
+// The presence marks of the framework's pad records, taken by the title
+// menu from the fourth second: a held game button marks the record present,
+// a record without a device (or none at all) absent, and an idle record
+// with a device keeps its mark.
+TEST_F(TitlePagesTest, TheTitleMenuMarksThePadRecordsPresentOrAbsent) {
+    struct Case {
+        bool record;  // the framework has the record
+        uint32_t flags, buttons;
+        uint8_t before, after;
+    };
+    const Case cases[kFrameworkPadSlots] = {
+        {true, kQoPadPresent, 0x40, 0, 1},
+        {true, kQoPadPresent, 0, 1, 1},
+        {true, 0, 0x800, 1, 0},
+        {false, 0, 0, 1, 0},
+    };
+    GameFramework framework;
+    QoPad pads[kFrameworkPadSlots] = {};
+    for (float clock : {3.9f, 5.0f}) {
+        for (int32_t i = 0; i < kFrameworkPadSlots; ++i) {
+            pads[i].flags = cases[i].flags;
+            pads[i].state.buttons = cases[i].buttons;
+            framework.frameState.pads[i] = cases[i].record ? &pads[i] : nullptr;
+            Title_PlayerPresent[i] = cases[i].before;
+        }
+        ApiMenuPageState* menu = OpenTitleMenu(clock);
+        ASSERT_NE(menu, nullptr);
+        TitleMenuPage_Update(menu);
+        for (int32_t i = 0; i < kFrameworkPadSlots; ++i)
+            EXPECT_EQ(Title_PlayerPresent[i], clock < 4.0f ? cases[i].before : cases[i].after)
+                << "record " << i << " at " << clock;
+    }
+    for (QoPad*& pad : framework.frameState.pads)
+        pad = nullptr;
+    g_gameFramework = nullptr;
 }
 
 }  // namespace
