@@ -86,15 +86,17 @@ void TitlePagesLoadPending() {
     PermRequestGameState(GS_LOADWAIT);
 }
 
-// The loaded game: its level becomes the pending level and the load
-// starts; its options take effect: the audio, the music (off with its
-// switch), the brightness (a value above 20 counts as 10); the title is
-// faded out, and the game's collectable sets count what their saved bits
-// hold. The hints' seen bits are the hint layer's.
+// The loaded game: its level (the level list's load-game level, when it
+// has one) becomes the pending level and the load starts; its options take effect: the audio, the
+// music (off with its switch), the brightness (a value above 20 counts as 10); the title is faded
+// out, and the game's collectable sets count what their saved bits hold. The hints' seen bits are
+// the hint layer's.
 void TitlePagesApplyLoadedGame() {
     Title_State.titleFade = 0.0f;
-    nextLevel = Levels_LoadGameLevel;
-    nextLevelIndex = nextLevel ? nextLevel->index : -1;
+    if (Levels_LoadGameLevel) {
+        nextLevel = Levels_LoadGameLevel;
+        nextLevelIndex = nextLevel->index;
+    }
     TitlePagesLoadPending();
     QoSeamCall("Hint_LoadSeen");
     if (GameRules.superCounters)

@@ -285,6 +285,11 @@ TEST_F(TitlePagesTest, ALoadedGamePendsTheLoadGameLevelAndRecountsTheSavedSets) 
     EXPECT_EQ(QoSeamCalls("Hint_LoadSeen"), 1);
     EXPECT_EQ(QoSeamCalls("Title_LoadedGameLevel"), 0);
     EXPECT_EQ(QoSeamCalls("Game_SetStateWord"), 0);
+    // A level list without a load-game level keeps the pending level.
+    Levels_LoadGameLevel = nullptr;
+    ApiMenu_ReturnFlag = 1;
+    TitleMenuPage_Update(menu);
+    EXPECT_EQ(nextLevel, &loadGame);
     g_zuboGameThing.Destroy();
     for (SuperCounterSaved& saved : SuperCounters_GameSaved)
         saved = {};
