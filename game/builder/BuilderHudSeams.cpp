@@ -19,6 +19,8 @@ void Builder_SwitchToBuild(GameObject*) { QoSeamCall("Builder_SwitchToBuild"); }
 
 int32_t Builder_RefusesSwitch() { return 1; }
 
+int32_t Builder_ActiveObjectRefuses() { return 0; }
+
 void Theme_GetDefaultPair(int32_t, int32_t* first, int32_t* second) {
     if (first)
         *first = -1;

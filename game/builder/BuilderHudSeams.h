@@ -28,6 +28,9 @@ int32_t Builder_SaveStep(void* builder, WorldInfo* world);
 void Builder_SwitchToPlay(GameObject* character);
 void Builder_SwitchToBuild(GameObject* character);
 int32_t Builder_RefusesSwitch();
+// Whether the builder's active object refuses a change of character (1).
+// No builder object is active yet: 0.
+int32_t Builder_ActiveObjectRefuses();
 // A theme's default pair of characters; (-1, -1) for every theme so far.
 void Theme_GetDefaultPair(int32_t theme, int32_t* first, int32_t* second);
 

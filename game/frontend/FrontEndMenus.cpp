@@ -10,6 +10,7 @@
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qogametext.h"
+#include "davade/qofile/qotextplaystart.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GUIClip.h"
@@ -114,7 +115,7 @@ void FrontEndMenusStartShown() {
         GUI_Reset(background, 0.0f);
         GUI_Play(background, false, 1, 0.0f, background->finishFrame, 1);
     }
-    QoSeamCall("Text_ResetPlayStart");
+    Text_ResetPlayStart(1);
     FrontEnd_ClearPlayers(0);
     FrontEndMenusRestartIdle();
 }

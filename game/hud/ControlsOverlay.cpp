@@ -659,6 +659,9 @@ int32_t Controls_Process(const QoPad* pad1, const QoPad* pad2, float frameTime) 
 
 void Controls_Close() {
     ControlsOverlayState& o = ControlsOverlay;
+    // The input layer leaves editing mode here too: closed by an unpause,
+    // the overlay would otherwise leave the game's input suspended.
+    QoInputSetEditMode(0);
     o.fade = 0.0f;
     o.mode = kControlsClosed;
     o.subMode = kControlsBrowse;

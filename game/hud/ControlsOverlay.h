@@ -183,6 +183,8 @@ void Controls_Open(int32_t players, int32_t player, int32_t deviceHint, int32_t 
 // 0 closed, 1 open, 4 after a close request, 2 or 3 on the frame the overlay
 // finishes closing cancelled or accepted.
 int32_t Controls_Process(const QoPad* pad1, const QoPad* pad2, float frameTime);
+// Shut at once (the game's unpause): closed, and the input layer out of its
+// editing mode.
 void Controls_Close();
 int32_t Controls_IsOpen();
 float Controls_GetFade();

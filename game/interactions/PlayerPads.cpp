@@ -1,6 +1,7 @@
 #include "game/interactions/PlayerPads.h"
 
 #include "davade/pc/qoinput.h"
+#include "davade/pc/qoinputbind.h"
 #include "davade/pc/qoinputseams.h"
 #include "davade/pc/qopad.h"
 #include "davade/pc/qopadrumble.h"
@@ -345,6 +346,11 @@ int32_t PlayerPad_Read(int32_t slot) {
         else
             mode = PlayerPads_playerControlled(ch) ? kPlayerPadModePlayer : kPlayerPadModeOther;
     }
+    // While the controller set-up edits the bindings the game's input is
+    // suspended: the record reads nothing (a pad that is gone still reads as
+    // lost).
+    if (QoInputGetEditMode())
+        mode = kPlayerPadModeNone;
 
     PadInput* pad = PlayerPads_recordOf(ch);
     if (!pad)

@@ -138,7 +138,13 @@ PauseFacts PausePage_Facts() {
     f.builderRefuses = Builder_RefusesSwitch() ? 1 : 0;
     f.heroArea = Area_IsHero ? 1 : 0;
     f.villainArea = Area_IsVillain ? 1 : 0;
+    f.builderObjectRefuses = Builder_ActiveObjectRefuses() ? 1 : 0;
+    f.flowBlocked = g_gameFlow.menuBlocks[0] || g_gameFlow.menuBlocks[1] ? 1 : 0;
     return f;
+}
+
+bool PausePage_ChangeUsable(const PauseFacts& f) {
+    return !f.missionActive && !f.builderObjectRefuses && !f.flowBlocked;
 }
 
 int32_t PausePage_Entries(const PauseFacts& f, PauseEntry out[6]) {
@@ -195,7 +201,7 @@ void PausePage_Draw(ApiMenuPageState* state) {
                 break;
             case kPauseChangeCharacter:
                 ApiMenu_PrintEntry(state, PausePagesText(kPauseTextChange),
-                                   f.missionActive ? alpha / 2 : alpha);
+                                   PausePage_ChangeUsable(f) ? alpha : alpha / 2);
                 break;
             case kPauseDropOut:
                 ApiMenu_PrintEntry(state, PausePagesText(kPauseTextDropOut), alpha);
@@ -233,7 +239,7 @@ void PausePage_Update(ApiMenuPageState* state) {
                 Builder_SwitchToPlay(PausePagesOwnerCharacter(nullptr));
             break;
         case kPauseChangeCharacter:
-            if (f.missionActive) {
+            if (!PausePage_ChangeUsable(f)) {
                 MenuSound_Refuse();
             } else {
                 MenuSound_Select();

@@ -34,8 +34,14 @@ struct PauseFacts {
     int32_t builderRefuses = 0;  // the builder refuses the switch
     int32_t heroArea = 0;
     int32_t villainArea = 0;
+    int32_t builderObjectRefuses = 0;  // the builder's active object refuses
+    int32_t flowBlocked = 0;           // either of the game flow's two menu blocks is set
 };
 PauseFacts PausePage_Facts();
+// Whether the change-character entry can be used: no mission is active, the
+// builder's active object does not refuse and neither game-flow block is
+// set. Unusable, it is drawn at half alpha and refused.
+bool PausePage_ChangeUsable(const PauseFacts& facts);
 // The entries shown for the facts, in order; their count.
 int32_t PausePage_Entries(const PauseFacts& facts, PauseEntry out[6]);
 // The leave entry's game text (0 on a builder level: its text is the

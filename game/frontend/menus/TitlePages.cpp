@@ -1,18 +1,24 @@
 #include "game/frontend/menus/TitlePages.h"
 
 #include "davade/pc/qoinputbind.h"
+#include "davade/pc/qopad.h"
 #include "davade/pc/qopadrumble.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qogametext.h"
+#include "davade/qofile/qotextplaystart.h"
+#include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/GUI/SaveService.h"
 #include "game/characters/Movie.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/GameTopLevel.h"
+#include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
+#include "game/framework/ZuboGameThing.h"
 #include "game/frontend/FrontEndMenus.h"
 #include "game/frontend/FrontEndWizardSeams.h"
 #include "game/frontend/menus/GameMenuPages.h"
@@ -20,7 +26,12 @@
 #include "game/hud/SmallHelpers.h"
 #include "game/interactions/GameClocks.h"
 #include "game/interactions/GameMusic.h"
+#include "game/levels/GameConfig.h"
+#include "game/levels/LevelList.h"
 #include "game/levels/LevelProgress.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/SuperCounter.h"
+#include "game/levels/leveldata.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,14 +74,35 @@ uint8_t TitlePagesAlpha(float factor) {
     return uint8_t(std::clamp(int32_t(a), 0, 255));
 }
 
-// The loaded game's options take effect: the audio, the music (off with
-// its switch), the brightness (a value above 20 counts as 10); the title
-// is faded out. Its level, its hints, its area counts and the game-state
-// word are the save and flow layers'.
+// The game-state word becomes 2, the load wait: it goes on to the level
+// load, which ends the level in play and loads the pending one. A pending
+// level that is the level in play, no pending level, or a level streaming
+// in is left to the level's own end (the level frame ends a level with a
+// pending one): there the load would start beside the world in play.
+void TitlePagesLoadPending() {
+    const WorldInfo* world = WorldInfo_Current;
+    if (!nextLevel || (world && world->level == nextLevel) || Levels_StreamingIndex != -1)
+        return;
+    PermRequestGameState(GS_LOADWAIT);
+}
+
+// The loaded game: its level (the level list's load-game level, when it
+// has one) becomes the pending level and the load starts; its options take effect: the audio, the
+// music (off with its switch), the brightness (a value above 20 counts as 10); the title is faded
+// out, and the game's collectable sets count what their saved bits hold. The hints' seen bits are
+// the hint layer's.
 void TitlePagesApplyLoadedGame() {
     Title_State.titleFade = 0.0f;
-    QoSeamCall("Title_LoadedGameLevel");
-    QoSeamCall("Game_SetStateWord");
+    if (Levels_LoadGameLevel) {
+        nextLevel = Levels_LoadGameLevel;
+        nextLevelIndex = nextLevel->index;
+    }
+    TitlePagesLoadPending();
+    QoSeamCall("Hint_LoadSeen");
+    if (GameRules.superCounters)
+        SuperCounters_CountSaved(
+            GameRules.superCounters, SuperCounters_GameSaved,
+            std::clamp(GameRules.superCounterCount, 0, int32_t(kGameSuperCounterSets)));
     SaveOptions* o = g_saveGameOptions;
     if (!o)
         return;
@@ -85,6 +117,8 @@ void TitlePagesApplyLoadedGame() {
 }  // namespace
 
 constinit TitleState Title_State = kTitleStateStart;
+constinit uint8_t Title_PlayerPresent[4] = {};
+static_assert(sizeof Title_PlayerPresent == kFrameworkPadSlots);
 int32_t (*Title_PlayFilm)(const char*, float, int32_t) = TitlePagesPlayMovie;
 
 int32_t GameMenus_AttractTimer(ApiMenuPageState* state) {
@@ -151,14 +185,26 @@ int32_t GameMenus_AttractTimer(ApiMenuPageState* state) {
     return 1;
 }
 
+void TitleMenu_MarkPresence() {
+    for (int32_t i = 0; i < kFrameworkPadSlots; ++i) {
+        const QoPad* pad = g_gameFramework ? g_gameFramework->frameState.pads[i] : nullptr;
+        if (!pad || !(pad->flags & kQoPadPresent))
+            Title_PlayerPresent[i] = 0;
+        else if (pad->state.buttons)
+            Title_PlayerPresent[i] = 1;
+    }
+}
+
 void TitlePagesResetForTests() {
     Title_State = kTitleStateStart;
+    for (uint8_t& mark : Title_PlayerPresent)
+        mark = 0;
     Title_PlayFilm = TitlePagesPlayMovie;
 }
 
 // ---- Page 0 ---------------------------------------------------------------------------
 
-void TitlePage_Enter(ApiMenuPageState*) { QoSeamCall("Text_ResetPlayStart"); }
+void TitlePage_Enter(ApiMenuPageState*) { Text_ResetPlayStart(1); }
 
 void TitlePage_Draw(ApiMenuPageState*) {
     if (GameClock_Level.time < kTitlePagesPromptStart ||
@@ -235,6 +281,8 @@ void TitleMenuPage_Update(ApiMenuPageState* state) {
     }
     if (GameClock_Level.time < kTitleMenuQuietTime)
         return;
+    // 4. The players' presence marks.
+    TitleMenu_MarkPresence();
     // 5, 6.
     const bool marked = s.newGameFlag != 0;
     if (marked) {
@@ -269,6 +317,6 @@ void TitleMenuPage_Update(ApiMenuPageState* state) {
         SaveGame_Clear(0);
         ++s.storiesStarted;
         Levels_StartMainIntro();
-        QoSeamCall("Game_SetStateWord");
+        TitlePagesLoadPending();
     }
 }

@@ -56,4 +56,11 @@ void TitleMenuPage_Update(ApiMenuPageState* state);
 // quarter sine wave up to 4 s, then 1.
 float TitleMenu_EntryRamp(float levelTime);
 
+// The players' presence marks the front end reads, one per framework pad
+// record: the title menu sets a record's mark to 0 while no device is
+// connected to it and to 1 while any of its game buttons is held; otherwise
+// the mark stays.
+extern uint8_t Title_PlayerPresent[4];
+void TitleMenu_MarkPresence();
+
 void TitlePagesResetForTests();

@@ -7,6 +7,7 @@
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qopad.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qofile/qotextplaystart.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "game/flow/savegamedata.h"
 #include "game/frontend/FrontEndWizardSeams.h"
@@ -30,6 +31,7 @@ protected:
         FrontEndWizardSeamsResetForTests();
         QoSeamsResetForTests();
         PCSettingsResetForTests();
+        TextPlayStartResetForTests();
         g_saveGameOptions = nullptr;
         Levels_List = nullptr;
         Levels_Count = 0;
@@ -86,6 +88,19 @@ TEST_F(FrontEndMenusTest, ThirtyIdleSecondsAskForTheAttractFilmOnceThenTheTimerR
     EXPECT_EQ(FrontEnd_MenuWords.attractRequests, 1);
     Frame(1.25f);
     EXPECT_EQ(FrontEnd_MenuWords.attractRequests, 2) << "another 30 s, another film";
+}
+
+TEST_F(FrontEndMenusTest, TheStartScreenShownResetsThePlayStartsValuesAndReleasesThePlayers) {
+    QoPad pad = {};
+    FrontEnd_RegisterPlayer(&pad);
+    Text_PlayStart.value = 4;
+    Text_PlayStart.marks[0] = 1;
+    Text_PlayStart.records[1][5] = 9;
+    OnGUIEventStartScreen(nullptr, kGUIEventAboutToPlay, nullptr);
+    EXPECT_EQ(Text_PlayStart.value, 0);
+    EXPECT_EQ(Text_PlayStart.marks[0], -1);
+    EXPECT_EQ(Text_PlayStart.records[1][5], 9) << "the short form keeps the records";
+    EXPECT_EQ(FrontEnd_Players[0], nullptr);
 }
 
 TEST_F(FrontEndMenusTest, TheTimerStaysOffUntilThePageIsLoaded) {

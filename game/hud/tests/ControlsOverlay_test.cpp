@@ -95,6 +95,16 @@ TEST_F(ControlsOverlayTest, OpensFadesInAndClosesWithTheCancelResult) {
     EXPECT_EQ(ControlsOverlay.committedDevices[0], 2);
 }
 
+TEST_F(ControlsOverlayTest, ShutAtOnceTheOverlayLeavesTheInputLayersEditingModeToo) {
+    Configure();
+    Controls_Open(2, 0, -1, 0);
+    ASSERT_EQ(QoInputGetEditMode(), 1);
+    Settle();
+    Controls_Close();
+    EXPECT_EQ(Controls_IsOpen(), 0);
+    EXPECT_EQ(QoInputGetEditMode(), 0) << "the game's input is not left suspended";
+}
+
 TEST_F(ControlsOverlayTest, AcceptingWithAnUnboundRowIsRefusedUntilEveryRowIsBound) {
     Configure();
     QoInputAssignDeviceToPlayer(2, 0, 0);

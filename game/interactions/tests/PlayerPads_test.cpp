@@ -3,6 +3,7 @@
 // lost controller, and the small pad helpers.
 #include "game/interactions/PlayerPads.h"
 
+#include "davade/pc/qoinputbind.h"
 #include "davade/pc/qopad.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiMenu.h"
@@ -35,6 +36,7 @@ constexpr int32_t kPadsTestPage = 77;
 class PlayerPadsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        QoInputSetEditMode(0);
         PlayerPadsResetForTests();
         PlayerSlotsResetForTests();
         CharacterSeamsResetForTests();
@@ -272,6 +274,26 @@ TEST_F(PlayerPadsTest, TheModeSaysHowMuchOfThePadIsRead) {
     EXPECT_EQ(PlayerPad_Read(5), kPlayerPadModeNone);
     PlayerPad_Words.padRule = 1;
     EXPECT_EQ(PlayerPad_Read(5), kPlayerPadModePlayer);
+}
+
+// While the controller set-up edits the bindings, a player's record reads
+// nothing; a pad that is gone still reads as lost.
+TEST_F(PlayerPadsTest, TheBindingEditModeSuspendsThePlayersInput) {
+    GameObject* ch = Add(0);
+    QoInputSetEditMode(1);
+    for (bool present : {true, false}) {
+        engine[0].flags = present ? kQoPadPresent : 0;
+        Frame(0, 0x41, 0x840);
+        ch->input->held = ch->input->pressed = 0x1234;  // last frame's
+        EXPECT_EQ(PlayerPad_Read(0), present ? kPlayerPadModeNone : kPlayerPadModeNoPad);
+        EXPECT_EQ(ch->input->held, 0u) << present;
+        EXPECT_EQ(ch->input->pressed, 0u) << present;
+    }
+    QoInputSetEditMode(0);
+    engine[0].flags = kQoPadPresent;
+    Frame(0, 0x41, 0x840);
+    EXPECT_EQ(PlayerPad_Read(0), kPlayerPadModePlayer);
+    EXPECT_EQ(ch->input->pressed, 0x840u);
 }
 
 // ---- Idle time ------------------------------------------------------------------------

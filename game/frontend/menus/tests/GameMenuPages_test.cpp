@@ -1,6 +1,7 @@
 #include "game/frontend/menus/GameMenuPages.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qofile/qotextplaystart.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
 #include "game/characters/ExtrasMenu.h"
@@ -63,13 +64,20 @@ TEST_F(GameMenuPagesTest, PushingPageZeroFindsRowZeroAndTheSlotDrawerIsTheGames)
     GameMenuPages_Register();
     ApiMenu_Reset();
     EXPECT_EQ(ApiMenu_Settings.slotListDrawer, GameMenus_DrawSaveSlots);
+    Text_PlayStart.value = 5;
+    Text_PlayStart.marks[1] = 2;
+    Text_PlayStart.records[0][0] = 3;
     ASSERT_NE(ApiMenu_PushPage(0, -1), nullptr);
     EXPECT_EQ(ApiMenu_CurrentPageId(), 0);
     const ApiMenuPageDef* pushed = ApiMenu_Definition(ApiMenu_TopPage()->definition);
     ASSERT_NE(pushed, nullptr);
     EXPECT_EQ(pushed->draw, GameMenuPages[0].draw) << "row 0, not the end row";
-    // Its enter ran: the text layer's play start is reset.
-    EXPECT_GE(QoSeamCalls("Text_ResetPlayStart"), 1);
+    // Its enter ran: the text layer's play start is reset in its short
+    // form (the records stay).
+    EXPECT_EQ(Text_PlayStart.value, 0);
+    EXPECT_EQ(Text_PlayStart.marks[1], -1);
+    EXPECT_EQ(Text_PlayStart.records[0][0], 3);
+    TextPlayStartResetForTests();
     // The empty page opens too and shows nothing.
     ASSERT_NE(ApiMenu_PushPage(35, -1), nullptr);
     EXPECT_EQ(ApiMenu_CurrentPageId(), 35);

@@ -80,6 +80,40 @@ TEST_F(PausePagesTest, TheEntriesFollowTheLevelAndTheControlledPlayers) {
     }
 }
 
+TEST_F(PausePagesTest, TheChangeCharacterEntryIsRefusedUnderAMissionABuilderObjectOrAFlowBlock) {
+    struct Case {
+        int32_t mission, object, blocked;
+        bool usable;
+    };
+    for (const Case& c :
+         {Case{0, 0, 0, true}, Case{1, 0, 0, false}, Case{0, 1, 0, false}, Case{0, 0, 1, false}}) {
+        PauseFacts f = {0, 1, 0, 0, c.mission};
+        f.builderObjectRefuses = c.object;
+        f.flowBlocked = c.blocked;
+        EXPECT_EQ(PausePage_ChangeUsable(f), c.usable)
+            << c.mission << " " << c.object << " " << c.blocked;
+    }
+    // Either game-flow block refuses the entry on the pause page itself.
+    GameMenuPages_Register();
+    ApiMenu_Reset();
+    Game_Pause(0, 1);
+    ASSERT_EQ(ApiMenu_CurrentPageId(), kGamePausePage);
+    for (int32_t block : {0, 1}) {
+        g_gameFlow.menuBlocks[block] = 1;
+        MenuSound_Pending = 0;
+        ApiMenuPageState change = Accept(2);
+        PausePage_Update(&change);
+        EXPECT_EQ(MenuSound_Pending, 0x8u) << "block " << block;
+        EXPECT_EQ(ApiMenu_CurrentPageId(), kGamePausePage) << "block " << block;
+        g_gameFlow.menuBlocks[block] = 0;
+    }
+    MenuSound_Pending = 0;
+    ApiMenuPageState change = Accept(2);
+    PausePage_Update(&change);
+    EXPECT_EQ(MenuSound_Pending, 0x2u) << "usable again";
+    MenuSound_Pending = 0;
+}
+
 TEST_F(PausePagesTest, ResumeUnpausesAndOptionsOpensPageFour) {
     GameMenuPages_Register();
     ApiMenu_Reset();

@@ -3,18 +3,25 @@
 // once, the title menu closes, and the title fades back in after 0.5 s.
 #include "game/frontend/menus/TitlePages.h"
 
+#include "davade/pc/qopad.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiMenuPage.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
+#include "game/framework/ZuboGameThing.h"
+#include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndWizardSeams.h"
 #include "game/frontend/menus/GameMenuPages.h"
 #include "game/interactions/GameClocks.h"
+#include "game/levels/GameConfig.h"
 #include "game/levels/LevelList.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +208,134 @@ TEST_F(TitlePagesTest, ALoadedGamesBrightnessAboveTwentyCountsAsTen) {
         EXPECT_FLOAT_EQ(QoBrightness, c.applied / 10.0f) << c.saved;
     }
     g_saveGameOptions = nullptr;
+}
+
+// The game-state word goes to 2 (the load wait, which ends the level in
+// play and loads the pending one) only for a pending level that is not the
+// one in play and while nothing streams in; otherwise the level's own end
+// takes the pending level up.
+TEST_F(TitlePagesTest, ANewGameAsksForTheLoadWaitOnlyWhenItsLevelIsNotTheOneInPlay) {
+    LevelData titles = {}, story = {};
+    titles.index = 0;
+    story.index = 1;
+    WorldInfo world{};
+    struct Case {
+        LevelData* newGame;
+        LevelData* inPlay;
+        int32_t streaming;
+        int32_t state;  // the game thing's next state
+    };
+    for (const Case& c : {Case{&story, &titles, -1, GS_LOADWAIT}, Case{&titles, &titles, -1, -1},
+                          Case{nullptr, &titles, -1, -1}, Case{&story, &titles, 1, -1},
+                          Case{&story, nullptr, -1, GS_LOADWAIT}}) {
+        g_zuboGameThing.Build();
+        Levels_NewGameLevel = c.newGame;
+        nextLevel = nullptr;
+        world.level = c.inPlay;
+        WorldInfo_Current = &world;
+        Levels_StreamingIndex = c.streaming;
+        ApiMenuPageState* menu = OpenTitleMenu(5.0f);
+        ASSERT_NE(menu, nullptr);
+        menu->row = 0;
+        menu->accept = 1;
+        TitleMenuPage_Update(menu);
+        TitleMenuPage_Update(menu);
+        EXPECT_EQ(nextLevel, c.newGame);
+        EXPECT_EQ(g_zuboGameThing.Get()->nextState, c.state)
+            << (c.newGame == &story) << " " << (c.inPlay == &titles) << " " << c.streaming;
+        g_zuboGameThing.Destroy();
+    }
+    Levels_StreamingIndex = -1;
+    WorldInfo_Current = nullptr;
+    Levels_NewGameLevel = nullptr;
+    nextLevel = nullptr;
+}
+
+// Back from the load page with a loaded game: the load-game level is the
+// pending level and the load wait starts; the game's collectable sets count
+// the bits their saved states hold (all of them once complete, never more
+// than their entries).
+TEST_F(TitlePagesTest, ALoadedGamePendsTheLoadGameLevelAndRecountsTheSavedSets) {
+    LevelData titles = {}, loadGame = {};
+    titles.index = 0;
+    loadGame.index = 3;
+    WorldInfo world{};
+    world.level = &titles;
+    WorldInfo_Current = &world;
+    Levels_LoadGameLevel = &loadGame;
+    SuperCounterSet sets[2] = {};
+    sets[0].entryCount = 5;
+    sets[1].entryCount = 2;
+    sets[1].collectedCount = 1;
+    GameRules.superCounters = sets;
+    GameRules.superCounterCount = 2;
+    SuperCounters_GameSaved[0] = {0x0Bu, 0};  // three of five
+    SuperCounters_GameSaved[1] = {0x0u, kSuperCounterComplete};
+    SuperCounters_GameSaved[2] = {0xFFu, 0};  // no set of its own
+    g_zuboGameThing.Build();
+    ApiMenuPageState* menu = OpenTitleMenu(5.0f);
+    ASSERT_NE(menu, nullptr);
+    ApiMenu_ReturnFlag = 1;
+    TitleMenuPage_Update(menu);
+    EXPECT_EQ(nextLevel, &loadGame);
+    EXPECT_EQ(nextLevelIndex, 3);
+    EXPECT_EQ(g_zuboGameThing.Get()->nextState, GS_LOADWAIT);
+    EXPECT_EQ(sets[0].collectedCount, 3);
+    EXPECT_EQ(sets[1].collectedCount, 2);
+    EXPECT_EQ(QoSeamCalls("Hint_LoadSeen"), 1);
+    EXPECT_EQ(QoSeamCalls("Title_LoadedGameLevel"), 0);
+    EXPECT_EQ(QoSeamCalls("Game_SetStateWord"), 0);
+    // A level list without a load-game level keeps the pending level.
+    Levels_LoadGameLevel = nullptr;
+    ApiMenu_ReturnFlag = 1;
+    TitleMenuPage_Update(menu);
+    EXPECT_EQ(nextLevel, &loadGame);
+    g_zuboGameThing.Destroy();
+    for (SuperCounterSaved& saved : SuperCounters_GameSaved)
+        saved = {};
+    GameRules.superCounters = nullptr;
+    GameRules.superCounterCount = 0;
+    Levels_LoadGameLevel = nullptr;
+    WorldInfo_Current = nullptr;
+    nextLevel = nullptr;
+    nextLevelIndex = -1;
+}
+
+// The presence marks of the framework's pad records, taken by the title
+// menu from the fourth second: a held game button marks the record present,
+// a record without a device (or none at all) absent, and an idle record
+// with a device keeps its mark.
+TEST_F(TitlePagesTest, TheTitleMenuMarksThePadRecordsPresentOrAbsent) {
+    struct Case {
+        bool record;  // the framework has the record
+        uint32_t flags, buttons;
+        uint8_t before, after;
+    };
+    const Case cases[kFrameworkPadSlots] = {
+        {true, kQoPadPresent, 0x40, 0, 1},
+        {true, kQoPadPresent, 0, 1, 1},
+        {true, 0, 0x800, 1, 0},
+        {false, 0, 0, 1, 0},
+    };
+    GameFramework framework;
+    QoPad pads[kFrameworkPadSlots] = {};
+    for (float clock : {3.9f, 5.0f}) {
+        for (int32_t i = 0; i < kFrameworkPadSlots; ++i) {
+            pads[i].flags = cases[i].flags;
+            pads[i].state.buttons = cases[i].buttons;
+            framework.frameState.pads[i] = cases[i].record ? &pads[i] : nullptr;
+            Title_PlayerPresent[i] = cases[i].before;
+        }
+        ApiMenuPageState* menu = OpenTitleMenu(clock);
+        ASSERT_NE(menu, nullptr);
+        TitleMenuPage_Update(menu);
+        for (int32_t i = 0; i < kFrameworkPadSlots; ++i)
+            EXPECT_EQ(Title_PlayerPresent[i], clock < 4.0f ? cases[i].before : cases[i].after)
+                << "record " << i << " at " << clock;
+    }
+    for (QoPad*& pad : framework.frameState.pads)
+        pad = nullptr;
+    g_gameFramework = nullptr;
 }
 
 }  // namespace
