@@ -508,4 +508,5 @@ void TransitionsResetForTests() {
     for (QoPrimMtlHandle& h : g_stillMtls)
         h = {};
     g_stillCoverMtl = {};
+    Game_RenderState.coverMaterial = nullptr;
 }
