@@ -2,8 +2,10 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtlstate.h"
 #include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qorndrbuildpass.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qo3d/qostilltex.h"
@@ -46,7 +48,9 @@ constexpr int32_t kOverlayPrimFormat = 0x25;
 constexpr uint32_t kLetterboxColour = 0x80000000u;  // black, half transparent
 constexpr int32_t kDebugBars = 257;
 constexpr uint32_t kStillClearFlags = 0x500;
-constexpr float kStillDepth = 0.9f;
+// The still quad's depth as a share of the near clip: a tenth beyond the
+// near plane (a quad nearer than it is clipped away by the device).
+constexpr float kStillDepth = 1.1f;
 // The camera's near and far clip of a fresh game camera.
 constexpr float kOverlayNearClip = 0.15f;
 constexpr float kOverlayFarClip = 10000.0f;
@@ -85,10 +89,26 @@ void ScreenOverlays_rect(QoMaterial* material, float x, float y, float w, float 
     QoPrim2dEnd(0);
 }
 
+// Closes what the view has queued so far into a pass of the current view
+// and phase, so that what is drawn after lies over it (within one pass every
+// 2-D batch comes after every 3-D draw).
+void ScreenOverlays_closePass() {
+    const int32_t v = QoViewCurrentIndex;
+    if (v < 0 || v >= kQoEngineViews)
+        return;
+    const int32_t phase = QoEngineViews[v].phase;
+    QoRndrPassPlace(QoRndrPassOpen(), v, phase >= 0 && phase < kQoViewPhases ? phase : 0);
+}
+
 // The whole 2-D screen, top colour along its top edge and bottom colour
-// along its bottom edge.
+// along its bottom edge, as a clear of the view: with the cover material it
+// replaces colour and depth whatever lies there (the far plane's depth, which
+// everything drawn after passes), and it is closed into a pass of its own,
+// under what the view draws next.
 void ScreenOverlays_screen(uint32_t top, uint32_t bottom) {
-    QoMaterial* material = QoPrimGetDefaultMtl(&QoPrimDefaultMtl2D);
+    QoMaterial* material = Game_RenderState.coverMaterial;
+    if (!material)
+        material = QoPrimGetDefaultMtl(&QoPrimDefaultMtl2D);
     if (!QoPrim2dBegin(kQoPrimTypeTriList, kOverlayPrimFormat, material, 6, 0))
         return;
     const float xs[4] = {0.0f, kOverlayVirtualW, kOverlayVirtualW, 0.0f};
@@ -96,9 +116,10 @@ void ScreenOverlays_screen(uint32_t top, uint32_t bottom) {
     const uint32_t colours[4] = {top, top, bottom, bottom};
     for (int32_t i : {0, 1, 2, 0, 2, 3}) {
         QoPrimVtxColour(0, colours[i]);
-        QoPrimVtxPos2D(0, xs[i], ys[i], 0.0f);
+        QoPrimVtxPos2D(0, xs[i], ys[i], 1.0f);
     }
     QoPrim2dEnd(0);
+    ScreenOverlays_closePass();
 }
 
 bool ScreenOverlays_ordinaryCamera(const GameRenderState& s) {
@@ -266,7 +287,10 @@ void StillScreen_Draw(bool clear) {
     const float sx = c->proj.m[0][0] != 0.0f ? d / c->proj.m[0][0] : d;
     const float sy = c->proj.m[1][1] != 0.0f ? d / c->proj.m[1][1] : d;
     const float fade = s.fadeLevel < 1.0f ? s.fadeLevel : 1.0f;
-    const uint32_t alpha = uint32_t(fade * 128.0f) & 0xFF;
+    // The picture's alpha, fade x 128 with 128 opaque, as the vertex alpha
+    // the device blends by (255 opaque); its colours as they stand.
+    const int32_t picture = int32_t(fade * 128.0f);
+    const uint32_t alpha = uint32_t((picture < 0 ? 0 : picture) * 255 / 128) & 0xFF;
     if (!QoPrim3dBegin(kQoPrimTypeTriList, kOverlayPrimFormat, s.stillMaterial, &c->mtx, 6, 0, 0,
                        nullptr))
         return;
@@ -274,7 +298,7 @@ void StillScreen_Draw(bool clear) {
     const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
     const int32_t was = QoRndrFogSetEnable(0);
     for (int32_t i : {0, 1, 2, 0, 2, 3}) {
-        QoPrimVtxColourRaw(0, alpha << 24 | 0x808080u);
+        QoPrimVtxColourRaw(0, alpha << 24 | 0xFFFFFFu);
         QoPrimVtxUV(0, us[i], vs[i]);
         QoPrimVtxPos(0, xs[i], ys[i], d);
     }
@@ -297,7 +321,7 @@ void Game_RenderFadeScreen() {
     QoRndrSetCamera(nullptr, &cam, 0);
     // The clear: the whole screen in the fade colour, shading from the top
     // colour to the bottom one when they differ, in a pass over what the
-    // view drew so far.
+    // view drew so far and under the overlay specials.
     ScreenOverlays_screen(s.fadeColours[0], s.fadeColours[1]);
     if (s.fadeColours[0] != s.fadeColours[1])
         ++s.fadeScreenGradients;
@@ -305,6 +329,8 @@ void Game_RenderFadeScreen() {
     s.lastFadeClear = s.fadeColours[0];
     if (s.fadeLevel != 1.0f)
         Overlay_DrawSpecials(1.0f - s.fadeLevel, false);
+    // The specials' pass is closed under the game camera they are placed for.
+    ScreenOverlays_closePass();
     static QoCamera back;
     back = kept;
     QoRndrSetCamera(nullptr, &back, 0);
@@ -314,8 +340,9 @@ void Game_RenderPreOverlays() {
     GameRenderState& s = Game_RenderState;
     const bool fading = s.fadeLevel < 1.0f;
     const bool transition = s.transitionId != -1;
-    // 1. The covered screen.
+    // 1. The covered screen: the view's draws so far in a pass under it.
     if (s.covered && !transition) {
+        ScreenOverlays_closePass();
         if (fading)
             Game_RenderFadeScreen();
         else

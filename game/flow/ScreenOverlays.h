@@ -70,6 +70,9 @@ struct GameRenderState {
     int32_t fadeScreenGradients = 0;
     int32_t overlaySpecialDraws = 0;
     int32_t fadeRun = 0;  // fade screens of the fade under way
+    // The covered screen's material: written whatever the depth below, so
+    // that the cover clears the view (null: the default 2-D one).
+    QoMaterial* coverMaterial = nullptr;
 };
 extern GameRenderState Game_RenderState;
 

@@ -41,6 +41,7 @@ constexpr uint32_t kTransGrey = 0x00808080u;   // grey 128, alpha to be or-ed in
 
 constinit QoPrimMtlHandle g_transitionMtls[kTransitionMtls] = {};
 constinit QoPrimMtlHandle g_stillMtls[2] = {};
+constinit QoPrimMtlHandle g_stillCoverMtl = {};
 
 // An alpha of the transitions' scale (128 opaque) as the vertex alpha the
 // device blends by (255 opaque).
@@ -424,10 +425,17 @@ void InitStillRender(uintptr_t* cursor, uintptr_t* end) {
     for (QoPrimMtlHandle& still : g_stillMtls)
         if (!still.material && handle > 0)
             QoPrimMtlCreate(nullptr, &still, handle, 1, nullptr);
+    // The covered screen under the still clears the view: opaque, written
+    // whatever the depth below.
+    if (!g_stillCoverMtl.material && QoPrimMtlCreate(nullptr, &g_stillCoverMtl, 0, 0, nullptr)) {
+        QoMtlSetDepthMode(g_stillCoverMtl.material, 2);
+        QoMtlUpdate(g_stillCoverMtl.material);
+    }
     // The frame renderer grabs into it and shows it while the screen is
     // covered.
     Game_RenderState.stillTexture = QoStillTexGet();
     Game_RenderState.stillMaterial = g_stillMtls[0].material;
+    Game_RenderState.coverMaterial = g_stillCoverMtl.material;
 }
 
 void Transition_InitMaterials() {
@@ -499,4 +507,6 @@ void TransitionsResetForTests() {
         h = {};
     for (QoPrimMtlHandle& h : g_stillMtls)
         h = {};
+    g_stillCoverMtl = {};
+    Game_RenderState.coverMaterial = nullptr;
 }

@@ -1,7 +1,10 @@
 #include "game/hud/Transitions.h"
 
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qoprimmtl.h"
 #include "dovidaz/Framework/BaseThing.h"
 #include "game/builder/FadeNames.h"
+#include "game/flow/ScreenOverlays.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/FadeTable.h"
 #include "game/levels/GameConfig.h"
@@ -202,6 +205,23 @@ TEST_F(TransitionsTest, TheBlackCrossFadeDarkensAsTheCoverRises) {
     fade->Draw(nullptr);
     ASSERT_EQ(Transition_Drawn.count, 1);
     EXPECT_EQ(Transition_Drawn.shapes[0].colour, 0xFF000000u);
+}
+
+TEST_F(TransitionsTest, TheCoveredScreenClearsWhateverLiesUnderIt) {
+    // The still render's set-up gives the covered screen an opaque material
+    // written whatever the depth below (so that the still picture drawn over
+    // it passes), also without a still texture; made once.
+    ASSERT_EQ(QoMtlInitEx(8), 1);
+    InitStillRender(nullptr, nullptr);
+    QoMaterial* cover = Game_RenderState.coverMaterial;
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(QoMtlDepthMode(cover), 2);
+    EXPECT_EQ(QoMtlBlendMode(cover), 0);
+    InitStillRender(nullptr, nullptr);
+    EXPECT_EQ(Game_RenderState.coverMaterial, cover);
+    TransitionsResetForTests();
+    QoPrimMtlResetForTests();
+    QoMtlShutdown();
 }
 
 TEST_F(TransitionsTest, TheFadeDrawsNothingWithoutItsMaterial) {
