@@ -32,31 +32,37 @@ void clearFillDepth(Surface* surface, const Rect& area, uint32_t value, uint32_t
     }
 }
 
-// Runs fill(part) over slabs of the area's rows, spread over the
-// rasteriser's workers when the area is large enough to gain from it.
+// Runs fill(part) over the area's rows, spread over the rasteriser's
+// workers when the area is large enough to gain from it: in the strips of
+// rows the draws' bands take, so that each worker clears the rows it then
+// draws.
 template <class Fill>
 void clearSpread(const Rect& area, Fill fill) {
-    constexpr int32_t kRowsPerSlab = 32;
-    const uint32_t slabs = std::min<uint32_t>(raster::workerCount(),
-                                              uint32_t((area.bottom - area.top) / kRowsPerSlab));
-    if (slabs <= 1) {
+    constexpr int32_t kClearShareRows = 64;
+    const uint32_t bands = raster::bandCount(raster::workerCount());
+    if (bands <= 1 || area.bottom - area.top < kClearShareRows) {
         fill(area);
         return;
     }
     struct Job {
         const Rect* area;
-        uint32_t slabs;
+        uint32_t bands;
         Fill* fill;
-    } job{&area, slabs, &fill};
+    } job{&area, bands, &fill};
     raster::runOnWorkers(
-        slabs,
-        [](void* argument, uint32_t i) {
+        bands,
+        [](void* argument, uint32_t band) {
             const Job& j = *static_cast<const Job*>(argument);
-            const int64_t rows = j.area->bottom - j.area->top;
+            constexpr uint32_t shift = raster::kBandStripShift;
+            const uint32_t top = uint32_t(j.area->top), bottom = uint32_t(j.area->bottom);
+            const uint32_t first = top >> shift;
             Rect part = *j.area;
-            part.top = j.area->top + int32_t(rows * i / j.slabs);
-            part.bottom = j.area->top + int32_t(rows * (i + 1) / j.slabs);
-            (*j.fill)(part);
+            for (uint32_t s = first + (band + j.bands - first % j.bands) % j.bands;
+                 (s << shift) < bottom; s += j.bands) {
+                part.top = int32_t(std::max(top, s << shift));
+                part.bottom = int32_t(std::min(bottom, (s + 1) << shift));
+                (*j.fill)(part);
+            }
         },
         &job);
 }

@@ -762,10 +762,6 @@ void pipelineChunk(const VertexStage& vs, const FetchSource& source, uint32_t ty
 
 // Primitives are handed to the pixel stage this many chunks at a time.
 constexpr uint32_t kPipelineWindow = 16;
-// Bands a draw's pixels are split into: this many a thread, at most the
-// last number.
-constexpr uint32_t kPipelineBandsPerThread = 4;
-constexpr uint32_t kPipelineMostBands = 64;
 // Below this many rows of primitives a window's pixels are drawn on the
 // drawing thread alone.
 constexpr uint64_t kPipelineShareRows = 128;
@@ -988,9 +984,7 @@ Result rasterise(Device& device, const DrawCall& call) {
         job.chunk = std::min(kPipelineChunk, std::max({share, window, kPipelineLeastChunk}));
     }
     job.chunksPerInstance = (call.primitiveCount + job.chunk - 1) / job.chunk;
-    // Several bands a thread: the threads take them in turn as they come
-    // free, so one that starts late or runs slow holds the others up less.
-    job.bands = threads > 1 ? std::min(threads * kPipelineBandsPerThread, kPipelineMostBands) : 1;
+    job.bands = bandCount(threads);
     job.prims = &scratch.prims;
     const uint64_t chunks = uint64_t(job.chunksPerInstance) * job.source.instances;
     for (uint64_t start = 0; start < chunks; start += kPipelineWindow) {

@@ -273,6 +273,18 @@ struct StencilSide {
     uint32_t fail = kStencilOpKeep, zfail = kStencilOpKeep, pass = kStencilOpKeep;
 };
 
+// Rows of the target are dealt out to bands in strips of 1 << kBandStripShift
+// rows, strip s to band s % bands. A draw's pixels and a clear share the
+// bands alike, so that a worker, taking the same bands from one run to the
+// next, finds its rows in its caches.
+constexpr uint32_t kBandStripShift = 3;
+// The bands with `threads` workers: several a thread (the threads take them
+// in turn as they come free, so one that starts late or runs slow holds the
+// others up less), at most 64; 1 with one thread.
+inline uint32_t bandCount(uint32_t threads) {
+    return threads > 1 ? (threads * 4 < 64 ? threads * 4 : 64) : 1;
+}
+
 struct PixelStage {
     vm::Machine* machine = nullptr;
     // The program only copies (vm::Program::copies): it is not run, and the
@@ -333,7 +345,7 @@ struct PixelStage {
 
     // Bands: the rows are dealt out in strips of 1 << stripShift rows (at
     // least 8); this stage draws the strips s with s % bandCount == band.
-    uint32_t stripShift = 3;
+    uint32_t stripShift = kBandStripShift;
     uint32_t bandCount = 1;
     uint32_t band = 0;
 

@@ -50,11 +50,17 @@ uint32_t workersFromEnvironment() {
     return std::min(count, kWorkersMost);
 }
 
-// The calls of a run are dealt out through one word: the run's number in
-// the high half, the next call in the low half. A thread that picks up a run
-// late (after the calls are all taken, or when another run has begun) finds
-// the word changed and takes nothing, so the drawing thread never waits for
-// a thread that was slow to wake: only for the calls taken.
+// The calls of a run are dealt out helper by helper: helper h has calls h,
+// h + n, h + 2n ... of n helpers, takes its own first and then those the
+// others have not taken yet. So a helper gets the same calls run after run
+// (the same rows of the target and of its textures, which stay in its
+// processor's caches from one frame to the next) while one that is slow
+// still holds the others up little. Each helper's calls go through one word
+// of its own: the run's number in the high half, the next of its calls in
+// the low half. A thread that picks up a run late (after the calls are all
+// taken, or when another run has begun) finds the words changed and takes
+// nothing, so the drawing thread never waits for a thread that was slow to
+// wake: only for the calls taken.
 class WorkersPool {
 public:
     ~WorkersPool() {
@@ -81,18 +87,19 @@ public:
         Run r;
         {
             std::lock_guard<std::mutex> guard(lock_);
-            r = Run{++generation_, fn, argument, count};
+            r = Run{++generation_, fn, argument, count, helpers};
             current_ = r;
             participants_ = helpers;
             finished_.store(0, std::memory_order_relaxed);
-            ticket_.store(uint64_t(r.generation) << 32, std::memory_order_relaxed);
+            for (uint32_t h = 0; h < helpers; ++h)
+                calls_[h].next.store(uint64_t(r.generation) << 32, std::memory_order_relaxed);
             published_.store(r.generation, std::memory_order_release);
         }
         wake_.notify_all();
         // The helpers take the calls; this thread only takes those left when
         // fewer helpers than asked for could be started.
         if (helpers < std::min(threads, count))
-            work(r);
+            work(r, 0);
         // The draw goes on as soon as the run ends: this thread looks for
         // the end, giving its processor to others between looks, and
         // sleeps only when the run takes long.
@@ -116,22 +123,37 @@ private:
         void (*fn)(void*, uint32_t) = nullptr;
         void* argument = nullptr;
         uint32_t count = 0;
+        uint32_t helpers = 1;  // the calls are dealt among this many
     };
 
-    void work(const Run& r) {
+    // Takes the next call of helper h's share of the run (false when its
+    // share is all taken, or another run has begun).
+    bool take(const Run& r, uint32_t h, uint32_t* call) {
+        std::atomic<uint64_t>& next = calls_[h].next;
+        uint64_t word = next.load(std::memory_order_relaxed);
         for (;;) {
-            uint64_t ticket = ticket_.load(std::memory_order_relaxed);
+            const uint64_t i = h + uint64_t(uint32_t(word)) * r.helpers;
+            if (uint32_t(word >> 32) != r.generation || i >= r.count)
+                return false;
+            if (next.compare_exchange_weak(word, word + 1, std::memory_order_acquire,
+                                           std::memory_order_relaxed)) {
+                *call = uint32_t(i);
+                return true;
+            }
+        }
+    }
+
+    // Runs the calls of helper `self`'s share, then those of the others.
+    void work(const Run& r, uint32_t self) {
+        for (uint32_t k = 0; k < r.helpers; ++k) {
+            const uint32_t h = (self + k) % r.helpers;
             uint32_t i;
-            do {
-                i = uint32_t(ticket);
-                if (uint32_t(ticket >> 32) != r.generation || i >= r.count)
-                    return;
-            } while (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acquire,
-                                                    std::memory_order_relaxed));
-            r.fn(r.argument, i);
-            if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == r.count) {
-                std::lock_guard<std::mutex> guard(lock_);
-                done_.notify_one();
+            while (take(r, h, &i)) {
+                r.fn(r.argument, i);
+                if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == r.count) {
+                    std::lock_guard<std::mutex> guard(lock_);
+                    done_.notify_one();
+                }
             }
         }
     }
@@ -193,7 +215,7 @@ private:
                 continue;
             const Run r = current_;
             guard.unlock();
-            work(r);
+            work(r, index);
         }
     }
 
@@ -214,8 +236,13 @@ private:
     uint32_t participants_ = 0;
     Run current_;
     std::atomic<uint32_t> published_{0};  // generation_, for the helpers that spin
-    std::atomic<uint64_t> ticket_{0};
-    std::atomic<uint32_t> finished_{0};
+    // Each helper's share of the run (its word on a cache line of its own,
+    // written as its calls are taken), and the calls returned.
+    struct alignas(64) Share {
+        std::atomic<uint64_t> next{0};
+    };
+    Share calls_[kWorkersMost];
+    alignas(64) std::atomic<uint32_t> finished_{0};
 };
 
 WorkersPool& workersPool() {
