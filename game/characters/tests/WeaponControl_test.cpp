@@ -39,6 +39,17 @@ protected:
         Cutscene_Running = 0;
         CharShotFixture::TearDown();
     }
+    // The camera behind the shooter, looking along +z at its chest height.
+    static void CameraBehindShooter() {
+        QoMtxSetIdentity(&QoCameraMain.mtx);
+        QoCameraMain.mtx.m[3][1] = 0.5f;
+        QoCameraMain.mtx.m[3][2] = -5.0f;
+        QoCameraMain.fov = 1.0f;
+        QoCameraMain.aspect = 0.75f;
+        QoCameraMain.nearclip = 0.1f;
+        QoCameraMain.farclip = 100.0f;
+        QoCameraUpdateMatrices(&QoCameraMain);
+    }
     // A shooter at the origin facing +z, in no state.
     GameObject& Shooter(bool player) {
         GameObject& c = player ? PlacePlayer(0, 0, 0.0f, 0.0f) : Place(0, 0.0f, 0.0f);
@@ -173,15 +184,7 @@ TEST_F(WeaponControlTest, WithNoCharacterAheadAPressAndAPlayersStartedShotAimAtA
 }
 
 TEST_F(WeaponControlTest, AnAimingPlayerLocksTheTargetHoldsTheLockAndShootsOnRelease) {
-    // The camera behind the shooter, looking along +z at its chest height.
-    QoMtxSetIdentity(&QoCameraMain.mtx);
-    QoCameraMain.mtx.m[3][1] = 0.5f;
-    QoCameraMain.mtx.m[3][2] = -5.0f;
-    QoCameraMain.fov = 1.0f;
-    QoCameraMain.aspect = 0.75f;
-    QoCameraMain.nearclip = 0.1f;
-    QoCameraMain.farclip = 100.0f;
-    QoCameraUpdateMatrices(&QoCameraMain);
+    CameraBehindShooter();
     Give({int16_t(kAnimFire)});
     GameObject& s = Shooter(true);
     GameObject& foe = Place(1, 0.0f, 5.0f);
@@ -240,14 +243,7 @@ TEST_F(WeaponControlTest, TheAimTargetIsTheNearestEnemyInTheReticlesWindow) {
 }
 
 TEST_F(WeaponControlTest, AShootableBlowUpUnderTheReticleIsAimedAtLockedAndShotAtOnRelease) {
-    QoMtxSetIdentity(&QoCameraMain.mtx);
-    QoCameraMain.mtx.m[3][1] = 0.5f;
-    QoCameraMain.mtx.m[3][2] = -5.0f;
-    QoCameraMain.fov = 1.0f;
-    QoCameraMain.aspect = 0.75f;
-    QoCameraMain.nearclip = 0.1f;
-    QoCameraMain.farclip = 100.0f;
-    QoCameraUpdateMatrices(&QoCameraMain);
+    CameraBehindShooter();
     BlowUpTestPool pool;
     BlowUpTestWorld level;
     Give({int16_t(kAnimFire)});

@@ -3,6 +3,7 @@
 // aim at a locked target, the repeat that waits for the refire delay, and
 // the target search the "no_target" types skip.
 #include "game/gameplay/tests/bolt_fixture.h"
+#include "game/gameplay/tests/shooter_types.h"
 
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
@@ -20,17 +21,7 @@ struct CharShootTest : BoltFixture {
 
     void SetUp() override {
         BoltFixture::SetUp();
-        types[0] = kBoltTypeTemplate;
-        types[0].speed = 10.0f;
-        types[0].lifeTime = 1.0f;
-        types[0].specials[0].instance = &types[0];  // a bolt object to fly
-        BoltType_Records = types;
-        BoltType_RecordCount = 1;
-        BoltSys_Current = &BoltSystem_Main;
-        for (uint8_t& l : data.weaponShootLocators)
-            l = 255;
-        data.boltType = data.defaultBoltType = 0;
-        type.gameData = &data;
+        UseOneBoltType(types, &data, &type);
     }
     GameObject* Shooter(bool player) {
         GameObject* c = Char(0, {}, player);

@@ -3,6 +3,7 @@
 // range and cone they must lie in, the bolt types that look for neither,
 // and a shot at a part that flies to it and breaks it.
 #include "game/gameplay/tests/bolt_fixture.h"
+#include "game/gameplay/tests/shooter_types.h"
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/FlyingParts.h"
@@ -60,18 +61,8 @@ struct ShotObjectTargetsTest : BoltFixture {
         GameGizTypesResetForTests();
         QoSeamsResetForTests();
         g_shotObjectGizmo = {};
-        types[0] = kBoltTypeTemplate;
-        types[0].speed = 10.0f;
-        types[0].lifeTime = 1.0f;
+        UseOneBoltType(types, &data, &type);
         types[0].farAngle = 0x1000;  // 22.5 degrees either side of the aim
-        types[0].specials[0].instance = &types[0];
-        BoltType_Records = types;
-        BoltType_RecordCount = 1;
-        BoltSys_Current = &BoltSystem_Main;
-        for (uint8_t& l : data.weaponShootLocators)
-            l = 255;
-        data.boltType = data.defaultBoltType = 0;
-        type.gameData = &data;
         uintptr_t at = reinterpret_cast<uintptr_t>(gizmoArena.data());
         uintptr_t stop = at + gizmoArena.size();
         ASSERT_NE(GizmoTypes_Register(&at, &stop, kShotObjectKinds, 45), nullptr);
