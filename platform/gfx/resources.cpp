@@ -16,10 +16,36 @@ constexpr uint32_t kResourcesBufferUsages =
     kUsageWriteOnly | kUsageSoftwareProcessing | kUsageDynamic;
 constexpr size_t kResourcesMaxShaderCode = size_t(1) << 20;
 
+// Resource storage (zeroed) starts 16 bytes past a 32-byte boundary. The
+// rasteriser's workers draw a target or sample a texture whose storage
+// starts on a 32-byte boundary about a quarter slower than one 16 bytes off
+// it (measured by bench_raster_sampling_bench), and the heap hands out
+// either, depending on what it held before: so the place is fixed, not left
+// to chance. The block's own start is kept just before the storage.
+constexpr size_t kResourcesBlockAlign = 32;
+constexpr size_t kResourcesStorageOffset = 16;
+static_assert(kResourcesStorageOffset >= sizeof(void*));
+
 uint8_t* resourcesAllocate(uint64_t bytes) {
     if (bytes == 0 || bytes > kMaxAllocation)
         return nullptr;
-    return static_cast<uint8_t*>(std::calloc(size_t(bytes), 1));
+    const size_t size = (size_t(bytes) + kResourcesStorageOffset + kResourcesBlockAlign - 1) &
+                        ~(kResourcesBlockAlign - 1);
+    auto* block = static_cast<uint8_t*>(std::aligned_alloc(kResourcesBlockAlign, size));
+    if (!block)
+        return nullptr;
+    std::memset(block, 0, size);
+    uint8_t* storage = block + kResourcesStorageOffset;
+    std::memcpy(storage - sizeof(void*), &block, sizeof(void*));
+    return storage;
+}
+
+void resourcesFree(uint8_t* storage) {
+    if (!storage)
+        return;
+    void* block = nullptr;
+    std::memcpy(&block, storage - sizeof(void*), sizeof(void*));
+    std::free(block);
 }
 
 // Pool, usage and format of an image resource (surface, texture, cube,
@@ -149,7 +175,7 @@ Result DeviceState::makeVolume(uint32_t width, uint32_t height, uint32_t depth, 
 Surface::Surface(Device* device, const SurfaceDesc& desc, bool lockable)
     : Resource(device, kRtypeSurface, desc.pool, desc.usage), desc_(desc), lockable_(lockable) {}
 
-Surface::~Surface() { std::free(bits_); }
+Surface::~Surface() { resourcesFree(bits_); }
 
 void Surface::decode() {
     if (!decoded_.empty())
@@ -214,7 +240,7 @@ Result Surface::unlockRect() {
 Volume::Volume(Device* device, const VolumeDesc& desc, bool lockable)
     : Resource(device, kRtypeVolume, desc.pool, desc.usage), desc_(desc), lockable_(lockable) {}
 
-Volume::~Volume() { std::free(bits_); }
+Volume::~Volume() { resourcesFree(bits_); }
 
 Result Volume::getDesc(VolumeDesc* out) {
     if (!out)
@@ -350,7 +376,7 @@ Buffer::Buffer(Device* device, ResourceType type, uint32_t size, uint32_t usage,
                uint8_t* bits)
     : Resource(device, type, pool, usage), size_(size), bits_(bits) {}
 
-Buffer::~Buffer() { std::free(bits_); }
+Buffer::~Buffer() { resourcesFree(bits_); }
 
 Result Buffer::lock(uint32_t offset, uint32_t size, void** data, uint32_t /*flags*/) {
     if (!data)

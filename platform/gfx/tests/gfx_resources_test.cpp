@@ -154,6 +154,34 @@ TEST_F(GfxResources, LockRoundTripsPerFormatAndPaddedPitch) {
     t->release();
 }
 
+// Storage of every size comes zeroed, 16 bytes past a 32-byte boundary
+// (where the rasteriser draws and samples it fastest), whatever the heap
+// held before.
+TEST_F(GfxResources, StorageStartsZeroedAtItsPlace) {
+    for (uint32_t side : {1u, 7u, 64u, 300u, 1024u}) {
+        SCOPED_TRACE(testing::Message() << "side " << side);
+        gfx::Texture* t = nullptr;
+        ASSERT_EQ(
+            device->createTexture(side, side, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &t),
+            kOk);
+        gfx::LockedRect locked;
+        ASSERT_EQ(t->lockRect(0, &locked, nullptr, 0), kOk);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(locked.bits) % 32, 16u);
+        const auto* bytes = static_cast<const uint8_t*>(locked.bits);
+        EXPECT_TRUE(std::all_of(bytes, bytes + size_t(side) * 4, [](uint8_t b) { return b == 0; }));
+        std::memset(locked.bits, 0xAB, size_t(side) * 4);  // dirties what the next one may reuse
+        t->unlockRect(0);
+        t->release();
+        gfx::VertexBuffer* b = nullptr;
+        ASSERT_EQ(device->createVertexBuffer(side * 16, 0, 0, gfx::kPoolManaged, &b), kOk);
+        void* at = nullptr;
+        ASSERT_EQ(b->lock(0, 0, &at, 0), kOk);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(at) % 32, 16u);
+        b->unlock();
+        b->release();
+    }
+}
+
 TEST_F(GfxResources, LocksThatFail) {
     gfx::Texture* managed = nullptr;
     gfx::Texture* target = nullptr;
