@@ -87,10 +87,11 @@ void TitlePagesLoadPending() {
 }
 
 // The loaded game: its level (the level list's load-game level, when it
-// has one) becomes the pending level and the load starts; its options take effect: the audio, the
-// music (off with its switch), the brightness (a value above 20 counts as 10); the title is faded
-// out, and the game's collectable sets count what their saved bits hold. The hints' seen bits are
-// the hint layer's.
+// has one) becomes the pending level and the load starts; its options take
+// effect: the audio, the music (off with its switch), the brightness (a
+// value above 20 counts as 10); the title is faded out, and the game's
+// collectable sets count what their saved bits hold. The hints' seen bits
+// are the hint layer's.
 void TitlePagesApplyLoadedGame() {
     Title_State.titleFade = 0.0f;
     if (Levels_LoadGameLevel) {
