@@ -346,6 +346,12 @@ uint32_t QoRenderThreadProc(void*) {
         if (r.stop.load())
             break;
         QoRenderThreadWaitTicks.store(RenderThreadSinceStart() - t0, std::memory_order_relaxed);
+        // A wake whose frame an earlier draw took already (its count was
+        // read before its event was set) draws nothing: the wait for the
+        // frames handed over has seen that frame drawn.
+        if (g_renderThreadHanded.load(std::memory_order_acquire) ==
+            g_renderThreadDrawn.load(std::memory_order_acquire))
+            continue;
 
         QoRndrDeviceLock();
         // Every frame handed over by now is complete (the hand-over runs
