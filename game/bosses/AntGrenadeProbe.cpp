@@ -23,11 +23,7 @@ constexpr float kGrenadeProbeSpeed = 4.0f;
 constexpr int32_t kGrenadeProbeMostFrames = 300;  // for the flight
 constexpr int32_t kGrenadeProbeAfterFrames = 60;  // the wave's run after the burst
 
-struct GrenadeProbeState {
-    int32_t decided = 0;
-    int32_t startFrame = -1;  // -1: off
-    int32_t frame = -1;
-    int32_t done = 0;
+struct GrenadeProbeState : BossProbeRun {
     int32_t hearts = 0;
     uint32_t savedStatus = 0;
     AntGrenade* grenade = nullptr;
@@ -130,27 +126,17 @@ void GrenadeProbeRound(BigBossManager* m, GameObject* wren) {
 }  // namespace
 
 void AntGrenadeProbe_Step(WorldInfo* world, bool frozen) {
-    GrenadeProbeState& s = GrenadeProbe_state;
-    if (!s.decided) {
-        s.decided = 1;
-        s.startFrame = BossAttackProbe_FrameFromEnv("QO_ANT_GRENADE");
-    }
-    if (s.startFrame < 0 || s.done || !world || frozen)
-        return;
     GameObject* wren = PlayerCharacters[0];
-    if (s.frame < 0) {
-        if (world->frameCounter < s.startFrame || !wren || !(wren->charFlags & kCharFlagActive))
-            return;
-        if (!Game_BossManager) {
-            GrenadeProbeReport("no boss manager");
-            s.done = 1;
-            return;
-        }
+    // A frozen frame waits.
+    switch (BossAttackProbe_Begin(GrenadeProbe_state, "QO_ANT_GRENADE", frozen ? nullptr : world,
+                                  wren, GrenadeProbeReport)) {
+        case BossProbeStep::Run:
+            GrenadeProbeRound(Game_BossManager, wren);
+            break;
+        case BossProbeStep::Finish:
+            GrenadeProbeFinish(wren);
+            break;
+        case BossProbeStep::Wait:
+            break;
     }
-    if (!wren || !Game_BossManager) {
-        GrenadeProbeFinish(wren);
-        return;
-    }
-    ++s.frame;
-    GrenadeProbeRound(Game_BossManager, wren);
 }

@@ -27,11 +27,7 @@ constexpr int32_t kBossProbeVortexStart = 100;
 constexpr int32_t kBossProbeVortexMost = 600;  // frames the vortex may take
 constexpr int32_t kBossProbeFreezeFrames = 20;
 
-struct BossProbeState {
-    int32_t decided = 0;
-    int32_t startFrame = -1;  // -1: off
-    int32_t frame = -1;       // of the round, -1 before it
-    int32_t done = 0;
+struct BossProbeState : BossProbeRun {
     int32_t hearts = 0;
     uint32_t savedStatus = 0;
     BeamAttackLauncher* beam = nullptr;
@@ -235,28 +231,41 @@ int32_t BossAttackProbe_FrameFromEnv(const char* name) {
     return frame;
 }
 
-void BossAttackProbe_Step(WorldInfo* world, bool frozen) {
-    BossProbeState& s = BossProbe_state;
-    if (!s.decided) {
-        s.decided = 1;
-        s.startFrame = BossAttackProbe_FrameFromEnv("QO_BOSS_ATTACKS");
+BossProbeStep BossAttackProbe_Begin(BossProbeRun& run, const char* variable, const WorldInfo* world,
+                                    const GameObject* player, void (*report)(const char*)) {
+    if (!run.decided) {
+        run.decided = 1;
+        run.startFrame = BossAttackProbe_FrameFromEnv(variable);
     }
-    if (s.startFrame < 0 || s.done || !world)
-        return;
-    GameObject* wren = PlayerCharacters[0];
-    if (s.frame < 0) {
-        if (world->frameCounter < s.startFrame || !wren || !(wren->charFlags & kCharFlagActive))
-            return;
+    if (run.startFrame < 0 || run.done || !world)
+        return BossProbeStep::Wait;
+    if (run.frame < 0) {
+        if (world->frameCounter < run.startFrame || !player ||
+            !(player->charFlags & kCharFlagActive))
+            return BossProbeStep::Wait;
         if (!Game_BossManager) {
-            BossProbeReport("no boss manager");
-            s.done = 1;
-            return;
+            report("no boss manager");
+            run.done = 1;
+            return BossProbeStep::Wait;
         }
     }
-    if (!wren || !Game_BossManager) {
-        BossProbeFinish(wren);
-        return;
+    if (!player || !Game_BossManager)
+        return BossProbeStep::Finish;
+    ++run.frame;
+    return BossProbeStep::Run;
+}
+
+void BossAttackProbe_Step(WorldInfo* world, bool frozen) {
+    GameObject* wren = PlayerCharacters[0];
+    switch (
+        BossAttackProbe_Begin(BossProbe_state, "QO_BOSS_ATTACKS", world, wren, BossProbeReport)) {
+        case BossProbeStep::Run:
+            BossProbeRound(world, Game_BossManager, wren, frozen);
+            break;
+        case BossProbeStep::Finish:
+            BossProbeFinish(wren);
+            break;
+        case BossProbeStep::Wait:
+            break;
     }
-    ++s.frame;
-    BossProbeRound(world, Game_BossManager, wren, frozen);
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+struct GameObject;
 struct WorldInfo;
 
 // One level frame (frozen or not); nothing while the variable is not set.
@@ -22,3 +23,21 @@ int32_t BossAttackProbe_ParseFrame(const char* text);
 // The frame the environment variable of that name holds; -1 when it is not
 // set, or (with a warning) when its value is no such frame.
 int32_t BossAttackProbe_FrameFromEnv(const char* name);
+
+// A probe's run: whether its variable was read, the level frame it names
+// (-1 off), the frame of its round (-1 before it) and whether it is done.
+struct BossProbeRun {
+    int32_t decided = 0;
+    int32_t startFrame = -1;
+    int32_t frame = -1;
+    int32_t done = 0;
+};
+enum class BossProbeStep { Wait, Run, Finish };
+// A probe's frame before its round's own step: the variable read once;
+// before the round, waiting for its frame with the player's character in
+// play, then for the boss manager (without one the round is refused:
+// `report` says "no boss manager" and the probe is done). Run (the round's
+// frame counted on) while both are there, Finish once either is gone. A
+// null world waits.
+BossProbeStep BossAttackProbe_Begin(BossProbeRun& run, const char* variable, const WorldInfo* world,
+                                    const GameObject* player, void (*report)(const char*));

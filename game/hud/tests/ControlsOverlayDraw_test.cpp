@@ -26,6 +26,23 @@ struct ControlsOverlayDrawTest : prim_capture::ScreenTest {
         ApiTextResetForTests();
         ScreenTest::TearDown();
     }
+    // The overlay open for pads 2 and 3 (players 1 and 2), its text slots
+    // named "T<slot>", fully faded in and drawn in a fresh frame.
+    void DrawOpenOverlay() {
+        ControlsOverlay.font = &font;
+        Controls_Configure(nullptr);
+        for (int32_t i = 0; i < kControlsTextSlots; ++i) {
+            names[i] = "T" + std::to_string(i);
+            ControlsOverlay.texts[i] = names[i].c_str();
+        }
+        QoInputAssignPlayerPad(0, 2);
+        QoInputAssignPlayerPad(1, 3);
+        Controls_Open(2, 0, -1, 0);
+        ControlsOverlay.shownFade = 1.0f;
+        QoPrimFrameTurnOver();
+        Controls_Draw();
+    }
+    std::string names[kControlsTextSlots];
 };
 
 TEST_F(ControlsOverlayDrawTest, TheBarFillsItsShareOfTheBox) {
@@ -67,19 +84,7 @@ TEST_F(ControlsOverlayDrawTest, TextWiderThanItsRoomIsSqueezedNotWrapped) {
 }
 
 TEST_F(ControlsOverlayDrawTest, TheOpenOverlayDrawsTitleHeadersLabelsAndBothPlayersBars) {
-    ControlsOverlay.font = &font;
-    Controls_Configure(nullptr);
-    std::string names[kControlsTextSlots];
-    for (int32_t i = 0; i < kControlsTextSlots; ++i) {
-        names[i] = "T" + std::to_string(i);
-        ControlsOverlay.texts[i] = names[i].c_str();
-    }
-    QoInputAssignPlayerPad(0, 2);
-    QoInputAssignPlayerPad(1, 3);
-    Controls_Open(2, 0, -1, 0);
-    ControlsOverlay.shownFade = 1.0f;
-    QoPrimFrameTurnOver();
-    Controls_Draw();
+    DrawOpenOverlay();
     const std::vector<prim_capture::Batch> batches = prim_capture::ScreenBatches();
     EXPECT_EQ(batches.size(), 10u) << "a sensitivity bar of five batches for each pad";
     // The title, the two column headers, then the first row's cells and label.
@@ -118,19 +123,7 @@ TEST_F(ControlsOverlayDrawTest, TextAndBarsLandOnTheScreenInTheGamesCoordinateSy
     font.glyphCount = 12;
     font.map = map;
     font.mapCount = 11;
-    ControlsOverlay.font = &font;
-    Controls_Configure(nullptr);
-    std::string names[kControlsTextSlots];
-    for (int32_t i = 0; i < kControlsTextSlots; ++i) {
-        names[i] = "T" + std::to_string(i);
-        ControlsOverlay.texts[i] = names[i].c_str();
-    }
-    QoInputAssignPlayerPad(0, 2);
-    QoInputAssignPlayerPad(1, 3);
-    Controls_Open(2, 0, -1, 0);
-    ControlsOverlay.shownFade = 1.0f;
-    QoPrimFrameTurnOver();
-    Controls_Draw();
+    DrawOpenOverlay();
     QoInputAssignPlayerPad(0, -1);
     QoInputAssignPlayerPad(1, -1);
     const std::vector<prim_capture::Batch> batches = prim_capture::ScreenBatches();
